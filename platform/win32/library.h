@@ -1,0 +1,19 @@
+// Dynamic libraries by their Windows names.  The program asks for the
+// network address-translation helper "dpnhpast.dll" only to see that it is
+// there: the network layer is linked into the program here, so the name is
+// answered as present (a test can make it absent).
+#pragma once
+
+#include "platform/win32/win_types.h"
+
+// A handle for the named library, or null (and a line on stderr) when it
+// cannot be had.  Names are compared without letter case.
+HMODULE LoadLibraryA(LPCSTR name);
+// Lets a library go; FALSE for a null or unknown handle.
+BOOL FreeLibrary(HMODULE module);
+
+// Test switch: whether a library the program answers as built in (e.g.
+// "dpnhpast.dll") is present.  Every built-in name starts present.
+void Win32SetLibraryPresent(const char* name, bool present);
+// For tests: libraries loaded and not freed yet.
+int Win32LoadedLibraryCount();

@@ -1,0 +1,37 @@
+// The sprite sets the game loads at start-up, made from the demo font and
+// particle sources: the font set (two fonts over one set), the interface
+// cells, the two panel frame sets and the effects set.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "make_sprites/sprite_sheet.h"
+
+// Cells of one start-up sprite set, in sprite order.
+struct StartupSheet {
+  std::string name;  // the sprite file, e.g. "VHBFont.img"
+  std::string page;  // its page picture, e.g. "VHBFont.tga"
+  std::vector<SheetCell> cells;
+};
+
+// Sprites of the font set: 256 cells.  Cell c (c < 128) is the glyph of
+// character code c in the small font (lower case drawn as upper case);
+// cell 128 + c - 32 (c in 33..126) the glyph of code c in the large font;
+// every other cell is blank.
+inline constexpr int kFontSetCells = 256;
+// Cells of the interface set (HUD pieces, digits at 0-9 and 73-82, "/" at 19).
+inline constexpr int kInterfaceCells = 107;
+// Cells of each panel frame set (corners, edges, bars and arrows).
+inline constexpr int kPanelCells = 22;
+// Cells of the effects set: the particle frames from 0, then the moon at 81
+// and the mouse cursor at 82.
+inline constexpr int kEffectsCells = 83;
+inline constexpr int kEffectsMoonCell = 81;
+inline constexpr int kEffectsCursorCell = 82;
+
+// Builds the five sets from the glyph list and the particle sheet texts.
+// False with a message in error when a source is malformed or a set does
+// not fit its page.
+bool MakeStartupSheets(const std::string& glyphs, const std::string& particles, std::vector<StartupSheet>* sheets,
+                       std::string* error);
