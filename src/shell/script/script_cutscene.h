@@ -1,0 +1,10 @@
+// The cut-scene questions the script functions share: the skip control and
+// the subtitle line.  The state itself lives in g_ScriptState; whether
+// subtitles are shown is the menus' word (SubtitlesEnabled).
+#pragma once
+
+// Whether a local player pressed the skip control (control 54, a key or a
+// mouse button bound to it) in this frame.
+bool CutsceneSkipPressed();
+// The subtitle line while it lasts (null when none or its time is over).
+const char* CurrentSubtitle();
