@@ -10,11 +10,18 @@
 // eleven; with P = 1 every soldier's pose is evaluated as well, as the draw
 // pass does for the soldiers in view.  The shares of a 16.7 ms frame are
 // printed.  Drawing itself is left out: it is the renderer's.
+// BM_GroundSteps: the per-frame ground steps of 200 soldiers on the slope of
+// the level's south-west, half of them lying: the collision shape by
+// posture, the step-over lift (walking north) and the body ground fit of the
+// lying ones.  Printed as a share of the 16.7 ms frame (goal: under 3 ms
+// for the whole soldier frame) and against the limit, the world's own line
+// queries that the fits of the same soldiers make, run bare.
 // BM_MakeSoldier: making one soldier through the object manager and the
 // factory in the loaded level (construction, asset binding, activation),
 // which is what each soldier adds to a level's load.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,6 +33,7 @@
 #include "units/soldier/grunt.h"
 #include "units/units_loader_fixture.h"
 #include "world/engine.h"
+#include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
 
@@ -107,6 +115,8 @@ void Frame(const std::vector<CHLOGrunt*>* posed) {
 
 // Frame times (ms) by [extra soldiers > 0][posed].
 double g_frameMs[2][2] = {};
+// The ground steps of 200 soldiers and their bare line queries (ms a frame).
+double g_groundMs = 0.0, g_groundLimitMs = 0.0;
 
 void BM_IdleFrame(benchmark::State& state) {
   const int extra = static_cast<int>(state.range(0));
@@ -145,7 +155,63 @@ void BM_MakeSoldier(benchmark::State& state) {
     if (o != nullptr) g_HLOManager->DeleteObject(o);
 }
 
+void GroundSteps(const std::vector<CHLOGrunt*>& soldiers) {
+  for (CHLOGrunt* s : soldiers) {
+    s->UpdateCollisionShape();
+    s->moveController.Target.y = 0.0f;  // the ground step would spend a lift
+    s->TryStepOver({0.0f, 0.0f, 1.0f});
+    if (s->GetMovementClass() == MCLASS_LYING) s->FitBodyToGround();
+  }
+}
+
+// The bare line queries of the lying soldiers' fits: from 50 above each of
+// three points straight down 125, and from the raised centre to each point.
+int LineQueries(const std::vector<CHLOGrunt*>& soldiers) {
+  int clear = 0;
+  for (CHLOGrunt* s : soldiers) {
+    if (s->GetMovementClass() != MCLASS_LYING) continue;
+    const CVector3 p = s->GetPosition();
+    const CVector3 raised{p.x, p.y + 50.0f, p.z};
+    const CVector3 points[3] = {{p.x, p.y, p.z - 90.0f}, {p.x - 40.0f, p.y, p.z + 100.0f}, {p.x + 40.0f, p.y, p.z + 100.0f}};
+    for (const CVector3& q : points) {
+      CVector3 at{};
+      WorldHit* hit = nullptr;
+      clear += g_Environment->LineOfSight(s->GroundRoot, raised, q, &at, &hit, 0, nullptr);
+      clear += g_Environment->LineOfSight(s->GroundRoot, {q.x, q.y + 50.0f, q.z}, {q.x, p.y - 75.0f, q.z}, &at, &hit, 0, nullptr);
+    }
+  }
+  return clear;
+}
+
+void BM_GroundSteps(benchmark::State& state) {
+  std::vector<CHLO*> made;
+  for (int i = 0; i < 200; ++i) made.push_back(MakeSoldier(i));
+  std::vector<CHLOGrunt*> soldiers;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (made[i] == nullptr) continue;
+    auto* s = static_cast<CHLOGrunt*>(made[i]);
+    s->moveController.GroundWord = 1;
+    if (i % 2 == 0) s->SetMovementState(MS_PRONE);
+    soldiers.push_back(s);
+  }
+  for (auto _ : state) GroundSteps(soldiers);
+  // The limit, over as many frames.
+  const auto start = std::chrono::steady_clock::now();
+  int sink = 0;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) sink += LineQueries(soldiers);
+  benchmark::DoNotOptimize(sink);
+  const double limitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                         static_cast<double>(state.iterations());
+  state.counters["soldiers"] = static_cast<double>(soldiers.size());
+  state.counters["limit_ms"] = limitMs;
+  g_groundLimitMs = limitMs;
+  for (CHLO* o : made)
+    if (o != nullptr) g_HLOManager->DeleteObject(o);
+  g_HLOScheduler->ResetCursors();
+}
+
 BENCHMARK(BM_IdleFrame)->Args({0, 0})->Args({200, 0})->Args({0, 1})->Args({200, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_GroundSteps)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_MakeSoldier)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 
 // Reports the idle frames' share of a 60 Hz frame after the tables.
@@ -154,6 +220,7 @@ class Reporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
+      if (r.benchmark_name().rfind("BM_GroundSteps", 0) == 0) g_groundMs = r.GetAdjustedRealTime();
       if (r.benchmark_name().rfind("BM_IdleFrame/", 0) != 0) continue;
       const std::string& name = r.benchmark_name();
       const bool many = name.find("/200/") != std::string::npos;
@@ -182,6 +249,9 @@ int main(int argc, char** argv) {
     std::printf("%s, 211 soldiers: %.3f ms (%.1f%% of 16.7 ms); %.2f us a soldier\n", what, many,
                 100.0 * many / 16.7, 1000.0 * (many - few) / 200.0);
   }
+  if (g_groundMs > 0 && g_groundLimitMs > 0)
+    std::printf("ground steps of 200 soldiers: %.3f ms (%.1f%% of 16.7 ms); bare line queries %.3f ms; ratio %.2f\n",
+                g_groundMs, 100.0 * g_groundMs / 16.7, g_groundLimitMs, g_groundMs / g_groundLimitMs);
   if (g_boxes != 0) std::printf("message boxes while loading and running: %d\n", g_boxes);
   g_level.Close();
   benchmark::Shutdown();
