@@ -133,7 +133,8 @@ void CScreen2D::FadeToColour(std::uint32_t ms, std::uint8_t red, std::uint8_t gr
 }
 
 void CScreen2D::SecondFade(std::uint32_t ms, int direction, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  secondFade_ = ScreenColourFade{true, direction, Now(), ms, red, green, blue};
+  // A second fade of no duration is over at once.
+  secondFade_ = ScreenColourFade{ms != 0, direction, Now(), ms, red, green, blue};
 }
 
 void CScreen2D::ShowSecondMessage(const char* text) {

@@ -232,12 +232,14 @@ void CLocalPlayer::SwitchKeys() {
 }
 
 void CLocalPlayer::ProcessControl() {
-  if (Soldier == nullptr || !IsWorldRunning()) return;
+  if (!IsWorldRunning()) return;
+  // The screen toggles work with no soldier attached too: a level without a
+  // squad, or one whose squad is gone, can still be paused and left.
   TogglePause();
   ToggleObjectives();
   ObjectiveScreenInput();
   BriefingScreenInput();
-  if (IsGamePaused()) return;
+  if (Soldier == nullptr || IsGamePaused()) return;
   if (!GiveTakePopup) contextAction = 0;
   LATER("inventory key and pop-ups of the local player");
   if (InventoryPopup) return;
