@@ -110,6 +110,12 @@ CHLOGrunt::CHLOGrunt(const HLOSpawnRecord& record, const void* stats, const void
   statsSkillA = RecordOr(record.bounds[SPAWN_SKILL_A], base != nullptr ? base->Values[3] : 0.0f) * 0.01f;
   statsSkillB = RecordOr(record.bounds[SPAWN_SKILL_B], base != nullptr ? base->Values[4] : 0.0f) * 0.01f;
   if (statsSkillB < 0.5f) statsSkillB = 0.5f;
+  // The soldier kind's skills and their levels; the personal speed factor.
+  if (const HumanStats* kind = AsHumanStats(stats)) {
+    skillMask = kind->SkillMask;
+    for (int i = 0; i < kSkillCount; ++i) skillLevels[i] = kind->SkillLevels[i];
+  }
+  DrawSpeedFactor();
   reactionValue = RecordOr(record.bounds[SPAWN_REACTION], base != nullptr ? base->Float15 : 0.0f);
   reactionDelay = record.bounds[SPAWN_REACTION_DELAY] == kUnsetSpawnValue
                       ? (base != nullptr ? base->Duration18 : 0u)
