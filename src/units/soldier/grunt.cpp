@@ -1,4 +1,5 @@
 #include "units/soldier/grunt.h"
+#include "world/objects/chlo_manager.h"
 #include "units/items/weapon.h"
 
 #include <algorithm>
@@ -235,6 +236,26 @@ CHLOGrunt::~CHLOGrunt() {
   }
   inventory = nullptr;
   if (CAnimObject* anim = GetAnimObject()) anim->SetJointOverrides(nullptr);
+  // The squad lets go of the soldier: its leader's link to it goes, and its
+  // followers are left without a leader (they hold where they stand).
+  if (leader != nullptr) leader->RemoveSquadLink(this);
+  for (CHLOGrunt* f : squadLinks)
+    if (f != nullptr && f->leader == this) {
+      f->leader = nullptr;
+      if (f->order == FOLLOW_LEADER) {
+        f->order = HOLD_POSITION_AND_LOOK_FOR_TARGETS;
+        f->action = ACTION_TURN_ON_SPOT_TO_FACE_TARGET;
+      }
+    }
+  if (g_HLOManager != nullptr)
+    for (int side = 0; side < 4; ++side)
+      for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
+        CHLOGrunt* g = static_cast<CHLOGrunt*>(o);
+        if (g == this) continue;
+        if (g->leader == this) g->leader = nullptr;
+        g->RemoveSquadLink(this);
+        if (g->currentTarget == this) g->currentTarget = nullptr;
+      }
 }
 
 CAnimObject* CHLOGrunt::GetAnimObject() const { return dynamic_cast<CAnimObject*>(Instance); }

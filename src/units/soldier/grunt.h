@@ -336,7 +336,6 @@ class CHLOGrunt : public CUnit {
   std::uint32_t alertTime = 0;     // the last time the soldier was alerted (head turns at a quarter 10 s after)
   std::uint32_t facingWord = 0;
   std::uint32_t plantStartTime = 0;
-  float stuckMeter = 0.0f;
   std::int32_t collisionBox = -1;  // the biped box last given to the visual (0 prone, 1 kneel, 2 stand)
   CVector3 markerPosition{};       // where the lying branch last put the marker instance
   CVector3 markerRotation{};
@@ -346,6 +345,76 @@ class CHLOGrunt : public CUnit {
   float aimElevation = 90.0f;
   float retreatThreshold = 0.25f;
   float healingStep = 25.0f;
+  // --- Squad, formation, calls, retreat and commands ---------------------------------------
+  // (grunt_squad.cpp, grunt_calls.cpp, grunt_retreat.cpp, grunt_commands.cpp)
+  // The unit's route and hunt questions, answered for a soldier.
+  bool IsDestinationInView(const CVector3& point) override;
+  void SayRouteResult(int found) override;
+  bool HasPendingRoute() override { return pendingRoute != 0; }
+  bool HuntEngaged() override { return engagedWord != 0; }
+  bool HuntHoldCheck() override { return IsHoldingFire(); }
+  // Slot 36 for a soldier: the target hold; slot 37 the follower step;
+  // slot 38 the squad check; slot 39 the formation; slot 32 whether a
+  // follower's route ends near its slot; slot 34 whether it is at its slot.
+  void FollowRouteStep() override { HoldForTarget(); }
+  void FollowLeaderStep() override;
+  int ScanNearbyUnits() override { return IsSquadStretched() ? 1 : 0; }
+  void UpdateFormation() override;
+  int IsAtFormationRouteEnd() override;
+  int FollowLeader() override;
+  void HoldForTarget();
+  bool IsSquadStretched();
+  // The point of formation slot 0-2 about this soldier as leader; 0 for a
+  // slot out of range.
+  int GetFormationSlotPosition(int slot, CVector3* out);
+  void MoveToFormationPosition(const CVector3& position);
+  // One step of the turn toward the target, on the heading being built (or
+  // the soldier's own when null); 1 while it works, 0 when it cannot.
+  int TurnToFaceTarget(CVector3* rotation = nullptr);
+  void SetMoveVelocity(float speed, float vertical);
+  int AddSquadLink(CHLOGrunt* soldier);
+  void RemoveSquadLink(CHLOGrunt* soldier);
+  void ClearSquadLinks(int releaseFollowers);
+  int CountSquadLinks() const;
+  void ClearFollowersFlag();
+  void SetLeader(CHLOGrunt* newLeader);
+  int AddFollower(CHLOGrunt* soldier, int announce);
+  void DismissFollower(CHLOGrunt* soldier, int announce);
+  void CallSquadRegroup();
+  void CallSquadHold();
+  void ClearCall();
+  void UpdateCall();
+  bool HasSquadMateNear(CHLOGrunt* soldier);
+  CHLOGrunt* GetPointedSoldier(int onlyFriends);
+  CHLOGrunt* FindSoldierInView(float range, int includeOthers);
+  CHLOGrunt* GetCommandTarget();
+  void LeaveVehicleIfEmpty();
+  bool SurrenderToNearestEnemy();
+  void ApplyImpact(float strength);
+  void RaiseRecoveryMeter();
+  int BackOffFromTarget();
+  int FindEscapePoint(CVector3* point, bool* havePoint = nullptr);
+  void SetFireAtWill(int on);
+  void ToggleFireAtWill(CHLOGrunt* squadMate);
+  void ToggleSquadFireAtWill(int all);
+  void PlayRegroupCall();
+  void PlayHoldCall();
+  void ResetAimRotation();
+  void ScheduleRespawn(const CVector3& position, const CVector3& rotation, float healthPercent, std::uint32_t delay);
+  void Respawn();
+
+  CHLOGrunt* squadLinks[3] = {nullptr, nullptr, nullptr};
+  std::uint32_t lastSquadCheckTime = 0;
+  std::uint32_t lastLargeTurnTime = 0;
+  std::uint32_t engagedWord = 0;        // set by the combat think while the soldier engages
+  float recoveryMeter = 0.0f;
+  CVector3 fleePoint{};
+  CVector3 savedAimRotation{};
+  std::uint32_t routeReports = 0;       // route reports spoken, and the last line (tests, debug)
+  std::int32_t lastRouteReport = 0;
+  std::int32_t lastFormationAssignment = -1;  // of the six three-follower assignments
+  CVector3 escapeCandidates[8] = {};   // the candidates the last escape search tried
+
   // --- The frame: per-frame update, scheduled think, think and move, actions ----------
   // (grunt_process.cpp, grunt_think.cpp, grunt_actions.cpp, grunt_use_step.cpp)
   bool TargetSearchDue() override { return MaySearchForTargets() != 0; }

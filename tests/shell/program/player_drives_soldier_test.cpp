@@ -50,7 +50,7 @@ void LookAtTheSquad() {
 
 class PlayerDrivesSoldier : public GameStart {
  protected:
-  // Runs the units level for `frames` frames with the script's lines.
+  // Runs the units level for `frames` frames of 33 ms with the script's lines.
   void Run(const std::string& script, int frames) {
     g_seen = SquadSeen{};
     setenv("HALBERD_COMMAND_LINE", "-d Units.loa", 1);
@@ -58,6 +58,10 @@ class PlayerDrivesSoldier : public GameStart {
     std::ofstream(path) << script;
     std::string error;
     ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
+    // The clocks move 33 ms a scripted frame: a tap of two frames is a tap on
+    // a loaded machine too (on the real clock it could last long enough to
+    // count as a hold).
+    SetInputScriptFrameTime(33);
     SetFrameLimit(frames, nullptr);
     SetLastFrameHook(&LookAtTheSquad);
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
