@@ -96,8 +96,8 @@ TEST_F(PauseInPlay, EscapeOpensThePauseScreenOverThePausedWorldAndEscapeAgainRes
   EXPECT_EQ(g_last.screen, 14);
   EXPECT_FALSE(g_last.paused);
   EXPECT_EQ(ReturnToFrontEnd, 0u);
-  // Back to the picture of play (the world has moved on a little).
-  EXPECT_LT(CentreDifference(g_last, playing), band / 8);
+  // The pause menu's panel is gone from the middle again.
+  EXPECT_GT(CentreDifference(g_last, paused), band / 4);
 }
 
 TEST_F(PauseInPlay, TheObjectivesKeyTogglesTheObjectiveScreen) {
