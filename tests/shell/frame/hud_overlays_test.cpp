@@ -20,6 +20,12 @@
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
+#include "control/hud/player_hud.h"
+#include "control/player_camera.h"
+#include "render/2d/sprite_render.h"
+#include "shell/program/game_objects.h"
+#include "shell/stats/weapon_stats.h"
+#include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
 
@@ -169,6 +175,57 @@ TEST_P(HudOverlays, TheRadarShowsASquadMateAtSevenTenthsOfItsRange) {
       for (int dx = -2; dx <= 2; ++dx)
         found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) - dy), 255, 255, 255);
     EXPECT_FALSE(found);
+  }
+}
+
+TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    ASSERT_NE(player->Soldier, nullptr);
+    // A gun the soldier carries that has a centred reticle goes in hand.
+    CHLOGrunt* soldier = player->Soldier;
+    CInventoryItem* item = nullptr;
+    for (int i = 0; i < 25 && item == nullptr && soldier->inventory != nullptr; ++i) {
+      CInventoryItem* it = soldier->inventory[i];
+      if (it == nullptr || !it->IsGun() || it->WeaponRecord() == nullptr) continue;
+      const ReticleCells c = ReticleForWord(static_cast<int>(it->WeaponRecord()->WeaponClass));
+      if (!c.scope && !c.sniperScope) item = it;
+    }
+    ASSERT_NE(item, nullptr) << "the squad soldier carries no gun";
+    soldier->SelectItem(item, true);
+    ASSERT_EQ(soldier->itemInHand, item);
+    const ReticleCells cells = ReticleForWord(static_cast<int>(item->WeaponRecord()->WeaponClass));
+    ASSERT_NE(player->camera, nullptr);
+    player->camera->SetMode(2);
+    // The same zoomed frame with the gun in hand and with nothing in hand
+    // (no reticle): they differ only in the reticle's box about the centre
+    // of the player's view.
+    RenderFrame(1);
+    const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
+    ASSERT_NE(view, nullptr);
+    const int cx = static_cast<int>(view->X + view->Width / 2), cy = static_cast<int>(view->Y + view->Height / 2);
+    auto box = [&] {
+      std::vector<D3DCOLOR> p;
+      for (int y = cy - 40; y <= cy + 40; ++y)
+        for (int x = cx - 80; x <= cx + 80; ++x) p.push_back(D3D8TestReadPixel(g_Render->GetDevice(), x, y) & 0xFFFFFF);
+      return p;
+    };
+    const std::vector<D3DCOLOR> with = box();
+    soldier->itemInHand = nullptr;
+    RenderFrame(1);
+    const std::vector<D3DCOLOR> without = box();
+    soldier->itemInHand = item;
+    const int halfW = g_InterfaceSprites->GetWidth(cells.centred) / 2 + 2;
+    const int halfH = g_InterfaceSprites->GetHeight(cells.centred) / 2 + 2;
+    int inside = 0, outside = 0;
+    for (int y = -40, i = 0; y <= 40; ++y)
+      for (int x = -80; x <= 80; ++x, ++i)
+        if (with[static_cast<std::size_t>(i)] != without[static_cast<std::size_t>(i)])
+          (std::abs(x) <= halfW && std::abs(y) <= halfH ? inside : outside) += 1;
+    EXPECT_GT(inside, 20) << "cell " << cells.centred;
+    EXPECT_EQ(outside, 0);
+    player->camera->SetMode(1);
   }
 }
 
