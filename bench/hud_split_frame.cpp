@@ -29,6 +29,7 @@
 #include "shell/program/command_line.h"
 #include "shell/program/game_initialise.h"
 #include "shell/program/main_window.h"
+#include "shell/program/shell_state.h"
 #include "world/engine.h"
 
 namespace {
