@@ -6,6 +6,7 @@
 // change nothing and answer the failure value.
 #include <vector>
 
+#include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/system/not_built_yet.h"
@@ -174,8 +175,8 @@ int32_t PlayerSideFindTemplate(int32_t templateId) {
 }
 
 // The first player's soldier stands on the ground below the point, its
-// awareness emptied; the search for room within 800 units, the camera's
-// retarget and the flash wait for the player camera and screen effects.
+// awareness emptied and its camera looking at it again; the search for room
+// within 800 units and the screen's flash are not built yet.
 void PlayerTeleportToPoint(const ScriptVec3* vector) {
   CVector3 p{};
   CHLOGrunt* s = PlayerSoldier(0);
@@ -184,7 +185,8 @@ void PlayerTeleportToPoint(const ScriptVec3* vector) {
   s->GetRotation(rotation);
   s->PlaceAt(p, 0.0f, rotation, 0, 0);
   for (UnitAwareness& a : s->awareness) a = UnitAwareness{};
-  NotBuiltYet("script: the teleport's camera retarget and screen flash");
+  if (CLocalPlayer* p = g_LocalPlayers.Get(0); p != nullptr && p->camera != nullptr) p->camera->SetTarget(s);
+  NotBuiltYet("script: the teleport's search for room and screen flash");
 }
 
 void PlayerTeleportToWaypoint(int32_t waypoint) {

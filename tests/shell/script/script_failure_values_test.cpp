@@ -47,13 +47,13 @@ bool IsIdParameter(int slot, const std::string& name) {
 // The count of the table an index parameter names; -1 when it is no index.
 int IndexCount(int slot, const std::string& name) {
   if (name == "waypoint") return g_EnvWaypoints != nullptr ? g_EnvWaypoints->Count() : 0;
-  if (name == "region") return g_Regions != nullptr ? g_Regions->GetCount() : 0;
+  if (name == "region" || name == "regionA" || name == "regionB") return g_Regions != nullptr ? g_Regions->GetCount() : 0;
   if (name == "markerNumber" || ((name == "a" || name == "b") && (slot == 24 || slot == 25)))
     return g_RouteMarkerList != nullptr ? static_cast<int>(g_RouteMarkerList->Count) : 0;
   if ((name == "a" || name == "b") && (slot == 258 || slot == 259)) return 8;  // the side table is 8 x 8
   if (name == "side") return g_HLOManager->Sides();
   if (name == "n" && slot >= 214 && slot <= 225) return g_SpawnPoints.Count();
-  if (name == "channel" && slot >= 187 && slot <= 189)
+  if (name == "channel" && slot >= 186 && slot <= 189)
     return g_SoundManager != nullptr ? g_SoundManager->EnvironmentSoundCount() : 0;
   if (name == "camera") return 128;
   if (name == "player") return g_LocalPlayers.Count();

@@ -16,6 +16,7 @@
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_level_fixture.h"
 #include "shell/script/script_speech_queue.h"
+#include "shell/script/script_state.h"
 #include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
@@ -168,6 +169,35 @@ TEST_F(ScriptLevelTest, TheSpeechQueueHoldsTwelveAndStartsThemAsOneStream) {
   EXPECT_EQ(g_SoundManager->PlayLog().back().event, 100);
   EXPECT_EQ(g_SpeechQueue.count, 0);
   g_SoundManager = saved;
+}
+
+TEST_F(ScriptLevelTest, TrackedSoundsRegionMovesAndThePlayersControlBit) {
+  ASSERT_TRUE(loaded_);
+  CSoundManager manager;
+  CSoundManager* saved = g_SoundManager;
+  g_SoundManager = &manager;
+  manager.SetPlayLog(true);
+  World.SoundPlayTracked(2069);
+  ASSERT_FALSE(manager.PlayLog().empty());
+  EXPECT_EQ(manager.PlayLog().back().kind, SPK_LOOP);
+  EXPECT_EQ(manager.PlayLog().back().event, 2069);
+  EXPECT_FLOAT_EQ(manager.PlayLog().back().range, 400.0f);
+  World.SoundStopTracked();
+  g_SoundManager = saved;
+  // 250: the objects of SquadStart move by the offset to the guard post.
+  const CVector3 before = Object(101)->GetPosition();
+  World.RegionMoveObjects(2, 1);
+  const CVector3 after = Object(101)->GetPosition();
+  EXPECT_NEAR(after.x - before.x, 1300.0f, 0.5f);
+  EXPECT_NEAR(after.z - before.z, 400.0f, 0.5f);
+  EXPECT_EQ(World.ObjectIsInRegion(101, 1), 1);
+  EXPECT_NEAR(Object(120)->GetPosition().x, -1300.0f, 0.5f) << "outside the region: left where it was";
+  // 200: bit 1 of the player's control word.
+  g_ScriptState.playerControlWords[0] = 2;
+  EXPECT_EQ(World.PlayerIsControlBitSet(0), 1);
+  g_ScriptState.playerControlWords[0] = 1;
+  EXPECT_EQ(World.PlayerIsControlBitSet(0), 0);
+  EXPECT_EQ(World.PlayerIsControlBitSet(3), 0) << "no fourth player";
 }
 
 TEST_F(ScriptLevelTest, KeysDebugDifficultyAndMissionQuestions) {
