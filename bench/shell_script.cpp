@@ -49,6 +49,9 @@ struct Level {
     if (!loaded) return;
     for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(33);
     EngineRunClocks(1);
+    // As the level's start does once the objects are made.
+    g_HLOManager->AssignMissingIds();
+    g_HLOManager->BuildIdTable();
     std::vector<std::int32_t> valid, stale;
     for (int side = 0; side < g_HLOManager->Sides(); ++side)
       for (int kind = 0; kind < g_HLOManager->Kinds(); ++kind)

@@ -230,8 +230,17 @@ bool LevelReady() {
   if (!LoadUnitsLevel(&load, AnswerBox, nullptr, &error)) return false;
   for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(33);
   EngineRunClocks(1);
+  g_HLOManager->AssignMissingIds();
+  g_HLOManager->BuildIdTable();
   if (CLocalPlayer* p = g_LocalPlayers.Get(0); p != nullptr && g_HLOManager != nullptr)
     p->Soldier = dynamic_cast<CHLOGrunt*>(g_HLOManager->GetObjectById(100));
+  // The level goes before the pools its objects came from (made while it
+  // loaded, so destroyed after this runs).
+  std::atexit([] {
+    FreeScriptState();
+    UnloadUnitsLevel();
+    engine.Close();
+  });
   state = 1;
   return true;
 }

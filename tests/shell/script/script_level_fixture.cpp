@@ -78,6 +78,11 @@ void DumpObject(std::string* out, CHLO* o) {
 
 void ScriptLevelTest::SetUp() {
   UnitsLevelTest::SetUp();
+  // As the level's start does once the objects are made.
+  if (g_HLOManager != nullptr) {
+    g_HLOManager->AssignMissingIds();
+    g_HLOManager->BuildIdTable();
+  }
   events_.clear();
   answers_.clear();
   spawnAnswers_.clear();
