@@ -94,24 +94,16 @@ void Deactivate(CHLO* o) {
 bool Dead(CHLO* o);
 
 // The route slots: a living soldier walks to the point by the route
-// finder, takes order and action follow-route, and reports the end of the
-// route (event 10) to the script.
+// finder and takes order follow-route; the script hears of the route's end
+// (event 10).  The script's move time and point are stored.
 int32_t RouteSoldierTo(CHLOGrunt* s, const CVector3& point) {
   if (s == nullptr || s->health <= 0.0f) return 0;
-  s->previousOrder = s->order;
-  s->order = FOLLOW_ROUTE;
-  s->orderTime = Now();
-  s->previousAction = s->action;
-  s->action = ACTION_FOLLOW_ROUTE;
-  s->actionTime = Now();
-  s->pendingRoute = 1;
-  s->pendingRouteDestination = point;
+  const int started = s->RouteTo(point, 0);
+  s->SetOrder(FOLLOW_ROUTE);
   s->scriptMovePoint = point;
   s->scriptMoveTime = Now();
   s->reportRouteEnd = 1;
-  s->SetDestination(point);
-  s->destinationMode = 2;
-  return 1;
+  return started == 1 ? 1 : 0;
 }
 
 // Whether the point lies in the object's view cone of the angle (degrees,
@@ -316,14 +308,8 @@ void UnitSetOrder(int32_t id, int32_t order) {
     return;
   }
   if (order < 0 || order >= GRUNT_ORDER_COUNT) return;
-  u->previousOrder = u->order;
-  u->order = order;
-  u->orderTime = Now();
-  if (order == FOLLOW_WAYPOINTS || order == HOLD_POSITION) {
-    u->previousAction = u->action;
-    u->action = order;
-    u->actionTime = Now();
-  }
+  u->SetOrder(order);
+  if (order == FOLLOW_WAYPOINTS || order == HOLD_POSITION) u->SetAction(order);
 }
 
 int32_t UnitGetOrder(int32_t id) {
@@ -334,15 +320,15 @@ int32_t UnitGetOrder(int32_t id) {
 void UnitSetHuntTarget(int32_t unit, int32_t target) {
   CUnit* u = ScriptFindUnit(unit);
   CHLO* t = ScriptFindObject(target);
-  if (u != nullptr && t != nullptr) u->huntTarget = t;
+  if (u != nullptr && t != nullptr) u->SetHuntTarget(t);
 }
 
 void GruntSetLeader(int32_t id, int32_t leaderId) {
-  if (CHLOGrunt* s = ScriptFindSoldier(id)) s->leader = leaderId == id ? nullptr : ScriptFindSoldier(leaderId);
+  if (CHLOGrunt* s = ScriptFindSoldier(id)) s->SetLeader(ScriptFindSoldier(leaderId));
 }
 
 void GruntClearLeader(int32_t id) {
-  if (CHLOGrunt* s = ScriptFindSoldier(id)) s->leader = nullptr;
+  if (CHLOGrunt* s = ScriptFindSoldier(id)) s->SetLeader(nullptr);
 }
 
 int32_t UnitRouteToPoint(int32_t id, const ScriptVec3* point) {
@@ -362,12 +348,8 @@ int32_t UnitRouteStraightToWaypoint(int32_t id, int32_t waypoint) {
   CHLOGrunt* s = ScriptFindSoldier(id);
   CVector3 p{};
   if (s == nullptr || !ScriptWaypointPosition(waypoint, &p)) return 0;
-  s->order = FOLLOW_ROUTE;
-  s->action = ACTION_FOLLOW_ROUTE;
-  s->orderTime = s->actionTime = Now();
-  s->SetDestination(p);
-  s->destinationMode = 2;
-  s->HeadStraightTo(p);
+  s->RouteStraightTo(p);
+  s->SetAction(ACTION_FOLLOW_ROUTE);
   return 1;
 }
 
@@ -475,8 +457,13 @@ int32_t UnitIsAwareOf(int32_t a, int32_t b) {
   return 0;
 }
 
-void UnitEnableTargetSearch(int32_t id, int32_t on) { UnitBit(id, kBit10, on != 0); }
-void UnitSetStatusBit7(int32_t id, int32_t on) { UnitBit(id, kBit7, on != 0); }
+void UnitEnableTargetSearch(int32_t id, int32_t on) {
+  if (CUnit* u = ScriptFindUnit(id)) u->EnableTargetSearch(on != 0 ? 1 : 0, 0);
+}
+
+void UnitSetStatusBit7(int32_t id, int32_t on) {
+  if (CUnit* u = ScriptFindUnit(id)) u->SetIgnoreDistractions(on != 0 ? 1 : 0);
+}
 
 void BuildingDestroy(int32_t id) {
   CHLO* o = ScriptFindObject(id);
@@ -484,10 +471,7 @@ void BuildingDestroy(int32_t id) {
 }
 
 void UnitSetStatusBit10(int32_t id, int32_t on, int32_t resetAwareness) {
-  CUnit* u = ScriptFindUnit(id);
-  if (u == nullptr) return;
-  SetBit(&u->unitFlags, kBit10, on != 0);
-  if (resetAwareness != 0) ClearAwareness(u);
+  if (CUnit* u = ScriptFindUnit(id)) u->EnableTargetSearch(on != 0 ? 1 : 0, resetAwareness != 0 ? 1 : 0);
 }
 
 // A fraction below 0 or not a number is refused.
@@ -555,13 +539,11 @@ int32_t UnitGetAlertness(int32_t id) {
 }
 
 void UnitRaiseAlertness(int32_t id) {
-  CUnit* u = ScriptFindUnit(id);
-  if (u != nullptr && u->alertness < ALARMED) u->SetAlertness(u->alertness + 1);
+  if (CUnit* u = ScriptFindUnit(id)) u->RaiseAlertness();
 }
 
 void UnitLowerAlertness(int32_t id) {
-  CUnit* u = ScriptFindUnit(id);
-  if (u != nullptr && u->alertness > u->baseAlertness) u->SetAlertness(u->alertness - 1);
+  if (CUnit* u = ScriptFindUnit(id)) u->LowerAlertness();
 }
 
 ScriptObject* ObjectSetStatusBit5(int32_t id) { return UnitBit(id, kBit5, true); }

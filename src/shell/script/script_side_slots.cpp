@@ -225,10 +225,7 @@ void SideSetAlertness(int32_t side, int32_t level) {
 }
 
 void SideSetIgnoreDistractions(int32_t side, int32_t on) {
-  ForUnitsOfSide(side, true, [&](CUnit* u) {
-    if (on != 0) u->unitFlags |= UNITF_IGNORE_DISTRACTIONS;
-    else u->unitFlags &= ~UNITF_IGNORE_DISTRACTIONS;
-  });
+  ForUnitsOfSide(side, true, [&](CUnit* u) { u->SetIgnoreDistractions(on != 0 ? 1 : 0); });
 }
 
 // The table's entries mean hostility (non-zero: enemies): this slot clears
@@ -248,18 +245,15 @@ int32_t SideGetAverageSkill(int32_t side) {
 }
 
 void SideAddExperience(int32_t side, int32_t points) {
-  ForSoldiersOfSide(side, [&](CHLOGrunt* s) { s->experiencePoints += points; });
+  ForSoldiersOfSide(side, [&](CHLOGrunt* s) { s->AddExperiencePoints(points); });
 }
 
 void SideRaiseExperienceLevel(int32_t side, int32_t steps) {
-  ForSoldiersOfSide(side, [&](CHLOGrunt* s) {
-    if (s->experienceLevel + steps >= 0) s->experienceLevel += steps;
-  });
+  ForSoldiersOfSide(side, [&](CHLOGrunt* s) { s->SetExperienceLevel(s->experienceLevel + steps); });
 }
 
 void SideSetSkillLevel(int32_t side, int32_t level) {
-  if (level < 0) return;
-  ForSoldiersOfSide(side, [&](CHLOGrunt* s) { s->experienceLevel = level; });
+  ForSoldiersOfSide(side, [&](CHLOGrunt* s) { s->SetExperienceLevel(level); });
 }
 
 int32_t SideHasActiveUnits(int32_t side) {

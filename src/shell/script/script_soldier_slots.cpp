@@ -75,36 +75,35 @@ void UnitTurnToWaypoint(int32_t id, int32_t waypoint) {
   CVector3 p{}, toward{};
   if (u == nullptr || !ScriptWaypointPosition(waypoint, &p)) return;
   AnglesBetweenPoints(p, u->GetPosition(), &toward);
-  u->baseRotation.y = toward.y;
+  u->SetBaseRotation(CVector3{u->baseRotation.x, toward.y, u->baseRotation.z});
 }
 
 void UnitTurnToAngle(int32_t id, float angle) {
   CUnit* u = ScriptFindUnit(id);
   if (u == nullptr || !ScriptFinite(angle)) return;
-  u->baseRotation.y = AddAngles(std::fmod(angle, 360.0f), 0.0f);
+  u->SetBaseRotation(CVector3{u->baseRotation.x, AddAngles(std::fmod(angle, 360.0f), 0.0f), u->baseRotation.z});
 }
 
 void GruntAddExperience(int32_t id, int32_t points) {
-  if (CHLOGrunt* s = ScriptFindSoldier(id)) s->experiencePoints += points;
+  if (CHLOGrunt* s = ScriptFindSoldier(id)) s->AddExperiencePoints(points);
 }
 
-// Levels below 0 are refused.
 void GruntSetExperienceLevel(int32_t id, int32_t level) {
-  CHLOGrunt* s = ScriptFindSoldier(id);
-  if (s != nullptr && level >= 0) s->experienceLevel = level;
+  if (CHLOGrunt* s = ScriptFindSoldier(id)) s->SetExperienceLevel(level);
 }
 
-// Never lowers the level; answers the level the soldier has afterwards.
+// Never lowers the effective level; answers the one the soldier has after.
 int32_t UnitRaiseSkillLevel(int32_t id, int32_t level) {
   CHLOGrunt* s = ScriptFindSoldier(id);
   if (s == nullptr) return 0;
-  if (level > s->experienceLevel) s->experienceLevel = level;
-  return s->experienceLevel;
+  const int effective = s->GetEffectiveExperienceLevel();
+  if (level > effective) s->SetExperienceLevel(s->experienceLevel + (level - effective));
+  return s->GetEffectiveExperienceLevel();
 }
 
 int32_t GruntGetExperienceLevel(int32_t id) {
   CHLOGrunt* s = ScriptFindSoldier(id);
-  return s != nullptr ? s->experienceLevel : 0;
+  return s != nullptr ? s->GetEffectiveExperienceLevel() : 0;
 }
 
 int32_t GruntCanEnterState(int32_t id, int32_t state) {

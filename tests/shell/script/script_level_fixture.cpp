@@ -17,6 +17,8 @@
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
+#include "world/environment/environment.h"
+#include "world/routes/quad_tree.h"
 #include "world/routes/route_marker.h"
 
 std::vector<ScriptEventRecord> ScriptLevelTest::events_;
@@ -83,6 +85,8 @@ void ScriptLevelTest::SetUp() {
     g_HLOManager->AssignMissingIds();
     g_HLOManager->BuildIdTable();
   }
+  // The level's route data, as the level's start makes it.
+  if (g_Environment != nullptr) routes_ = StartRouteData(*g_Environment, "Units", nullptr);
   events_.clear();
   answers_.clear();
   spawnAnswers_.clear();
@@ -92,6 +96,7 @@ void ScriptLevelTest::SetUp() {
 }
 
 void ScriptLevelTest::TearDown() {
+  FreeRouteData();
   if (CLocalPlayer* p = g_LocalPlayers.Get(0)) p->Soldier = nullptr;
   ForwardUnitEventsToMission(false);
   MissionCallbacks = nullptr;

@@ -39,4 +39,6 @@ class ScriptLevelTest : public UnitsLevelTest {
   // Every object's fields the slots write, the waypoints, the side table,
   // the spawn table and the script object list, one line each.
   static std::string WorldDump();
+
+  int routes_ = 0;  // what the route data's start answered
 };

@@ -13,6 +13,7 @@
 #include "shell/script/script_level_fixture.h"
 #include "shell/script/script_object_list.h"
 #include "units/base/side_hostility.h"
+#include "units/base/units_level.h"
 #include "units/base/unit.h"
 #include "units/base/unit_types.h"
 #include "units/items/inventory_item.h"
@@ -266,10 +267,11 @@ TEST_F(ScriptLevelTest, OrdersWaypointsAndRoutes) {
   const ScriptVec3 to{0, 0, 1000};
   EXPECT_EQ(UnitSlots.UnitRouteToPoint(123, &to), 1);
   EXPECT_EQ(s->order, FOLLOW_ROUTE);
-  EXPECT_EQ(s->action, ACTION_FOLLOW_ROUTE);
+  EXPECT_TRUE(s->action == ACTION_FOLLOW_ROUTE || s->action == ACTION_ROUTE_SCANNING ||
+              s->action == ACTION_WAITING_FOR_ROUTER)
+      << s->action;
   EXPECT_EQ(s->reportRouteEnd, 1u);
-  EXPECT_EQ(s->pendingRoute, 1u);
-  EXPECT_FLOAT_EQ(s->pendingRouteDestination.z, 1000.0f);
+  EXPECT_FLOAT_EQ(s->scriptMovePoint.z, 1000.0f);
   // 75 to a waypoint's position; 76 straight.
   EXPECT_EQ(UnitSlots.UnitRouteToWaypoint(124, 5), 1);
   EXPECT_FLOAT_EQ(SoldierOf(124)->scriptMovePoint.z, 1300.0f);
@@ -489,6 +491,41 @@ TEST_F(ScriptLevelTest, ItemsAndVisibility) {
   const ScriptVec3 at{-50, 0, -50};
   UnitSlots.ObjectSetInstancePosition(201, &at);
   EXPECT_NEAR(Object(201)->GetPosition().x, -50.0f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// Slot 122 at 4 tells the plug-in (event 4) of a unit of another side than
+// the local one only; slot 74's route ends with event 10 for the unit.
+TEST_F(ScriptLevelTest, AlarmAndRouteEndEventsReachThePlugin) {
+  ASSERT_TRUE(loaded_);
+  ClearEvents();
+  UnitSlots.UnitSetAlertnessNow(120, ALARMED);
+  UnitSlots.UnitSetAlertnessNow(101, ALARMED);
+  const std::vector<ScriptEventRecord> alarms = EventsOf(4);
+  ASSERT_EQ(alarms.size(), 1u);
+  EXPECT_EQ(alarms[0].words[0], 120);
+
+  // A guard (124, at 500 0 -500) walks 250 units north.
+  ASSERT_EQ(routes_, 1) << "the level's route data";
+  UnitsLevelSwitchAIOn();  // as the level's start does: the scheduler runs the units' thinking
+  ClearEvents();
+  const ScriptVec3 to{500.0f, 0.0f, -250.0f};
+  ASSERT_EQ(UnitSlots.UnitRouteToPoint(124, &to), 1);
+  int frames = 0;
+  while (EventsOf(10).empty() && frames < 600) {
+    RunFrames(1);
+    ++frames;
+  }
+  const std::vector<ScriptEventRecord> ends = EventsOf(10);
+  ASSERT_EQ(ends.size(), 1u) << "after " << frames << " frames the guard stands at "
+                             << Object(124)->GetPosition().x << " " << Object(124)->GetPosition().z << " action "
+                             << UnitOf(124)->action << " order " << UnitOf(124)->order << " points "
+                             << UnitOf(124)->routePath.Count;
+  EXPECT_EQ(ends[0].words[0], 124);
+  EXPECT_EQ(UnitSlots.ObjectIsNearPoint(124, &to, 150.0f), 1);
 }
 
 }  // namespace
