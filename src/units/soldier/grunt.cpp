@@ -1,4 +1,5 @@
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "units/items/weapon.h"
 
 #include <algorithm>
@@ -221,6 +222,8 @@ CHLOGrunt::~CHLOGrunt() {
   MEM_OWNER();
   // A player steering this soldier is left with none.
   if (player != nullptr && player->Soldier == this) player->Soldier = nullptr;
+  // A soldier deleted aboard leaves its seat empty.
+  if (vehicle != nullptr) vehicle->DropCrewMember(this);
   // What the soldier carried stays in the object manager: it no longer has a holder.
   if (inventory != nullptr) {
     for (int i = 0; i < kStatsItemSlots; ++i)
