@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+#include "control/players/local_player.h"
+#include "menus/screens/screen_manager.h"
 #include "net/bits/bit_stream.h"
 #include "net/mp_layer.h"
 #include "shell/stats/vehicle_stats.h"
@@ -596,6 +598,59 @@ TEST_F(VehicleTest, AVehicleAtTheEndOfItsWaypointsStopsFollowingAndSaysSo) {
   EXPECT_EQ(EventsOf(8), 1);
   EXPECT_EQ(EventsOf(9), 1);
   EXPECT_EQ(jeep->throttle, 0.0f);
+}
+
+TEST_F(VehicleTest, AFakeLocalPlayerDrivesTheJeepByItsAxesOnTheSoldierScreen) {
+  SetTime(1000);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 0, {0, 0, 0}, 0.0f);
+  CHLOGrunt* driver = Seat(jeep, 0);
+  CLocalPlayer player;
+  driver->player = &player;
+  player.ControlMode = CONTROL_STEER;
+  ASSERT_TRUE(jeep->IsPlayerDriven());
+  const int savedScreen = ScreenId;
+  ScreenId = 14;
+  std::uint32_t t = 1000;
+  auto run = [&](float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) {
+      t += 20;
+      Frame(t, 0.02f);
+      jeep->Update();
+    }
+  };
+  // Forward full (the axis is negative forwards) for 3 s: speed along the heading.
+  player.ForwardAxis = -1.0f;
+  run(3.0f);
+  EXPECT_EQ(jeep->GetState(), VS_FORWARD_ACCELERATE);
+  EXPECT_FLOAT_EQ(jeep->speed, 1000.0f);
+  const CVector3 straight = jeep->VehiclePosition();
+  EXPECT_NEAR(straight.x, 0.0f, 0.01f);
+  EXPECT_GT(straight.z, 2000.0f);
+  EXPECT_FLOAT_EQ(jeep->Heading(), 0.0f);
+  // Then full left: the heading turns left at a steady 60 degrees a second
+  // and the path closes on itself after one circle (6 s).
+  player.TurnAxis = -1.0f;
+  run(1.0f);
+  EXPECT_NEAR(jeep->Heading(), -60.0f, 0.5f);
+  run(1.0f);
+  EXPECT_NEAR(jeep->Heading(), -120.0f, 0.5f);
+  const CVector3 circleStart = jeep->VehiclePosition();
+  run(6.0f);
+  const CVector3 circleEnd = jeep->VehiclePosition();
+  EXPECT_LT(std::hypot(circleEnd.x - circleStart.x, circleEnd.z - circleStart.z), 300.0f);
+  // Off the soldier screen the input is not live: the heading stays.
+  ScreenId = 15;
+  const float heading = jeep->Heading();
+  run(0.5f);
+  EXPECT_FLOAT_EQ(jeep->Heading(), heading);
+  // Letting go of forward slows it down to a stop.
+  ScreenId = 14;
+  player.TurnAxis = 0.0f;
+  player.ForwardAxis = 0.0f;
+  run(2.0f);
+  EXPECT_EQ(jeep->speed, 0.0f);
+  ScreenId = savedScreen;
+  driver->player = nullptr;
 }
 
 TEST_F(VehicleTest, VehiclesAreCountedAsTheyAreMade) {
