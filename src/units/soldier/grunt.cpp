@@ -1,5 +1,4 @@
 #include "units/soldier/grunt.h"
-#include "units/vehicle/vehicle.h"
 #include "units/items/weapon.h"
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "units/base/side_hostility.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "units/vehicle/vehicle.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/hlo_spawn_record.h"
