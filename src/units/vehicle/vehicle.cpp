@@ -334,9 +334,10 @@ void CHLOVehicle::BuildDynamics(const HLOSpawnRecord& record) {
                  v != nullptr && v->Name != nullptr ? v->Name : "?", record.templateName);
     return;
   }
-  // The body moves it: drawn and found where it stands, not where the
-  // level's octree filed it.
-  Instance->SetDynamic();
+  // The body moves it: from its first update on it is drawn and found
+  // where it stands, not where the level's octree filed it (the octree read
+  // after the level's objects are made numbers the instances as made).
+  bodyToMakeDynamic = true;
   vehicleFlags |= VEHF_PHYSICS;
   dynamicsInWorld = made;
 }

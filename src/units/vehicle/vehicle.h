@@ -305,6 +305,7 @@ class CHLOVehicle : public CUnit {
   CVector3 lastPosition{};
   std::uint32_t lastFrame = 0;
   CDynamicsObject* dynamicsInWorld = nullptr;
+  bool bodyToMakeDynamic = false;
   // The driver marks of the body (1 driven, 0 no driver), the blasts set off
   // since the vehicle began to die, and the two ends of destruction.
   std::int32_t driverMarks = 0;

@@ -315,6 +315,8 @@ void CHLOVehicle::EngineSound() {
 void CHLOVehicle::Update() {
   // 1.-2. The base step; a client runs its own.
   CUnit::Update();
+  if (bodyToMakeDynamic && Instance != nullptr) Instance->SetDynamic();
+  bodyToMakeDynamic = false;
   if (UnitIsClient()) {
     ClientUpdate();
     return;
