@@ -69,6 +69,14 @@ void SetDamageFeedbackSink(DamageFeedbackSink sink);
 // at most 1), never below 0: a hit of two thirds or more does not flash.
 int DamageFlashDuration(float amount, float maxHealth);
 
+// The soldier's statistics counters that damage raises.
+enum SoldierCounter : int {
+  SOLDIER_COUNTER_HITS = 1,         // hits made (not with knife or fist)
+  SOLDIER_COUNTER_HEAVY_HITS = 2,   // of them on a soldier's head
+  SOLDIER_COUNTER_SOLDIER_HITS = 3, // of them on a soldier's body
+  SOLDIER_COUNTER_HITS_TAKEN = 6,
+};
+
 class CHLOGrunt : public CUnit {
  public:
   // Builds the soldier (the construction steps, see the source) from its
@@ -410,6 +418,45 @@ class CHLOGrunt : public CUnit {
   CVector3 velocityDirection{};        // a unit vector, or zero while the soldier stands
   void* quadLeaf = nullptr;            // the world quad tree's leaf under the soldier
 
+
+  // --- Damage, healing and death (grunt_damage.cpp) --------------------------------------
+  // Ordinary damage: friendly-fire and crawl halving, TakeDamage, the camera
+  // shake, then the survivor's alert and counter-attack or the death push and cry.
+  void Hit(const CVector3& direction, float amount, CHLO* source) override;
+  // A blow that kills outright when health is at most the threshold and
+  // bursts the body; 1 when it killed.  Never again on a dead soldier.
+  bool LethalHit(float threshold, int burstKind, CHLO* source) override;
+  // Deactivating a dead soldier raises event 1 (once).
+  void SetActive(int flag) override;
+  // 2 clears and 3 sets the breath mark; 1 is a footstep.
+  void HandleMessage(std::uint32_t message) override;
+  // Heals up to the maximum (0 or less changes nothing); event 11; the
+  // wound marks go once above half the maximum.
+  void AddHealth(float amount) override;
+  // The soldier's damage and the fourteen steps of its death (event 0 once).
+  void TakeDamage(float amount, CHLO* source) override;
+  // Slot 22 of a soldier: the damage multiplier of a damage kind (1.0 for
+  // a number outside 0-19).
+  float GetSkillFactor(int kind) override;
+  // The dying body's push: the direction normalised, lifted by 0.4-0.5,
+  // normalised again, times the speed, as the movement controller's target.
+  void PushBody(const CVector3& direction, float speed);
+  // A wound mark on the skinned mesh near a world point (not on an
+  // invulnerable soldier); one at a random vertex.
+  void AddWoundMark(const CVector3& worldPoint);
+  void AddRandomWoundMark();
+  // Where the next weapon hit struck (the weapon's impact sets it).
+  void NoteStrikePoint(const CVector3& worldPoint);
+  void StartFlinch();
+  // The breathing rate and depth from the load of the last seconds.
+  void UpdateBreathing(float frameSeconds);
+  // Counters 0-7 of the mission statistics (SOLDIER_COUNTER_*).
+  std::uint32_t combatCounters[8] = {};
+  std::uint32_t deathCount = 0;
+  std::uint32_t killedFlag = 0;
+  CVector3 strikePoint{};
+  std::uint32_t strikePending = 0;
+  float breathRate = 0.0f, breathDepth = 0.0f;
 
   // --- Fields ----------------------------------------------------------------------------
   std::uint32_t networkDamageBlockUntil = 0;

@@ -159,7 +159,7 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
     case ME_INTERACTION_END: return (unitFlags & UNITF_INTERACTING) == 0;
     case ME_CIVILIAN: return StatsCharacterType(Stats) == 1;
     case ME_RELAXED: return Can(0) != 0;
-    case ME_DEAD_SETTLED: return health == 0.0f && (now - settleTime > 500 || now - deathTime > 1000);
+    case ME_DEAD_SETTLED: return health <= 0.0f && (now - settleTime > 500 || now - deathTime > 1000);
     case ME_LADDER_UP: return inputFree && capability1 && ForwardControl() < 0.0f;
     case ME_LADDER_DOWN: return inputFree && capability1 && ForwardControl() > 0.0f;
     case ME_VEHICLE_IDLE_1:
