@@ -208,6 +208,9 @@ void CorpseManager::AddBloodPool(int corpseIndex, const CVector3& position, cons
   pool.Fade[1] = 0.9f;
   pool.Fade[2] = 30.0f;
   pool.Fade[3] = 5.0f;
+  // The pools live as decals in the decals' ring, the oldest giving way:
+  // the manager keeps the newest records only.
+  if (pools_.size() >= kBloodPoolRecords) pools_.erase(pools_.begin());
   pools_.push_back(pool);
   if (CHLOCorpse* c = Corpse(corpseIndex)) c->hasBloodPool = 1;
   NotBuiltYet("decals: the blood pool projected on the ground");

@@ -6,6 +6,7 @@
 // updates and draws it, level shut-down destroys it.  Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,7 @@ inline constexpr int kCorpseCount = 16;
 inline constexpr int kCorpseHolders = 6;
 inline constexpr std::uint32_t kCorpseFadeAfter = 30000;
 inline constexpr std::uint32_t kCorpseFadeTime = 5000;
+inline constexpr std::size_t kBloodPoolRecords = 32;
 
 // A blood pool left under a body: what its decal is made from.
 struct BloodPool {

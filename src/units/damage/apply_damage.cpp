@@ -63,6 +63,7 @@ constexpr int kReactions[24] = {
 
 DamageTrace* g_trace = nullptr;
 int g_aiHold = 0;
+int g_ignoreCues = 0;
 
 bool IsSoldier(const CHLO* o) { return o != nullptr && o->Kind == HLO_GRUNT; }
 
@@ -128,6 +129,9 @@ void SetDamageTrace(DamageTrace* trace) { g_trace = trace; }
 
 void SetAIHoldSwitch(int value) { g_aiHold = value; }
 int AIHoldSwitch() { return g_aiHold; }
+
+void SetIgnoreCuesSwitch(int value) { g_ignoreCues = value; }
+int IgnoreCuesSwitch() { return g_ignoreCues; }
 
 void CUnit::PushUnit(const CVector3& push) {
   CVector3 t = moveController.Target;

@@ -76,6 +76,9 @@ void ApplyDeathThrow(CUnit* target, float direction, int weaponClass);
 // attacks (0 at start).
 void SetAIHoldSwitch(int value);
 int AIHoldSwitch();
+// The game-wide switch that makes soldiers ignore noise and sight cues.
+void SetIgnoreCuesSwitch(int value);
+int IgnoreCuesSwitch();
 
 // What one ApplyDamage did, for tests: set a trace and each call fills it.
 struct DamageTrace {

@@ -428,6 +428,9 @@ class CHLOGrunt : public CUnit {
   bool LethalHit(float threshold, int burstKind, CHLO* source) override;
   // Deactivating a dead soldier raises event 1 (once).
   void SetActive(int flag) override;
+  // A noise or sight cue of a unit: alert, and a hostile source taken as a
+  // target (the cue's reactions by side, see the source).
+  void OnSphereEvent(const void* event) override;
   // 2 clears and 3 sets the breath mark; 1 is a footstep.
   void HandleMessage(std::uint32_t message) override;
   // Heals up to the maximum (0 or less changes nothing); event 11; the

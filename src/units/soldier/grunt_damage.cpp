@@ -20,6 +20,7 @@
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "world/animation/anim_object.h"
+#include "world/effects/sphere_events.h"
 #include "world/environment/env_instance.h"
 
 namespace {
@@ -67,7 +68,44 @@ void RemoveAtOnce(CHLOGrunt* s) {
   NotBuiltYet("script object list: a soldier recorded inactive");
 }
 
+bool SideRowClear(int side) {
+  for (int other = 0; other < 8; ++other)
+    if (SideHostility(side, other) != 0) return false;
+  return true;
+}
+
 }  // namespace
+
+void CHLOGrunt::OnSphereEvent(const void* event) {
+  const auto* cue = static_cast<const SphereEvent*>(event);
+  CHLO* source = cue != nullptr ? cue->Source : nullptr;
+  if (source == nullptr || !source->IsUnit()) return;
+  // Kept awake, and alert.
+  if (!IsFriendly() && alertness < ALERT && !AnyAwareness(this) && SideHostility(0, Side) != 0) StopVoice(this);
+  if (alertness < ALERT) alertness = ALERT;
+  if (!(health > 0.0f) || (Flags & HLOF_ACTIVE) == 0 || (unitFlags & UNITF_FROZEN) != 0 || Can(1) != 0 ||
+      currentTarget != nullptr || action == ACTION_FIRE_GUN_INTO_AIR)
+    return;
+  const bool hostile = SidesHostile(source->Side, Side);
+  if (!IsEnemy() || SideRowClear(Side)) {
+    if (CanFight() && hostile) DamageTakeTarget(this, source);
+    return;
+  }
+  if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) != 0 || IgnoreCuesSwitch() != 0) return;
+  if (!hostile) {
+    if (source->Kind == HLO_GRUNT && static_cast<CHLOGrunt*>(source)->vehicle != nullptr)
+      NotBuiltYet("vehicles: a friend's vehicle offered as a target");
+    if (currentTarget != nullptr) order = HUNT_ENEMY;
+  } else if (currentTarget == nullptr) {
+    DamageTakeTarget(this, source);
+    if (order != HUNT_ENEMY_PERSISTENTLY) order = HUNT_ENEMY;
+  }
+  if (vehicle != nullptr) {
+    cuePosition = cue->Centre;
+    NotBuiltYet("vehicles: a gunner's sweep step by the vehicle's class");
+  }
+  NotBuiltYet("awareness: the side's alarm step after a cue");
+}
 
 float CHLOGrunt::GetSkillFactor(int kind) {
   const DamageKindInfo* k = FindDamageKind(kind);

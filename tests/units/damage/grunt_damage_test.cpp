@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "net/mp_layer.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_types.h"
+#include "units/damage/awareness_links.h"
 #include "units/damage/damage.h"
+#include "world/effects/sphere_events.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
@@ -218,6 +222,59 @@ TEST_F(GruntDamageTest, BreathingFollowsTheLoadOfTheLastSeconds) {
   for (int i = 0; i < 10; ++i) s->UpdateBreathing(1.0f);
   EXPECT_EQ(s->breathLoad, 0.0f);
   EXPECT_FLOAT_EQ(s->breathRate, 100.0f);
+}
+
+std::vector<std::pair<CUnit*, CHLO*>> g_taken;
+
+TEST_F(GruntDamageTest, ACueAlertsAndAHostileSourceIsTakenByTheRulesOfTheSides) {
+  DamageAwareness().TakeTarget = [](CUnit* u, CHLO* o) { g_taken.emplace_back(u, o); };
+  CHLOGrunt* squadSource = Soldier("SquadRifleman", 0, 100.0f);
+  CHLOGrunt* guardSource = Soldier("EnemyGuard", 1, 100.0f);
+  const struct {
+    const char* kind;
+    int side;
+    CHLOGrunt* source;
+    std::uint32_t flags;
+    std::int32_t order;
+    float health;
+    bool taken;
+    std::int32_t orderAfter;  // -1: unchanged
+  } cases[] = {
+      {"SquadRifleman", 0, guardSource, 0, FOLLOW_WAYPOINTS, 100, true, -1},    // a friend: hostile source
+      {"SquadRifleman", 0, squadSource, 0, FOLLOW_WAYPOINTS, 100, false, -1},   // a friend: own side
+      {"EnemyGuard", 1, squadSource, 0, FOLLOW_WAYPOINTS, 100, true, HUNT_ENEMY},
+      {"EnemyGuard", 1, squadSource, 0, HUNT_ENEMY_PERSISTENTLY, 100, true, -1},
+      {"EnemyGuard", 1, squadSource, UNITF_IGNORE_DISTRACTIONS, FOLLOW_WAYPOINTS, 100, false, -1},
+      {"EnemyGuard", 1, squadSource, 0, FOLLOW_WAYPOINTS, 0, false, -1},        // dead
+  };
+  for (const auto& c : cases) {
+    g_taken.clear();
+    CHLOGrunt* s = Soldier(c.kind, c.side, c.health);
+    if ((s->Flags & HLOF_ACTIVE) == 0) s->SetActive(1);
+    s->unitFlags |= c.flags;
+    s->order = c.order;
+    s->alertness = SLEEPING;
+    SphereEvent cue;
+    cue.Source = c.source;
+    cue.Centre = c.source->GetPosition();
+    s->OnSphereEvent(&cue);
+    EXPECT_EQ(s->alertness, ALERT) << c.kind << " " << c.flags;
+    ASSERT_EQ(g_taken.size(), c.taken ? 1u : 0u) << c.kind << " order " << c.order << " flags " << c.flags;
+    if (c.taken) {
+      EXPECT_EQ(g_taken[0].second, c.source);
+    }
+    EXPECT_EQ(s->order, c.orderAfter == -1 ? c.order : c.orderAfter);
+  }
+  // One that already holds a target is left alone.
+  g_taken.clear();
+  CHLOGrunt* busy = Soldier("EnemyGuard", 1, 100.0f);
+  busy->currentTarget = squadSource;
+  SphereEvent cue;
+  cue.Source = squadSource;
+  busy->OnSphereEvent(&cue);
+  EXPECT_TRUE(g_taken.empty());
+  busy->currentTarget = nullptr;
+  DamageAwareness().TakeTarget = nullptr;
 }
 
 }  // namespace
