@@ -39,3 +39,7 @@ extern CCombatStatistics* g_CombatStatistics;
 void CountGameStatistic(int counter, float value = 0.0f);
 // The counter's count (0 without the record or outside 0-15).
 std::uint32_t GameStatisticCount(int counter);
+// The counter's name ("Shots Fired" ...; "" outside 0-15).
+const char* GameStatisticName(int counter);
+// Every counter back to 0 (nothing without the record).
+void ResetGameStatistics();
