@@ -182,7 +182,9 @@ TEST_F(ApplyDamageTest, AFriendTakesTheDifficultysFactorAndHalfOfKindNineteenAft
     g_Difficulty.SetLevel(c.level);
     CHLOGrunt* friendSoldier = Target("SquadRifleman", 0);
     friendSoldier->ApplyDamage(0.0f, c.kind, 100, WEAPON_ASSAULT_RIFLE, nullptr, nullptr);
-    EXPECT_NEAR(trace_.Taken, c.taken, 1e-3f) << c.level << " " << c.kind;
+    // A friend's amount then takes its own skill adjustment (mode 1).
+    EXPECT_NEAR(trace_.Taken, friendSoldier->GetSkillModifier(1, c.taken), 1e-3f) << c.level << " " << c.kind;
+    EXPECT_GT(trace_.Taken, 0.0f);
   }
   // An enemy is not scaled by the difficulty.
   g_Difficulty.SetLevel(0);
