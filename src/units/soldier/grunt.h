@@ -596,6 +596,36 @@ class CHLOGrunt : public CUnit {
   // Pending health healed at 7.5 a second, never more than is pending.
   void ApplyPendingHealing();
   bool MayEngage(CHLO* target);
+  // A blow of the knife or fist in hand: 0 nothing struck, 1 damage dealt,
+  // 2 a takedown from behind.
+  int MeleeStrike();
+  // Once a frame: the aim at the current target (the lob of a grenade
+  // launcher past 1000 units) into the head offset the shot leaves along.
+  void UpdateAim();
+  bool ShouldAimAt(CHLO* target);
+  // Whether combat stamp 0 (fired at), 1 or 2 is set and under 3000 ms old.
+  bool HasRecentEvent(int which);
+  void UpdateHoldFire();
+  bool MayNotFire();
+  void ChooseSingleShot();
+  bool FriendlyInBlastRadius(CHLO* target, float radius);
+  void ShootDecision(CWeapon* weapon);
+  void WarnTarget(CHLO* target);
+  void DisarmCharge();
+  // The unit's combat think: pending healing, the shoot decision or the
+  // medi-kit, the alertness step.
+  void CombatThink();
+  std::uint32_t combatStamps[3] = {};
+  std::uint32_t firedAtCount = 0;
+  std::uint32_t shotAt = 0;
+  std::uint32_t shotAtTime = 0;
+  std::uint32_t singleShotChosen = 0;      // 0 undecided, 1 single shots, 2 not
+  std::uint32_t nextShotTime = 0;
+  std::uint32_t nextAirShotTime = 0;
+  std::uint32_t nextAirAimTime = 0;
+  std::uint32_t lobbedLastAim = 0;
+  float aimYaw = 0.0f;
+  float aimPitch = 0.0f;
   float turnTargetHeading = 0.0f;
   std::uint32_t lastCycleRight = 0;
   float pendingHealing = 0.0f;

@@ -63,4 +63,46 @@ TEST_F(GruntCombatTest, PendingHealingHealsOnlyWhatIsPendingAndOnlyWhileSomethin
   EXPECT_FLOAT_EQ(s->pendingHealing, 0.0f);
 }
 
+TEST_F(GruntCombatTest, TheAimPointChangesNoFasterThanTheExperienceLevelAllows) {
+  struct Case {
+    int level;
+    std::uint32_t delay;
+  } cases[] = {{0, 1000}, {9, 100}};
+  for (const Case& c : cases) {
+    CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
+    ASSERT_NE(s, nullptr);
+    s->SetExperienceLevel(c.level);
+    s->visibleJoints = 0xFFC00u;  // points 10 to 19 seen
+    s->targetJoint = 10;
+    s->searchJoint = 1;
+    s->nextAimChangeTime = 0;
+    SetTime(20000);
+    s->UpdateAimJoint();
+    EXPECT_EQ(s->targetJoint, 11) << "the next visible point above";
+    SetTime(20000 + c.delay);
+    s->UpdateAimJoint();
+    EXPECT_EQ(s->targetJoint, 11) << "level " << c.level << " waits " << c.delay;
+    SetTime(20001 + c.delay);
+    s->UpdateAimJoint();
+    EXPECT_EQ(s->targetJoint, 12) << c.level;
+  }
+  EXPECT_EQ(CHLOGrunt::AimDelayOfLevel(10), 50u);
+  EXPECT_EQ(CHLOGrunt::AimDelayOfLevel(11), 0u);
+  EXPECT_EQ(CHLOGrunt::AimDelayOfLevel(14), 0u);
+}
+
+TEST_F(GruntCombatTest, WithNoVisiblePointTheAimStaysAndAHiddenAimTakesTheTopVisiblePoint) {
+  CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(s, nullptr);
+  s->visibleJoints = 0;
+  s->targetJoint = 7;
+  SetTime(30000);
+  s->UpdateAimJoint();
+  EXPECT_EQ(s->targetJoint, 7);
+  // The top point of the visible ones is taken when the aimed one is hidden.
+  s->visibleJoints = (1u << 3) | (1u << 17);
+  s->UpdateAimJoint();
+  EXPECT_EQ(s->targetJoint, 17);
+}
+
 }  // namespace
