@@ -609,6 +609,56 @@ class CHLOGrunt : public CUnit {
   std::uint32_t aimEnabled = 1;
   std::uint32_t lowAimWord = 0;
 
+  // --- Combat operations (grunt_combat.cpp) -------------------------------------------------
+  // 2.0 within the soldier's range radius, else by stance (a first-person
+  // player's soldier steadier when low).
+  float GetStanceFactor();
+  // One frame of the turn to turnTargetHeading (540 degrees a second) while
+  // unit flag 0x8 is set; the flag clears within 2 degrees.
+  void TurnToTarget();
+  // The player's target stepped to the nearest aware object on the side
+  // asked (1 right), or on the other side when none lies that way.
+  void CycleTarget(int right);
+  bool NeedsHealing();
+  // Pending health healed at 7.5 a second, never more than is pending.
+  void ApplyPendingHealing();
+  bool MayEngage(CHLO* target);
+  // A blow of the knife or fist in hand: 0 nothing struck, 1 damage dealt,
+  // 2 a takedown from behind.
+  int MeleeStrike();
+  // Once a frame: the aim at the current target (the lob of a grenade
+  // launcher past 1000 units) into the head offset the shot leaves along.
+  void UpdateAim();
+  bool ShouldAimAt(CHLO* target);
+  // Whether combat stamp 0 (fired at), 1 or 2 is set and under 3000 ms old.
+  bool HasRecentEvent(int which);
+  void UpdateHoldFire();
+  bool MayNotFire();
+  void ChooseSingleShot();
+  bool FriendlyInBlastRadius(CHLO* target, float radius);
+  void ShootDecision(CWeapon* weapon);
+  void WarnTarget(CHLO* target);
+  void DisarmCharge();
+  // The unit's combat think: pending healing, the shoot decision or the
+  // medi-kit, the alertness step.
+  void CombatThink();
+  std::uint32_t combatStamps[3] = {};
+  std::uint32_t firedAtCount = 0;
+  std::uint32_t shotAt = 0;
+  std::uint32_t shotAtTime = 0;
+  std::uint32_t singleShotChosen = 0;      // 0 undecided, 1 single shots, 2 not
+  std::uint32_t nextShotTime = 0;
+  std::uint32_t nextAirShotTime = 0;
+  std::uint32_t nextAirAimTime = 0;
+  std::uint32_t lobbedLastAim = 0;
+  float aimYaw = 0.0f;
+  float aimPitch = 0.0f;
+  float turnTargetHeading = 0.0f;
+  std::uint32_t lastCycleRight = 0;
+  float pendingHealing = 0.0f;
+  std::uint32_t lastHealingTime = 0;
+  std::uint32_t lastMediKitTime = 0;
+
   std::uint32_t skillMask = 0;             // one bit a skill (SkillMask 1 .. 1024)
   std::uint8_t skillLevels[11] = {};       // by skill index, 0 to 4
   std::uint32_t rank = 12;                 // 12: none
@@ -808,6 +858,11 @@ AnimSet* GetWeaponAnimation(const WeaponStats* weapon, int which);
 // on, soldiers' heads stay straight unless it is 1.
 void SetHeadLookSwitch(int value);
 int HeadLookSwitch();
+
+// The two launch angles (degrees, low then high) that carry a projectile of
+// that speed under that gravity from start to end: 0 when out of reach;
+// straight up or down (plus or minus 90) with no horizontal distance.
+int SolveLobAngle(const CVector3& start, const CVector3& end, float speed, float gravity, float out[2]);
 
 // Forgets which missing animations were reported (a level start).
 void ResetWeaponAnimationReports();

@@ -238,8 +238,29 @@ bool CHLOGrunt::WantsToAim() {
   // the target, the player and the route apply, which come with the items.
   if (HasWeaponInHand() == 0) return false;
   if (currentTarget == nullptr && action == ACTION_FOLLOW_ROUTE) return false;
-  NotBuiltYet("soldier aim rules with a weapon in hand");
-  return false;
+  CWeapon* weapon = GetCurrentItem() != nullptr ? HandWeapon() : nullptr;
+  if (weapon == nullptr) return false;
+  const std::uint32_t cls = weapon->WeaponClassOf();
+  if (cls == WEAPON_C4_CHARGE || cls == WEAPON_COMBAT_KNIFE || cls == WEAPON_FIST) return false;
+  const WeaponStats* w = weapon->WeaponRecord();
+  if (!IsAimingMovementState() && (w == nullptr || w->FireOnMove == 0)) return false;
+  const std::uint32_t now = UnitGameTime();
+  if (Can(1) != 0) {
+    if (currentTarget != nullptr) return true;
+    if (weapon->triggerPulled != 0 || player->AimYawAxis != 0.0f || player->AimPitchAxis != 0.0f) {
+      lastAimTime = now;
+      return true;
+    }
+  } else if (currentTarget != nullptr && CombatTargetInView(this, currentTarget)) {
+    lastAimTime = now;
+    return true;
+  }
+  if (IsVehicleGunner()) {
+    lastAimTime = now;
+    return true;
+  }
+  if (lastAimTime != 0 && now - lastAimTime < 5000) return true;
+  return (unitFlags & UNITF_FIRE_AT_WILL) != 0;
 }
 
 // What a soldier is using is the kind of the item in its hand; with nothing in
