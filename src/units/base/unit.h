@@ -155,6 +155,16 @@ class CUnit : public CHLO {
   // A soldier riding a vehicle (the soldier answers).
   virtual bool IsRiding() const { return false; }
 
+  // --- Damage (units/damage) ---------------------------------------------------------
+  // The one road by which a blow hurts the unit: direction (heading, degrees)
+  // of the blow, damage kind 0-19, raw amount (low 16 bits), weapon class,
+  // attacker and weapon object (either may be null).  An unknown kind or a
+  // negative amount changes nothing.
+  void ApplyDamage(float direction, int kind, int amount, int weaponClass, CHLO* attacker, CHLO* weapon);
+  // Adds a push to the movement controller's target (the body's impulse).
+  void PushUnit(const CVector3& push);
+  // The heading a unit that stays put turns back to after a hit.
+  float turnTarget = 0.0f;
   // --- Orders, alertness, hunting, routes (unit_orders.cpp, unit_routes.cpp) ----------------
   // Action and order switches (see the source for the rules each applies).
   void SetAction(std::int32_t newAction);
@@ -340,6 +350,15 @@ class CUnit : public CHLO {
   std::uint32_t settleTime = 0;
   // The unit's sound bank (null: none).
   const void* soundBank = nullptr;
+  // Words the mission script keeps in the unit (the script slots): the
+  // script mark and the object followed are ids (-1 none).
+  std::int32_t scriptMark = -1;
+  std::int32_t scriptValue = 0;
+  std::int32_t scriptState = 0;
+  std::int32_t spawnGroup = 0;
+  float scriptFloat = 0.0f;
+  std::int32_t followTarget = -1;
+  std::uint8_t followMode = 0;
 
  protected:
   // Builds the base from the spawn record and its stats record (which may be
