@@ -5,6 +5,8 @@
 #include "shell/stats/stats_assets.h"
 #include "units/base/hlo_scheduler.h"
 #include "world/effects/explosions.h"
+#include "world/regions/region_list.h"
+#include "world/space/sight_blockers.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 
@@ -25,6 +27,8 @@ bool UnitsLevelMakeScheduler(int enemyAI) {
   if (g_HLOScheduler == nullptr) return false;
   g_HLOScheduler->InitFlockCursor();
   g_HLOScheduler->SetEnemyAI(enemyAI != 0 ? 1 : 0);
+  // The level's regions are read by now: its sight blockers among them.
+  GatherSightBlockers(g_Regions);
   return true;
 }
 
@@ -43,6 +47,7 @@ void UnitsLevelSwitchAIOn() {
 void UnitsLevelShutdown() {
   SetStartingItemsDeferred(false);
   g_ArmedChargeTable.Clear();
+  ClearSightBlockers();
   if (g_HLOScheduler == nullptr) return;
   MEM_DELETE g_HLOScheduler;
   g_HLOScheduler = nullptr;

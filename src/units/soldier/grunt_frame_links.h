@@ -70,6 +70,26 @@ struct GruntFrameLinks {
   // camera included), and the environment's far distance.
   float (*NearestCameraDistance)(const CVector3& point) = nullptr;
   float (*FarDistance)() = nullptr;
+
+  // --- The senses step's later steps ---------------------------------------------------
+  // A random corpse of the stats kind with a blood pool (the corpse list):
+  // the corpse object, the side of the soldier it was and its killer (null
+  // when none or forgotten); false when the list has none.
+  bool (*PickCorpse)(int statsKind, CHLO** corpse, int* side, CHLO** killer) = nullptr;
+  // The corpse forgets its killer and is stamped with the time it was found.
+  void (*CorpseFound)(CHLO* corpse, std::uint32_t time) = nullptr;
+  // The back-off from a target too close (retreat points): 1 when it acted.
+  int (*BackOffFromTarget)(CHLOGrunt* soldier) = nullptr;
+  // Placed charges near the soldier go off (items).
+  void (*TriggerNearbyCharges)(CHLOGrunt* soldier) = nullptr;
+  // The unit's weapon step (items) and its idle step (orders).
+  void (*WeaponStep)(CHLOGrunt* soldier) = nullptr;
+  void (*IdleStep)(CHLOGrunt* soldier) = nullptr;
+  // The cover word and the engagement range's step down (orders).
+  void (*RefreshCoverPoint)(CHLOGrunt* soldier) = nullptr;
+  void (*StepEngageRange)(CHLOGrunt* soldier) = nullptr;
+  // A noise event heard around a point for a time (radius, ms).
+  void (*PostNoise)(CHLOGrunt* soldier, const CVector3& at, float radius, std::uint32_t ms) = nullptr;
 };
 
 // The one table; tests and the owners of each operation fill its entries.

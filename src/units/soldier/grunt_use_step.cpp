@@ -91,7 +91,8 @@ void CHLOGrunt::UpdateActions() {
   // 1.-4.
   Later("UpdateCall", "soldier squad calls");
   if (ShouldAutoAim()) Later("UpdateAim", "soldier aiming");
-  Later("GrowAwareness", "awareness growth");
+  GruntTraceStep("GrowAwareness");
+  GrowAwareness();
   GruntTraceStep("TurnTorsoAndHead");
   TurnTorsoAndHead();
   // 5. A remote player's soldier on the host.
@@ -125,7 +126,11 @@ void CHLOGrunt::UpdateActions() {
     GruntTraceStep("UpdateQuadLeaf");
     quadLeaf = g_QuadTree != nullptr ? g_QuadTree->FindLeaf(GetPosition()) : nullptr;
   }
-  if (unitFlags & UNITF_AI_ON) Later("CombatThink", "the combat think");
+  if (unitFlags & UNITF_AI_ON) {
+    Later("CombatThink", "the combat think");
+    // The end of the combat think.
+    UpdateAlertness();
+  }
 }
 
 int CHLOGrunt::ShouldAutoAim() {

@@ -96,6 +96,11 @@ void CHLOManager::DeactivateObject(CHLO* object) {
 void CHLOManager::DeleteObject(CHLO* object) {
   if (!object) return;
   RemoveObject(object);
+  // The id no longer names the object: a later look-up finds nothing
+  // rather than freed memory.
+  if (object->Id >= 0 && object->Id <= largestId_ && !idTable_.empty() &&
+      idTable_[static_cast<std::size_t>(object->Id)] == object)
+    idTable_[static_cast<std::size_t>(object->Id)] = nullptr;
   if (object == current_) currentDeleted_ = true;
   if (delete_) delete_(object);
 }

@@ -194,6 +194,17 @@ TEST_F(ManagerTest, IdTableAndSearchAgree) {
   EXPECT_TRUE(manager.HasId(1001));
 }
 
+TEST_F(ManagerTest, ADeletedObjectsIdNamesNothingAfterwards) {
+  CHLO* kept = Make(HLO_FEATURE, 0, 0, 3);
+  CHLO* gone = Make(HLO_FEATURE, 1, 0, 4);
+  ASSERT_TRUE(manager.BuildIdTable());
+  manager.DeleteObject(gone);
+  // The table must not hand out the freed object.
+  EXPECT_EQ(manager.GetObjectById(4), nullptr);
+  EXPECT_FALSE(manager.HasId(4));
+  EXPECT_EQ(manager.GetObjectById(3), kept);
+}
+
 TEST_F(ManagerTest, SharedIdGoesToTheFirstActiveObject) {
   CHLO* inactive = Make(HLO_VEHICLE, 0, 0, 5, false);
   CHLO* active = Make(HLO_ITEM, 2, 0, 5, true);
