@@ -14,6 +14,7 @@
 #include "units/base/unit_awareness.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_frame_links.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
@@ -141,6 +142,8 @@ void SetupHLOCallbacks() {
   g_HLOManager->SetStatsLookup(StatsLookup);
   // The save walker comes with saved games.
   g_HLOManager->SetSaveWalker(nullptr);
+  // The soldier's frame reaches the items through its links.
+  InstallGruntItemLinks();
 }
 
 void ShowHLOInstanceCallback(CHLO* object) {

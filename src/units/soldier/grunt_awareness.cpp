@@ -52,5 +52,12 @@ void CHLOGrunt::ForgetObject(const CHLO* object) {
   if (lastDamageSource == object) lastDamageSource = nullptr;
   if (interactionPartner == object) interactionPartner = nullptr;
   if (useTarget == object) useTarget = nullptr;
-  if (leader == object) leader = nullptr;
+  // The squad links (leader and followers) are let go by the soldier's own
+  // destructor, which also sets its followers holding.
+}
+
+void CHLOGrunt::IdleWeaponUpkeep() {
+  if (currentTarget != nullptr) return;
+  CWeapon* hand = HandWeapon();
+  if (hand != nullptr && hand->WantsReload() && CanStartReload() != 0) StartReload();
 }

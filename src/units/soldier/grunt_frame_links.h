@@ -30,7 +30,7 @@ inline constexpr int kItemKindBinoculars = 16;
 inline constexpr int kItemKindLaserDesignator = 18;
 // Weapon classes the frame tells apart.
 inline constexpr int kWeaponClassC4Charge = 6;
-inline constexpr int kWeaponClassGrenadeLauncher = 4;
+inline constexpr int kWeaponClassGrenadeLauncher = 8;
 inline constexpr int kWeaponClassAntiTank = 5;
 
 struct GruntFrameLinks {
@@ -78,24 +78,17 @@ struct GruntFrameLinks {
   bool (*PickCorpse)(int statsKind, CHLO** corpse, int* side, CHLO** killer) = nullptr;
   // The corpse forgets its killer and is stamped with the time it was found.
   void (*CorpseFound)(CHLO* corpse, std::uint32_t time) = nullptr;
-  // The back-off from a target too close (retreat points): 1 when it acted.
-  int (*BackOffFromTarget)(CHLOGrunt* soldier) = nullptr;
-  // Placed charges near the soldier go off (items).
-  void (*TriggerNearbyCharges)(CHLOGrunt* soldier) = nullptr;
-  // The unit's weapon step (items) and its idle step (orders).
-  void (*WeaponStep)(CHLOGrunt* soldier) = nullptr;
-  void (*IdleStep)(CHLOGrunt* soldier) = nullptr;
-  // The cover word and the engagement range's step down (orders).
+  // The cover word (the soldier's posture over its cover point).
   void (*RefreshCoverPoint)(CHLOGrunt* soldier) = nullptr;
-  void (*StepEngageRange)(CHLOGrunt* soldier) = nullptr;
-  // A noise event heard around a point for a time (radius, ms).
-  void (*PostNoise)(CHLOGrunt* soldier, const CVector3& at, float radius, std::uint32_t ms) = nullptr;
 };
 
 // The one table; tests and the owners of each operation fill its entries.
 GruntFrameLinks& GruntLinks();
 // Every entry back to unfilled (tests).
 void ResetGruntLinks();
+// Fills the item entries with the items' and weapons' own operations (the
+// object factory's set-up runs it).
+void InstallGruntItemLinks();
 
 // The step trace: while `trace` is set every step appends its name.
 void SetGruntStepTrace(std::vector<std::string>* trace);

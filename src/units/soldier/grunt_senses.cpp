@@ -12,6 +12,7 @@
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_combat_seams.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/explosions.h"
@@ -72,29 +73,21 @@ void GruntSenses(CHLOGrunt* s) {
     g_Explosions->GetBlastEffect(s, &eye);
   }
   // 7. Charges near enemies, players' soldiers and anyone not following.
-  if (s->IsEnemy() || s->Can(1) != 0 || s->order != FOLLOW_LEADER) {
-    if (GruntLinks().TriggerNearbyCharges != nullptr) GruntLinks().TriggerNearbyCharges(s);
-    else NotBuiltYet("items: charges set off by a soldier nearby");
-  }
+  if (s->IsEnemy() || s->Can(1) != 0 || s->order != FOLLOW_LEADER) s->TriggerNearbyCharges();
   // 8.
   const int noticed = s->IsEnemy() ? s->NoticeCorpse() : 0;
   if (noticed == 0) {
-    if (!s->IsRiding()) {
-      if (GruntLinks().IdleStep != nullptr) GruntLinks().IdleStep(s);
-      else NotBuiltYet("orders: the unit's idle step");
-    }
+    // The unit's idle step: the glance about.
+    if (!s->IsRiding()) s->Glance();
     s->Mumble();
   }
   // 9.
-  if (!LevelRulesFlag()) {
-    if (GruntLinks().WeaponStep != nullptr) GruntLinks().WeaponStep(s);
-    else NotBuiltYet("items: the unit's weapon step");
-  }
+  // The unit's weapon step: the AI's weapon choice of every think.
+  if (!LevelRulesFlag()) s->ChooseWeaponOffline();
   // 10.
   if (GruntLinks().RefreshCoverPoint != nullptr) GruntLinks().RefreshCoverPoint(s);
-  else NotBuiltYet("orders: the cover word");
-  if (GruntLinks().StepEngageRange != nullptr) GruntLinks().StepEngageRange(s);
-  else NotBuiltYet("orders: the engagement range's step");
+  else NotBuiltYet("soldier cover word");
+  s->StepEngageRange();
   // 11.
   if (s->IsFriendly()) {
     if (GruntLinks().NearestCameraDistance != nullptr) {
@@ -169,9 +162,8 @@ void CHLOGrunt::UpdateLookPattern() {
   CVector3 rotation{};
   GetRotation(rotation);
   rotation.y = heading;
-  baseRotation = rotation;
-  action = ACTION_TURN_ON_SPOT_TO_FACE_TARGET;
-  actionTime = now;
+  SetBaseRotation(rotation);
+  SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
 }
 
 void CHLOGrunt::UpdateLookAroundOffset() {
@@ -181,7 +173,7 @@ void CHLOGrunt::UpdateLookAroundOffset() {
   }
   const std::uint32_t now = UnitGameTime();
   if (now <= nextLookAroundTime) return;
-  std::uint32_t elapsed = now - withinRangeTime;
+  std::uint32_t elapsed = now - lastInRangeTime;
   if (elapsed > kLookAroundFade) elapsed = kLookAroundFade;
   const float a = 1.0f - static_cast<float>(elapsed) * (1.0f / static_cast<float>(kLookAroundFade));
   lookAroundOffset = a > 0.1f ? RandomFloatRange(-90.0f * a, 90.0f * a) : 0.0f;
@@ -202,11 +194,7 @@ CHLOGrunt* CHLOGrunt::PickRandomSquadMate() {
 
 int CHLOGrunt::NoticeCorpse() {
   // 1.
-  if (GruntLinks().BackOffFromTarget != nullptr) {
-    if (GruntLinks().BackOffFromTarget(this) == 1) return 1;
-  } else {
-    NotBuiltYet("retreat points: the back-off from a close target");
-  }
+  if (BackOffFromTarget() == 1) return 1;
   if (HasAwareness() || currentTarget != nullptr) return 0;
   if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) != 0 || IsBusy() || order == LEGGING_IT || health <= 0.0f ||
       IsRiding() || (soldierFlags & kIgnoresCorpses) != 0)
@@ -232,8 +220,7 @@ int CHLOGrunt::NoticeCorpse() {
                                 SoundEmitterId);
       g_SoundManager->MusicIntensity().AddEvent(1);
     }
-    if (GruntLinks().PostNoise != nullptr) GruntLinks().PostNoise(this, at, kCorpseNoiseRadius, kCorpseNoiseTime);
-    else NotBuiltYet("noise events: a found body heard 5000 units away");
+    CombatEmitNoise(this, at, kCorpseNoiseTime, kCorpseNoiseRadius);
     return 1;
   }
   // 3. A squad mate's fresh alarm, when its enemy is in sight.

@@ -201,20 +201,23 @@ TEST_F(AwarenessTest, ChoiceKeepsTheKnownTargetAndAFollowerDefendsItsLeader) {
 }
 
 TEST_F(AwarenessTest, LevelsGrowAtTheRatesOfFriendAndFoeAndStanceSlowsTheFoe) {
-  // Without visuals every distance is 0: f = 1 - sin(0) = 1.
+  // Without visuals every distance is 0: f = 1 - sin(0) = 1.  Below full
+  // awareness the looker's skill adjusts the growth (modifier 2).
   struct Case {
     const char* who;
     bool friendly;
     int objectStance;
-    float level;      // starting level
-    float expected;   // after one 0.1 s frame
+    float level;         // starting level
+    float rate;          // a second
+    float stanceFactor;  // a foe's share by the object's stance (1 above full awareness)
+    bool skill;          // adjusted by the skill (below full awareness)
   };
   const Case cases[] = {
-      {"a friend grows at 2 a second", true, STANCE_WALK, 0.0f, 0.2f},
-      {"a foe at 0.5", false, STANCE_WALK, 0.0f, 0.05f},
-      {"a foe looking at a kneeling friend at half that", false, STANCE_KNEEL, 0.0f, 0.025f},
-      {"a foe looking at a crawling friend at a third", false, STANCE_CRAWL, 0.0f, 0.0165f},
-      {"above full awareness the stance no longer matters", false, STANCE_CRAWL, 1.5f, 1.55f},
+      {"a friend grows at 2 a second", true, STANCE_WALK, 0.0f, 2.0f, 1.0f, true},
+      {"a foe at 0.5", false, STANCE_WALK, 0.0f, 0.5f, 1.0f, true},
+      {"a foe looking at a kneeling friend at half that", false, STANCE_KNEEL, 0.0f, 0.5f, 0.5f, true},
+      {"a foe looking at a crawling friend at a third", false, STANCE_CRAWL, 0.0f, 0.5f, 0.33f, true},
+      {"above full awareness neither stance nor skill matters", false, STANCE_CRAWL, 1.5f, 0.5f, 1.0f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
@@ -226,14 +229,16 @@ TEST_F(AwarenessTest, LevelsGrowAtTheRatesOfFriendAndFoeAndStanceSlowsTheFoe) {
     looker->awareness[0].Level = c.level;
     SetFrame(20000, 0.1f);
     looker->GrowAwareness();
-    EXPECT_NEAR(looker->awareness[0].Level, c.expected, 1e-4f);
+    const float step = c.skill ? looker->GetSkillModifier(2, c.rate * 0.1f) : c.rate * 0.1f;
+    ASSERT_GT(step, 0.0f);
+    EXPECT_NEAR(looker->awareness[0].Level, c.level + step * c.stanceFactor, 1e-4f);
   }
   // The game-wide multiplier word scales a foe's growth below full awareness.
   SetAwarenessMultiplier(3);
   CHLOGrunt* looker = Enemy();
   looker->AddToAwareness(Friend(), 0);
   looker->GrowAwareness();
-  EXPECT_NEAR(looker->awareness[0].Level, 0.15f, 1e-4f);
+  EXPECT_NEAR(looker->awareness[0].Level, 3.0f * looker->GetSkillModifier(2, 0.05f), 1e-4f);
 }
 
 TEST_F(AwarenessTest, FullAwarenessIsStampedWhenTheLevelFirstPassesOne) {
@@ -241,7 +246,7 @@ TEST_F(AwarenessTest, FullAwarenessIsStampedWhenTheLevelFirstPassesOne) {
   CHLOGrunt* object = Enemy();
   looker->unitFlags |= UNITF_AI_ON;
   looker->AddToAwareness(object, 0);
-  looker->awareness[0].Level = 0.95f;
+  looker->awareness[0].Level = 1.0f;  // not yet above 1.0
   SetFrame(30000, 0.1f);
   looker->GrowAwareness();
   EXPECT_EQ(looker->awareness[0].FullAwareTime, 30000u);

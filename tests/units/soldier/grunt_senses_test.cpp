@@ -140,7 +140,7 @@ TEST_F(GruntSensesTest, AFollowerLooksAroundLessTheLongerItIsOutOfRange) {
     SCOPED_TRACE(c.outOfRange);
     for (int i = 0; i < 20; ++i) {
       SetTime(now);
-      s->withinRangeTime = now - c.outOfRange;
+      s->lastInRangeTime = now - c.outOfRange;
       s->UpdateLookAroundOffset();
       EXPECT_LE(std::abs(s->lookAroundOffset), c.most + 1e-3f);
       const std::uint32_t wait = s->nextLookAroundTime - now;
@@ -176,12 +176,10 @@ void FakeCorpseFound(CHLO*, std::uint32_t time) {
   g_corpse.killer = nullptr;
   g_corpse.found = time;
 }
-int NoBackOff(CHLOGrunt*) { return 0; }
 
 TEST_F(GruntSensesTest, AnEnemyWithATargetNeverReactsToCorpsesAndOneWithoutNoNoticesOnlyWhatItSees) {
   GruntLinks().PickCorpse = PickFakeCorpse;
   GruntLinks().CorpseFound = FakeCorpseFound;
-  GruntLinks().BackOffFromTarget = NoBackOff;
   CHLOGrunt* guard = MakeSoldier("EnemyGuard", 1);
   CHLOGrunt* killer = MakeSoldier("SquadRifleman", 0);
   g_corpse = {MakeSoldier("EnemyGuard", 1), 1, killer, 0};
@@ -202,14 +200,13 @@ TEST_F(GruntSensesTest, TheSensesStepRunsItsStepsAndStopsOnANetworkClient) {
   ClearNotBuiltYet();
   GruntSenses(guard);
   EXPECT_EQ(guard->sensedThisFrame, 1u);
-  EXPECT_TRUE(WasReportedNotBuiltYet("items: the unit's weapon step"));
-  EXPECT_TRUE(WasReportedNotBuiltYet("orders: the engagement range's step"));
+  EXPECT_TRUE(WasReportedNotBuiltYet("soldier cover word"));
   MPSetTestRole(2);
   ClearNotBuiltYet();
   guard->sensedThisFrame = 0;
   GruntSenses(guard);
   EXPECT_EQ(guard->sensedThisFrame, 1u);
-  EXPECT_FALSE(WasReportedNotBuiltYet("items: the unit's weapon step")) << "a client stops after marking";
+  EXPECT_FALSE(WasReportedNotBuiltYet("soldier cover word")) << "a client stops after marking";
   SetGruntStepTrace(nullptr);
   EXPECT_EQ(trace, (std::vector<std::string>{"senses", "senses"}));
 }
