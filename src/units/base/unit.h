@@ -441,6 +441,9 @@ class CUnit : public CHLO {
   float moveValue = 0.0f;
   // A word the movement step tests (set on the host).
   std::uint32_t hostMark = 0;
+  // Non-zero while the unit shows on the radar this frame: set by whoever
+  // spots it, cleared at the start of every frame.
+  std::uint32_t radarMark = 0;
   // The time a blast flattened the unit (the recovery event waits 3000 ms).
   std::uint32_t flattenedTime = 0;
   std::uint32_t settleTime = 0;

@@ -20,6 +20,7 @@
 #include "units/base/side_hostility.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "units/vehicle/vehicle.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -228,6 +229,8 @@ CHLOGrunt::~CHLOGrunt() {
   MEM_OWNER();
   // A player steering this soldier is left with none.
   if (player != nullptr && player->Soldier == this) player->Soldier = nullptr;
+  // A soldier deleted aboard leaves its seat empty.
+  if (vehicle != nullptr) vehicle->DropCrewMember(this);
   // What the soldier carried stays in the object manager: it no longer has a holder.
   if (inventory != nullptr) {
     for (int i = 0; i < kStatsItemSlots; ++i)

@@ -196,6 +196,25 @@ class CHLOGrunt : public CUnit {
   // The flash and rumble of a hit, for a soldier a local player controls.
   void PlayDamageFeedback(float amount, CHLO* source);
   void KillQuietly();
+
+  // --- Boarding and leaving vehicles (grunt_boarding.cpp) -------------------------------
+  // Boards the vehicle in the role at the seat (-1: the vehicle's choice):
+  // the mission plug-in is asked first (event 26, which may refuse even a
+  // forced boarding); in a network game an unforced call only passes the
+  // request on.  1 when boarded (or passed on), 0 when refused.
+  int EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced);
+  // Leaves the vehicle at a free exit point (event 28): the vehicle's crew
+  // removal decides; 0 when refused, blocked or passed to the network.
+  int ExitVehicle(bool check, bool forced);
+  // Boards the first vehicle players may board whose boarding radius holds
+  // the point in front of the soldier.
+  int EmbarkNearbyVehicle();
+  // What a soldier that left a vehicle takes up again (its hidden model,
+  // body scale, item in hand, instance flags).
+  void AfterVehicleExit();
+  std::int32_t vehicleRole = 3;  // CrewRole; 3 not aboard
+  std::int32_t vehicleSeat = -1;
+  std::uint32_t vehiclesDestroyed = 0;
   bool IsDeadAndExpired() const;
   bool IsRecentlyDead() const;
   bool IsJustKilled() const;
