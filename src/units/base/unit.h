@@ -198,6 +198,9 @@ class CUnit : public CHLO {
   // its vertical cone; with the line flag also along a clear line through
   // the world.  False for null or a looker/object without a visual.
   bool CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag);
+  // Whether the line from a to b is clear of the world, the unit's own
+  // visual left out of it.
+  bool LineClear(const CVector3& a, const CVector3& b);
   // The current view range (0 to 6930 world units).
   float GetViewRange();
   // Once per think: the slots' re-checks (every second call), the scan for
@@ -264,6 +267,16 @@ class CUnit : public CHLO {
   std::uint32_t targetedByFrame = 0;
   std::uint32_t seenByLocalSide = 0;
 
+  // --- Damage (units/damage) ---------------------------------------------------------
+  // The one road by which a blow hurts the unit: direction (heading, degrees)
+  // of the blow, damage kind 0-19, raw amount (low 16 bits), weapon class,
+  // attacker and weapon object (either may be null).  An unknown kind or a
+  // negative amount changes nothing.
+  void ApplyDamage(float direction, int kind, int amount, int weaponClass, CHLO* attacker, CHLO* weapon);
+  // Adds a push to the movement controller's target (the body's impulse).
+  void PushUnit(const CVector3& push);
+  // The heading a unit that stays put turns back to after a hit.
+  float turnTarget = 0.0f;
   // --- Orders, alertness, hunting, routes (unit_orders.cpp, unit_routes.cpp) ----------------
   // Action and order switches (see the source for the rules each applies).
   void SetAction(std::int32_t newAction);

@@ -142,6 +142,14 @@ bool CUnit::CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag) {
   return true;
 }
 
+bool CUnit::LineClear(const CVector3& a, const CVector3& b) {
+  if (g_Environment == nullptr) return true;
+  LineCastHider hider;
+  hider.Hide(Instance);
+  CountSightLineCast();
+  return g_Environment->LineOfSight(GroundRoot, a, b, nullptr, nullptr, 0, nullptr) != 0;
+}
+
 float CUnit::GetViewRange() {
   float range;
   if (Kind != HLO_GRUNT) {

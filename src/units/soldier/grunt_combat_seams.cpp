@@ -21,3 +21,37 @@ bool CombatCanSeeJoint(CUnit* from, CHLO* target, int joint) {
 void CombatIdleWeaponUpkeep(CHLOGrunt* soldier) {
   if (soldier != nullptr) soldier->IdleWeaponUpkeep();
 }
+
+void CombatApplyDamage(CUnit* victim, int kind, float amount, int weaponClass, CUnit* attacker) {
+  (void)kind;
+  (void)weaponClass;
+  (void)attacker;
+  NotBuiltYet("damage: a blow's damage applied");
+  // Until the damage code stands, the blow takes its health the plain way.
+  if (victim != nullptr) victim->TakeDamage(amount, attacker);
+}
+
+void CombatAlertAround(CUnit* shooter, std::uint32_t durationMs, float radius) {
+  (void)shooter;
+  (void)durationMs;
+  (void)radius;
+  NotBuiltYet("awareness: the alert around a shooter");
+}
+
+void CombatUpdateAlertness(CUnit* unit) {
+  if (unit != nullptr) unit->UpdateAlertness();
+}
+
+void CombatTakeIntoAwareness(CUnit* unit, CHLO* object) {
+  if (unit != nullptr) unit->AddToAwareness(object, 0);
+}
+
+bool CombatLineClear(CUnit* from, const CVector3& a, const CVector3& b) {
+  return from == nullptr || from->LineClear(a, b);
+}
+
+bool CombatTargetInView(CUnit* unit, CHLO* target) {
+  // The view: the cone, the range and the sight-blocking spheres (no line
+  // cast: it is asked every frame).
+  return unit != nullptr && unit->CanSee(target, unit->sightJoint, 1, 0);
+}

@@ -90,7 +90,10 @@ void CHLOGrunt::PlayerUseStep() {
 void CHLOGrunt::UpdateActions() {
   // 1.-4.
   Later("UpdateCall", "soldier squad calls");
-  if (ShouldAutoAim()) Later("UpdateAim", "soldier aiming");
+  if (ShouldAutoAim()) {
+    GruntTraceStep("UpdateAim");
+    UpdateAim();
+  }
   GruntTraceStep("GrowAwareness");
   GrowAwareness();
   GruntTraceStep("TurnTorsoAndHead");
@@ -98,7 +101,10 @@ void CHLOGrunt::UpdateActions() {
   // 5. A remote player's soldier on the host.
   if (UnitIsHost() && UnitNetworkGame()) NotBuiltYet("network: the soldiers remote players drive");
   // 6.-8.
-  if (unitFlags & UNITF_TURNING) Later("TurnToTarget", "turning to a turn target");
+  if (unitFlags & UNITF_TURNING) {
+    GruntTraceStep("TurnToTarget");
+    TurnToTarget();
+  }
   if (health > 0.0f) {
     GruntTraceStep("UpdateWeaponHandling");
     UpdateWeaponHandling();
@@ -112,7 +118,10 @@ void CHLOGrunt::UpdateActions() {
     GruntTraceStep("ReleaseGrenade");
     ReleaseGrenade();
   }
-  else if (upperBodyState == 14) Later("MeleeStrike", "melee strikes");
+  else if (upperBodyState == 14) {
+    GruntTraceStep("MeleeStrike");
+    MeleeStrike();
+  }
   // 10. The medi-kit.
   if (health > 0.0f && itemInHand != nullptr && HandItemKind() == kItemKindMediKit && Pulled(itemInHand)) {
     const int quantity = GruntLinks().GetQuantity != nullptr ? GruntLinks().GetQuantity(itemInHand) : 0;
@@ -139,9 +148,8 @@ void CHLOGrunt::UpdateActions() {
     quadLeaf = g_QuadTree != nullptr ? g_QuadTree->FindLeaf(GetPosition()) : nullptr;
   }
   if (unitFlags & UNITF_AI_ON) {
-    Later("CombatThink", "the combat think");
-    // The end of the combat think.
-    UpdateAlertness();
+    GruntTraceStep("CombatThink");
+    CombatThink();
   }
 }
 
