@@ -30,6 +30,7 @@ bool UnitsLevelMakeScheduler(int enemyAI) {
 
 void UnitsLevelStatsSteps() {
   GiveOwedStartingItems();
+  LinkWaypointSquads();
   ApplySkinsAndCharacterEffects();
   PreloadStatsAssets();
 }

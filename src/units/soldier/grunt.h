@@ -609,6 +609,11 @@ class CHLOGrunt : public CUnit {
   float SidewaysControl() const;
 };
 
+// The level start's squads: each soldier of the local side at squad position
+// 0 whose level record gives it a waypoint walks its waypoints, and the
+// soldiers of its squad at positions 1 to 3 follow it.
+void LinkWaypointSquads();
+
 // The soldier's per-frame update (its Update), the scheduled think (the
 // scheduler's pre-think step), the think and move step and the action runner.
 void GruntProcess(CHLOGrunt* soldier);
