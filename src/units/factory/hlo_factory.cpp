@@ -13,6 +13,8 @@
 #include "shell/stats/stats_names.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_frame_links.h"
+#include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
@@ -25,7 +27,7 @@ constexpr std::uint32_t kDrawAttachments = 0x800;
 constexpr std::uint32_t kInstanceNetworkCreated = 0x20000;
 
 // What each kind is made as until its class exists.
-const char* const kLaterClasses[10] = {"vehicles", nullptr, "features", "buildings", "boids", nullptr,
+const char* const kLaterClasses[10] = {nullptr, nullptr, "features", "buildings", "boids", nullptr,
                                        nullptr, "doors", "movers", "corpses"};
 
 const void* StatsLookup(const char* name, int kind) {
@@ -66,6 +68,7 @@ const char* HLOClassName(int kind) {
     case HLO_GRUNT: return "CHLOGrunt";
     case HLO_ITEM: return "CInventoryItem";
     case HLO_WEAPON: return "CWeapon";
+    case HLO_VEHICLE: return "CHLOVehicle";
     default: return "CHLO";
   }
 }
@@ -100,6 +103,9 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
   if (record.kind == HLO_GRUNT) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOGrunt(record, stats, nullptr);
+  } else if (record.kind == HLO_VEHICLE && stats != nullptr) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOVehicle(record, stats);
   } else if (record.kind == HLO_ITEM && stats != nullptr) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CInventoryItem(record, stats);
@@ -138,6 +144,8 @@ void SetupHLOCallbacks() {
   g_HLOManager->SetStatsLookup(StatsLookup);
   // The save walker comes with saved games.
   g_HLOManager->SetSaveWalker(nullptr);
+  // The soldier's frame reaches the items through its links.
+  InstallGruntItemLinks();
 }
 
 void ShowHLOInstanceCallback(CHLO* object) {

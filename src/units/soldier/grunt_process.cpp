@@ -127,7 +127,8 @@ void GruntProcess(CHLOGrunt* s) {
   if (!s->IsDormant()) {
     GruntTraceStep("UpdateActions");
     s->UpdateActions();
-    Later("UpdateAimJoint", "soldier aim point scan");
+    GruntTraceStep("UpdateAimJoint");
+    s->UpdateAimJoint();
   }
   // 15. An interaction running 5000 ms is ended (a defusing defuses).
   if (s->interactionPartner != nullptr && (s->unitFlags & UNITF_INTERACTING) &&

@@ -85,9 +85,9 @@ TEST_F(PlayerDrivesSoldier, WithoutInputThePlayerHoldsMemberOneWhereItStands) {
   EXPECT_EQ(g_seen.playerSquadPosition, 0);
   EXPECT_EQ(g_seen.soldiersSteered, 1);
   EXPECT_LT(Distance(g_seen.playerPosition, kMember1X, kSquadZ), 1.0f);
-  // The speed step runs an upright soldier the player steers (no slow
-  // deflection, no Ctrl, no aimable weapon).
-  EXPECT_EQ(g_seen.playerStance, 3);
+  // The speed step walks an upright soldier the player steers while it holds
+  // an aimable weapon (its rifle, ready in the lowered pose).
+  EXPECT_EQ(g_seen.playerStance, 2);
 }
 
 TEST_F(PlayerDrivesSoldier, TheForwardKeyWalksThePlayersSoldierAndNoOther) {

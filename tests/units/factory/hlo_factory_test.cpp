@@ -12,6 +12,7 @@
 #include "shell/stats/stats_tables.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -65,11 +66,13 @@ TEST_F(FactoryTest, EachStatsKindMakesItsWorldObjectKind) {
     EXPECT_EQ(o->Stats, FindStats(c.name, static_cast<std::uint32_t>(c.statsKind)));
     EXPECT_TRUE(Filed(o));
     EXPECT_EQ(dynamic_cast<CHLOGrunt*>(o) != nullptr, c.kind == HLO_GRUNT);
-    EXPECT_EQ(dynamic_cast<CUnit*>(o) != nullptr, c.kind == HLO_GRUNT) << "vehicles come with their class";
+    EXPECT_EQ(dynamic_cast<CUnit*>(o) != nullptr, c.kind == HLO_GRUNT || c.kind == HLO_VEHICLE);
+    EXPECT_EQ(dynamic_cast<CHLOVehicle*>(o) != nullptr, c.kind == HLO_VEHICLE);
     EXPECT_EQ(dynamic_cast<CInventoryItem*>(o) != nullptr, c.kind == HLO_ITEM || c.kind == HLO_WEAPON);
     EXPECT_EQ(dynamic_cast<CWeapon*>(o) != nullptr, c.kind == HLO_WEAPON);
-    EXPECT_STREQ(HLOClassName(c.kind), c.kind == HLO_GRUNT    ? "CHLOGrunt"
-                                       : c.kind == HLO_ITEM   ? "CInventoryItem"
+    EXPECT_STREQ(HLOClassName(c.kind), c.kind == HLO_GRUNT     ? "CHLOGrunt"
+                                       : c.kind == HLO_VEHICLE ? "CHLOVehicle"
+                                       : c.kind == HLO_ITEM    ? "CInventoryItem"
                                        : c.kind == HLO_WEAPON ? "CWeapon"
                                                               : "CHLO");
   }
