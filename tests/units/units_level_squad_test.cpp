@@ -61,6 +61,7 @@ class UnitsLevelSquadTest : public UnitsLevelTest {
     scenario_ = ReadScenario(std::string(UNITS_SCENARIO_DIR) + "squad_patrol.txt");
     ASSERT_FALSE(scenario_.empty()) << "the scenario description";
     SeedRandomTables(static_cast<std::uint32_t>(Value("seed")));
+    if (Value("link_squads") != 0.0f) LinkWaypointSquads();
     for (CHLOGrunt* s : Soldiers(0))
       if (s->statsNumber == 0 && s->Side == 0) leader_ = s;
     ASSERT_NE(leader_, nullptr);

@@ -32,7 +32,6 @@ bool UnitsLevelMakeScheduler(int enemyAI) {
 
 void UnitsLevelStatsSteps() {
   GiveOwedStartingItems();
-  LinkWaypointSquads();
   ApplySkinsAndCharacterEffects();
   PreloadStatsAssets();
 }

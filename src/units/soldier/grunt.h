@@ -739,9 +739,10 @@ class CHLOGrunt : public CUnit {
   float SidewaysControl() const;
 };
 
-// The level start's squads: each soldier of the local side at squad position
-// 0 whose level record gives it a waypoint walks its waypoints, and the
-// soldiers of its squad at positions 1 to 3 follow it.
+// Squads that patrol without a player (a headless run of a level): each
+// soldier of the local side at squad position 0 whose level record gives it
+// a waypoint walks its waypoints, and the soldiers of its squad at positions
+// 1 to 3 follow it.
 void LinkWaypointSquads();
 
 // The soldier's per-frame update (its Update), the scheduled think (the
