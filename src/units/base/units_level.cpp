@@ -4,6 +4,8 @@
 #include "menus/records/armed_charge_table.h"
 #include "shell/stats/stats_assets.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/corpse/corpse_manager.h"
+#include "units/damage/combat_statistics.h"
 #include "world/effects/explosions.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
@@ -17,6 +19,7 @@ void UnitsLevelBeforeObjects() {
   ClearResolvedAssets();
   g_ArmedChargeTable.Clear();
   ResetItemStatistics();
+  if (g_CombatStatistics != nullptr) g_CombatStatistics->Clear();
   SetStartingItemsDeferred(true);
 }
 
@@ -32,6 +35,13 @@ bool UnitsLevelMakeScheduler(int enemyAI) {
 
 void UnitsLevelStatsSteps() {
   GiveOwedStartingItems();
+  // The corpse list is made here, after the stored octree was read (its
+  // corpses are world objects whose visuals join the instance list).
+  if (g_CorpseManager == nullptr) {
+    MEM_OWNER();
+    g_CorpseManager = MEM_NEW(MEMCAT_WORLD_OBJECT) CorpseManager;
+    g_CorpseManager->Create(kCorpseCount);
+  }
   ApplySkinsAndCharacterEffects();
   PreloadStatsAssets();
 }
@@ -44,6 +54,11 @@ void UnitsLevelSwitchAIOn() {
 
 void UnitsLevelShutdown() {
   SetStartingItemsDeferred(false);
+  if (g_CorpseManager != nullptr) {
+    g_CorpseManager->Destroy();
+    MEM_DELETE g_CorpseManager;
+    g_CorpseManager = nullptr;
+  }
   g_ArmedChargeTable.Clear();
   if (g_HLOScheduler == nullptr) return;
   MEM_DELETE g_HLOScheduler;
