@@ -700,6 +700,9 @@ class CHLOGrunt : public CUnit {
   // Where the next weapon hit struck (the weapon's impact sets it).
   void NoteStrikePoint(const CVector3& worldPoint);
   void StartFlinch();
+  // Slot 41: the leader's facing read every 0.5-1.5 s, and the distance to
+  // the leader while following it (`leader` is the soldier's own, slot 40).
+  void TrackLeader(CUnit* leader) override;
   // The breathing rate and depth from the load of the last seconds.
   void UpdateBreathing(float frameSeconds);
   // Counters 0-7 of the mission statistics (SOLDIER_COUNTER_*).
