@@ -12,6 +12,8 @@ CLocalPlayer* CLocalPlayerTable::Add() {
   p->Reset();
   p->bindingRow = count_;
   p->controllerSlot = count_;
+  // Player i's HUD sits in view i.
+  p->hudSlot = count_;
   ++count_;
   AssignControllers();
   return p;

@@ -732,6 +732,9 @@ class CHLOGrunt : public CUnit {
   // Where the next weapon hit struck (the weapon's impact sets it).
   void NoteStrikePoint(const CVector3& worldPoint);
   void StartFlinch();
+  // Slot 41: the leader's facing read every 0.5-1.5 s, and the distance to
+  // the leader while following it (`leader` is the soldier's own, slot 40).
+  void TrackLeader(CUnit* leader) override;
   // The breathing rate and depth from the load of the last seconds.
   void UpdateBreathing(float frameSeconds);
   // Counters 0-7 of the mission statistics (SOLDIER_COUNTER_*).
@@ -870,6 +873,12 @@ class CHLOGrunt : public CUnit {
   float ForwardControl() const;
   float SidewaysControl() const;
 };
+
+// Squads that patrol without a player (a headless run of a level): each
+// soldier of the local side at squad position 0 whose level record gives it
+// a waypoint walks its waypoints, and the soldiers of its squad at positions
+// 1 to 3 follow it.
+void LinkWaypointSquads();
 
 // The soldier's per-frame update (its Update), the scheduled think (the
 // scheduler's pre-think step), the think and move step and the action runner.

@@ -89,7 +89,8 @@ void CHLOGrunt::PlayerUseStep() {
 
 void CHLOGrunt::UpdateActions() {
   // 1.-4.
-  Later("UpdateCall", "soldier squad calls");
+  GruntTraceStep("UpdateCall");
+  UpdateCall();
   if (ShouldAutoAim()) {
     GruntTraceStep("UpdateAim");
     UpdateAim();
