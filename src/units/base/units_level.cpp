@@ -4,6 +4,7 @@
 #include "menus/records/armed_charge_table.h"
 #include "shell/stats/stats_assets.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/door/door.h"
 #include "world/effects/explosions.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
@@ -30,6 +31,10 @@ bool UnitsLevelMakeScheduler(int enemyAI) {
 
 void UnitsLevelStatsSteps() {
   GiveOwedStartingItems();
+  // The doors close the portals they stand in (their visual copies are made
+  // after the octree was read, so the stored numbering is kept).
+  ResetDoorCopyCounter();
+  BindDoorPortals();
   ApplySkinsAndCharacterEffects();
   PreloadStatsAssets();
 }

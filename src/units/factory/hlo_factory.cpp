@@ -11,7 +11,9 @@
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/world_object_stats.h"
 #include "shell/stats/stats_names.h"
+#include "units/door/door.h"
 #include "units/items/weapon.h"
+#include "units/mover/mover.h"
 #include "units/soldier/grunt.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
@@ -26,7 +28,7 @@ constexpr std::uint32_t kInstanceNetworkCreated = 0x20000;
 
 // What each kind is made as until its class exists.
 const char* const kLaterClasses[10] = {"vehicles", nullptr, "features", "buildings", "boids", nullptr,
-                                       nullptr, "doors", "movers", "corpses"};
+                                       nullptr, nullptr, nullptr, "corpses"};
 
 const void* StatsLookup(const char* name, int kind) {
   return name != nullptr && kind > 0 ? FindStats(name, static_cast<std::uint32_t>(kind)) : nullptr;
@@ -66,6 +68,8 @@ const char* HLOClassName(int kind) {
     case HLO_GRUNT: return "CHLOGrunt";
     case HLO_ITEM: return "CInventoryItem";
     case HLO_WEAPON: return "CWeapon";
+    case HLO_DOOR: return "CHLODoor";
+    case HLO_MOVER: return "CHLOMover";
     default: return "CHLO";
   }
 }
@@ -106,6 +110,12 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
   } else if (record.kind == HLO_WEAPON && stats != nullptr) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CWeapon(record, stats);
+  } else if (record.kind == HLO_DOOR) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLODoor(record, stats);
+  } else if (record.kind == HLO_MOVER) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOMover(record, stats);
   } else {
     if (record.kind >= 0 && record.kind < 10 && kLaterClasses[record.kind] != nullptr) {
       char what[96];

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "shell/stats/stats_tables.h"
+#include "units/door/door.h"
 #include "units/items/weapon.h"
+#include "units/mover/mover.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
@@ -68,9 +70,13 @@ TEST_F(FactoryTest, EachStatsKindMakesItsWorldObjectKind) {
     EXPECT_EQ(dynamic_cast<CUnit*>(o) != nullptr, c.kind == HLO_GRUNT) << "vehicles come with their class";
     EXPECT_EQ(dynamic_cast<CInventoryItem*>(o) != nullptr, c.kind == HLO_ITEM || c.kind == HLO_WEAPON);
     EXPECT_EQ(dynamic_cast<CWeapon*>(o) != nullptr, c.kind == HLO_WEAPON);
+    EXPECT_EQ(dynamic_cast<CHLODoor*>(o) != nullptr, c.kind == HLO_DOOR);
+    EXPECT_EQ(dynamic_cast<CHLOMover*>(o) != nullptr, c.kind == HLO_MOVER);
     EXPECT_STREQ(HLOClassName(c.kind), c.kind == HLO_GRUNT    ? "CHLOGrunt"
                                        : c.kind == HLO_ITEM   ? "CInventoryItem"
                                        : c.kind == HLO_WEAPON ? "CWeapon"
+                                       : c.kind == HLO_DOOR   ? "CHLODoor"
+                                       : c.kind == HLO_MOVER  ? "CHLOMover"
                                                               : "CHLO");
   }
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
