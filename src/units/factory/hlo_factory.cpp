@@ -12,6 +12,8 @@
 #include "shell/stats/world_object_stats.h"
 #include "shell/stats/stats_names.h"
 #include "units/door/door.h"
+#include "units/feature/building.h"
+#include "units/feature/feature.h"
 #include "units/items/weapon.h"
 #include "units/mover/mover.h"
 #include "units/soldier/grunt.h"
@@ -27,7 +29,7 @@ constexpr std::uint32_t kDrawAttachments = 0x800;
 constexpr std::uint32_t kInstanceNetworkCreated = 0x20000;
 
 // What each kind is made as until its class exists.
-const char* const kLaterClasses[10] = {"vehicles", nullptr, "features", "buildings", "boids", nullptr,
+const char* const kLaterClasses[10] = {"vehicles", nullptr, nullptr, nullptr, "boids", nullptr,
                                        nullptr, nullptr, nullptr, "corpses"};
 
 const void* StatsLookup(const char* name, int kind) {
@@ -68,6 +70,8 @@ const char* HLOClassName(int kind) {
     case HLO_GRUNT: return "CHLOGrunt";
     case HLO_ITEM: return "CInventoryItem";
     case HLO_WEAPON: return "CWeapon";
+    case HLO_FEATURE: return "CHLOFeature";
+    case HLO_BUILDING: return "CHLOBuilding";
     case HLO_DOOR: return "CHLODoor";
     case HLO_MOVER: return "CHLOMover";
     default: return "CHLO";
@@ -110,6 +114,12 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
   } else if (record.kind == HLO_WEAPON && stats != nullptr) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CWeapon(record, stats);
+  } else if (record.kind == HLO_FEATURE) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOFeature(record, stats);
+  } else if (record.kind == HLO_BUILDING) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOBuilding(record, stats);
   } else if (record.kind == HLO_DOOR) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLODoor(record, stats);
