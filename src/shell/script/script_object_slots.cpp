@@ -1,10 +1,13 @@
 #include "shell/script/script_object_slots.h"
 
 #include "shell/script/script_function_table.h"
+#include "units/boid/boid.h"
 #include "units/door/door.h"
 #include "units/mover/mover.h"
 
 namespace script_slot {
+
+intptr_t BoidsCreate(int32_t a, int32_t b) { return reinterpret_cast<intptr_t>(CreateFlock(a, b)); }
 
 void DoorSetOpen(int32_t door, float amount) {
   CHLODoor* d = FindDoorById(door);

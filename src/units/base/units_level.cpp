@@ -4,6 +4,7 @@
 #include "menus/records/armed_charge_table.h"
 #include "shell/stats/stats_assets.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/boid/boid.h"
 #include "units/door/door.h"
 #include "world/effects/explosions.h"
 #include "units/items/inventory_item.h"
@@ -47,6 +48,7 @@ void UnitsLevelSwitchAIOn() {
 
 void UnitsLevelShutdown() {
   SetStartingItemsDeferred(false);
+  DestroyFlocks();
   g_ArmedChargeTable.Clear();
   if (g_HLOScheduler == nullptr) return;
   MEM_DELETE g_HLOScheduler;

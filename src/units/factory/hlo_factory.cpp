@@ -11,6 +11,7 @@
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/world_object_stats.h"
 #include "shell/stats/stats_names.h"
+#include "units/boid/boid.h"
 #include "units/door/door.h"
 #include "units/feature/building.h"
 #include "units/feature/feature.h"
@@ -29,7 +30,7 @@ constexpr std::uint32_t kDrawAttachments = 0x800;
 constexpr std::uint32_t kInstanceNetworkCreated = 0x20000;
 
 // What each kind is made as until its class exists.
-const char* const kLaterClasses[10] = {"vehicles", nullptr, nullptr, nullptr, "boids", nullptr,
+const char* const kLaterClasses[10] = {"vehicles", nullptr, nullptr, nullptr, nullptr, nullptr,
                                        nullptr, nullptr, nullptr, "corpses"};
 
 const void* StatsLookup(const char* name, int kind) {
@@ -72,6 +73,7 @@ const char* HLOClassName(int kind) {
     case HLO_WEAPON: return "CWeapon";
     case HLO_FEATURE: return "CHLOFeature";
     case HLO_BUILDING: return "CHLOBuilding";
+    case HLO_BOID: return "CHLOBoid";
     case HLO_DOOR: return "CHLODoor";
     case HLO_MOVER: return "CHLOMover";
     default: return "CHLO";
@@ -120,6 +122,9 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
   } else if (record.kind == HLO_BUILDING) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOBuilding(record, stats);
+  } else if (record.kind == HLO_BOID) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOBoid(record, stats);
   } else if (record.kind == HLO_DOOR) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLODoor(record, stats);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/stats/stats_tables.h"
+#include "units/boid/boid.h"
 #include "units/door/door.h"
 #include "units/feature/building.h"
 #include "units/feature/feature.h"
@@ -73,6 +74,7 @@ TEST_F(FactoryTest, EachStatsKindMakesItsWorldObjectKind) {
     EXPECT_EQ(dynamic_cast<CInventoryItem*>(o) != nullptr, c.kind == HLO_ITEM || c.kind == HLO_WEAPON);
     EXPECT_EQ(dynamic_cast<CWeapon*>(o) != nullptr, c.kind == HLO_WEAPON);
     EXPECT_EQ(dynamic_cast<CHLODoor*>(o) != nullptr, c.kind == HLO_DOOR);
+    EXPECT_EQ(dynamic_cast<CHLOBoid*>(o) != nullptr, c.kind == HLO_BOID);
     EXPECT_EQ(dynamic_cast<CHLOFeature*>(o) != nullptr, c.kind == HLO_FEATURE);
     EXPECT_EQ(dynamic_cast<CHLOBuilding*>(o) != nullptr, c.kind == HLO_BUILDING);
     EXPECT_EQ(dynamic_cast<CHLOMover*>(o) != nullptr, c.kind == HLO_MOVER);
@@ -81,6 +83,7 @@ TEST_F(FactoryTest, EachStatsKindMakesItsWorldObjectKind) {
                                        : c.kind == HLO_WEAPON ? "CWeapon"
                                        : c.kind == HLO_FEATURE  ? "CHLOFeature"
                                        : c.kind == HLO_BUILDING ? "CHLOBuilding"
+                                       : c.kind == HLO_BOID     ? "CHLOBoid"
                                        : c.kind == HLO_DOOR   ? "CHLODoor"
                                        : c.kind == HLO_MOVER  ? "CHLOMover"
                                                               : "CHLO");
