@@ -83,6 +83,7 @@
 #include "world/text/world_text.h"
 #include "world/timing/timed_callback_list.h"
 #include "shell/mission/mission.h"
+#include "units/base/scenery_save_tails.h"
 #include "units/door/door.h"
 #include "units/factory/hlo_factory.h"
 
@@ -405,6 +406,8 @@ int GameInitialise() {
   SetupHLOCallbacks();
   // An unlocked door may open by itself again.
   SetDoorStateUpdate(UnlockedDoorUpdate);
+  // Saved games keep the doors' poses and the scenery's health.
+  InstallScenerySaveTails();
   InstallSoldierCameraReader();
   InstallSavedGameFunctions();
   TraceStep("25 object factory callbacks");

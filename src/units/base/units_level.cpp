@@ -20,8 +20,23 @@ void UnitsLevelBeforeObjects() {
   SetStartingItemsDeferred(true);
 }
 
+namespace {
+
+// The end of a level's units; the flocks go only at the real end (the
+// scheduler is also made anew after the mission's set-up made its flocks).
+void EndLevelUnits(bool freeFlocks) {
+  SetStartingItemsDeferred(false);
+  if (freeFlocks) DestroyFlocks();
+  g_ArmedChargeTable.Clear();
+  if (g_HLOScheduler == nullptr) return;
+  MEM_DELETE g_HLOScheduler;
+  g_HLOScheduler = nullptr;
+}
+
+}  // namespace
+
 bool UnitsLevelMakeScheduler(int enemyAI) {
-  UnitsLevelShutdown();
+  EndLevelUnits(false);
   MEM_OWNER();
   g_HLOScheduler = MEM_NEW(MEMCAT_GAME) HLOScheduler;
   if (g_HLOScheduler == nullptr) return false;
@@ -32,6 +47,8 @@ bool UnitsLevelMakeScheduler(int enemyAI) {
 
 void UnitsLevelStatsSteps() {
   GiveOwedStartingItems();
+  // Birds of flocks the mission made while the level loaded.
+  MakeDeferredFlockBirds();
   // The doors close the portals they stand in (their visual copies are made
   // after the octree was read, so the stored numbering is kept).
   ResetDoorCopyCounter();
@@ -46,11 +63,4 @@ void UnitsLevelSwitchAIOn() {
   g_HLOScheduler->SetFriendlyAI(1);
 }
 
-void UnitsLevelShutdown() {
-  SetStartingItemsDeferred(false);
-  DestroyFlocks();
-  g_ArmedChargeTable.Clear();
-  if (g_HLOScheduler == nullptr) return;
-  MEM_DELETE g_HLOScheduler;
-  g_HLOScheduler = nullptr;
-}
+void UnitsLevelShutdown() { EndLevelUnits(true); }

@@ -10,6 +10,7 @@
 #include "shell/stats/world_object_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_world.h"
+#include "units/soldier/grunt.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
@@ -68,6 +69,28 @@ CVector3 FlockCentre(const BoidFlock& flock) {
   if (flock.Goals.empty()) return {};
   const FlockGoal& g = flock.Goals[0];
   return {(g.BoxMin.x + g.BoxMax.x) * 0.5f, (g.BoxMin.y + g.BoxMax.y) * 0.5f, (g.BoxMin.z + g.BoxMax.z) * 0.5f};
+}
+
+// The flock's birds, each at a random point of the goals' box with a random
+// goal, active.
+void MakeBirds(BoidFlock* flock, int birds) {
+  const FeatureStats* bird = FindBirdFeature();
+  if (bird == nullptr || g_HLOManager == nullptr || flock->Goals.empty()) return;
+  const CVector3 low = flock->Goals[0].BoxMin, high = flock->Goals[0].BoxMax;
+  for (int i = 0; i < birds; ++i) {
+    HLOSpawnRecord r;
+    r.Init();
+    r.kind = HLO_BOID;
+    std::snprintf(r.statsName, sizeof r.statsName, "%s", bird->Head.Name);
+    std::snprintf(r.templateName, sizeof r.templateName, "%s", bird->Head.ModelName);
+    r.statsTable = 4;
+    r.position = {RandomFloatRange(low.x, high.x), RandomFloatRange(low.y, high.y), RandomFloatRange(low.z, high.z)};
+    CHLOBoid* boid = AsBoid(g_HLOManager->CreateObject(r));
+    if (boid == nullptr) continue;
+    boid->flock = flock;
+    boid->goalIndex = static_cast<std::int32_t>(RandomFloatRange(0.0f, static_cast<float>(flock->GoalCount) - 0.001f));
+    boid->SetActive(1);
+  }
 }
 
 CHLO* FirstBoid() { return g_HLOManager != nullptr ? g_HLOManager->FirstActive(0, HLO_BOID) : nullptr; }
@@ -199,23 +222,21 @@ BoidFlock* CreateFlock(int regionId, int birds) {
     g.BoxMax = high;
     NewGoal(g);
   }
-  for (int i = 0; i < birds; ++i) {
-    HLOSpawnRecord r;
-    r.Init();
-    r.kind = HLO_BOID;
-    std::snprintf(r.statsName, sizeof r.statsName, "%s", bird->Head.Name);
-    std::snprintf(r.templateName, sizeof r.templateName, "%s", bird->Head.ModelName);
-    r.statsTable = 4;
-    r.position = {RandomFloatRange(low.x, high.x), RandomFloatRange(low.y, high.y), RandomFloatRange(low.z, high.z)};
-    CHLOBoid* boid = AsBoid(g_HLOManager->CreateObject(r));
-    if (boid == nullptr) continue;
-    boid->flock = flock;
-    boid->goalIndex = static_cast<std::int32_t>(RandomFloatRange(0.0f, static_cast<float>(birds) - 0.001f));
-    boid->SetActive(1);
-  }
+  if (StartingItemsDeferred())
+    flock->PendingBirds = birds;
+  else
+    MakeBirds(flock, birds);
   flock->Next = g_flocks;
   g_flocks = flock;
   return flock;
+}
+
+void MakeDeferredFlockBirds() {
+  for (BoidFlock* f = g_flocks; f != nullptr; f = f->Next) {
+    const int birds = f->PendingBirds;
+    f->PendingBirds = 0;
+    if (birds > 0) MakeBirds(f, birds);
+  }
 }
 
 void UpdateFlock(BoidFlock* flock) {

@@ -35,6 +35,10 @@ struct BoidFlock {
   std::int32_t BirdCount = 0;
   std::int32_t Active = 0;
   BoidFlock* Next = nullptr;
+  // Birds still to be made: a flock made while a level loads gets its birds
+  // once the level's stored octree is read (their visuals would renumber
+  // the instances it names).
+  std::int32_t PendingBirds = 0;
 };
 
 enum BoidFlags : std::uint32_t {
@@ -89,7 +93,10 @@ CHLOBoid* AsBoid(CHLO* object);
 
 // A flock of `birds` birds over the level region `regionId`; null (nothing
 // made) for a region the level does not have, no birds, or no bird record.
+// During a level's load the birds wait for MakeDeferredFlockBirds.
 BoidFlock* CreateFlock(int regionId, int birds);
+// The units' stats level step: the birds of the flocks made during the load.
+void MakeDeferredFlockBirds();
 // One frame of a flock: active only while a camera is near its centre; then
 // expired goals move and, every 1-2 s, a random bird takes a random goal.
 void UpdateFlock(BoidFlock* flock);

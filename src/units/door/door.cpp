@@ -229,6 +229,18 @@ void CHLODoor::Think() {
   ApplyRouteLinks(IsOpen());
 }
 
+void CHLODoor::RestoreState(std::uint32_t savedStart, std::uint32_t savedFlags) {
+  StopMoveSound();
+  startTime = savedStart;
+  doorFlags = savedFlags;
+  openReportPending = false;
+  if ((doorFlags & DOORF_MOVING) == 0) {
+    const bool closed = (doorFlags & DOORF_CLOSED) != 0;
+    ApplyPose(closed ? 0.0f : 1.0f);
+    SetPortalsClosed(closed);
+  }
+}
+
 int CHLODoor::CountRouteLinks() const {
   int n = 0;
   for (const DoorRouteLink& link : routeLinks) n += link.MarkerA != -1;

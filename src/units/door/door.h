@@ -115,6 +115,10 @@ class CHLODoor : public CHLO {
   float OpenFraction() const { return openFraction; }
   const DoorRouteLink& GetRouteLink(int i) const { return routeLinks[i]; }
   int CountRouteLinks() const;
+  // A loaded game's door: the move's start time and the flag word as they
+  // were saved; a door at rest takes its pose at once (a moving one on its
+  // next update).
+  void RestoreState(std::uint32_t savedStart, std::uint32_t savedFlags);
 
   // --- Fields, in order ------------------------------------------------------------
   CVector3 closedPosition{};

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr std::uint32_t kFeatureStatsKind = 4;
-// Instance flag of a visual re-attached to its parent.
-constexpr std::uint32_t kInstanceReattached = 0x2;
 // Pieces thrown by every destruction, and the debris a blast spreads.
 constexpr int kDebrisPieces = 6;
 constexpr float kDebrisRadiusFactor = 0.4f;
@@ -86,11 +84,9 @@ CHLOFeature::CHLOFeature(const HLOSpawnRecord& record, const void* stats) : CHLO
       }
     }
   }
-  if (dynamics == nullptr && Instance != nullptr && Instance->Parent != nullptr) {
-    CEnvInstance* parent = Instance->Parent;
-    parent->AttachChild(Instance);
-    Instance->Flags |= kInstanceReattached;
-  }
+  // A feature without a body keeps its visual where the level hung it: it
+  // is not hung anew under its parent, which would change the order of the
+  // instances the level's stored octree numbers.
   if (Instance != nullptr) Instance->HitCallback = &CHLOFeature::CollisionCallback;
   collisionAmount = 0.0f;
   collider = nullptr;
@@ -194,6 +190,9 @@ void CHLOFeature::ApplyDamage(float amount, CHLO* attacker, int exploded, int si
   else
     SetActive(0);
   NotifyWorldChanged();
+  // A silent destruction restores a saved state: the plug-in heard of it
+  // when it happened (a silent building raises nothing either).
+  if (silent != 0) return;
   std::uint32_t block[2] = {static_cast<std::uint32_t>(Id),
                             static_cast<std::uint32_t>(attacker != nullptr ? attacker->Id : -1)};
   RaiseUnitEvent(kFeatureDestroyedEvent, block, 2);

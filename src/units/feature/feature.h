@@ -63,7 +63,8 @@ class CHLOFeature : public CHLO {
   // Health less the amount; at 0 or below the feature is destroyed: the
   // host tells the clients, the body goes, and (unless silent) it explodes
   // or throws debris; then the damaged model (or deactivation), the world
-  // told, event 7.
+  // told, event 7.  Silent (a saved state restored): no blast, no debris, no
+  // event.
   void ApplyDamage(float amount, CHLO* attacker, int exploded, int silent);
   // A blast of `amount` at `centre`: the body is pushed away from it with a
   // tenth of the amount, then the damage is taken as a non-exploding hit.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
 #include "world/regions/region.h"
@@ -172,6 +173,27 @@ TEST_F(BoidTest, FlocksNoCameraIsNearDoNotMove) {
     ++i;
   }
   EXPECT_EQ(moved, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A mission makes its flocks while the level loads: the birds come once the
+// level's stored octree is read (the units' stats level step), so that their
+// visuals do not renumber the instances the octree names.
+TEST_F(BoidTest, AFlockMadeWhileALevelLoadsGetsItsBirdsAtTheStatsStep) {
+  SetStartingItemsDeferred(true);
+  BoidFlock* flock = CreateFlock(0, 6);
+  ASSERT_NE(flock, nullptr);
+  EXPECT_EQ(manager_->FirstActive(0, HLO_BOID), nullptr);
+  EXPECT_EQ(flock->PendingBirds, 6);
+  SetStartingItemsDeferred(false);
+  MakeDeferredFlockBirds();
+  EXPECT_EQ(Birds(flock).size(), 6u);
+  EXPECT_EQ(flock->PendingBirds, 0);
+  MakeDeferredFlockBirds();
+  EXPECT_EQ(Birds(flock).size(), 6u) << "made once";
 }
 
 }  // namespace

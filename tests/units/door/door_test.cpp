@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "foundation/files/file_locator.h"
+#include "foundation/byte_reader.h"
 #include "foundation/memory/memory_manager.h"
 #include "shell/script/script_object_slots.h"
 #include "shell/stats/world_object_stats.h"
 #include "sound/sound_manager.h"
+#include "shell/game/object_records.h"
+#include "units/base/scenery_save_tails.h"
 #include "units/base/unit_events.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
@@ -375,6 +378,48 @@ TEST_F(DoorTest, AnUnlockedDoorMayOpenByItselfAgain) {
   UnlockedDoorUpdate(d);
   EXPECT_TRUE(d->IsMoving());
   UnlockedDoorUpdate(nullptr);  // not a door: nothing
+}
+
+}  // namespace
+
+namespace {
+
+// A saved game keeps a door's move and pose: an open door saved, then
+// closed, comes back open; one saved halfway through its move goes on.
+TEST_F(DoorTest, ASavedDoorComesBackInItsPoseAndItsMove) {
+  InstallScenerySaveTails();
+  CHLODoor* d = Make(DoorRecord(false, DOORF_CLOSED));
+  SetTime(0);
+  d->SetState(0);
+  At(1000, d);
+  ASSERT_TRUE(d->IsOpen());
+  ByteWriter saved;
+  SaveObject(d, saved);
+  EXPECT_EQ(saved.Data().size(), SaveRecordSize(HLO_DOOR));
+  d->SetState(1);
+  At(2000, d);
+  ASSERT_TRUE(d->IsClosed());
+  ByteReader in(saved.Data().data(), saved.Data().size());
+  ASSERT_TRUE(LoadObject(d, in));
+  EXPECT_TRUE(d->IsOpen());
+  EXPECT_FLOAT_EQ(d->OpenFraction(), 1.0f);
+  // Halfway through closing.
+  d->SetState(1);
+  At(2500, d);
+  ByteWriter moving;
+  SaveObject(d, moving);
+  d->SetState(0);
+  At(3000, d);
+  ByteReader back(moving.Data().data(), moving.Data().size());
+  ASSERT_TRUE(LoadObject(d, back));
+  At(2750, d);
+  EXPECT_NEAR(d->OpenFraction(), 0.25f, 1e-4f);
+  At(3000, d);
+  EXPECT_TRUE(d->IsClosed());
+  // A cut record changes nothing.
+  ByteReader cut(moving.Data().data(), moving.Data().size() - 2);
+  EXPECT_FALSE(LoadObject(d, cut));
+  EXPECT_TRUE(d->IsClosed());
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/byte_reader.h"
 #include "foundation/memory/memory_manager.h"
 #include "net/bits/bit_stream.h"
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp_layer.h"
 #include "shell/stats/world_object_stats.h"
+#include "shell/game/object_records.h"
+#include "units/base/scenery_save_tails.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_network.h"
 #include "units/feature/building.h"
@@ -242,6 +245,42 @@ TEST_F(FeatureTest, AMessageRoundTripsThroughItsWriterAndReader) {
   tooBig.featureIndex = 256;
   CBitStream s;
   EXPECT_FALSE(tooBig.Write(s)) << "an index needs 8 bits";
+}
+
+}  // namespace
+
+namespace {
+
+// A saved game keeps the scenery's health: a destroyed crate and dump are
+// destroyed again on load without a second event; whole ones take their
+// saved health back.
+TEST_F(FeatureTest, SavedHealthComesBackAndTheDestroyedStayDestroyedWithoutAnEvent) {
+  InstallScenerySaveTails();
+  CHLOFeature* crate = MakeFeature();
+  CHLOBuilding* house = MakeBuilding();
+  crate->Hit(CVector3{0, 0, 1}, 30.0f, nullptr);
+  house->Hit(CVector3{0, 0, 1}, 50.0f, nullptr);
+  ByteWriter whole;
+  SaveObject(crate, whole);
+  SaveObject(house, whole);
+  EXPECT_EQ(whole.Data().size(), 2 * SaveRecordSize(HLO_FEATURE));
+  CHLOFeature* other = MakeFeature();
+  CHLOBuilding* otherHouse = MakeBuilding();
+  other->Id = crate->Id;
+  otherHouse->Id = house->Id;
+  ByteReader in(whole.Data().data(), whole.Data().size());
+  ASSERT_TRUE(LoadObject(other, in));
+  ASSERT_TRUE(LoadObject(otherHouse, in));
+  EXPECT_FLOAT_EQ(other->GetHealth(), 80.0f);
+  EXPECT_FLOAT_EQ(otherHouse->GetHealth(), 60.0f);
+  crate->Hit(CVector3{0, 0, 1}, 500.0f, nullptr);
+  ByteWriter gone;
+  SaveObject(crate, gone);
+  events_.clear();
+  ByteReader again(gone.Data().data(), gone.Data().size());
+  ASSERT_TRUE(LoadObject(other, again));
+  EXPECT_TRUE(other->IsDestroyed());
+  EXPECT_TRUE(events_.empty()) << "a load raises no event";
 }
 
 }  // namespace
