@@ -10,9 +10,6 @@
 #include "foundation/files/bmp_handler.h"
 #include "render/device/render.h"
 
-namespace {
-
-// The back buffer as 8-bit RGB rows, top row first.
 bool ReadBackBuffer(std::vector<std::uint8_t>* rgb, int* width, int* height) {
   IDirect3DSurface8* surface = nullptr;
   if (g_Device == nullptr || FAILED(g_Device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface))) return false;
@@ -38,6 +35,8 @@ bool ReadBackBuffer(std::vector<std::uint8_t>* rgb, int* width, int* height) {
   surface->Release();
   return ok;
 }
+
+namespace {
 
 bool WritePng(const char* fileName, const std::vector<std::uint8_t>& rgb, int width, int height) {
   png_image image;

@@ -4,7 +4,13 @@
 // and before it is presented.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+// The back buffer as 8-bit RGB rows, top row first; false without a device
+// or when the buffer cannot be read.
+bool ReadBackBuffer(std::vector<std::uint8_t>* rgb, int* width, int* height);
 
 // Writes the back buffer; false when there is no device, the buffer cannot
 // be read, or the file cannot be written (then no file is left behind).

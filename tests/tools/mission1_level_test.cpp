@@ -59,7 +59,8 @@ class Mission1Level : public FileTest {
     FileTest::SetUp();
     std::string error;
     ASSERT_TRUE(ReadLevelDescription(MISSION1_LEVEL_DESCRIPTION, &level_, &error)) << error;
-    ASSERT_TRUE(MakeLevel(level_, "out", &report_, &error)) << error;
+    // The soldiers' animations the level carries come from the built data folder.
+    ASSERT_TRUE(MakeLevel(level_, "out", &report_, &error, HALBERD_DEMO_DATA_DIR)) << error;
     std::filesystem::current_path("out");
     SetWorkDirectory();
     Start();

@@ -99,8 +99,9 @@ set(mission1_level_outputs ${mission1_level_dir}/Mission1.env ${mission1_level_d
                            ${mission1_level_dir}/Mission1.FAS ${mission1_level_dir}/Mission1.dat
                            ${mission1_level_dir}/Mission1.qtd ${mission1_level_dir}/Mission1.rmd)
 add_custom_command(OUTPUT ${mission1_level_outputs}
-                   COMMAND make_level ${mission1_folder}/mission1.txt ${mission1_level_dir}
+                   COMMAND make_level ${mission1_folder}/mission1.txt ${mission1_level_dir} ${HALBERD_DEMO_DATA}
                    DEPENDS make_level ${mission1_level_sources} ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/objects.txt
+                           ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/soldier_aliases.txt ${soldier_anims_outputs}
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/level_common.txt
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/sound/mission1_sounds.txt
                    COMMENT "Making the first mission's level in ${mission1_level_dir}")

@@ -37,12 +37,10 @@ std::string PageName(const std::string& pagePath) { return std::filesystem::path
 int WriteSheet(const std::vector<SheetCell>& cells, const std::string& page, const std::string& spr,
                bool bleed = false) {
   SpriteSheet sheet(bleed);
-  for (const SheetCell& c : cells) {
-    if (!sheet.Add(c)) {
-      std::fprintf(stderr, "make_sprites: the sprites do not fit one %d x %d page\n", SpriteSheet::kPageSize,
-                   SpriteSheet::kPageSize);
-      return 1;
-    }
+  if (!sheet.AddAll(cells)) {
+    std::fprintf(stderr, "make_sprites: the sprites do not fit one %d x %d page\n", SpriteSheet::kPageSize,
+                 SpriteSheet::kPageSize);
+    return 1;
   }
   if (PageName(page).size() > 15) {
     std::fprintf(stderr, "make_sprites: page name %s is longer than 15 characters\n", PageName(page).c_str());

@@ -45,6 +45,51 @@ bool SpriteSheet::Add(const SheetCell& cell) {
   return true;
 }
 
+bool SpriteSheet::AddAll(const std::vector<SheetCell>& cells) {
+  // First fit on shelves, the tallest cells first.
+  std::vector<std::size_t> order(cells.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return cells[a].height > cells[b].height; });
+  struct Shelf {
+    int y, height, used;
+  };
+  std::vector<Shelf> shelves;
+  const int frame = m_Bleed ? 1 : 0, gap = m_Bleed ? 0 : 1;
+  int top = 0;
+  std::vector<Entry> entries(cells.size());
+  SpriteSheet packed(m_Bleed);
+  for (std::size_t i : order) {
+    const SheetCell& cell = cells[i];
+    if (cell.width <= 0 || cell.height <= 0) return false;
+    const int w = cell.width + 2 * frame, h = cell.height + 2 * frame;
+    Shelf* shelf = nullptr;
+    for (Shelf& s : shelves)
+      if (s.height >= h && s.used + w <= kPageSize) {
+        shelf = &s;
+        break;
+      }
+    if (shelf == nullptr) {
+      if (top + h > kPageSize || w > kPageSize) return false;
+      shelves.push_back({top, h, 0});
+      top += h + gap;
+      shelf = &shelves.back();
+    }
+    packed.m_X = shelf->used;
+    packed.m_Y = shelf->y;
+    packed.m_RowHeight = 0;
+    if (!packed.Add(cell)) return false;
+    entries[i] = packed.m_Entries.back();
+    shelf->used += w + gap;
+  }
+  m_Page = std::move(packed.m_Page);
+  m_Entries = std::move(entries);
+  m_X = kPageSize;
+  m_Y = top;
+  m_RowHeight = 0;
+  return true;
+}
+
 bool SpriteSheet::WritePage(const std::string& path) const {
   ByteWriter w;
   w.U8(0);   // no identification field

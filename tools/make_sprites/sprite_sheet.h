@@ -25,6 +25,10 @@ class SpriteSheet {
   // Places the cell on the page (1 pixel apart, or inside its bleed frame);
   // false when the page is full.
   bool Add(const SheetCell& cell);
+  // Places every cell, the tallest first so that the rows waste little,
+  // while the sprite file keeps the cells in their given order; false
+  // (nothing placed) when they do not fit the page.
+  bool AddAll(const std::vector<SheetCell>& cells);
   // Writes the page as an uncompressed 32-bit TGA (rows top first); false on a write error.
   bool WritePage(const std::string& path) const;
   // Writes the sprite file naming pageName; false on a write error.

@@ -6,11 +6,10 @@ namespace {
 
 bool Fits(const StartupSheet& s, std::string* error) {
   SpriteSheet page(true);
-  for (const SheetCell& c : s.cells)
-    if (!page.Add(c)) {
-      *error = s.name + ": the cells do not fit one page";
-      return false;
-    }
+  if (!page.AddAll(s.cells)) {
+    *error = s.name + ": the cells do not fit one page";
+    return false;
+  }
   return true;
 }
 

@@ -35,6 +35,10 @@ enum ControllerFlags : std::uint32_t {
   CONTROLLER_JOYSTICK = 2,
 };
 
+// Whether PAUSE may pause the game (1 unless the mission script forbids it).
+extern std::int32_t g_PauseAllowed;
+void SetPauseAllowed(int allowed);
+
 // The local players of this machine.
 inline constexpr int kLocalPlayerCount = 4;
 // The soldier screen, for the joystick bindings the key-binding screen
@@ -111,8 +115,20 @@ class CLocalPlayer {
   // The stance key and the speed step of the soldier.
   void StanceKey();
   void StanceSpeedStepCommand();
+  // The aim line from the soldier's eye along its facing: fills the aim
+  // words above and gives the HUD's tracking reticle its aim point.
+  void UpdateAimLine();
   // NEXT_GRUNT, PREV_GRUNT and GRUNT_1..4: switches by key.
   void SwitchKeys();
+  // The screen toggles, first in the frame's control: PAUSE between the game
+  // (14) and the pause screen (15); OBJECTIVES between the game and the
+  // objective screen (13, event 32 with the new word); the zoom of the
+  // objective screen; the up and down keys of the briefing and objective
+  // views.  Each toggle waits while a screen change is pending.
+  void TogglePause();
+  void ToggleObjectives();
+  void ObjectiveScreenInput();
+  void BriefingScreenInput();
 
   // A client's input step: builds this frame's input message and sends it
   // to the host when any field changed since the last one sent.  Only in a
@@ -203,6 +219,19 @@ class CLocalPlayer {
   CHLO* PointedObject = nullptr;     // what the player's pointer names
   float PointedDistance = 0.0f;
   CHLO* ObjectLink = nullptr;        // the player control's object link
+  // The aim line of this frame (UpdateAimLine): the hit point (or the far
+  // end), the distance (99900 when nothing is in the line) and the id of
+  // the world object hit (-1 none; looked up again where it is used, since
+  // the object may go before the frame is drawn).
+  CVector3 aimHitPoint{};
+  float aimDistance = 99900.0f;
+  std::int32_t aimedObjectId = -1;
+  std::int32_t closeAim = 0;
+  // The designator's lock: when it began (0: no lock), whether its
+  // confirmation has played, and the last beep.
+  std::uint32_t lockStartTime = 0;
+  std::int32_t lockConfirmed = 0;
+  std::uint32_t lastLockBeep = 0;
 
  private:
   // The action state step of every action (in the sampling pass, a control

@@ -7,6 +7,7 @@
 #include "control/bindings/input_action.h"
 #include "control/commands/player_move_step.h"
 #include "control/commands/stance_key.h"
+#include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/keymap/key_map.h"
 #include "control/player_camera.h"
@@ -16,6 +17,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "menus/screens/screen_manager.h"
+#include "menus/screens/soldier_menu.h"
 #include "shell/level/mission_plugin.h"
 #include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
@@ -88,6 +90,8 @@ void CLocalPlayer::AttachToGrunt(CHLOGrunt* soldier) {
   Soldier = soldier;
   soldier->player = this;
   if (camera != nullptr) camera->SetTarget(soldier);
+  SoldierMenuSelectSoldier(soldier);
+  ResetHudTracking();
   contextAction = 0;
 }
 
@@ -160,15 +164,16 @@ void TakeOver(CLocalPlayer* p, CHLOGrunt* next) {
 
 int CLocalPlayer::SwitchToSquadMember(int n) {
   if (!MissionAllowsSwitch()) return 0;
-  CHLOGrunt* next = SquadSoldierAt(n);
+  CHLOGrunt* next = SoldierMenuGetSoldierAt(n);
   if (next == nullptr || next->IsDeadAndExpired() || next == Soldier) return 0;
   TakeOver(this, next);
+  ResetHudTracking();
   return 1;
 }
 
 int CLocalPlayer::SwitchToAdjacent(bool backwards, bool allowDying) {
   if (Soldier == nullptr) return 0;
-  CHLOGrunt* next = StepSquadSoldier(Soldier, backwards, allowDying);
+  CHLOGrunt* next = SoldierMenuStepSoldier(this, backwards, allowDying);
   if (next == nullptr || next == Soldier) return 0;
   if (!MissionAllowsSwitch()) return 0;
   TakeOver(this, next);
@@ -227,9 +232,14 @@ void CLocalPlayer::SwitchKeys() {
 }
 
 void CLocalPlayer::ProcessControl() {
-  if (Soldier == nullptr || !IsWorldRunning()) return;
-  LATER("pause, objectives and briefing keys of the local player");
-  if (IsGamePaused()) return;
+  if (!IsWorldRunning()) return;
+  // The screen toggles work with no soldier attached too: a level without a
+  // squad, or one whose squad is gone, can still be paused and left.
+  TogglePause();
+  ToggleObjectives();
+  ObjectiveScreenInput();
+  BriefingScreenInput();
+  if (Soldier == nullptr || IsGamePaused()) return;
   if (!GiveTakePopup) contextAction = 0;
   LATER("inventory key and pop-ups of the local player");
   if (InventoryPopup) return;
@@ -247,6 +257,7 @@ void CLocalPlayer::ProcessControl() {
     StanceKey();
     StanceSpeedStepCommand();
     LATER("context actions, GO, targets, orders and aiming of the local player");
+    UpdateAimLine();
     if (ControlMode != CONTROL_AI) StepPlayerSoldierMove(this, g_GameClock ? g_GameClock->GetFrameTime() : 0.0f);
   }
   SwitchKeys();

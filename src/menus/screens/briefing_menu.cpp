@@ -137,7 +137,8 @@ void CBriefingMenu::DrawBriefingText() {
       const int w = static_cast<int>(TextRight - TextLeft);
       const int width = font->GetStringWidth(subtitle);
       const int x = w > width ? static_cast<int>(TextLeft) + (w - width) / 2 : static_cast<int>(TextLeft);
-      font->DrawString(subtitle, x, static_cast<int>(y), 0);
+      // y is the top of the subtitle's line; the string is drawn on its baseline.
+      font->DrawString(subtitle, x, static_cast<int>(y) + font->GetBaselineOffset(), 0);
       y += static_cast<float>(ParagraphGap() + font->GetMaxGlyphBottom() + font->GetBaselineOffset());
     }
   }

@@ -142,7 +142,9 @@ float DrawStringCentred(const char* text, float left, float right, float top, in
   CSpriteRender* glyphs = font->Sprites;
   const std::uint32_t savedColour = glyphs->Colour, savedDraw = glyphs->DrawColour;
   font->SetColour(0xFFFFFFFF);
-  const float y = top + static_cast<float>(font->GetBaselineOffset());
+  // The rectangle drawer already puts the first line's baseline one baseline offset below the rectangle's
+  // top; adding the offset here as well pushed the title down over the first row of the menu under it.
+  const float y = top;
   const FontRect rect = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(y), static_cast<std::int32_t>(right),
                          static_cast<std::int32_t>(y + 600.0f)};
   const float used = font->DrawStringInRect(text, &rect, 1, 1, 1);

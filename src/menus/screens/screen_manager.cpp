@@ -1,4 +1,5 @@
 #include "menus/screens/screen_manager.h"
+#include "menus/screens/soldier_menu.h"
 
 #include <cstring>
 #include <string>
@@ -82,7 +83,7 @@ const ScreenClass kScreenClasses[] = {
     {"CMouseMenu", {32}, 1, Make<CMouseMenu>},           {"CMissionListMenu", {8}, 1, Make<CMissionListMenu>},
     {"CLoadGameMenu", {9}, 1, Make<CLoadGameMenu>},      {"CSaveGameMenu", {10}, 1, Make<CSaveGameMenu>},
     {"CYesNoMenu", {21, 22, 23, 24, 25, 26, 27}, 7, Make<CYesNoMenu>},
-    {"CSoldierMenu", {14}, 1, nullptr},      {"CPauseMenu", {15}, 1, Make<CPauseMenu>},
+    {"CSoldierMenu", {14}, 1, Make<CSoldierMenu>},      {"CPauseMenu", {15}, 1, Make<CPauseMenu>},
     {"CMissionMenu", {16}, 1, Make<CMissionMenu>},      {"CFailedMenu", {17}, 1, Make<CFailedMenu>},
     {"CSuccessMenu", {18, 19}, 2, Make<CSuccessMenu>},  {"CTrainingMenu", {62}, 1, Make<CTrainingMenu>},
     {"CObjectiveMenu", {13}, 1, MakeObjectiveMenu}, {"CBriefingMenu", {20}, 1, MakeBriefingMenu},
@@ -313,6 +314,8 @@ void SetScreen(int id) {
     }
   }
 }
+
+bool IsScreenChangePending() { return g_state.zoomingOut || g_state.zoomingIn; }
 
 int UpdateCurrentScreen() {
   if (g_state.lock != 0 || g_state.zoomingOut || g_state.zoomingIn) return SCREEN_RESULT_STAY;

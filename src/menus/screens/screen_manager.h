@@ -63,6 +63,8 @@ const CSoundBank* InterfaceSoundBank();
 // Switches to a screen; nothing but the stamp of requesting 14 while the
 // screen lock is set.  With a zoom-out the leave and enter steps wait for it.
 void SetScreen(int id);
+// Whether a switch is still under way (its zoom-out or grow-in runs).
+bool IsScreenChangePending();
 // Runs the current screen (or pseudo id) for this frame; 0 while the lock
 // is set or a zoom runs.  Answers a ScreenResult.
 int UpdateCurrentScreen();

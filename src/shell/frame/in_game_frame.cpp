@@ -11,6 +11,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/frame_rate_meter.h"
 #include "foundation/time/timer.h"
+#include "menus/overlays/radar.h"
 #include "menus/screen_2d.h"
 #include "menus/screens/menu_driver.h"
 #include "menus/screens/screen_manager.h"
@@ -212,7 +213,9 @@ bool InGameFrameUpdate() {
     }
   }
   // 9. The HUD.
-  NotBuiltYet("HUD");
+  // The radar marks of the last frame go; whoever sees a unit this frame
+  // marks it again.
+  ClearRadarMarks();
   Step("9 HUD");
   // 10. Controls: the local players and the key map.
   // While cheat words are typed the keys go to the cheat registry alone.

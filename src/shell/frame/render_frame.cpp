@@ -2,11 +2,14 @@
 #include <cstdio>
 #include <string>
 
+#include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/layout/hud_layout.h"
 #include "control/viewport_config.h"
+#include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/time/timer.h"
+#include "menus/overlays/radar.h"
 #include "menus/screen_2d.h"
 #include "menus/screens/menu_driver.h"
 #include "menus/screens/screen_manager.h"
@@ -15,6 +18,7 @@
 #include "render/device/render.h"
 #include "render/geometry/camera.h"
 #include "scene/lights/light_table.h"
+#include "scene/mesh/light_colour_override.h"
 #include "shell/engine_frame_loop.h"
 #include "shell/engine_life_cycle.h"
 #include "shell/frame/debug_counters.h"
@@ -89,6 +93,34 @@ D3DVIEWPORT8 g_fullScreen;
 void SelectFullScreen() {
   MakeViewport(&g_fullScreen, 0, 0, g_Render->GetModeWidth(), g_Render->GetModeHeight(), 0.0f, 1.0f);
   g_Render->SetViewport(&g_fullScreen);
+}
+
+// Over each view: its screen effects, the night-vision look, the player's
+// HUD and radar; then the bands between split views and the whole screen's
+// effects.
+void DrawViewOverlays(int views) {
+  for (int v = 0; v < views && v < kScreen2DViews; ++v) {
+    const D3DVIEWPORT8* record = g_Render->GetViewportRecord(static_cast<DWORD>(v));
+    if (record == nullptr || record->Width == 0 || record->Height == 0) continue;
+    ScreenViewRect rect;
+    rect.x = static_cast<int>(record->X);
+    rect.y = static_cast<int>(record->Y);
+    rect.width = static_cast<int>(record->Width);
+    rect.height = static_cast<int>(record->Height);
+    if (CScreen2D* overlay = g_ViewScreens2D[v]) {
+      overlay->DrawNightVision(rect, false);
+      overlay->Draw(&rect);
+    }
+    if (CLocalPlayer* player = g_LocalPlayers.Get(v)) {
+      DrawPlayerHud(player);
+      DrawRadar(v);
+    }
+  }
+  ClearHudTracking();
+  if (views > 1)
+    DrawSplitSeparator(g_ViewportConfig.IsSideBySide() ? 0 : 1, static_cast<int>(g_Render->GetModeWidth()),
+                       static_cast<int>(g_Render->GetModeHeight()));
+  if (g_Screen2D != nullptr) g_Screen2D->Draw();
 }
 
 void DrawOverlayText() {
@@ -168,10 +200,17 @@ void RenderFrame(int renderOn) {
       if (!SelectView(layout, v)) continue;
       if (g_MainCamera != nullptr) g_MainCamera->SetProjection(kFieldOfView, kNear, kFar);
       if (views > 1) g_Render->Clear(1);
+      // Night vision tints the view's world green through the light colour.
+      g_CurrentView = v;
+      const bool nightVision = g_HudToggles[v].On != 0;
+      if (nightVision) SetMeshLightColourOverride(0.0f, 0.5f, 0.0f, 1.0f);
       DrawViewport(v);
+      if (nightVision) ResetMeshLightColourOverride();
+      if (CLocalPlayer* player = g_LocalPlayers.Get(v)) PrepareHudView(player);
       if (g_ViewScreens2D[v] != nullptr) g_ViewScreens2D[v]->Update();
       ++g_lastViews;
     }
+    g_CurrentView = 0;
   }
   // The lights, the effects after the views, the 2D layers over the full screen.
   CLightTable::ClearActive();
@@ -184,6 +223,7 @@ void RenderFrame(int renderOn) {
   g_Render->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, 1);
   const int blend = g_FontSprites != nullptr ? g_FontSprites->SetBlendMode(3) : 0;
   if (g_MainFont != nullptr) g_MainFont->SetColour(0xFFFFFFFF);
+  if (renderOn) DrawViewOverlays(views);
   DrawMenus();
   DrawOverlayText();
   DrawDebugOverlay();

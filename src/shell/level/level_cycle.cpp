@@ -25,6 +25,7 @@
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
 #include "menus/screen_2d.h"
+#include "world/effects/explosions.h"
 #include "menus/screens/briefing_menu.h"
 #include "menus/screens/menu_driver.h"
 #include "menus/screens/screen_manager.h"
@@ -338,6 +339,9 @@ int levelInitialise(const char* levelName) {
   Step("9 sounds " + n.cache + " " + n.music);
   g_GameClock->SetRunning(1);
   g_RealClock->SetRunning(1);
+  // A pause the last level ended in (leaving the mission from the pause
+  // screen) is not carried into this one.
+  ResetWorldPause();
   if (g_DepthSortQueue != nullptr) g_DepthSortQueue->BucketCount = 16;
   // 11. Training levels are played as the US side.
   if (PlayerNation != 1 && StartsWithNoCase(n.level, "training", 8)) SetPlayerNation(1);

@@ -258,14 +258,3 @@ std::uint16_t CUnit::GetStateAnimOverride(int state) const {
 
 std::uint32_t CUnit::GetTimeSinceAction() const { return UnitGameTime() - actionTime; }
 
-void CUnit::SetBaseAlertness(std::int32_t value) {
-  baseAlertness = value;
-  if (alertness < value) SetAlertness(value);
-}
-
-void CUnit::SetAlertness(std::int32_t value) {
-  const std::uint32_t now = UnitGameTime();
-  if (value > alertness) alertnessRaisedTime = now;
-  if (value < alertness) alertnessLoweredTime = now;
-  alertness = value < baseAlertness ? baseAlertness : value;
-}

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "render/geometry/vector3.h"
 #include "units/base/unit_types.h"
@@ -111,7 +112,7 @@ class CUnit : public CHLO {
   virtual void EveryFrameStep() {}
   virtual void PreThink() {}
   virtual bool SkipsThinking() { return false; }
-  virtual void OrderStep() {}
+  virtual void OrderStep() { RunOrder(); }
   virtual bool TargetSearchDue() { return false; }
   virtual void TargetSearch() {}
   virtual void AIThink() {}
@@ -153,6 +154,90 @@ class CUnit : public CHLO {
   bool IsDead() const { return health <= 0.0f; }
   // A soldier riding a vehicle (the soldier answers).
   virtual bool IsRiding() const { return false; }
+
+  // --- Orders, alertness, hunting, routes (unit_orders.cpp, unit_routes.cpp) ----------------
+  // Action and order switches (see the source for the rules each applies).
+  void SetAction(std::int32_t newAction);
+  void SetOrder(std::int32_t newOrder);
+  void ResumeOrder();
+  void ReturnToDefaultOrder();
+  void EndHunt();
+  void ReturnToWaypoints();
+  bool IsHuntingTarget(CHLO* object) const;
+  void SetHuntTarget(CHLO* object);
+  // The hunt target while it still exists (by its id; null once it is gone).
+  CHLO* GetHuntTarget() const;
+  CHLO* FindClosestOtherTarget();
+  float GetEngageRange();
+  void ResetEngageRange();
+  void StepEngageRange();
+  void EnableTargetSearch(int on, int forget);
+  void SetIgnoreDistractions(int on);
+  void RaiseAlertness();
+  void LowerAlertness();
+  // Noise and calls into the awareness event lists (counted until they exist).
+  void EmitNoise(float noise);
+  void EmitCall(int event, int force);
+  CUnit* FindNearestEnemy();
+  float FindNearestMarker();
+  bool IsSameGroup(int group);
+  void SetBasePose();
+  void SetBaseRotation(const CVector3& rotation);
+  void LookAt(const CVector3& point);
+  void SetScriptAnim(std::int32_t index, std::int32_t flag);
+  int TriggerNearbyCharges();
+  void DrawTargetMarker();
+  // The order step the scheduler runs for each thinking unit.
+  void RunOrder();
+  void HuntStep();
+  void PersistentHuntStep();
+  void ReturnStep();
+  // The flee check of a hurt unit (the soldier's flee request is its own
+  // CheckFlee; call this one as CUnit::CheckFlee).
+  void CheckFlee();
+  void Glance();
+  // The arrival step of a moving unit: 1 when it arrived this frame.
+  int UpdateArrival(const CVector3& position, float turnAngle);
+  void ComputeAvoidance(CVector3* direction, float* strength);
+  // Routes.
+  int RouteTo(const CVector3& point, std::int32_t tolerance);
+  int RouteToObject(CHLO* object);
+  void RouteStraightTo(const CVector3& point);
+  void RouteScanStep();
+  void UpdateStuckMeter(int moveResult, float speedFraction);
+  bool IsStuck();
+  bool IsRouteStillGood();
+  // One frame of walking the route path: turns the heading being built
+  // toward the next point, moves on to the following point when near, and
+  // runs the arrival step; answers the steering value.
+  float FollowRoutePath(const CVector3& position, CVector3* rotation);
+  // The soldier's answers the routes ask (the soldier overrides them).
+  virtual bool IsDestinationInView(const CVector3&) { return false; }
+  virtual void SayRouteResult(int) {}
+  virtual bool MayMove() { return !HasFlag100(); }
+  virtual bool HasPendingRoute() { return false; }
+  // The hunt's questions the soldier answers: its engaged word and its hold
+  // check.
+  virtual bool HuntEngaged() { return false; }
+  virtual bool HuntHoldCheck() { return false; }
+
+  // Fields of this block.
+  std::int32_t huntTargetId = -1;
+  std::int32_t routeTolerance = 0;
+  std::uint32_t hasDestination = 0;
+  CVector3 routeDestination{};
+  std::uint32_t markerResume = 0;
+  std::int32_t resumeMarker = -1;
+  std::uint32_t routeScanPhase = 0;       // 1 start marker, 2 end marker, 3 the router
+  std::uint32_t scanStartMarker = 0xFFFFFFFFu;
+  std::uint32_t scanEndMarker = 0xFFFFFFFFu;
+  float stuckMeter = 0.0f;
+  std::uint32_t lastInRangeTime = 0, lastOutOfRangeTime = 0;
+  std::uint32_t pendingDestinationWord = 0;  // the soldier word set at a waypoint with a next one
+  CVector3 avoidanceDirection{0.0f, 0.0f, 1.0f};
+  float moveTurnRate = 0.0f;               // slot 44's turn rate from the arrival step
+  std::uint32_t noiseEventsEmitted = 0;    // noises and calls let through (tests)
+  std::uint32_t callEventsEmitted = 0;
 
   // --- Fields --------------------------------------------------------------------
   float health = 0.0f;
@@ -247,6 +332,9 @@ class CUnit : public CHLO {
   float moveValue = 0.0f;
   // A word the movement step tests (set on the host).
   std::uint32_t hostMark = 0;
+  // Non-zero while the unit shows on the radar this frame: set by whoever
+  // spots it, cleared at the start of every frame.
+  std::uint32_t radarMark = 0;
   // The time a blast flattened the unit (the recovery event waits 3000 ms).
   std::uint32_t flattenedTime = 0;
   std::uint32_t settleTime = 0;
@@ -287,3 +375,14 @@ inline constexpr float kUnsetSpawnValue = -1000.0f;
 float SpawnRangeValue(const HLOSpawnRecord& record);
 // The waypoint a spawn record gives (its further id; -1 none).
 std::int32_t SpawnWaypoint(const HLOSpawnRecord& record);
+
+// The level's alarm markers and camera 0's point, which FindNearestMarker
+// measures (the level start and the cameras set them; null clears the point).
+void SetAlarmMarkers(const std::vector<CVector3>& markers);
+void SetCameraZeroPoint(const CVector3* point);
+// The program-wide script-animation flag of SetScriptAnim.
+std::int32_t ScriptAnimFlag();
+// The program-wide smooth-stuck switch of the stuck meter (1: the weight is
+// 1 - sin(f x 90 degrees); 0: 1 - f).
+void SetSmoothStuck(int on);
+int SmoothStuck();

@@ -9,6 +9,12 @@
 // Mission event codes the units raise.
 enum UnitMissionEvent : std::uint32_t {
   MEV_UNIT_KILLED = 0,
+  MEV_UNIT_ALARMED = 4,
+  MEV_WAYPOINT_REACHED = 8,
+  MEV_WAYPOINTS_ENDED = 9,
+  MEV_ROUTE_END = 10,
+  MEV_UNIT_RESPAWNED = 50,
+  MEV_SOLDIER_IMPACT = 77,
   MEV_UNIT_HEALED = 11,
   MEV_UNIT_DAMAGED = 12,
 };

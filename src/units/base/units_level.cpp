@@ -9,10 +9,12 @@
 #include "world/effects/explosions.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_weapon_choice.h"
 
 void UnitsLevelBeforeObjects() {
   ResetSideHostility();
   ResetGruntGlobals();
+  ResetWeaponChoiceGlobals();
   ResetWeaponAnimationReports();
   ClearResolvedAssets();
   g_ArmedChargeTable.Clear();

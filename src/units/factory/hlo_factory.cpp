@@ -18,6 +18,8 @@
 #include "units/items/weapon.h"
 #include "units/mover/mover.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_frame_links.h"
+#include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
@@ -30,7 +32,7 @@ constexpr std::uint32_t kDrawAttachments = 0x800;
 constexpr std::uint32_t kInstanceNetworkCreated = 0x20000;
 
 // What each kind is made as until its class exists.
-const char* const kLaterClasses[10] = {"vehicles", nullptr, nullptr, nullptr, nullptr, nullptr,
+const char* const kLaterClasses[10] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                        nullptr, nullptr, nullptr, "corpses"};
 
 const void* StatsLookup(const char* name, int kind) {
@@ -71,6 +73,7 @@ const char* HLOClassName(int kind) {
     case HLO_GRUNT: return "CHLOGrunt";
     case HLO_ITEM: return "CInventoryItem";
     case HLO_WEAPON: return "CWeapon";
+    case HLO_VEHICLE: return "CHLOVehicle";
     case HLO_FEATURE: return "CHLOFeature";
     case HLO_BUILDING: return "CHLOBuilding";
     case HLO_BOID: return "CHLOBoid";
@@ -110,6 +113,9 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
   if (record.kind == HLO_GRUNT) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOGrunt(record, stats, nullptr);
+  } else if (record.kind == HLO_VEHICLE && stats != nullptr) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOVehicle(record, stats);
   } else if (record.kind == HLO_ITEM && stats != nullptr) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CInventoryItem(record, stats);
@@ -163,6 +169,8 @@ void SetupHLOCallbacks() {
   g_HLOManager->SetStatsLookup(StatsLookup);
   // The save walker comes with saved games.
   g_HLOManager->SetSaveWalker(nullptr);
+  // The soldier's frame reaches the items through its links.
+  InstallGruntItemLinks();
 }
 
 void ShowHLOInstanceCallback(CHLO* object) {

@@ -6,7 +6,7 @@
 // class and finishes soldiers.  The object manager calls it through the
 // callbacks installed once at game start.  Main thread only.
 //
-// Classes whose code comes later (vehicles, doors, features, buildings,
+// Classes whose code comes later (doors, features, buildings,
 // corpses, boids, movers, items and weapons) are made as plain world objects
 // until then, each kind reported "not built yet" when first made.
 #pragma once

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/system/message_box.h"
+#include "menus/records/armed_charge_table.h"
 #include "foundation/system/not_built_yet.h"
 #include "shell/mission/mission.h"
 #include "shell/stats/stats_kind.h"
@@ -75,7 +76,8 @@ CWeapon::CWeapon(const HLOSpawnRecord& record, const void* stats) : CInventoryIt
   if (Instance != nullptr && w != nullptr && w->WeaponClass == WEAPON_C4_CHARGE) Instance->Flags |= kInstanceC4;
 }
 
-CWeapon::~CWeapon() = default;
+// A charge that goes away leaves no entry behind in the armed-charge table.
+CWeapon::~CWeapon() { g_ArmedChargeTable.Remove(this); }
 
 void CWeapon::UpdateGunModeFlag() {
   if (Instance == nullptr) return;
@@ -324,7 +326,9 @@ std::uint32_t CWeapon::GetTimeUntilReady(CUnit* user) const {
 
 int CWeapon::Arm(CUnit* by) {
   if (WeaponClassOf() != WEAPON_C4_CHARGE || fireMode == FM_UNARMABLE) return 0;
-  // A timed charge's timer is its update check (see Update).
+  // A timed charge takes an entry of the armed-charge table (refused when
+  // all four are taken); its timer is its update check (see Update).
+  if (fireMode == FM_TIMED && g_ArmedChargeTable.Add(this, by) == 0) return 0;
   fired = 1;
   lastUseTime = UnitGameTime();
   if (by != nullptr) planter = by;
@@ -334,6 +338,7 @@ int CWeapon::Arm(CUnit* by) {
 int CWeapon::Defuse(CUnit* by, bool notify) {
   if (WeaponClassOf() != WEAPON_C4_CHARGE || fireMode != FM_TIMED) return 0;
   fired = 0;
+  g_ArmedChargeTable.Remove(this);
   std::uint32_t block[2] = {by != nullptr ? static_cast<std::uint32_t>(by->Id) : 0xFFFFFFFFu,
                             static_cast<std::uint32_t>(Id)};
   RaiseUnitEvent(MEV_CHARGE_DEFUSED, block, 2);
@@ -352,6 +357,7 @@ void CWeapon::Explode(CUnit* by, bool fromNetwork) {
                          friendly != 0 ? 1u : 0u, this);
   }
   fired = 0;
+  g_ArmedChargeTable.Remove(this);
   SetActive(0);
   std::uint32_t block[3];
   std::memcpy(&block[0], &at.x, 4);

@@ -71,8 +71,9 @@ class CWeapon : public CInventoryItem {
 
   // Milliseconds until the weapon may fire again (0: now).
   std::uint32_t GetTimeUntilReady(CUnit* user) const;
-  // The trigger step of a soldier using the weapon this frame.
-  void UpdateTrigger(CUnit* user, bool held);
+  // The trigger step of a soldier using the weapon this frame; a shot goes
+  // at the target (null: along the user's aim).  1 when it fired.
+  int UpdateTrigger(CUnit* user, bool held, CHLO* target = nullptr);
   // One shot at the target (null: along the user's aim).
   void Fire(CUnit* user, CHLO* target);
   // Launches the shot's projectile; answers it (null when the pool has no

@@ -53,22 +53,22 @@ float ShotSpread(CWeapon* weapon, CUnit* user, bool scoped) {
 
 }  // namespace
 
-void CWeapon::UpdateTrigger(CUnit* user, bool held) {
-  if (user == nullptr) return;
+int CWeapon::UpdateTrigger(CUnit* user, bool held, CHLO* target) {
+  if (user == nullptr) return 0;
   if (!held) {
     if (spent > 0 && triggerPulled == 0) burstLeft = 0;
-    return;
+    return 0;
   }
-  if (triggerPulled == 0 && !(spent > 0 && fireMode == FM_BURST && burstLeft >= 1)) return;
+  if (triggerPulled == 0 && !(spent > 0 && fireMode == FM_BURST && burstLeft >= 1)) return 0;
   if (fireMode != FM_SINGLE && fireMode != FM_BURST && fireMode != FM_AUTOMATIC && fireMode != FM_GUN_FOURTH &&
       fireMode != FM_LAUNCHER)
-    return;
-  if ((fireMode == FM_BURST || fireMode == FM_AUTOMATIC) && !IsReadyToUse(user)) return;
-  if ((fireMode == FM_SINGLE || fireMode == FM_GUN_FOURTH || fireMode == FM_LAUNCHER) && fired != 0) return;
+    return 0;
+  if ((fireMode == FM_BURST || fireMode == FM_AUTOMATIC) && !IsReadyToUse(user)) return 0;
+  if ((fireMode == FM_SINGLE || fireMode == FM_GUN_FOURTH || fireMode == FM_LAUNCHER) && fired != 0) return 0;
   if (quantity > 0 && !IsMagazineEmpty() && !IsBurstDone() && IsReadyToUse(user)) {
     if (UnitNetworkGame()) NotBuiltYet("network: shot announced (grunt events 1 and 2)");
-    Fire(user, nullptr);
-    return;
+    Fire(user, target);
+    return 1;
   }
   if (triggerPulled != 0 && fired == 0 && IsSoldier(user) && user->Can(1) != 0) {
     const CVector3 at = user->GetPosition();
@@ -76,6 +76,7 @@ void CWeapon::UpdateTrigger(CUnit* user, bool held) {
     fired = 1;
     if (UnitNetworkGame()) NotBuiltYet("network: dry click sent (grunt event 20)");
   }
+  return 0;
 }
 
 void CWeapon::Fire(CUnit* user, CHLO* target) {

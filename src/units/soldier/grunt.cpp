@@ -1,4 +1,5 @@
 #include "units/soldier/grunt.h"
+#include "world/objects/chlo_manager.h"
 #include "units/items/weapon.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "units/base/side_hostility.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "units/vehicle/vehicle.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -110,6 +112,12 @@ CHLOGrunt::CHLOGrunt(const HLOSpawnRecord& record, const void* stats, const void
   statsSkillA = RecordOr(record.bounds[SPAWN_SKILL_A], base != nullptr ? base->Values[3] : 0.0f) * 0.01f;
   statsSkillB = RecordOr(record.bounds[SPAWN_SKILL_B], base != nullptr ? base->Values[4] : 0.0f) * 0.01f;
   if (statsSkillB < 0.5f) statsSkillB = 0.5f;
+  // The soldier kind's skills and their levels; the personal speed factor.
+  if (const HumanStats* kind = AsHumanStats(stats)) {
+    skillMask = kind->SkillMask;
+    for (int i = 0; i < kSkillCount; ++i) skillLevels[i] = kind->SkillLevels[i];
+  }
+  DrawSpeedFactor();
   reactionValue = RecordOr(record.bounds[SPAWN_REACTION], base != nullptr ? base->Float15 : 0.0f);
   reactionDelay = record.bounds[SPAWN_REACTION_DELAY] == kUnsetSpawnValue
                       ? (base != nullptr ? base->Duration18 : 0u)
@@ -221,6 +229,8 @@ CHLOGrunt::~CHLOGrunt() {
   MEM_OWNER();
   // A player steering this soldier is left with none.
   if (player != nullptr && player->Soldier == this) player->Soldier = nullptr;
+  // A soldier deleted aboard leaves its seat empty.
+  if (vehicle != nullptr) vehicle->DropCrewMember(this);
   // What the soldier carried stays in the object manager: it no longer has a holder.
   if (inventory != nullptr) {
     for (int i = 0; i < kStatsItemSlots; ++i)
@@ -229,6 +239,26 @@ CHLOGrunt::~CHLOGrunt() {
   }
   inventory = nullptr;
   if (CAnimObject* anim = GetAnimObject()) anim->SetJointOverrides(nullptr);
+  // The squad lets go of the soldier: its leader's link to it goes, and its
+  // followers are left without a leader (they hold where they stand).
+  if (leader != nullptr) leader->RemoveSquadLink(this);
+  for (CHLOGrunt* f : squadLinks)
+    if (f != nullptr && f->leader == this) {
+      f->leader = nullptr;
+      if (f->order == FOLLOW_LEADER) {
+        f->order = HOLD_POSITION_AND_LOOK_FOR_TARGETS;
+        f->action = ACTION_TURN_ON_SPOT_TO_FACE_TARGET;
+      }
+    }
+  if (g_HLOManager != nullptr)
+    for (int side = 0; side < 4; ++side)
+      for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
+        CHLOGrunt* g = static_cast<CHLOGrunt*>(o);
+        if (g == this) continue;
+        if (g->leader == this) g->leader = nullptr;
+        g->RemoveSquadLink(this);
+        if (g->currentTarget == this) g->currentTarget = nullptr;
+      }
 }
 
 CAnimObject* CHLOGrunt::GetAnimObject() const { return dynamic_cast<CAnimObject*>(Instance); }

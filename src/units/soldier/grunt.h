@@ -104,7 +104,9 @@ class CHLOGrunt : public CUnit {
   CUnit* GetLeader() override { return leader; }
   CInventoryItem* GetMountedWeapon() override;
   float GetHealthFraction() override;
-  void UpdateMoveSpeed(float dt) override;
+  // Slot 44: the maximum speed, then the current speed grown by the
+  // acceleration (never beyond the maximum); an enemy's legs follow it.
+  void UpdateMoveSpeed(float acceleration) override;
   bool IsRiding() const override { return vehicle != nullptr; }
 
   // The scheduler's steps (the soldier's scheduled think comes with its
@@ -194,6 +196,25 @@ class CHLOGrunt : public CUnit {
   // The flash and rumble of a hit, for a soldier a local player controls.
   void PlayDamageFeedback(float amount, CHLO* source);
   void KillQuietly();
+
+  // --- Boarding and leaving vehicles (grunt_boarding.cpp) -------------------------------
+  // Boards the vehicle in the role at the seat (-1: the vehicle's choice):
+  // the mission plug-in is asked first (event 26, which may refuse even a
+  // forced boarding); in a network game an unforced call only passes the
+  // request on.  1 when boarded (or passed on), 0 when refused.
+  int EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced);
+  // Leaves the vehicle at a free exit point (event 28): the vehicle's crew
+  // removal decides; 0 when refused, blocked or passed to the network.
+  int ExitVehicle(bool check, bool forced);
+  // Boards the first vehicle players may board whose boarding radius holds
+  // the point in front of the soldier.
+  int EmbarkNearbyVehicle();
+  // What a soldier that left a vehicle takes up again (its hidden model,
+  // body scale, item in hand, instance flags).
+  void AfterVehicleExit();
+  std::int32_t vehicleRole = 3;  // CrewRole; 3 not aboard
+  std::int32_t vehicleSeat = -1;
+  std::uint32_t vehiclesDestroyed = 0;
   bool IsDeadAndExpired() const;
   bool IsRecentlyDead() const;
   bool IsJustKilled() const;
@@ -334,7 +355,6 @@ class CHLOGrunt : public CUnit {
   std::uint32_t alertTime = 0;     // the last time the soldier was alerted (head turns at a quarter 10 s after)
   std::uint32_t facingWord = 0;
   std::uint32_t plantStartTime = 0;
-  float stuckMeter = 0.0f;
   std::int32_t collisionBox = -1;  // the biped box last given to the visual (0 prone, 1 kneel, 2 stand)
   CVector3 markerPosition{};       // where the lying branch last put the marker instance
   CVector3 markerRotation{};
@@ -344,6 +364,76 @@ class CHLOGrunt : public CUnit {
   float aimElevation = 90.0f;
   float retreatThreshold = 0.25f;
   float healingStep = 25.0f;
+  // --- Squad, formation, calls, retreat and commands ---------------------------------------
+  // (grunt_squad.cpp, grunt_calls.cpp, grunt_retreat.cpp, grunt_commands.cpp)
+  // The unit's route and hunt questions, answered for a soldier.
+  bool IsDestinationInView(const CVector3& point) override;
+  void SayRouteResult(int found) override;
+  bool HasPendingRoute() override { return pendingRoute != 0; }
+  bool HuntEngaged() override { return engagedWord != 0; }
+  bool HuntHoldCheck() override { return IsHoldingFire(); }
+  // Slot 36 for a soldier: the target hold; slot 37 the follower step;
+  // slot 38 the squad check; slot 39 the formation; slot 32 whether a
+  // follower's route ends near its slot; slot 34 whether it is at its slot.
+  void FollowRouteStep() override { HoldForTarget(); }
+  void FollowLeaderStep() override;
+  int ScanNearbyUnits() override { return IsSquadStretched() ? 1 : 0; }
+  void UpdateFormation() override;
+  int IsAtFormationRouteEnd() override;
+  int FollowLeader() override;
+  void HoldForTarget();
+  bool IsSquadStretched();
+  // The point of formation slot 0-2 about this soldier as leader; 0 for a
+  // slot out of range.
+  int GetFormationSlotPosition(int slot, CVector3* out);
+  void MoveToFormationPosition(const CVector3& position);
+  // One step of the turn toward the target, on the heading being built (or
+  // the soldier's own when null); 1 while it works, 0 when it cannot.
+  int TurnToFaceTarget(CVector3* rotation = nullptr);
+  void SetMoveVelocity(float speed, float vertical);
+  int AddSquadLink(CHLOGrunt* soldier);
+  void RemoveSquadLink(CHLOGrunt* soldier);
+  void ClearSquadLinks(int releaseFollowers);
+  int CountSquadLinks() const;
+  void ClearFollowersFlag();
+  void SetLeader(CHLOGrunt* newLeader);
+  int AddFollower(CHLOGrunt* soldier, int announce);
+  void DismissFollower(CHLOGrunt* soldier, int announce);
+  void CallSquadRegroup();
+  void CallSquadHold();
+  void ClearCall();
+  void UpdateCall();
+  bool HasSquadMateNear(CHLOGrunt* soldier);
+  CHLOGrunt* GetPointedSoldier(int onlyFriends);
+  CHLOGrunt* FindSoldierInView(float range, int includeOthers);
+  CHLOGrunt* GetCommandTarget();
+  void LeaveVehicleIfEmpty();
+  bool SurrenderToNearestEnemy();
+  void ApplyImpact(float strength);
+  void RaiseRecoveryMeter();
+  int BackOffFromTarget();
+  int FindEscapePoint(CVector3* point, bool* havePoint = nullptr);
+  void SetFireAtWill(int on);
+  void ToggleFireAtWill(CHLOGrunt* squadMate);
+  void ToggleSquadFireAtWill(int all);
+  void PlayRegroupCall();
+  void PlayHoldCall();
+  void ResetAimRotation();
+  void ScheduleRespawn(const CVector3& position, const CVector3& rotation, float healthPercent, std::uint32_t delay);
+  void Respawn();
+
+  CHLOGrunt* squadLinks[3] = {nullptr, nullptr, nullptr};
+  std::uint32_t lastSquadCheckTime = 0;
+  std::uint32_t lastLargeTurnTime = 0;
+  std::uint32_t engagedWord = 0;        // set by the combat think while the soldier engages
+  float recoveryMeter = 0.0f;
+  CVector3 fleePoint{};
+  CVector3 savedAimRotation{};
+  std::uint32_t routeReports = 0;       // route reports spoken, and the last line (tests, debug)
+  std::int32_t lastRouteReport = 0;
+  std::int32_t lastFormationAssignment = -1;  // of the six three-follower assignments
+  CVector3 escapeCandidates[8] = {};   // the candidates the last escape search tried
+
   // --- The frame: per-frame update, scheduled think, think and move, actions ----------
   // (grunt_process.cpp, grunt_think.cpp, grunt_actions.cpp, grunt_use_step.cpp)
   bool TargetSearchDue() override { return MaySearchForTargets() != 0; }
@@ -409,6 +499,115 @@ class CHLOGrunt : public CUnit {
   std::uint32_t collisionMask = 0;
   CVector3 velocityDirection{};        // a unit vector, or zero while the soldier stands
   void* quadLeaf = nullptr;            // the world quad tree's leaf under the soldier
+
+  // --- Weapon handling, charges, recoil, skills and experience ----------------------------
+  // (grunt_weapon_handling.cpp, grunt_skills.cpp, grunt_experience.cpp)
+  // The action step's work on the gun in hand: the trigger with its hold
+  // gate (mission event 68), the automatic reload's timing, the shotgun's pump.
+  void UpdateWeaponHandling();
+  // Whether a reload could begin now (nothing changes); StartReload begins
+  // one (upper-body event 9, else movement event 77): 1 when it began.
+  int CanStartReload();
+  int StartReload();
+  void PumpShotgun();
+  // The grenade leaves the hand from frame 9 of the throw; warnings follow.
+  void ReleaseGrenade();
+  // Mode 0: a local planting step (arms once the planting time has passed);
+  // 1: the arming a network peer asked for.  Other modes do nothing.
+  void PlantCharge(int mode);
+  int HasDefusingKit();
+  // The nearest armed charge of the armed-charge table on this soldier's
+  // ground, closer than 150 units; null when none.
+  CWeapon* FindNearestArmedCharge();
+  // Code 21 begins an interaction (defusing) with the partner, any other
+  // code ends it; from player control in a network game only the request
+  // goes out.
+  void SetInteraction(CHLO* partner, int code, int fromPlayer);
+  // Whether the weapon in hand needs and can take a reload now (the
+  // player's trigger on an emptied gun, or the automatic reload's time).
+  bool ReloadDue();
+  // The weapon in hand (through the item links' kind), or null.
+  CWeapon* HandWeapon();
+  std::uint32_t reloadDone = 0;            // the upper-body step's reload-done mark
+
+  // Slot 23: a base value scaled by the soldier's row of the experience
+  // table (index 1-3 the level's row, 4-16 the row raised by the skill
+  // bonus of the item in hand); other indexes answer the value.
+  float GetSkillModifier(int index, float value) override;
+  // The skill (a SkillMask bit) the soldier holds for the item in hand; 0
+  // when it lacks it or holds nothing.
+  std::uint32_t GetItemSkill();
+  void AddRecoil(float kick, float angleDegrees);
+  void SettleRecoil();
+  bool IsRecoilSettled();
+  // The most the legs may carry (the state's speed, the follower's catch-up,
+  // the skills' factor, wounds) into maxSpeed.
+  void UpdateMaxMoveSpeed();
+
+  // Experience: points earned (scaled by difficulty), applied at the end of
+  // a mission one level at most a call.
+  void AddExperiencePoints(int amount);
+  void AwardKill(const WeaponStats* weapon, bool explosion, CUnit* victim);
+  void AwardTargetExperience(CHLO* target);
+  void ApplyExperience(int maximum);
+  void SetExperienceLevel(int level);
+  int GetEffectiveExperienceLevel();
+  int GetSkillLevelByMask(std::uint32_t mask);
+  void RaiseSkill(std::uint32_t mask);
+  void SetSkillLevel(int index, int level);
+  int GetSkillLevel(int index);
+  void AwardMedals(std::uint32_t medalMask, int raiseSkill);
+  // The five words a saved game keeps: level, pending points, total points,
+  // the career word, medals.
+  void SaveExperience(std::int32_t out[5]) const;
+  void LoadExperience(const std::int32_t in[5]);
+  // Against the squad's snapshot at the mission's start (0 for a soldier
+  // that is not of the local side or has no slot).
+  bool WasPromoted();
+  std::uint32_t GetNewMedals();
+  bool HasGainedExperienceLevel();
+  bool HasGainedSkillLevel(int index);
+  // Display names (the skin's when there is one, else the soldier kind's).
+  const char* GetName();
+  const char* GetShortName();
+  void SetHealthFraction(float fraction);
+  float GetMarkerSearchRadius();
+  float GetSpeedFactor() const { return speedFactor; }
+  // Draws the personal speed factor (construction).
+  void DrawSpeedFactor();
+
+  // --- Weapon and grenade choice, aim points (grunt_weapon_choice.cpp) --------------------
+  // The unit's reading of "badly hurt" (never for a friend; below half health).
+  bool IsUnitBadlyHurt();
+  bool IsGrenadeWorthwhile();
+  bool IsTargetSafeForGrenade(CHLO* target);
+  bool SelectFragOrFlash(int select);
+  bool SelectGrenade();
+  bool SelectStandardWeapon(int allowExplosive);
+  bool HasItem(const CInventoryItem* item) const;
+  void ChooseWeapon();
+  void ChooseWeaponOffline();
+  void ResetAimJoints();
+  void ResetAimJointsLow();
+  void UpdateAimJoint();
+  void StepAimJoint();
+  // The aim delay (ms) of an experience level 0-14 (none beyond).
+  static std::uint32_t AimDelayOfLevel(int level);
+  std::uint32_t grenadeChosen = 0;
+  std::uint32_t nextWeaponDecisionTime = 0;
+  std::uint32_t grenadesAllowed = 1;       // the grenade-permission word
+  std::uint32_t nextAimChangeTime = 0;
+  std::uint32_t aimFrameCounter = 0;
+  std::uint32_t aimEnabled = 1;
+  std::uint32_t lowAimWord = 0;
+
+  std::uint32_t skillMask = 0;             // one bit a skill (SkillMask 1 .. 1024)
+  std::uint8_t skillLevels[11] = {};       // by skill index, 0 to 4
+  std::uint32_t rank = 12;                 // 12: none
+  float recoilTarget[2] = {};
+  float maxSpeed = 0.0f;
+  float speedFactor = 1.0f;
+  char displayName[80] = {};
 
 
   // --- Fields ----------------------------------------------------------------------------

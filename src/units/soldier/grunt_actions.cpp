@@ -11,6 +11,8 @@
 #include "units/soldier/grunt_frame_links.h"
 #include "world/animation/rule_table.h"
 #include "world/engine_routines.h"
+#include "world/routes/quad_tree.h"
+#include "world/routes/router.h"
 
 namespace {
 
@@ -37,10 +39,9 @@ bool TurningThatWay(int state, int event) {
   return state == MS_STAND_TURN_RIGHT || state == MS_KNEEL_TURN_RIGHT || state == MS_CRAWL_TURN_RIGHT;
 }
 
-int TurnToFaceTarget(CHLOGrunt* s) {
+int TurnToFaceTarget(CHLOGrunt* s, CVector3* rotation) {
   if (GruntLinks().TurnToFaceTarget != nullptr) return GruntLinks().TurnToFaceTarget(s);
-  NotBuiltYet("formation: a soldier turning to face its target");
-  return 0;
+  return s->TurnToFaceTarget(rotation);
 }
 
 // The three headings a soldier holding its ground turns to, in order: its
@@ -108,9 +109,7 @@ void GruntActionStep(CHLOGrunt* s, CVector3* position, CVector3* rotation, CVect
     case ACTION_FOLLOW_WAYPOINTS:
     case ACTION_FOLLOW_ROUTE:
       if (s->routeArrived == 0) {
-        float v = 0.0f;
-        if (GruntLinks().RouteSteer != nullptr) v = GruntLinks().RouteSteer(s);
-        else NotBuiltYet("routes: the route controller's steering");
+        const float v = s->FollowRoutePath(*position, rotation);
         s->steerValue = 0.25f * v;
       } else {
         s->AskMovementEvent(kEventStop);
@@ -120,27 +119,24 @@ void GruntActionStep(CHLOGrunt* s, CVector3* position, CVector3* rotation, CVect
       return;
     case ACTION_HOLD_POSITION:
       if (s->speed > 0.0f) s->AskMovementEvent(kEventStop);
-      if (friendlyCalm && !TurnToFaceTarget(s)) s->TurnTowards(rotation, HoldHeading(s, true));
+      if (friendlyCalm && !TurnToFaceTarget(s, rotation)) s->TurnTowards(rotation, HoldHeading(s, true));
       [[fallthrough]];
     case ACTION_TURN_ON_SPOT_TO_FACE_TARGET:
       if (s->speed > 0.0f) s->AskMovementEvent(kEventStop);
-      if (!TurnToFaceTarget(s)) s->TurnTowards(rotation, HoldHeading(s, true));
+      if (!TurnToFaceTarget(s, rotation)) s->TurnTowards(rotation, HoldHeading(s, true));
       return;
     case ACTION_ROUTE_SCANNING:
       s->AskMovementEvent(kEventStop);
-      NotBuiltYet("routes: one frame of route scanning");
+      s->RouteScanStep();
       return;
     case ACTION_WAITING_FOR_ROUTER:
+      // The request is made again once the router takes one this frame.
       s->AskMovementEvent(kEventStop);
-      if (GruntLinks().RouterDone != nullptr) {
-        if (GruntLinks().RouterDone(s) == 1) NotBuiltYet("routes: following the router's route");
-      } else {
-        NotBuiltYet("routes: the router's answer");
-      }
+      if (g_Router != nullptr && g_Router->CanSearch()) s->RouteTo(s->routePath.Destination, s->routeTolerance);
       return;
     case ACTION_TURN_ON_SPOT_TO_LEADERS_ORIENTATION:
       if (!s->HasMovedOutOfRange()) s->AskMovementEvent(kEventStop);
-      if (!TurnToFaceTarget(s) && s->GetTimeSinceAction() > kLeaderTurnWait) {
+      if (!TurnToFaceTarget(s, rotation) && s->GetTimeSinceAction() > kLeaderTurnWait) {
         const CVector3 wanted{0.0f, Reduce(s->leaderFacing + s->lookAroundOffset), 0.0f};
         s->TurnTowards(rotation, wanted);
       }

@@ -252,7 +252,7 @@ void CHLOGrunt::ResetAnimSpeed() {
   if (CAnimObject* anim = GetAnimObject()) anim->Channels[0].Rate = 1.0f;
 }
 
-void CHLOGrunt::UpdateMoveSpeed(float) {
+void CHLOGrunt::UpdateMaxMoveSpeed() {
   float s = MovementStateRowOf(movementState).Speed;
   // A follower on its route catches up while it is not drawn.
   if (order == FOLLOW_LEADER && action == ACTION_FOLLOW_ROUTE) {
@@ -262,7 +262,7 @@ void CHLOGrunt::UpdateMoveSpeed(float) {
   }
   s *= moveSpeedFactor;
   if (health < 0.3f * GetMaxHealth()) s *= 0.7f;
-  speed = s;
+  maxSpeed = s;
 }
 
 float CHLOGrunt::GetTurnRate() { return MovementStateRowOf(movementState).TurnRate; }

@@ -30,7 +30,7 @@ inline constexpr int kItemKindBinoculars = 16;
 inline constexpr int kItemKindLaserDesignator = 18;
 // Weapon classes the frame tells apart.
 inline constexpr int kWeaponClassC4Charge = 6;
-inline constexpr int kWeaponClassGrenadeLauncher = 4;
+inline constexpr int kWeaponClassGrenadeLauncher = 8;
 inline constexpr int kWeaponClassAntiTank = 5;
 
 struct GruntFrameLinks {
@@ -76,6 +76,9 @@ struct GruntFrameLinks {
 GruntFrameLinks& GruntLinks();
 // Every entry back to unfilled (tests).
 void ResetGruntLinks();
+// Fills the item entries with the items' and weapons' own operations (the
+// object factory's set-up runs it).
+void InstallGruntItemLinks();
 
 // The step trace: while `trace` is set every step appends its name.
 void SetGruntStepTrace(std::vector<std::string>* trace);

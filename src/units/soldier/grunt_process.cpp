@@ -78,7 +78,10 @@ void GruntProcess(CHLOGrunt* s) {
   }
   // 5. A due respawn once both channels have finished.
   if (s->respawnPending && now >= s->respawnTime && s->FullBodyAnimFinished())
-    Later("Respawn", "soldier respawn");
+  {
+    GruntTraceStep("Respawn");
+    s->Respawn();
+  }
   // 6. The host ends spawn protection.
   if (UnitNetworkGame() && UnitIsHost() && s->spawnProtectionUntil != 0 && now > s->spawnProtectionUntil)
     s->spawnProtectionUntil = 0;
@@ -124,7 +127,8 @@ void GruntProcess(CHLOGrunt* s) {
   if (!s->IsDormant()) {
     GruntTraceStep("UpdateActions");
     s->UpdateActions();
-    Later("UpdateAimJoint", "soldier aim point scan");
+    GruntTraceStep("UpdateAimJoint");
+    s->UpdateAimJoint();
   }
   // 15. An interaction running 5000 ms is ended (a defusing defuses).
   if (s->interactionPartner != nullptr && (s->unitFlags & UNITF_INTERACTING) &&
@@ -224,7 +228,8 @@ void GruntScheduledThink(CHLOGrunt* s) {
   GruntTraceStep("stance think");
   GruntStanceThink(s);
   // 4.-5. Formation and the leader.
-  Later("IsSquadStretched", "soldier squad stretch check and formation");
+  GruntTraceStep("IsSquadStretched");
+  if (s->IsSquadStretched()) s->UpdateFormation();
   if (CUnit* leader = s->GetLeader()) {
     GruntTraceStep("TrackLeader");
     s->TrackLeader(leader);
@@ -422,8 +427,8 @@ void CHLOGrunt::ForgetDeadTargets() {
 
 void CHLOGrunt::StartPendingRoute() {
   if (pendingRoute == 0 || action != ACTION_FOLLOW_ROUTE || health <= 0.0f) return;
-  NotBuiltYet("routes: a pending route started");
   pendingRoute = 0;
+  RouteTo(pendingRouteDestination, pendingRouteTolerance);
 }
 
 int CHLOGrunt::HandItemKind() const {

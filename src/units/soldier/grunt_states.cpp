@@ -8,12 +8,17 @@
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
 #include "menus/screens/screen_manager.h"
+#include "shell/stats/stats_names.h"
+#include "shell/stats/weapon_stats.h"
+#include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
 #include "units/base/state_rule_tables.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_combat_seams.h"
 #include "world/animation/rule_table.h"
 #include "world/switches/switch_table.h"
 
@@ -24,6 +29,9 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kLadderTopForward = 120.1f;
 constexpr float kLadderTopUp = 193.1f;
 constexpr int kInGameScreen = 14;
+constexpr int kReloadSoundEvent = 2;
+constexpr float kReloadSoundRange = 200.0f;
+constexpr std::uint32_t kReloadNoiseMs = 500;
 // Mission events the movement step raises.
 constexpr std::uint32_t kEventScriptedEnd = 20;
 constexpr std::uint32_t kEventSignalEnd = 46;
@@ -166,7 +174,11 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
     case ME_VEHICLE_IDLE_2:
     case ME_VEHICLE_IDLE_3:
     case ME_VEHICLE_IDLE_4: return IsVehicleChatterDue();
-    case ME_RELOAD: return false;  // a weapon in hand comes with the items
+    case ME_RELOAD:
+      if (!ReloadDue()) return false;
+      HandWeapon()->Reload();
+      reloadTime = 0;
+      return true;
     case ME_STANCE_WALK: return !c4Armed && UpperBodyStateRowOf(upperBodyState).ArmsBusy == 0 && stance == STANCE_WALK;
     case ME_STANCE_RUN: return !c4Armed && routeArrived == 0 && stance == STANCE_RUN;
     case ME_STANCE_CRAWL: return !c4Armed && stance == STANCE_CRAWL;
@@ -276,6 +288,18 @@ void CHLOGrunt::StepUpperBodyState() {
     if (Cell(g_UpperBodyRules, event, upperBodyState) < 0) continue;
     if (UpperBodyTrigger(event)) RequestUpperBodyState(event);
   }
+  // After a reload another may follow; a shotgun that takes none is pumped.
+  if (reloadDone != 0) {
+    reloadDone = 0;
+    if (StartReload() == 0 && HandWeaponClass() == WEAPON_SHOTGUN) PumpShotgun();
+  }
+}
+
+bool CHLOGrunt::ReloadDue() {
+  CWeapon* weapon = itemInHand != nullptr ? HandWeapon() : nullptr;
+  if (weapon == nullptr || !weapon->WantsReload() || !weapon->CanReload()) return false;
+  if (Can(1) != 0 && weapon->triggerPulled != 0 && weapon->clearedA == 0) return true;
+  return reloadTime != 0 && UnitGameTime() >= reloadTime;
 }
 
 bool CHLOGrunt::UpperBodyTrigger(int event) {
@@ -303,7 +327,25 @@ bool CHLOGrunt::UpperBodyTrigger(int event) {
     case UE_ANIM_FINISHED: {
       const CAnimObject* anim = GetAnimObject();
       const bool finished = anim == nullptr || anim->GetChannelActive(1) == 0 || anim->GetChannelEnded(1) != 0;
-      return finished && (soldierFlags & 0x1) != 0;
+      if (!finished || (soldierFlags & 0x1) == 0) return false;
+      // A reload's animation has played out: the magazine goes in.
+      if (upperBodyState == UB_RELOAD || upperBodyState == UB_RELOAD_PRONE) {
+        if (CWeapon* weapon = HandWeapon()) weapon->Reload();
+        reloadTime = 0;
+        reloadDone = 1;
+      }
+      return true;
+    }
+    case UE_RELOAD: {
+      if (!ReloadDue()) return false;
+      const CVector3 at = GetPosition();
+      if (g_SoundManager != nullptr)
+        g_SoundManager->PlayEvent(HandWeapon()->soundBank, kReloadSoundEvent, &at, kReloadSoundRange, 0);
+      if (!UnitNetworkGame()) {
+        const WeaponStats* w = HandWeapon()->WeaponRecord();
+        CombatEmitNoise(this, at, kReloadNoiseMs, w != nullptr ? w->Distance22 : 0.0f);
+      }
+      return true;
     }
     default:
       // Grenades, reloads, the knife, the anti-tank weapon and item sounds

@@ -45,10 +45,14 @@ void CHLOGrunt::RequestFlee(const CVector3& danger) {
 }
 
 void CHLOGrunt::HeadStraightTo(const CVector3& point) {
+  routePath.Reset();
+  routePath.Begin(point);
+  routeDestination = point;
   SetDestination(point);
+  destinationMode = 2;
+  routeArrived = 0;
   action = ACTION_FOLLOW_ROUTE;
   actionTime = UnitGameTime();
-  NotBuiltYet("routes: the movement controller's goal point");
 }
 
 void CHLOGrunt::CheckFlee() {
@@ -74,11 +78,13 @@ void CHLOGrunt::CheckFlee() {
   // anywhere.
   CVector3 point{};
   bool havePoint = false;
-  if (GruntLinks().FindEscapePoint == nullptr) {
-    NotBuiltYet("retreat points: the escape-point search");
-    return;
+  int found = 0;
+  if (GruntLinks().FindEscapePoint != nullptr) {
+    found = GruntLinks().FindEscapePoint(this, dangerPoint, &point, &havePoint);
+  } else {
+    fleePoint = dangerPoint;
+    found = FindEscapePoint(&point, &havePoint);
   }
-  const int found = GruntLinks().FindEscapePoint(this, dangerPoint, &point, &havePoint);
   if (!havePoint) return;
   if (!found) {
     HeadStraightTo(point);
@@ -86,7 +92,8 @@ void CHLOGrunt::CheckFlee() {
     orderTime = UnitGameTime();
     return;
   }
-  NotBuiltYet("routes: a route to the escape point");
+  if (RouteTo(point, 0) != 1) return;
+  SetOrder(LEGGING_IT);
 }
 
 void GruntThink(CHLOGrunt* s) {
@@ -200,7 +207,15 @@ void GruntThink(CHLOGrunt* s) {
   // 21. The instance moves.
   GruntTraceStep("move instance");
   if (s->Instance != nullptr && Differs(position, start)) s->Instance->SetPosition(position, true);
-  Later("UpdateStuckMeter", "routes: the stuck meter");
+  GruntTraceStep("UpdateStuckMeter");
+  {
+    // Blocked: an AI walker asked to move that came no nearer its way.
+    const float wanted = s->speed * dt;
+    const float moved = std::sqrt((position.x - start.x) * (position.x - start.x) + (position.z - start.z) * (position.z - start.z));
+    const int result = (!player && wanted > 0.0f && moved < 0.1f * wanted) ? 2 : 1;
+    const float fraction = s->speed > 0.0f ? std::fmin(s->speed / 200.0f, 1.0f) : 0.0f;
+    s->UpdateStuckMeter(result, fraction);
+  }
   // 22. The rotation and the pose.
   GruntTraceStep("SetRotation");
   CVector3 applied = rotation;

@@ -98,10 +98,19 @@ void CHLOGrunt::UpdateActions() {
   if (UnitIsHost() && UnitNetworkGame()) NotBuiltYet("network: the soldiers remote players drive");
   // 6.-8.
   if (unitFlags & UNITF_TURNING) Later("TurnToTarget", "turning to a turn target");
-  if (health > 0.0f) Later("UpdateWeaponHandling", "soldier weapon handling");
-  if (movementState == 35 || movementState == 101) Later("PlantCharge", "soldier charge planting");
+  if (health > 0.0f) {
+    GruntTraceStep("UpdateWeaponHandling");
+    UpdateWeaponHandling();
+  }
+  if (movementState == 35 || movementState == 101) {
+    GruntTraceStep("PlantCharge");
+    PlantCharge(0);
+  }
   // 9.
-  if (upperBodyState == 6 || upperBodyState == 25) Later("ReleaseGrenade", "soldier grenade release");
+  if (upperBodyState == 6 || upperBodyState == 25) {
+    GruntTraceStep("ReleaseGrenade");
+    ReleaseGrenade();
+  }
   else if (upperBodyState == 14) Later("MeleeStrike", "melee strikes");
   // 10. The medi-kit.
   if (health > 0.0f && itemInHand != nullptr && HandItemKind() == kItemKindMediKit && Pulled(itemInHand)) {
@@ -120,7 +129,10 @@ void CHLOGrunt::UpdateActions() {
     }
   }
   // 11.-13.
-  if (HasWeaponInHand()) Later("SettleRecoil", "soldier recoil");
+  if (HasWeaponInHand()) {
+    GruntTraceStep("SettleRecoil");
+    SettleRecoil();
+  }
   if (!HasMovedOutOfRange()) {
     GruntTraceStep("UpdateQuadLeaf");
     quadLeaf = g_QuadTree != nullptr ? g_QuadTree->FindLeaf(GetPosition()) : nullptr;

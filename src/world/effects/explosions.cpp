@@ -399,6 +399,11 @@ void SetGamePaused(int pause, std::uint32_t flags) {
 
 bool IsGamePaused() { return g_paused; }
 
+void ResetWorldPause() {
+  g_paused = false;
+  g_overlayWasUp = false;
+}
+
 void ResetSideHostility() {
   for (int a = 0; a < kSides; ++a)
     for (int b = 0; b < kSides; ++b) g_SideHostility[a][b] = a != b ? 1u : 0u;

@@ -123,6 +123,9 @@ void SpawnDebris(const CVector3& centre, float radius, float density);
 // 0x4 bring up the menus' overlay.  Nothing without a game clock.
 void SetGamePaused(int pause, std::uint32_t flags);
 bool IsGamePaused();
+// Forgets a pause left over from the last level (the level start): the
+// paused flag cleared without touching the clocks, the sound or the overlay.
+void ResetWorldPause();
 
 // Side hostility: 1 where two sides differ, 0 on the diagonal; the game reads and changes it.
 constexpr int kSides = 8;

@@ -113,6 +113,16 @@ TEST_F(BriefingTest, TitleSubtitleAndShortParagraphsStandInTheTextAreaOnOnePage)
   const PixelBox title = Text(160, 160 + g_LargeFont->GetBaselineOffset() + 20);
   EXPECT_NEAR((title.x1 + title.x2) / 2, (460 + 690) / 2, 3) << title;
   EXPECT_NEAR(title.Width(), titleWidth, 4);
+  // Title and subtitle are two bands of ink, one under the other, with a
+  // blank row between them (the subtitle was once drawn into the title).
+  int bands = 0;
+  bool inked = false;
+  for (int y = 150; y < briefing_.ParagraphTop; ++y) {
+    const bool row = !Text(y, y).Empty();
+    if (row && !inked) ++bands;
+    inked = row;
+  }
+  EXPECT_EQ(bands, 2);
   // The paragraphs start below the subtitle, left-aligned.
   EXPECT_GT(briefing_.ParagraphTop, title.y2);
   const PixelBox paragraphs = Text(briefing_.ParagraphTop);

@@ -80,6 +80,7 @@ TEST_F(FrontEndScreens, TheCampaignIsReachedThroughFourScreensEachDrawnWithItsRo
   EXPECT_GT(Count(Greyish, Row(0)), 20);
   EXPECT_GT(Count(Greyish, Row(2)), 20);
   EXPECT_FALSE(InkBounds({Row(0).x1, 30, Row(0).x2, Row(0).y1 - 4}).Empty()) << "title";
+  EXPECT_EQ(Count(Whitish, Row(0)), 0) << "the white title reaches into the grey first row";
   Press("Down");
   EXPECT_EQ(single->SelectedId, 2022) << "disabled rows are never selected";
 

@@ -111,22 +111,28 @@ TEST_F(Frame, TheSoundFollowsTheGameClockOnlyOnThePlayScreen) {
   EXPECT_EQ(g_SoundManager->GetFollowsGameTime(), 1);
 }
 
-TEST_F(Frame, EscapeInALevelReturnsToTheFrontEndThroughALevelChange) {
-  ASSERT_EQ(ScreenId, 14);
-  Press(1);
+// The menus' own checks read the local players' actions (their tests drive
+// them by keys); here the screens' answers are forced, and the frame acts on
+// what the real screens do with them.
+int Accepted(std::uint32_t) { return 1; }
+
+TEST_F(Frame, LeavingTheMissionReturnsToTheFrontEndThroughALevelChange) {
+  // The quit-mission confirmation (27) over the pause screen, "yes" accepted.
+  SetScreen(27);
+  ResetScreenTransitions();
+  ScreenFromId(27)->OnEnter();
+  CScreenMenu* dialog = ScreenFromId(27)->Menu;
+  dialog->AcceptCheck = Accepted;
+  dialog->SelectIndex(0);
+  Press(30);
   RunFrame();
   EXPECT_EQ(FrameMode, FRAME_LEVEL_CHANGE);
   EXPECT_STREQ(LevelName, "FrontEnd.dll");
   EXPECT_EQ(ScreenId, 1);
   EXPECT_EQ(ReturnToFrontEnd, 0u);
-  EXPECT_FALSE(IsKeyDown(1));  // input flushed
+  EXPECT_FALSE(IsKeyDown(30));  // input flushed
   EXPECT_EQ(CountStep("22 render"), 1);
 }
-
-// The menus' own checks read the local players' actions (their tests drive
-// them by keys); here the screens' answers are forced, and the frame acts on
-// what the real screens do with them.
-int Accepted(std::uint32_t) { return 1; }
 
 TEST_F(Frame, AcceptOnTheFrontScreenOpensTheSinglePlayerScreen) {
   SetScreen(1);

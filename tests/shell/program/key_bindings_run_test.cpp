@@ -64,13 +64,17 @@ class KeyBindingsRun : public GameStart {
     std::filesystem::remove("current.key");
     GameStart::TearDown();
   }
-  void Run(const char* commandLine, const std::string& script, int frames) {
+  // frameMs non-zero runs the clocks by the script's frames (see
+  // SetInputScriptFrameTime), so the screens' zooms and the loading show take
+  // the same frames on any machine and no real time.
+  void Run(const char* commandLine, const std::string& script, int frames, unsigned frameMs = 0) {
     g_bindingRunSeen = BindingRunSeen{};
     setenv("HALBERD_COMMAND_LINE", commandLine, 1);
     const auto path = std::filesystem::temp_directory_path() / "key_bindings_script.txt";
     std::ofstream(path) << script;
     std::string error;
     ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
+    SetInputScriptFrameTime(frameMs);
     SetFrameLimit(frames, nullptr);
     SetLastFrameHook(&LookAtTheBindingRun);
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
@@ -112,8 +116,8 @@ TEST_F(KeyBindingsRun, TheNextRunReadsCurrentKeyAndWNoLongerWalksTheSoldier) {
   EXPECT_LT(DistanceFromStart(g_bindingRunSeen.soldier), 1.0f);
 }
 
-// The front end's keys, one every 80 frames (each screen change has played
-// out by then): Down to the options (multiplayer is disabled), Enter; Down,
+// The front end's keys, one every 80 frames of 33 ms (each screen change has
+// played out by then): Down to the options (multiplayer is disabled), Enter; Down,
 // Down to the controls, Enter; Enter on the key bindings; Enter captures for
 // FORWARD, Q; Escape goes back, writing the file.
 std::string FrontEndToKeyBindingsScript() {
@@ -128,7 +132,7 @@ std::string FrontEndToKeyBindingsScript() {
 
 TEST_F(KeyBindingsRun, TheScreenReachedFromTheFrontEndWritesQForForwardAndTheNextRunWalksWithIt) {
   Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
-  Run("-f -d", FrontEndToKeyBindingsScript(), 740);
+  Run("-f -d", FrontEndToKeyBindingsScript(), 740, 33);
   Win32AddLibraryFolder(nullptr);
   EXPECT_EQ(g_bindingRunSeen.screen, 31);
   EXPECT_EQ(g_bindingRunSeen.forward, kBindRunKeyQ);

@@ -50,7 +50,7 @@ void LookAtTheSquad() {
 
 class PlayerDrivesSoldier : public GameStart {
  protected:
-  // Runs the units level for `frames` frames with the script's lines.
+  // Runs the units level for `frames` frames of 33 ms with the script's lines.
   void Run(const std::string& script, int frames) {
     g_seen = SquadSeen{};
     setenv("HALBERD_COMMAND_LINE", "-d Units.loa", 1);
@@ -58,6 +58,10 @@ class PlayerDrivesSoldier : public GameStart {
     std::ofstream(path) << script;
     std::string error;
     ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
+    // The clocks move 33 ms a scripted frame: a tap of two frames is a tap on
+    // a loaded machine too (on the real clock it could last long enough to
+    // count as a hold).
+    SetInputScriptFrameTime(33);
     SetFrameLimit(frames, nullptr);
     SetLastFrameHook(&LookAtTheSquad);
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
@@ -81,9 +85,9 @@ TEST_F(PlayerDrivesSoldier, WithoutInputThePlayerHoldsMemberOneWhereItStands) {
   EXPECT_EQ(g_seen.playerSquadPosition, 0);
   EXPECT_EQ(g_seen.soldiersSteered, 1);
   EXPECT_LT(Distance(g_seen.playerPosition, kMember1X, kSquadZ), 1.0f);
-  // The speed step runs an upright soldier the player steers (no slow
-  // deflection, no Ctrl, no aimable weapon).
-  EXPECT_EQ(g_seen.playerStance, 3);
+  // The speed step walks an upright soldier the player steers while it holds
+  // an aimable weapon (its rifle, ready in the lowered pose).
+  EXPECT_EQ(g_seen.playerStance, 2);
 }
 
 TEST_F(PlayerDrivesSoldier, TheForwardKeyWalksThePlayersSoldierAndNoOther) {

@@ -48,32 +48,32 @@ std::vector<TableCase> Cases() {
        [](const StatsFolder& f) {
          return Append(f, "VStat.txt", Row("VStat.txt", "BigBoat", {{"crewSize", "9"}, {"propulsion", "BoatProp"}}));
        },
-       true, {"loadBaseVehicleStats: Unhandled crew size for vehicle\t\t\t\tstat BigBoat - limiting to 8\nVStat.txt, line 3"},
+       true, {"loadBaseVehicleStats: Unhandled crew size for vehicle\t\t\t\tstat BigBoat - limiting to 8\nVStat.txt, line 8"},
        [] { EXPECT_EQ(FindBaseVehicleStats("BigBoat")->CrewSize, 8); }},
       {"unknown propulsion", "VStat.txt",
        [](const StatsFolder& f) {
          return Append(f, "VStat.txt", Row("VStat.txt", "Hover", {{"propulsion", "AirCushion"}}));
        },
-       false, {"loadBaseVehicleStats: Invalid propulsion name AirCushion\nVStat.txt, line 3"}, nullptr},
+       false, {"loadBaseVehicleStats: Invalid propulsion name AirCushion\nVStat.txt, line 8"}, nullptr},
       {"invalid propulsion type", "Props.txt",
        [](const StatsFolder& f) { return Append(f, "Props.txt", Row("Props.txt", "Hover", {{"type", "wheels"}})); },
-       false, {"loadPropulsionStats: Invalid Prop type for Hover\nProps.txt, line 3"}, nullptr},
+       false, {"loadPropulsionStats: Invalid Prop type for Hover\nProps.txt, line 7"}, nullptr},
       {"vehicle without a model", "Vehicle.txt",
        [](const StatsFolder& f) {
          return Append(f, "Vehicle.txt", Row("Vehicle.txt", "Ghost", {{"base", "BaseJeep"}}));
        },
-       false, {"loadVehicleStats: vehicle Ghost has no model\nVehicle.txt, line 6"}, nullptr},
+       false, {"loadVehicleStats: vehicle Ghost has no model\nVehicle.txt, line 11"}, nullptr},
       {"vehicle of an unknown base", "Vehicle.txt",
        [](const StatsFolder& f) {
          return Append(f, "Vehicle.txt", Row("Vehicle.txt", "Tank", {{"model", "Tank01"}, {"base", "BaseTank"}}));
        },
-       false, {"loadVehicleStats: Invalid base stat BaseTank for Vehicle Tank\nVehicle.txt, line 6"}, nullptr},
+       false, {"loadVehicleStats: Invalid base stat BaseTank for Vehicle Tank\nVehicle.txt, line 11"}, nullptr},
       {"30 weapon slots become 25", "Vehicle.txt",
        [](const StatsFolder& f) {
          return Append(f, "Vehicle.txt", Row("Vehicle.txt", "Tank", {{"model", "Tank01"}, {"base", "BaseJeep"},
                                                                      {"weaponSlots", "30"}}));
        },
-       true, {"loadVehicleStats: weapon slot count 30 of vehicle Tank is more than 25; 25 are used\nVehicle.txt, line 6"},
+       true, {"loadVehicleStats: weapon slot count 30 of vehicle Tank is more than 25; 25 are used\nVehicle.txt, line 11"},
        [] { EXPECT_EQ(static_cast<const VehicleStats*>(FindStats("Tank", STATS_MACHINE))->WeaponSlotCount, 25); }},
       {"soldier of an unknown base", "Units.txt",
        [](const StatsFolder& f) {

@@ -17,6 +17,7 @@
 #include "units/items/weapon.h"
 #include "units/mover/mover.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -70,7 +71,8 @@ TEST_F(FactoryTest, EachStatsKindMakesItsWorldObjectKind) {
     EXPECT_EQ(o->Stats, FindStats(c.name, static_cast<std::uint32_t>(c.statsKind)));
     EXPECT_TRUE(Filed(o));
     EXPECT_EQ(dynamic_cast<CHLOGrunt*>(o) != nullptr, c.kind == HLO_GRUNT);
-    EXPECT_EQ(dynamic_cast<CUnit*>(o) != nullptr, c.kind == HLO_GRUNT) << "vehicles come with their class";
+    EXPECT_EQ(dynamic_cast<CUnit*>(o) != nullptr, c.kind == HLO_GRUNT || c.kind == HLO_VEHICLE);
+    EXPECT_EQ(dynamic_cast<CHLOVehicle*>(o) != nullptr, c.kind == HLO_VEHICLE);
     EXPECT_EQ(dynamic_cast<CInventoryItem*>(o) != nullptr, c.kind == HLO_ITEM || c.kind == HLO_WEAPON);
     EXPECT_EQ(dynamic_cast<CWeapon*>(o) != nullptr, c.kind == HLO_WEAPON);
     EXPECT_EQ(dynamic_cast<CHLODoor*>(o) != nullptr, c.kind == HLO_DOOR);
@@ -78,8 +80,9 @@ TEST_F(FactoryTest, EachStatsKindMakesItsWorldObjectKind) {
     EXPECT_EQ(dynamic_cast<CHLOFeature*>(o) != nullptr, c.kind == HLO_FEATURE);
     EXPECT_EQ(dynamic_cast<CHLOBuilding*>(o) != nullptr, c.kind == HLO_BUILDING);
     EXPECT_EQ(dynamic_cast<CHLOMover*>(o) != nullptr, c.kind == HLO_MOVER);
-    EXPECT_STREQ(HLOClassName(c.kind), c.kind == HLO_GRUNT    ? "CHLOGrunt"
-                                       : c.kind == HLO_ITEM   ? "CInventoryItem"
+    EXPECT_STREQ(HLOClassName(c.kind), c.kind == HLO_GRUNT     ? "CHLOGrunt"
+                                       : c.kind == HLO_VEHICLE ? "CHLOVehicle"
+                                       : c.kind == HLO_ITEM    ? "CInventoryItem"
                                        : c.kind == HLO_WEAPON ? "CWeapon"
                                        : c.kind == HLO_FEATURE  ? "CHLOFeature"
                                        : c.kind == HLO_BUILDING ? "CHLOBuilding"

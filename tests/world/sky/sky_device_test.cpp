@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "control/hud_toggle.h"
+#include "menus/effects/hud_toggle.h"
 #include "foundation/time/timer.h"
 #include "render/geometry/camera.h"
 #include "render/render_fixture.h"
@@ -142,7 +142,7 @@ TEST_F(SkyDevice, EachLayerIsDrawnInTheSkysOwnStatesAndTheUsualOnesComeBack) {
   EXPECT_NEAR(camera_->GetProjectionMatrix()->m[2][2], d / (d - 8.0f), 1e-6f);
 
   // A night-vision view: the view's own colour at density 1 around the layers and afterwards.
-  g_HudToggles[0].Set(1, 0, 0, 0, 0);
+  g_HudToggles[0].Set(1, nullptr, 0, 0);
   DWORD density = DeviceState(D3DRS_FOGDENSITY), colour = DeviceState(D3DRS_FOGCOLOR);
   Record();
   DrawSky(0xFF112233);

@@ -1,0 +1,478 @@
+#include "control/hud/player_hud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "foundation/time/timer.h"
+#include "menus/draw_line_2d.h"
+#include "menus/draw_quad_2d.h"
+#include "menus/screen_2d.h"
+#include "menus/screens/menu_text_ids.h"
+#include "menus/screens/screen_manager.h"
+#include "menus/widgets/menu.h"
+#include "menus/world_to_screen.h"
+#include "net/mp_layer.h"
+#include "render/2d/font.h"
+#include "render/2d/sprite_render.h"
+#include "render/device/render.h"
+#include "shell/level/mission_plugin.h"
+#include "shell/program/game_objects.h"
+#include "shell/stats/weapon_stats.h"
+#include "sound/sound_manager.h"
+#include "units/base/side_hostility.h"
+#include "units/items/inventory_item.h"
+#include "units/soldier/grunt.h"
+#include "world/engine.h"
+#include "world/objects/chlo_manager.h"
+
+HudTracker g_HudTrackers[kHudTrackers];
+HudTimedSprite g_HudTimedSprites[kHudTimedSprites];
+HudViewfinder g_HudViewfinder;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF020202, kNightYellow = 0xBFFFFF00, kRed = 0x00FF0000;
+constexpr int kCameraFirstPerson = 2, kCameraFixed = 3;
+constexpr std::uint32_t kShotCoverMs = 356, kScopeFadeMs = 3000;
+constexpr float kFriendlyRange = 400.0f;
+enum : int {
+  kBinocularMask = 26,
+  kCameraDial = 85,
+  kSniperCentre = 87,
+  kSniperRing = 88,
+  kPlainReticle = 90,
+  kDesignatorCentre = 91,
+  kScopeMask = 95,
+  kScopeCentre = 97,
+  kFriendlyMarker = 106,
+};
+
+std::uint32_t Now() { return g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0; }
+int ScreenW() { return g_Render != nullptr ? static_cast<int>(g_Render->GetModeWidth()) : 0; }
+int ScreenH() { return g_Render != nullptr ? static_cast<int>(g_Render->GetModeHeight()) : 0; }
+
+int PlayerIndex(const CLocalPlayer* player) {
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
+    if (g_LocalPlayers.Get(i) == player) return i;
+  return -1;
+}
+
+struct ViewBox {
+  float left, top, right, bottom;
+  float Width() const { return right - left; }
+  float Height() const { return bottom - top; }
+  float CentreX() const { return (left + right) / 2.0f; }
+  float CentreY() const { return (top + bottom) / 2.0f; }
+};
+
+// The player's view, widened to the screen across (or down) when it spans
+// the screen the other way.
+ViewBox PlayerView(const CLocalPlayer* player) {
+  const float sw = static_cast<float>(ScreenW()), sh = static_cast<float>(ScreenH());
+  ViewBox v{0.0f, 0.0f, sw, sh};
+  if (g_Render != nullptr)
+    if (const D3DVIEWPORT8* r = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot))) {
+      v = {static_cast<float>(r->X), static_cast<float>(r->Y), static_cast<float>(r->X + r->Width),
+           static_cast<float>(r->Y + r->Height)};
+    }
+  if (v.Height() >= sh && v.Width() < sw) {
+    v.left -= (sw - v.Width()) / 2.0f;
+    v.right = v.left + sw;
+  } else if (v.Width() >= sw && v.Height() < sh) {
+    v.top -= (sh - v.Height()) / 2.0f;
+    v.bottom = v.top + sh;
+  }
+  return v;
+}
+
+CHLO* ObjectById(std::int32_t id) {
+  return id >= 0 && g_HLOManager != nullptr ? g_HLOManager->GetObjectById(id) : nullptr;
+}
+
+void Sheet(std::uint32_t colour) { g_InterfaceSprites->SetColour(colour, 0); }
+
+void DrawCentred(int cell, float x, float y) {
+  g_InterfaceSprites->Draw(cell, static_cast<int>(x), static_cast<int>(y));
+}
+
+void Quad(float x, float y, float w, float h, std::uint8_t r, std::uint8_t g, std::uint8_t b, int alpha) {
+  if (w <= 0.0f || h <= 0.0f || alpha <= 0) return;
+  DrawQuad2D(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), r, g, b,
+             static_cast<std::uint8_t>(std::min(alpha, 255)), 1, 0);
+}
+
+// A mask sprite mirrored into the four quarters of the view.
+void DrawMask(int cell, const ViewBox& v) {
+  const float cx = v.CentreX(), cy = v.CentreY();
+  g_InterfaceSprites->DrawToRectMirrored(cell, v.left, v.top, cx, cy, 0);
+  g_InterfaceSprites->DrawToRectMirrored(cell, cx, v.top, v.right, cy, 1);
+  g_InterfaceSprites->DrawToRectMirrored(cell, v.left, cy, cx, v.bottom, 2);
+  g_InterfaceSprites->DrawToRectMirrored(cell, cx, cy, v.right, v.bottom, 3);
+}
+
+// The four thick posts towards the centre (the bottom one `bottomShare` of
+// the height long).
+void DrawPosts(const ViewBox& v, float bottomShare) {
+  const float w = v.Width(), h = v.Height(), cx = v.CentreX(), cy = v.CentreY();
+  Quad(cx - 1.0f, v.top, 3.0f, h / 4.0f, 0, 0, 0, 255);
+  Quad(cx - 1.0f, v.bottom - h / 4.0f, 3.0f, h * bottomShare, 0, 0, 0, 255);
+  Quad(v.left, cy - 1.0f, w / 3.0f, 3.0f, 0, 0, 0, 255);
+  Quad(v.right - w / 3.0f, cy - 1.0f, w / 3.0f, 3.0f, 0, 0, 0, 255);
+}
+
+void DrawRangeReadout(const CLocalPlayer* player, float x, float y, bool nightVision) {
+  CFont* font = g_MainFont;
+  if (font == nullptr || font->Sprites == nullptr) return;
+  const std::string text = HudRangeText(player->aimDistance);
+  CSpriteRender* glyphs = font->Sprites;
+  const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
+  font->SetColour(nightVision ? kNightYellow : kWhite);
+  font->DrawString(text.c_str(), static_cast<int>(x), static_cast<int>(y), 0);
+  glyphs->Colour = colour;
+  glyphs->DrawColour = drawColour;
+}
+
+void DrawScope(const CLocalPlayer* player, const ViewBox& v, bool nightVision, bool sniper) {
+  const std::uint32_t now = Now();
+  const float w = v.Width(), h = v.Height(), cx = v.CentreX(), cy = v.CentreY();
+  if (!nightVision) Quad(v.left, v.top, w, h, 252, 169, 11, 64);
+  if (!sniper) {
+    const CHLOGrunt* s = player->Soldier;
+    if (s != nullptr && s->lastFiredTime != 0 && now - s->lastFiredTime < kShotCoverMs)
+      Quad(v.left, v.top, w, h, 0, 0, 0,
+           static_cast<int>((1.0f - static_cast<float>(now - s->lastFiredTime) / kShotCoverMs) * 255.0f));
+  }
+  DrawPosts(v, sniper ? 0.5f : 1.0f / 3.0f);
+  if (!sniper) {
+    const float fade =
+        std::min(static_cast<float>(now - player->firstPersonStartTime) / static_cast<float>(kScopeFadeMs), 1.0f);
+    const int alpha = static_cast<int>(fade * 255.0f);
+    Quad(v.left, cy, w, 1.0f, 0, 0, 0, alpha);
+    Quad(cx, v.top, 1.0f, h, 0, 0, 0, alpha);
+    // The sway marks (the soldier's sway is not kept yet: both stand at the centre).
+    Quad(cx, cy, 7.0f, 3.0f, 255, 0, 0, 255);
+    Quad(cx, cy, 3.0f, 7.0f, 255, 0, 0, 255);
+  }
+  Sheet(kWhite);
+  DrawMask(kScopeMask, v);
+  if (sniper)
+    g_InterfaceSprites->DrawStretched(kSniperRing, static_cast<int>(v.left + w / 4.0f), static_cast<int>(v.top + h / 4.0f),
+                                      static_cast<int>(v.right - w / 4.0f), static_cast<int>(v.bottom - h / 4.0f));
+  DrawRangeReadout(player, cx + w / 8.0f, cy - 4.0f, nightVision);
+  Sheet(nightVision ? kNightYellow : kBlack);
+  DrawCentred(sniper ? kSniperCentre : kScopeCentre, cx, cy);
+}
+
+void DrawTracking(int index, int cell) {
+  if (index < 0 || index >= kHudTrackers) return;
+  HudTracker& t = g_HudTrackers[index];
+  if (!t.active) return;
+  const float dx = t.targetX - static_cast<float>(t.x), dy = t.targetY - static_cast<float>(t.y);
+  const float d = std::sqrt(dx * dx + dy * dy);
+  const float rate = (g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f) * d * 10.0f;
+  auto toward = [rate](float from, float to) {
+    if (std::fabs(to - from) <= 1.0f) return to;
+    return from + std::clamp(to - from, -rate, rate);
+  };
+  t.x = static_cast<int>(std::lround(toward(static_cast<float>(t.x), t.targetX)));
+  t.y = static_cast<int>(std::lround(toward(static_cast<float>(t.y), t.targetY)));
+  if (t.targetInFront) DrawCentred(cell, static_cast<float>(t.x), static_cast<float>(t.y));
+}
+
+void CheckOnTarget(CLocalPlayer* player, int index) {
+  if (index < 0 || index >= kHudTrackers) return;
+  HudTracker& t = g_HudTrackers[index];
+  const std::uint32_t spread = MPIsNetworkGame() ? 0x0A : 0x0F;
+  if (g_GameClock != nullptr && (g_GameClock->GetFrameCounter() & spread) != 0) return;
+  t.onTarget = false;
+  CHLO* o = ObjectById(player->aimedObjectId);
+  if (o == nullptr || o->Side == player->Soldier->Side || o->Kind == HLO_DOOR || o->Kind == HLO_FEATURE) return;
+  if (auto* unit = dynamic_cast<CUnit*>(o))
+    if (unit->health <= 0.0f) return;
+  if (o->Kind == HLO_BUILDING) return;
+  t.onTarget = true;
+}
+
+void DrawReticle(CLocalPlayer* player, int index, const ViewBox& v, bool zoomed, bool nightVision,
+                 const CInventoryItem* item) {
+  const std::uint32_t base = nightVision ? kNightYellow : kWhite;
+  Sheet(base);
+  if (item == nullptr) {
+    if (zoomed) DrawCentred(kPlainReticle, v.CentreX(), v.CentreY());
+    else DrawTracking(index, kPlainReticle);
+    return;
+  }
+  const WeaponStats* weapon = item->WeaponRecord();
+  const ReticleCells cells = ReticleForWord(weapon != nullptr ? static_cast<int>(weapon->WeaponClass) : 1);
+  CheckOnTarget(player, index);
+  if (!zoomed) {
+    DrawTracking(index, cells.tracking);
+    return;
+  }
+  if (cells.scope || cells.sniperScope) {
+    DrawScope(player, v, nightVision, cells.sniperScope);
+    return;
+  }
+  const bool onTarget = index >= 0 && index < kHudTrackers && g_HudTrackers[index].onTarget;
+  if (onTarget) Sheet(0xFF000000u | kRed);
+  DrawCentred(cells.centred, v.CentreX(), v.CentreY());
+  if (cells.second >= 0) DrawCentred(cells.second, v.CentreX(), v.CentreY());
+}
+
+bool ObjectIsDead(CHLO* o) {
+  if (auto* unit = dynamic_cast<CUnit*>(o)) return unit->health <= 0.0f;
+  return false;
+}
+
+void PlayInterface(int event) {
+  if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
+    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), event);
+}
+
+void DrawDesignatorText(std::uint32_t textId, const ViewBox& v) {
+  CFont* font = g_MainFont;
+  const char* text = CMenu::TextOf(textId);
+  if (font == nullptr || font->Sprites == nullptr || text == nullptr) return;
+  CSpriteRender* glyphs = font->Sprites;
+  const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
+  font->SetColour(kWhite);
+  const int top = static_cast<int>(v.top + 50.0f * (ScreenW() > 0 ? ScreenW() / 800.0f : 1.0f));
+  const FontRect rect = {static_cast<int>(v.left), top, static_cast<int>(v.right), top + 40};
+  font->DrawStringInRect(text, &rect, 1, 1, 1);
+  glyphs->Colour = colour;
+  glyphs->DrawColour = drawColour;
+}
+
+void DrawDesignator(CLocalPlayer* player, const ViewBox& v, bool nightVision, std::uint32_t pulse) {
+  bool locked = false;
+  CHLO* o = ObjectById(player->aimedObjectId);
+  if (o != nullptr && o->Side != player->Soldier->Side) {
+    if (MissionPluginBound()) {
+      std::int32_t block[2] = {o->Id, 0};
+      RaiseMissionEvent(kDesignatorMissionEvent, block, 2);
+      locked = block[1] == 1 && !ObjectIsDead(o);
+    } else {
+      locked = true;
+    }
+  }
+  Sheet(kWhite);
+  DrawMask(kScopeMask, v);
+  DrawPosts(v, 1.0f / 3.0f);
+  Sheet(nightVision ? kNightYellow : kWhite);
+  const std::uint32_t now = Now();
+  if (!locked) {
+    player->lockStartTime = 0;
+    player->lockConfirmed = 0;
+    Sheet(kBlack);
+    DrawCentred(kDesignatorCentre, v.CentreX(), v.CentreY());
+    return;
+  }
+  if (player->lockStartTime == 0) {
+    player->lockStartTime = now != 0 ? now : 1;
+    player->lastLockBeep = player->lockStartTime;
+  }
+  const std::uint32_t elapsed = now - player->lockStartTime;
+  if (elapsed < kDesignatorConfirmMs) {
+    DrawDesignatorText(kTextDesignatorLocking, v);
+    Sheet(pulse);
+    DrawCentred(kDesignatorCentre, v.CentreX(), v.CentreY());
+    if (now - player->lastLockBeep > DesignatorBeepPeriod(elapsed)) {
+      player->lastLockBeep = now;
+      PlayInterface(kDesignatorBeepSound);
+    }
+    return;
+  }
+  DrawDesignatorText(kTextDesignatorLocked, v);
+  Sheet(0xFF000000u | kRed);
+  DrawCentred(kDesignatorCentre, v.CentreX(), v.CentreY());
+  if (player->lockConfirmed == 0) {
+    player->lockConfirmed = 1;
+    PlayInterface(kDesignatorConfirmSound);
+  }
+}
+
+CHLO* FriendlyMarker(const CLocalPlayer* player, const ViewBox& v) {
+  CHLO* o = ObjectById(player->aimedObjectId);
+  if (o == nullptr || o->Kind != HLO_GRUNT || player->aimDistance >= kFriendlyRange) return nullptr;
+  if (o->Side != g_HLOLocalSide && SidesHostile(g_HLOLocalSide, o->Side)) return nullptr;
+  if (static_cast<CHLOGrunt*>(o)->health <= 0.0f) return nullptr;
+  Sheet(kWhite);
+  DrawCentred(kFriendlyMarker, v.CentreX(), v.CentreY());
+  return o;
+}
+
+void DrawCameraDial(const CLocalPlayer* player, const ViewBox& v, bool nightVision) {
+  Sheet(0xFF000000u | kRed);
+  CVector3 rotation{};
+  if (player->Soldier != nullptr) player->Soldier->GetRotation(rotation);
+  g_InterfaceSprites->DrawRotated(kCameraDial, static_cast<int>(v.CentreX()), static_cast<int>(v.CentreY()),
+                                  -(rotation.y + 180.0f));
+  Sheet(kWhite);
+  DrawRangeReadout(player, v.CentreX() + v.Width() / 16.0f, v.CentreY() - 4.0f, nightVision);
+}
+
+void DrawViewfinder() {
+  const HudViewfinder& f = g_HudViewfinder;
+  const float W = static_cast<float>(ScreenW()), H = static_cast<float>(ScreenH());
+  auto line = [&](float x0, float y0, float x1, float y1) {
+    DrawLine2D(static_cast<int>(x0 * W), static_cast<int>(y0 * H), static_cast<int>(x1 * W), static_cast<int>(y1 * H),
+               f.red, f.green, f.blue, f.alpha);
+  };
+  const float in = 0.15f, len = 0.12f, arm = 0.05f;
+  for (int corner = 0; corner < 4; ++corner) {
+    const float x = corner % 2 == 0 ? in : 1.0f - in, y = corner < 2 ? in : 1.0f - in;
+    const float sx = corner % 2 == 0 ? 1.0f : -1.0f, sy = corner < 2 ? 1.0f : -1.0f;
+    line(x, y, x + sx * len, y);
+    line(x, y, x, y + sy * len);
+  }
+  const float crosses[6][2] = {{0.3f, 0.3f}, {0.7f, 0.3f}, {0.3f, 0.7f}, {0.7f, 0.7f}, {0.5f, 0.3f}, {0.5f, 0.7f}};
+  for (const auto& c : crosses) {
+    line(c[0] - arm, c[1], c[0] + arm, c[1]);
+    line(c[0], c[1] - arm, c[0], c[1] + arm);
+  }
+}
+
+}  // namespace
+
+void ResetHudTracking() {
+  for (HudTracker& t : g_HudTrackers) {
+    t.x = ScreenW() / 2;
+    t.y = ScreenH() / 2;
+  }
+}
+
+void ClearHudTracking() {
+  for (HudTracker& t : g_HudTrackers) t.active = false;
+}
+
+void SetHudAimPoint(int player, const CVector3& point) {
+  if (player < 0 || player >= kHudTrackers) return;
+  g_HudTrackers[player].active = true;
+  g_HudTrackers[player].aimPoint = point;
+}
+
+bool ShowHudTimedSprite(int sprite, float seconds, float left, float right, float top, float bottom) {
+  for (HudTimedSprite& s : g_HudTimedSprites) {
+    if (s.sprite != -1) continue;
+    const float w = static_cast<float>(ScreenW()), h = static_cast<float>(ScreenH());
+    s = HudTimedSprite{sprite, seconds, static_cast<int>(w * left), static_cast<int>(h * top),
+                       static_cast<int>(w * right), static_cast<int>(h * bottom)};
+    return true;
+  }
+  return false;
+}
+
+void ClearHudTimedSprites() {
+  for (HudTimedSprite& s : g_HudTimedSprites) s = HudTimedSprite{};
+}
+
+void SetHudViewfinder(int on) { g_HudViewfinder.on = on != 0; }
+
+std::uint32_t HudPulseColour(std::uint32_t nowMs) {
+  const float t = static_cast<float>(nowMs % 750);
+  const auto level = static_cast<std::uint32_t>((std::sin(t * (1.0f / 750.0f) * 2.0f * kPi) + 1.0f) * 0.5f * 255.0f);
+  return 0xFF000000u | (std::min(level, 255u) << 16);
+}
+
+std::string HudRangeText(float range) {
+  if (!(range < kHudRangeLimit)) return "XXX.XXm";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fm", range * 0.01);
+  return text;
+}
+
+std::uint32_t DesignatorBeepPeriod(std::uint32_t elapsedMs) {
+  if (elapsedMs < 2000) return 500;
+  return static_cast<std::uint32_t>(1000.0f / (static_cast<float>(elapsedMs) / 1000.0f));
+}
+
+ReticleCells ReticleForWord(int word) {
+  ReticleCells c;
+  switch (word) {
+    case 0: c.centred = 86; c.tracking = 2; break;
+    case 2: c.scope = true; c.tracking = 5; break;
+    case 3: c.centred = 93; c.tracking = 3; break;
+    case 4: c.centred = 92; c.tracking = 2; break;
+    case 5: c.sniperScope = true; c.tracking = 1; break;
+    case 10: c.centred = 89; c.second = 94; c.tracking = 4; break;
+    default: c.centred = 96; c.tracking = 2; break;
+  }
+  return c;
+}
+
+void PrepareHudView(CLocalPlayer* player) {
+  const int index = PlayerIndex(player);
+  if (index < 0 || index >= kHudTrackers) return;
+  HudTracker& t = g_HudTrackers[index];
+  if (!t.active) return;
+  float x = 0.0f, y = 0.0f;
+  t.targetInFront = WorldToScreen(t.aimPoint, &x, &y) != 0;
+  t.targetX = x;
+  t.targetY = y;
+}
+
+CHLO* DrawPlayerHud(CLocalPlayer* player) {
+  if (player == nullptr || g_InterfaceSprites == nullptr || g_Render == nullptr) return nullptr;
+  if (MPIsNetworkGame() && !MPIsRoundStarted()) return nullptr;
+  const std::uint32_t pulse = HudPulseColour(Now());
+  const int blend = g_Render->GetBlendMode();
+  CSpriteRender* sheet = g_InterfaceSprites;
+  const std::uint32_t colour = sheet->Colour, drawColour = sheet->DrawColour;
+  Sheet(kWhite);
+  CHLO* target = nullptr;
+
+  const float dt = g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f;
+  for (HudTimedSprite& s : g_HudTimedSprites) {
+    if (s.sprite == -1) continue;
+    s.remaining -= dt;
+    if (s.remaining >= 0.0f) sheet->DrawStretched(s.sprite, s.left, s.top, s.right, s.bottom);
+    else s = HudTimedSprite{};
+  }
+  if (g_HudViewfinder.on) DrawViewfinder();
+
+  CPlayerCamera* camera = player->camera;
+  const int mode = camera != nullptr ? camera->GetMode() : 1;
+  CHLOGrunt* soldier = player->Soldier;
+  if (soldier != nullptr && soldier->Kind == HLO_GRUNT && mode != kCameraFixed) {
+    const int index = PlayerIndex(player);
+    const bool nightVision = g_HudToggles[std::clamp(player->hudSlot, 0, kLocalViews - 1)].On != 0;
+    const bool zoomed = mode == kCameraFirstPerson;
+    const ViewBox v = PlayerView(player);
+    if (player->cameraHold != 0) {
+      DrawCameraDial(player, v, nightVision);
+    } else if (CInventoryItem* item = soldier->itemInHand) {
+      if (item->IsGun()) {
+        DrawReticle(player, index, v, zoomed, nightVision, item);
+        if (index >= 0 && index < kHudTrackers && g_HudTrackers[index].onTarget)
+          target = ObjectById(player->aimedObjectId);
+      } else {
+        switch (item->ItemType()) {
+          case 16:
+          case 17:
+            if (zoomed) DrawMask(kBinocularMask, v);
+            break;
+          case 8:
+            if (!MPIsNetworkGame()) target = FriendlyMarker(player, v);
+            break;
+          case 18:
+            if (zoomed) DrawDesignator(player, v, nightVision, pulse);
+            break;
+          case 10:
+            if (zoomed) DrawReticle(player, index, v, true, nightVision, nullptr);
+            break;
+          default: break;
+        }
+      }
+    }
+  }
+  sheet->Colour = colour;
+  sheet->DrawColour = drawColour;
+  sheet->SetScale(100.0f);
+  g_Render->SetBlendMode(blend);
+  return target;
+}

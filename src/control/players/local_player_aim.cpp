@@ -1,0 +1,42 @@
+// The aim line of the local player's soldier, once a frame: what the HUD's
+// range read-out, reticle colour and markers read.
+#include <cmath>
+
+#include "control/aim/aim_line.h"
+#include "control/hud/player_hud.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "units/soldier/grunt.h"
+
+namespace {
+
+constexpr int kHeadJoint = 19;
+constexpr float kEyeHeight = 150.0f;
+constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
+
+}  // namespace
+
+void CLocalPlayer::UpdateAimLine() {
+  aimDistance = kNoAimDistance;
+  aimedObjectId = -1;
+  closeAim = 0;
+  if (Soldier == nullptr) return;
+  CVector3 eye = Soldier->GetPosition();
+  if (!Soldier->GetJointPoint(kHeadJoint, &eye)) eye.y += kEyeHeight;
+  CVector3 rotation{};
+  Soldier->GetRotation(rotation);
+  const float yaw = rotation.y * kDegreesToRadians;
+  const float pitch = Soldier->headRotationOffset.x * kDegreesToRadians;
+  CVector3 direction = eye;
+  direction.x = std::sin(yaw) * std::cos(pitch);
+  direction.y = -std::sin(pitch);
+  direction.z = std::cos(yaw) * std::cos(pitch);
+  AimLineResult hit;
+  CastAimLine(eye, direction, Soldier->Instance, nullptr, eye, Soldier->vehicle == nullptr, &hit);
+  aimHitPoint = hit.HitPoint;
+  aimDistance = hit.Distance;
+  aimedObjectId = hit.Object != nullptr ? hit.Object->Id : -1;
+  closeAim = hit.CloseAim ? 1 : 0;
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
+    if (g_LocalPlayers.Get(i) == this) SetHudAimPoint(i, aimHitPoint);
+}

@@ -1,0 +1,102 @@
+// The screen toggles of a local player's frame: pause, objectives, and the
+// keys of the objective and briefing screens.  They run first in the frame's
+// control, before the world's pause is looked at, so that the same key that
+// paused the game also resumes it.
+#include <cstdint>
+
+#include "control/bindings/input_action.h"
+#include "control/input/input.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "menus/drawing/screen_forwarding.h"
+#include "menus/screens/menu_input_checks.h"
+#include "menus/screens/screen_manager.h"
+#include "net/mp_layer.h"
+#include "shell/level/mission_plugin.h"
+#include "sound/sound_manager.h"
+
+std::int32_t g_PauseAllowed = 1;
+
+namespace {
+
+constexpr int kScreenObjectives = 13;
+constexpr int kScreenPause = 15;
+constexpr int kScreenBriefing = 20;
+constexpr int kToggleSound = 16;
+constexpr int kZoomSound = 20;
+constexpr std::uint32_t kEventObjectivesToggled = 32;
+constexpr int kLeftMouseButton = 0;
+
+void PlayInterfaceSound(int sound) {
+  if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
+    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), sound);
+}
+
+// The back key that went down with the toggle must not also act as "back"
+// on the screen it brings up.
+void ClearPendingBackInput() {
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
+    if (CLocalPlayer* p = g_LocalPlayers.Get(i))
+      p->actionStates[MENU_BACK] &= ~static_cast<std::uint32_t>(ACTION_STATE_PRESSED);
+}
+
+bool Pressed(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_PRESSED) != 0; }
+
+bool LeftClicked() { return g_Input != nullptr && g_Input->WasMouseButtonPressed(kLeftMouseButton); }
+
+}  // namespace
+
+void SetPauseAllowed(int allowed) { g_PauseAllowed = allowed != 0 ? 1 : 0; }
+
+void CLocalPlayer::TogglePause() {
+  if (g_PauseAllowed == 0 || IsScreenChangePending() || !Pressed(*this, PAUSE)) return;
+  if (ScreenId != kScreenInGame && ScreenId != kScreenPause) return;
+  paused = paused != 0 ? 0 : 1;
+  if (paused != 0) {
+    if (ScreenId != kScreenPause) SetScreen(kScreenPause);
+  } else if (ScreenId != kScreenInGame) {
+    SetScreen(kScreenInGame);
+    ClearPendingBackInput();
+  }
+  PlayInterfaceSound(kToggleSound);
+}
+
+void CLocalPlayer::ToggleObjectives() {
+  if (MPIsNetworkGame() || IsScreenChangePending() || !Pressed(*this, OBJECTIVES)) return;
+  if (ScreenId != kScreenInGame && ScreenId != kScreenObjectives) return;
+  objectivesShown = objectivesShown != 0 ? 0 : 1;
+  if (objectivesShown != 0) {
+    if (ScreenId != kScreenObjectives) SetScreen(kScreenObjectives);
+  } else {
+    SetScreen(kScreenInGame);
+    ClearPendingBackInput();
+  }
+  PlayInterfaceSound(kToggleSound);
+  if (MissionPluginBound()) {
+    std::int32_t block[1] = {objectivesShown};
+    RaiseMissionEvent(kEventObjectivesToggled, block, 1);
+  }
+}
+
+void CLocalPlayer::ObjectiveScreenInput() {
+  if (ScreenId != kScreenObjectives) return;
+  const bool clickOnSelection = LeftClicked() && IsMouseOverObjectiveSelection();
+  if (ObjectiveDetailActive() == 0) {
+    if (Pressed(*this, MENU_FORWARD) || clickOnSelection) {
+      PlayInterfaceSound(kZoomSound);
+      SetObjectiveDetail(1);
+      ClearObjectiveTextPage();
+    }
+    return;
+  }
+  if (Pressed(*this, MENU_BACK) || clickOnSelection) {
+    if (clickOnSelection) PlayInterfaceSound(kZoomSound);
+    SetObjectiveDetail(ObjectiveDetailActive() != 0 ? 0 : 1);
+  }
+}
+
+void CLocalPlayer::BriefingScreenInput() {
+  if (ScreenId != kScreenBriefing && ScreenId != kScreenObjectives) return;
+  if (Pressed(*this, MENU_UP)) ObjectiveViewQueryA();
+  if (Pressed(*this, MENU_DOWN)) ObjectiveViewQueryB();
+}

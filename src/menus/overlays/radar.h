@@ -1,0 +1,36 @@
+// The radar of each local player: a disc centred on the player's soldier,
+// turned with its heading, with dots for the nearby units someone has
+// spotted this frame (their radar mark), and pointers to the nearest shown
+// objective marker and, for a second after a hit, to where it came from.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "render/geometry/vector3.h"
+
+class CHLO;
+
+// The on-screen radius of the disc (before the interface scale).
+inline constexpr float kRadarRadius = 40.0f;
+// Object flag: the unit may appear on the radar.
+inline constexpr std::uint32_t kShownOnRadarFlag = 0x200;
+
+// Where a unit's dot lies from the radar's centre, in pixels (screen x
+// right, y down), for a unit `delta` away from the player's soldier whose
+// heading is `headingDegrees`, with world range `range` and on-screen radius
+// `radius`.  False when the unit is at or beyond the range (or the range is
+// not positive).
+bool RadarDotOffset(const CVector3& delta, float headingDegrees, float range, float radius, float* dx, float* dy);
+
+// The world range of the radar: the level's far fog start (0 without a sky).
+float RadarRange();
+
+// Draws local player `player`'s radar at its HUD element 5.
+void DrawRadar(int player);
+// Clears the radar mark of every active soldier and vehicle (once a frame,
+// before anyone marks what it sees).
+void ClearRadarMarks();
+// Marks a unit as seen this frame (what the units' sight does for the
+// units it spots).
+void MarkOnRadar(CHLO* unit);

@@ -1,0 +1,142 @@
+// The soldier's side of vehicles: boarding (asking the mission plug-in
+// first), leaving at a free exit point, and boarding a vehicle nearby.
+#include <cmath>
+
+#include "foundation/system/not_built_yet.h"
+#include "shell/stats/stats_names.h"
+#include "units/base/unit_events.h"
+#include "units/base/unit_world.h"
+#include "units/items/inventory_item.h"
+#include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
+#include "world/environment/env_instance.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+// Mission events of boarding.
+constexpr std::uint32_t kEventMayBoard = 26;
+constexpr std::uint32_t kEventBoarded = 27;
+constexpr std::uint32_t kEventLeft = 28;
+// Movement events.
+constexpr int kMoveEnterVehicle = 65;
+constexpr int kMoveGunner = 66;
+constexpr int kMoveTankGunner = 67;
+constexpr int kMoveDriver = 68;
+constexpr int kMovePassenger = 70;
+constexpr int kMoveLeaveVehicle = 75;
+constexpr int kStandingState = 2;
+constexpr std::uint32_t kInstanceShadowFlag = 0x2;
+// How far in front of the soldier a vehicle to board is looked for.
+constexpr float kBoardingReach = 150.0f;
+constexpr float kBoardingRadius = 400.0f;
+
+void ForgetTargets(CHLOGrunt* s) {
+  for (UnitAwareness& a : s->awareness) a = UnitAwareness{};
+  s->currentTarget = nullptr;
+}
+
+}  // namespace
+
+int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced) {
+  if (target == nullptr) return 0;
+  // 1. The mission may refuse, forced or not.
+  std::uint32_t ask[3] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(target->Id), 1u};
+  RaiseUnitEvent(kEventMayBoard, ask, 3);
+  if (ask[2] == 0) return 0;
+  // 2. In a network game the host decides.
+  if (UnitNetworkGame() && !forced) {
+    NotBuiltYet("soldier network events 10/11 (boarding and leaving a vehicle)");
+    return 1;
+  }
+  // 3. The movement rules must allow boarding.
+  if (!IsMovementEventAllowed(kMoveEnterVehicle)) return 0;
+  // 4. A seat of the vehicle.
+  int chosenRole = role, chosenSeat = seat;
+  if (chosenSeat < 0 && !target->FindFreeSeat(this, role, &chosenSeat)) return 0;
+  vehicle = target;
+  if (target->AddCrewMember(this, chosenRole, chosenSeat) == 0 || RequestState(kMoveEnterVehicle) == 0) {
+    target->DropCrewMember(this);
+    vehicle = nullptr;
+    vehicleRole = CREW_NOT_ABOARD;
+    vehicleSeat = -1;
+    return 0;
+  }
+  // 4.1 The movement event of the role.
+  int event = kMovePassenger;
+  if (chosenRole == CREW_DRIVER)
+    event = kMoveDriver;
+  else if (chosenRole == CREW_GUNNER)
+    event = target->Propulsion() == PROPULSION_TRACKS && chosenSeat == 1 ? kMoveTankGunner : kMoveGunner;
+  RequestState(event);
+  // 4.2 Outside a fixed gun the soldier's shadow goes and its scale is plain.
+  if (target->Propulsion() != PROPULSION_NONE) {
+    if (Instance != nullptr) Instance->Flags &= ~kInstanceShadowFlag;
+    SetBodyScale(1.0f, 1.0f, 0);
+  }
+  // 4.3 Targets forgotten, active.
+  ForgetTargets(this);
+  if ((Flags & HLOF_ACTIVE) == 0) SetActive(1);
+  // 4.4 The model of the item in hand is put away.
+  if (itemInHand != nullptr && itemInHand->Instance != nullptr) itemInHand->Instance->SetVisible(false, true);
+  // 4.5 The mission hears of it.
+  std::uint32_t boarded[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(target->Id)};
+  RaiseUnitEvent(kEventBoarded, boarded, 2);
+  // 4.6 No route any more.
+  routeArrived = 1;
+  return 1;
+}
+
+int CHLOGrunt::ExitVehicle(bool check, bool forced) {
+  if (vehicle == nullptr) return 0;
+  if (UnitNetworkGame() && !forced) {
+    NotBuiltYet("soldier network events 10/11 (boarding and leaving a vehicle)");
+    return 0;
+  }
+  (void)check;
+  CHLOVehicle* left = vehicle;
+  const int result = left->RemoveCrewMember(this);
+  if (result <= 0) return result;
+  if (RequestState(kMoveLeaveVehicle) == 0) SetMovementState(kStandingState);
+  std::uint32_t block[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(left->Id)};
+  RaiseUnitEvent(kEventLeft, block, 2);
+  AfterVehicleExit();
+  return result;
+}
+
+void CHLOGrunt::AfterVehicleExit() {
+  const bool fixedGun = vehicle != nullptr && vehicle->Propulsion() == PROPULSION_NONE;
+  if (!fixedGun) RestoreBodyScale();
+  vehicle = nullptr;
+  vehicleRole = CREW_NOT_ABOARD;
+  vehicleSeat = -1;
+  if (Instance != nullptr) {
+    Instance->Flags |= kInstanceShadowFlag;
+    Instance->Enable();
+  }
+  if (itemInHand != nullptr && itemInHand->Instance != nullptr) itemInHand->Instance->SetVisible(true, true);
+  stanceChanged = 1;
+  ForgetTargets(this);
+}
+
+int CHLOGrunt::EmbarkNearbyVehicle() {
+  if (!IsMovementEventAllowed(kMoveEnterVehicle) || g_HLOManager == nullptr) return 0;
+  CVector3 rotation;
+  GetRotation(rotation);
+  const CVector3 at = GetPosition();
+  const float yaw = rotation.y * 0.017453292f;
+  const CVector3 front{at.x + std::sin(yaw) * kBoardingReach, at.y, at.z + std::cos(yaw) * kBoardingReach};
+  for (int side = 0; side < g_HLOManager->Sides(); ++side) {
+    for (CHLO* o = g_HLOManager->FirstActive(side, HLO_VEHICLE); o != nullptr; o = o->Next) {
+      CHLOVehicle* v = AsVehicle(o);
+      if (v == nullptr || (v->unitFlags & UNITF_BOARDABLE) == 0) continue;
+      const CVector3 p = v->VehiclePosition();
+      const float dx = p.x - front.x, dz = p.z - front.z;
+      if (dx * dx + dz * dz > kBoardingRadius * kBoardingRadius) continue;
+      int role = 0, seat = -1;
+      if (!v->FindAnySeat(this, &role, &seat)) continue;
+      return EnterVehicle(v, role, seat, false);
+    }
+  }
+  return 0;
+}

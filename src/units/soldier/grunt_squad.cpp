@@ -1,0 +1,279 @@
+// The squad: a leader with up to three linked followers, the three
+// formation slots about the leader and the assignment of followers to them,
+// the follower's step, the target hold on a route, the turn toward the
+// target, and the soldier's answers to the route code (whether a
+// destination is in view, the spoken route report).
+#include <cmath>
+
+#include "foundation/maths/angles.h"
+#include "foundation/maths/fast_trig.h"
+#include "foundation/system/not_built_yet.h"
+#include "units/base/side_hostility.h"
+#include "units/base/unit_world.h"
+#include "units/items/inventory_item.h"
+#include "units/soldier/grunt.h"
+#include "world/engine_routines.h"
+#include "world/routes/quad_tree.h"
+
+namespace {
+
+constexpr float kSlotAngle[3] = {80.0f, 90.0f, 280.0f};
+constexpr float kSlotDistance[3] = {200.0f, 100.0f, 200.0f};
+constexpr float kAtSlot = 200.0f;
+constexpr float kSlotMoveLeast = 400.0f;
+constexpr float kStretched = 600.0f;
+constexpr float kStretchedOutOfRange = 400.0f;
+constexpr std::uint32_t kSquadCheckGap = 250;
+constexpr float kEngagedReach = 1000.0f;
+constexpr std::uint32_t kEngagedAfter = 10000;
+constexpr float kHoldReach = 1000.0f;
+constexpr std::uint32_t kHoldAfter = 9999;
+constexpr float kInViewReach = 1000.0f;
+constexpr int kEventStop = 29;
+constexpr int kCapabilityTurns = 5;
+constexpr float kTwoPi = 6.28318530718f;
+constexpr float kRadiansToDegrees = 57.2957795f;
+
+float Distance(const CVector3& a, const CVector3& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+float Fold360(float a) {
+  a -= std::floor(a * (1.0f / 360.0f)) * 360.0f;
+  return a;
+}
+
+}  // namespace
+
+// --- The route code's questions ----------------------------------------------------------------
+
+bool CHLOGrunt::IsDestinationInView(const CVector3& point) {
+  if (IsEnemy() && SideHostility(0, Side) != 0 && currentTarget == nullptr) return false;
+  const CVector3 at = GetPosition();
+  if (Distance(at, point) > kInViewReach) return false;
+  CVector3 r{};
+  GetRotation(r);
+  const float cone = viewAngle > 0.0f ? viewAngle : 90.0f;
+  return PointInViewCone(at, Fold360(r.y + 180.0f), point, cone);
+}
+
+void CHLOGrunt::SayRouteResult(int found) {
+  if (!IsFriendly() || order != FOLLOW_ROUTE || routeTolerance != 0) return;
+  // The holding-fire lines are the alternatives.
+  Speak(found ? 2841 : 847, found ? 1970 : 2546, 0, 1, 0, 0);
+  ++routeReports;
+  lastRouteReport = IsHoldingFire() ? (found ? 1970 : 2546) : (found ? 2841 : 847);
+}
+
+// --- Squad links -------------------------------------------------------------------------------
+
+int CHLOGrunt::AddSquadLink(CHLOGrunt* soldier) {
+  if (soldier == nullptr) return 0;
+  for (CHLOGrunt* l : squadLinks)
+    if (l == soldier) return 1;
+  for (CHLOGrunt*& l : squadLinks)
+    if (l == nullptr) {
+      l = soldier;
+      return 1;
+    }
+  return 0;
+}
+
+void CHLOGrunt::RemoveSquadLink(CHLOGrunt* soldier) {
+  for (CHLOGrunt*& l : squadLinks)
+    if (l == soldier) l = nullptr;
+}
+
+void CHLOGrunt::ClearSquadLinks(int releaseFollowers) {
+  for (CHLOGrunt*& l : squadLinks) {
+    CHLOGrunt* f = l;
+    l = nullptr;
+    if (releaseFollowers && f != nullptr && f->leader == this) f->leader = nullptr;
+  }
+}
+
+int CHLOGrunt::CountSquadLinks() const {
+  int n = 0;
+  for (CHLOGrunt* l : squadLinks)
+    if (l != nullptr) ++n;
+  return n;
+}
+
+void CHLOGrunt::ClearFollowersFlag() {
+  for (CHLOGrunt* l : squadLinks)
+    if (l != nullptr) l->flagOne &= ~1u;
+}
+
+// --- Squad check and formation -----------------------------------------------------------------
+
+bool CHLOGrunt::IsSquadStretched() {
+  const std::uint32_t now = UnitGameTime();
+  if (lastSquadCheckTime != 0 && now - lastSquadCheckTime < kSquadCheckGap) return false;
+  lastSquadCheckTime = now == 0 ? 1 : now;
+  const CVector3 at = GetPosition();
+  for (CHLOGrunt* l : squadLinks) {
+    if (l == nullptr) continue;
+    const float d = Distance(at, l->GetPosition());
+    if (d > kStretched || (d > kStretchedOutOfRange && l->HasMovedOutOfRange())) return true;
+  }
+  return false;
+}
+
+int CHLOGrunt::GetFormationSlotPosition(int slot, CVector3* out) {
+  if (slot < 0 || slot >= 3 || out == nullptr) return 0;
+  const CVector3 at = GetPosition();
+  CVector3 r{};
+  GetRotation(r);
+  const float angle = (r.y + kSlotAngle[slot]) * (1.0f / 360.0f) * kTwoPi;
+  float distance = kSlotDistance[slot];
+  if (stance == STANCE_CRAWL) distance *= 2.0f;
+  *out = CVector3{at.x + FastSin(angle) * distance, at.y, at.z + FastCos(angle) * distance};
+  return 1;
+}
+
+void CHLOGrunt::UpdateFormation() {
+  CHLOGrunt* f[3] = {};
+  int n = 0;
+  for (CHLOGrunt* l : squadLinks)
+    if (l != nullptr) f[n++] = l;
+  if (n == 0) return;
+  CVector3 slot[3];
+  for (int i = 0; i < 3; ++i) GetFormationSlotPosition(i, &slot[i]);
+  if (n == 1) {
+    f[0]->MoveToFormationPosition(slot[1]);
+    return;
+  }
+  if (n == 2) {
+    const float a = Distance(f[0]->GetPosition(), slot[0]) + Distance(f[1]->GetPosition(), slot[2]);
+    const float b = Distance(f[0]->GetPosition(), slot[2]) + Distance(f[1]->GetPosition(), slot[0]);
+    if (b < a) {
+      f[0]->MoveToFormationPosition(slot[2]);
+      f[1]->MoveToFormationPosition(slot[0]);
+    } else {
+      f[0]->MoveToFormationPosition(slot[0]);
+      f[1]->MoveToFormationPosition(slot[2]);
+    }
+    return;
+  }
+  static constexpr int kAssignments[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  float best = 1e10f;
+  int chosen = 0;
+  for (int k = 0; k < 6; ++k) {
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i) sum += Distance(f[i]->GetPosition(), slot[kAssignments[k][i]]);
+    if (sum < best) {
+      best = sum;
+      chosen = k;
+    }
+  }
+  lastFormationAssignment = chosen;
+  for (int i = 0; i < 3; ++i) f[i]->MoveToFormationPosition(slot[kAssignments[chosen][i]]);
+}
+
+void CHLOGrunt::MoveToFormationPosition(const CVector3& position) {
+  if (leader == nullptr) return;
+  if (Distance(position, formationPosition) < kSlotMoveLeast) return;
+  CVector3 target = position;
+  CVector3 raised = leader->GetPosition();
+  raised.y += 25.0f;
+  if (g_QuadTree != nullptr && QuadTreeRaycastPoints(raised, position) != 1) target = raised;
+  const CVector3 at = GetPosition();
+  if (Distance(at, target) <= kAtSlot) {
+    formationPosition = pendingFormationPosition = at;
+    pendingFormation = 0;
+  } else {
+    pendingFormationPosition = target;
+    pendingFormation = 1;
+  }
+}
+
+int CHLOGrunt::IsAtFormationRouteEnd() {
+  return order == FOLLOW_LEADER && action == ACTION_FOLLOW_ROUTE && Distance(routePath.Destination, formationPosition) < 150.0f
+             ? 1
+             : 0;
+}
+
+int CHLOGrunt::FollowLeader() { return Distance(GetPosition(), formationPosition) < kAtSlot ? 1 : 0; }
+
+void CHLOGrunt::FollowLeaderStep() {
+  if (order != FOLLOW_LEADER || leader == nullptr) return;
+  if (vehicle != nullptr) {
+    NotBuiltYet("vehicles: a follower leaving its vehicle");
+    return;
+  }
+  const std::uint32_t now = UnitGameTime();
+  if (currentTarget != nullptr && HasWeaponInHand() && itemInHand != nullptr && itemInHand->GetQuantity() > 0 &&
+      Distance(GetPosition(), currentTarget->GetPosition()) <= kEngagedReach && now - actionTime >= kEngagedAfter &&
+      leader->vehicle == nullptr) {
+    SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+    return;
+  }
+  if (FollowLeader()) {
+    RequestState(kEventStop);
+    if (action != ACTION_TURN_ON_SPOT_TO_LEADERS_ORIENTATION) SetAction(ACTION_TURN_ON_SPOT_TO_LEADERS_ORIENTATION);
+    return;
+  }
+  if (action == ACTION_FOLLOW_ROUTE && IsRouteStillGood()) return;
+  if (action == ACTION_ROUTE_SCANNING || action == ACTION_WAITING_FOR_ROUTER) return;
+  if (pendingFormation) return;
+  if (RouteTo(formationPosition, 0) != 1) SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+}
+
+void CHLOGrunt::HoldForTarget() {
+  if (IsEnemy() && SideHostility(0, Side) != 0) return;
+  if (currentTarget != nullptr && Distance(GetPosition(), routeDestination) <= kHoldReach &&
+      GetTimeSinceAction() > kHoldAfter && action != ACTION_TURN_ON_SPOT_TO_FACE_TARGET) {
+    SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+    return;
+  }
+  if (action == ACTION_TURN_ON_SPOT_TO_FACE_TARGET && currentTarget == nullptr) RouteTo(routeDestination, routeTolerance);
+}
+
+// --- Turning to the target ---------------------------------------------------------------------
+
+int CHLOGrunt::TurnToFaceTarget(CVector3* rotation) {
+  if (!HasMovedOutOfRange()) RequestState(kEventStop);
+  if (Can(kCapabilityTurns) == 0) return 0;
+  CVector3 own{};
+  CVector3* r = rotation;
+  if (r == nullptr) {
+    GetRotation(own);
+    r = &own;
+  }
+  const std::uint32_t now = UnitGameTime();
+  auto turnTo = [&](const CVector3& point) {
+    CVector3 angles{};
+    AnglesBetweenPoints(point, GetPosition(), &angles);
+    CVector3 wanted{0.0f, Fold360(angles.y), 0.0f};
+    r->y = Fold360(r->y);
+    TurnTowards(r, wanted);
+    if (rotation == nullptr) SetRotation(*r);
+  };
+  bool aware = false;
+  for (const UnitAwareness& a : awareness)
+    if (a.Target != nullptr && a.Target == currentTarget && a.Level != 0) aware = true;
+  if (currentTarget != nullptr && aware) {
+    const bool large = GetRemainingTorsoTurn() * 0.025f > 0.9f;
+    if (!large && now - lastLargeTurnTime >= 1000) {
+      RequestState(kEventStop);
+      return 1;
+    }
+    turnTo(currentTarget->GetPosition());
+    if (large) lastLargeTurnTime = now;
+    return 1;
+  }
+  if (awareness[0].Target != nullptr) {
+    turnTo(awareness[0].Target->GetPosition());
+    return 1;
+  }
+  if (sphereEvent != nullptr) NotBuiltYet("sphere events: turning toward a hostile event");
+  return 0;
+}
+
+void CHLOGrunt::SetMoveVelocity(float speedValue, float vertical) {
+  CVector3 r{};
+  GetRotation(r);
+  const float yaw = r.y / kRadiansToDegrees;
+  moveController.SetTarget(CVector3{std::sin(yaw) * speedValue, vertical, std::cos(yaw) * speedValue});
+}

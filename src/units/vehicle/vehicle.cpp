@@ -1,0 +1,564 @@
+#include "units/vehicle/vehicle.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/memory/memory_manager.h"
+#include "foundation/system/debug_output.h"
+#include "foundation/system/message_box.h"
+#include "foundation/text/hash.h"
+#include "shell/game/game.h"
+#include "shell/mission/mission.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_names.h"
+#include "shell/stats/vehicle_stats.h"
+#include "shell/stats/weapon_stats.h"
+#include "sound/sound_manager.h"
+#include "units/base/hlo_scheduler.h"
+#include "units/base/unit_world.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle_states.h"
+#include "world/animation/anim_object.h"
+#include "world/dynamics/car_dynamics.h"
+#include "world/dynamics/drive_dynamics.h"
+#include "world/dynamics/dynamic_data.h"
+#include "world/dynamics/dynamics_world.h"
+#include "world/dynamics/simple_dynamics.h"
+#include "world/dynamics/tank_dynamics.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/objects/chlo_manager.h"
+#include "world/objects/hlo_spawn_record.h"
+
+namespace {
+
+constexpr std::uint32_t kInstanceNetworkCreated = 0x20000;
+constexpr std::uint32_t kInstanceTopBit = 0x80000000u;
+constexpr std::uint32_t kInstanceShadowBit = 0x2;
+constexpr int kMissionWithoutVehicleSound = 15;
+
+const char* const kStatisticNames[kGameStatisticCount] = {
+    "Shots Fired", "Shots That Hit Scenery", "Enemy Grunt Shots By Own Side", "Enemy Grunts Killed",
+    "Enemy Grunt Shots By Human Player", "Enemy Grunt Shots By AI Players", "Player Grunt Shots By Enemy Grunts",
+    "Player Grunt Shots By Human Player", "Player Grunt Shots By AI Players", "Player Grunts Killed",
+    "Grunts Created", "Vehicles Created", "Inventory Items Created", "Weapons Created", "Boids Created",
+    "Buildings Created"};
+std::int32_t g_Statistics[kGameStatisticCount] = {};
+
+const VehicleStats* AsVehicleStats(const void* stats) {
+  return stats != nullptr && *static_cast<const std::uint32_t*>(stats) == STATS_MACHINE
+             ? static_cast<const VehicleStats*>(stats)
+             : nullptr;
+}
+
+const char* VehicleName(const VehicleStats* v) { return v != nullptr && v->Name != nullptr ? v->Name : "?"; }
+
+// The state a propulsion type starts in (-1: none entered).
+int InitialState(int propulsion) {
+  switch (propulsion) {
+    case PROPULSION_WHEELS:
+    case PROPULSION_TRACKS:
+    case PROPULSION_AMPHIBIOUS:
+    case PROPULSION_NONE: return VS_GROUND_IDLE;
+    case PROPULSION_AIRPLANE:
+    case PROPULSION_SCUD: return VS_AIR_STOPPED;
+    case PROPULSION_GOAT: return VS_GOAT_STANDING;
+    case PROPULSION_CHINOOK:
+    case PROPULSION_APACHE: return VS_HOVER_ACCELERATE;
+    default: return -1;
+  }
+}
+
+bool FlyingPropulsion(int p) {
+  return p == PROPULSION_AIRPLANE || p == PROPULSION_SCUD || p == PROPULSION_CHINOOK || p == PROPULSION_APACHE;
+}
+
+// A soldier of the level named by a placement's crew entry.
+CHLOGrunt* FindSoldierByName(const char* name) {
+  if (name == nullptr || name[0] == 0 || g_Environment == nullptr || g_HLOManager == nullptr) return nullptr;
+  CEnvInstance* instance = g_Environment->FindInstanceByName(name);
+  if (instance == nullptr) return nullptr;
+  CHLO* object = g_HLOManager->FindByInstance(instance);
+  return object != nullptr && object->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(object) : nullptr;
+}
+
+}  // namespace
+
+void CountGameStatistic(int kind, int amount) {
+  if (kind < 0 || kind >= kGameStatisticCount || UnitNetworkGame()) return;
+  g_Statistics[kind] += amount;
+}
+std::int32_t GameStatistic(int kind) { return kind >= 0 && kind < kGameStatisticCount ? g_Statistics[kind] : 0; }
+const char* GameStatisticName(int kind) {
+  return kind >= 0 && kind < kGameStatisticCount ? kStatisticNames[kind] : "";
+}
+void ResetGameStatistics() { std::memset(g_Statistics, 0, sizeof g_Statistics); }
+
+CHLOVehicle* AsVehicle(CHLO* object) {
+  return object != nullptr && object->Kind == HLO_VEHICLE ? dynamic_cast<CHLOVehicle*>(object) : nullptr;
+}
+
+CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUnit(record, stats) {
+  Kind = HLO_VEHICLE;
+  const VehicleStats* v = AsVehicleStats(stats);
+  const BaseVehicleStats* base = v != nullptr ? v->Base : nullptr;
+  // 1. The record's flags, top speed and the first values.
+  Flags |= kVehicleObjectFlag;
+  unitFlags |= UNITF_PLAYER_DRIVES;
+  statsTopSpeed = base != nullptr ? base->Floats14To16[1] : 0.0f;
+  speed = 0.0f;
+  turnSpeed = 10.0f;
+  pendingShotWeapon = 255;
+  previousWaypoint = -1;
+  ownPosition = record.position;
+  ownHeading = record.rotation.y;
+  lastPosition = ownPosition;
+  // 2. No start-up sound plays while the vehicle is built.
+  building = true;
+  propulsion = base != nullptr && base->Propulsion != nullptr ? static_cast<int>(base->Propulsion->Type)
+                                                              : static_cast<int>(PROPULSION_INFANTRY);
+  // 3. The body's flags.
+  if (Instance != nullptr) {
+    if (Side != 0 || propulsion == PROPULSION_CHINOOK || propulsion == PROPULSION_APACHE)
+      Instance->Flags &= ~kInstanceShadowBit;
+    Instance->Flags |= kInstanceTopBit;
+  }
+  // 4. Waypoints and the state clock.
+  followingWaypoints = waypoint >= 0 ? 1 : 0;
+  stateEntryTime = UnitGameTime();
+  // 5. The first state.
+  flying = FlyingPropulsion(propulsion);
+  if (propulsion == PROPULSION_GOAT) Flags |= kGoatObjectFlag;
+  if (const int first = InitialState(propulsion); first >= 0) EnterState(first);
+  // 6. Crew.
+  if (base != nullptr && base->CrewSize > 0) {
+    if (flying) {
+      ErrorBox("CHLOVehicle():Cannot have crew for flying vehicle %s", VehicleName(v));
+    } else {
+      crewCount = base->CrewSize;
+      if (crewCount > kVehicleMaxSeats) {
+        ErrorBox("CHLOVehicle():Crew of %d for vehicle %s: at most %d seats are kept", crewCount, VehicleName(v),
+                 kVehicleMaxSeats);
+        crewCount = kVehicleMaxSeats;
+      }
+      MEM_OWNER();
+      crew = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOGrunt*[kVehicleMaxSeats]();
+      unitFlags |= UNITF_BOARDABLE;
+    }
+  }
+  // 7. Weapons.
+  int listed = 0;
+  if (v != nullptr)
+    for (int i = 0; i < v->WeaponSlotCount && i < kStatsItemSlots; ++i)
+      if (v->Weapons[i] != nullptr) listed = i + 1;
+  if (listed > 0) {
+    weaponCount = listed;
+    MEM_OWNER();
+    weapons = MEM_NEW(MEMCAT_WORLD_OBJECT) CWeapon*[static_cast<std::size_t>(weaponCount)]();
+    CAnimObject* anim = dynamic_cast<CAnimObject*>(Instance);
+    if (anim == nullptr)
+      ErrorBox("Not anim - vehicle %s", VehicleName(v));
+    else
+      anim->SetDrawFlags(anim->GetDrawFlags() | 0x800);
+    if (weaponCount > kVehicleMaxWeapons)
+      ErrorBox("Maximum of %d weapons can be controlled for vehicle %s", kVehicleMaxWeapons, VehicleName(v));
+    for (int i = 0; i < weaponCount; ++i) {
+      const WeaponStats* ws = v->Weapons[i];
+      if (ws == nullptr) continue;
+      // The weapon belongs to the vehicle's side.
+      CWeapon* weapon = AsWeapon(SpawnWorldItem(ws, Side));
+      if (weapon == nullptr) continue;
+      weapon->holder = this;
+      if (v->WeaponCounts[i] > 0) weapon->SetQuantity(ws->RoundsPerMag * v->WeaponCounts[i]);
+      if (Instance != nullptr && weapon->Instance != nullptr)
+        weapon->Instance->Flags |= Instance->Flags & kInstanceNetworkCreated;
+      weapons[i] = weapon;
+      if (anim == nullptr || weapon->Instance == nullptr) continue;
+      const int connector = anim->FindConnector(ws->Hash7);
+      if (connector < 0) continue;
+      anim->AttachToConnector(connector, weapon->Instance);
+      // Only the first five mounts are controlled (and have a connector slot).
+      if (i >= kVehicleMaxWeapons) continue;
+      weaponConnectors[i] = anim->GetConnectorObject(connector);
+      jointOverrides[2 * i].Joint = connector;
+      jointOverrides[2 * i + 1].Joint = connector;
+    }
+    for (int a = 0; a < kVehicleMaxWeapons && weaponCount > 1; ++a)
+      for (int b = a + 1; b < kVehicleMaxWeapons; ++b)
+        if (weaponConnectors[a] != nullptr && weaponConnectors[a] == weaponConnectors[b]) vehicleFlags |= VEHF_SHARED_CONNECTOR;
+  }
+  // 9. The movement controller and the body's type word.
+  moveController.SetState(1);
+  moveController.SetSphereCount(1);
+  moveController.SetSphere(0, CVector3{0.0f, 45.0f, 0.0f}, 30.0f);
+  // 10. Damage and the wreck.
+  wreckTemplate = v != nullptr && v->SecondModelName[0] != 0 ? v->SecondModelName : nullptr;
+  // 11. The sound emitter (its bank is the propulsion's second text).
+  engineVolume = base != nullptr ? base->Distances21To27[6] : 0.0f;
+  if (g_SoundManager != nullptr && CurrentMissionId() != kMissionWithoutVehicleSound) {
+    SoundEmitterId = g_SoundManager->NextEmitterId();
+  }
+  // 12. Counted, throttle at rest.
+  CountGameStatistic(kStatVehiclesCreated);
+  maxThrottle = 1.0f;
+  throttle = 0.0f;
+  // 13. The moving parts from the dynamics data of the vehicle's template.
+  BuildDynamics(record);
+  // 14. Physics off for a vehicle that starts inactive; the scheduler.
+  activity = 0;
+  // 15. The main weapon's traverse.
+  if (base != nullptr) {
+    traverseRange = base->Values2To6[4];
+    traverseHalf = traverseRange * 0.5f;
+    thirdDistance = base->Distance7;
+  }
+  // 16. Camera offset: the placement's, else the record's.
+  if (base != nullptr) {
+    cameraOffset = CVector3{base->Distances21To27[0], base->Distances21To27[1], base->Distances21To27[2]};
+    cameraLookAt = CVector3{base->Distances21To27[3], base->Distances21To27[4], base->Distances21To27[5]};
+  }
+  // 17. Collidable and shown (a goat is neither outside the projectile step).
+  if (Instance != nullptr) {
+    const bool goat = IsGoat();
+    Instance->SetCollidable(!goat, false);
+    Instance->SetVisible(!goat, false);
+    if (CAnimObject* anim = dynamic_cast<CAnimObject*>(Instance); anim != nullptr && (vehicleFlags & VEHF_PHYSICS)) {
+      if (flying) {
+        jetExhausts[0] = anim->FindConnector(HashString("CONNECTOR_EXHAUST01"));
+        jetExhausts[1] = anim->FindConnector(HashString("CONNECTOR_EXHAUST02"));
+      }
+      exhaust = anim->FindConnector(HashString("CONNECTOR_EXHAUST"));
+    }
+  }
+  // 18. The hit callback: the body's collisions become pending damage.
+  if (Instance != nullptr) Instance->SetHitCallback(&CHLOVehicle::BodyHitCallback);
+  // 19. The main cannon of a tracked vehicle.
+  if (propulsion == PROPULSION_TRACKS)
+    for (int i = 0; i < weaponCount; ++i)
+      if (weapons[i] != nullptr && weapons[i]->WeaponRecord() != nullptr &&
+          weapons[i]->WeaponRecord()->WeaponClass == 5 && weapons[i]->WeaponRecord()->MovementModel == 5) {
+        mainCannon = weapons[i];
+        break;
+      }
+  // 20. Last words.
+  sounds[3] = 0;
+  vehicleFlags &= ~VEHF_GOAT_NEARBY_MOVED;
+  emitterIds[0] = emitterIds[1] = -1;
+  // 8. Crew from the placement (after the body is complete, so that seats
+  // have their connectors), unless a saved game is being restored.
+  if (crew != nullptr && !(g_Game != nullptr && g_Game->RestorePending != 0)) {
+    for (const HLOStatsLink& link : record.statsLinks) {
+      CHLOGrunt* soldier = FindSoldierByName(link.name);
+      if (soldier == nullptr) continue;
+      int role = 0, index = 0;
+      int seat = -1;
+      if (!FindAnySeat(soldier, &role, &seat) || !CheckSeat(seat, &role, &index)) continue;
+      soldier->EnterVehicle(this, role, seat, true);
+      if ((Flags & HLOF_ACTIVE) == 0) soldier->SetActive(0);
+    }
+  }
+  building = false;
+}
+
+CHLOVehicle::~CHLOVehicle() {
+  if (g_SoundManager != nullptr)
+    for (std::uint32_t& handle : sounds)
+      if (handle != 0) g_SoundManager->StopLoop(&handle);
+  if (crew != nullptr) {
+    for (int i = 0; i < kVehicleMaxSeats; ++i)
+      if (crew[i] != nullptr && crew[i]->vehicle == this) crew[i]->vehicle = nullptr;
+  }
+  MEM_DELETE_ARRAY crew;
+  if (weapons != nullptr && g_HLOManager != nullptr)
+    for (int i = 0; i < weaponCount; ++i)
+      if (weapons[i] != nullptr) weapons[i]->holder = nullptr;
+  MEM_DELETE_ARRAY weapons;
+  if (convoyLeader != nullptr && convoyLeader->convoyFollower == this) convoyLeader->convoyFollower = nullptr;
+  if (convoyFollower != nullptr && convoyFollower->convoyLeader == this) convoyFollower->convoyLeader = nullptr;
+  FreeDynamics();
+}
+
+void CHLOVehicle::BuildDynamics(const HLOSpawnRecord& record) {
+  if (Instance == nullptr || g_DynamicsWorld == nullptr) return;
+  const VehicleStats* v = GetVehicleStats();
+  // The vehicle's dynamics data goes by its template name; a level may name
+  // its record after the stats name instead.
+  const char* names[2] = {record.templateName, v != nullptr ? v->Name : nullptr};
+  CDynamicData& data = TheDynamicData();
+  const float position[3] = {record.position.x, record.position.y, record.position.z};
+  const float angles[3] = {record.rotation.x, record.rotation.y, record.rotation.z};
+  CDynamicsObject* made = nullptr;
+  MEM_OWNER();
+  for (const char* name : names) {
+    if (name == nullptr || name[0] == 0 || made != nullptr) continue;
+    switch (propulsion) {
+      case PROPULSION_WHEELS:
+        if (DynCarData* r = data.GetCar(name)) {
+          car = MEM_NEW(MEMCAT_WORLD_OBJECT) CCarDynamics;
+          if (car != nullptr && car->Init(position, angles, Instance, *r)) made = car;
+        }
+        break;
+      case PROPULSION_TRACKS:
+        if (DynTankData* r = data.GetTank(name)) {
+          tank = MEM_NEW(MEMCAT_WORLD_OBJECT) CTankDynamics;
+          if (tank != nullptr && tank->Init(position, angles, Instance, *r)) made = tank;
+        }
+        break;
+      case PROPULSION_AIRPLANE:
+      case PROPULSION_SCUD:
+        if (const DynSimpleData* r = data.GetSimple(name)) {
+          simple = MEM_NEW(MEMCAT_WORLD_OBJECT) CSimpleDynamics;
+          if (simple != nullptr && simple->Init(position, angles, Instance, *r)) made = simple;
+        }
+        break;
+      case PROPULSION_CHINOOK:
+      case PROPULSION_APACHE:
+        if (const DynDriveData* r = data.GetDrive(name)) {
+          drive = MEM_NEW(MEMCAT_WORLD_OBJECT) CDriveDynamics;
+          if (drive != nullptr) {
+            drive->Init(record.position, record.rotation, Instance, r, -1, -1);
+            made = drive;
+          }
+          cruisingHeight = record.position.y;
+        }
+        break;
+      default: break;
+    }
+  }
+  if (made != nullptr && !g_DynamicsWorld->AddObject(made)) made = nullptr;
+  if (made == nullptr) {
+    FreeDynamics();
+    if (propulsion == PROPULSION_WHEELS || propulsion == PROPULSION_TRACKS)
+      DebugTrace("CHLOVehicle: no dynamics data for vehicle %s (template %s): it moves without physics\n",
+                 v != nullptr && v->Name != nullptr ? v->Name : "?", record.templateName);
+    return;
+  }
+  // The body moves it: from its first update on it is drawn and found
+  // where it stands, not where the level's octree filed it (the octree read
+  // after the level's objects are made numbers the instances as made).
+  bodyToMakeDynamic = true;
+  vehicleFlags |= VEHF_PHYSICS;
+  dynamicsInWorld = made;
+}
+
+void CHLOVehicle::FreeDynamics() {
+  if (dynamicsInWorld != nullptr && g_DynamicsWorld != nullptr) g_DynamicsWorld->RemoveObject(dynamicsInWorld);
+  dynamicsInWorld = nullptr;
+  MEM_DELETE car;
+  MEM_DELETE tank;
+  MEM_DELETE drive;
+  MEM_DELETE simple;
+  car = nullptr;
+  tank = nullptr;
+  drive = nullptr;
+  simple = nullptr;
+  vehicleFlags &= ~VEHF_PHYSICS;
+}
+
+int CHLOVehicle::BodyHitCallback(CEnvInstance* instance, float strength, CEnvInstance* other) {
+  if (g_HLOManager == nullptr) return 1;
+  CHLOVehicle* self = AsVehicle(g_HLOManager->FindByInstance(instance));
+  if (self == nullptr) return 1;
+  CHLO* causer = other != nullptr ? g_HLOManager->FindByInstance(other) : nullptr;
+  self->OnBodyHit(causer, other != nullptr, strength);
+  return 1;
+}
+
+void CHLOVehicle::OnBodyHit(CHLO* causer, bool hasOther, float amount) {
+  if (!hasOther) {
+    pendingHitDamage = amount;
+    pendingHitCauser = nullptr;
+    return;
+  }
+  if (causer == nullptr) return;
+  CHLOVehicle* otherVehicle = AsVehicle(causer);
+  const bool otherFriendly = causer->IsFriendly() || (otherVehicle != nullptr && otherVehicle->HasFriendlyCrew());
+  if (otherFriendly) {
+    if (!IsEnemy() || HasFriendlyCrew()) return;
+  } else {
+    if (!IsFriendly()) return;
+    if (HasCrew() && !HasFriendlyCrew()) return;
+  }
+  if (otherVehicle == nullptr) {
+    pendingHitDamage = amount;
+    pendingHitCauser = causer;
+    return;
+  }
+  if (!(health > 0.0f) || !(otherVehicle->health > 0.0f)) return;
+  pendingHitDamage = amount * 0.1f;
+  pendingHitCauser = otherVehicle;
+  otherVehicle->pendingHitDamage = amount * 0.1f;
+  otherVehicle->pendingHitCauser = this;
+}
+
+const VehicleStats* CHLOVehicle::GetVehicleStats() const { return AsVehicleStats(Stats); }
+const BaseVehicleStats* CHLOVehicle::GetBaseStats() const {
+  const VehicleStats* v = GetVehicleStats();
+  return v != nullptr ? v->Base : nullptr;
+}
+bool CHLOVehicle::IsGoat() const { return propulsion == PROPULSION_GOAT; }
+bool CHLOVehicle::HasDriverSeat() const { return propulsion != PROPULSION_NONE; }
+
+int CHLOVehicle::ExistingWeapons() const {
+  int n = 0;
+  for (int i = 0; i < weaponCount; ++i)
+    if (weapons[i] != nullptr) ++n;
+  return n;
+}
+
+int CHLOVehicle::FindCrewSlot(const CHLO* object) const {
+  if (crew == nullptr || object == nullptr) return -1;
+  for (int i = 0; i < crewCount; ++i)
+    if (crew[i] == object) return i;
+  return -1;
+}
+
+int CHLOVehicle::GetCrewRole(const CHLO* object, int* seat) const {
+  const int slot = FindCrewSlot(object);
+  if (seat != nullptr) *seat = slot < 0 ? -1 : slot;
+  if (slot < 0) return CREW_NOT_ABOARD;
+  return RoleOfSeat(slot);
+}
+
+int CHLOVehicle::RoleOfSeat(int seat) const {
+  if (seat == 0 && HasDriverSeat()) return CREW_DRIVER;
+  const int gunners = ExistingWeapons();
+  if (HasDriverSeat() ? seat > gunners : seat >= gunners) return CREW_PASSENGER;
+  return CREW_GUNNER;
+}
+
+CHLOGrunt* CHLOVehicle::GetSeat(int seat) const {
+  return crew != nullptr && seat >= 0 && seat < crewCount ? crew[seat] : nullptr;
+}
+
+CHLOGrunt* CHLOVehicle::GetDriver() const { return HasDriverSeat() ? GetSeat(0) : nullptr; }
+
+CHLOGrunt* CHLOVehicle::GetFirstGunner() const {
+  for (int i = 0; i < weaponCount && i < kVehicleMaxWeapons; ++i)
+    if (weapons[i] != nullptr)
+      if (CHLOGrunt* s = GetSeat(WeaponToSeatIndex(i))) return s;
+  return nullptr;
+}
+
+bool CHLOVehicle::HasEngagedGunner() const {
+  for (int i = 0; i < weaponCount; ++i) {
+    if (weapons[i] == nullptr) continue;
+    const CHLOGrunt* s = GetSeat(WeaponToSeatIndex(i));
+    if (s != nullptr && s->currentTarget != nullptr) return true;
+  }
+  return false;
+}
+
+bool CHLOVehicle::CheckSeat(int seat, int* role, int* index) const {
+  if (seat < 0 || seat >= kVehicleMaxSeats) return false;
+  int r = 0, i = 0;
+  if (seat == 0 && HasDriverSeat()) {
+    r = CREW_DRIVER;
+    i = 0;
+  } else {
+    const int n = ExistingWeapons();
+    if (!HasDriverSeat() && n > 0) {
+      // A fixed emplacement: seat i is the gunner of weapon i.
+      r = seat < n ? CREW_GUNNER : CREW_PASSENGER;
+      i = seat;
+    } else {
+      r = seat <= n ? CREW_GUNNER : CREW_PASSENGER;
+      i = seat;
+    }
+  }
+  if (role != nullptr) *role = r;
+  if (index != nullptr) *index = i;
+  return crew != nullptr && i < crewCount && crew[i] == nullptr;
+}
+
+CWeapon* CHLOVehicle::GetWeapon(int index) const {
+  return weapons != nullptr && index >= 0 && index < weaponCount ? weapons[index] : nullptr;
+}
+
+int CHLOVehicle::FindWeaponIndex(const CWeapon* weapon) const {
+  for (int i = 0; i < weaponCount; ++i)
+    if (weapon != nullptr && weapons[i] == weapon) return i;
+  return -1;
+}
+
+bool CHLOVehicle::IsFixedGunEmpty() const {
+  if (propulsion != PROPULSION_NONE) return false;
+  const CWeapon* w = GetWeapon(0);
+  return w != nullptr && w->quantity == 0;
+}
+
+void CHLOVehicle::SetFlag(std::uint8_t bits, bool on) {
+  if (on)
+    vehicleFlags |= bits;
+  else
+    vehicleFlags &= static_cast<std::uint8_t>(~bits);
+}
+
+void CHLOVehicle::OnWorldChanged() {
+  CUnit::OnWorldChanged();
+  if (car != nullptr) car->Wake();
+}
+
+void CHLOVehicle::SetWaypoint(std::int32_t index) { CUnit::SetWaypoint(index); }
+
+void CHLOVehicle::SetActive(int flag) {
+  const bool was = (Flags & HLOF_ACTIVE) != 0;
+  if (was != (flag != 0)) {
+    CUnit::SetActive(flag);
+    if (dynamicsInWorld != nullptr) dynamicsInWorld->SetEnabled(flag != 0 ? 1 : 0);
+  }
+  if (g_SoundManager == nullptr) return;
+  if ((Flags & HLOF_ACTIVE) == 0) {
+    for (std::uint32_t& handle : sounds)
+      if (handle != 0) g_SoundManager->StopLoop(&handle);
+    return;
+  }
+  if (!(engineVolume > 0.0f)) return;
+  const CVector3 at = VehiclePosition();
+  switch (propulsion) {
+    case PROPULSION_WHEELS:
+    case PROPULSION_TRACKS:
+      if (throttle == 0.0f && GetDriver() != nullptr) {
+        if (sounds[0] != 0) g_SoundManager->StopLoop(&sounds[0]);
+        if (sounds[1] == 0) sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_IDLE_LOOP, &at, 0.0f);
+      } else if (throttle != 0.0f) {
+        if (sounds[1] != 0) g_SoundManager->StopLoop(&sounds[1]);
+        if (sounds[0] == 0) sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_RUNNING_LOOP, &at, 0.0f);
+      }
+      break;
+    case PROPULSION_AIRPLANE:
+    case PROPULSION_CHINOOK:
+    case PROPULSION_APACHE:
+      if (sounds[0] == 0) sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_AIR_ENGINE_LOOP, &at, 0.0f);
+      if (sounds[1] == 0) sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_ROCKET_LOOP, &at, 0.0f);
+      break;
+    case PROPULSION_SCUD:
+      if (throttle != 0.0f && sounds[0] == 0)
+        sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_ROCKET_LOOP, &at, 0.0f);
+      break;
+    default: break;
+  }
+}
+
+const CSoundBank* CHLOVehicle::soundBankOf() const { return static_cast<const CSoundBank*>(soundBank); }
+
+CVector3 CHLOVehicle::VehiclePosition() const { return Instance != nullptr ? GetPosition() : ownPosition; }
+
+float CHLOVehicle::Heading() const {
+  if (Instance == nullptr) return ownHeading;
+  CVector3 r;
+  GetRotation(r);
+  return r.y;
+}
+
+void CHLOVehicle::SetPlacement(const CVector3& position, float heading) {
+  ownPosition = position;
+  ownHeading = heading;
+  if (Instance == nullptr) return;
+  Instance->SetPosition(position, true);
+  CVector3 r;
+  GetRotation(r);
+  r.y = heading;
+  SetRotation(r);
+}

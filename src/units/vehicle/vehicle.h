@@ -1,0 +1,346 @@
+// The vehicle: the unit class of everything that is driven, flown, mounted
+// or herded (cars, tanks, boats, aeroplanes, rockets, helicopters, fixed gun
+// emplacements and the goat).  A vehicle carries up to eight soldiers in
+// seats with roles, controls up to five weapons on its skeleton's
+// connectors, owns the dynamics object that moves its body (when its
+// propulsion has one and the level's physics runs), plays engine loops and
+// sends its damage over the network.
+//
+// The class is split over several sources by concern: vehicle.cpp
+// (construction, seats and roles, the slots), vehicle_states.cpp (the state
+// table, the rule lookups, speed and turning), vehicle_crew.cpp (boarding,
+// leaving, bail-out, gunner turns), vehicle_update.cpp (the per-frame step,
+// waypoints, steering, throttle and engine sounds), vehicle_damage.cpp
+// (armour, part hits, destruction, the network receivers).  Main thread
+// only.
+//
+// Positions are world units (centimetres), y up; headings are degrees of
+// yaw; times are game-clock milliseconds.
+#pragma once
+
+#include <cstdint>
+
+#include "render/geometry/vector3.h"
+#include "units/base/unit.h"
+#include "units/vehicle/vehicle_messages.h"
+
+class CAnimObject;
+class CDynamicsObject;
+class CEnvInstance;
+class CSoundBank;
+class CCarDynamics;
+class CDriveDynamics;
+class CHLOGrunt;
+class CSimpleDynamics;
+class CTankDynamics;
+class CWeapon;
+struct BaseVehicleStats;
+struct PropulsionStats;
+struct VehicleStats;
+
+// Roles of a seat.
+enum CrewRole : int {
+  CREW_DRIVER = 0,
+  CREW_GUNNER = 1,
+  CREW_PASSENGER = 2,
+  CREW_NOT_ABOARD = 3,
+};
+
+inline constexpr int kVehicleMaxSeats = 8;
+inline constexpr int kVehicleMaxWeapons = 5;
+inline constexpr int kVehicleMaxWheels = 18;
+
+// The vehicle's flag byte.
+enum VehicleFlag : std::uint8_t {
+  VEHF_SHARED_CONNECTOR = 0x01,  // two weapons share one connector object
+  VEHF_DRIVE_MODE_PENDING = 0x04,
+  VEHF_PHYSICS = 0x08,           // the body has a dynamics object
+  VEHF_FULL_TRAVERSE = 0x10,
+  VEHF_GOAT_NEARBY_MOVED = 0x20,
+  VEHF_CLIMB_FIRST = 0x40,
+};
+
+// World-object flag bits the vehicle uses.
+inline constexpr std::uint32_t kVehicleObjectFlag = 0x2000;
+inline constexpr std::uint32_t kGoatObjectFlag = 0x2;
+inline constexpr std::uint32_t kDyingObjectFlag = 0x400;
+
+// Sound events of the engine and the vehicle's other sounds.
+enum VehicleSound : int {
+  VSND_START_UP = 86,
+  VSND_RUNNING_LOOP = 3790,
+  VSND_STOP = 3664,
+  VSND_IDLE_LOOP = 2886,
+  VSND_ROCKET_LOOP = 2208,
+  VSND_AIR_ENGINE_LOOP = 3712,
+  VSND_ENGINE_OFF = 1134,
+  VSND_DRIVER_START = 3584,
+  VSND_SKID_LOOP = 2997,
+  VSND_TURRET_LOOP = 960,
+  VSND_TURRET_STOP = 3876,
+  VSND_GOAT_BLEAT = 18,
+};
+
+// One joint override of a weapon mount (yaw then pitch per mount).
+struct VehicleJointOverride {
+  std::int32_t Joint = -1;
+  std::int32_t Active = 0;
+  float Matrix[16] = {};
+};
+
+// Where the vehicle's world meets the tests: the ground and sphere checks of
+// the exit points (a clear point answers true and the ground height there).
+// The default asks the level's world; a test may install its own.
+using ExitPointCheck = bool (*)(const CVector3& point, float probeLength, CVector3* ground);
+void SetExitPointCheck(ExitPointCheck check);
+ExitPointCheck GetExitPointCheck();
+
+// Counts an event of the game statistics table (16 counters, by kind);
+// nothing is counted in a network game.
+void CountGameStatistic(int kind, int amount = 1);
+std::int32_t GameStatistic(int kind);
+const char* GameStatisticName(int kind);
+void ResetGameStatistics();
+inline constexpr int kGameStatisticCount = 16;
+inline constexpr int kStatVehiclesCreated = 11;
+
+class CHLOVehicle : public CUnit {
+ public:
+  CHLOVehicle(const HLOSpawnRecord& record, const void* stats);
+  ~CHLOVehicle() override;
+
+  // --- Slots -------------------------------------------------------------------
+  void Update() override;
+  void SetActive(int flag) override;
+  void Hit(const CVector3& direction, float amount, CHLO* source) override;
+  void OnWorldChanged() override;
+  void SetWaypoint(std::int32_t index) override;
+  bool IsCivilian() override { return false; }
+  int Can(int) override { return 0; }
+  // A vehicle's damage is its own path (ApplyDamage): the per-kind damage
+  // multiplier of the combat code is 1 for a vehicle, never 0.
+  float GetSkillFactor(int) override { return 1.0f; }
+  int RequestState(int event) override;
+  float GetTurnRate() override { return 0.0f; }
+  float GetHealthFraction() override { return 1.0f; }
+
+  // --- Records ------------------------------------------------------------------
+  const VehicleStats* GetVehicleStats() const;
+  const BaseVehicleStats* GetBaseStats() const;
+  int Propulsion() const { return propulsion; }
+  bool IsFlying() const { return flying; }
+  bool IsGoat() const;
+  bool HasDriverSeat() const;
+  int CrewCount() const { return crewCount; }
+  int WeaponCount() const { return weaponCount; }
+  // The number of weapon mounts that hold a weapon.
+  int ExistingWeapons() const;
+
+  // --- Seats and roles ---------------------------------------------------------------
+  // The role of an object (CREW_NOT_ABOARD when in no seat or without crew);
+  // writes the seat (0 for the driver).
+  int GetCrewRole(const CHLO* object, int* seat) const;
+  // Seat 0..7 of the object, -1 when absent.
+  int FindCrewSlot(const CHLO* object) const;
+  CHLOGrunt* GetDriver() const;
+  CHLOGrunt* GetSeat(int seat) const;
+  CHLOGrunt* GetFirstGunner() const;
+  bool HasEngagedGunner() const;
+  // The role and crew index a seat has; true when the index is below the
+  // crew count and the seat is empty.  Seat 8 or more is refused.
+  bool CheckSeat(int seat, int* role, int* index) const;
+  int RoleOfSeat(int seat) const;
+  int SeatToWeaponIndex(int seat) const { return propulsion == 11 ? seat : seat - 1; }
+  int WeaponToSeatIndex(int weapon) const { return propulsion == 11 ? weapon : weapon + 1; }
+  CWeapon* GetWeapon(int index) const;
+  int FindWeaponIndex(const CWeapon* weapon) const;
+  bool IsFixedGunEmpty() const;
+  void SetFlag(std::uint8_t bits, bool on);
+
+  // --- Crew (boarding and leaving) ------------------------------------------------
+  bool FindFreeSeat(const CHLOGrunt* soldier, int role, int* seat) const;
+  bool FindAnySeat(const CHLOGrunt* soldier, int* role, int* seat) const;
+  int AddCrewMember(CHLOGrunt* soldier, int role, int seat);
+  int SeatCrewMember(CHLOGrunt* soldier, int newRole, int seat);
+  int RemoveCrewMember(CHLOGrunt* soldier);
+  // Empties the soldier's seat without placing it (a soldier deleted aboard).
+  void DropCrewMember(const CHLO* soldier);
+  bool IsEmpty() const;
+  bool HasCrew() const { return !IsEmpty(); }
+  bool HasFriendlyCrew() const;
+  bool IsPlayerDriven() const;
+  bool IsCrewFriendlyTo(int side) const;
+  bool CanGunnerFire(const CHLOGrunt* soldier) const;
+  // Crew handling of a destroying hit, and one bail-out pass of a dying vehicle.
+  void DamageCrew(CHLO* attacker);
+  void BailOutStep();
+
+  // --- States, speed and turning ------------------------------------------------------
+  void EnterState(int state);
+  void UpdateStateRules();
+  void UpdateSpeed();
+  void ApplyPlayerTurn(float* heading);
+  // The state-rule cell (event, state): the next state or -1.
+  static int LookUpRule(int event, int state);
+  int GetState() const { return state; }
+  float GetTopSpeed() const { return topSpeed; }
+
+  // --- Driving ------------------------------------------------------------------------
+  void SetThrottle(float value, bool withSound);
+  void SetMaxThrottle(float value);
+  void SetDynamicsThrottle(float value, float scale);
+  void StopFollowingWaypoints(bool announce);
+  bool HasReachedDestination(float radius) const;
+  void LinkConvoy(CHLOVehicle* leader, CHLOVehicle* follower, float distance);
+  // The player's axes of the driver's local player when player input drives
+  // the vehicle now (screen 14, no pop-up, not the alternative mode).
+  bool PlayerInputLive() const;
+  // The vehicle's position and heading: the body's when it has one, its own
+  // otherwise (a vehicle made without a visual still moves).
+  CVector3 VehiclePosition() const;
+  float Heading() const;
+  void SetPlacement(const CVector3& position, float heading);
+  bool IsAsleep() const;
+
+  // --- Damage ---------------------------------------------------------------------------
+  // The hit sector (0..3) of a shot from a direction, relative to the heading.
+  int HitSector(const CVector3& direction) const;
+  int ArmourOfPart(int part) const;
+  void OnPartHit(int damage, CHLO* attacker, int part);
+  void ApplyHitDamage(float damage, CHLO* attacker);
+  void ApplyDamage(float damage, CHLO* attacker, bool killCrew, float blastScale, bool final);
+  void Reset();
+  void OnDamageMessage(const VehicleDamageMsg& message);
+  void ClientUpdate();
+  bool IsDying() const { return (Flags & kDyingObjectFlag) != 0; }
+  // The damage levels: running gear (parts 4-7) and the second group (8-11).
+  int RunningGearDamage() const { return damageLevels[0]; }
+  int SecondDamage() const { return damageLevels[1]; }
+  // The damage factor of the running gear: 1, 0.75, 0.5, 0.25 for levels 0-3
+  // and 0 for level 4 (immobile).
+  float DamageFactor() const;
+
+  // --- Network ---------------------------------------------------------------------------
+  // Writes the two messages of this vehicle (network id = its object id).
+  VehicleDamageMsg MakeDamageMessage(float amount) const;
+  VehicleDamageMsg MakeDestroyedMessage(int attackerSlot) const;
+
+  // --- Fields (the order of the class's record) -------------------------------------------
+  float pendingHitDamage = 0.0f;
+  CHLO* pendingHitCauser = nullptr;
+  std::int32_t emitterIds[2] = {-1, -1};
+  VehicleStateMsg stateMessage;
+  CHLOGrunt** crew = nullptr;
+  CWeapon** weapons = nullptr;
+  std::int32_t followingWaypoints = 0;  // 0 none, 1 following, 2 paused for a gunner
+  float turnSpeed = 10.0f;
+  float entrySpeed = 0.0f;
+  std::int32_t state = 0;
+  std::uint32_t stateEntryTime = 0;
+  std::uint32_t sounds[4] = {};  // running, idle/second, turret, main cannon
+  float engineVolume = 0.0f;
+  std::uint8_t damageLevels[3] = {};
+  CHLO* pendingShotTarget = nullptr;
+  std::uint8_t pendingShotWeapon = 255;
+  CHLO* wreck = nullptr;
+  const char* wreckTemplate = nullptr;
+  VehicleJointOverride jointOverrides[2 * kVehicleMaxWeapons];
+  CVector3 currentAngles[2 * kVehicleMaxWeapons] = {};
+  CVector3 wantedAngles[2 * kVehicleMaxWeapons] = {};
+  int extraInstanceCount = 0;
+  CEnvInstance* extraInstances[2] = {};
+  int wheelCount = 0;
+  CEnvInstance* wheels[kVehicleMaxWheels] = {};
+  CVector3 wheelOffsets[kVehicleMaxWheels] = {};
+  CCarDynamics* car = nullptr;
+  CTankDynamics* tank = nullptr;
+  CDriveDynamics* drive = nullptr;
+  CSimpleDynamics* simple = nullptr;
+  CHLOVehicle* convoyLeader = nullptr;
+  CHLOVehicle* convoyFollower = nullptr;
+  float convoyDistance = 0.0f;
+  float throttle = 0.0f;
+  float maxThrottle = 1.0f;
+  std::uint32_t cameraWord = 0;
+  CVector3 cameraOffset{};
+  CVector3 cameraLookAt{};
+  std::int32_t tankSteeringMode = 0;
+  float cruisingHeight = 0.0f;
+  std::int32_t previousWaypoint = -1;
+  std::int32_t scriptWords[3] = {};
+  std::int32_t jetExhausts[2] = {-1, -1};
+  std::int32_t exhaust = -1;
+  float exhaustTimer = 0.0f;
+  CEnvObject* weaponConnectors[kVehicleMaxWeapons] = {};
+  CWeapon* mainCannon = nullptr;
+  float smallBlastTimer = 0.0f;
+  float speedRing[8] = {};
+  std::int32_t speedRingIndex = 0;
+  std::uint32_t speedRingFrame = 0;
+  float averagedSpeed = 0.0f;
+  float helicopterTargetTimer = 0.0f;
+  float bailOutRadius = 1.0f;
+  float bailOutAngle = 3.14159265f;
+  float bailOutStep = 3.14159265f / 3.0f;
+  std::uint8_t vehicleFlags = 0;
+  void* smokeEmitter = nullptr;
+
+  // Beyond the record: the propulsion type, the crew and weapon counts, the
+  // top speed of the state, the explosion time, the activity word, the
+  // vehicle's own placement (used without a body), the weapon traverse.
+  int propulsion = 2;
+  bool flying = false;
+  int crewCount = 0;
+  int weaponCount = 0;
+  float topSpeed = 0.0f;
+  float statsTopSpeed = 0.0f;
+  std::uint32_t explosionTime = 0;
+  std::int32_t activity = 0;
+  CVector3 ownPosition{};
+  float ownHeading = 0.0f;
+  float traverseRange = 0.0f;
+  float traverseHalf = 0.0f;
+  float thirdDistance = 0.0f;
+  bool building = false;
+  CVector3 lastPosition{};
+  std::uint32_t lastFrame = 0;
+  CDynamicsObject* dynamicsInWorld = nullptr;
+  bool bodyToMakeDynamic = false;
+  // The driver marks of the body (1 driven, 0 no driver), the blasts set off
+  // since the vehicle began to die, and the two ends of destruction.
+  std::int32_t driverMarks = 0;
+  int blastCount = 0;
+  bool destroyed = false;
+  bool wrecked = false;
+
+  // The body instance's collision callback: a collision becomes pending
+  // damage (applied by the scheduled step) when the other object is of the
+  // opposite camp; two vehicles both take a tenth of the amount.
+  static int BodyHitCallback(CEnvInstance* instance, float strength, CEnvInstance* other);
+  void OnBodyHit(CHLO* causer, bool hasOther, float amount);
+
+ private:
+  void FinalStage(bool killCrew, float blastScale, bool final);
+  int AttackerSlot(const CHLO* attacker) const;
+  void PutDown(CHLOGrunt* soldier, const CVector3& place, const CVector3& facing);
+  void SteerWithoutPhysics(float dt, CVector3* position, float* heading);
+  void SteerWithPhysics(float dt);
+  void DriveByPlayer(float dt);
+  void WaypointStep();
+  void GunnerEngagementCheck();
+  void EngineSound();
+  void ThrottleSound(float oldValue, float newValue);
+  void BuildDynamics(const HLOSpawnRecord& record);
+  void FreeDynamics();
+  const CSoundBank* soundBankOf() const;
+};
+
+// Where the host's vehicle messages go: the session layer by default; a
+// test may catch them (null restores the default).
+using VehicleMessageSink = void (*)(CNetMessage& message);
+void SetVehicleMessageSink(VehicleMessageSink sink);
+void SendDamage(CNetMessage&& message);
+void SendDamage(CNetMessage& message);
+
+// The vehicle of an object, or null when it is not one.
+CHLOVehicle* AsVehicle(CHLO* object);

@@ -1,0 +1,308 @@
+// Vehicle damage: the armour of the hit sector, part hits and their damage
+// levels, the difficulty divisor, destruction in two stages (dying, then the
+// final explosion and the wreck), the reset of a destroyed vehicle and the
+// network's damage messages.
+#include <cmath>
+
+#include "foundation/maths/random_tables.h"
+#include "net/mp_layer.h"
+#include "shell/stats/stats_names.h"
+#include "shell/stats/vehicle_stats.h"
+#include "sound/sound_manager.h"
+#include "units/base/side_hostility.h"
+#include "units/base/unit_events.h"
+#include "units/base/unit_world.h"
+#include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
+#include "units/vehicle/vehicle_states.h"
+#include "world/dynamics/car_dynamics.h"
+#include "world/dynamics/tank_dynamics.h"
+#include "world/effects/explosions.h"
+#include "world/environment/env_instance.h"
+#include "world/sky/difficulty.h"
+
+namespace {
+
+constexpr float kRadToDeg = 57.29578f;
+constexpr std::uint32_t kFirstBlast = 31514;
+constexpr std::uint32_t kFinalBlast = 23322;
+constexpr std::uint32_t kSmallBlast = 66;
+constexpr std::uint32_t kCollidedFlag = 0x200;
+
+// Mission events of vehicles.
+constexpr std::uint32_t kEventVehicleDestroyed = 6;
+constexpr std::uint32_t kEventVehicleHit = 31;
+
+void RaiseWithAttacker(std::uint32_t code, std::int32_t id, const CHLO* attacker) {
+  std::uint32_t block[2] = {static_cast<std::uint32_t>(id),
+                            attacker != nullptr ? static_cast<std::uint32_t>(attacker->Id) : 0xFFFFFFFFu};
+  RaiseUnitEvent(code, block, 2);
+}
+
+// The voice line a soldier speaks for a vehicle it destroyed.
+int KillLine(int propulsion) {
+  switch (propulsion) {
+    case PROPULSION_WHEELS: return 3573;
+    case PROPULSION_TRACKS:
+    case PROPULSION_HALFTRACKS: return 1524;
+    case PROPULSION_CHINOOK:
+    case PROPULSION_APACHE: return 446;
+    default: return 1396;
+  }
+}
+
+}  // namespace
+
+int CHLOVehicle::HitSector(const CVector3& direction) const {
+  float angle = std::atan2(direction.x, direction.z) * kRadToDeg - Heading();
+  angle = std::remainder(angle, 360.0f);
+  if (angle > -45.0f && angle < 45.0f) return 1;
+  if (angle > 45.0f && angle < 135.0f) return 2;
+  if (angle > -135.0f && angle < -45.0f) return 3;
+  return 0;
+}
+
+int CHLOVehicle::ArmourOfPart(int part) const {
+  const BaseVehicleStats* base = GetBaseStats();
+  if (base == nullptr) return 0;
+  // Sector (or part) 0: the first armour value, 1: the third, 2 and 3 the second.
+  int sector = part;
+  if (part == -1)
+    sector = 1;
+  else if (part >= 4)
+    sector = part % 4;
+  switch (sector) {
+    case 0: return base->Values2To6[1];
+    case 1: return base->Values2To6[3];
+    default: return base->Values2To6[2];
+  }
+}
+
+void CHLOVehicle::Hit(const CVector3& direction, float amount, CHLO* source) {
+  const int sector = HitSector(direction);
+  const float d = amount - static_cast<float>(ArmourOfPart(sector));
+  if (d > 0.0f) {
+    ApplyHitDamage(d, source);
+    if (IsGoat() && health <= 0.0f) RequestState(VE_DEAD);
+  }
+  if (source != nullptr) RaiseWithAttacker(kEventVehicleHit, Id, source);
+}
+
+void CHLOVehicle::OnPartHit(int damage, CHLO* attacker, int part) {
+  if (health <= 0.0f || UnitIsClient()) return;
+  const int d = static_cast<std::int16_t>(damage) - ArmourOfPart(part);
+  if (d > 0) {
+    if (part >= -1 && part <= 3) {
+      ApplyHitDamage(static_cast<float>(d), attacker);
+    } else if (part >= 4 && part <= 11) {
+      std::uint8_t& level = damageLevels[part <= 7 ? 0 : 1];
+      const float fd = static_cast<float>(d);
+      if (fd < 0.1f * health)
+        level = static_cast<std::uint8_t>(level + 1);
+      else if (fd < 0.4f * health)
+        level = static_cast<std::uint8_t>(level + 2);
+      else if (fd < 0.7f * health)
+        level = static_cast<std::uint8_t>(level + 3);
+      else
+        level = 4;
+      if (level > 3) {
+        level = 4;
+        const bool secondGroup = part >= 8;
+        ApplyDamage(fd, attacker, true, 1.0f, false);
+        // Crew: the gunner of a destroyed weapon part is hurt.
+        if (secondGroup && weaponCount > 0 && crew != nullptr) {
+          if (CHLOGrunt* gunner = GetSeat(1)) gunner->TakeDamage(gunner->IsFriendly() ? 25.0f : 50.0f, attacker);
+        }
+        for (int i = 0; crew != nullptr && i < crewCount; ++i) {
+          CHLOGrunt* s = crew[i];
+          if (s == nullptr || s->health > 0.0f) continue;
+          if (!s->IsFriendly()) break;
+          s->ExitVehicle(false, true);
+        }
+      }
+    }
+  }
+  if (attacker != nullptr) RaiseWithAttacker(kEventVehicleHit, Id, attacker);
+}
+
+void CHLOVehicle::ApplyHitDamage(float damage, CHLO* attacker) {
+  if (IsEnemy()) {
+    const float factor = g_Difficulty.GetDamageFactor(kDifficultyCurrent);
+    // A factor of 0 would make the damage infinite: it is taken as 1.
+    if (factor > 0.0f && std::isfinite(factor)) damage /= factor;
+  }
+  ApplyDamage(damage, attacker, true, 1.0f, false);
+}
+
+void CHLOVehicle::ApplyDamage(float damage, CHLO* attacker, bool killCrew, float blastScale, bool final) {
+  const std::uint32_t now = UnitGameTime();
+  // 1. A dying vehicle waits for its explosion; a dead one takes nothing.
+  if (!final) {
+    if (IsDying() && now < explosionTime) return;
+    if (health <= 0.0f && !IsDying()) return;
+  }
+  // 2. The health, through the unit base.
+  if (health > 0.0f) {
+    const bool wasDamageable = IsDamageable();
+    (void)wasDamageable;
+    TakeDamage(damage, attacker);
+  }
+  // 3. Still alive: the host tells the clients the damage.
+  if (health > 0.0f) {
+    if (UnitNetworkGame() && UnitIsHost()) SendDamage(MakeDamageMessage(damage));
+    return;
+  }
+  // 4.-5.
+  Flags &= ~kCollidedFlag;
+  if (final || IsDying()) {
+    Flags &= ~kDyingObjectFlag;
+    FinalStage(killCrew, blastScale, final);
+    return;
+  }
+  // 6. The start of dying.
+  if (car != nullptr) {
+    const float push[3] = {0.0f, 3.0f * car->DriveForce, 0.0f};
+    car->AddForce(push, 1.0f, nullptr);
+  }
+  if (UnitNetworkGame() && UnitIsHost()) SendDamage(MakeDestroyedMessage(AttackerSlot(attacker)));
+  // 7. The attacker's voice line and count.
+  if (attacker != nullptr && attacker->Kind == HLO_GRUNT && !UnitNetworkGame()) {
+    auto* soldier = static_cast<CHLOGrunt*>(attacker);
+    if (g_SoundManager != nullptr) {
+      const CVector3 at = soldier->GetPosition();
+      g_SoundManager->PlayEvent(nullptr, KillLine(propulsion), &at, 0.0f, soldier->SoundEmitterId);
+    }
+    if (propulsion != PROPULSION_NONE) ++soldier->vehiclesDestroyed;
+  }
+  // 8. The convoy breaks.
+  for (CHLOVehicle* f = convoyFollower; f != nullptr;) {
+    CHLOVehicle* next = f->convoyFollower;
+    f->convoyLeader = nullptr;
+    f->convoyFollower = nullptr;
+    f->SetThrottle(0.0f, false);
+    f->SetDynamicsThrottle(0.0f, 1.0f);
+    f->followingWaypoints = 0;
+    f = next;
+  }
+  convoyFollower = nullptr;
+  if (convoyLeader != nullptr) {
+    convoyLeader->convoyFollower = nullptr;
+    convoyLeader = nullptr;
+  }
+  // 9. Event 6, the dying flag and the explosion time.
+  RaiseWithAttacker(kEventVehicleDestroyed, Id, attacker);
+  Flags |= kDyingObjectFlag;
+  explosionTime = now + static_cast<std::uint32_t>(RandomFloatRange(200.0f, 400.0f));
+  if (IsGoat()) {
+    smallBlastTimer = 1e30f;
+    return;
+  }
+  // 10. The first blast, the small-blast clock and the crew.
+  if (g_Explosions != nullptr && Instance != nullptr) {
+    Instance->UpdateBoundingSphere();
+    const CSphere& s = Instance->GetWorldSphere();
+    g_Explosions->Create(CVector3{s.Centre.x, s.Centre.y + 75.0f, s.Centre.z}, GroundRoot, 2.0f * s.Radius, 0.0f,
+                         this, 0, kFirstBlast, this);
+  }
+  smallBlastTimer = RandomFloatRange(0.1f, 0.3f);
+  blastCount = 1;
+  if (killCrew) DamageCrew(attacker);
+}
+
+void CHLOVehicle::FinalStage(bool killCrew, float blastScale, bool final) {
+  // 11. The engine stops for good.
+  if (g_SoundManager != nullptr)
+    for (std::uint32_t& handle : sounds)
+      if (handle != 0) g_SoundManager->StopLoop(&handle);
+  engineVolume = 0.0f;
+  destroyed = true;
+  if (IsGoat()) return;
+  // 12. The running gear and the dynamics stop.
+  for (int i = 0; i < wheelCount; ++i)
+    if (wheels[i] != nullptr) wheels[i]->Disable();
+  for (int i = 0; i < extraInstanceCount; ++i)
+    if (extraInstances[i] != nullptr) extraInstances[i]->Disable();
+  if (car != nullptr) car->SetThrottle(0.0f);
+  if (tank != nullptr) tank->SetTrackDrive(0.0f, 0.0f);
+  // 13. The final explosion.
+  if (!final && g_Explosions != nullptr && Instance != nullptr) {
+    Instance->UpdateBoundingSphere();
+    const CSphere& s = Instance->GetWorldSphere();
+    g_Explosions->Create(CVector3{s.Centre.x, s.Centre.y + 75.0f, s.Centre.z}, GroundRoot, 2.0f * s.Radius * blastScale,
+                         50.0f, this, 0, kFinalBlast, this);
+    ++blastCount;
+  }
+  // 14./15. The crew and the wreck.
+  if (!killCrew) {
+    SetActive(0);
+    return;
+  }
+  if (wreckTemplate == nullptr) {
+    SetActive(0);
+    return;
+  }
+  for (int i = 0; crew != nullptr && i < crewCount; ++i) {
+    CHLOGrunt* s = crew[i];
+    if (s == nullptr) continue;
+    s->KillQuietly();
+    s->vehicle = nullptr;
+    crew[i] = nullptr;
+  }
+  wrecked = true;
+  stateEntryTime = UnitGameTime();
+  if (Instance != nullptr) {
+    Instance->SetCollidable(true, false);
+    Instance->SetVisible(true, false);
+  }
+}
+
+void CHLOVehicle::Reset() {
+  wrecked = false;
+  destroyed = false;
+  emitterIds[0] = emitterIds[1] = -1;
+  pendingHitDamage = 0.0f;
+  pendingHitCauser = nullptr;
+  health = GetMaxHealth();
+  damageLevels[0] = damageLevels[1] = damageLevels[2] = 0;
+  Flags &= ~kDyingObjectFlag;
+  engineVolume = GetBaseStats() != nullptr ? GetBaseStats()->Distances21To27[6] : 0.0f;
+  if (Instance != nullptr) Instance->SetCollidable(true, false);
+  SetActive(1);
+  EnterState(state);
+}
+
+int CHLOVehicle::AttackerSlot(const CHLO* attacker) const {
+  if (attacker == nullptr) return static_cast<int>(kNoAttackerSlot);
+  const int slot = MPGetObjectIndex(attacker, 0);
+  return slot >= 0 && slot < static_cast<int>(kNoAttackerSlot) ? slot : static_cast<int>(kNoAttackerSlot);
+}
+
+VehicleDamageMsg CHLOVehicle::MakeDamageMessage(float amount) const {
+  VehicleDamageMsg m;
+  m.vehicle = static_cast<std::uint32_t>(Id) & 0xFF;
+  m.kind = kVehicleDamageKind;
+  m.damage = VehicleDamageMsg::EncodeDamage(amount);
+  return m;
+}
+
+VehicleDamageMsg CHLOVehicle::MakeDestroyedMessage(int attackerSlot) const {
+  VehicleDamageMsg m;
+  m.vehicle = static_cast<std::uint32_t>(Id) & 0xFF;
+  m.kind = kVehicleDestroyedKind;
+  m.attackerSlot = static_cast<std::uint32_t>(attackerSlot);
+  return m;
+}
+
+void CHLOVehicle::OnDamageMessage(const VehicleDamageMsg& message) {
+  if (message.kind == kVehicleDamageKind) {
+    ApplyDamage(static_cast<float>(message.damage), nullptr, true, 1.0f, false);
+  } else if (message.kind == kVehicleDestroyedKind) {
+    // A vehicle already dying goes straight to its final stage.
+    if (IsDying()) {
+      Flags &= ~kDyingObjectFlag;
+      FinalStage(true, 1.0f, false);
+      return;
+    }
+    ApplyDamage(health + 1.0f, nullptr, true, 1.0f, false);
+  }
+}

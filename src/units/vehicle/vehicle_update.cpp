@@ -1,0 +1,442 @@
+// The vehicle's per-frame step: the state rules, waypoints, steering with
+// and without physics, the player's driving, the throttle and the engine
+// sounds, the dying phase; and the step of a vehicle on a network client.
+#include <algorithm>
+#include <cmath>
+
+#include "control/players/local_player.h"
+#include "foundation/maths/random_tables.h"
+#include "net/mp/multiplayer.h"
+#include "shell/stats/stats_names.h"
+#include "sound/sound_manager.h"
+#include "units/base/unit_events.h"
+#include "units/base/unit_world.h"
+#include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
+#include "units/vehicle/vehicle_states.h"
+#include "world/dynamics/car_dynamics.h"
+#include "world/dynamics/drive_dynamics.h"
+#include "world/dynamics/tank_dynamics.h"
+#include "world/effects/explosions.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/env_waypoints.h"
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kRadToDeg = 57.29578f;
+constexpr float kArrivalRadius = 200.0f;
+constexpr std::uint32_t kEventWaypointReached = 8;
+constexpr std::uint32_t kEventStoppedFollowing = 9;
+constexpr float kOnCourseDegrees = 3.0f;
+
+VehicleMessageSink g_Sink = nullptr;
+
+CVector3 Forward(float headingDegrees) {
+  const float r = headingDegrees * kDegToRad;
+  return CVector3{std::sin(r), 0.0f, std::cos(r)};
+}
+
+float Normalise360(float a) {
+  a = std::fmod(a, 360.0f);
+  return a < 0.0f ? a + 360.0f : a;
+}
+
+// The flattened angle (degrees) between the heading and the direction to a
+// point, and the side of the point: +1 to the right of the heading, -1 left.
+float CourseError(const CVector3& from, float heading, const CVector3& to, int* side) {
+  const CVector3 f = Forward(heading);
+  float dx = to.x - from.x, dz = to.z - from.z;
+  const float len = std::sqrt(dx * dx + dz * dz);
+  if (len <= 0.0f) {
+    *side = 1;
+    return 0.0f;
+  }
+  dx /= len;
+  dz /= len;
+  const float dot = std::clamp(f.x * dx + f.z * dz, -1.0f, 1.0f);
+  // Right of the heading is the side a positive turn of the yaw goes to.
+  *side = (f.z * dx - f.x * dz) >= 0.0f ? 1 : -1;
+  return std::acos(dot) * kRadToDeg;
+}
+
+}  // namespace
+
+void SetVehicleMessageSink(VehicleMessageSink sink) { g_Sink = sink; }
+
+void SendDamage(CNetMessage& message) {
+  if (g_Sink != nullptr) {
+    g_Sink(message);
+    return;
+  }
+  if (CMultiplayer* mp = MPCurrent()) mp->SendMessage(message, 0, 1, 0, 0);
+}
+void SendDamage(CNetMessage&& message) { SendDamage(message); }
+
+void CHLOVehicle::SetThrottle(float value, bool withSound) {
+  if (value == throttle) return;
+  const float old = throttle;
+  throttle = std::min(value, maxThrottle);
+  if (withSound && (Flags & HLOF_ACTIVE) != 0) ThrottleSound(old, throttle);
+}
+
+void CHLOVehicle::SetMaxThrottle(float value) {
+  maxThrottle = value;
+  if (throttle > maxThrottle) throttle = maxThrottle;
+}
+
+void CHLOVehicle::SetDynamicsThrottle(float value, float scale) {
+  if (car != nullptr) car->SetThrottle(value * scale);
+  if (tank != nullptr) tank->SetTrackDrive(value * scale, value * scale);
+  if (drive != nullptr) {
+    drive->SetPrimaryDrive(value * scale);
+    drive->SetSecondaryDrive(value * scale);
+  }
+}
+
+void CHLOVehicle::StopFollowingWaypoints(bool announce) {
+  SetThrottle(0.0f, false);
+  if (announce && destinationMode == 1) RaiseUnitEvent(kEventStoppedFollowing, Id);
+  followingWaypoints = 0;
+  destinationMode = 0;
+  RequestState(VE_HOLD);
+}
+
+bool CHLOVehicle::HasReachedDestination(float radius) const {
+  const CVector3 p = VehiclePosition();
+  const float dx = destination.x - p.x, dz = destination.z - p.z;
+  if (flying) {
+    const float dy = destination.y - p.y;
+    return dx * dx + dy * dy + dz * dz < radius * radius;
+  }
+  return dx * dx + dz * dz < radius * radius;
+}
+
+void CHLOVehicle::LinkConvoy(CHLOVehicle* leader, CHLOVehicle* follower, float distance) {
+  convoyLeader = leader;
+  convoyFollower = follower;
+  convoyDistance = distance;
+  if (leader != nullptr) leader->convoyFollower = this;
+  if (follower != nullptr) follower->convoyLeader = this;
+}
+
+bool CHLOVehicle::IsAsleep() const {
+  if (IsDying() || Stats == nullptr) return false;
+  if (crew != nullptr && HasCrew() && HasFriendlyCrew()) return false;
+  if (UnitGameTime() - ActivationTime < 1000) return false;
+  return activity == 1;
+}
+
+void CHLOVehicle::WaypointStep() {
+  const std::uint32_t now = UnitGameTime();
+  if (followingWaypoints != 0 && waypoint >= 0 && HasReachedDestination(kArrivalRadius) && destinationMode == 1) {
+    const int tag = g_EnvWaypoints != nullptr ? g_EnvWaypoints->GetTag(waypoint) : 0;
+    holdUntil = now + static_cast<std::uint32_t>(std::max(tag, 0));
+    std::uint32_t block[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(waypoint)};
+    RaiseUnitEvent(kEventWaypointReached, block, 2);
+    previousWaypoint = waypoint;
+    waypoint = g_EnvWaypoints != nullptr ? g_EnvWaypoints->GetNext(waypoint) : -1;
+  }
+  if (followingWaypoints == 0) return;
+  if (waypoint >= 0 && g_EnvWaypoints != nullptr) {
+    destination = g_EnvWaypoints->GetWaypointPosition(waypoint);
+    destinationMode = 1;
+    if (propulsion == PROPULSION_TRACKS) RequestState(VE_HOLD);
+    return;
+  }
+  StopFollowingWaypoints(true);
+}
+
+void CHLOVehicle::GunnerEngagementCheck() {
+  if (propulsion != PROPULSION_WHEELS && propulsion != PROPULSION_TRACKS) return;
+  if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) != 0) return;
+  const bool engaged = HasEngagedGunner();
+  if (engaged && followingWaypoints == 1) {
+    followingWaypoints = 2;
+    RequestState(VE_HOLD);
+  } else if (!engaged && followingWaypoints == 2) {
+    followingWaypoints = 1;
+  }
+}
+
+void CHLOVehicle::SteerWithoutPhysics(float dt, CVector3* position, float* heading) {
+  int side = 1;
+  const float error = CourseError(*position, *heading, destination, &side);
+  if (error < kOnCourseDegrees) {
+    RequestState(VE_ON_COURSE);
+  } else {
+    RequestState(VE_OFF_COURSE);
+    const float step = std::min(turnSpeed * dt, error);
+    *heading = Normalise360(*heading + static_cast<float>(side) * step);
+  }
+  if (followingWaypoints != 0) {
+    const VehicleStateRow* row = VehicleStateTable(state);
+    const float direction = Normalise360(*heading + (row != nullptr ? row->Direction : 0.0f));
+    const CVector3 f = Forward(direction);
+    position->x += f.x * speed * dt;
+    position->z += f.z * speed * dt;
+    if (flying) {
+      const float dy = destination.y - position->y;
+      position->y += std::clamp(dy, -speed * dt, speed * dt);
+    }
+  }
+}
+
+void CHLOVehicle::SteerWithPhysics(float dt) {
+  (void)dt;
+  if (followingWaypoints == 0) {
+    SetDynamicsThrottle(0.0f, 1.0f);
+    SetThrottle(0.0f, false);
+    return;
+  }
+  const float old = throttle;
+  const std::uint32_t now = UnitGameTime();
+  throttle = holdUntil > now ? 0.0f : std::min(1.0f, maxThrottle);
+  // The convoy: keep the distance to the leader.
+  if (convoyLeader != nullptr && convoyDistance > 0.0f) {
+    const CVector3 a = VehiclePosition(), b = convoyLeader->VehiclePosition();
+    float gap = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+    if (car != nullptr) gap -= 400.0f;
+    if (gap >= convoyDistance) {
+      throttle = std::min(old + (car != nullptr ? 0.1f : 0.02f), maxThrottle);
+    } else if (convoyLeader->followingWaypoints != 0) {
+      throttle = gap / convoyDistance * (tank != nullptr ? 0.25f : 1.0f);
+    } else {
+      throttle = 0.0f;
+      SetDynamicsThrottle(0.0f, 1.0f);
+      if ((car != nullptr && convoyLeader->action == 0) || (tank != nullptr && convoyLeader->followingWaypoints == 0))
+        StopFollowingWaypoints(false);
+    }
+  }
+  if (throttle != old) ThrottleSound(old, throttle);
+  int side = 1;
+  const float error = CourseError(VehiclePosition(), Heading(), destination, &side);
+  if (car != nullptr) {
+    const float most = car->MaxSteerAngle > 0.0f ? car->MaxSteerAngle : 0.7853982f;
+    const float angle = error * kDegToRad;
+    float steer = angle < most ? std::sin(angle / most * 1.5707964f) : 1.0f;
+    car->SetSteering(static_cast<float>(side) * steer);
+    car->SetThrottle(throttle * DamageFactor());
+  } else if (tank != nullptr) {
+    const float e = error * kDegToRad;
+    const float turn = e >= 1.5707964f ? 1.0f : std::sin(e);
+    const float driveValue = throttle * DamageFactor();
+    const float s = static_cast<float>(side);
+    if (tankSteeringMode == 0) {
+      if (e >= 0.05235988f) {
+        tank->SetTrackDrive(s * turn, -s * turn);
+      } else {
+        tankSteeringMode = 1;
+        tank->SetTrackDrive(0.0f, 0.0f);
+      }
+    } else if (e <= 1.3962635f) {
+      const float d = e > 0.17453294f ? driveValue * (1.0f - (e - 0.17453294f) * 0.8185111f) : driveValue;
+      tank->SetTrackDrive(d + s * turn, d - s * turn);
+    } else {
+      tankSteeringMode = 0;
+      tank->SetTrackDrive(0.0f, 0.0f);
+    }
+  } else if (drive != nullptr) {
+    drive->SetMode(CDriveDynamics::kModeFly);
+    drive->SetPrimaryDrive(throttle * DamageFactor());
+    const float dy = destination.y - VehiclePosition().y;
+    drive->SetSecondaryDrive(std::clamp(dy / 200.0f, -1.0f, 1.0f));
+  }
+  RequestState(error < kOnCourseDegrees ? VE_ON_COURSE : VE_OFF_COURSE);
+}
+
+void CHLOVehicle::DriveByPlayer(float dt) {
+  (void)dt;
+  CHLOGrunt* driver = GetDriver();
+  const CLocalPlayer* p = driver != nullptr ? driver->player : nullptr;
+  if (p == nullptr) return;
+  const float factor = DamageFactor();
+  if (car != nullptr) {
+    const float steering = std::clamp(p->TurnAxis * 4.0f, -1.0f, 1.0f);
+    float drive = -p->ForwardAxis * factor;
+    // The drive may not fall faster than 0.4 a second below the throttle
+    // (unless it reverses).
+    if (drive >= 0.0f && drive < throttle - 0.4f * dt) drive = throttle - 0.4f * dt;
+    if (averagedSpeed < 0.0f && drive < 0.0f) drive *= 0.35f;
+    car->SetSteering(steering);
+    SetThrottle(drive, true);
+    car->SetThrottle(throttle);
+  } else if (tank != nullptr) {
+    const float left = std::clamp((p->TurnAxis - p->ForwardAxis) * factor, -1.0f, 1.0f);
+    const float right = std::clamp((-p->ForwardAxis - p->TurnAxis) * factor, -1.0f, 1.0f);
+    tank->SetTrackDrive(left, right);
+    SetThrottle(std::max(std::fabs(left), std::fabs(right)), true);
+  }
+}
+
+void CHLOVehicle::ThrottleSound(float oldValue, float newValue) {
+  if (engineVolume == 0.0f || g_SoundManager == nullptr) return;
+  const CVector3 at = VehiclePosition();
+  if (propulsion == PROPULSION_WHEELS || propulsion == PROPULSION_TRACKS) {
+    if (oldValue == 0.0f && newValue != 0.0f) {
+      g_SoundManager->PlayEvent(soundBankOf(), VSND_START_UP, &at, 0.0f, SoundEmitterId);
+      g_SoundManager->StopLoop(&sounds[0]);
+      g_SoundManager->StopLoop(&sounds[1]);
+      sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_RUNNING_LOOP, &at, 0.0f);
+    } else if (oldValue != 0.0f && newValue == 0.0f) {
+      g_SoundManager->PlayEvent(soundBankOf(), VSND_STOP, &at, 0.0f, SoundEmitterId);
+      g_SoundManager->StopLoop(&sounds[0]);
+      g_SoundManager->StopLoop(&sounds[1]);
+      sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_IDLE_LOOP, &at, 0.0f);
+    }
+  } else if (propulsion == PROPULSION_SCUD && oldValue == 0.0f && newValue != 0.0f) {
+    g_SoundManager->StopLoop(&sounds[0]);
+    g_SoundManager->StopLoop(&sounds[1]);
+    sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_ROCKET_LOOP, &at, 0.0f);
+  }
+}
+
+void CHLOVehicle::EngineSound() {
+  if (sounds[0] == 0 || g_SoundManager == nullptr) return;
+  const CVector3 at = VehiclePosition();
+  g_SoundManager->SetLoopPosition(sounds[0], &at);
+  if (sounds[1] != 0) g_SoundManager->SetLoopPosition(sounds[1], &at);
+  if (propulsion == PROPULSION_WHEELS) {
+    float pitch = 0.0f;
+    if (averagedSpeed <= 0.0f) {
+      pitch = std::min(1.0f, -averagedSpeed / (2000.0f * 0.35f));
+    } else {
+      static const float kBands[4] = {0.0f, 600.0f, 1300.0f, 2000.0f};
+      int band = 0;
+      while (band < 2 && kBands[band + 1] <= averagedSpeed) ++band;
+      pitch = std::min(1.0f, (averagedSpeed - kBands[band]) / (kBands[band + 1] - kBands[band]));
+    }
+    g_SoundManager->SetLoopPitch(sounds[0], pitch + 1.0f);
+  } else if (propulsion == PROPULSION_TRACKS) {
+    g_SoundManager->SetLoopPitch(sounds[0], throttle + 1.0f);
+  }
+}
+
+void CHLOVehicle::Update() {
+  // 1.-2. The base step; a client runs its own.
+  CUnit::Update();
+  if (bodyToMakeDynamic && Instance != nullptr) Instance->SetDynamic();
+  bodyToMakeDynamic = false;
+  if (UnitIsClient()) {
+    ClientUpdate();
+    return;
+  }
+  // 3. Asleep.
+  if (IsAsleep()) return;
+  const float dt = UnitFrameTime();
+  CVector3 position = VehiclePosition();
+  float heading = Heading();
+  if (Stats != nullptr) {
+    // 4. The rules.
+    UpdateStateRules();
+    // 5. Overturned: destroyed at once with no attacker.
+    if (health > 0.0f && Instance != nullptr && !IsGoat()) {
+      const CMatrix& m = Instance->GetWorldMatrix();
+      if (m.m[1][1] < 0.0f) {
+        const bool protectedBefore = (unitFlags & UNITF_INVULNERABLE_2) != 0;
+        unitFlags &= ~UNITF_INVULNERABLE_2;
+        ApplyDamage(health + 1.0f, nullptr, true, 1.0f, false);
+        if (protectedBefore) unitFlags |= UNITF_INVULNERABLE_2;
+      }
+    }
+    // 6. The weapons' step comes with the turrets.
+    // 7. Waypoints (not for a fixed gun or a player's vehicle).
+    const bool playerDriven = IsPlayerDriven();
+    if (propulsion != PROPULSION_NONE) {
+      if (!playerDriven) {
+        WaypointStep();
+        if (HasCrew() && !CutsceneRunning()) GunnerEngagementCheck();
+      }
+      // 8. Speed.
+      if ((Flags & HLOF_ACTIVE) != 0 && health > 0.0f) {
+        UpdateSpeed();
+        // 9. Movement.
+        if (playerDriven) {
+          driverMarks = 1;
+          if (PlayerInputLive()) {
+            if ((vehicleFlags & VEHF_PHYSICS) != 0)
+              DriveByPlayer(dt);
+            else
+              ApplyPlayerTurn(&heading);
+          }
+          if ((vehicleFlags & VEHF_PHYSICS) == 0 && speed != 0.0f) {
+            const VehicleStateRow* row = VehicleStateTable(state);
+            const CVector3 f = Forward(heading + (row != nullptr ? row->Direction : 0.0f));
+            position.x += f.x * speed * dt;
+            position.z += f.z * speed * dt;
+          }
+        } else if ((vehicleFlags & VEHF_PHYSICS) != 0) {
+          SteerWithPhysics(dt);
+        } else {
+          SteerWithoutPhysics(dt, &position, &heading);
+        }
+        // 10. Without physics the vehicle places itself.
+        if ((vehicleFlags & VEHF_PHYSICS) == 0) SetPlacement(position, heading);
+      }
+    }
+    // 11. With physics the body is where the dynamics put it.
+    if ((vehicleFlags & VEHF_PHYSICS) != 0) {
+      ownPosition = VehiclePosition();
+      ownHeading = Heading();
+    }
+    // 12. The averaged speed and the engine.
+    if (health > 0.0f) {
+      const CVector3 now = VehiclePosition();
+      const float moved = dt > 0.0f ? ((now.x - lastPosition.x) * Forward(Heading()).x +
+                                       (now.z - lastPosition.z) * Forward(Heading()).z) / dt
+                                    : 0.0f;
+      const std::uint32_t frame = static_cast<std::uint32_t>(UnitGameTime());
+      if (lastFrame != 0 && frame != lastFrame) {
+        speedRing[speedRingIndex] = moved;
+        speedRingIndex = (speedRingIndex + 1) % 8;
+      } else {
+        for (float& s : speedRing) s = moved;
+      }
+      lastFrame = frame;
+      float sum = 0.0f;
+      for (float s : speedRing) sum += s;
+      averagedSpeed = sum / 8.0f;
+      lastPosition = now;
+      EngineSound();
+    }
+  }
+  // 14. The dying phase.
+  if (IsDying()) {
+    if (UnitGameTime() >= explosionTime) {
+      Flags &= ~kDyingObjectFlag;
+      FinalStage(true, 1.0f, false);
+      return;
+    }
+    smallBlastTimer -= dt;
+    if (smallBlastTimer <= 0.0f) {
+      if (g_Explosions != nullptr && Instance != nullptr) {
+        const CSphere& s = Instance->GetWorldSphere();
+        g_Explosions->Create(s.Centre, GroundRoot, s.Radius, 0.0f, this, 0, 66, this);
+      }
+      ++blastCount;
+      smallBlastTimer = RandomFloatRange(0.1f, 0.3f);
+    }
+    BailOutStep();
+  }
+}
+
+void CHLOVehicle::ClientUpdate() {
+  const float dt = UnitFrameTime();
+  CVector3 position = VehiclePosition();
+  float heading = Heading();
+  if (Stats != nullptr) {
+    UpdateStateRules();
+    if (propulsion != PROPULSION_NONE && !IsPlayerDriven()) WaypointStep();
+    if ((Flags & HLOF_ACTIVE) != 0) {
+      UpdateSpeed();
+      if ((vehicleFlags & VEHF_PHYSICS) == 0 && propulsion != PROPULSION_NONE) {
+        SteerWithoutPhysics(dt, &position, &heading);
+        SetPlacement(position, heading);
+      }
+    }
+  }
+  if (IsDying() && UnitGameTime() >= explosionTime) {
+    Flags &= ~kDyingObjectFlag;
+    FinalStage(true, 1.0f, false);
+  }
+}

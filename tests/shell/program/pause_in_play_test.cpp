@@ -1,0 +1,118 @@
+// The whole program headless on the units level, driven by a recorded input
+// script: the pause key (Escape) in play brings up the pause screen over the
+// paused world and, pressed again, goes back to play; the objectives key
+// toggles the objective screen.  Neither leaves the level.  The screen, the
+// world's pause and the picture are read just before the last frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "control/players/local_player.h"
+#include "menus/screens/screen_manager.h"
+#include "shell/frame/run_frame.h"
+#include "shell/frame_screenshot.h"
+#include "shell/program/game_start_fixture.h"
+#include "shell/program/input_script_run.h"
+#include "shell/program/program_entry.h"
+#include "shell/program/shell_state.h"
+#include "world/effects/explosions.h"
+
+namespace {
+
+struct LastFrame {
+  bool seen = false;
+  int screen = -1;
+  bool paused = false;
+  std::vector<std::uint8_t> rgb;
+  int width = 0, height = 0;
+};
+LastFrame g_last;
+
+void LookAtTheFrame() {
+  g_last.seen = true;
+  g_last.screen = ScreenId;
+  g_last.paused = IsGamePaused();
+  ReadBackBuffer(&g_last.rgb, &g_last.width, &g_last.height);
+}
+
+class PauseInPlay : public GameStart {
+ protected:
+  void Run(const std::string& script, int frames) {
+    g_last = LastFrame{};
+    setenv("HALBERD_COMMAND_LINE", "-d Units.loa", 1);
+    const auto path = std::filesystem::temp_directory_path() / "pause_script.txt";
+    std::ofstream(path) << script;
+    std::string error;
+    ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
+    // The screens' 330 ms zooms pass in ten frames whatever the machine.
+    SetInputScriptFrameTime(33);
+    SetFrameLimit(frames, nullptr);
+    SetLastFrameHook(&LookAtTheFrame);
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+    SetLastFrameHook(nullptr);
+    SetFrameLimit(0, nullptr);
+    StopInputScript();
+    unsetenv("HALBERD_COMMAND_LINE");
+    for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+    ASSERT_TRUE(g_last.seen);
+    ASSERT_GT(g_last.width, 0);
+  }
+
+  // How many pixels of the centre band (the middle third across, the middle
+  // fifth down) differ from `other` by more than a small amount.
+  static int CentreDifference(const LastFrame& a, const LastFrame& b) {
+    int differing = 0;
+    for (int y = a.height * 2 / 5; y < a.height * 3 / 5; ++y)
+      for (int x = a.width / 3; x < a.width * 2 / 3; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 3;
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d += std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c]));
+        if (d > 24) ++differing;
+      }
+    return differing;
+  }
+};
+
+TEST_F(PauseInPlay, EscapeOpensThePauseScreenOverThePausedWorldAndEscapeAgainResumes) {
+  Run("# nothing pressed\n", 40);
+  const LastFrame playing = g_last;
+  EXPECT_EQ(playing.screen, 14);
+  EXPECT_FALSE(playing.paused);
+
+  Run("10 keydown Escape\n11 keyup Escape\n", 40);
+  const LastFrame paused = g_last;
+  EXPECT_EQ(paused.screen, 15);
+  EXPECT_TRUE(paused.paused);
+  EXPECT_EQ(ReturnToFrontEnd, 0u);
+  // The pause menu's panel covers the middle of the picture.
+  const int band = (playing.width / 3) * (playing.height / 5);
+  EXPECT_GT(CentreDifference(paused, playing), band / 4);
+
+  Run("10 keydown Escape\n11 keyup Escape\n30 keydown Escape\n31 keyup Escape\n", 60);
+  EXPECT_EQ(g_last.screen, 14);
+  EXPECT_FALSE(g_last.paused);
+  EXPECT_EQ(ReturnToFrontEnd, 0u);
+  // The pause menu's panel is gone from the middle again.
+  EXPECT_GT(CentreDifference(g_last, paused), band / 4);
+}
+
+TEST_F(PauseInPlay, TheObjectivesKeyTogglesTheObjectiveScreen) {
+  Run("10 keydown O\n11 keyup O\n", 40);
+  EXPECT_EQ(g_last.screen, 13);
+  Run("10 keydown O\n11 keyup O\n30 keydown O\n31 keyup O\n", 40);
+  EXPECT_EQ(g_last.screen, 14);
+}
+
+TEST_F(PauseInPlay, APauseTheMissionForbidsDoesNotHappen) {
+  SetPauseAllowed(0);
+  Run("10 keydown Escape\n11 keyup Escape\n", 40);
+  SetPauseAllowed(1);
+  EXPECT_EQ(g_last.screen, 14);
+  EXPECT_FALSE(g_last.paused);
+}
+
+}  // namespace

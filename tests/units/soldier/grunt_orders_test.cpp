@@ -1,0 +1,365 @@
+// Orders, alertness and routes of soldiers: the order and action switches,
+// alertness with its floor and event 4, noise, the flee check of a hurt
+// hunter, the order step, RouteTo against a real route quadtree and router
+// made from a small grid world, the route scan and its spoken report, the
+// stuck meter, backing off and the escape-point search.
+#include <gtest/gtest.h>
+
+#include "units/soldier/soldier_orders_world.h"
+
+namespace {
+
+using OrdersTest = SoldierOrdersWorld;
+
+// --- Orders and alertness ----------------------------------------------------------------------
+
+TEST_F(OrdersTest, OrdersAndAlertnessFollowTheirRules) {
+  struct Case {
+    const char* what;
+    void (*run)(CHLOGrunt* enemy, CHLOGrunt* own);
+    bool (*check)(CHLOGrunt* enemy, CHLOGrunt* own);
+  };
+  const Case cases[] = {
+      {"HUNT_ENEMY never replaces the persistent hunt",
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         e->SetOrder(HUNT_ENEMY_PERSISTENTLY);
+         e->SetOrder(HUNT_ENEMY);
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) { return e->order == HUNT_ENEMY_PERSISTENTLY; }},
+      {"a hunt is refused to a side the player's side is not hostile to",
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         SetSidesHostile(0, 1, false);
+         e->SetOrder(HUNT_ENEMY);
+         SetSidesHostile(0, 1, true);
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) { return e->order == FOLLOW_WAYPOINTS; }},
+      {"a scripted unit keeps its order",
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         e->Flags |= 0x1000;
+         e->SetOrder(HOLD_POSITION);
+         e->Flags &= ~0x1000u;
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) { return e->order == FOLLOW_WAYPOINTS; }},
+      {"leaving FOLLOW_WAYPOINTS records the post and the previous order",
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         e->Instance->SetPosition(CVector3{300.0f, 0.0f, 40.0f}, true);
+         e->SetOrder(HOLD_POSITION);
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         return e->previousOrder == FOLLOW_WAYPOINTS && e->basePosition.x == 300.0f && e->orderTime == 5000u;
+       }},
+      {"FOLLOW_ROUTE without a route end gives HOLD_POSITION",
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         e->action = ACTION_TURN_ON_SPOT_TO_FACE_TARGET;
+         e->SetAction(ACTION_FOLLOW_ROUTE);
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         return e->action == ACTION_HOLD_POSITION && e->previousAction == ACTION_TURN_ON_SPOT_TO_FACE_TARGET;
+       }},
+      {"alertness never drops below the base",
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         e->SetBaseAlertness(ALERT);
+         e->SetAlertness(PASSIVE);
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) { return e->alertness == ALERT && e->baseAlertness == ALERT; }},
+      {"raise stops at ALARMED; lower stops at the base",
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         e->SetBaseAlertness(PASSIVE);
+         e->SetAlertness(ALARMED);
+         e->RaiseAlertness();
+         e->LowerAlertness();
+         e->LowerAlertness();
+         e->LowerAlertness();
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) { return e->alertness == PASSIVE; }},
+      {"ALARMED raises event 4 for another side only, once",
+       [](CHLOGrunt* e, CHLOGrunt* own) {
+         own->SetBaseAlertness(SLEEPING);
+         own->alertness = SLEEPING;
+         own->SetAlertness(ALARMED);
+         e->SetAlertness(ALARMED);
+         e->SetAlertness(ALARMED);
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         int n = 0;
+         for (const auto& ev : g_ordersEvents)
+           if (ev.first == MEV_UNIT_ALARMED) n += ev.second.at(0) == static_cast<std::uint32_t>(e->Id) ? 1 : 100;
+         return n == 1;
+       }},
+      {"ResumeOrder goes back to a previous order other than FOLLOW_WAYPOINTS",
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         e->SetOrder(HOLD_POSITION);
+         e->SetOrder(HUNT_ENEMY);
+         e->ResumeOrder();
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) { return e->order == HOLD_POSITION; }},
+      {"EndHunt of a wanderer wanders; of anyone else returns to its waypoints",
+       [](CHLOGrunt* e, CHLOGrunt* own) {
+         e->SetOrder(HUNT_ENEMY);
+         e->wanderOnIdle = 1;
+         e->EndHunt();
+         own->order = HUNT_ENEMY;
+         own->EndHunt();
+       },
+       [](CHLOGrunt* e, CHLOGrunt* own) { return e->order == WANDER_RANDOMLY && own->order == RETURN_TO_WAYPOINTS; }},
+      {"the order value after the named ones holds position",
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         e->order = GRUNT_ORDER_COUNT;
+         e->action = ACTION_DO_NOTHING;
+         e->RunOrder();
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) { return e->action == ACTION_HOLD_POSITION; }},
+  };
+  World(kOpenRows);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_ordersEvents.clear();
+    CHLOGrunt* e = Enemy();
+    CHLOGrunt* own = Friend();
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(own, nullptr);
+    c.run(e, own);
+    EXPECT_TRUE(c.check(e, own));
+  }
+}
+
+TEST_F(OrdersTest, ASecondNoiseWithinASecondIsDropped) {
+  CHLOGrunt* e = Enemy();
+  e->nearestEnemyDistance = 5000.0f;
+  e->EmitNoise(1000.0f);
+  EXPECT_EQ(e->noiseEventsEmitted, 1u);
+  SetFrame(5999);
+  e->EmitNoise(1000.0f);
+  EXPECT_EQ(e->noiseEventsEmitted, 1u);
+  SetFrame(6000);
+  e->EmitNoise(1000.0f);
+  EXPECT_EQ(e->noiseEventsEmitted, 2u);
+  // Its own noise beyond the nearest enemy is not heard.
+  SetFrame(9000);
+  e->EmitNoise(6000.0f);
+  EXPECT_EQ(e->noiseEventsEmitted, 2u);
+  // A silent unit makes none.
+  e->unitFlags |= UNITF_SILENT;
+  e->EmitNoise(100.0f);
+  EXPECT_EQ(e->noiseEventsEmitted, 2u);
+}
+
+TEST_F(OrdersTest, TheFleeCheckRunsOncePerHurt) {
+  World(kOpenRows);
+  CHLOGrunt* e = Enemy(Cell(1, 1));
+  CHLOGrunt* mate = Enemy(Cell(6, 6));
+  ASSERT_NE(mate, nullptr);
+  e->SetOrder(HUNT_ENEMY);
+  e->fleeThreshold = 0.5f;
+  e->health = e->GetMaxHealth() * 0.4f;
+  e->CUnit::CheckFlee();
+  EXPECT_EQ(e->order, LEGGING_IT);
+  EXPECT_EQ(e->action, ACTION_FOLLOW_ROUTE);
+  EXPECT_LT(Dist(e->routePath.Destination, mate->GetPosition()), 1.0f);
+  EXPECT_EQ(e->unitFlags & UNITF_TARGET_SEARCH, 0u);
+
+  // Hunting again at the same health: the fraction did not fall, no flight.
+  e->order = HUNT_ENEMY;
+  e->action = ACTION_TURN_ON_SPOT_TO_FACE_TARGET;
+  e->CUnit::CheckFlee();
+  EXPECT_EQ(e->order, HUNT_ENEMY);
+  // A further hurt flees again; one already legging it is left alone.
+  e->health = e->GetMaxHealth() * 0.3f;
+  e->CUnit::CheckFlee();
+  EXPECT_EQ(e->order, LEGGING_IT);
+  const float before = e->lastHealthFraction;
+  e->health = e->GetMaxHealth() * 0.1f;
+  e->CUnit::CheckFlee();
+  EXPECT_EQ(e->lastHealthFraction, before);
+}
+
+// --- Routes ------------------------------------------------------------------------------------
+
+TEST_F(OrdersTest, RouteToKeepsTakesStraightWaitsOrRoutes) {
+  World({"........", "........", "..####..", "..#.....", "..#.....", "........", "........", "........"});
+  CHLOGrunt* s = Friend(Cell(1, 1));
+  ASSERT_NE(s, nullptr);
+  // A clear straight line: a straight route of one point.
+  ASSERT_EQ(s->RouteTo(Cell(6, 1), 0), 1);
+  EXPECT_EQ(s->action, ACTION_FOLLOW_ROUTE);
+  EXPECT_EQ(s->routePath.Count, 1u);
+  EXPECT_EQ(s->destinationMode, 2);
+  // 149 from the current destination keeps the route; 150 asks again.
+  const CVector3 first = s->routePath.Destination;
+  CVector3 near149 = first;
+  near149.z += 149.0f;
+  EXPECT_EQ(s->RouteTo(near149, 0), 1);
+  EXPECT_EQ(s->routePath.Destination.z, first.z);
+  CVector3 near150 = first;
+  near150.z += 150.0f;
+  EXPECT_EQ(s->RouteTo(near150, 0), 1);
+  EXPECT_EQ(s->routePath.Destination.z, near150.z);
+  // Behind the wall: the router's path of several points.
+  ASSERT_EQ(s->RouteTo(Cell(3, 3), 0), 1);
+  EXPECT_EQ(s->action, ACTION_FOLLOW_ROUTE);
+  EXPECT_GT(s->routePath.Count, 1u);
+  EXPECT_LT(Dist(s->routePath.Points[s->routePath.Count - 1], Cell(3, 3)), 1.0f);
+  // A busy router: waiting, the destination kept for the next frame.
+  s->action = ACTION_HOLD_POSITION;
+  g_Router->SearchLimit = 0;
+  ASSERT_EQ(s->RouteTo(Cell(4, 4), 0), 1);
+  EXPECT_EQ(s->action, ACTION_WAITING_FOR_ROUTER);
+  EXPECT_LT(Dist(s->routePath.Destination, Cell(4, 4)), 1.0f);
+  g_Router->SearchLimit = kRouteSearchLimit;
+  // Outside the quadtree: refused.
+  EXPECT_EQ(s->RouteTo(CVector3{-5000.0f, 0.0f, -5000.0f}, 0), 0);
+  // A unit that may not move: refused.
+  s->SetFlag100(1);
+  EXPECT_EQ(s->RouteTo(Cell(6, 6), 0), 0);
+}
+
+TEST_F(OrdersTest, AFailedScanReportsAndTurnsToFace) {
+  // The soldier stands in a wall cell (no marker there: a scan), the goal in
+  // a sealed room the router cannot reach.
+  World({"........", ".#......", "........", "....###.", "....#.#.", "....###.", "........", "........"});
+  struct Case {
+    const char* what;
+    bool holdingFire;
+    int line;
+  };
+  const Case cases[] = {{"a friend speaks 847", false, 847}, {"holding fire it speaks 2546", true, 2546}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOGrunt* s = Friend(Cell(1, 1));
+    s->SetOrder(FOLLOW_ROUTE);
+    if (c.holdingFire) s->unitFlags |= UNITF_HOLDING_FIRE;
+    else s->unitFlags &= ~UNITF_HOLDING_FIRE;
+    ASSERT_EQ(s->RouteTo(Cell(5, 4), 0), 1);
+    ASSERT_EQ(s->action, ACTION_ROUTE_SCANNING);
+    for (int frame = 0; frame < 50 && s->action == ACTION_ROUTE_SCANNING; ++frame) {
+      SetFrame(5000 + 33 * frame);
+      g_RouteMarkerList->Update();
+      s->RouteScanStep();
+    }
+    EXPECT_EQ(s->action, ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+    EXPECT_EQ(Spoken(c.line), 1);
+    EXPECT_EQ(s->order, HOLD_POSITION_AND_LOOK_FOR_TARGETS);
+  }
+}
+
+TEST_F(OrdersTest, AScanThatFindsTheWayFollowsIt) {
+  World({"........", ".#......", "........", "........", "........", "........", "........", "........"});
+  CHLOGrunt* s = Friend(Cell(1, 1));
+  s->SetOrder(FOLLOW_ROUTE);
+  s->unitFlags &= ~UNITF_HOLDING_FIRE;
+  ASSERT_EQ(s->RouteTo(Cell(6, 6), 0), 1);
+  if (s->action == ACTION_ROUTE_SCANNING) {
+    for (int frame = 0; frame < 50 && s->action == ACTION_ROUTE_SCANNING; ++frame) {
+      SetFrame(5000 + 33 * frame);
+      g_RouteMarkerList->Update();
+      s->RouteScanStep();
+    }
+    EXPECT_EQ(Spoken(2841), 1);
+  }
+  EXPECT_EQ(s->action, ACTION_FOLLOW_ROUTE);
+  EXPECT_LT(Dist(s->routePath.Points[s->routePath.Count - 1], Cell(6, 6)), 1.0f);
+}
+
+TEST_F(OrdersTest, TheStuckMeterGrowsOnlyWhenBlocked) {
+  CHLOGrunt* s = Friend();
+  s->action = ACTION_FOLLOW_ROUTE;
+  SetFrame(5000, 0.5f);
+  struct Step {
+    int result;
+    float fraction;
+    float meter;
+  };
+  // Blocked at speed 0: +0.5 a step; at full speed the weight is 0; free: -1.0.
+  const Step steps[] = {{2, 0.0f, 0.5f}, {2, 0.0f, 1.0f}, {2, 1.0f, 1.0f}, {1, 0.0f, 0.0f}, {1, 0.0f, 0.0f}};
+  for (const Step& st : steps) {
+    s->UpdateStuckMeter(st.result, st.fraction);
+    EXPECT_NEAR(s->stuckMeter, st.meter, 1e-5f);
+  }
+  // Not following a route: no growth.
+  s->action = ACTION_HOLD_POSITION;
+  s->UpdateStuckMeter(2, 0.0f);
+  EXPECT_EQ(s->stuckMeter, 0.0f);
+  // Half speed: 1 - sin(45 degrees) with the smooth switch, 0.5 without.
+  s->action = ACTION_FOLLOW_ROUTE;
+  s->UpdateStuckMeter(2, 0.5f);
+  EXPECT_NEAR(s->stuckMeter, 0.5f * (1.0f - std::sin(0.7853982f)), 1e-5f);
+  s->stuckMeter = 0.0f;
+  SetSmoothStuck(0);
+  s->UpdateStuckMeter(2, 0.5f);
+  EXPECT_NEAR(s->stuckMeter, 0.25f, 1e-5f);
+  // Never above 4; stuck above 2.0, or 0.5 while legging it.
+  for (int i = 0; i < 40; ++i) s->UpdateStuckMeter(2, 0.0f);
+  EXPECT_EQ(s->stuckMeter, 4.0f);
+  struct Limit {
+    float meter;
+    int order;
+    bool stuck;
+  };
+  const Limit limits[] = {{2.0f, FOLLOW_ROUTE, false}, {2.01f, FOLLOW_ROUTE, true}, {0.5f, LEGGING_IT, false},
+                          {0.51f, LEGGING_IT, true}};
+  for (const Limit& l : limits) {
+    s->stuckMeter = l.meter;
+    s->order = l.order;
+    EXPECT_EQ(s->IsStuck(), l.stuck) << l.meter;
+  }
+  s->health = 0.0f;
+  EXPECT_FALSE(s->IsStuck());
+}
+
+TEST_F(OrdersTest, AHunterBacksOffAt499ButNotAt500) {
+  World(kOpenRows);
+  for (float gap : {499.0f, 500.0f}) {
+    SCOPED_TRACE(gap);
+    const CVector3 t = Cell(1, 4);
+    CHLOGrunt* own = Friend(t);
+    CHLOGrunt* e = Enemy(CVector3{t.x + gap, t.y, t.z});
+    e->SetOrder(HUNT_ENEMY);
+    e->action = ACTION_TURN_ON_SPOT_TO_FACE_TARGET;
+    e->currentTarget = own;
+    e->SetRotation(CVector3{0.0f, 270.0f, 0.0f});  // facing the target, west
+    EXPECT_EQ(e->BackOffFromTarget(), 1);
+    if (gap < 500.0f) {
+      EXPECT_EQ(e->order, LEGGING_IT);
+      EXPECT_NEAR(e->routePath.Destination.x, t.x + 750.0f, 0.01f);
+      EXPECT_NEAR(e->routePath.Destination.z, t.z, 0.01f);
+    } else {
+      EXPECT_EQ(e->order, HUNT_ENEMY);
+    }
+  }
+  // Does not apply: not hunting, or no target.
+  CHLOGrunt* idle = Enemy(Cell(5, 5));
+  EXPECT_EQ(idle->BackOffFromTarget(), 0);
+}
+
+TEST_F(OrdersTest, EscapeCandidatesComeInOrderWithTheFallback) {
+  // Open ground: the first candidate lies straight beyond the soldier.
+  World(kOpenRows);
+  CHLOGrunt* s = Enemy(CVector3{Cell(3, 3).x + 200.0f, 0.0f, Cell(3, 3).z});
+  s->fleePoint = Cell(3, 3);
+  CVector3 p{};
+  bool have = false;
+  EXPECT_EQ(s->FindEscapePoint(&p, &have), 1);
+  EXPECT_TRUE(have);
+  EXPECT_NEAR(p.x, Cell(3, 3).x + 800.0f, 0.5f);
+  EXPECT_NEAR(p.z, Cell(3, 3).z, 0.5f);
+  manager_->ClearAll();
+  FreeRouteData();
+
+  // A pocket walled all round: every candidate fails, the fallback lies 600
+  // from the danger on the line through the soldier.
+  World({"###########", "###########", "###########", "###########", "####...####", "####...####",
+         "####...####", "###########", "###########", "###########", "###########"});
+  const CVector3 d = Cell(5, 5);
+  CHLOGrunt* t = Enemy(CVector3{d.x + 200.0f, 0.0f, d.z});
+  t->fleePoint = d;
+  have = false;
+  EXPECT_EQ(t->FindEscapePoint(&p, &have), 0);
+  EXPECT_TRUE(have);
+  EXPECT_NEAR(p.x, d.x + 600.0f, 0.5f);
+  EXPECT_NEAR(p.z, d.z, 0.5f);
+  // The candidates went round by 45 degrees from straight beyond.
+  EXPECT_NEAR(t->escapeCandidates[0].x, d.x + 800.0f, 0.5f);
+  EXPECT_NEAR(t->escapeCandidates[2].z, d.z - 800.0f, 0.5f);
+}
+
+}  // namespace

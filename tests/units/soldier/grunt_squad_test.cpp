@@ -1,0 +1,290 @@
+// The squad: formation slots and their assignment, the squad check, the
+// follower step, leader links and a leader that goes away, the regroup and
+// hold calls with their spoken call, fire at will, the client's call
+// replays, the impact of a blow and the respawn.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "units/soldier/grunt_frame_links.h"
+#include "units/soldier/soldier_orders_world.h"
+
+namespace {
+
+using SquadTest = SoldierOrdersWorld;
+
+TEST_F(SquadTest, FormationSlotsLieAboutTheLeadersYawAndDoubleWhileItCrawls) {
+  World(kOpenRows);
+  const CVector3 at = Cell(4, 4);
+  CHLOGrunt* leader = Friend(at);
+  struct Case {
+    float yaw;
+    int stance;
+    int slot;
+    float angle;     // degrees
+    float distance;
+  };
+  const Case cases[] = {{0.0f, STANCE_WALK, 0, 80.0f, 200.0f},   {0.0f, STANCE_WALK, 1, 90.0f, 100.0f},
+                        {0.0f, STANCE_WALK, 2, 280.0f, 200.0f},  {90.0f, STANCE_WALK, 1, 180.0f, 100.0f},
+                        {0.0f, STANCE_CRAWL, 0, 80.0f, 400.0f},  {0.0f, STANCE_CRAWL, 1, 90.0f, 200.0f},
+                        {0.0f, STANCE_CRAWL, 2, 280.0f, 400.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    leader->SetRotation(CVector3{0.0f, c.yaw, 0.0f});
+    leader->stance = c.stance;
+    CVector3 p{};
+    ASSERT_EQ(leader->GetFormationSlotPosition(c.slot, &p), 1);
+    const float a = c.angle * 3.14159265f / 180.0f;
+    EXPECT_NEAR(p.x, at.x + std::sin(a) * c.distance, 1.0f);
+    EXPECT_NEAR(p.z, at.z + std::cos(a) * c.distance, 1.0f);
+    EXPECT_NEAR(Dist(p, at), c.distance, 1.0f);
+  }
+  CVector3 p{};
+  EXPECT_EQ(leader->GetFormationSlotPosition(3, &p), 0);
+}
+
+TEST_F(SquadTest, ThreeFollowersTakeTheAssignmentOfLeastSummedDistance) {
+  World(kOpenRows);
+  CHLOGrunt* leader = Friend(Cell(4, 4));
+  CVector3 slot[3];
+  for (int i = 0; i < 3; ++i) leader->GetFormationSlotPosition(i, &slot[i]);
+  // Follower 0 stands on slot 2, follower 1 on slot 0, follower 2 on slot 1:
+  // the fifth assignment (2, 0, 1).
+  CHLOGrunt* f[3] = {Friend(slot[2]), Friend(slot[0]), Friend(slot[1])};
+  for (CHLOGrunt* g : f) {
+    leader->AddFollower(g, 0);
+    g->formationPosition = Cell(0, 0);  // far from the slot: a move is taken
+  }
+  ASSERT_EQ(leader->CountSquadLinks(), 3);
+  leader->UpdateFormation();
+  EXPECT_EQ(leader->lastFormationAssignment, 4);
+  for (CHLOGrunt* g : f) {
+    EXPECT_EQ(g->pendingFormation, 0u);  // standing on its slot: the slot is where it stands
+    EXPECT_LT(Dist(g->formationPosition, g->GetPosition()), 0.01f);
+  }
+}
+
+TEST_F(SquadTest, TwoFollowersAtEqualSumsTakeTheFirstAssignment) {
+  World(kOpenRows);
+  CHLOGrunt* leader = Friend(Cell(4, 4));
+  CHLOGrunt* a = Friend(Cell(4, 1));
+  CHLOGrunt* b = Friend(Cell(4, 1));
+  leader->AddFollower(a, 0);
+  leader->AddFollower(b, 0);
+  a->formationPosition = b->formationPosition = Cell(7, 7);
+  leader->UpdateFormation();
+  CVector3 s0{};
+  leader->GetFormationSlotPosition(0, &s0);
+  ASSERT_EQ(a->pendingFormation, 1u);
+  EXPECT_LT(Dist(a->pendingFormationPosition, s0), 0.01f);
+}
+
+TEST_F(SquadTest, ANewSlot399AwayIsNotTaken) {
+  World(kOpenRows);
+  CHLOGrunt* leader = Friend(Cell(4, 4));
+  CHLOGrunt* f = Friend(Cell(1, 1));
+  leader->AddFollower(f, 0);
+  const CVector3 old = Cell(6, 4);
+  for (float gap : {399.0f, 400.0f}) {
+    f->formationPosition = old;
+    f->pendingFormation = 0;
+    f->MoveToFormationPosition(CVector3{old.x, old.y, old.z + gap});
+    EXPECT_EQ(f->pendingFormation, gap < 400.0f ? 0u : 1u) << gap;
+  }
+  // Without a leader nothing is taken.
+  CHLOGrunt* alone = Friend(Cell(2, 2));
+  alone->formationPosition = old;
+  alone->MoveToFormationPosition(Cell(7, 7));
+  EXPECT_EQ(alone->pendingFormation, 0u);
+}
+
+TEST_F(SquadTest, TheSquadCheckRunsEvery250MsAndFindsAFollowerAway) {
+  World(kOpenRows);
+  CHLOGrunt* leader = Friend(Cell(1, 4));
+  CHLOGrunt* f = Friend(CVector3{Cell(1, 4).x + 599.0f, 0.0f, Cell(1, 4).z});
+  leader->AddFollower(f, 0);
+  f->Instance->SetPosition(f->GetPosition(), true);
+  f->TakeReferencePosition();
+  EXPECT_FALSE(leader->IsSquadStretched());
+  f->Instance->SetPosition(CVector3{Cell(1, 4).x + 601.0f, 0.0f, Cell(1, 4).z}, true);
+  SetFrame(5249);
+  EXPECT_FALSE(leader->IsSquadStretched());  // checked 249 ms ago
+  SetFrame(5250);
+  EXPECT_TRUE(leader->IsSquadStretched());
+}
+
+TEST_F(SquadTest, AFollowerAtItsSlotFacesTheLeadersWayElseRoutesToIt) {
+  World(kOpenRows);
+  CHLOGrunt* leader = Friend(Cell(1, 1));
+  CHLOGrunt* f = Friend(Cell(1, 2));
+  leader->AddFollower(f, 0);
+  EXPECT_EQ(f->order, FOLLOW_LEADER);
+  EXPECT_EQ(f->GetLeader(), leader);
+  f->RunOrder();
+  EXPECT_EQ(f->action, ACTION_TURN_ON_SPOT_TO_LEADERS_ORIENTATION);
+  f->formationPosition = Cell(6, 6);
+  f->RunOrder();
+  EXPECT_EQ(f->action, ACTION_FOLLOW_ROUTE);
+  EXPECT_LT(Dist(f->routePath.Destination, Cell(6, 6)), 1.0f);
+}
+
+TEST_F(SquadTest, ALeaderThatGoesAwayLeavesItsFollowersHolding) {
+  World(kOpenRows);
+  CHLOGrunt* leader = Friend(Cell(1, 1));
+  CHLOGrunt* a = Friend(Cell(1, 2));
+  CHLOGrunt* b = Friend(Cell(2, 2));
+  leader->AddFollower(a, 0);
+  leader->AddFollower(b, 0);
+  manager_->DeleteObject(leader);
+  for (CHLOGrunt* f : {a, b}) {
+    EXPECT_EQ(f->GetLeader(), nullptr);
+    EXPECT_EQ(f->order, HOLD_POSITION_AND_LOOK_FOR_TARGETS);
+    f->RunOrder();
+    EXPECT_EQ(f->action, ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+  }
+  // A hunt target that goes away ends the hunt.
+  CHLOGrunt* hunter = Enemy(Cell(6, 6));
+  CHLOGrunt* prey = Friend(Cell(6, 1));
+  hunter->SetHuntTarget(prey);
+  hunter->SetOrder(HUNT_ENEMY);
+  manager_->DeleteObject(prey);
+  hunter->RunOrder();
+  EXPECT_NE(hunter->order, HUNT_ENEMY);
+  EXPECT_EQ(hunter->GetHuntTarget(), nullptr);
+}
+
+TEST_F(SquadTest, RegroupAndHoldCallsAreSpokenHalfASecondLater) {
+  World(kOpenRows);
+  CHLOGrunt* leader = Friend(Cell(1, 1));
+  leader->unitFlags &= ~UNITF_HOLDING_FIRE;
+  leader->squadId = 7;
+  // No mate of the same squad: nothing happens.
+  Friend(Cell(2, 2))->squadId = 3;
+  leader->CallSquadRegroup();
+  EXPECT_EQ(leader->callTime, 0u);
+  EXPECT_EQ(leader->CountSquadLinks(), 0);
+
+  CHLOGrunt* mate = Friend(Cell(2, 1));
+  mate->squadId = 7;
+  leader->CallSquadRegroup();
+  EXPECT_EQ(mate->GetLeader(), leader);
+  EXPECT_EQ(mate->order, FOLLOW_LEADER);
+  EXPECT_EQ(leader->callTime, 5500u);
+  EXPECT_NE(leader->soldierFlags & 0x40u, 0u);
+  SetFrame(5499);
+  leader->UpdateCall();
+  EXPECT_EQ(Spoken(5), 0);
+  SetFrame(5500);
+  leader->UpdateCall();
+  EXPECT_EQ(Spoken(5), 1);
+  EXPECT_EQ(leader->callTime, 0u);
+
+  leader->CallSquadHold();
+  EXPECT_EQ(mate->GetLeader(), nullptr);
+  EXPECT_EQ(mate->order, HOLD_POSITION_AND_LOOK_FOR_TARGETS);
+  EXPECT_EQ(leader->callTime, 6000u);
+  SetFrame(6000);
+  leader->UpdateCall();
+  EXPECT_EQ(Spoken(9), 1);
+  // A second hold finds no one to dismiss.
+  leader->CallSquadHold();
+  EXPECT_EQ(leader->callTime, 0u);
+}
+
+TEST_F(SquadTest, TheSquadTogglesFireAtWillAndSchedulesItsCall) {
+  World(kOpenRows);
+  CHLOGrunt* boss = Friend(Cell(1, 1));
+  CHLOGrunt* m1 = Friend(Cell(2, 1));
+  CHLOGrunt* m2 = Friend(Cell(3, 1));
+  CHLOGrunt* other = Friend(Cell(4, 1));
+  other->squadId = boss->squadId + 1;
+  m1->unitFlags |= UNITF_FIRE_AT_WILL;
+  boss->ToggleSquadFireAtWill(1);
+  for (CHLOGrunt* g : {boss, m1, m2}) EXPECT_NE(g->unitFlags & UNITF_FIRE_AT_WILL, 0u);
+  EXPECT_EQ(other->unitFlags & UNITF_FIRE_AT_WILL, 0u);
+  EXPECT_NE(boss->soldierFlags & 0x80u, 0u);
+  EXPECT_EQ(boss->callTime, 5500u);
+  // Every mate at fire at will: all of them, the commander too, are switched off.
+  boss->ToggleSquadFireAtWill(1);
+  for (CHLOGrunt* g : {boss, m1, m2}) EXPECT_EQ(g->unitFlags & UNITF_FIRE_AT_WILL, 0u);
+  EXPECT_NE(boss->soldierFlags & 0x100u, 0u);
+  EXPECT_EQ(boss->soldierFlags & 0x80u, 0u);
+  // One soldier.
+  boss->ToggleFireAtWill(m2);
+  EXPECT_NE(m2->unitFlags & UNITF_FIRE_AT_WILL, 0u);
+}
+
+TEST_F(SquadTest, ClientCallReplaysAreHeardAt250RunningAnd100Walking) {
+  World(kOpenRows);
+  struct Case {
+    int stance;
+    bool regroup;
+    int event;
+    float range;
+  };
+  const Case cases[] = {{STANCE_RUN, true, 5, 250.0f},
+                        {STANCE_WALK, true, 6, 100.0f},
+                        {STANCE_RUN, false, 9, 250.0f},
+                        {STANCE_WALK, false, 10, 100.0f},
+                        {STANCE_CRAWL, true, -1, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    const std::size_t before = sound_->PlayLog().size();
+    CHLOGrunt* s = Friend(Cell(3, 3));
+    s->ReferencePosition = Cell(0, 0);  // away from its reference point
+    s->stance = c.stance;
+    if (c.regroup) s->PlayRegroupCall();
+    else s->PlayHoldCall();
+    if (c.event < 0) {
+      EXPECT_EQ(sound_->PlayLog().size(), before);
+      continue;
+    }
+    ASSERT_EQ(sound_->PlayLog().size(), before + 1);
+    EXPECT_EQ(sound_->PlayLog().back().event, c.event);
+    EXPECT_EQ(sound_->PlayLog().back().range, c.range);
+  }
+}
+
+TEST_F(SquadTest, AnImpactAbove100MakesNoiseAndAlwaysRaisesEvent77) {
+  World(kOpenRows);
+  for (float strength : {100.0f, 150.0f}) {
+    g_ordersEvents.clear();
+    CHLOGrunt* s = Friend(Cell(3, 3));
+    s->nearestEnemyDistance = 1e7f;
+    s->ApplyImpact(strength);
+    ASSERT_EQ(EventsOf(MEV_SOLDIER_IMPACT), 1);
+    float raised = 0.0f;
+    std::memcpy(&raised, &g_ordersEvents[0].second.at(1), sizeof raised);
+    EXPECT_EQ(raised, strength);
+    EXPECT_EQ(s->noiseEventsEmitted, strength > 100.0f ? 1u : 0u);
+  }
+}
+
+TEST_F(SquadTest, ARespawnFollowsItsStepsAndBlocksDamageFor15Seconds) {
+  World(kOpenRows);
+  CHLOGrunt* s = Friend(Cell(1, 1));
+  s->health = 0.0f;
+  const CVector3 spawn = Cell(5, 5);
+  s->ScheduleRespawn(spawn, CVector3{0.0f, 90.0f, 0.0f}, 50.0f, 0);
+  EXPECT_EQ(s->respawnPending, 1u);
+  std::vector<std::string> trace;
+  SetGruntStepTrace(&trace);
+  s->Update();
+  SetGruntStepTrace(nullptr);
+  std::vector<std::string> steps;
+  for (const std::string& t : trace)
+    if (t.rfind("respawn: ", 0) == 0) steps.push_back(t);
+  EXPECT_EQ(steps, (std::vector<std::string>{"respawn: ResetToSpawn", "respawn: place", "respawn: stance",
+                                             "respawn: transient state", "respawn: movement state",
+                                             "respawn: weapons", "respawn: event 50", "respawn: damage block",
+                                             "respawn: enable"}));
+  EXPECT_EQ(s->respawnPending, 0u);
+  EXPECT_EQ(s->respawnTime, 0u);
+  EXPECT_EQ(s->networkDamageBlockUntil, 20000u);
+  EXPECT_FLOAT_EQ(s->health, s->GetMaxHealth() * 0.5f);
+  EXPECT_EQ(s->baseStance, STANCE_RUN);
+  EXPECT_EQ(EventsOf(MEV_UNIT_RESPAWNED), 1);
+  EXPECT_NEAR(s->GetPosition().x, spawn.x, 0.01f);
+}
+
+}  // namespace

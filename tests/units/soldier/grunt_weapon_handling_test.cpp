@@ -1,0 +1,334 @@
+// The soldier's weapon handling on the tools' stats and rules: the trigger
+// behind the mission's hold gate, the automatic reload's time and the reload
+// it leads to, the shotgun's pump, the grenade warnings, planting a charge
+// through the armed-charge table, and defusing one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "foundation/memory/memory_manager.h"
+#include "menus/records/armed_charge_table.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_names.h"
+#include "shell/stats/stats_tables.h"
+#include "shell/stats/weapon_stats.h"
+#include "sound/sound_manager.h"
+#include "units/base/side_hostility.h"
+#include "units/base/unit_events.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/units_test_world.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+class GruntWeaponHandlingTest : public UnitsTestWorld {
+ protected:
+  void SetUp() override {
+    UnitsTestWorld::SetUp();
+    ASSERT_TRUE(LoadStats());
+    ASSERT_TRUE(LoadRules());
+    g_ArmedChargeTable.Clear();
+  }
+  void TearDown() override {
+    g_ArmedChargeTable.Clear();
+    g_LocalPlayers.RemoveAll();
+    UnitsTestWorld::TearDown();
+  }
+  // A soldier of the kind holding a new weapon of the record named.
+  CWeapon* GiveWeapon(CHLOGrunt* s, const char* record, int count = 1) {
+    const void* stats = FindStats(record, STATS_WEAPON);
+    EXPECT_NE(stats, nullptr) << record;
+    CWeapon* w = AsWeapon(s->CreateInventoryItem(stats, count));
+    EXPECT_NE(w, nullptr) << record;
+    if (w != nullptr) s->SelectItem(w, true);
+    return w;
+  }
+  int Plays(int event) const {
+    int n = 0;
+    for (const SoundPlayRecord& p : sound_->PlayLog()) n += p.event == event;
+    return n;
+  }
+  const SoundPlayRecord* LastPlay(int event) const {
+    const SoundPlayRecord* last = nullptr;
+    for (const SoundPlayRecord& p : sound_->PlayLog())
+      if (p.event == event) last = &p;
+    return last;
+  }
+  int Raised(std::uint32_t code) const {
+    int n = 0;
+    for (const RaisedEvent& e : events_) n += e.code == code;
+    return n;
+  }
+  void AttachPlayer(CHLOGrunt* s) {
+    CLocalPlayer* p = g_LocalPlayers.Add();
+    s->player = p;
+    p->Soldier = s;
+  }
+};
+
+// --- The trigger, its gate and the automatic reload ------------------------------------
+
+TEST_F(GruntWeaponHandlingTest, TheMissionsHoldGateDecidesWhetherAnAimedGunFires) {
+  CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(s, nullptr);
+  CWeapon* rifle = GiveWeapon(s, "Rifle", 3);
+  ASSERT_NE(rifle, nullptr);
+  RecordEvents();
+  struct Case {
+    int upperBody;
+    std::uint32_t answer;  // 68's answer word
+    bool fires;
+  } cases[] = {
+      {UB_AIMING, 1, true},
+      {UB_AIMING, 0, false},   // the plug-in holds the gun
+      {UB_LOWERED, 1, false},  // not aimed: the trigger is not held
+      {UB_AIMING_PRONE, 1, true},
+  };
+  std::uint32_t now = 5000;
+  for (const Case& c : cases) {
+    answers_ = {{68u, c.answer}};
+    now += 1000;
+    SetTime(now);
+    s->upperBodyState = c.upperBody;
+    rifle->fired = 0;
+    rifle->PullTrigger(s);
+    const int before = rifle->quantity;
+    const int gates = Raised(68);
+    s->UpdateWeaponHandling();
+    EXPECT_EQ(rifle->quantity < before, c.fires) << "upper body " << c.upperBody << " answer " << c.answer;
+    EXPECT_EQ(Raised(68) - gates, c.upperBody == UB_LOWERED ? 0 : 1) << "the gate is asked only while aiming";
+  }
+  // The gate's block: soldier id, item id, the preset answer 1.
+  ASSERT_FALSE(events_.empty());
+  const RaisedEvent& gate = events_.back();
+  ASSERT_GE(gate.words.size(), 3u);
+  EXPECT_EQ(gate.words[0], static_cast<std::uint32_t>(s->Id));
+  EXPECT_EQ(gate.words[1], static_cast<std::uint32_t>(rifle->Id));
+}
+
+TEST_F(GruntWeaponHandlingTest, AnEmptyMagazineTimesTheReloadAndTheUpperBodyCarriesItOut) {
+  CHLOGrunt* s = MakeSoldier("EnemyGuard", 1);
+  ASSERT_NE(s, nullptr);
+  CWeapon* rifle = GiveWeapon(s, "Rifle", 3);
+  ASSERT_NE(rifle, nullptr);
+  s->upperBodyState = UB_LOWERED;
+  rifle->spent = rifle->MagazineSize();  // the magazine is empty
+  SetTime(10000);
+  s->UpdateWeaponHandling();
+  // The rifle's 80 ms by the reload modifier of row 2: a rookie guard with
+  // its rifle skill at level 1 reads two rows up (1.2).
+  const std::uint32_t delay = static_cast<std::uint32_t>(s->GetSkillModifier(10, 80.0f));
+  EXPECT_EQ(delay, 96u);
+  EXPECT_EQ(s->reloadTime, 10000u + delay);
+  // Not yet due: the upper body waits.
+  SetTime(10000 + delay - 1);
+  s->StepUpperBodyState();
+  EXPECT_EQ(s->upperBodyState, UB_LOWERED);
+  EXPECT_EQ(Plays(2), 0);
+  // Due: the reload begins with its sound at the soldier, range 200.
+  SetTime(10000 + delay);
+  s->StepUpperBodyState();
+  EXPECT_EQ(s->upperBodyState, UB_RELOAD);
+  ASSERT_NE(LastPlay(2), nullptr);
+  EXPECT_FLOAT_EQ(LastPlay(2)->range, 200.0f);
+  // Its animation over (the once-played mark), the magazine goes in.
+  s->soldierFlags |= 0x1;
+  s->StepUpperBodyState();
+  EXPECT_EQ(rifle->spent, 0);
+  EXPECT_EQ(s->reloadTime, 0u);
+  EXPECT_EQ(s->upperBodyState, UB_LOWERED);
+}
+
+TEST_F(GruntWeaponHandlingTest, AReloadRequestNeedsAWeaponThatCanTakeOneAndARuleThatAllowsIt) {
+  CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(s, nullptr);
+  CWeapon* rifle = GiveWeapon(s, "Rifle", 3);
+  ASSERT_NE(rifle, nullptr);
+  s->upperBodyState = UB_LOWERED;
+  // A full magazine takes no reload.
+  EXPECT_EQ(s->CanStartReload(), 0);
+  EXPECT_EQ(s->StartReload(), 0);
+  EXPECT_EQ(Plays(2), 0);
+  rifle->spent = 5;
+  EXPECT_EQ(s->CanStartReload(), 1);
+  EXPECT_EQ(s->upperBodyState, UB_LOWERED) << "asking changes nothing";
+  EXPECT_EQ(s->StartReload(), 1);
+  EXPECT_EQ(s->upperBodyState, UB_RELOAD);
+  EXPECT_EQ(Plays(2), 1);
+  // Mid-reload no rule takes a second one: refused, silent.
+  EXPECT_EQ(s->CanStartReload(), 0);
+  EXPECT_EQ(s->StartReload(), 0);
+  EXPECT_EQ(Plays(2), 1);
+}
+
+TEST_F(GruntWeaponHandlingTest, AShotgunIsPumpedAfterAShotUnlessTheShotEmptiedIt) {
+  // A shotgun of its own: the demo's weapons have none.
+  static char name[] = "TestShotgun";
+  WeaponStats record{};
+  record.Kind = STATS_WEAPON;
+  record.Name = name;
+  record.WeaponClass = WEAPON_SHOTGUN;
+  record.RoundsPerMag = 2;
+  record.MaxMagazines = 4;
+  record.FireModeFlags = FIREMODE_SINGLE;
+  record.Time17 = 500;
+  CHLOGrunt* s = MakeSoldier("EnemyGuard", 1);
+  ASSERT_NE(s, nullptr);
+  HLOSpawnRecord r;
+  r.id = manager_->NextFreeId();
+  r.kind = HLO_WEAPON;
+  std::strcpy(r.statsName, name);
+  MEM_OWNER();
+  auto* shotgun = MEM_NEW(MEMCAT_WORLD_OBJECT) CWeapon(r, &record);
+  shotgun->Kind = HLO_WEAPON;
+  manager_->InsertObject(shotgun);
+  shotgun->SetInitialQuantity(2);
+  ASSERT_NE(s->AddItem(shotgun, 0, 1), nullptr);
+  s->SelectItem(shotgun, true);
+  s->upperBodyState = UB_AIMING;
+  SetTime(20000);
+  // First shot: a round is left, the gun is pumped 100 above the soldier.
+  shotgun->PullTrigger(s);
+  s->UpdateWeaponHandling();
+  EXPECT_EQ(shotgun->spent, 1);
+  ASSERT_EQ(Plays(3275), 1);
+  const CVector3 at = s->GetPosition();
+  EXPECT_FLOAT_EQ(LastPlay(3275)->position.y, at.y + 100.0f);
+  EXPECT_FLOAT_EQ(LastPlay(3275)->range, 300.0f);
+  // Second shot empties it: no pump, and the next step times the reload.
+  s->upperBodyState = UB_AIMING;
+  SetTime(30000);
+  shotgun->fired = 0;
+  shotgun->PullTrigger(s);
+  s->UpdateWeaponHandling();
+  EXPECT_EQ(shotgun->spent, 2);
+  EXPECT_EQ(Plays(3275), 1);
+  EXPECT_EQ(s->reloadTime, 0u);
+  s->UpdateWeaponHandling();
+  EXPECT_EQ(s->reloadTime, 30000u + static_cast<std::uint32_t>(s->GetSkillModifier(10, 500.0f)));
+  s->SelectItem(nullptr, true);
+  s->RemoveItem(shotgun, false, true);
+}
+
+// --- Grenades ---------------------------------------------------------------------------
+
+TEST_F(GruntWeaponHandlingTest, AGrenadeWithNothingLeftIsNotThrown) {
+  CHLOGrunt* s = MakeSoldier("EnemyGuard", 1);
+  ASSERT_NE(s, nullptr);
+  CWeapon* grenade = GiveWeapon(s, "Grenade", 1);
+  ASSERT_NE(grenade, nullptr);
+  grenade->quantity = 0;
+  s->throwPending = 1;
+  s->ReleaseGrenade();
+  EXPECT_EQ(s->throwPending, 1u);
+  EXPECT_EQ(s->soldierFlags & 0x1000u, 0u);
+  EXPECT_EQ(s->itemInHand, grenade);
+}
+
+// --- Charges ----------------------------------------------------------------------------
+
+TEST_F(GruntWeaponHandlingTest, PlantingArmsTheChargeOnTheFirstStepAfterItsTwoSecondsAndDropsIt) {
+  CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {100, 0, 100});
+  ASSERT_NE(s, nullptr);
+  CWeapon* c4 = GiveWeapon(s, "C4", 1);
+  ASSERT_NE(c4, nullptr);
+  ASSERT_EQ(c4->fireMode, FM_TIMED);
+  RecordEvents();
+  SetTime(50000);
+  s->PlantCharge(0);
+  EXPECT_NE(s->unitFlags & UNITF_PLANTING, 0u);
+  EXPECT_EQ(s->plantStartTime, 50000u);
+  SetTime(52000);  // 2000 ms have passed, not more
+  s->PlantCharge(0);
+  EXPECT_EQ(g_ArmedChargeTable.Contains(c4), 0);
+  EXPECT_EQ(s->plantStartTime, 50000u) << "the planting is not restamped";
+  SetTime(52001);
+  s->PlantCharge(0);
+  EXPECT_EQ(g_ArmedChargeTable.Contains(c4), 1);
+  EXPECT_EQ(g_ArmedChargeTable.Planter(c4), s);
+  EXPECT_EQ(s->unitFlags & UNITF_PLANTING, 0u);
+  EXPECT_EQ(Plays(30), 1);
+  EXPECT_FLOAT_EQ(LastPlay(30)->range, 300.0f);
+  EXPECT_EQ(Raised(23), 1);
+  EXPECT_NE(s->itemInHand, c4) << "dropped where it stands";
+  EXPECT_EQ(c4->holder, nullptr);
+}
+
+TEST_F(GruntWeaponHandlingTest, AFifthArmedChargeIsRefusedAndStaysInHand) {
+  CHLOGrunt* s = MakeSoldier("SquadEngineer", 0);
+  ASSERT_NE(s, nullptr);
+  // Four charges armed already, by a second engineer.
+  CHLOGrunt* other = MakeSoldier("SquadEngineer", 0, {2000, 0, 0});
+  ASSERT_NE(other, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    CWeapon* c = GiveWeapon(other, "C4", 1);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Arm(other), 1) << i;
+  }
+  CWeapon* fifth = GiveWeapon(s, "C4", 1);
+  ASSERT_NE(fifth, nullptr);
+  RecordEvents();
+  SetTime(60000);
+  s->PlantCharge(0);
+  SetTime(70000);
+  s->PlantCharge(0);
+  EXPECT_EQ(g_ArmedChargeTable.Contains(fifth), 0);
+  EXPECT_EQ(fifth->fired, 0);
+  EXPECT_EQ(s->itemInHand, fifth);
+  EXPECT_EQ(s->unitFlags & UNITF_PLANTING, 0u) << "the planting still ends";
+  EXPECT_EQ(Plays(30), 0);
+  EXPECT_EQ(Raised(23), 0);
+}
+
+TEST_F(GruntWeaponHandlingTest, DefusingRunsFiveSecondsAndTakesTheChargeOutOfTheTable) {
+  CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {0, 0, 0});
+  CHLOGrunt* planter = MakeSoldier("SquadEngineer", 0, {3000, 0, 0});
+  ASSERT_TRUE(s && planter);
+  CWeapon* charge = GiveWeapon(planter, "C4", 1);
+  ASSERT_NE(charge, nullptr);
+  ASSERT_EQ(charge->Arm(planter), 1);
+  RecordEvents();
+  SetTime(80000);
+  s->SetInteraction(charge, 21, 1);
+  EXPECT_NE(s->unitFlags & UNITF_INTERACTING, 0u);
+  EXPECT_EQ(s->interactionPartner, charge);
+  EXPECT_EQ(s->interactionStart, 80000u);
+  SetTime(84999);
+  GruntProcess(s);
+  EXPECT_EQ(g_ArmedChargeTable.Contains(charge), 1) << "not yet";
+  SetTime(85000);
+  GruntProcess(s);
+  EXPECT_EQ(g_ArmedChargeTable.Contains(charge), 0);
+  EXPECT_EQ(charge->fired, 0);
+  EXPECT_EQ(s->unitFlags & UNITF_INTERACTING, 0u);
+  EXPECT_EQ(Raised(66), 1);
+  // Code 22 ends one early and leaves the charge alone.
+  CWeapon* second = GiveWeapon(planter, "C4", 1);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->Arm(planter), 1);
+  s->SetInteraction(second, 21, 1);
+  s->SetInteraction(second, 22, 1);
+  EXPECT_EQ(s->interactionPartner, nullptr);
+  EXPECT_EQ(s->unitFlags & UNITF_INTERACTING, 0u);
+  EXPECT_EQ(g_ArmedChargeTable.Contains(second), 1);
+}
+
+TEST_F(GruntWeaponHandlingTest, AChargeThatGoesAwayLeavesNoEntryBehind) {
+  CHLOGrunt* planter = MakeSoldier("SquadEngineer", 0);
+  ASSERT_NE(planter, nullptr);
+  CWeapon* charge = GiveWeapon(planter, "C4", 1);
+  ASSERT_NE(charge, nullptr);
+  ASSERT_EQ(charge->Arm(planter), 1);
+  planter->SelectItem(nullptr, true);
+  planter->RemoveItem(charge, true, true);
+  manager_->DeleteObject(charge);
+  for (int i = 0; i < ArmedChargeTable::kEntries; ++i) EXPECT_EQ(g_ArmedChargeTable.Get(i).Charge, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,667 @@
+// The vehicle class over the tools' stats tables and rule file, without the
+// engine: seats and roles, the seat searches, the states and the speed ramp,
+// armour, part hits and destruction, the two network messages, and driving
+// a waypoint loop without physics.
+#include "units/vehicle/vehicle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "control/players/local_player.h"
+#include "menus/screens/screen_manager.h"
+#include "net/bits/bit_stream.h"
+#include "net/mp_layer.h"
+#include "shell/stats/vehicle_stats.h"
+#include "units/soldier/grunt.h"
+#include "units/units_test_world.h"
+#include "units/vehicle/vehicle_states.h"
+#include "world/environment/env_waypoints.h"
+#include "world/objects/chlo_manager.h"
+#include "world/sky/difficulty.h"
+
+namespace {
+
+std::vector<std::vector<std::uint8_t>> g_sent;
+
+void CatchMessage(CNetMessage& m) {
+  CBitStream s;
+  ASSERT_TRUE(m.Write(s));
+  std::uint8_t bytes[64] = {};
+  std::uint32_t bits = 0, count = 0;
+  s.Begin(CBitStream::MODE_READ);
+  ASSERT_TRUE(s.ExportBytes(bytes, sizeof bytes, &bits, &count));
+  s.End();
+  g_sent.emplace_back(bytes, bytes + count);
+  g_sent.back().push_back(static_cast<std::uint8_t>(bits));
+}
+
+// Reads a caught message back as a receiver does: the framing, then the
+// vehicle reader.
+bool Deliver(const std::vector<std::uint8_t>& sent) {
+  CBitStream s;
+  s.Begin(CBitStream::MODE_WRITE);
+  s.ImportBytes(sent.data(), sent.size() - 1, sent.back());
+  s.End();
+  s.Begin(CBitStream::MODE_READ);
+  std::uint32_t flag = 0, type = 0;
+  const bool ok = s.ReadBits(&flag, 1) && s.ReadBits(&type, 5) && ReceiveVehicleMessage(type, s);
+  s.End();
+  return ok;
+}
+
+class VehicleTest : public UnitsTestWorld {
+ protected:
+  void SetUp() override {
+    UnitsTestWorld::SetUp();
+    ASSERT_TRUE(LoadStats());
+    ASSERT_TRUE(LoadRules());
+    RecordEvents();
+    g_sent.clear();
+    SetVehicleMessageSink(CatchMessage);
+    g_Difficulty = CDifficulty{};
+  }
+  void TearDown() override {
+    SetVehicleMessageSink(nullptr);
+    if (g_EnvWaypoints == &waypoints_) g_EnvWaypoints = saved_;
+    UnitsTestWorld::TearDown();
+  }
+
+  CHLOVehicle* MakeVehicle(const char* kind, int side = 0, const CVector3& at = {}, float heading = 0.0f,
+                           int waypoint = -1) {
+    HLOSpawnRecord r;
+    r.Init();
+    std::snprintf(r.statsName, sizeof r.statsName, "%s", kind);
+    std::snprintf(r.objectName, sizeof r.objectName, "%s", kind);
+    r.statsTable = 2;
+    r.side = static_cast<std::uint8_t>(side);
+    r.position = at;
+    r.rotation = CVector3{0.0f, heading, 0.0f};
+    r.objectFlags = HLOF_ACTIVE;
+    r.furtherId = waypoint;
+    r.id = manager_->NextFreeId();
+    return AsVehicle(manager_->CreateObject(r));
+  }
+
+  // Soldiers put in seats directly (seating on connectors needs a body).
+  CHLOGrunt* Seat(CHLOVehicle* v, int seat, int side = 0) {
+    CHLOGrunt* s = MakeSoldier("SquadRifleman", side);
+    v->crew[seat] = s;
+    s->vehicle = v;
+    return s;
+  }
+
+  void UseWaypoints(const std::vector<CVector3>& points, bool loop) {
+    saved_ = g_EnvWaypoints;
+    waypoints_.Init();
+    for (const CVector3& p : points) waypoints_.Add(p, nullptr);
+    for (int i = 0; i + 1 < static_cast<int>(points.size()); ++i) waypoints_.SetNext(i, i + 1);
+    if (loop) waypoints_.SetNext(static_cast<int>(points.size()) - 1, 0);
+    g_EnvWaypoints = &waypoints_;
+  }
+
+  // One frame of the game clock: the time and the frame's seconds.
+  void Frame(std::uint32_t ms, float seconds) {
+    CTimer::State st;
+    clock_.SaveState(&st);
+    st.gameTime = ms;
+    st.frameTime = seconds;
+    st.frameTimeMs = static_cast<std::uint32_t>(seconds * 1000.0f);
+    st.running = 1;
+    clock_.RestoreState(st);
+  }
+
+  int EventsOf(std::uint32_t code) const {
+    int n = 0;
+    for (const RaisedEvent& e : events_) n += e.code == code;
+    return n;
+  }
+
+  EnvWaypointList waypoints_;
+  EnvWaypointList* saved_ = nullptr;
+};
+
+TEST_F(VehicleTest, SeatsAndRolesFollowThePropulsionAndTheWeapons) {
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  CHLOVehicle* gun = MakeVehicle("UnitsGun");
+  CHLOVehicle* goat = MakeVehicle("UnitsGoat");
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(gun, nullptr);
+  ASSERT_NE(goat, nullptr);
+  ASSERT_EQ(jeep->ExistingWeapons(), 1);
+  ASSERT_EQ(gun->ExistingWeapons(), 2);
+  struct Case {
+    CHLOVehicle* v;
+    int seat;
+    bool free;
+    int role;
+    int index;
+  } cases[] = {
+      // A car with one weapon: driver, gunner, passengers; seat 8 refused.
+      {jeep, 0, true, CREW_DRIVER, 0}, {jeep, 1, true, CREW_GUNNER, 1}, {jeep, 2, true, CREW_PASSENGER, 2},
+      {jeep, 3, true, CREW_PASSENGER, 3}, {jeep, 4, false, CREW_PASSENGER, 4}, {jeep, 8, false, -1, -1},
+      // A fixed gun with two weapons: seat i is the gunner of weapon i.
+      {gun, 0, true, CREW_GUNNER, 0}, {gun, 1, true, CREW_GUNNER, 1}, {gun, 2, true, CREW_PASSENGER, 2},
+      {gun, 3, false, CREW_PASSENGER, 3},
+      // No crew at all.
+      {goat, 0, false, CREW_DRIVER, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.v->GetVehicleStats()->Name << " seat " << c.seat);
+    int role = -1, index = -1;
+    EXPECT_EQ(c.v->CheckSeat(c.seat, &role, &index), c.free);
+    EXPECT_EQ(role, c.role);
+    EXPECT_EQ(index, c.index);
+  }
+  EXPECT_EQ(gun->SeatToWeaponIndex(1), 1);
+  EXPECT_EQ(jeep->SeatToWeaponIndex(1), 0);
+  EXPECT_EQ(jeep->WeaponToSeatIndex(0), 1);
+  // Role 3 for an object not aboard, and for any object of a crewless vehicle.
+  CHLOGrunt* walker = MakeSoldier("SquadRifleman", 0);
+  int seat = 99;
+  EXPECT_EQ(jeep->GetCrewRole(walker, &seat), CREW_NOT_ABOARD);
+  EXPECT_EQ(seat, -1);
+  EXPECT_EQ(goat->GetCrewRole(walker, &seat), CREW_NOT_ABOARD);
+  CHLOGrunt* gunner = Seat(jeep, 1);
+  EXPECT_EQ(jeep->GetCrewRole(gunner, &seat), CREW_GUNNER);
+  EXPECT_EQ(seat, 1);
+  EXPECT_EQ(jeep->GetFirstGunner(), gunner);
+  // Without bodies the weapons cannot be mounted, which is all that is said.
+  for (const std::string& b : Boxes()) EXPECT_NE(b.find("Not anim - vehicle Units"), std::string::npos) << b;
+}
+
+TEST_F(VehicleTest, FlyingVehiclesReportTheirCrewAndCarryNobody) {
+  CHLOVehicle* heli = MakeVehicle("UnitsHeli");
+  ASSERT_NE(heli, nullptr);
+  EXPECT_TRUE(heli->IsFlying());
+  EXPECT_EQ(heli->CrewCount(), 0);
+  EXPECT_EQ(heli->crew, nullptr);
+  int told = 0;
+  for (const std::string& b : Boxes()) told += b.find("CHLOVehicle():Cannot have crew for flying vehicle UnitsHeli") != std::string::npos;
+  EXPECT_EQ(told, 1);
+  int role = 0, seat = 0;
+  EXPECT_FALSE(heli->FindAnySeat(MakeSoldier("SquadRifleman", 0), &role, &seat));
+}
+
+TEST_F(VehicleTest, SeatSearchesTakeTheRulesOfRolesSidesAndHealth) {
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  ASSERT_NE(jeep, nullptr);
+  CHLOGrunt* newcomer = MakeSoldier("SquadRifleman", 0);
+  int seat = -1, role = -1;
+  ASSERT_TRUE(jeep->FindFreeSeat(newcomer, CREW_DRIVER, &seat));
+  EXPECT_EQ(seat, 0);
+  Seat(jeep, 0);
+  // Driver's seat taken: the first empty seat from the gunner seats on.
+  ASSERT_TRUE(jeep->FindFreeSeat(newcomer, CREW_DRIVER, &seat));
+  EXPECT_EQ(seat, 1);
+  Seat(jeep, 1);
+  ASSERT_TRUE(jeep->FindFreeSeat(newcomer, CREW_DRIVER, &seat));
+  EXPECT_EQ(seat, 2);
+  EXPECT_FALSE(jeep->FindFreeSeat(newcomer, CREW_GUNNER, &seat));
+  ASSERT_TRUE(jeep->FindAnySeat(newcomer, &role, &seat));
+  EXPECT_EQ(role, CREW_PASSENGER);
+  EXPECT_EQ(seat, 2);
+  // A soldier of another side is refused; so is anyone by a dead vehicle.
+  CHLOGrunt* enemy = MakeSoldier("EnemyGuard", 1);
+  EXPECT_FALSE(jeep->FindAnySeat(enemy, &role, &seat));
+  EXPECT_FALSE(jeep->FindFreeSeat(enemy, CREW_PASSENGER, &seat));
+  jeep->health = 0.0f;
+  EXPECT_FALSE(jeep->FindAnySeat(newcomer, &role, &seat));
+  jeep->health = -3.0f;
+  EXPECT_FALSE(jeep->FindFreeSeat(newcomer, CREW_PASSENGER, &seat));
+  EXPECT_FALSE(jeep->FindFreeSeat(nullptr, CREW_PASSENGER, &seat));
+}
+
+TEST_F(VehicleTest, ASoldierDeletedAboardLeavesItsSeatEmptyAndAVehicleDeletedLeavesItsCrewOnFoot) {
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  CHLOGrunt* driver = Seat(jeep, 0);
+  CHLOGrunt* passenger = Seat(jeep, 2);
+  manager_->DeleteObject(driver);
+  EXPECT_EQ(jeep->GetDriver(), nullptr);
+  EXPECT_EQ(jeep->GetSeat(2), passenger);
+  manager_->DeleteObject(jeep);
+  EXPECT_EQ(passenger->vehicle, nullptr);
+}
+
+TEST_F(VehicleTest, TheSpeedRampsAsTheStateSaysAndSpeedZeroFiresOnTheNextCheck) {
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  ASSERT_NE(jeep, nullptr);
+  EXPECT_EQ(jeep->GetState(), VS_GROUND_IDLE);
+  SetTime(5000);
+  jeep->speed = 1200.0f;
+  jeep->EnterState(VS_AIR_DECELERATE);
+  EXPECT_FLOAT_EQ(jeep->GetTopSpeed(), 2000.0f);
+  SetTime(5400);
+  jeep->UpdateSpeed();
+  EXPECT_NEAR(jeep->speed, 600.0f, 0.01f);
+  SetTime(5800);
+  jeep->UpdateSpeed();
+  EXPECT_EQ(jeep->speed, 0.0f);
+  EXPECT_EQ(jeep->GetState(), VS_AIR_DECELERATE) << "the check ran before the speed step";
+  jeep->UpdateStateRules();
+  EXPECT_EQ(jeep->GetState(), VS_AIR_STOPPED);
+  // Accelerating from rest towards the top speed, and no further.
+  jeep->EnterState(VS_FORWARD_ACCELERATE);
+  SetTime(6200);
+  jeep->UpdateSpeed();
+  EXPECT_NEAR(jeep->speed, 600.0f, 0.01f);
+  SetTime(9000);
+  jeep->UpdateSpeed();
+  EXPECT_FLOAT_EQ(jeep->speed, 1000.0f);
+}
+
+TEST_F(VehicleTest, DamageLevelsScaleTheTopSpeedAndTheWorstStopsTheVehicle) {
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  const struct {
+    int level;
+    float top;
+  } cases[] = {{0, 2000.0f}, {1, 1500.0f}, {2, 1000.0f}, {3, 500.0f}, {4, 0.0f}};
+  for (const auto& c : cases) {
+    jeep->damageLevels[0] = static_cast<std::uint8_t>(c.level);
+    jeep->EnterState(VS_AIR_ACCELERATE);
+    EXPECT_FLOAT_EQ(jeep->GetTopSpeed(), c.top) << "level " << c.level;
+  }
+  // The stats' top speed caps the state's.
+  CHLOVehicle* tank = MakeVehicle("UnitsTank");
+  tank->EnterState(VS_AIR_ACCELERATE);
+  EXPECT_FLOAT_EQ(tank->GetTopSpeed(), 1000.0f);
+}
+
+TEST_F(VehicleTest, TheGoatWalksItsStatesWithoutPhysicsAndDiesThroughTheRules) {
+  CHLOVehicle* goat = MakeVehicle("UnitsGoat");
+  ASSERT_NE(goat, nullptr);
+  EXPECT_TRUE(goat->IsGoat());
+  EXPECT_TRUE(goat->Flags & kGoatObjectFlag);
+  EXPECT_EQ(goat->GetState(), VS_GOAT_STANDING);
+  std::vector<int> seen = {goat->GetState()};
+  std::uint32_t t = 1000;
+  for (int step = 0; step < 12; ++step) {
+    t += 10001;  // past the longest restless wait
+    SetTime(t);
+    goat->UpdateSpeed();
+    goat->UpdateStateRules();
+    if (goat->GetState() != seen.back()) seen.push_back(goat->GetState());
+    goat->speed = 0.0f;
+  }
+  // Standing -> walking -> stopping -> (speed 0) grazing -> blending -> standing.
+  const std::vector<int> cycle = {VS_GOAT_STANDING, VS_GOAT_WALKING, VS_GOAT_WALKING_STOPPING, VS_GOAT_GRAZING,
+                                  VS_GOAT_BLENDING_TO_STANDING, VS_GOAT_STANDING};
+  ASSERT_GE(seen.size(), cycle.size());
+  EXPECT_TRUE(std::equal(cycle.begin(), cycle.end(), seen.begin()));
+  // A shot that kills it: event 6, no blast, dying then dead.
+  goat->Hit(CVector3{0, 0, 1}, 500.0f, nullptr);
+  EXPECT_LE(goat->health, 0.0f);
+  EXPECT_EQ(EventsOf(6), 1);
+  EXPECT_EQ(goat->blastCount, 0);
+  EXPECT_EQ(goat->GetState(), VS_GOAT_DYING);
+  goat->UpdateStateRules();
+  EXPECT_EQ(goat->GetState(), VS_GOAT_DEAD);
+}
+
+TEST_F(VehicleTest, ArmourIsTakenFromTheSectorOfTheShot) {
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 0, {}, 0.0f);
+  // Jeep armour: rear (v3) 20, sides (v4) 10, front (v5) 5.
+  const struct {
+    float degrees;
+    int sector;
+    int armour;
+  } cases[] = {{0.0f, 1, 5},     {44.9f, 1, 5},     {45.0f, 0, 20},   {45.1f, 2, 10},  {90.0f, 2, 10},
+               {135.0f, 0, 20},  {180.0f, 0, 20},   {-45.0f, 0, 20},  {-44.9f, 1, 5},  {-90.0f, 3, 10},
+               {-135.0f, 0, 20}, {-134.9f, 3, 10}};
+  for (const auto& c : cases) {
+    const float r = c.degrees * 0.017453292f;
+    const CVector3 d{std::sin(r), 0.0f, std::cos(r)};
+    EXPECT_EQ(jeep->HitSector(d), c.sector) << c.degrees;
+    EXPECT_EQ(jeep->ArmourOfPart(jeep->HitSector(d)), c.armour) << c.degrees;
+  }
+  // Relative to the heading: a vehicle turned by 90 meets a shot along +x head on.
+  CHLOVehicle* turned = MakeVehicle("UnitsJeep", 0, {}, 90.0f);
+  EXPECT_EQ(turned->HitSector(CVector3{1, 0, 0}), 1);
+  // The damage after armour, with the attacker's event 31.
+  CHLOGrunt* shooter = MakeSoldier("EnemyGuard", 1);
+  jeep->Hit(CVector3{0, 0, 1}, 105.0f, shooter);
+  EXPECT_FLOAT_EQ(jeep->health, 900.0f);
+  ASSERT_EQ(EventsOf(31), 1);
+  EXPECT_EQ(events_.back().words[1], static_cast<std::uint32_t>(shooter->Id));
+  jeep->Hit(CVector3{0, 0, -1}, 15.0f, nullptr);
+  EXPECT_FLOAT_EQ(jeep->health, 900.0f) << "all taken by the rear armour";
+  EXPECT_EQ(EventsOf(31), 1) << "no event without an attacker";
+}
+
+TEST_F(VehicleTest, PartHitsRaiseTheDamageLevels) {
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  // Part 5 is armoured like the front (5).
+  jeep->OnPartHit(55, nullptr, 5);
+  EXPECT_EQ(jeep->RunningGearDamage(), 1);
+  EXPECT_FLOAT_EQ(jeep->health, 1000.0f);
+  jeep->OnPartHit(805, nullptr, 5);
+  EXPECT_EQ(jeep->RunningGearDamage(), 4);
+  EXPECT_FLOAT_EQ(jeep->health, 200.0f);
+  // The second group (parts 8-11) and the shares of the current health.
+  CHLOVehicle* other = MakeVehicle("UnitsJeep");
+  other->OnPartHit(20 + 350, nullptr, 8);  // 350 below 40% of 1000: two levels
+  EXPECT_EQ(other->SecondDamage(), 2);
+  EXPECT_EQ(other->RunningGearDamage(), 0);
+  // A dead vehicle and a network client ignore part hits.
+  other->health = 0.0f;
+  other->OnPartHit(500, nullptr, 9);
+  EXPECT_EQ(other->SecondDamage(), 2);
+}
+
+TEST_F(VehicleTest, TheDifficultyDividesTheDamageOfEnemiesAndAZeroFactorIsIgnored) {
+  g_Difficulty.SetLevel(0);
+  g_Difficulty.SetDamageFactor(0, 0.5f);
+  CHLOVehicle* enemy = MakeVehicle("UnitsJeep", 1);
+  CHLOVehicle* own = MakeVehicle("UnitsJeep", 0);
+  enemy->ApplyHitDamage(100.0f, nullptr);
+  own->ApplyHitDamage(100.0f, nullptr);
+  EXPECT_FLOAT_EQ(enemy->health, 800.0f);
+  EXPECT_FLOAT_EQ(own->health, 900.0f);
+  g_Difficulty.SetDamageFactor(0, 0.0f);
+  enemy->ApplyHitDamage(100.0f, nullptr);
+  EXPECT_FLOAT_EQ(enemy->health, 700.0f);
+}
+
+TEST_F(VehicleTest, ADestroyedVehicleDiesThenExplodesAndItsConvoyBreaks) {
+  SetTime(10000);
+  CHLOVehicle* leader = MakeVehicle("UnitsJeep", 1);
+  CHLOVehicle* middle = MakeVehicle("UnitsJeep", 1);
+  CHLOVehicle* last = MakeVehicle("UnitsJeep", 1);
+  middle->LinkConvoy(leader, last, 800.0f);
+  middle->followingWaypoints = last->followingWaypoints = 1;
+  CHLOGrunt* shooter = MakeSoldier("SquadRifleman", 0);
+  middle->ApplyDamage(2000.0f, shooter, true, 1.0f, false);
+  EXPECT_TRUE(middle->IsDying());
+  EXPECT_EQ(leader->convoyFollower, nullptr);
+  EXPECT_EQ(last->convoyLeader, nullptr);
+  EXPECT_EQ(last->followingWaypoints, 0);
+  ASSERT_EQ(EventsOf(6), 1);
+  EXPECT_EQ(events_.back().words[0], static_cast<std::uint32_t>(middle->Id));
+  EXPECT_EQ(events_.back().words[1], static_cast<std::uint32_t>(shooter->Id));
+  EXPECT_EQ(shooter->vehiclesDestroyed, 1u);
+  EXPECT_GE(middle->explosionTime, 10200u);
+  EXPECT_LE(middle->explosionTime, 10400u);
+  // Further damage is ignored while it dies.
+  middle->ApplyDamage(50.0f, shooter, true, 1.0f, false);
+  EXPECT_EQ(EventsOf(6), 1);
+  SetTime(10150);
+  middle->Update();
+  EXPECT_TRUE(middle->IsDying());
+  EXPECT_FALSE(middle->destroyed);
+  SetTime(10401);
+  middle->Update();
+  EXPECT_FALSE(middle->IsDying());
+  EXPECT_TRUE(middle->destroyed);
+  EXPECT_TRUE(middle->wrecked) << "the jeep has a wreck model";
+  EXPECT_EQ(middle->engineVolume, 0.0f);
+  // Brought back.
+  middle->Reset();
+  EXPECT_FLOAT_EQ(middle->health, 1000.0f);
+  EXPECT_FALSE(middle->destroyed);
+}
+
+TEST_F(VehicleTest, FriendlyCrewOfADestroyedVehicleTakeFiftyAndEnemiesDie) {
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  CHLOGrunt* friendDriver = Seat(jeep, 0);
+  const float before = friendDriver->health;
+  jeep->ApplyDamage(5000.0f, nullptr, true, 1.0f, false);
+  EXPECT_FLOAT_EQ(friendDriver->health, before - 50.0f);
+  EXPECT_EQ(jeep->GetDriver(), nullptr);
+  EXPECT_EQ(friendDriver->vehicle, nullptr);
+  CHLOVehicle* enemyJeep = MakeVehicle("UnitsJeep", 1);
+  CHLOGrunt* enemy = Seat(enemyJeep, 2, 1);
+  enemyJeep->ApplyDamage(5000.0f, nullptr, true, 1.0f, false);
+  EXPECT_LE(enemy->health, 0.0f);
+  EXPECT_EQ(enemyJeep->GetSeat(2), nullptr);
+}
+
+TEST_F(VehicleTest, TheBailOutSpiralTurnsByAShrinkingStepAndGrows) {
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  Seat(jeep, 0);
+  Seat(jeep, 2);
+  static std::vector<CVector3> tried;
+  tried.clear();
+  SetExitPointCheck([](const CVector3& p, float probe, CVector3*) {
+    EXPECT_EQ(probe, 500.0f);
+    tried.push_back(p);
+    return false;  // all blocked: nobody gets out
+  });
+  jeep->BailOutStep();
+  jeep->BailOutStep();
+  SetExitPointCheck(nullptr);
+  ASSERT_EQ(tried.size(), 4u) << "every occupied seat once a pass";
+  float angle = 3.14159265f, step = 3.14159265f / 3.0f, radius = 1.0f;
+  for (const CVector3& p : tried) {
+    EXPECT_NEAR(p.x, radius * 300.0f * std::sin(angle), 0.05f);
+    EXPECT_NEAR(p.z, radius * 300.0f * std::cos(angle), 0.05f);
+    step *= 0.96f;
+    angle += step;
+    radius *= 1.06f;
+  }
+  EXPECT_NE(jeep->GetDriver(), nullptr);
+}
+
+TEST_F(VehicleTest, GunnersOnASharedConnectorTakeTurns) {
+  CHLOVehicle* gun = MakeVehicle("UnitsGun", 1);
+  gun->vehicleFlags |= VEHF_SHARED_CONNECTOR;
+  CEnvObject* shared = reinterpret_cast<CEnvObject*>(gun);  // any common object
+  gun->weaponConnectors[0] = gun->weaponConnectors[1] = shared;
+  CHLOGrunt* first = Seat(gun, 0, 1);
+  CHLOGrunt* second = Seat(gun, 1, 1);
+  CHLOGrunt* target = MakeSoldier("SquadRifleman", 0);
+  // Equal states: the higher weapon index gives way.
+  EXPECT_TRUE(gun->CanGunnerFire(second));
+  EXPECT_FALSE(gun->CanGunnerFire(first));
+  // A better target state wins.
+  first->currentTarget = target;
+  EXPECT_TRUE(gun->CanGunnerFire(first));
+  EXPECT_FALSE(gun->CanGunnerFire(second));
+  // Without the shared flag everyone fires.
+  gun->vehicleFlags &= ~VEHF_SHARED_CONNECTOR;
+  EXPECT_TRUE(gun->CanGunnerFire(second));
+}
+
+TEST_F(VehicleTest, DamageAndStateMessagesHaveTheirBitsAndSaturate) {
+  VehicleDamageMsg damage;
+  damage.vehicle = 0x5A;
+  damage.kind = kVehicleDamageKind;
+  damage.damage = VehicleDamageMsg::EncodeDamage(1100.0f);
+  EXPECT_EQ(damage.damage, 1023u);
+  EXPECT_EQ(VehicleDamageMsg::EncodeDamage(76.4f), 76u);
+  EXPECT_EQ(VehicleDamageMsg::EncodeDamage(-3.0f), 0u);
+  CBitStream s;
+  ASSERT_TRUE(damage.Write(s));
+  EXPECT_EQ(s.GetBitCount(), 1u + 5 + 8 + 8 + 10);
+  s.Begin(CBitStream::MODE_READ);
+  std::uint32_t flag = 9, type = 0, id = 0, kind = 0, amount = 0;
+  ASSERT_TRUE(s.ReadBits(&flag, 1) && s.ReadBits(&type, 5) && s.ReadBits(&id, 8) && s.ReadBits(&kind, 8) &&
+              s.ReadBits(&amount, 10));
+  s.End();
+  EXPECT_EQ(flag, 0u);
+  EXPECT_EQ(type, 29u);
+  EXPECT_EQ(id, 0x5Au);
+  EXPECT_EQ(kind, 1u);
+  EXPECT_EQ(amount, 1023u);
+
+  VehicleStateMsg state;
+  state.kind = 2;
+  state.vehicle = 7;
+  state.position[0] = 1234.0f;
+  state.position[1] = -50.0f;
+  state.position[2] = 1e9f;  // beyond 17 bits: the widest it holds
+  state.values[0] = 1.5f;
+  state.values[1] = -409.6f;
+  state.values[2] = 1e6f;
+  state.values[3] = 0.0f;
+  CBitStream t;
+  ASSERT_TRUE(state.Write(t));
+  EXPECT_EQ(t.GetBitCount(), 1u + 5 + 2 + 8 + 3 * 17 + 4 * 13);
+  t.Begin(CBitStream::MODE_READ);
+  ASSERT_TRUE(t.ReadBits(&flag, 1) && t.ReadBits(&type, 5));
+  EXPECT_EQ(type, 30u);
+  VehicleStateMsg back;
+  ASSERT_TRUE(back.Read(t));
+  t.End();
+  EXPECT_EQ(back.kind, 2u);
+  EXPECT_EQ(back.vehicle, 7u);
+  EXPECT_EQ(back.position[0], 1234.0f);
+  EXPECT_EQ(back.position[1], -50.0f);
+  EXPECT_EQ(back.position[2], 65535.0f);
+  EXPECT_FLOAT_EQ(back.values[0], 1.5f);
+  EXPECT_FLOAT_EQ(back.values[1], -409.6f);
+  EXPECT_FLOAT_EQ(back.values[2], 409.5f);
+  EXPECT_EQ(back.values[3], 0.0f);
+}
+
+TEST_F(VehicleTest, TheHostSendsDamageAndDestructionAndTheClientAppliesThem) {
+  // Host: a survivable hit goes as damage, a killing 1100 as destroyed.
+  MPSetTestRole(1);
+  CHLOVehicle* hostJeep = MakeVehicle("UnitsJeep", 1);
+  hostJeep->ApplyDamage(250.0f, nullptr, true, 1.0f, false);
+  hostJeep->ApplyDamage(1100.0f, nullptr, true, 1.0f, false);
+  ASSERT_EQ(g_sent.size(), 2u);
+  const std::vector<std::vector<std::uint8_t>> sent = g_sent;
+  const std::int32_t id = hostJeep->Id;
+  manager_->DeleteObject(hostJeep);
+  // Client: the same level's vehicle under the same id.
+  MPSetTestRole(2);
+  HLOSpawnRecord r;
+  r.Init();
+  std::snprintf(r.statsName, sizeof r.statsName, "UnitsJeep");
+  r.statsTable = 2;
+  r.side = 1;
+  r.id = id;
+  r.objectFlags = HLOF_ACTIVE;
+  CHLOVehicle* clientJeep = AsVehicle(manager_->CreateObject(r));
+  ASSERT_NE(clientJeep, nullptr);
+  ASSERT_EQ(clientJeep->Id, id);
+  ASSERT_TRUE(Deliver(sent[0]));
+  EXPECT_FLOAT_EQ(clientJeep->health, 750.0f);
+  ASSERT_TRUE(Deliver(sent[1]));
+  EXPECT_TRUE(clientJeep->IsDying()) << "arrives as the destroyed state, not as 76 damage";
+  EXPECT_LE(clientJeep->health, 0.0f);
+  // Clients send nothing.
+  EXPECT_EQ(g_sent.size(), 2u);
+  // Truncated streams and unknown kinds are refused; an unknown vehicle is ignored.
+  std::vector<std::uint8_t> cut = sent[0];
+  cut.back() = 20;
+  EXPECT_FALSE(Deliver(cut));
+  VehicleDamageMsg stray;
+  stray.vehicle = 250;
+  stray.kind = kVehicleDamageKind;
+  stray.damage = 10;
+  CatchMessage(stray);
+  EXPECT_TRUE(Deliver(g_sent.back()));
+}
+
+TEST_F(VehicleTest, AVehicleWithoutPhysicsFollowsItsWaypointLoop) {
+  UseWaypoints({{0, 0, 6000}, {6000, 0, 6000}, {6000, 0, 0}, {0, 0, 0}}, true);
+  SetTime(1000);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 0, {0, 0, 0}, 0.0f, 0);
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_EQ(jeep->waypoint, 0);
+  EXPECT_EQ(jeep->followingWaypoints, 1);
+  std::vector<CVector3> path;
+  float fastest = 0.0f;
+  for (int frame = 0; frame < 1200; ++frame) {
+    Frame(1000 + 33 * (frame + 1), 0.033f);
+    jeep->Update();
+    path.push_back(jeep->VehiclePosition());
+    fastest = std::max(fastest, jeep->speed);
+  }
+  // Every corner reached in order, round the loop.
+  std::vector<std::uint32_t> reached;
+  for (const RaisedEvent& e : events_)
+    if (e.code == 8) reached.push_back(e.words[1]);
+  ASSERT_GE(reached.size(), 4u);
+  for (std::size_t i = 0; i < reached.size(); ++i) EXPECT_EQ(reached[i], i % 4);
+  EXPECT_GT(fastest, 500.0f);
+  EXPECT_LE(fastest, 1000.0f) << "the forward state's top speed";
+  // Never farther from the square's sides than its turning circle
+  // (1000 a second at 60 degrees a second: a radius of 955).
+  for (const CVector3& p : path) {
+    const float off = std::min({std::fabs(p.x), std::fabs(p.x - 6000), std::fabs(p.z), std::fabs(p.z - 6000)});
+    EXPECT_LT(off, 1000.0f) << p.x << " " << p.z;
+  }
+}
+
+TEST_F(VehicleTest, AVehicleAtTheEndOfItsWaypointsStopsFollowingAndSaysSo) {
+  UseWaypoints({{0, 0, 600}}, false);
+  SetTime(1000);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 0, {0, 0, 0}, 0.0f, 0);
+  for (int frame = 0; frame < 200 && jeep->followingWaypoints != 0; ++frame) {
+    Frame(1000 + 33 * (frame + 1), 0.033f);
+    jeep->Update();
+  }
+  EXPECT_EQ(jeep->followingWaypoints, 0);
+  EXPECT_EQ(EventsOf(8), 1);
+  EXPECT_EQ(EventsOf(9), 1);
+  EXPECT_EQ(jeep->throttle, 0.0f);
+}
+
+TEST_F(VehicleTest, AFakeLocalPlayerDrivesTheJeepByItsAxesOnTheSoldierScreen) {
+  SetTime(1000);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 0, {0, 0, 0}, 0.0f);
+  CHLOGrunt* driver = Seat(jeep, 0);
+  CLocalPlayer player;
+  driver->player = &player;
+  player.ControlMode = CONTROL_STEER;
+  ASSERT_TRUE(jeep->IsPlayerDriven());
+  const int savedScreen = ScreenId;
+  ScreenId = 14;
+  std::uint32_t t = 1000;
+  auto run = [&](float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) {
+      t += 20;
+      Frame(t, 0.02f);
+      jeep->Update();
+    }
+  };
+  // Forward full (the axis is negative forwards) for 3 s: speed along the heading.
+  player.ForwardAxis = -1.0f;
+  run(3.0f);
+  EXPECT_EQ(jeep->GetState(), VS_FORWARD_ACCELERATE);
+  EXPECT_FLOAT_EQ(jeep->speed, 1000.0f);
+  const CVector3 straight = jeep->VehiclePosition();
+  EXPECT_NEAR(straight.x, 0.0f, 0.01f);
+  EXPECT_GT(straight.z, 2000.0f);
+  EXPECT_FLOAT_EQ(jeep->Heading(), 0.0f);
+  // Then full left: the heading turns left at a steady 60 degrees a second
+  // and the path closes on itself after one circle (6 s).
+  player.TurnAxis = -1.0f;
+  run(1.0f);
+  EXPECT_NEAR(jeep->Heading(), -60.0f, 0.5f);
+  run(1.0f);
+  EXPECT_NEAR(jeep->Heading(), -120.0f, 0.5f);
+  const CVector3 circleStart = jeep->VehiclePosition();
+  run(6.0f);
+  const CVector3 circleEnd = jeep->VehiclePosition();
+  EXPECT_LT(std::hypot(circleEnd.x - circleStart.x, circleEnd.z - circleStart.z), 300.0f);
+  // Off the soldier screen the input is not live: the heading stays.
+  ScreenId = 15;
+  const float heading = jeep->Heading();
+  run(0.5f);
+  EXPECT_FLOAT_EQ(jeep->Heading(), heading);
+  // Letting go of forward slows it down to a stop.
+  ScreenId = 14;
+  player.TurnAxis = 0.0f;
+  player.ForwardAxis = 0.0f;
+  run(2.0f);
+  EXPECT_EQ(jeep->speed, 0.0f);
+  ScreenId = savedScreen;
+  driver->player = nullptr;
+}
+
+TEST_F(VehicleTest, VehiclesAreCountedAsTheyAreMade) {
+  ResetGameStatistics();
+  MakeVehicle("UnitsJeep");
+  MakeVehicle("UnitsGoat");
+  EXPECT_EQ(GameStatistic(kStatVehiclesCreated), 2);
+  EXPECT_STREQ(GameStatisticName(kStatVehiclesCreated), "Vehicles Created");
+  MPSetTestRole(1);
+  MakeVehicle("UnitsJeep");
+  EXPECT_EQ(GameStatistic(kStatVehiclesCreated), 2) << "not counted in a network game";
+}
+
+}  // namespace
