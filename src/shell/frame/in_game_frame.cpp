@@ -27,6 +27,7 @@
 #include "shell/level/level_cycle.h"
 #include "shell/level/loading_screens.h"
 #include "shell/level/mission_plugin.h"
+#include "shell/script/spawn_points.h"
 #include "shell/mission/mission.h"
 #include "shell/program/command_line.h"
 #include "shell/program/main_window.h"
@@ -212,6 +213,8 @@ bool InGameFrameUpdate() {
       Step("8 mission update");
     }
   }
+  // The spawn-point chooser (it tells the mission of reinforcements).
+  if (!IsGamePaused()) RunSpawnChooser();
   // 9. The HUD.
   // The radar marks of the last frame go; whoever sees a unit this frame
   // marks it again.

@@ -49,6 +49,7 @@ constexpr float kFar = 6400.0f;
 
 int g_frameLimit = 0;
 void (*g_lastFrameHook)() = nullptr;
+void (*g_everyFrameHook)(int presented) = nullptr;
 std::string g_screenshot;
 int g_presented = 0;
 int g_lastViews = 0;
@@ -144,6 +145,7 @@ void DrawDebugOverlay() {
 void Present() {
   g_Render->EndScene();
   const bool last = g_frameLimit > 0 && g_presented + 1 == g_frameLimit;
+  if (g_everyFrameHook != nullptr) g_everyFrameHook(g_presented);
   if (last && g_lastFrameHook != nullptr) g_lastFrameHook();
   if (last && !g_screenshot.empty()) {
     if (SaveBackBuffer(g_screenshot.c_str()))
@@ -177,6 +179,7 @@ void ApplyOffscreenFrameLimit() {
 int FramesPresented() { return g_presented; }
 
 void SetLastFrameHook(void (*hook)()) { g_lastFrameHook = hook; }
+void SetEveryFrameHook(void (*hook)(int presented)) { g_everyFrameHook = hook; }
 
 int LastFrameViews() { return g_lastViews; }
 

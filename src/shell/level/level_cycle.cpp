@@ -408,6 +408,12 @@ int levelInitialise(const char* levelName) {
   }
   UnitsLevelStatsSteps();
   Step("18 stats level steps");
+  // Every object has its id now (the items the soldiers were given too), and
+  // the id table answers the look-ups by id.
+  if (g_HLOManager != nullptr) {
+    g_HLOManager->AssignMissingIds();
+    g_HLOManager->BuildIdTable();
+  }
   MPLevelStart();
   Step("18 routes, lights and objects");
   // 19. Render effects.

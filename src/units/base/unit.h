@@ -340,6 +340,15 @@ class CUnit : public CHLO {
   std::uint32_t settleTime = 0;
   // The unit's sound bank (null: none).
   const void* soundBank = nullptr;
+  // Words the mission script keeps in the unit (the script slots): the
+  // script mark and the object followed are ids (-1 none).
+  std::int32_t scriptMark = -1;
+  std::int32_t scriptValue = 0;
+  std::int32_t scriptState = 0;
+  std::int32_t spawnGroup = 0;
+  float scriptFloat = 0.0f;
+  std::int32_t followTarget = -1;
+  std::uint8_t followMode = 0;
 
  protected:
   // Builds the base from the spawn record and its stats record (which may be

@@ -13,7 +13,7 @@
 #include "foundation/files/file_locator.h"
 #include "foundation/byte_reader.h"
 #include "foundation/memory/memory_manager.h"
-#include "shell/script/script_object_slots.h"
+#include "shell/script/script_scenery_slots.h"
 #include "shell/stats/world_object_stats.h"
 #include "sound/sound_manager.h"
 #include "shell/game/object_records.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/memory/memory_manager.h"
-#include "shell/script/script_object_slots.h"
+#include "shell/script/script_scenery_slots.h"
 #include "shell/stats/world_object_stats.h"
 #include "units/base/unit_events.h"
 #include "units/soldier/grunt.h"
