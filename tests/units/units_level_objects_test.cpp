@@ -22,42 +22,45 @@ TEST_F(UnitsLevelTest, DoorsSceneryAndTheTargetAreMadeWithTheirClassesWithoutAMe
   ASSERT_TRUE(loaded_);
   EXPECT_EQ(levelBoxes_, 0);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
-  for (std::int32_t id : {300, 301}) {
+  for (std::int32_t id : {700, 701}) {
     CHLODoor* d = AsDoor(Object(id));
     ASSERT_NE(d, nullptr) << id;
     EXPECT_TRUE(d->IsClosed());
     EXPECT_NE(d->Instance, nullptr);
   }
-  for (std::int32_t id : {302, 303, 304, 306, 307, 308, 309, 310}) {
+  for (std::int32_t id : {702, 703, 704, 706, 707, 708, 709, 710}) {
     CHLOFeature* f = AsFeature(Object(id));
     ASSERT_NE(f, nullptr) << id;
     EXPECT_GT(f->GetHealth(), 0.0f);
   }
-  CHLOBuilding* dump = AsBuilding(Object(305));
+  CHLOBuilding* dump = AsBuilding(Object(705));
   ASSERT_NE(dump, nullptr);
   EXPECT_FLOAT_EQ(dump->GetHealth(), 1500.0f);
-  CHLOMover* target = AsMover(Object(311));
+  CHLOMover* target = AsMover(Object(711));
   ASSERT_NE(target, nullptr);
   EXPECT_TRUE(target->IsLowered());
 }
 
+// The squad stands and moves where its own frame puts it: the door's closed
+// position is put 450 units from a squad soldier, then given back (the
+// doorway, over 1000 units from the squad) as if he had gone.
 TEST_F(UnitsLevelTest, ADoorOpensForASquadSoldierNearItAndClosesTenSecondsAfterHeLeaves) {
   ASSERT_TRUE(loaded_);
-  CHLODoor* door = AsDoor(Object(300));
+  CHLODoor* door = AsDoor(Object(700));
   ASSERT_NE(door, nullptr);
-  CHLOGrunt* soldier = nullptr;
-  for (CHLOGrunt* s : Soldiers(0)) soldier = s;
-  ASSERT_NE(soldier, nullptr);
-  ASSERT_NE(soldier->Instance, nullptr);
-  const CVector3 home = soldier->GetPosition();
+  std::vector<CHLOGrunt*> squad = Soldiers(0);
+  ASSERT_FALSE(squad.empty());
   RunFrames(10);
   EXPECT_TRUE(door->IsClosed()) << "the squad stands far off";
-  soldier->Instance->SetPosition(CVector3{-900, 2, -300}, true);
-  RunFrames(5);
+  const CVector3 p = squad.front()->GetPosition();
+  const CVector3 doorway = door->closedPosition;
+  door->closedPosition = CVector3{p.x + 450.0f, p.y, p.z};
+  RunFrames(5);  // two doors: each thinks every other frame
   EXPECT_TRUE(door->IsMoving());
   RunFrames(60);  // 1.5 s on the 33 ms clock
   EXPECT_TRUE(door->IsOpen());
-  soldier->Instance->SetPosition(home, true);
+  door->closedPosition = doorway;
+  EXPECT_EQ(door->openAreaPoint.x, doorway.x);
   RunFrames(200);  // 6.6 s: not yet
   EXPECT_TRUE(door->IsOpen());
   RunFrames(200);
@@ -68,7 +71,7 @@ TEST_F(UnitsLevelTest, ADoorOpensForASquadSoldierNearItAndClosesTenSecondsAfterH
 
 TEST_F(UnitsLevelTest, ACrateAndTheDumpAreDestroyedIntoTheirDamagedModels) {
   ASSERT_TRUE(loaded_);
-  CHLOFeature* crate = AsFeature(Object(302));
+  CHLOFeature* crate = AsFeature(Object(702));
   ASSERT_NE(crate, nullptr);
   ASSERT_NE(crate->Instance, nullptr);
   ASSERT_NE(crate->damagedModel.Template, nullptr) << "WoodCrateFragment";
@@ -77,7 +80,7 @@ TEST_F(UnitsLevelTest, ACrateAndTheDumpAreDestroyedIntoTheirDamagedModels) {
   EXPECT_TRUE(crate->IsDestroyed());
   EXPECT_NE(crate->Instance->Template, intact);
   EXPECT_EQ(crate->damagedModel.Template, intact) << "the pair keeps the intact model";
-  CHLOBuilding* dump = AsBuilding(Object(305));
+  CHLOBuilding* dump = AsBuilding(Object(705));
   ASSERT_NE(dump, nullptr);
   ASSERT_NE(dump->damagedModel.Template, nullptr) << "AmmoDump_Wreck";
   const CEnvObject* whole = dump->Instance->Template;

@@ -367,7 +367,7 @@ int levelInitialise(const char* levelName) {
   }
   LevelName[0] = '\0';
   // 14. The terminals and text lists take the main font.
-  Later("corpse list");
+  // (The corpse list is made with the units' stats steps, after the octree.)
   g_Environment->SetParticleSystem(g_ParticlePool);
   for (CTerminal* t : {g_MainTerminal, g_SecondTerminal})
     if (t != nullptr) t->TerminalSetup(g_Render, g_GameClock, g_RealClock, g_MainFont, g_Screen2D);

@@ -249,7 +249,7 @@ void ObjectKill(int32_t id, int32_t killerId) {
       return;
     }
     case HLO_VEHICLE:
-      NotBuiltYet("script: a vehicle killed (vehicle damage)");
+      KillVehicle(o, killer);
       return;
     case HLO_BUILDING:
       NotBuiltYet("script: a building destroyed");

@@ -136,6 +136,9 @@ int32_t PlayerGetUnitId(int32_t player) {
   return s != nullptr ? s->Id : -1;
 }
 
+// The vehicle the player's soldier rides.
+int32_t PlayerGetVehicleId(int32_t player) { return RiddenVehicleId(PlayerSoldier(player)); }
+
 int32_t PlayerGetUnitTemplateId(int32_t player) {
   CHLOGrunt* s = PlayerSoldier(player);
   return s != nullptr ? s->Id : 0;

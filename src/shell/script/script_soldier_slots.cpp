@@ -116,6 +116,13 @@ float GruntGetScriptFloat(int32_t id) {
   return s != nullptr ? s->scriptFloat : 0.0f;
 }
 
+// The vehicle finds the seat; the plug-in may refuse (event 26).
+int32_t GruntEnterVehicle(int32_t soldier, int32_t vehicle) {
+  CHLO* v = ScriptFindObject(vehicle);
+  if (v == nullptr || v->Kind != HLO_VEHICLE) return 0;
+  return BoardVehicle(ScriptFindSoldier(soldier), v);
+}
+
 int32_t GruntIsHoldingItem(int32_t id, int32_t itemId) {
   CHLOGrunt* s = ScriptFindSoldier(id);
   return s != nullptr && HandItemId(s) != -1 && HandItemId(s) == itemId ? 1 : 0;
@@ -229,17 +236,16 @@ ScriptObject* UnitSetStatusBit21(int32_t id, int32_t on) {
   return ScriptHandle(u);
 }
 
-// Every soldier of every side; vehicles (all but class 11) wait for the
-// vehicle's class.
+// Every unit of every side but the mounted guns (vehicles of class 11).
 void UnitsSetStatusBit21(int32_t on) {
   if (g_HLOManager == nullptr) return;
-  for (int side = 0; side < g_HLOManager->Sides(); ++side) {
-    for (CHLO* list : {g_HLOManager->FirstActive(side, HLO_GRUNT), g_HLOManager->FirstInactive(side, HLO_GRUNT)})
-      for (CHLO* o = list; o != nullptr; o = o->Next)
-        if (CUnit* u = dynamic_cast<CUnit*>(o)) SetUnitBit(u, UNITF_BOARDABLE, on != 0);
-    if (g_HLOManager->FirstActive(side, HLO_VEHICLE) != nullptr || g_HLOManager->FirstInactive(side, HLO_VEHICLE) != nullptr)
-      NotBuiltYet("script: bit 21 of the vehicles (vehicle class)");
-  }
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (int kind : {HLO_VEHICLE, HLO_GRUNT})
+      for (CHLO* list : {g_HLOManager->FirstActive(side, kind), g_HLOManager->FirstInactive(side, kind)})
+        for (CHLO* o = list; o != nullptr; o = o->Next) {
+          if (kind == HLO_VEHICLE && IsGunEmplacement(o)) continue;
+          if (CUnit* u = dynamic_cast<CUnit*>(o)) SetUnitBit(u, UNITF_BOARDABLE, on != 0);
+        }
 }
 
 // Each active object of the side moves toward the waypoint by speed x the
@@ -287,10 +293,7 @@ void ItemAddClips(int32_t id, int32_t count) { AddWeaponMagazines(ScriptFindObje
 int32_t WeaponIsEmpty(int32_t id) {
   CHLO* o = ScriptFindObject(id);
   if (o == nullptr) return 0;
-  if (o->Kind == HLO_VEHICLE) {
-    NotBuiltYet("script: a vehicle's first weapon");
-    return 0;
-  }
+  if (o->Kind == HLO_VEHICLE) return VehicleFirstWeaponEmpty(o) ? 1 : 0;
   return WeaponObjectIsEmpty(o) ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 
 namespace {
 constexpr int kInventorySlots = 25;
@@ -49,4 +50,33 @@ bool HandWeaponInMode(CHLOGrunt* soldier, std::uint32_t mode) {
 
 std::int32_t HandItemId(CHLOGrunt* soldier) {
   return soldier != nullptr && soldier->itemInHand != nullptr ? soldier->itemInHand->Id : -1;
+}
+
+int BoardVehicle(CHLOGrunt* soldier, CHLO* vehicle) {
+  CHLOVehicle* v = AsVehicle(vehicle);
+  if (soldier == nullptr || v == nullptr || soldier->health <= 0.0f || soldier->vehicle != nullptr) return 0;
+  int role = -1, seat = -1;
+  if (!v->FindAnySeat(soldier, &role, &seat)) return 0;
+  return soldier->EnterVehicle(v, role, seat, true) != 0 ? 1 : 0;
+}
+
+std::int32_t RiddenVehicleId(CHLOGrunt* soldier) {
+  return soldier != nullptr && soldier->vehicle != nullptr ? soldier->vehicle->Id : -1;
+}
+
+void KillVehicle(CHLO* vehicle, CHLO* killer) {
+  CHLOVehicle* v = AsVehicle(vehicle);
+  if (v == nullptr || v->health <= 0.0f) return;
+  v->ApplyDamage(v->health + 1.0f, killer, true, 1.0f, true);
+}
+
+bool IsGunEmplacement(CHLO* vehicle) {
+  CHLOVehicle* v = AsVehicle(vehicle);
+  return v != nullptr && v->Propulsion() == 11;
+}
+
+bool VehicleFirstWeaponEmpty(CHLO* vehicle) {
+  CHLOVehicle* v = AsVehicle(vehicle);
+  CWeapon* w = v != nullptr ? v->GetWeapon(0) : nullptr;
+  return w != nullptr && w->GetQuantity() + w->looseRounds <= 0;
 }

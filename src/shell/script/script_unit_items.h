@@ -22,3 +22,16 @@ bool SetHandWeaponFireMode(CHLOGrunt* soldier, std::uint32_t mode);
 bool HandWeaponInMode(CHLOGrunt* soldier, std::uint32_t mode);
 // The id of the soldier's current item, or -1.
 std::int32_t HandItemId(CHLOGrunt* soldier);
+
+// Vehicles.
+// Boards the soldier in a seat the vehicle finds for it (the plug-in asked
+// through event 26); 1 when boarded.
+int BoardVehicle(CHLOGrunt* soldier, CHLO* vehicle);
+// The id of the vehicle the soldier is aboard, or -1.
+std::int32_t RiddenVehicleId(CHLOGrunt* soldier);
+// Damage of the vehicle's health plus 1, crew and all, as a kill.
+void KillVehicle(CHLO* vehicle, CHLO* killer);
+// A vehicle of propulsion 11 (a mounted gun).
+bool IsGunEmplacement(CHLO* vehicle);
+// The vehicle's first weapon has no rounds left (false without one).
+bool VehicleFirstWeaponEmpty(CHLO* vehicle);

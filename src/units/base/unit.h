@@ -155,6 +155,16 @@ class CUnit : public CHLO {
   // A soldier riding a vehicle (the soldier answers).
   virtual bool IsRiding() const { return false; }
 
+  // --- Damage (units/damage) ---------------------------------------------------------
+  // The one road by which a blow hurts the unit: direction (heading, degrees)
+  // of the blow, damage kind 0-19, raw amount (low 16 bits), weapon class,
+  // attacker and weapon object (either may be null).  An unknown kind or a
+  // negative amount changes nothing.
+  void ApplyDamage(float direction, int kind, int amount, int weaponClass, CHLO* attacker, CHLO* weapon);
+  // Adds a push to the movement controller's target (the body's impulse).
+  void PushUnit(const CVector3& push);
+  // The heading a unit that stays put turns back to after a hit.
+  float turnTarget = 0.0f;
   // --- Orders, alertness, hunting, routes (unit_orders.cpp, unit_routes.cpp) ----------------
   // Action and order switches (see the source for the rules each applies).
   void SetAction(std::int32_t newAction);

@@ -5,6 +5,8 @@
 #include "shell/stats/stats_assets.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/boid/boid.h"
+#include "units/corpse/corpse_manager.h"
+#include "units/damage/combat_statistics.h"
 #include "units/door/door.h"
 #include "world/effects/explosions.h"
 #include "units/items/inventory_item.h"
@@ -19,6 +21,7 @@ void UnitsLevelBeforeObjects() {
   ClearResolvedAssets();
   g_ArmedChargeTable.Clear();
   ResetItemStatistics();
+  if (g_CombatStatistics != nullptr) g_CombatStatistics->Clear();
   SetStartingItemsDeferred(true);
 }
 
@@ -29,6 +32,11 @@ namespace {
 void EndLevelUnits(bool freeFlocks) {
   SetStartingItemsDeferred(false);
   if (freeFlocks) DestroyFlocks();
+  if (g_CorpseManager != nullptr) {
+    g_CorpseManager->Destroy();
+    MEM_DELETE g_CorpseManager;
+    g_CorpseManager = nullptr;
+  }
   g_ArmedChargeTable.Clear();
   if (g_HLOScheduler == nullptr) return;
   MEM_DELETE g_HLOScheduler;
@@ -55,6 +63,13 @@ void UnitsLevelStatsSteps() {
   // after the octree was read, so the stored numbering is kept).
   ResetDoorCopyCounter();
   BindDoorPortals();
+  // The corpse list is made here, after the stored octree was read (its
+  // corpses are world objects whose visuals join the instance list).
+  if (g_CorpseManager == nullptr) {
+    MEM_OWNER();
+    g_CorpseManager = MEM_NEW(MEMCAT_WORLD_OBJECT) CorpseManager;
+    g_CorpseManager->Create(kCorpseCount);
+  }
   ApplySkinsAndCharacterEffects();
   PreloadStatsAssets();
 }

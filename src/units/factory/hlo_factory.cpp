@@ -12,6 +12,7 @@
 #include "shell/stats/world_object_stats.h"
 #include "shell/stats/stats_names.h"
 #include "units/boid/boid.h"
+#include "units/corpse/corpse.h"
 #include "units/door/door.h"
 #include "units/feature/building.h"
 #include "units/feature/feature.h"
@@ -33,7 +34,7 @@ constexpr std::uint32_t kInstanceNetworkCreated = 0x20000;
 
 // What each kind is made as until its class exists.
 const char* const kLaterClasses[10] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr, nullptr, "corpses"};
+                                       nullptr, nullptr, nullptr, nullptr};
 
 const void* StatsLookup(const char* name, int kind) {
   return name != nullptr && kind > 0 ? FindStats(name, static_cast<std::uint32_t>(kind)) : nullptr;
@@ -73,6 +74,7 @@ const char* HLOClassName(int kind) {
     case HLO_GRUNT: return "CHLOGrunt";
     case HLO_ITEM: return "CInventoryItem";
     case HLO_WEAPON: return "CWeapon";
+    case HLO_CORPSE: return "CHLOCorpse";
     case HLO_VEHICLE: return "CHLOVehicle";
     case HLO_FEATURE: return "CHLOFeature";
     case HLO_BUILDING: return "CHLOBuilding";
@@ -137,6 +139,9 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
   } else if (record.kind == HLO_MOVER) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOMover(record, stats);
+  } else if (record.kind == HLO_CORPSE) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOCorpse(record, stats);
   } else {
     if (record.kind >= 0 && record.kind < 10 && kLaterClasses[record.kind] != nullptr) {
       char what[96];

@@ -217,5 +217,8 @@ CInventoryItem* SpawnWorldItem(const void* record, std::uint8_t side) {
   spawn.statsTable = static_cast<std::int32_t>(type);
   CInventoryItem* item = AsItem(g_HLOManager->CreateObject(spawn));
   if (item != nullptr && item->Instance != nullptr) item->Instance->Flags |= kInstanceWorldItem;
+  // An item made after the level's objects got their ids takes the next
+  // free one: shots and messages find their weapon by id.
+  if (item != nullptr && item->Id < 0) item->Id = g_HLOManager->NextFreeId();
   return item;
 }

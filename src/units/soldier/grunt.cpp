@@ -403,9 +403,9 @@ bool CHLOGrunt::IsDeadAndExpired() const {
   return UnitGameTime() - deathTime > kBodyExpiredAfter;
 }
 
-bool CHLOGrunt::IsRecentlyDead() const { return health == 0.0f && UnitGameTime() - deathTime < kBodyExpiredAfter; }
+bool CHLOGrunt::IsRecentlyDead() const { return health <= 0.0f && UnitGameTime() - deathTime < kBodyExpiredAfter; }
 
-bool CHLOGrunt::IsJustKilled() const { return health == 0.0f && UnitGameTime() - deathTime < 3000; }
+bool CHLOGrunt::IsJustKilled() const { return health <= 0.0f && UnitGameTime() - deathTime < 3000; }
 
 void CHLOGrunt::ScheduleDeathFollowUp() {
   if (SidesHostile(0, Side)) return;

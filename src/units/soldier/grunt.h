@@ -69,6 +69,14 @@ void SetDamageFeedbackSink(DamageFeedbackSink sink);
 // at most 1), never below 0: a hit of two thirds or more does not flash.
 int DamageFlashDuration(float amount, float maxHealth);
 
+// The soldier's statistics counters that damage raises.
+enum SoldierCounter : int {
+  SOLDIER_COUNTER_HITS = 1,         // hits made (not with knife or fist)
+  SOLDIER_COUNTER_HEAVY_HITS = 2,   // of them on a soldier's head
+  SOLDIER_COUNTER_SOLDIER_HITS = 3, // of them on a soldier's body
+  SOLDIER_COUNTER_HITS_TAKEN = 6,
+};
+
 class CHLOGrunt : public CUnit {
  public:
   // Builds the soldier (the construction steps, see the source) from its
@@ -601,6 +609,56 @@ class CHLOGrunt : public CUnit {
   std::uint32_t aimEnabled = 1;
   std::uint32_t lowAimWord = 0;
 
+  // --- Combat operations (grunt_combat.cpp) -------------------------------------------------
+  // 2.0 within the soldier's range radius, else by stance (a first-person
+  // player's soldier steadier when low).
+  float GetStanceFactor();
+  // One frame of the turn to turnTargetHeading (540 degrees a second) while
+  // unit flag 0x8 is set; the flag clears within 2 degrees.
+  void TurnToTarget();
+  // The player's target stepped to the nearest aware object on the side
+  // asked (1 right), or on the other side when none lies that way.
+  void CycleTarget(int right);
+  bool NeedsHealing();
+  // Pending health healed at 7.5 a second, never more than is pending.
+  void ApplyPendingHealing();
+  bool MayEngage(CHLO* target);
+  // A blow of the knife or fist in hand: 0 nothing struck, 1 damage dealt,
+  // 2 a takedown from behind.
+  int MeleeStrike();
+  // Once a frame: the aim at the current target (the lob of a grenade
+  // launcher past 1000 units) into the head offset the shot leaves along.
+  void UpdateAim();
+  bool ShouldAimAt(CHLO* target);
+  // Whether combat stamp 0 (fired at), 1 or 2 is set and under 3000 ms old.
+  bool HasRecentEvent(int which);
+  void UpdateHoldFire();
+  bool MayNotFire();
+  void ChooseSingleShot();
+  bool FriendlyInBlastRadius(CHLO* target, float radius);
+  void ShootDecision(CWeapon* weapon);
+  void WarnTarget(CHLO* target);
+  void DisarmCharge();
+  // The unit's combat think: pending healing, the shoot decision or the
+  // medi-kit, the alertness step.
+  void CombatThink();
+  std::uint32_t combatStamps[3] = {};
+  std::uint32_t firedAtCount = 0;
+  std::uint32_t shotAt = 0;
+  std::uint32_t shotAtTime = 0;
+  std::uint32_t singleShotChosen = 0;      // 0 undecided, 1 single shots, 2 not
+  std::uint32_t nextShotTime = 0;
+  std::uint32_t nextAirShotTime = 0;
+  std::uint32_t nextAirAimTime = 0;
+  std::uint32_t lobbedLastAim = 0;
+  float aimYaw = 0.0f;
+  float aimPitch = 0.0f;
+  float turnTargetHeading = 0.0f;
+  std::uint32_t lastCycleRight = 0;
+  float pendingHealing = 0.0f;
+  std::uint32_t lastHealingTime = 0;
+  std::uint32_t lastMediKitTime = 0;
+
   std::uint32_t skillMask = 0;             // one bit a skill (SkillMask 1 .. 1024)
   std::uint8_t skillLevels[11] = {};       // by skill index, 0 to 4
   std::uint32_t rank = 12;                 // 12: none
@@ -609,6 +667,48 @@ class CHLOGrunt : public CUnit {
   float speedFactor = 1.0f;
   char displayName[80] = {};
 
+
+  // --- Damage, healing and death (grunt_damage.cpp) --------------------------------------
+  // Ordinary damage: friendly-fire and crawl halving, TakeDamage, the camera
+  // shake, then the survivor's alert and counter-attack or the death push and cry.
+  void Hit(const CVector3& direction, float amount, CHLO* source) override;
+  // A blow that kills outright when health is at most the threshold and
+  // bursts the body; 1 when it killed.  Never again on a dead soldier.
+  bool LethalHit(float threshold, int burstKind, CHLO* source) override;
+  // Deactivating a dead soldier raises event 1 (once).
+  void SetActive(int flag) override;
+  // A noise or sight cue of a unit: alert, and a hostile source taken as a
+  // target (the cue's reactions by side, see the source).
+  void OnSphereEvent(const void* event) override;
+  // 2 clears and 3 sets the breath mark; 1 is a footstep.
+  void HandleMessage(std::uint32_t message) override;
+  // Heals up to the maximum (0 or less changes nothing); event 11; the
+  // wound marks go once above half the maximum.
+  void AddHealth(float amount) override;
+  // The soldier's damage and the fourteen steps of its death (event 0 once).
+  void TakeDamage(float amount, CHLO* source) override;
+  // Slot 22 of a soldier: the damage multiplier of a damage kind (1.0 for
+  // a number outside 0-19).
+  float GetSkillFactor(int kind) override;
+  // The dying body's push: the direction normalised, lifted by 0.4-0.5,
+  // normalised again, times the speed, as the movement controller's target.
+  void PushBody(const CVector3& direction, float speed);
+  // A wound mark on the skinned mesh near a world point (not on an
+  // invulnerable soldier); one at a random vertex.
+  void AddWoundMark(const CVector3& worldPoint);
+  void AddRandomWoundMark();
+  // Where the next weapon hit struck (the weapon's impact sets it).
+  void NoteStrikePoint(const CVector3& worldPoint);
+  void StartFlinch();
+  // The breathing rate and depth from the load of the last seconds.
+  void UpdateBreathing(float frameSeconds);
+  // Counters 0-7 of the mission statistics (SOLDIER_COUNTER_*).
+  std::uint32_t combatCounters[8] = {};
+  std::uint32_t deathCount = 0;
+  std::uint32_t killedFlag = 0;
+  CVector3 strikePoint{};
+  std::uint32_t strikePending = 0;
+  float breathRate = 0.0f, breathDepth = 0.0f;
 
   // --- Fields ----------------------------------------------------------------------------
   std::uint32_t networkDamageBlockUntil = 0;
@@ -758,6 +858,11 @@ AnimSet* GetWeaponAnimation(const WeaponStats* weapon, int which);
 // on, soldiers' heads stay straight unless it is 1.
 void SetHeadLookSwitch(int value);
 int HeadLookSwitch();
+
+// The two launch angles (degrees, low then high) that carry a projectile of
+// that speed under that gravity from start to end: 0 when out of reach;
+// straight up or down (plus or minus 90) with no horizontal distance.
+int SolveLobAngle(const CVector3& start, const CVector3& end, float speed, float gravity, float out[2]);
 
 // Forgets which missing animations were reported (a level start).
 void ResetWeaponAnimationReports();

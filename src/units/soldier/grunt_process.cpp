@@ -4,6 +4,7 @@
 // helpers of the think.
 #include <cmath>
 
+#include "units/corpse/corpse_manager.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
@@ -91,6 +92,8 @@ void GruntProcess(CHLOGrunt* s) {
     GruntTraceStep("corpse hand-off");
     if (s->vehicle == nullptr && (s->Flags & HLOF_ACTIVE)) {
       if (GruntLinks().MakeCorpse != nullptr) GruntLinks().MakeCorpse(s, s->movementState);
+      else if (g_CorpseManager != nullptr)
+        g_CorpseManager->MakeCorpse(s, s->movementState, static_cast<int>(StatsKindOf(s->Stats)), nullptr);
       else NotBuiltYet("corpse list: a dead soldier's corpse");
     }
     s->SetActive(0);

@@ -90,14 +90,20 @@ void CHLOGrunt::PlayerUseStep() {
 void CHLOGrunt::UpdateActions() {
   // 1.-4.
   Later("UpdateCall", "soldier squad calls");
-  if (ShouldAutoAim()) Later("UpdateAim", "soldier aiming");
+  if (ShouldAutoAim()) {
+    GruntTraceStep("UpdateAim");
+    UpdateAim();
+  }
   Later("GrowAwareness", "awareness growth");
   GruntTraceStep("TurnTorsoAndHead");
   TurnTorsoAndHead();
   // 5. A remote player's soldier on the host.
   if (UnitIsHost() && UnitNetworkGame()) NotBuiltYet("network: the soldiers remote players drive");
   // 6.-8.
-  if (unitFlags & UNITF_TURNING) Later("TurnToTarget", "turning to a turn target");
+  if (unitFlags & UNITF_TURNING) {
+    GruntTraceStep("TurnToTarget");
+    TurnToTarget();
+  }
   if (health > 0.0f) {
     GruntTraceStep("UpdateWeaponHandling");
     UpdateWeaponHandling();
@@ -111,7 +117,10 @@ void CHLOGrunt::UpdateActions() {
     GruntTraceStep("ReleaseGrenade");
     ReleaseGrenade();
   }
-  else if (upperBodyState == 14) Later("MeleeStrike", "melee strikes");
+  else if (upperBodyState == 14) {
+    GruntTraceStep("MeleeStrike");
+    MeleeStrike();
+  }
   // 10. The medi-kit.
   if (health > 0.0f && itemInHand != nullptr && HandItemKind() == kItemKindMediKit && Pulled(itemInHand)) {
     const int quantity = GruntLinks().GetQuantity != nullptr ? GruntLinks().GetQuantity(itemInHand) : 0;
@@ -137,7 +146,10 @@ void CHLOGrunt::UpdateActions() {
     GruntTraceStep("UpdateQuadLeaf");
     quadLeaf = g_QuadTree != nullptr ? g_QuadTree->FindLeaf(GetPosition()) : nullptr;
   }
-  if (unitFlags & UNITF_AI_ON) Later("CombatThink", "the combat think");
+  if (unitFlags & UNITF_AI_ON) {
+    GruntTraceStep("CombatThink");
+    CombatThink();
+  }
 }
 
 int CHLOGrunt::ShouldAutoAim() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "shell/script/script_object_list.h"
 #include "units/base/side_hostility.h"
 #include "units/base/units_level.h"
+#include "world/objects/hlo_spawn_record.h"
 #include "units/base/unit.h"
 #include "units/base/unit_types.h"
 #include "units/items/inventory_item.h"
+#include "units/vehicle/vehicle.h"
 #include "units/soldier/grunt.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
@@ -526,6 +529,59 @@ TEST_F(ScriptLevelTest, AlarmAndRouteEndEventsReachThePlugin) {
                              << UnitOf(124)->routePath.Count;
   EXPECT_EQ(ends[0].words[0], 124);
   EXPECT_EQ(UnitSlots.ObjectIsNearPoint(124, &to, 150.0f), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A jeep made in the level as the factory makes one from a level record.
+CHLO* MakeJeep(int id, const CVector3& at) {
+  HLOSpawnRecord r;
+  r.Init();
+  std::snprintf(r.statsName, sizeof r.statsName, "UnitsJeep");
+  std::snprintf(r.objectName, sizeof r.objectName, "UnitsJeep");
+  r.statsTable = 2;
+  r.side = 0;
+  r.position = at;
+  r.objectFlags = HLOF_ACTIVE;
+  r.furtherId = -1;
+  r.id = id;
+  return g_HLOManager->CreateObject(r);
+}
+
+// Slot 147 asks the plug-in (event 26 with the soldier and the vehicle) and
+// boards where the vehicle finds a seat: the units level has no jeep model,
+// so no seat can be taken here and the answer is 0 (the seating itself is
+// the vehicles' own tests'); a refusal asks nothing further.  240 names the
+// vehicle the player's soldier rides; 63 kills a vehicle with damage of its
+// health plus 1 and 64 then counts it dead; 174 leaves out only mounted guns.
+TEST_F(ScriptLevelTest, VehicleSlots) {
+  ASSERT_TRUE(loaded_);
+  CHLO* jeep = MakeJeep(300, CVector3{-300.0f, 0.0f, -1300.0f});
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_EQ(UnitSlots.ObjectIsUnit(300), 1);
+  ClearEvents();
+  EXPECT_EQ(UnitSlots.GruntEnterVehicle(100, 300), 0);
+  ASSERT_EQ(EventsOf(26).size(), 1u) << "the plug-in was asked";
+  EXPECT_EQ(EventsOf(26)[0].words[0], 100);
+  EXPECT_EQ(EventsOf(26)[0].words[1], 300);
+  answers_[26] = 0;
+  EXPECT_EQ(UnitSlots.GruntEnterVehicle(101, 300), 0);
+  EXPECT_EQ(SoldierOf(101)->vehicle, nullptr);
+  EXPECT_EQ(UnitSlots.GruntEnterVehicle(101, 120), 0) << "a soldier is no vehicle";
+  EXPECT_EQ(EventsOf(26).size(), 2u);
+  EXPECT_EQ(UnitSlots.PlayerGetVehicleId(0), -1);
+  SoldierOf(100)->vehicle = AsVehicle(jeep);
+  EXPECT_EQ(UnitSlots.PlayerGetVehicleId(0), 300);
+  SoldierOf(100)->vehicle = nullptr;
+  UnitSlots.UnitsSetStatusBit21(1);
+  EXPECT_TRUE(UnitOf(300)->unitFlags & UNITF_BOARDABLE);
+  EXPECT_EQ(UnitSlots.ObjectIsDead(300), 0);
+  UnitSlots.ObjectKill(300, 120);
+  EXPECT_LE(UnitOf(300)->health, 0.0f);
+  EXPECT_EQ(UnitSlots.ObjectIsDead(300), 1);
+  EXPECT_EQ(UnitSlots.ObjectIsAlive(300), 0);
 }
 
 }  // namespace
