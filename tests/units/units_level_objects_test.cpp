@@ -98,7 +98,7 @@ TEST_F(UnitsLevelTest, ACrateAndTheDumpAreDestroyedIntoTheirDamagedModels) {
 TEST_F(UnitsLevelTest, AFlockOfBirdsFliesOverTheTreeLine) {
   ASSERT_TRUE(loaded_);
   SetFlockCameraQuery([](const CVector3&, float) { return true; });
-  BoidFlock* flock = CreateFlock(3, 10);
+  BoidFlock* flock = CreateFlock(9, 10);
   ASSERT_NE(flock, nullptr);
   std::vector<CHLOBoid*> birds;
   for (CHLO* o = g_HLOManager->FirstActive(0, HLO_BOID); o != nullptr; o = o->Next)

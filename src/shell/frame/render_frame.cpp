@@ -112,10 +112,7 @@ void DrawViewOverlays(int views) {
       overlay->DrawNightVision(rect, false);
       overlay->Draw(&rect);
     }
-    if (CLocalPlayer* player = g_LocalPlayers.Get(v)) {
-      DrawPlayerHud(player);
-      DrawRadar(v);
-    }
+    if (CLocalPlayer* player = g_LocalPlayers.Get(v)) DrawPlayerHud(player);
   }
   ClearHudTracking();
   if (views > 1)
@@ -228,6 +225,12 @@ void RenderFrame(int renderOn) {
   if (g_MainFont != nullptr) g_MainFont->SetColour(0xFFFFFFFF);
   if (renderOn) DrawViewOverlays(views);
   DrawMenus();
+  // The radar over the cards, for each player without a pop-up open.
+  if (renderOn && FrameMode == FRAME_IN_GAME && IsScreenLocked() == 0)
+    for (int v = 0; v < views; ++v)
+      if (const CLocalPlayer* p = g_LocalPlayers.Get(v);
+          p != nullptr && !p->InventoryPopup && !p->GiveTakePopup && !p->VehiclePopup && !p->OrderPopup)
+        DrawRadar(v);
   DrawOverlayText();
   DrawDebugOverlay();
   if (CursorShown != 0 && g_EffectsSprites != nullptr) {

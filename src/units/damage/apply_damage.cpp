@@ -337,6 +337,6 @@ void CUnit::ApplyDamage(float direction, int kind, int rawAmount, int weaponClas
   if (huntTarget != attacker && DamageCanSee(this, attacker)) {
     if (g_trace != nullptr) g_trace->ReactedToAttacker = true;
     DamageTakeTarget(this, attacker);
-    order = HUNT_ENEMY;
+    SetOrder(HUNT_ENEMY);
   }
 }

@@ -95,10 +95,10 @@ void CHLOGrunt::OnSphereEvent(const void* event) {
   if (!hostile) {
     if (source->Kind == HLO_GRUNT && static_cast<CHLOGrunt*>(source)->vehicle != nullptr)
       NotBuiltYet("vehicles: a friend's vehicle offered as a target");
-    if (currentTarget != nullptr) order = HUNT_ENEMY;
+    if (currentTarget != nullptr) SetOrder(HUNT_ENEMY);
   } else if (currentTarget == nullptr) {
     DamageTakeTarget(this, source);
-    if (order != HUNT_ENEMY_PERSISTENTLY) order = HUNT_ENEMY;
+    SetOrder(HUNT_ENEMY);  // (never in place of the persistent hunt)
   }
   if (vehicle != nullptr) {
     cuePosition = cue->Centre;
@@ -138,7 +138,7 @@ void CHLOGrunt::Hit(const CVector3& direction, float amount, CHLO* source) {
         (unitFlags & UNITF_IGNORE_DISTRACTIONS) == 0 && AIHoldSwitch() == 0 && SidesHostile(0, Side) &&
         currentTarget == nullptr && IsHostileInRange(source)) {
       DamageTakeTarget(this, source);
-      order = HUNT_ENEMY;
+      SetOrder(HUNT_ENEMY);
     }
     return;
   }
@@ -249,6 +249,22 @@ void CHLOGrunt::AddHealth(float amount) {
   if (vehicle == nullptr && Instance != nullptr) Instance->Flags |= kInstanceFlagOnFoot;
 }
 
+void CHLOGrunt::TrackLeader(CUnit* leaderUnit) {
+  CUnit* l = GetLeader();
+  if (l == nullptr || (leaderUnit != nullptr && leaderUnit != l)) return;
+  const std::uint32_t now = UnitGameTime();
+  if (now > nextLeaderCheck) {
+    nextLeaderCheck = now + static_cast<std::uint32_t>(RandomFloatRange(0.5f, 1.5f) * 1000.0f);
+    CVector3 r{};
+    l->GetRotation(r);
+    leaderFacing = r.y;
+  }
+  if (order == FOLLOW_LEADER) {
+    const CVector3 a = GetPosition(), b = l->GetPosition();
+    leaderDistance = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+  }
+}
+
 void CHLOGrunt::UpdateBreathing(float dt) {
   breathLoad += speed > 0.0f ? dt : -dt;
   breathLoad = std::clamp(breathLoad, 0.0f, 5.0f);
@@ -343,7 +359,7 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
   }
   // 14.
   if (IsFriendly() && (Flags & kObjectFlagKeepsOrders) == 0) {
-    order = HOLD_POSITION;
-    action = ACTION_HOLD_POSITION;
+    SetOrder(HOLD_POSITION);
+    SetAction(ACTION_HOLD_POSITION);
   }
 }

@@ -21,11 +21,6 @@ constexpr int kEventStop = 29;
 constexpr std::uint32_t kEventChargePlaced = 39;
 constexpr float kMediKitReach = 400.0f;
 
-void Later(const char* step, const char* what) {
-  GruntTraceStep(step);
-  NotBuiltYet(what);
-}
-
 void Release(CInventoryItem* item) {
   if (GruntLinks().ReleaseTrigger != nullptr) GruntLinks().ReleaseTrigger(item);
   else NotBuiltYet("items: releasing a trigger");
@@ -89,12 +84,14 @@ void CHLOGrunt::PlayerUseStep() {
 
 void CHLOGrunt::UpdateActions() {
   // 1.-4.
-  Later("UpdateCall", "soldier squad calls");
+  GruntTraceStep("UpdateCall");
+  UpdateCall();
   if (ShouldAutoAim()) {
     GruntTraceStep("UpdateAim");
     UpdateAim();
   }
-  Later("GrowAwareness", "awareness growth");
+  GruntTraceStep("GrowAwareness");
+  GrowAwareness();
   GruntTraceStep("TurnTorsoAndHead");
   TurnTorsoAndHead();
   // 5. A remote player's soldier on the host.

@@ -252,8 +252,8 @@ TEST_F(ScriptLevelTest, OrdersWaypointsAndRoutes) {
   s->action = ACTION_HOLD_POSITION;
   UnitSlots.UnitGoToWaypoint(123, 7);
   EXPECT_EQ(s->waypoint, 7);
-  UnitSlots.UnitGoToWaypoint(123, 14);
-  EXPECT_EQ(s->waypoint, 7) << "the level has fourteen waypoints";
+  UnitSlots.UnitGoToWaypoint(123, 19);
+  EXPECT_EQ(s->waypoint, 7) << "the level has nineteen waypoints";
   UnitSlots.UnitGoToWaypoint(123, -1);
   EXPECT_EQ(UnitSlots.ObjectHasWaypoint(123), 0);
   EXPECT_EQ(UnitSlots.ObjectGetWaypoint(123), -1);

@@ -210,6 +210,38 @@ TEST_F(GruntDamageTest, TheDyingBodyIsPushedAlongTheBlowAndLifted) {
   EXPECT_NEAR(other->moveController.Target.y, 700.0f, 1e-2f);
 }
 
+TEST_F(GruntDamageTest, ADeadFriendHoldsItsPositionAndCountsItsDeath) {
+  CHLOGrunt* s = Soldier("SquadRifleman", 0, 10.0f);
+  s->SetOrder(FOLLOW_LEADER);
+  s->TakeDamage(50.0f, nullptr);
+  EXPECT_EQ(s->order, HOLD_POSITION);
+  EXPECT_EQ(s->action, ACTION_HOLD_POSITION);
+  EXPECT_EQ(s->deathCount, 1u);
+}
+
+TEST_F(GruntDamageTest, AFollowerReadsItsLeaderEverySecondOrSo) {
+  // (This world has no visuals: facings and distances read 0; the timing is what is shown.)
+  CHLOGrunt* leader = Soldier("SquadRifleman", 0, 100.0f);
+  CHLOGrunt* s = Soldier("SquadRifleman", 0, 100.0f);
+  s->TrackLeader(leader);
+  EXPECT_EQ(s->nextLeaderCheck, 0u) << "no leader of its own: nothing";
+  s->leader = leader;
+  s->order = FOLLOW_LEADER;
+  s->leaderDistance = 1000.0f;
+  s->TrackLeader(leader);
+  const std::uint32_t next = s->nextLeaderCheck;
+  EXPECT_GE(next, 50500u);
+  EXPECT_LE(next, 51500u);
+  EXPECT_EQ(s->leaderDistance, 0.0f) << "measured while following";
+  SetTime(next);
+  s->TrackLeader(leader);
+  EXPECT_EQ(s->nextLeaderCheck, next) << "not before the check is due";
+  SetTime(next + 1);
+  s->TrackLeader(leader);
+  EXPECT_GE(s->nextLeaderCheck, next + 501);
+  s->leader = nullptr;
+}
+
 TEST_F(GruntDamageTest, BreathingFollowsTheLoadOfTheLastSeconds) {
   CHLOGrunt* s = Soldier("SquadRifleman", 0, 100.0f);
   s->breathRest = 100.0f;
