@@ -7,6 +7,8 @@
 #include "units/corpse/corpse_manager.h"
 #include "units/damage/combat_statistics.h"
 #include "world/effects/explosions.h"
+#include "world/regions/region_list.h"
+#include "world/space/sight_blockers.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_weapon_choice.h"
@@ -30,6 +32,8 @@ bool UnitsLevelMakeScheduler(int enemyAI) {
   if (g_HLOScheduler == nullptr) return false;
   g_HLOScheduler->InitFlockCursor();
   g_HLOScheduler->SetEnemyAI(enemyAI != 0 ? 1 : 0);
+  // The level's regions are read by now: its sight blockers among them.
+  GatherSightBlockers(g_Regions);
   return true;
 }
 
@@ -60,6 +64,7 @@ void UnitsLevelShutdown() {
     g_CorpseManager = nullptr;
   }
   g_ArmedChargeTable.Clear();
+  ClearSightBlockers();
   if (g_HLOScheduler == nullptr) return;
   MEM_DELETE g_HLOScheduler;
   g_HLOScheduler = nullptr;

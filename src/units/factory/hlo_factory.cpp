@@ -11,6 +11,7 @@
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/world_object_stats.h"
 #include "shell/stats/stats_names.h"
+#include "units/base/unit_awareness.h"
 #include "units/corpse/corpse.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
@@ -139,6 +140,8 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
 
 void DeleteHLO_callback(CHLO* object) {
   if (object == nullptr) return;
+  // Units that know of the object drop it before it goes.
+  ForgetObjectInAllUnits(object);
   MEM_DELETE object;
 }
 

@@ -372,6 +372,38 @@ class CHLOGrunt : public CUnit {
   float aimElevation = 90.0f;
   float retreatThreshold = 0.25f;
   float healingStep = 25.0f;
+  // --- Awareness and senses (grunt_awareness.cpp, grunt_senses.cpp) -------------------
+  // The scheduler's target search is the unit's awareness update.
+  void TargetSearch() override { UpdateAwareness(); }
+  // Movement states 35, 36, 101 and 102 count as down besides death.
+  bool IsDown() override;
+  void OnNoticing(CHLO* object) override;
+  void OnTargetLost() override;
+  void OnNewEnemy(CHLO* object) override;
+  void OnTargetChanged() override;
+  int WeaponCanHurt(CHLO* object) override;
+  int WeaponClassInHand() override { return HandWeaponClass(); }
+  void ForgetObject(const CHLO* object) override;
+  // The scheduler's AI think is the senses step (GruntSenses).
+  void AIThink() override;
+  // Dust kicked up at the feet of a walker (or around a crawler) on a
+  // surface that raises dust.  1 when a particle was spawned.
+  int KickUpDust();
+  // A posted soldier turns to the next heading of its look pattern.
+  void UpdateLookPattern();
+  // A fire-at-will follower's random turn away from its leader's facing.
+  void UpdateLookAroundOffset();
+  // Enemy soldiers notice their dead and the killers nearby, or a squad
+  // mate's alarm; 1 when the soldier reacted.
+  int NoticeCorpse();
+  // A random other living soldier of the own side on the same ground (null
+  // when there is none).
+  CHLOGrunt* PickRandomSquadMate();
+  // The weapon upkeep while the soldier has no target: a weapon that wants
+  // reloading is reloaded.
+  void IdleWeaponUpkeep();
+  std::uint32_t sensedThisFrame = 0;
+
   // --- Squad, formation, calls, retreat and commands ---------------------------------------
   // (grunt_squad.cpp, grunt_calls.cpp, grunt_retreat.cpp, grunt_commands.cpp)
   // The unit's route and hunt questions, answered for a soldier.
@@ -858,6 +890,9 @@ void GruntActionStep(CHLOGrunt* soldier, CVector3* position, CVector3* rotation,
 // The AI's stance choice, once per scheduled think (see the source for the
 // friendly and the enemy rules).
 void GruntStanceThink(CHLOGrunt* soldier);
+// The senses step: dust, look pattern, blasts, charges, the dead noticed,
+// the weapon, cover and range steps, a follower's look-around.
+void GruntSenses(CHLOGrunt* soldier);
 
 // A weapon record's animation (0 aim .. 5 prone reload); a missing one is
 // reported once per record and animation: in a box outside network games,

@@ -128,7 +128,7 @@ bool CHLOGrunt::MayEngage(CHLO* target) {
   if (Can(1) != 0) return true;
   if ((unitFlags & UNITF_AI_ON) == 0) return false;
   for (const UnitAwareness& a : awareness)
-    if (a.Target == target) return a.Concern > 1.0f;
+    if (a.Target == target) return a.Level > 1.0f;
   return false;
 }
 

@@ -339,10 +339,13 @@ CHLO* CHLOGrunt::ReactToNearMiss() {
     if (enemy || currentTarget != owner) ShoutUnderFire();
     const bool alreadyHunting = awareness[0].Target == owner && (order == HUNT_ENEMY || order == HUNT_ENEMY_PERSISTENTLY);
     if (!alreadyHunting) {
+      // An enemy takes the shooter into slot 0; a friend offers it to its
+      // target choice.
       if (enemy) {
-        awareness[0].Target = owner;
+        AddToAwareness(owner, 1);
       } else {
-        NotBuiltYet("awareness: a friend offered the shooter as a target");
+        AddToAwareness(owner, 0);
+        if (currentTarget == nullptr) SetTarget(ChooseTarget());
       }
       if (enemy && SideHostility(0, Side) != 0 && order != HUNT_ENEMY_PERSISTENTLY) {
         order = HUNT_ENEMY;

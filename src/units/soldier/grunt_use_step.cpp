@@ -21,11 +21,6 @@ constexpr int kEventStop = 29;
 constexpr std::uint32_t kEventChargePlaced = 39;
 constexpr float kMediKitReach = 400.0f;
 
-void Later(const char* step, const char* what) {
-  GruntTraceStep(step);
-  NotBuiltYet(what);
-}
-
 void Release(CInventoryItem* item) {
   if (GruntLinks().ReleaseTrigger != nullptr) GruntLinks().ReleaseTrigger(item);
   else NotBuiltYet("items: releasing a trigger");
@@ -95,7 +90,8 @@ void CHLOGrunt::UpdateActions() {
     GruntTraceStep("UpdateAim");
     UpdateAim();
   }
-  Later("GrowAwareness", "awareness growth");
+  GruntTraceStep("GrowAwareness");
+  GrowAwareness();
   GruntTraceStep("TurnTorsoAndHead");
   TurnTorsoAndHead();
   // 5. A remote player's soldier on the host.

@@ -110,7 +110,7 @@ TEST_F(ScriptLevelTest, ClocksAndTimeScale) {
 TEST_F(ScriptLevelTest, RegionsAndTheLocalPlayersSoldier) {
   ASSERT_TRUE(loaded_);
   ASSERT_NE(g_Regions, nullptr);
-  ASSERT_EQ(g_Regions->GetCount(), 3) << "TowerYard, GuardPost, SquadStart";
+  ASSERT_EQ(g_Regions->GetCount(), 9) << "TowerYard, GuardPost, SquadStart, then the tree line's six SightBlocker spheres";
   const ScriptVec3 yard{0, 100, 1100};
   EXPECT_EQ(World.RegionContainsPoint(&yard, 0), 1);
   EXPECT_EQ(World.RegionContainsPoint(&yard, 1), 0);
