@@ -237,7 +237,10 @@ TEST_F(UnitsLevelCombatTest, AKnifeMissesAtOneHundredPointFiveHurtsFromTheFrontA
   EXPECT_EQ(striker->MeleeStrike(), 1);
   EXPECT_LT(victim->health, full);
   EXPECT_EQ(Tags(8).size(), 0u);
-  // From behind: the takedown and its sound at the victim.
+  // From behind (the first blow's reaction undone): the takedown and its
+  // sound at the victim.
+  victim->health = full;
+  victim->SetMovementState(MS_STAND);
   place(99.0f, 0.0f);
   knife->lastUseTime = 1;  // ready again
   const float hurt = victim->health;

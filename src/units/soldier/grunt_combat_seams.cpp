@@ -1,5 +1,7 @@
 #include "units/soldier/grunt_combat_seams.h"
 
+#include <cmath>
+
 #include "foundation/system/not_built_yet.h"
 #include "units/base/unit.h"
 #include "units/soldier/grunt.h"
@@ -23,12 +25,15 @@ void CombatIdleWeaponUpkeep(CHLOGrunt* soldier) {
 }
 
 void CombatApplyDamage(CUnit* victim, int kind, float amount, int weaponClass, CUnit* attacker) {
-  (void)kind;
-  (void)weaponClass;
-  (void)attacker;
-  NotBuiltYet("damage: a blow's damage applied");
-  // Until the damage code stands, the blow takes its health the plain way.
-  if (victim != nullptr) victim->TakeDamage(amount, attacker);
+  if (victim == nullptr) return;
+  // The hit comes along the attacker's line to the victim.
+  float direction = 0.0f;
+  if (attacker != nullptr) {
+    const CVector3 a = attacker->GetPosition(), b = victim->GetPosition();
+    direction = std::atan2(b.x - a.x, b.z - a.z) * 180.0f / 3.14159265f;
+    if (direction < 0.0f) direction += 360.0f;
+  }
+  victim->ApplyDamage(direction, kind, static_cast<int>(amount), weaponClass, attacker, nullptr);
 }
 
 void CombatAlertAround(CUnit* shooter, std::uint32_t durationMs, float radius) {
