@@ -1,8 +1,9 @@
 // The road a player walks through the whole program, headless and driven by a
 // recorded input script with the clocks moving 33 ms a scripted frame: the
 // front screen, single player, difficulty and uniform start Mission1; its
-// intro is skipped, its briefing read and left, and the squad's first member
-// is the player's soldier in play, with no message box on the way.
+// intro is skipped, its briefing read and left, its opening skipped, and the
+// squad's first member is the player's soldier in play, seen through the
+// player's camera, with no message box on the way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/players/squad_order.h"
@@ -24,6 +26,7 @@
 #include "shell/program/program_entry.h"
 #include "shell/mission/mission.h"
 #include "units/soldier/grunt.h"
+#include "world/cameras/movie_camera.h"
 #include "world/effects/explosions.h"
 
 namespace {
@@ -36,6 +39,7 @@ struct RoadSeen {
   bool paused = true;
   bool hasSoldier = false;
   int squadPosition = -1;
+  bool viewOnPlayer = false;
 };
 RoadSeen g_roadSeen;
 
@@ -51,6 +55,8 @@ void LookAtTheRoad() {
     s.hasSoldier = true;
     s.squadPosition = SquadPositionOf(p->Soldier);
   }
+  s.viewOnPlayer = g_MovieCamera != nullptr && g_PlayerCameras[0] != nullptr &&
+                   g_MovieCamera->GetViewportCamera(0) == g_PlayerCameras[0]->GetCamera();
 }
 
 // One key tapped every `spacing` frames from frame 30: each screen's zoom and
@@ -88,15 +94,18 @@ class MissionRoad : public GameStart {
 TEST_F(MissionRoad, TheFrontEndLeadsThroughTheBriefingIntoPlayOnMission1) {
   // Enter on the front screen (single player), on the single-player screen
   // (new campaign), on the difficulty and on the uniform screens; space (the
-  // movie-cancel key) skips the intro; Enter leaves the briefing.
-  Run(Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}, {400, "space"}, {500, "Return"}}),
-      600);
+  // movie-cancel key) skips the intro; Enter leaves the briefing; space again
+  // skips the opening sequence, which gives the view back to the player.
+  Run(Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}, {400, "space"}, {500, "Return"},
+            {560, "space"}}),
+      660);
   EXPECT_EQ(g_roadSeen.level, "Mission1.dll");
   EXPECT_EQ(g_roadSeen.briefingSeen, 1u);
   EXPECT_EQ(g_roadSeen.screen, SCREEN_IN_GAME);
   EXPECT_FALSE(g_roadSeen.paused);
   ASSERT_TRUE(g_roadSeen.hasSoldier);
   EXPECT_EQ(g_roadSeen.squadPosition, 0);
+  EXPECT_TRUE(g_roadSeen.viewOnPlayer) << "the last shot of the opening kept the view";
   for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
