@@ -7,6 +7,7 @@
 #include "world/engine.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
+#include "world/routes/route_marker.h"
 #include "world/shrubbery/shrub_variants.h"
 #include "world/sky/sky.h"
 #include "world/glass/glazier.h"
@@ -24,6 +25,9 @@ void EngineFrameStep() {
     if (g_Switches != nullptr) g_Switches->Update();
     if (g_Glazier != nullptr) g_Glazier->Update(g_GameClock->GetFrameTime());
     if (g_DynamicsWorld != nullptr) g_DynamicsWorld->Step();
+    // The route markers' frame: their weights decay and the line tests of
+    // the units' marker searches get their new frame's allowance.
+    if (g_RouteMarkerList != nullptr) g_RouteMarkerList->Update();
     if (g_HLOManager != nullptr) g_HLOManager->UpdatePass();
     UpdateEffectsWorld();
     ShrubberyUpdateSway(g_GameClock->GetFrameTime());

@@ -1,4 +1,5 @@
 #include "world/engine.h"
+#include "world/routes/route_clock.h"
 
 #include <utility>
 
@@ -147,6 +148,9 @@ bool CreateDynamicsWorld() {
 
 // What the effect modules reach of the engine: the clocks, the decals and the regions.
 void FillEffectsHooks() {
+  // The route code's clocks: the router's per-frame budget and the markers'
+  // weight decay follow the game clock.
+  SetRouteClocks(g_GameClock, g_RealClock);
   g_EffectsHooks.GameClock = g_GameClock;
   g_EffectsHooks.RealClock = g_RealClock;
   g_EffectsHooks.RemoveDecals = [](CEnvInstance* instance) {
@@ -334,6 +338,7 @@ void EngineShutdown() {
   Destroy(g_Surfaces, "surfaces");
   Destroy(g_MovieCamera, "movie cameras");
   Destroy(g_StepTimer, "step timer");
+  SetRouteClocks(nullptr, nullptr);
   Destroy(g_GameClock, "game clock");
   Destroy(g_RealClock, "real clock");
   if (g_MainCamera != nullptr && CCamera::GetCurrentCamera() == g_MainCamera) CCamera::SetCurrentCamera(nullptr);

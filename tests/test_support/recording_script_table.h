@@ -125,6 +125,27 @@ class RecordingScriptTable {
 // storage.  For benchmarks that weigh a plug-in's calls against the bare
 // calls.
 void ReplayScriptCall(const ScriptCall& call);
+// Generated: calls the slot of any table (the game's, a recording one)
+// with the arguments of a call made up by a test, a fuzz target or a
+// benchmark; output places the call names are written, others get scratch
+// storage.  Answers the slot's result (None for none).
+ScriptAnswer CallScriptTableSlot(const ScriptFunctionTable* table, const ScriptCall& call);
+
+// Generated: each slot's prototype as the slot list gives it.
+struct ScriptSlotParameter {
+  const char* type;  // "int32_t", "float", "const char*", "const ScriptVec3*" ...
+  const char* name;
+};
+struct ScriptSlotSignature {
+  int slot;
+  const char* name;
+  const char* result;   // "void" for none
+  const char* failure;  // a number, "null", "none" or "out"
+  int parameterCount;   // without a variadic tail
+  const ScriptSlotParameter* parameters;
+};
+extern const ScriptSlotSignature kScriptSlotSignatures[SCRIPT_SLOT_COUNT];
+
 // Generated: fills every member with its recording function.
 void FillRecordingScriptTable(ScriptFunctionTable* table);
 extern const char* const kRecordingSlotNames[SCRIPT_SLOT_COUNT];

@@ -13,6 +13,7 @@
 #include "shell/stats/stats_assets.h"
 #include "shell/stats/stats_tables.h"
 #include "units/base/anim_slot_ids.h"
+#include "units/base/side_hostility.h"
 #include "foundation/time/timer.h"
 #include "world/engine.h"
 #include "world/objects/chlo_manager.h"
@@ -54,6 +55,11 @@ TEST_F(UnitsLevelTest, TheSquadThePrisonerAndTheGuardsStandInTheirUniformsWithou
 
 TEST_F(UnitsLevelTest, SoldiersBreatheThroughTheirIdlesFrameAfterFrame) {
   ASSERT_TRUE(loaded_);
+  // At peace (no side hostile to another) nobody takes a target: every
+  // soldier idles.  (With the level's sides hostile the squad sees the
+  // prisoner through the west house's doorway and aims at him.)
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b) SetSidesHostile(a, b, false);
   const std::vector<CHLOGrunt*> soldiers = Soldiers();
   ASSERT_FALSE(soldiers.empty());
   std::vector<CVector3> before;

@@ -96,8 +96,11 @@ CHLO* ObjectById(std::int32_t id) {
 
 void Sheet(std::uint32_t colour) { g_InterfaceSprites->SetColour(colour, 0); }
 
+// The cell's middle on the point, whatever its hot spot.
 void DrawCentred(int cell, float x, float y) {
-  g_InterfaceSprites->Draw(cell, static_cast<int>(x), static_cast<int>(y));
+  CSpriteRender* s = g_InterfaceSprites;
+  s->Draw(cell, static_cast<int>(x) - s->GetWidth(cell) / 2 - s->GetHotX(cell),
+          static_cast<int>(y) - s->GetHeight(cell) / 2 - s->GetHotY(cell));
 }
 
 void Quad(float x, float y, float w, float h, std::uint8_t r, std::uint8_t g, std::uint8_t b, int alpha) {

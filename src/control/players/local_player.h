@@ -125,6 +125,11 @@ class CLocalPlayer {
   // objective screen (13, event 32 with the new word); the zoom of the
   // objective screen; the up and down keys of the briefing and objective
   // views.  Each toggle waits while a screen change is pending.
+  // The inventory key opens the inventory pop-up (event 76 may refuse;
+  // sound 13); while it is open the mode keys cycle the fire mode (event 69
+  // may refuse; sound 1878).
+  void InventoryKey();
+  void InventoryCommands();
   void TogglePause();
   void ToggleObjectives();
   void ObjectiveScreenInput();

@@ -14,6 +14,9 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/players/squad_order.h"
+#include "control/popups/inventory_popup.h"
+#include "net/mp_layer.h"
+#include "units/items/inventory_item.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "menus/screens/screen_manager.h"
@@ -38,6 +41,9 @@ constexpr int kSwitchSound = 16;
 constexpr std::uint32_t kDeathSlowMotionMs = 5000;
 constexpr std::uint32_t kJustDiedMs = 3000;
 constexpr int kLeftCtrlKey = 29;
+constexpr int kPopupOpenSound = 13;
+constexpr int kFireModeSound = 1878;
+constexpr std::uint32_t kEventModeChangeQuery = 69;
 
 std::uint32_t GameNow() { return g_GameClock ? g_GameClock->GetGameTime() : 0; }
 
@@ -219,6 +225,40 @@ void CLocalPlayer::StanceSpeedStepCommand() {
   if (request != kNoStanceRequest) Soldier->RequestStance(request, 1);
 }
 
+void CLocalPlayer::InventoryKey() {
+  if (!IsControllable() || (MPIsNetworkGame() && !MPIsRoundStarted())) return;
+  if (!(actionStates[INVENTORY] & ACTION_STATE_PRESSED) || Soldier->health <= 0.0f || ScreenId != kScreenInGame) return;
+  if (InventoryPopup || GiveTakePopup || VehiclePopup || OrderPopup) return;
+  if (Soldier->vehicle != nullptr) {
+    LATER("vehicle seat pop-up of the local player");
+    return;
+  }
+  if (!Soldier->HasUsableItem(false)) return;
+  if (MissionPluginBound()) {
+    std::int32_t block[3] = {Soldier->Id, Soldier->itemInHand != nullptr ? Soldier->itemInHand->Id : -1, 1};
+    RaiseMissionEvent(kEventInventoryKey, block, 3);
+    if (block[2] != 1) return;
+  }
+  ShowInventoryPopup(this, 1);
+  if (InventoryPopup && g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
+    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kPopupOpenSound);
+}
+
+void CLocalPlayer::InventoryCommands() {
+  // The accept (INVENTORY_USE) is the item menu's own check.
+  const bool keyboard = (controllerFlags & CONTROLLER_KEYBOARD_MOUSE) != 0;
+  const bool left = keyboard && (actionStates[INVENTORY_MODE_LEFT] & ACTION_STATE_PRESSED);
+  const bool right = keyboard && (actionStates[INVENTORY_MODE_RIGHT] & ACTION_STATE_PRESSED);
+  if ((!left && !right) || Soldier == nullptr) return;
+  if (MissionPluginBound()) {
+    std::int32_t block[3] = {Soldier->Id, Soldier->itemInHand != nullptr ? Soldier->itemInHand->Id : -1, 1};
+    RaiseMissionEvent(kEventModeChangeQuery, block, 3);
+    if (block[2] != 1) return;
+  }
+  if (CycleFireModeOfPlayer(this, !left) && g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
+    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kFireModeSound);
+}
+
 void CLocalPlayer::SwitchKeys() {
   if ((actionStates[ORDER] & ACTION_STATE_DOWN) || OrderPopup) return;
   int switched = 0;
@@ -241,8 +281,11 @@ void CLocalPlayer::ProcessControl() {
   BriefingScreenInput();
   if (Soldier == nullptr || IsGamePaused()) return;
   if (!GiveTakePopup) contextAction = 0;
-  LATER("inventory key and pop-ups of the local player");
-  if (InventoryPopup) return;
+  InventoryKey();
+  if (InventoryPopup) {
+    InventoryCommands();
+    return;
+  }
   if (OrderPopup) {
     CheckDeath();
     if (Soldier != nullptr && Soldier->health > 0.0f) {

@@ -12,6 +12,8 @@ CLocalPlayer* CLocalPlayerTable::Add() {
   p->Reset();
   p->bindingRow = count_;
   p->controllerSlot = count_;
+  // Player i's HUD sits in view i.
+  p->hudSlot = count_;
   ++count_;
   AssignControllers();
   return p;
@@ -42,11 +44,8 @@ void CLocalPlayerTable::AssignControllers() {
 void CLocalPlayerTable::RemoveAll() {
   for (int i = 0; i < count_; ++i) {
     CLocalPlayer& p = records_[i];
-    if (p.InventoryPopup || p.GiveTakePopup || p.VehiclePopup || p.OrderPopup) {
-      static const bool said = (NotBuiltYet("local player pop-up menus"), true);
-      (void)said;
-      p.InventoryPopup = p.GiveTakePopup = p.VehiclePopup = p.OrderPopup = 0;
-    }
+    // The pop-ups close with the level.
+    p.InventoryPopup = p.GiveTakePopup = p.VehiclePopup = p.OrderPopup = 0;
   }
   // The soldiers and cameras go with the level: no record keeps them.
   for (CLocalPlayer& p : records_) {

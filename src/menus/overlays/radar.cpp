@@ -176,7 +176,11 @@ void DrawRadar(int index) {
   if (!GetHudPosition(player->hudSlot, 5, &cx, &cy)) return;
   CSpriteRender* sprites = g_InterfaceSprites;
   sprites->SetColour(0xFFFFFFFFu, 1);
+  // The disc spans the radar's radius whatever the size of its cell.
+  const int discWidth = sprites->GetWidth(kDiscCell);
+  if (discWidth > 0) sprites->SetScale(2.0f * kRadarRadius * InterfaceScaleX() / discWidth * 100.0f);
   sprites->DrawRotated(kDiscCell, static_cast<int>(cx), static_cast<int>(cy), h);
+  sprites->SetScale(100.0f);
   DrawUnitDots(soldier, cx, cy, h, RadarRange());
   DrawDot(cx, cy, 1, 255, 255, 255);
   const CVector3 at = soldier->GetPosition();

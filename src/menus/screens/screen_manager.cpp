@@ -1,5 +1,6 @@
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/soldier_menu.h"
+#include "control/popups/inventory_popup.h"
 
 #include <cstring>
 #include <string>
@@ -224,6 +225,7 @@ void DestroyScreens() {
     delete screen;
   }
   FreeSquadNameMenus();
+  FreePlayerPopupMenus();
   FreeMenuSpriteSets();
   g_state.made = false;
 }

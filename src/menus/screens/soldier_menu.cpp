@@ -5,6 +5,7 @@
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/popups/inventory_popup.h"
 #include "control/keymap/key_map.h"
 #include "foundation/system/not_built_yet.h"
 #include "menus/screens/screen_ids.h"
@@ -136,8 +137,11 @@ void CSoldierMenu::OnEnter() {
 int CSoldierMenu::Update() {
   for (int i = 0; i < g_LocalPlayers.Count(); ++i) {
     CLocalPlayer* p = g_LocalPlayers.Get(i);
-    if (p != nullptr && (p->InventoryPopup || p->GiveTakePopup || p->VehiclePopup || p->OrderPopup))
-      NotBuiltYet("local players' pop-up menus");
+    if (p == nullptr) continue;
+    if (p->InventoryPopup)
+      if (CScreenMenu* menu = PlayerItemMenu(p)) InventoryChoice(p, menu->Process());
+    if (p->GiveTakePopup || p->VehiclePopup || p->OrderPopup)
+      NotBuiltYet("give/take, vehicle seat and order pop-ups");
   }
   return 0;
 }
@@ -157,6 +161,9 @@ void CSoldierMenu::Draw() {
     Menu->Draw();
   }
   drawingPlayer_ = nullptr;
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
+    if (CLocalPlayer* p = g_LocalPlayers.Get(i); p != nullptr && p->InventoryPopup)
+      if (CScreenMenu* menu = PlayerItemMenu(p)) menu->Draw();
 }
 
 CHLOGrunt* CSoldierMenu::SoldierOfCode(std::uint16_t code) const {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "control/input/input.h"
+#include "units/corpse/corpse_manager.h"
+#include "units/damage/body_hits.h"
 #include "control/keymap/key_map.h"
 #include "control/player_camera.h"
 #include "control/players/local_player_table.h"
@@ -27,6 +29,7 @@
 #include "shell/level/level_cycle.h"
 #include "shell/level/loading_screens.h"
 #include "shell/level/mission_plugin.h"
+#include "shell/script/spawn_points.h"
 #include "shell/mission/mission.h"
 #include "shell/program/command_line.h"
 #include "shell/program/main_window.h"
@@ -100,8 +103,11 @@ void WorldSteps() {
   Step("12.2 glass");
   // The effect pool's hits see soldiers and vehicles only during this step;
   // there are none until the units exist.
+  SetProjectileBodyHits(true);
   if (g_EffectPool != nullptr) g_EffectPool->Update();
+  SetProjectileBodyHits(false);
   Step("12.3 projectile hits");
+  if (g_CorpseManager != nullptr) g_CorpseManager->Update();
   Step("12.4 corpses");
   Step("12.5 near misses");
   if (MPIsNetworkGame() && MPGetSessionState() == MPS_PLAYING) {
@@ -212,6 +218,8 @@ bool InGameFrameUpdate() {
       Step("8 mission update");
     }
   }
+  // The spawn-point chooser (it tells the mission of reinforcements).
+  if (!IsGamePaused()) RunSpawnChooser();
   // 9. The HUD.
   // The radar marks of the last frame go; whoever sees a unit this frame
   // marks it again.

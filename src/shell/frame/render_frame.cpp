@@ -49,6 +49,7 @@ constexpr float kFar = 6400.0f;
 
 int g_frameLimit = 0;
 void (*g_lastFrameHook)() = nullptr;
+void (*g_everyFrameHook)(int presented) = nullptr;
 std::string g_screenshot;
 int g_presented = 0;
 int g_lastViews = 0;
@@ -111,10 +112,7 @@ void DrawViewOverlays(int views) {
       overlay->DrawNightVision(rect, false);
       overlay->Draw(&rect);
     }
-    if (CLocalPlayer* player = g_LocalPlayers.Get(v)) {
-      DrawPlayerHud(player);
-      DrawRadar(v);
-    }
+    if (CLocalPlayer* player = g_LocalPlayers.Get(v)) DrawPlayerHud(player);
   }
   ClearHudTracking();
   if (views > 1)
@@ -144,6 +142,7 @@ void DrawDebugOverlay() {
 void Present() {
   g_Render->EndScene();
   const bool last = g_frameLimit > 0 && g_presented + 1 == g_frameLimit;
+  if (g_everyFrameHook != nullptr) g_everyFrameHook(g_presented);
   if (last && g_lastFrameHook != nullptr) g_lastFrameHook();
   if (last && !g_screenshot.empty()) {
     if (SaveBackBuffer(g_screenshot.c_str()))
@@ -177,6 +176,7 @@ void ApplyOffscreenFrameLimit() {
 int FramesPresented() { return g_presented; }
 
 void SetLastFrameHook(void (*hook)()) { g_lastFrameHook = hook; }
+void SetEveryFrameHook(void (*hook)(int presented)) { g_everyFrameHook = hook; }
 
 int LastFrameViews() { return g_lastViews; }
 
@@ -225,6 +225,12 @@ void RenderFrame(int renderOn) {
   if (g_MainFont != nullptr) g_MainFont->SetColour(0xFFFFFFFF);
   if (renderOn) DrawViewOverlays(views);
   DrawMenus();
+  // The radar over the cards, for each player without a pop-up open.
+  if (renderOn && FrameMode == FRAME_IN_GAME && IsScreenLocked() == 0)
+    for (int v = 0; v < views; ++v)
+      if (const CLocalPlayer* p = g_LocalPlayers.Get(v);
+          p != nullptr && !p->InventoryPopup && !p->GiveTakePopup && !p->VehiclePopup && !p->OrderPopup)
+        DrawRadar(v);
   DrawOverlayText();
   DrawDebugOverlay();
   if (CursorShown != 0 && g_EffectsSprites != nullptr) {

@@ -37,6 +37,9 @@ int FramesPresented();
 // Runs `hook` once, just before the last frame of the limit is presented
 // (null: none).
 void SetLastFrameHook(void (*hook)());
+// Runs `hook` just before each frame is presented, with the count of frames
+// presented before it (null: none).  For tests that watch a running level.
+void SetEveryFrameHook(void (*hook)(int presented));
 // The views the last render drew.
 int LastFrameViews();
 

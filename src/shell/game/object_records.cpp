@@ -162,7 +162,7 @@ void WriteUnitBlock(CHLO* o, ByteWriter& out) {
   out.I32(IdOf(u->huntTarget));                             // 14
   out.I32(IdOf(u->currentTarget));                          // 15
   for (const UnitAwareness& a : u->awareness) out.I32(IdOf(a.Target));  // 16-18
-  for (const UnitAwareness& a : u->awareness) out.U32(a.Level);         // 19-21
+  for (const UnitAwareness& a : u->awareness) out.F32(a.Level);         // 19-21
   out.I32(u->alertness);                                    // 22
   out.I32(u->baseAlertness);                                // 23
   WriteVector(out, u->basePosition);                        // 24-26
@@ -197,7 +197,7 @@ void ReadUnitBlock(CHLO* o, ByteReader& in) {
   u->huntTarget = ObjectOfId(in.I32());
   u->currentTarget = ObjectOfId(in.I32());
   for (UnitAwareness& a : u->awareness) a.Target = ObjectOfId(in.I32());
-  for (UnitAwareness& a : u->awareness) a.Level = in.U32();
+  for (UnitAwareness& a : u->awareness) a.Level = in.F32();
   u->alertness = in.I32();
   u->baseAlertness = in.I32();
   u->basePosition = ReadVector(in);

@@ -367,7 +367,7 @@ int levelInitialise(const char* levelName) {
   }
   LevelName[0] = '\0';
   // 14. The terminals and text lists take the main font.
-  Later("corpse list");
+  // (The corpse list is made with the units' stats steps, after the octree.)
   g_Environment->SetParticleSystem(g_ParticlePool);
   for (CTerminal* t : {g_MainTerminal, g_SecondTerminal})
     if (t != nullptr) t->TerminalSetup(g_Render, g_GameClock, g_RealClock, g_MainFont, g_Screen2D);
@@ -408,6 +408,12 @@ int levelInitialise(const char* levelName) {
   }
   UnitsLevelStatsSteps();
   Step("18 stats level steps");
+  // Every object has its id now (the items the soldiers were given too), and
+  // the id table answers the look-ups by id.
+  if (g_HLOManager != nullptr) {
+    g_HLOManager->AssignMissingIds();
+    g_HLOManager->BuildIdTable();
+  }
   MPLevelStart();
   Step("18 routes, lights and objects");
   // 19. Render effects.

@@ -2,6 +2,7 @@
 
 #include "platform/win32/library.h"
 #include "shell/script/script_function_table.h"
+#include "shell/level/unit_event_forwarding.h"
 #include "world/objects/chlo_manager.h"
 
 const MissionCallbackTable* MissionCallbacks = nullptr;
@@ -17,10 +18,14 @@ int LoadMissionPlugin(const char* name) {
   // through the script functions reaches its own handler.
   MissionCallbacks = nullptr;
   MissionCallbacks = setup(&g_ScriptFunctionTable);
-  return MissionCallbacks != nullptr ? 1 : 0;
+  if (MissionCallbacks == nullptr) return 0;
+  // The units' events (a unit killed, damaged, a route's end ...) go to it.
+  ForwardUnitEventsToMission(true);
+  return 1;
 }
 
 void FreeMissionPlugin() {
+  ForwardUnitEventsToMission(false);
   MissionCallbacks = nullptr;
   if (MissionLibrary != nullptr) FreeLibrary(MissionLibrary);
   MissionLibrary = nullptr;
@@ -37,4 +42,8 @@ int CountSoldiers() {
   if (g_HLOManager == nullptr) return 0;
   // Kind 1 (soldiers), the active lists (bit 0), every side, any visual.
   return g_HLOManager->CountObjects(1, 1, -1, 0);
+}
+
+void RaiseMissionEventWords(std::uint32_t code, std::uint32_t* block, int words) {
+  RaiseMissionEvent(code, reinterpret_cast<std::int32_t*>(block), words);
 }

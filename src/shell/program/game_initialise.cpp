@@ -1,3 +1,4 @@
+#include "units/damage/combat_statistics.h"
 #include "shell/program/game_initialise.h"
 
 #include <cstdio>
@@ -291,7 +292,7 @@ int GameInitialise() {
   TraceStep("+difficulty record");
   if (!Make(g_CheatRegistry, "cheat registry")) return 0;
   if (!Make(g_LoadListContext, "load-list context")) return 0;
-  Later("combat statistics record");
+  if (!Make(g_CombatStatistics, "combat statistics record")) return 0;
   if (!Make(g_SoundManager, "sound manager")) return 0;
   if (!g_SoundManager->Initialise(MainWindow, kSoundChannels, true)) ErrorBox("Failed to initialise SoundManager!");
   ConnectSoundToEffects(g_SoundManager);
@@ -470,6 +471,7 @@ void GameShutdown() {
   EndOfLevelReset();
   Free(g_EndOfLevel, "end-of-level object");
   Free(g_WorldText, "world text");
+  Free(g_CombatStatistics, "combat statistics record");
   if (g_made.effectHooks) {
     InstallQueueEffectsHooks(nullptr, nullptr, -1);
     RemoveShadowQueueHook(g_DepthSortQueue);

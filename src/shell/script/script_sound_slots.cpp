@@ -7,6 +7,7 @@
 #include "foundation/system/debug_output.h"
 #include "foundation/time/timer.h"
 #include "shell/script/script_function_table.h"
+#include "shell/script/script_speech_queue.h"
 #include "sound/sound_manager.h"
 #include "world/engine.h"
 
@@ -42,7 +43,11 @@ void PlayAtPoint(const ScriptVec3* position, int32_t eventId, const CSoundBank* 
 }  // namespace
 
 // The level's mission bank (load flag 1).
-ScriptSoundBank* SoundLoadBank(const char* bankName) { return LoadBank(bankName, 1); }
+ScriptSoundBank* SoundLoadBank(const char* bankName) {
+  ScriptSoundBank* bank = LoadBank(bankName, 1);
+  if (bank != nullptr) g_ScriptMissionBank = reinterpret_cast<const CSoundBank*>(bank);
+  return bank;
+}
 
 // A bank shared with the game (load flag 0).
 ScriptSoundBank* SoundLoadBankShared(const char* bankName) { return LoadBank(bankName, 0); }

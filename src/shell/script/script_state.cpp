@@ -2,11 +2,23 @@
 
 #include "foundation/memory/memory_manager.h"
 #include "shell/script/script_data_files.h"
+#include "shell/script/script_object_list.h"
+#include "shell/script/script_speech_queue.h"
+#include "shell/script/spawn_points.h"
 #include "units/base/unit_world.h"
 
 ScriptState g_ScriptState;
 
 namespace {
+
+// The script object list, the spawn points and the speech queue are the
+// level's.
+void FreeLevelTables() {
+  g_ScriptObjectList.Clear();
+  g_SpawnPoints.Free();
+  g_SpeechQueue.count = 0;
+  g_ScriptMissionBank = nullptr;
+}
 
 void FreeRecords() {
   for (std::uint8_t*& r : g_ScriptState.dataRecords) {
@@ -18,6 +30,7 @@ void FreeRecords() {
 }  // namespace
 
 void ResetScriptState(int width, int height) {
+  FreeLevelTables();
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   g_ScriptState.messageRects[0] = {static_cast<std::int32_t>(0.05f * w), static_cast<std::int32_t>(0.89f * h),
                                    static_cast<std::int32_t>(0.95f * w), static_cast<std::int32_t>(h)};
@@ -36,6 +49,7 @@ void ResetScriptState(int width, int height) {
 }
 
 void FreeScriptState() {
+  FreeLevelTables();
   for (std::int32_t& word : g_ScriptState.playerControlWords) word = 0;
   g_ScriptState.squadSelection = 0;
   FreeRecords();

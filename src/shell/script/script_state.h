@@ -49,7 +49,8 @@ extern ScriptState g_ScriptState;
 // cleared (records of an earlier level freed), the cut-scene idle (movie-idle
 // word 1, no subtitle), the screen return id -1, the movie version -1.
 void ResetScriptState(int width, int height);
-// Level shut-down: the player control words and the squad selection
+// Both also free the script object list, the spawn points and the speech
+// queue.  Level shut-down: the player control words and the squad selection
 // cleared, the data-file records freed.
 void FreeScriptState();
 // Frees a data-file record slot's record (the data-file slots hand records

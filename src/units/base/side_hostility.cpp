@@ -6,6 +6,8 @@ namespace {
 bool InTable(int side) { return side >= 0 && side < kSides; }
 }  // namespace
 
+std::uint32_t* SideHostilityTable() { return &g_SideHostility[0][0]; }
+
 std::uint32_t SideHostility(int a, int b) { return InTable(a) && InTable(b) ? g_SideHostility[a][b] : 0u; }
 
 bool SidesHostile(int a, int b) { return SideHostility(a, b) != 0; }

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// The table itself, 64 entries indexed [side a x 8 + side b] (the script
+// functions and the game shell fill it through SetSidesHostile).
+std::uint32_t* SideHostilityTable();
 // The entry (a, b); 0 for sides outside the table.
 std::uint32_t SideHostility(int a, int b);
 bool SidesHostile(int a, int b);

@@ -8,6 +8,7 @@
 #include "sound/sound_manager.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/base/side_hostility.h"
+#include "units/base/unit_awareness.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
@@ -91,9 +92,14 @@ CUnit::CUnit(const HLOSpawnRecord& record, const void* stats) : CHLO(record, sta
   homePosition = formationPosition = spawnPosition;
   lastHealthFraction = 1.0f;
   routeMarker = -1;
+  RegisterUnit(this);
 }
 
-CUnit::~CUnit() = default;
+CUnit::~CUnit() {
+  UnregisterUnit(this);
+  // Nobody may keep this unit in awareness, as a target or as a link.
+  ForgetObjectInAllUnits(this);
+}
 
 void CUnit::SetInitialOrderAndAlertness() {
   if (IsFriendly()) {

@@ -25,13 +25,14 @@
 class CInventoryItem;
 class CLocalPlayer;
 
-// One target the unit knows of (the awareness code fills it).
+// One object the unit knows of: an awareness slot (see unit_awareness.h).
 struct UnitAwareness {
-  CHLO* Target = nullptr;
-  float Concern = 0.0f;
-  std::uint32_t ThreatTime = 0;
-  std::uint32_t Level = 0;
-  std::uint32_t Words[2] = {};
+  CHLO* Target = nullptr;           // the object; null for a free slot
+  std::uint32_t NoticedTime = 0;    // when it was put in the slot
+  std::uint32_t RecheckTime = 0;    // its last successful re-check
+  std::uint32_t FullAwareTime = 0;  // when Level first exceeded 1.0 (0 until then)
+  float Level = 0.0f;               // grows from 0.0 while the unit sees it
+  std::uint32_t MissCount = 0;      // failed sight checks while it was the current target
 };
 
 // The running number of units made since the program started.
@@ -155,6 +156,127 @@ class CUnit : public CHLO {
   // A soldier riding a vehicle (the soldier answers).
   virtual bool IsRiding() const { return false; }
 
+  // --- Awareness, sight and targets (unit_awareness.cpp, unit_sight.cpp) -------------
+  // A unit knows of at most three hostile objects (its awareness slots; an
+  // enemy of the local side uses 2, any other soldier 3, a vehicle 1), grows
+  // a level of awareness of each while it can see it, and picks its current
+  // target among them.  Objects are remembered by pointer: a deleted object
+  // is dropped from every unit first (ForgetObjectInAllUnits).
+  //
+  // Puts the object in the first free slot (slot 0 when forced); nothing
+  // for null, an inactive-and-deleted object, one already held, or while
+  // another object is locked.  Mission event 52 (unit id, object id) for a
+  // soldier object, only when it was really added.
+  void AddToAwareness(CHLO* object, int force);
+  // Clears every slot holding it, drops it as the current target and
+  // chooses again when awareness remains.
+  void RemoveFromAwareness(CHLO* object);
+  void ClearAwareness();
+  // Clears the slots and the current target (a reset, death, re-activation).
+  void ForgetTargets();
+  bool HasAwareness() const;
+  int CountAwareness() const;
+  bool IsAwareOf(const CHLO* object) const;
+  // Some slot's object was noticed less than `ms` ago.
+  bool AwareSince(std::uint32_t ms) const;
+  float GetAwarenessLevel(const CHLO* object) const;
+  // The AI is on and the object's level exceeds 1.0.
+  bool IsFullyAwareOf(const CHLO* object) const;
+  // How many slots this unit may use (2, 3 or 1).
+  int AwarenessSlotLimit();
+  // Makes the object the current target (null: none), by the lock and
+  // network-range rules; a change stamps the choice time and runs the
+  // change steps.
+  void SetTarget(CHLO* object);
+  // The target the rules pick from the slots (null when none).
+  CHLO* ChooseTarget();
+  // Whether the object may stay or become a target (see the source).
+  bool CanTarget(CHLO* object, int vehiclePreference);
+  // The sight check: whether the unit sees the object from the eye (joint
+  // of a soldier looker; the rules may pick another), within its horizontal
+  // view cone, range, the sight-blocking spheres and, with the cone flag,
+  // its vertical cone; with the line flag also along a clear line through
+  // the world.  False for null or a looker/object without a visual.
+  bool CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag);
+  // Whether the line from a to b is clear of the world, the unit's own
+  // visual left out of it.
+  bool LineClear(const CVector3& a, const CVector3& b);
+  // The current view range (0 to 6930 world units).
+  float GetViewRange();
+  // Once per think: the slots' re-checks (every second call), the scan for
+  // new objects up to the slot limit, and the choice of target.
+  void UpdateAwareness();
+  // Once per frame: the growth of the slots' levels (or the turn towards a
+  // forced look-at object).
+  void GrowAwareness();
+  // The signed horizontal angle (degrees, -180..180) from the unit's
+  // heading to the object.
+  float AngleTo(const CHLO* object);
+  // Health at or below 0, or an incapacitated movement state.
+  virtual bool IsDown();
+  // An attack by `attacker`: may take it into awareness and target it.
+  void ReactToAttacker(CHLO* attacker);
+  // At the end of each combat think: ALERT with awareness, ALARMED 7000 ms
+  // after the alert stamp, back to base alertness after five quiet minutes.
+  void UpdateAlertness();
+  // Locks the target for `ms` (null leaves the lock as it is).
+  void LockTarget(CHLO* object, std::uint32_t ms);
+  // Drops every reference this unit holds to an object about to be deleted.
+  virtual void ForgetObject(const CHLO* object);
+
+  // Steps of the soldier's (Part of its think) that the awareness code
+  // calls; nothing for other units.
+  virtual void OnNoticing(CHLO* object) { (void)object; }
+  virtual void OnTargetLost() {}
+  // Whether the current target is still worth keeping (the looker's own
+  // check; the base keeps a target it still sees along a clear line).
+  virtual bool KeepsTarget(CHLO* object);
+  virtual void OnNewEnemy(CHLO* object) { (void)object; }
+  // The re-aim at a new target (aiming) and the unit's target-changed step.
+  virtual void OnTargetChanged() {}
+  // Whether the weapon in hand can hurt the object (-1: not known here).
+  virtual int WeaponCanHurt(CHLO* object) { (void)object; return -1; }
+  // The class of the weapon in hand (-1: none or not known).
+  virtual int WeaponClassInHand() { return -1; }
+  // Raised by each unit whose current target this one is, once a frame;
+  // targetedByLast holds the previous frame's whole count.
+  void CountTargetedBy();
+  // The scan's three walks (soldiers, vehicles, movers), each stopping at
+  // the slot limit, and the vehicle classes a scan passes over.
+  void ScanSoldiers(int limit);
+  void ScanVehicles(int limit);
+  void ScanMovers(int limit);
+  bool VehicleClassTargetable(CHLO* vehicle);
+  // Turns the unit's base rotation towards a point (the forced look-at).
+  virtual void TurnToLookAt(const CVector3& point);
+
+  // Fields of awareness (see the operations above).
+  std::uint32_t thinkCounter = 0;       // only bit 0 is read: slots re-checked on odd counts
+  std::uint32_t targetChosenTime = 0;
+  std::uint32_t lastAwarenessTime = 0;  // last time awareness was not empty
+  float viewRange = 0.0f;               // the last GetViewRange answer
+  std::uint32_t targetSetTime = 0;
+  CHLO* lockedTarget = nullptr;
+  std::uint32_t lockUntil = 0;
+  CHLO* lookAtObject = nullptr;         // while set, the unit only faces it
+  std::uint32_t prefersVehicles = 0;
+  std::uint32_t switchTargetRequest = 0;
+  std::int32_t sightJoint = 19;         // the eye joint when a soldier looks at a soldier (the head)
+  std::uint32_t targetedByCount = 0;    // units whose current target this one is (counted per frame)
+  std::uint32_t targetedByLast = 0;
+  std::uint32_t targetedByFrame = 0;
+  std::uint32_t seenByLocalSide = 0;
+
+  // --- Damage (units/damage) ---------------------------------------------------------
+  // The one road by which a blow hurts the unit: direction (heading, degrees)
+  // of the blow, damage kind 0-19, raw amount (low 16 bits), weapon class,
+  // attacker and weapon object (either may be null).  An unknown kind or a
+  // negative amount changes nothing.
+  void ApplyDamage(float direction, int kind, int amount, int weaponClass, CHLO* attacker, CHLO* weapon);
+  // Adds a push to the movement controller's target (the body's impulse).
+  void PushUnit(const CVector3& push);
+  // The heading a unit that stays put turns back to after a hit.
+  float turnTarget = 0.0f;
   // --- Orders, alertness, hunting, routes (unit_orders.cpp, unit_routes.cpp) ----------------
   // Action and order switches (see the source for the rules each applies).
   void SetAction(std::int32_t newAction);
@@ -340,6 +462,15 @@ class CUnit : public CHLO {
   std::uint32_t settleTime = 0;
   // The unit's sound bank (null: none).
   const void* soundBank = nullptr;
+  // Words the mission script keeps in the unit (the script slots): the
+  // script mark and the object followed are ids (-1 none).
+  std::int32_t scriptMark = -1;
+  std::int32_t scriptValue = 0;
+  std::int32_t scriptState = 0;
+  std::int32_t spawnGroup = 0;
+  float scriptFloat = 0.0f;
+  std::int32_t followTarget = -1;
+  std::uint8_t followMode = 0;
 
  protected:
   // Builds the base from the spawn record and its stats record (which may be

@@ -9,6 +9,7 @@
 // Mission event codes the units raise.
 enum UnitMissionEvent : std::uint32_t {
   MEV_UNIT_KILLED = 0,
+  MEV_UNIT_DEACTIVATED_DEAD = 1,
   MEV_UNIT_ALARMED = 4,
   MEV_WAYPOINT_REACHED = 8,
   MEV_WAYPOINTS_ENDED = 9,

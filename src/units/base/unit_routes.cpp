@@ -55,6 +55,16 @@ std::uint32_t LeafMarker(const CQuadTreeNode* leaf) {
 void SetSmoothStuck(int on) { g_SmoothStuckSwitch = on; }
 int SmoothStuck() { return g_SmoothStuckSwitch; }
 
+// The router's last result as the unit's path, cut short wherever the
+// quadtree sees past the next points (the straightened path keeps the
+// ground plane; the end keeps the destination's own height).
+static void BuildRoutePath(CUnit* u, const CVector3& from, const CVector3& to) {
+  u->routePath.BuildStraightened(from, to, 0);
+  if (u->routePath.Count == 0) u->routePath.Begin(to);
+  u->routePath.Points[u->routePath.Count - 1] = to;
+  u->routePath.Destination = to;
+}
+
 // Starts walking the route path just made (the action is set even when it
 // already was FOLLOW_ROUTE, so that the destination follows the new path).
 static void FollowNewPath(CUnit* u) {
@@ -118,9 +128,7 @@ int CUnit::RouteTo(const CVector3& point, std::int32_t tolerance) {
     const RouteResult r = g_Router->FindRoute(start, goal, from->IsOpen() ? 0u : 1u);
     if (r != ROUTE_FOUND) return 0;
     routePath.Reset();
-    routePath.BuildFromRoute(at, point, 0);
-    routePath.Destination = point;
-    if (routePath.Count == 0) routePath.Begin(point);
+    BuildRoutePath(this, at, point);
     routeDestination = point;
     if (IsDestinationInView(point)) hasDestination = 1;
     FollowNewPath(this);
@@ -223,9 +231,7 @@ void CUnit::RouteScanStep() {
     r = g_Router->FindRoute(scanStartMarker, scanEndMarker, 1);
   if (r == ROUTE_OVER_BUDGET) return;
   if (r == ROUTE_FOUND) {
-    routePath.BuildFromRoute(at, goal, 0);
-    routePath.Destination = goal;
-    if (routePath.Count == 0) routePath.Begin(goal);
+    BuildRoutePath(this, at, goal);
     routeScanPhase = 0;
     FollowNewPath(this);
     markerResume = 0;

@@ -2,6 +2,7 @@
 
 #include "foundation/time/timer.h"
 #include "net/mp_layer.h"
+#include "render/geometry/camera.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
 
@@ -14,6 +15,15 @@ std::int32_t g_crawlAllowed = 1;
 std::uint32_t UnitGameTime() { return g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0u; }
 
 float UnitFrameTime() { return g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f; }
+
+std::uint32_t UnitFrameNumber() { return g_GameClock != nullptr ? g_GameClock->GetFrameCounter() : 0u; }
+
+float FarViewDistance() {
+  const CCamera* camera = CCamera::GetCurrentCamera();
+  return camera != nullptr ? camera->GetFarClip() : 10000.0f;
+}
+
+bool LevelFogFlag() { return g_Environment != nullptr && (g_Environment->Flags & 8u) != 0; }
 
 bool LevelRulesFlag() { return g_Environment != nullptr && (g_Environment->Flags & 1u) != 0; }
 

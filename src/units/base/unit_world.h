@@ -9,6 +9,12 @@
 std::uint32_t UnitGameTime();
 // The game clock's frame time in seconds (0 before the engine starts).
 float UnitFrameTime();
+// The game clock's frame number (0 before the engine starts).
+std::uint32_t UnitFrameNumber();
+// The far view distance: the current camera's far clip (10000 without one).
+float FarViewDistance();
+// Bit 3 of the environment's flag word: the level is foggy.
+bool LevelFogFlag();
 // Bit 0 of the environment's flag word: the level's own rules are on.
 bool LevelRulesFlag();
 

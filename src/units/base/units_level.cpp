@@ -4,7 +4,11 @@
 #include "menus/records/armed_charge_table.h"
 #include "shell/stats/stats_assets.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/corpse/corpse_manager.h"
+#include "units/damage/combat_statistics.h"
 #include "world/effects/explosions.h"
+#include "world/regions/region_list.h"
+#include "world/space/sight_blockers.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_weapon_choice.h"
@@ -17,6 +21,7 @@ void UnitsLevelBeforeObjects() {
   ClearResolvedAssets();
   g_ArmedChargeTable.Clear();
   ResetItemStatistics();
+  if (g_CombatStatistics != nullptr) g_CombatStatistics->Clear();
   SetStartingItemsDeferred(true);
 }
 
@@ -27,11 +32,20 @@ bool UnitsLevelMakeScheduler(int enemyAI) {
   if (g_HLOScheduler == nullptr) return false;
   g_HLOScheduler->InitFlockCursor();
   g_HLOScheduler->SetEnemyAI(enemyAI != 0 ? 1 : 0);
+  // The level's regions are read by now: its sight blockers among them.
+  GatherSightBlockers(g_Regions);
   return true;
 }
 
 void UnitsLevelStatsSteps() {
   GiveOwedStartingItems();
+  // The corpse list is made here, after the stored octree was read (its
+  // corpses are world objects whose visuals join the instance list).
+  if (g_CorpseManager == nullptr) {
+    MEM_OWNER();
+    g_CorpseManager = MEM_NEW(MEMCAT_WORLD_OBJECT) CorpseManager;
+    g_CorpseManager->Create(kCorpseCount);
+  }
   ApplySkinsAndCharacterEffects();
   PreloadStatsAssets();
 }
@@ -44,7 +58,13 @@ void UnitsLevelSwitchAIOn() {
 
 void UnitsLevelShutdown() {
   SetStartingItemsDeferred(false);
+  if (g_CorpseManager != nullptr) {
+    g_CorpseManager->Destroy();
+    MEM_DELETE g_CorpseManager;
+    g_CorpseManager = nullptr;
+  }
   g_ArmedChargeTable.Clear();
+  ClearSightBlockers();
   if (g_HLOScheduler == nullptr) return;
   MEM_DELETE g_HLOScheduler;
   g_HLOScheduler = nullptr;

@@ -11,6 +11,8 @@
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/world_object_stats.h"
 #include "shell/stats/stats_names.h"
+#include "units/base/unit_awareness.h"
+#include "units/corpse/corpse.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
@@ -28,7 +30,7 @@ constexpr std::uint32_t kInstanceNetworkCreated = 0x20000;
 
 // What each kind is made as until its class exists.
 const char* const kLaterClasses[10] = {nullptr, nullptr, "features", "buildings", "boids", nullptr,
-                                       nullptr, "doors", "movers", "corpses"};
+                                       nullptr, "doors", "movers", nullptr};
 
 const void* StatsLookup(const char* name, int kind) {
   return name != nullptr && kind > 0 ? FindStats(name, static_cast<std::uint32_t>(kind)) : nullptr;
@@ -68,6 +70,7 @@ const char* HLOClassName(int kind) {
     case HLO_GRUNT: return "CHLOGrunt";
     case HLO_ITEM: return "CInventoryItem";
     case HLO_WEAPON: return "CWeapon";
+    case HLO_CORPSE: return "CHLOCorpse";
     case HLO_VEHICLE: return "CHLOVehicle";
     default: return "CHLO";
   }
@@ -112,6 +115,9 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
   } else if (record.kind == HLO_WEAPON && stats != nullptr) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CWeapon(record, stats);
+  } else if (record.kind == HLO_CORPSE) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOCorpse(record, stats);
   } else {
     if (record.kind >= 0 && record.kind < 10 && kLaterClasses[record.kind] != nullptr) {
       char what[96];
@@ -134,6 +140,8 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
 
 void DeleteHLO_callback(CHLO* object) {
   if (object == nullptr) return;
+  // Units that know of the object drop it before it goes.
+  ForgetObjectInAllUnits(object);
   MEM_DELETE object;
 }
 

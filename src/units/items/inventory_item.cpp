@@ -65,7 +65,19 @@ CInventoryItem::CInventoryItem(const HLOSpawnRecord& record, const void* stats)
   if (Instance != nullptr) Instance->Flags |= kInstanceGunMode;
 }
 
-CInventoryItem::~CInventoryItem() = default;
+// An item freed while a soldier still holds it (the level's end frees the
+// objects side by side, so a soldier moved to a later side outlives the
+// items it carries) leaves no pointer to it in the soldier.
+CInventoryItem::~CInventoryItem() {
+  CHLOGrunt* soldier = holder != nullptr && holder->Kind == HLO_GRUNT ? dynamic_cast<CHLOGrunt*>(holder) : nullptr;
+  if (soldier == nullptr) return;
+  if (soldier->inventory != nullptr)
+    for (int i = 0; i < kStatsItemSlots; ++i)
+      if (soldier->inventory[i] == this) soldier->inventory[i] = nullptr;
+  if (soldier->itemInHand == this) soldier->itemInHand = nullptr;
+  if (soldier->previousItem == this) soldier->previousItem = nullptr;
+  if (soldier->faceItem == this) soldier->faceItem = nullptr;
+}
 
 std::uint32_t CInventoryItem::ItemType() const {
   return Stats != nullptr ? *static_cast<const std::uint32_t*>(Stats) : 0u;
@@ -205,5 +217,8 @@ CInventoryItem* SpawnWorldItem(const void* record, std::uint8_t side) {
   spawn.statsTable = static_cast<std::int32_t>(type);
   CInventoryItem* item = AsItem(g_HLOManager->CreateObject(spawn));
   if (item != nullptr && item->Instance != nullptr) item->Instance->Flags |= kInstanceWorldItem;
+  // An item made after the level's objects got their ids takes the next
+  // free one: shots and messages find their weapon by id.
+  if (item != nullptr && item->Id < 0) item->Id = g_HLOManager->NextFreeId();
   return item;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "units/damage/damage.h"
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
@@ -13,6 +14,7 @@
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/effect_pool.h"
 #include "world/effects/explosions.h"
@@ -162,8 +164,30 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   CHLO* owner = effect->Owner;
   CHLO* struck = hit != nullptr && hit->Instance != nullptr ? g_HLOManager->FindByInstance(hit->Instance) : nullptr;
   const bool explosive = w->explosiveDamage != 0;
+  // The shooter is the weapon's holder when it still holds it (a pointer the
+  // pool kept is never followed: the shooter may be gone).
+  if (owner != nullptr && owner != weapon->holder) owner = nullptr;
   if (struck != nullptr) {
-    if (struck->IsUnit() && static_cast<CUnit*>(struck) != owner)
+    if (struck->Kind == HLO_GRUNT && struck != owner) {
+      auto* soldier = static_cast<CHLOGrunt*>(struck);
+      // Where on the body: the struck point's height over the feet against
+      // the head's (a standing soldier's 180 units without a skeleton).
+      const CVector3 at = hit != nullptr ? hit->WorldPoint : effect->Position;
+      const float feet = soldier->GetPosition().y;
+      CVector3 head{};
+      const float tall = soldier->GetJointPoint(JOINT_HEAD, &head) != 0 && head.y - feet > 10.0f ? head.y - feet + 15.0f
+                                                                                                 : 180.0f;
+      const int kind = DamageKindForHitHeight((at.y - feet) / tall);
+      if (explosive && soldier->LethalHit(static_cast<float>(w->damage), 0, owner)) {
+        // Burst by the blast.
+      } else {
+        soldier->NoteStrikePoint(at);
+        CVector3 travel{};
+        DirectionToAngles(effect->GetDirection(), &travel);
+        soldier->ApplyDamage(travel.y, kind, static_cast<int>(w->damage), static_cast<int>(weapon->WeaponClassOf()),
+                             owner, weapon);
+      }
+    } else if (struck->IsUnit() && static_cast<CUnit*>(struck) != owner)
       static_cast<CUnit*>(struck)->TakeDamage(static_cast<float>(w->damage), owner);
     else
       struck->Hit(effect->GetDirection(), static_cast<float>(w->damage), owner);

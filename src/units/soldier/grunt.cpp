@@ -16,6 +16,7 @@
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_record.h"
+#include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_stats.h"
@@ -405,9 +406,9 @@ bool CHLOGrunt::IsDeadAndExpired() const {
   return UnitGameTime() - deathTime > kBodyExpiredAfter;
 }
 
-bool CHLOGrunt::IsRecentlyDead() const { return health == 0.0f && UnitGameTime() - deathTime < kBodyExpiredAfter; }
+bool CHLOGrunt::IsRecentlyDead() const { return health <= 0.0f && UnitGameTime() - deathTime < kBodyExpiredAfter; }
 
-bool CHLOGrunt::IsJustKilled() const { return health == 0.0f && UnitGameTime() - deathTime < 3000; }
+bool CHLOGrunt::IsJustKilled() const { return health <= 0.0f && UnitGameTime() - deathTime < 3000; }
 
 void CHLOGrunt::ScheduleDeathFollowUp() {
   if (SidesHostile(0, Side)) return;
@@ -431,6 +432,10 @@ bool CHLOGrunt::FullBodyAnimFinished() const {
 void CHLOGrunt::CreditKill(CUnit* victim) {
   if (victim == nullptr) return;
   if (!UnitNetworkGame()) experiencePoints += StatsScore(victim->Stats);
+  // The player's silent kill of an unaware enemy earns its own points (by
+  // the weapon in hand; a grenade's or charge's blast counts as an explosion).
+  const bool blast = handWeapon != nullptr && handWeapon->explosiveDamage != 0;
+  AwardKill(blast ? nullptr : handWeapon, blast, victim);
   if (victim->Kind != HLO_GRUNT || victim->Side == Side || victim->IsCivilian()) return;
   if (!UnitNetworkGame()) {
     ++killCounts[0];

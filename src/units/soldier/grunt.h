@@ -69,6 +69,14 @@ void SetDamageFeedbackSink(DamageFeedbackSink sink);
 // at most 1), never below 0: a hit of two thirds or more does not flash.
 int DamageFlashDuration(float amount, float maxHealth);
 
+// The soldier's statistics counters that damage raises.
+enum SoldierCounter : int {
+  SOLDIER_COUNTER_HITS = 1,         // hits made (not with knife or fist)
+  SOLDIER_COUNTER_HEAVY_HITS = 2,   // of them on a soldier's head
+  SOLDIER_COUNTER_SOLDIER_HITS = 3, // of them on a soldier's body
+  SOLDIER_COUNTER_HITS_TAKEN = 6,
+};
+
 class CHLOGrunt : public CUnit {
  public:
   // Builds the soldier (the construction steps, see the source) from its
@@ -407,6 +415,38 @@ class CHLOGrunt : public CUnit {
   float aimElevation = 90.0f;
   float retreatThreshold = 0.25f;
   float healingStep = 25.0f;
+  // --- Awareness and senses (grunt_awareness.cpp, grunt_senses.cpp) -------------------
+  // The scheduler's target search is the unit's awareness update.
+  void TargetSearch() override { UpdateAwareness(); }
+  // Movement states 35, 36, 101 and 102 count as down besides death.
+  bool IsDown() override;
+  void OnNoticing(CHLO* object) override;
+  void OnTargetLost() override;
+  void OnNewEnemy(CHLO* object) override;
+  void OnTargetChanged() override;
+  int WeaponCanHurt(CHLO* object) override;
+  int WeaponClassInHand() override { return HandWeaponClass(); }
+  void ForgetObject(const CHLO* object) override;
+  // The scheduler's AI think is the senses step (GruntSenses).
+  void AIThink() override;
+  // Dust kicked up at the feet of a walker (or around a crawler) on a
+  // surface that raises dust.  1 when a particle was spawned.
+  int KickUpDust();
+  // A posted soldier turns to the next heading of its look pattern.
+  void UpdateLookPattern();
+  // A fire-at-will follower's random turn away from its leader's facing.
+  void UpdateLookAroundOffset();
+  // Enemy soldiers notice their dead and the killers nearby, or a squad
+  // mate's alarm; 1 when the soldier reacted.
+  int NoticeCorpse();
+  // A random other living soldier of the own side on the same ground (null
+  // when there is none).
+  CHLOGrunt* PickRandomSquadMate();
+  // The weapon upkeep while the soldier has no target: a weapon that wants
+  // reloading is reloaded.
+  void IdleWeaponUpkeep();
+  std::uint32_t sensedThisFrame = 0;
+
   // --- Squad, formation, calls, retreat and commands ---------------------------------------
   // (grunt_squad.cpp, grunt_calls.cpp, grunt_retreat.cpp, grunt_commands.cpp)
   // The unit's route and hunt questions, answered for a soldier.
@@ -644,6 +684,56 @@ class CHLOGrunt : public CUnit {
   std::uint32_t aimEnabled = 1;
   std::uint32_t lowAimWord = 0;
 
+  // --- Combat operations (grunt_combat.cpp) -------------------------------------------------
+  // 2.0 within the soldier's range radius, else by stance (a first-person
+  // player's soldier steadier when low).
+  float GetStanceFactor();
+  // One frame of the turn to turnTargetHeading (540 degrees a second) while
+  // unit flag 0x8 is set; the flag clears within 2 degrees.
+  void TurnToTarget();
+  // The player's target stepped to the nearest aware object on the side
+  // asked (1 right), or on the other side when none lies that way.
+  void CycleTarget(int right);
+  bool NeedsHealing();
+  // Pending health healed at 7.5 a second, never more than is pending.
+  void ApplyPendingHealing();
+  bool MayEngage(CHLO* target);
+  // A blow of the knife or fist in hand: 0 nothing struck, 1 damage dealt,
+  // 2 a takedown from behind.
+  int MeleeStrike();
+  // Once a frame: the aim at the current target (the lob of a grenade
+  // launcher past 1000 units) into the head offset the shot leaves along.
+  void UpdateAim();
+  bool ShouldAimAt(CHLO* target);
+  // Whether combat stamp 0 (fired at), 1 or 2 is set and under 3000 ms old.
+  bool HasRecentEvent(int which);
+  void UpdateHoldFire();
+  bool MayNotFire();
+  void ChooseSingleShot();
+  bool FriendlyInBlastRadius(CHLO* target, float radius);
+  void ShootDecision(CWeapon* weapon);
+  void WarnTarget(CHLO* target);
+  void DisarmCharge();
+  // The unit's combat think: pending healing, the shoot decision or the
+  // medi-kit, the alertness step.
+  void CombatThink();
+  std::uint32_t combatStamps[3] = {};
+  std::uint32_t firedAtCount = 0;
+  std::uint32_t shotAt = 0;
+  std::uint32_t shotAtTime = 0;
+  std::uint32_t singleShotChosen = 0;      // 0 undecided, 1 single shots, 2 not
+  std::uint32_t nextShotTime = 0;
+  std::uint32_t nextAirShotTime = 0;
+  std::uint32_t nextAirAimTime = 0;
+  std::uint32_t lobbedLastAim = 0;
+  float aimYaw = 0.0f;
+  float aimPitch = 0.0f;
+  float turnTargetHeading = 0.0f;
+  std::uint32_t lastCycleRight = 0;
+  float pendingHealing = 0.0f;
+  std::uint32_t lastHealingTime = 0;
+  std::uint32_t lastMediKitTime = 0;
+
   std::uint32_t skillMask = 0;             // one bit a skill (SkillMask 1 .. 1024)
   std::uint8_t skillLevels[11] = {};       // by skill index, 0 to 4
   std::uint32_t rank = 12;                 // 12: none
@@ -652,6 +742,51 @@ class CHLOGrunt : public CUnit {
   float speedFactor = 1.0f;
   char displayName[80] = {};
 
+
+  // --- Damage, healing and death (grunt_damage.cpp) --------------------------------------
+  // Ordinary damage: friendly-fire and crawl halving, TakeDamage, the camera
+  // shake, then the survivor's alert and counter-attack or the death push and cry.
+  void Hit(const CVector3& direction, float amount, CHLO* source) override;
+  // A blow that kills outright when health is at most the threshold and
+  // bursts the body; 1 when it killed.  Never again on a dead soldier.
+  bool LethalHit(float threshold, int burstKind, CHLO* source) override;
+  // Deactivating a dead soldier raises event 1 (once).
+  void SetActive(int flag) override;
+  // A noise or sight cue of a unit: alert, and a hostile source taken as a
+  // target (the cue's reactions by side, see the source).
+  void OnSphereEvent(const void* event) override;
+  // 2 clears and 3 sets the breath mark; 1 is a footstep.
+  void HandleMessage(std::uint32_t message) override;
+  // Heals up to the maximum (0 or less changes nothing); event 11; the
+  // wound marks go once above half the maximum.
+  void AddHealth(float amount) override;
+  // The soldier's damage and the fourteen steps of its death (event 0 once).
+  void TakeDamage(float amount, CHLO* source) override;
+  // Slot 22 of a soldier: the damage multiplier of a damage kind (1.0 for
+  // a number outside 0-19).
+  float GetSkillFactor(int kind) override;
+  // The dying body's push: the direction normalised, lifted by 0.4-0.5,
+  // normalised again, times the speed, as the movement controller's target.
+  void PushBody(const CVector3& direction, float speed);
+  // A wound mark on the skinned mesh near a world point (not on an
+  // invulnerable soldier); one at a random vertex.
+  void AddWoundMark(const CVector3& worldPoint);
+  void AddRandomWoundMark();
+  // Where the next weapon hit struck (the weapon's impact sets it).
+  void NoteStrikePoint(const CVector3& worldPoint);
+  void StartFlinch();
+  // Slot 41: the leader's facing read every 0.5-1.5 s, and the distance to
+  // the leader while following it (`leader` is the soldier's own, slot 40).
+  void TrackLeader(CUnit* leader) override;
+  // The breathing rate and depth from the load of the last seconds.
+  void UpdateBreathing(float frameSeconds);
+  // Counters 0-7 of the mission statistics (SOLDIER_COUNTER_*).
+  std::uint32_t combatCounters[8] = {};
+  std::uint32_t deathCount = 0;
+  std::uint32_t killedFlag = 0;
+  CVector3 strikePoint{};
+  std::uint32_t strikePending = 0;
+  float breathRate = 0.0f, breathDepth = 0.0f;
 
   // --- Fields ----------------------------------------------------------------------------
   std::uint32_t networkDamageBlockUntil = 0;
@@ -782,6 +917,12 @@ class CHLOGrunt : public CUnit {
   float SidewaysControl() const;
 };
 
+// Squads that patrol without a player (a headless run of a level): each
+// soldier of the local side at squad position 0 whose level record gives it
+// a waypoint walks its waypoints, and the soldiers of its squad at positions
+// 1 to 3 follow it.
+void LinkWaypointSquads();
+
 // The soldier's per-frame update (its Update), the scheduled think (the
 // scheduler's pre-think step), the think and move step and the action runner.
 void GruntProcess(CHLOGrunt* soldier);
@@ -792,6 +933,9 @@ void GruntActionStep(CHLOGrunt* soldier, CVector3* position, CVector3* rotation,
 // The AI's stance choice, once per scheduled think (see the source for the
 // friendly and the enemy rules).
 void GruntStanceThink(CHLOGrunt* soldier);
+// The senses step: dust, look pattern, blasts, charges, the dead noticed,
+// the weapon, cover and range steps, a follower's look-around.
+void GruntSenses(CHLOGrunt* soldier);
 
 // A weapon record's animation (0 aim .. 5 prone reload); a missing one is
 // reported once per record and animation: in a box outside network games,
@@ -801,6 +945,11 @@ AnimSet* GetWeaponAnimation(const WeaponStats* weapon, int which);
 // on, soldiers' heads stay straight unless it is 1.
 void SetHeadLookSwitch(int value);
 int HeadLookSwitch();
+
+// The two launch angles (degrees, low then high) that carry a projectile of
+// that speed under that gravity from start to end: 0 when out of reach;
+// straight up or down (plus or minus 90) with no horizontal distance.
+int SolveLobAngle(const CVector3& start, const CVector3& end, float speed, float gravity, float out[2]);
 
 // Forgets which missing animations were reported (a level start).
 void ResetWeaponAnimationReports();

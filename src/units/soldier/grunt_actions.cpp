@@ -93,9 +93,7 @@ int CHLOGrunt::FaceCurrentTarget() {
   GetRotation(rotation);
   const int ahead = PointInViewCone(GetPosition(), rotation.y, currentTarget->GetPosition(), 180.0f) ? 1 : 0;
   if (ahead) return ahead;
-  for (UnitAwareness& a : awareness) a = UnitAwareness{};
-  currentTarget = nullptr;
-  NotBuiltYet("awareness: forgetting targets");
+  ForgetTargets();
   return 0;
 }
 

@@ -31,11 +31,6 @@ constexpr std::uint32_t kInstanceShadowFlag = 0x2;
 constexpr float kBoardingReach = 150.0f;
 constexpr float kBoardingRadius = 400.0f;
 
-void ForgetTargets(CHLOGrunt* s) {
-  for (UnitAwareness& a : s->awareness) a = UnitAwareness{};
-  s->currentTarget = nullptr;
-}
-
 }  // namespace
 
 int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced) {
@@ -75,7 +70,7 @@ int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced
     SetBodyScale(1.0f, 1.0f, 0);
   }
   // 4.3 Targets forgotten, active.
-  ForgetTargets(this);
+  ForgetTargets();
   if ((Flags & HLOF_ACTIVE) == 0) SetActive(1);
   // 4.4 The model of the item in hand is put away.
   if (itemInHand != nullptr && itemInHand->Instance != nullptr) itemInHand->Instance->SetVisible(false, true);
@@ -116,7 +111,7 @@ void CHLOGrunt::AfterVehicleExit() {
   }
   if (itemInHand != nullptr && itemInHand->Instance != nullptr) itemInHand->Instance->SetVisible(true, true);
   stanceChanged = 1;
-  ForgetTargets(this);
+  ForgetTargets();
 }
 
 int CHLOGrunt::EmbarkNearbyVehicle() {

@@ -34,7 +34,7 @@ int CHLOGrunt::Can(int capability) {
   switch (capability) {
     case 0: return IsEnemy() && currentTarget == nullptr && stance == STANCE_WALK;
     case 1: return player != nullptr && player->ControlMode != CONTROL_AI;
-    case 2: return health != 0.0f;
+    case 2: return health > 0.0f;
     case 3: {
       // Dead, and the body has come to rest: lying dead, or its dying
       // animation has played out.

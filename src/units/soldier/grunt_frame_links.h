@@ -70,6 +70,16 @@ struct GruntFrameLinks {
   // camera included), and the environment's far distance.
   float (*NearestCameraDistance)(const CVector3& point) = nullptr;
   float (*FarDistance)() = nullptr;
+
+  // --- The senses step's later steps ---------------------------------------------------
+  // A random corpse of the stats kind with a blood pool (the corpse list):
+  // the corpse object, the side of the soldier it was and its killer (null
+  // when none or forgotten); false when the list has none.
+  bool (*PickCorpse)(int statsKind, CHLO** corpse, int* side, CHLO** killer) = nullptr;
+  // The corpse forgets its killer and is stamped with the time it was found.
+  void (*CorpseFound)(CHLO* corpse, std::uint32_t time) = nullptr;
+  // The cover word (the soldier's posture over its cover point).
+  void (*RefreshCoverPoint)(CHLOGrunt* soldier) = nullptr;
 };
 
 // The one table; tests and the owners of each operation fill its entries.

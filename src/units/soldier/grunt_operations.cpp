@@ -145,7 +145,7 @@ CHLOGrunt* CHLOGrunt::PickRandomEnemy(bool sameRegion) {
     if (SideHostility(Side, side) != 1) continue;
     for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
       auto* soldier = static_cast<CHLOGrunt*>(o);
-      if (soldier->health != 0.0f) candidates.push_back(soldier);
+      if (soldier->health > 0.0f) candidates.push_back(soldier);
     }
   }
   if (candidates.empty()) return nullptr;

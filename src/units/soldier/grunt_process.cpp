@@ -4,6 +4,7 @@
 // helpers of the think.
 #include <cmath>
 
+#include "units/corpse/corpse_manager.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
@@ -91,6 +92,8 @@ void GruntProcess(CHLOGrunt* s) {
     GruntTraceStep("corpse hand-off");
     if (s->vehicle == nullptr && (s->Flags & HLOF_ACTIVE)) {
       if (GruntLinks().MakeCorpse != nullptr) GruntLinks().MakeCorpse(s, s->movementState);
+      else if (g_CorpseManager != nullptr)
+        g_CorpseManager->MakeCorpse(s, s->movementState, static_cast<int>(StatsKindOf(s->Stats)), nullptr);
       else NotBuiltYet("corpse list: a dead soldier's corpse");
     }
     s->SetActive(0);
@@ -336,10 +339,13 @@ CHLO* CHLOGrunt::ReactToNearMiss() {
     if (enemy || currentTarget != owner) ShoutUnderFire();
     const bool alreadyHunting = awareness[0].Target == owner && (order == HUNT_ENEMY || order == HUNT_ENEMY_PERSISTENTLY);
     if (!alreadyHunting) {
+      // An enemy takes the shooter into slot 0; a friend offers it to its
+      // target choice.
       if (enemy) {
-        awareness[0].Target = owner;
+        AddToAwareness(owner, 1);
       } else {
-        NotBuiltYet("awareness: a friend offered the shooter as a target");
+        AddToAwareness(owner, 0);
+        if (currentTarget == nullptr) SetTarget(ChooseTarget());
       }
       if (enemy && SideHostility(0, Side) != 0 && order != HUNT_ENEMY_PERSISTENTLY) {
         order = HUNT_ENEMY;

@@ -13,6 +13,7 @@
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "world/engine_routines.h"
+#include "world/objects/chlo_manager.h"
 #include "world/routes/quad_tree.h"
 
 namespace {
@@ -276,4 +277,22 @@ void CHLOGrunt::SetMoveVelocity(float speedValue, float vertical) {
   GetRotation(r);
   const float yaw = r.y / kRadiansToDegrees;
   moveController.SetTarget(CVector3{std::sin(yaw) * speedValue, vertical, std::cos(yaw) * speedValue});
+}
+
+// --- The level's squads ------------------------------------------------------------------------
+
+void LinkWaypointSquads() {
+  if (g_HLOManager == nullptr) return;
+  const int side = g_HLOLocalSide;
+  for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
+    CHLOGrunt* leader = static_cast<CHLOGrunt*>(o);
+    if (leader->statsNumber != 0 || leader->spawnWaypoint == -1 || leader->health <= 0.0f) continue;
+    leader->SetOrder(FOLLOW_WAYPOINTS);
+    leader->SetWaypoint(leader->spawnWaypoint);
+    for (CHLO* p = g_HLOManager->FirstActive(side, HLO_GRUNT); p != nullptr; p = p->Next) {
+      CHLOGrunt* f = static_cast<CHLOGrunt*>(p);
+      if (f == leader || f->statsNumber < 1 || f->statsNumber > 3 || f->squadId != leader->squadId) continue;
+      if (f->health > 0.0f && f->GetLeader() == nullptr) leader->AddFollower(f, 0);
+    }
+  }
 }

@@ -167,7 +167,7 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
     case ME_INTERACTION_END: return (unitFlags & UNITF_INTERACTING) == 0;
     case ME_CIVILIAN: return StatsCharacterType(Stats) == 1;
     case ME_RELAXED: return Can(0) != 0;
-    case ME_DEAD_SETTLED: return health == 0.0f && (now - settleTime > 500 || now - deathTime > 1000);
+    case ME_DEAD_SETTLED: return health <= 0.0f && (now - settleTime > 500 || now - deathTime > 1000);
     case ME_LADDER_UP: return inputFree && capability1 && ForwardControl() < 0.0f;
     case ME_LADDER_DOWN: return inputFree && capability1 && ForwardControl() > 0.0f;
     case ME_VEHICLE_IDLE_1:
@@ -238,8 +238,29 @@ bool CHLOGrunt::WantsToAim() {
   // the target, the player and the route apply, which come with the items.
   if (HasWeaponInHand() == 0) return false;
   if (currentTarget == nullptr && action == ACTION_FOLLOW_ROUTE) return false;
-  NotBuiltYet("soldier aim rules with a weapon in hand");
-  return false;
+  CWeapon* weapon = GetCurrentItem() != nullptr ? HandWeapon() : nullptr;
+  if (weapon == nullptr) return false;
+  const std::uint32_t cls = weapon->WeaponClassOf();
+  if (cls == WEAPON_C4_CHARGE || cls == WEAPON_COMBAT_KNIFE || cls == WEAPON_FIST) return false;
+  const WeaponStats* w = weapon->WeaponRecord();
+  if (!IsAimingMovementState() && (w == nullptr || w->FireOnMove == 0)) return false;
+  const std::uint32_t now = UnitGameTime();
+  if (Can(1) != 0) {
+    if (currentTarget != nullptr) return true;
+    if (weapon->triggerPulled != 0 || player->AimYawAxis != 0.0f || player->AimPitchAxis != 0.0f) {
+      lastAimTime = now;
+      return true;
+    }
+  } else if (currentTarget != nullptr && CombatTargetInView(this, currentTarget)) {
+    lastAimTime = now;
+    return true;
+  }
+  if (IsVehicleGunner()) {
+    lastAimTime = now;
+    return true;
+  }
+  if (lastAimTime != 0 && now - lastAimTime < 5000) return true;
+  return (unitFlags & UNITF_FIRE_AT_WILL) != 0;
 }
 
 // What a soldier is using is the kind of the item in its hand; with nothing in

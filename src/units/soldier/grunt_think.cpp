@@ -190,7 +190,8 @@ void GruntThink(CHLOGrunt* s) {
   if (!(UnitIsClient() && MPGetSessionState() == MPS_PLAYING)) Later("ground step", "soldier ground step: the collision move");
   // 15.
   Later("surface", "soldier surface look-up");
-  Later("UpdateBreathing", "soldier breathing");
+  GruntTraceStep("UpdateBreathing");
+  s->UpdateBreathing(UnitFrameTime());
   // 16. Step-over.
   if (s->vehicle == nullptr) {
     const MovementStateRow& row = MovementStateRowOf(s->movementState);

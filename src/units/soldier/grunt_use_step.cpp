@@ -21,11 +21,6 @@ constexpr int kEventStop = 29;
 constexpr std::uint32_t kEventChargePlaced = 39;
 constexpr float kMediKitReach = 400.0f;
 
-void Later(const char* step, const char* what) {
-  GruntTraceStep(step);
-  NotBuiltYet(what);
-}
-
 void Release(CInventoryItem* item) {
   if (GruntLinks().ReleaseTrigger != nullptr) GruntLinks().ReleaseTrigger(item);
   else NotBuiltYet("items: releasing a trigger");
@@ -89,15 +84,23 @@ void CHLOGrunt::PlayerUseStep() {
 
 void CHLOGrunt::UpdateActions() {
   // 1.-4.
-  Later("UpdateCall", "soldier squad calls");
-  if (ShouldAutoAim()) Later("UpdateAim", "soldier aiming");
-  Later("GrowAwareness", "awareness growth");
+  GruntTraceStep("UpdateCall");
+  UpdateCall();
+  if (ShouldAutoAim()) {
+    GruntTraceStep("UpdateAim");
+    UpdateAim();
+  }
+  GruntTraceStep("GrowAwareness");
+  GrowAwareness();
   GruntTraceStep("TurnTorsoAndHead");
   TurnTorsoAndHead();
   // 5. A remote player's soldier on the host.
   if (UnitIsHost() && UnitNetworkGame()) NotBuiltYet("network: the soldiers remote players drive");
   // 6.-8.
-  if (unitFlags & UNITF_TURNING) Later("TurnToTarget", "turning to a turn target");
+  if (unitFlags & UNITF_TURNING) {
+    GruntTraceStep("TurnToTarget");
+    TurnToTarget();
+  }
   if (health > 0.0f) {
     GruntTraceStep("UpdateWeaponHandling");
     UpdateWeaponHandling();
@@ -111,7 +114,10 @@ void CHLOGrunt::UpdateActions() {
     GruntTraceStep("ReleaseGrenade");
     ReleaseGrenade();
   }
-  else if (upperBodyState == 14) Later("MeleeStrike", "melee strikes");
+  else if (upperBodyState == 14) {
+    GruntTraceStep("MeleeStrike");
+    MeleeStrike();
+  }
   // 10. The medi-kit.
   if (health > 0.0f && itemInHand != nullptr && HandItemKind() == kItemKindMediKit && Pulled(itemInHand)) {
     const int quantity = GruntLinks().GetQuantity != nullptr ? GruntLinks().GetQuantity(itemInHand) : 0;
@@ -137,7 +143,10 @@ void CHLOGrunt::UpdateActions() {
     GruntTraceStep("UpdateQuadLeaf");
     quadLeaf = g_QuadTree != nullptr ? g_QuadTree->FindLeaf(GetPosition()) : nullptr;
   }
-  if (unitFlags & UNITF_AI_ON) Later("CombatThink", "the combat think");
+  if (unitFlags & UNITF_AI_ON) {
+    GruntTraceStep("CombatThink");
+    CombatThink();
+  }
 }
 
 int CHLOGrunt::ShouldAutoAim() {

@@ -17,6 +17,7 @@
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/damage/combat_statistics.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
@@ -40,13 +41,6 @@ constexpr std::uint32_t kInstanceTopBit = 0x80000000u;
 constexpr std::uint32_t kInstanceShadowBit = 0x2;
 constexpr int kMissionWithoutVehicleSound = 15;
 
-const char* const kStatisticNames[kGameStatisticCount] = {
-    "Shots Fired", "Shots That Hit Scenery", "Enemy Grunt Shots By Own Side", "Enemy Grunts Killed",
-    "Enemy Grunt Shots By Human Player", "Enemy Grunt Shots By AI Players", "Player Grunt Shots By Enemy Grunts",
-    "Player Grunt Shots By Human Player", "Player Grunt Shots By AI Players", "Player Grunts Killed",
-    "Grunts Created", "Vehicles Created", "Inventory Items Created", "Weapons Created", "Boids Created",
-    "Buildings Created"};
-std::int32_t g_Statistics[kGameStatisticCount] = {};
 
 const VehicleStats* AsVehicleStats(const void* stats) {
   return stats != nullptr && *static_cast<const std::uint32_t*>(stats) == STATS_MACHINE
@@ -96,15 +90,6 @@ CHLOGrunt* FindSoldierByName(const char* name) {
 
 }  // namespace
 
-void CountGameStatistic(int kind, int amount) {
-  if (kind < 0 || kind >= kGameStatisticCount || UnitNetworkGame()) return;
-  g_Statistics[kind] += amount;
-}
-std::int32_t GameStatistic(int kind) { return kind >= 0 && kind < kGameStatisticCount ? g_Statistics[kind] : 0; }
-const char* GameStatisticName(int kind) {
-  return kind >= 0 && kind < kGameStatisticCount ? kStatisticNames[kind] : "";
-}
-void ResetGameStatistics() { std::memset(g_Statistics, 0, sizeof g_Statistics); }
 
 CHLOVehicle* AsVehicle(CHLO* object) {
   return object != nullptr && object->Kind == HLO_VEHICLE ? dynamic_cast<CHLOVehicle*>(object) : nullptr;

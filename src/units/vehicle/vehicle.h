@@ -104,13 +104,7 @@ using ExitPointCheck = bool (*)(const CVector3& point, float probeLength, CVecto
 void SetExitPointCheck(ExitPointCheck check);
 ExitPointCheck GetExitPointCheck();
 
-// Counts an event of the game statistics table (16 counters, by kind);
-// nothing is counted in a network game.
-void CountGameStatistic(int kind, int amount = 1);
-std::int32_t GameStatistic(int kind);
-const char* GameStatisticName(int kind);
-void ResetGameStatistics();
-inline constexpr int kGameStatisticCount = 16;
+// The game statistics counter of vehicles made (units/damage/combat_statistics.h).
 inline constexpr int kStatVehiclesCreated = 11;
 
 class CHLOVehicle : public CUnit {

@@ -318,8 +318,11 @@ void CEffectPool::TestPath(CEffectInstance& e) {
   CHLO* object = g_EffectsHooks.ObjectOfInstance != nullptr && hit.Instance != nullptr
                      ? g_EffectsHooks.ObjectOfInstance(hit.Instance)
                      : nullptr;
+  // The owner's own visual (or a part of its tree) is passed through; an
+  // instance that is another world object's is not the owner's, even when
+  // both hang under the same ground.
   if ((e.Flags & EFF_IGNORES_OWNER) && e.Owner != nullptr &&
-      (object == e.Owner || SameRoot(hit.Instance, e.Owner->Instance)))
+      (object == e.Owner || (object == nullptr && SameRoot(hit.Instance, e.Owner->Instance))))
     return;
   if ((e.Flags & EFF_IGNORES_SIDE) && e.Owner != nullptr && object != nullptr && object->Side == e.Owner->Side)
     return;

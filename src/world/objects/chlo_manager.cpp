@@ -59,6 +59,24 @@ void CHLOManager::InsertObject(CHLO* object) {
     while (*link && (*link)->OrderKey > object->OrderKey) link = &(*link)->Next;
   object->Next = *link;
   *link = object;
+  NoteId(object);
+}
+
+void CHLOManager::NoteId(CHLO* object) {
+  if (idTable_.empty() || object->Id < 0) return;
+  if (object->Id > largestId_) {
+    // Beyond the table: it grows up to the largest table id; past that there
+    // is no table and look-ups search the lists.
+    if (object->Id > kLargestTableId) {
+      idTable_.clear();
+      largestId_ = -1;
+      return;
+    }
+    idTable_.resize(static_cast<std::size_t>(object->Id) + 1, nullptr);
+    largestId_ = object->Id;
+  }
+  CHLO*& entry = idTable_[static_cast<std::size_t>(object->Id)];
+  if (entry == nullptr) entry = object;
 }
 
 void CHLOManager::RemoveObject(CHLO* object) {
@@ -96,6 +114,10 @@ void CHLOManager::DeactivateObject(CHLO* object) {
 void CHLOManager::DeleteObject(CHLO* object) {
   if (!object) return;
   RemoveObject(object);
+  // The id table forgets the object (it would answer a freed object).
+  if (object->Id >= 0 && object->Id <= largestId_ && !idTable_.empty() &&
+      idTable_[static_cast<std::size_t>(object->Id)] == object)
+    idTable_[static_cast<std::size_t>(object->Id)] = nullptr;
   if (object == current_) currentDeleted_ = true;
   if (delete_) delete_(object);
 }
@@ -269,7 +291,9 @@ bool CHLOManager::HasId(std::int32_t id) const {
 CHLO* CHLOManager::GetObjectById(std::int32_t id) const {
   if (idTable_.empty()) return FindByIdSlow(id);
   if (id < 0 || id > largestId_) return nullptr;
-  return idTable_[static_cast<std::size_t>(id)];
+  CHLO* object = idTable_[static_cast<std::size_t>(id)];
+  // An object given another id after it was filed is found by search.
+  return object == nullptr || object->Id == id ? object : FindByIdSlow(id);
 }
 
 CHLO* CHLOManager::FindObject(std::int32_t id, std::int32_t, std::int32_t) const { return GetObjectById(id); }

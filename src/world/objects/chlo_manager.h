@@ -106,6 +106,9 @@ class CHLOManager {
 
   // Builds the table from id to object; false, with no table, when the
   // largest id exceeds 1000.  The first object found keeps a shared id.
+  // Once built the table follows the objects: one filed later is entered
+  // (the table grows to its id, or is dropped for an id above 1000), one
+  // deleted is forgotten.
   bool BuildIdTable();
   // Whether an object has that id (by the table, or by search without one).
   bool HasId(std::int32_t id) const;
@@ -140,6 +143,8 @@ class CHLOManager {
   CHLO** Cell(const CHLO* object);
   static void Unlink(CHLO** head, CHLO* object);
   std::int32_t LargestId() const;
+  // Enters a filed object in the id table (when there is one).
+  void NoteId(CHLO* object);
 
   std::uint8_t sides_;
   std::uint8_t kinds_;

@@ -74,7 +74,6 @@ const std::vector<std::string> kLevelSteps = {
     "level 9 sounds Demo.sch DemoMusic.sbk",
     "level 12 load list bound",
     "level 13 mission 20 started",
-    "level (corpse list: not built yet)",
     "level 15 update scheduler",
     "level 17 octree",
     "level 18 stats level steps",

@@ -44,9 +44,9 @@ int UnbuiltInTheList() {
 TEST(ScriptTable, SlotsLeftToBuild) {
   const int left = CountUnbuiltScriptSlots();
   EXPECT_EQ(left, UnbuiltInTheList());
-  EXPECT_EQ(left, SCRIPT_SLOT_COUNT - 122)
-      << "slots 0-6, 10, 14, 17, 22, the screens' 19-21, 284 and 285, 187-191 and 101 of the mission, timer, "
-         "cut-scene, data-file, light and last groups are built";
+  EXPECT_EQ(left, SCRIPT_SLOT_COUNT - 361)
+      << "slots 0-6, 10, 14, 17, 22, the screens' 19-21, 284 and 285, 187-191, 101 of the mission, timer, "
+         "cut-scene, data-file, light and last groups, and 231 of slots 7-275 are built";
   for (int slot : {0, 1, 2, 3, 4, 5, 6, 17}) EXPECT_TRUE(IsScriptSlotBuilt(slot)) << slot;
   std::printf("script slots not built yet: %d of %d\n", left, SCRIPT_SLOT_COUNT);
 }

@@ -174,3 +174,20 @@ TEST_F(GruntInventoryTest, TheMissionMayRefuseADropAndIsToldOfOne) {
 }
 
 }  // namespace
+
+// The level's end frees the objects side by side: a soldier moved to a later
+// side than its items (a script's side change) outlives them, and its own
+// end must not reach into them.  Freed here in that order, under the
+// address checker.
+TEST_F(GruntInventoryTest, ASoldierFreedAfterTheItemsItCarriesDoesNotTouchThem) {
+  CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->InventoryCount(), 6);
+  CInventoryItem* rifle = s->itemInHand;
+  ASSERT_NE(rifle, nullptr);
+  manager_->ChangeSide(s, 3);
+  manager_->DeleteObject(rifle);
+  EXPECT_EQ(s->itemInHand, nullptr);
+  EXPECT_EQ(s->InventoryCount(), 5);
+  manager_->ClearAll();  // side 0's items, then the soldier on side 3
+}

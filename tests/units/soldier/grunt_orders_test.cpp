@@ -363,3 +363,52 @@ TEST_F(OrdersTest, EscapeCandidatesComeInOrderWithTheFallback) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrdersTest, TheArrivalRadiusFollowsStanceAndOrderAndARouteEndIsReported) {
+  World(kOpenRows);
+  struct Case {
+    const char* what;
+    int stance;
+    int order;
+    float gap;
+    bool arrives;
+  };
+  // 150 (the level's own rules off), halved unless running; 200 legging it.
+  const Case cases[] = {{"walking, 74", STANCE_WALK, FOLLOW_ROUTE, 74.0f, true},
+                        {"walking, 76", STANCE_WALK, FOLLOW_ROUTE, 76.0f, false},
+                        {"running, 149", STANCE_RUN, FOLLOW_ROUTE, 149.0f, true},
+                        {"running, 151", STANCE_RUN, FOLLOW_ROUTE, 151.0f, false},
+                        {"legging it, 199", STANCE_WALK, LEGGING_IT, 199.0f, true},
+                        {"legging it, 201", STANCE_WALK, LEGGING_IT, 201.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_ordersEvents.clear();
+    const CVector3 at = Cell(2, 2);
+    CHLOGrunt* s = Friend(at);
+    s->stance = c.stance;
+    s->reportRouteEnd = 1;
+    const CVector3 end{at.x + c.gap, at.y, at.z};
+    s->RouteStraightTo(end);
+    s->order = c.order;
+    s->previousOrder = HOLD_POSITION;
+    EXPECT_EQ(s->UpdateArrival(at, 0.0f), c.arrives ? 1 : 0);
+    if (!c.arrives) {
+      EXPECT_EQ(s->action, ACTION_FOLLOW_ROUTE);
+      continue;
+    }
+    EXPECT_EQ(s->destinationMode, 0);
+    EXPECT_EQ(s->routePath.Count, 0u);
+    if (c.order == FOLLOW_ROUTE) {
+      EXPECT_EQ(s->order, HOLD_POSITION_AND_LOOK_FOR_TARGETS);
+      EXPECT_EQ(s->action, ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+      ASSERT_EQ(EventsOf(MEV_ROUTE_END), 1);
+      EXPECT_EQ(g_ordersEvents.back().second.at(0), static_cast<std::uint32_t>(s->Id));
+    } else {
+      EXPECT_EQ(s->order, HOLD_POSITION) << "a friend that fled goes back to its previous order";
+    }
+  }
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 // through the armed-charge table, and defusing one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -105,8 +107,9 @@ TEST_F(GruntWeaponHandlingTest, TheMissionsHoldGateDecidesWhetherAnAimedGunFires
     EXPECT_EQ(Raised(68) - gates, c.upperBody == UB_LOWERED ? 0 : 1) << "the gate is asked only while aiming";
   }
   // The gate's block: soldier id, item id, the preset answer 1.
-  ASSERT_FALSE(events_.empty());
-  const RaisedEvent& gate = events_.back();
+  auto last = std::find_if(events_.rbegin(), events_.rend(), [](const RaisedEvent& e) { return e.code == 68u; });
+  ASSERT_NE(last, events_.rend());
+  const RaisedEvent& gate = *last;
   ASSERT_GE(gate.words.size(), 3u);
   EXPECT_EQ(gate.words[0], static_cast<std::uint32_t>(s->Id));
   EXPECT_EQ(gate.words[1], static_cast<std::uint32_t>(rifle->Id));

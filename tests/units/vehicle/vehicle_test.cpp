@@ -2,6 +2,7 @@
 // engine: seats and roles, the seat searches, the states and the speed ramp,
 // armour, part hits and destruction, the two network messages, and driving
 // a waypoint loop without physics.
+#include "units/damage/combat_statistics.h"
 #include "units/vehicle/vehicle.h"
 
 #include <gtest/gtest.h>
@@ -654,14 +655,17 @@ TEST_F(VehicleTest, AFakeLocalPlayerDrivesTheJeepByItsAxesOnTheSoldierScreen) {
 }
 
 TEST_F(VehicleTest, VehiclesAreCountedAsTheyAreMade) {
+  CCombatStatistics record;
+  g_CombatStatistics = &record;
   ResetGameStatistics();
   MakeVehicle("UnitsJeep");
   MakeVehicle("UnitsGoat");
-  EXPECT_EQ(GameStatistic(kStatVehiclesCreated), 2);
+  EXPECT_EQ(GameStatisticCount(kStatVehiclesCreated), 2u);
   EXPECT_STREQ(GameStatisticName(kStatVehiclesCreated), "Vehicles Created");
   MPSetTestRole(1);
   MakeVehicle("UnitsJeep");
-  EXPECT_EQ(GameStatistic(kStatVehiclesCreated), 2) << "not counted in a network game";
+  EXPECT_EQ(GameStatisticCount(kStatVehiclesCreated), 2u) << "not counted in a network game";
+  g_CombatStatistics = nullptr;
 }
 
 }  // namespace

@@ -273,3 +273,25 @@ TEST_F(ManagerTest, ClearAllHandsEveryObjectToTheDeleteCallback) {
   EXPECT_EQ(manager.GetObjectById(1), nullptr);
   EXPECT_FALSE(manager.HasId(1));
 }
+
+// Built at the level's load, the table then follows the objects: one made
+// later is found (the table growing to its id), one deleted is no longer
+// answered (it would be a freed object), activation and side changes keep
+// the entry, and an id above 1000 drops the table for the search.
+TEST_F(ManagerTest, TheIdTableFollowsObjectsMadeAndDeletedAfterItWasBuilt) {
+  Make(HLO_GRUNT, 0, 0, 1);
+  CHLO* doomed = Make(HLO_ITEM, 1, 0, 2);
+  ASSERT_TRUE(manager.BuildIdTable());
+  CHLO* later = Make(HLO_WEAPON, 2, 0, 40, false);
+  EXPECT_EQ(manager.GetObjectById(40), later);
+  EXPECT_TRUE(manager.HasId(40));
+  manager.ActivateObject(later);
+  manager.ChangeSide(later, 3);
+  EXPECT_EQ(manager.GetObjectById(40), later);
+  manager.DeleteObject(doomed);
+  EXPECT_EQ(manager.GetObjectById(2), nullptr);
+  EXPECT_FALSE(manager.HasId(2));
+  CHLO* far = Make(HLO_FEATURE, 0, 0, 1001);
+  for (int id : {1, 2, 40, 1001, 1002}) EXPECT_EQ(manager.GetObjectById(id), manager.FindByIdSlow(id)) << id;
+  EXPECT_EQ(manager.GetObjectById(1001), far);
+}

@@ -1,0 +1,47 @@
+// UnitsDemo: the units level driven by a mission plug-in of our own.  At
+// set-up it loads the level, registers the soldiers' animations, declares
+// two spawn points by the guard post (spawning held back) and sets the
+// sides; the waiting guard (125) is put aside.  Its first frame sends the
+// squad along a route to the tower yard; when a squad member enters the
+// yard the guards are alerted, the jeep's driver (when the level has a
+// jeep) is ordered aboard and spawning is let go; the game then picks a
+// spawn point by the guard post (event 16) and the waiting guard appears
+// there, alarmed.
+#pragma once
+
+#include <stdint.h>
+
+#include "mission_abi.h"
+
+namespace units_demo {
+
+inline constexpr int32_t kSquad[] = {100, 101, 102, 103};
+inline constexpr int32_t kGuards[] = {120, 121, 122, 123, 124};
+inline constexpr int32_t kWaitingGuard = 125;
+inline constexpr int32_t kJeep = 300;
+inline constexpr int32_t kJeepDriver = 123;
+inline constexpr int32_t kTowerYardRegion = 0;
+inline constexpr int32_t kGuardPostRegion = 1;
+inline constexpr ScriptVec3 kTowerYard = {0.0f, 0.0f, 1000.0f};
+inline constexpr int32_t kAlarmed = 4;
+
+enum Stage : uint32_t { kStageStart = 0, kStageRouting = 1, kStageAlerted = 2 };
+
+struct DemoState {
+  uint32_t stage = kStageStart;
+  uint32_t arrived = 0;          // route ends reported (event 10)
+  int32_t reinforcementPoint = -1;  // the spawn point the waiting guard came to
+  uint32_t localSide = 0;
+};
+inline constexpr uint32_t kDemoStateBytes = 16;
+
+extern const ScriptFunctionTable* g_Table;
+extern DemoState g_Demo;
+
+void DemoSetup();
+void DemoUpdate();
+int32_t DemoHandleEvent(uint32_t code, MissionEventWord* words);
+uint8_t* DemoSave(uint8_t* out);
+const uint8_t* DemoLoad(const uint8_t* in);
+
+}  // namespace units_demo

@@ -1,0 +1,241 @@
+#include "control/popups/inventory_popup.h"
+
+#include <algorithm>
+
+#include "control/bindings/input_action.h"
+#include "control/layout/hud_layout.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "menus/screens/menu_input_checks.h"
+#include "menus/screens/screen_manager.h"
+#include "menus/screens/screen_size.h"
+#include "menus/widgets/screen_menu.h"
+#include "render/2d/font.h"
+#include "render/2d/sprite_render.h"
+#include "shell/level/mission_plugin.h"
+#include "shell/program/game_objects.h"
+#include "shell/stats/item_stats.h"
+#include "shell/stats/stats_names.h"
+#include "shell/stats/weapon_stats.h"
+#include "sound/sound_manager.h"
+#include "menus/draw_quad_2d.h"
+#include "units/items/inventory_item.h"
+#include "units/soldier/grunt.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+constexpr int kKindMedical = 8, kKindWeapon = 5;
+
+CScreenMenu* g_itemMenus[kLocalPlayerCount] = {};
+
+int PlayerIndex(const CLocalPlayer* player) {
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
+    if (g_LocalPlayers.Get(i) == player) return i;
+  return -1;
+}
+
+int WeaponRank(std::uint32_t weaponClass) {
+  switch (weaponClass) {
+    case WEAPON_GRENADE: return 18;
+    case WEAPON_SMOKE_GRENADE: return 17;
+    case WEAPON_FLASH_GRENADE: return 16;
+    case WEAPON_GRENADE_LAUNCH_RIFLE: return 15;
+    case WEAPON_GRENADE_LAUNCHER: return 14;
+    case WEAPON_ASSAULT_RIFLE: return 13;
+    case WEAPON_SUB_MACHINE_GUN: return 12;
+    case WEAPON_MACHINE_GUN: return 11;
+    case WEAPON_SNIPER_RIFLE: return 10;
+    case WEAPON_SHOTGUN: return 9;
+    case WEAPON_ANTI_TANK: return 8;
+    case WEAPON_PISTOL: return 7;
+    case WEAPON_COMBAT_KNIFE: return 6;
+    case WEAPON_C4_CHARGE: return 5;
+    default: return 1;
+  }
+}
+
+const char* ItemName(const CInventoryItem* item) {
+  if (const WeaponStats* w = item->WeaponRecord()) return w->Name;
+  if (const InventoryStats* i = item->ItemRecord()) return i->Name;
+  return nullptr;
+}
+
+// A row: the row sprite, a highlight behind the selection, the item's name.
+void DrawInventoryRow(std::uint16_t code, int x, int y, int, int, std::uint16_t, void* owner) {
+  auto* player = static_cast<CLocalPlayer*>(owner);
+  CScreenMenu* menu = PlayerItemMenu(player);
+  CInventoryItem* item = InventoryRowItem(player, code);
+  if (menu == nullptr || item == nullptr || g_InterfaceSprites == nullptr) return;
+  CSpriteRender* sheet = g_InterfaceSprites;
+  const int w = sheet->GetWidth(kPopupRowCell), h = sheet->GetHeight(kPopupRowCell);
+  const bool selected = menu->SelectedItem() != nullptr && menu->SelectedItem()->Id == code;
+  if (selected) DrawQuad2D(x, y, w, h, 255, 255, 255, 96, 1, 0);
+  sheet->Draw(kPopupRowCell, x, y);
+  CFont* font = menu->Font;
+  const char* name = ItemName(item);
+  if (font == nullptr || font->Sprites == nullptr || name == nullptr) return;
+  CSpriteRender* glyphs = font->Sprites;
+  const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
+  font->SetColour(selected ? menu->HighlightColour : menu->TextColour);
+  const FontRect rect = {x + 4, y, x + w - 4, y + h};
+  font->DrawStringInRect(name, &rect, 1, 1, 1);
+  glyphs->Colour = colour;
+  glyphs->DrawColour = drawColour;
+}
+
+int Accept(std::uint32_t player) {
+  CLocalPlayer* p = g_LocalPlayers.Get(static_cast<int>(player));
+  return p != nullptr && (p->GetActionState(INVENTORY_USE) & ACTION_STATE_PRESSED) != 0 ? 1 : 0;
+}
+
+void FillFrom(CLocalPlayer* player, CScreenMenu* menu, CHLOGrunt* soldier) {
+  for (int i = 0; i < menu->Allocated; ++i) menu->Items[i]->Reset();
+  menu->Count = 0;
+  if (soldier == nullptr || soldier->inventory == nullptr) return;
+  int selected = -1;
+  for (int rank = 20; rank >= 1; --rank)
+    for (int slot = 0; slot < kInventoryRows && menu->Count < menu->Allocated; ++slot) {
+      CInventoryItem* item = soldier->inventory[slot];
+      if (item == nullptr || InventoryRank(item, soldier, false) != rank) continue;
+      CMenuItem* row = menu->Items[menu->Count];
+      row->Set(static_cast<std::uint16_t>(kInventoryFirstCode + menu->Count), kMenuNoText, 0, 0,
+               static_cast<std::uint32_t>(item->Id), DrawInventoryRow, nullptr);
+      menu->OnItemAdded(row);
+      if (item == soldier->itemInHand) selected = menu->Count - 1;
+    }
+  (void)player;
+  if (selected >= 0) menu->SelectIndex(selected);
+  else if (menu->Count > 0) menu->SelectIndex(0);
+}
+
+}  // namespace
+
+int InventoryRank(const CInventoryItem* item, const CHLOGrunt* soldier, bool giveTake) {
+  if (item == nullptr) return 0;
+  const std::uint32_t kind = item->ItemType();
+  const std::uint32_t weaponClass = kind == kKindWeapon ? item->WeaponClassOf() : 0xFFFFFFFFu;
+  if (kind == kKindWeapon && weaponClass == WEAPON_FIST) return 0;
+  const bool empty = item->GetQuantity() <= 0;
+  if (empty && (item->IsGrenade() || weaponClass == WEAPON_C4_CHARGE || weaponClass == WEAPON_ANTI_TANK)) return 0;
+  if (kind == kKindMedical && soldier != nullptr && soldier->medicalUnits == 0) return 0;
+  if (giveTake && (weaponClass == WEAPON_COMBAT_KNIFE || kind == 17)) return 0;
+  if (soldier != nullptr && item == soldier->itemInHand) return 19;
+  if (kind == kKindMedical) return 20;
+  if (kind == kKindWeapon) return WeaponRank(weaponClass);
+  switch (kind) {
+    case 9: return 4;
+    case 20: return 3;
+    case 14: return 2;
+    default: return 1;
+  }
+}
+
+CScreenMenu* PlayerItemMenu(CLocalPlayer* player) {
+  const int index = PlayerIndex(player);
+  if (index < 0 || index >= kLocalPlayerCount) return nullptr;
+  if (g_itemMenus[index] == nullptr && g_MainFont != nullptr) {
+    auto* menu = new CScreenMenu(g_MainFont, g_InterfaceSprites, 0);
+    if (!menu->AllocateItems(kInventoryRows)) {
+      delete menu;
+      return nullptr;
+    }
+    for (int i = 0; i < kInventoryRows; ++i) menu->AddItem(new CMenuItem);
+    g_itemMenus[index] = menu;
+  }
+  return g_itemMenus[index];
+}
+
+void FreePlayerPopupMenus() {
+  for (CScreenMenu*& menu : g_itemMenus) {
+    if (menu == nullptr) continue;
+    menu->FreeItems();
+    delete menu;
+    menu = nullptr;
+  }
+}
+
+CInventoryItem* InventoryRowItem(CLocalPlayer* player, std::uint16_t code) {
+  CScreenMenu* menu = PlayerItemMenu(player);
+  if (menu == nullptr || player->Soldier == nullptr || g_HLOManager == nullptr) return nullptr;
+  CMenuItem* row = menu->FindItem(code);
+  if (row == nullptr) return nullptr;
+  CHLO* o = g_HLOManager->GetObjectById(static_cast<std::int32_t>(row->Value));
+  // Only an item the soldier still carries.
+  for (int slot = 0; slot < kInventoryRows && player->Soldier->inventory != nullptr; ++slot)
+    if (player->Soldier->inventory[slot] != nullptr && player->Soldier->inventory[slot] == o)
+      return player->Soldier->inventory[slot];
+  return nullptr;
+}
+
+void ShowInventoryPopup(CLocalPlayer* player, int on) {
+  if (player == nullptr) return;
+  player->InventoryPopup = on != 0 ? 1 : 0;
+  if (on == 0) return;
+  player->GiveTakePopup = player->VehiclePopup = player->OrderPopup = 0;
+  CScreenMenu* menu = PlayerItemMenu(player);
+  if (menu == nullptr) {
+    player->InventoryPopup = 0;
+    return;
+  }
+  const int index = PlayerIndex(player);
+  menu->Reset();
+  menu->SetLayout(MENU_VERTICAL, 1);
+  menu->SetItemSprites(-1, -1);
+  menu->SetState(MENU_STATE_ACTIVE);
+  menu->SetKeepActive(1);
+  menu->SetInputHandlers(Accept, InventoryUpPressed, InventoryDownPressed, nullptr, nullptr,
+                         static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(index),
+                         static_cast<std::uint32_t>(index), 0, 0);
+  const int rowWidth = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetWidth(kPopupRowCell) : 100;
+  const int rowHeight = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetHeight(kPopupRowCell) : 14;
+  menu->SetItemWidth(rowWidth);
+  menu->SetItemHeight(rowHeight);
+  menu->SoundBank = InterfaceSoundBank();
+  menu->MoveSound = kMenuMoveSound;
+  menu->Owner = player;
+  const int wide = std::max(ScreenWidth(), 800);
+  int height = static_cast<int>(static_cast<int>(wide * 245 / 800) * InterfaceScaleY());
+  // Stacked views (and four players) give the pop-ups of all but the first half the height.
+  if (g_ViewportConfig.SplitScreen != 0 &&
+      ((!g_ViewportConfig.HasFullHeightViewports() && index != 0) || g_ViewportConfig.PlayerCount >= 4))
+    height /= 2;
+  float x = 0.0f, y = 0.0f;
+  GetHudPosition(player->hudSlot, HUD_INVENTORY_POPUP, &x, &y);
+  menu->SetRect(static_cast<int>(x), static_cast<int>(y), rowWidth, height);
+  FillFrom(player, menu, player->Soldier);
+}
+
+void InventoryChoice(CLocalPlayer* player, std::uint16_t code) {
+  if (player == nullptr || code < kInventoryFirstCode || code >= kInventoryFirstCode + kInventoryRows) return;
+  CHLOGrunt* soldier = player->Soldier;
+  CInventoryItem* chosen = InventoryRowItem(player, code);
+  if (soldier == nullptr || soldier->health <= 0.0f || chosen == nullptr) {
+    ShowInventoryPopup(player, 0);
+    return;
+  }
+  if (MissionPluginBound() && soldier->itemInHand != nullptr) {
+    std::int32_t block[4] = {soldier->Id, soldier->itemInHand->Id, chosen->Id, 1};
+    RaiseMissionEvent(kEventInventoryChoice, block, 4);
+    if (block[3] == 0) {
+      ShowInventoryPopup(player, 0);
+      return;
+    }
+  }
+  if (chosen != soldier->itemInHand) soldier->SelectItem(chosen, false);
+  ShowInventoryPopup(player, 0);
+}
+
+bool CycleFireModeOfPlayer(CLocalPlayer* player, bool forwards) {
+  if (player == nullptr || player->Soldier == nullptr || player->Soldier->Can(16) != 0) return false;
+  CInventoryItem* item = player->Soldier->itemInHand;
+  if (player->InventoryPopup != 0)
+    if (CScreenMenu* menu = PlayerItemMenu(player); menu != nullptr && menu->SelectedItem() != nullptr)
+      item = InventoryRowItem(player, menu->SelectedItem()->Id);
+  if (!CycleItemFireMode(item, forwards)) return false;
+  if (MissionPluginBound()) {
+    std::int32_t block[1] = {player->Soldier->Id};
+    RaiseMissionEvent(kEventFireModeChanged, block, 1);
+  }
+  return true;
+}

@@ -1,0 +1,365 @@
+// The soldier's damage, healing and death: Hit and LethalHit (the world
+// object's slots 3 and 4), TakeDamage and AddHealth, activation, messages,
+// the body's push, wound marks and breathing.
+#include <algorithm>
+#include <cmath>
+
+#include "control/players/local_player.h"
+#include "foundation/maths/random_tables.h"
+#include "foundation/system/not_built_yet.h"
+#include "net/mp_layer.h"
+#include "shell/stats/stats_names.h"
+#include "sound/sound_manager.h"
+#include "units/base/side_hostility.h"
+#include "units/base/unit_events.h"
+#include "units/base/unit_stats.h"
+#include "units/base/unit_world.h"
+#include "units/corpse/corpse_manager.h"
+#include "units/damage/awareness_links.h"
+#include "units/damage/damage.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "world/animation/anim_object.h"
+#include "world/effects/sphere_events.h"
+#include "world/environment/env_instance.h"
+
+namespace {
+
+constexpr int kDeathCry = 3417;
+constexpr int kEventStartled = 78;
+constexpr int kEventDieInVehicle = 8;
+constexpr float kHalf = 0.5f;
+constexpr std::uint32_t kWoundColour = 0xFF7F0000u;  // (0.5, 0, 0, 1)
+constexpr float kWoundSize = 15.000001f;
+constexpr std::uint32_t kInstanceFlagOnFoot = 0x8;
+constexpr std::uint32_t kObjectFlagKeepsOrders = 0x1000;
+constexpr std::uint32_t kCivilianKilledText = 0xF11507C8u;
+constexpr int kStatsClassSpecial = 5;
+constexpr int kUpperBodyThrow = 6;
+constexpr int kUpperBodyThrowProne = 25;
+constexpr int kMessageFootstep = 1;
+constexpr int kMessageBreathOff = 2;
+constexpr int kMessageBreathOn = 3;
+
+bool AnyAwareness(const CUnit* u) {
+  for (const UnitAwareness& a : u->awareness)
+    if (a.Target != nullptr) return true;
+  return false;
+}
+
+CVector3 Normalised(CVector3 v) {
+  const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (len <= 0.0f) return {0.0f, 0.0f, 0.0f};
+  return {v.x / len, v.y / len, v.z / len};
+}
+
+void StopVoice(CHLOGrunt* s) {
+  if (g_SoundManager != nullptr) g_SoundManager->StopSample(s->SoundEmitterId);
+}
+
+// Out of play at once: deactivated in single player (and recorded inactive
+// in the script's object list), the instance disabled in a network game.
+void RemoveAtOnce(CHLOGrunt* s) {
+  if (UnitNetworkGame()) {
+    if (s->Instance != nullptr) s->Instance->Disable();
+    return;
+  }
+  s->SetActive(0);
+  NotBuiltYet("script object list: a soldier recorded inactive");
+}
+
+bool SideRowClear(int side) {
+  for (int other = 0; other < 8; ++other)
+    if (SideHostility(side, other) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+void CHLOGrunt::OnSphereEvent(const void* event) {
+  const auto* cue = static_cast<const SphereEvent*>(event);
+  CHLO* source = cue != nullptr ? cue->Source : nullptr;
+  if (source == nullptr || !source->IsUnit()) return;
+  // Kept awake, and alert.
+  if (!IsFriendly() && alertness < ALERT && !AnyAwareness(this) && SideHostility(0, Side) != 0) StopVoice(this);
+  if (alertness < ALERT) alertness = ALERT;
+  if (!(health > 0.0f) || (Flags & HLOF_ACTIVE) == 0 || (unitFlags & UNITF_FROZEN) != 0 || Can(1) != 0 ||
+      currentTarget != nullptr || action == ACTION_FIRE_GUN_INTO_AIR)
+    return;
+  const bool hostile = SidesHostile(source->Side, Side);
+  if (!IsEnemy() || SideRowClear(Side)) {
+    if (CanFight() && hostile) DamageTakeTarget(this, source);
+    return;
+  }
+  if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) != 0 || IgnoreCuesSwitch() != 0) return;
+  if (!hostile) {
+    if (source->Kind == HLO_GRUNT && static_cast<CHLOGrunt*>(source)->vehicle != nullptr)
+      NotBuiltYet("vehicles: a friend's vehicle offered as a target");
+    if (currentTarget != nullptr) SetOrder(HUNT_ENEMY);
+  } else if (currentTarget == nullptr) {
+    DamageTakeTarget(this, source);
+    SetOrder(HUNT_ENEMY);  // (never in place of the persistent hunt)
+  }
+  if (vehicle != nullptr) {
+    cuePosition = cue->Centre;
+    NotBuiltYet("vehicles: a gunner's sweep step by the vehicle's class");
+  }
+  NotBuiltYet("awareness: the side's alarm step after a cue");
+}
+
+float CHLOGrunt::GetSkillFactor(int kind) {
+  const DamageKindInfo* k = FindDamageKind(kind);
+  return k != nullptr ? k->SoldierMultiplier : 1.0f;
+}
+
+void CHLOGrunt::Hit(const CVector3& direction, float amount, CHLO* source) {
+  const bool network = UnitNetworkGame();
+  // 1. Spawn protection.
+  if (network && spawnProtectionUntil != 0) return;
+  // 2. A calm enemy stops talking.
+  if (!IsFriendly() && alertness < ALERT && !AnyAwareness(this) && SidesHostile(0, Side)) StopVoice(this);
+  // 3. Own fire on a friend, and a friend crawling, take half each.
+  if (IsFriendly()) {
+    if (!network && source != nullptr && source->Side == Side) amount *= kHalf;
+    if (stance == STANCE_CRAWL) amount *= kHalf;
+  }
+  // 4.
+  if (IsDamageable()) TakeDamage(amount, source);
+  // 5. The camera shake of a player's soldier.
+  if (Can(1) != 0) NotBuiltYet("camera: the shake of a player's soldier hit");
+  // 6. Survivor.
+  if (health > 0.0f) {
+    if (currentTarget == nullptr) {
+      AskMovementEvent(kEventStartled);
+      ShoutUnderFire();
+    }
+    if (alertness < ALERT) alertness = ALERT;
+    if (order != LEGGING_IT && source != nullptr && source->IsUnit() && IsEnemy() &&
+        (unitFlags & UNITF_IGNORE_DISTRACTIONS) == 0 && AIHoldSwitch() == 0 && SidesHostile(0, Side) &&
+        currentTarget == nullptr && IsHostileInRange(source)) {
+      DamageTakeTarget(this, source);
+      SetOrder(HUNT_ENEMY);
+    }
+    return;
+  }
+  // 7. Death.
+  killedFlag = 1;
+  if (!IsFriendly() && vehicle != nullptr) {
+    if (RequestState(kEventDieInVehicle) == 0) RemoveAtOnce(this);
+    return;
+  }
+  PushBody(direction, RandomFloatRange(6.0f, 8.0f) * 100.0f);
+  Speak(kDeathCry, kDeathCry, 0, 0, 0, 0);
+}
+
+bool CHLOGrunt::LethalHit(float threshold, int burstKind, CHLO* source) {
+  const bool network = UnitNetworkGame();
+  // A body already dead is not killed (nor burst) again.
+  if (health <= 0.0f) return false;
+  if (!network && source != nullptr && source->Side == Side) return false;
+  if (network) {
+    if (spawnProtectionUntil != 0) return false;
+    if (source != nullptr && source->Kind == HLO_GRUNT) NotBuiltYet("network: team check of a lethal blow");
+    if (UnitIsHost()) NotBuiltYet("network: the soldier's state sent before a lethal blow");
+  }
+  if (!IsDamageable() || health > threshold) return false;
+  killedFlag = 1;
+  TakeDamage(2.0f * health, source);
+  if (IsFriendly() && !network) return true;
+  if (vehicle == nullptr) {
+    // The body burst: the giblets come with the game's gore effects; the
+    // blood is thrown now.
+    NotBuiltYet("effects: the body burst's pieces");
+    (void)burstKind;
+    ThrowBlood(this, 19, RandomFloatRange(0.0f, 360.0f));
+    if (g_CorpseManager != nullptr) {
+      CVector3 at = GetPosition();
+      at.x += 10.0f;
+      at.y += 10.0f;
+      at.z += 10.0f;
+      g_CorpseManager->AddBloodPool(-1, at, {0.0f, RandomFloatRange(0.0f, 360.0f), 0.0f}, true);
+    }
+  }
+  RemoveAtOnce(this);
+  return true;
+}
+
+void CHLOGrunt::PushBody(const CVector3& direction, float speed) {
+  CVector3 d = Normalised(direction);
+  d.y += RandomFloatRange(0.4f, 0.5f);
+  d = Normalised(d);
+  moveController.SetTarget({d.x * speed, d.y * speed, d.z * speed});
+}
+
+void CHLOGrunt::NoteStrikePoint(const CVector3& worldPoint) {
+  strikePoint = worldPoint;
+  strikePending = 1;
+}
+
+void CHLOGrunt::AddWoundMark(const CVector3& worldPoint) {
+  if (!IsDamageable() || Instance == nullptr) return;
+  CAnimObject* anim = GetAnimObject();
+  if (anim == nullptr) return;
+  CVector3 local{};
+  Instance->WorldToLocal(0, worldPoint, &local);
+  anim->AddSkinMark(kWoundColour, local, kWoundSize);
+}
+
+void CHLOGrunt::AddRandomWoundMark() {
+  if (CAnimObject* anim = GetAnimObject()) anim->AddRandomSkinMark(kWoundColour, kWoundSize);
+}
+
+void CHLOGrunt::StartFlinch() { NotBuiltYet("soldier: the flinch of a survivor hit"); }
+
+void CHLOGrunt::SetActive(int flag) {
+  const bool active = (Flags & HLOF_ACTIVE) != 0;
+  if (active == (flag != 0)) return;
+  if (flag != 0 && vehicle != nullptr) NotBuiltYet("vehicles: activation refused in a destroyed vehicle");
+  CUnit::SetActive(flag);
+  if (flag != 0) {
+    if (vehicle != nullptr) NotBuiltYet("vehicles: a rider's visibility");
+    return;
+  }
+  if (health <= 0.0f && UnitEventsBound()) RaiseUnitEvent(MEV_UNIT_DEACTIVATED_DEAD, Id);
+}
+
+void CHLOGrunt::HandleMessage(std::uint32_t message) {
+  switch (message) {
+    case kMessageFootstep:
+      NotBuiltYet("soldier: footstep sound, print and noise");
+      break;
+    case kMessageBreathOff:
+      animHold = 0;
+      break;
+    case kMessageBreathOn:
+      animHold = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void CHLOGrunt::AddHealth(float amount) {
+  if (!(amount > 0.0f)) return;
+  health = std::min(health + amount, GetMaxHealth());
+  if (UnitEventsBound()) RaiseUnitEvent(MEV_UNIT_HEALED, Id);
+  if (health <= 0.0f) return;
+  if (health > 0.5f * GetMaxHealth())
+    if (CAnimObject* anim = GetAnimObject()) anim->ClearSkinMarks();
+  if (vehicle == nullptr && Instance != nullptr) Instance->Flags |= kInstanceFlagOnFoot;
+}
+
+void CHLOGrunt::TrackLeader(CUnit* leaderUnit) {
+  CUnit* l = GetLeader();
+  if (l == nullptr || (leaderUnit != nullptr && leaderUnit != l)) return;
+  const std::uint32_t now = UnitGameTime();
+  if (now > nextLeaderCheck) {
+    nextLeaderCheck = now + static_cast<std::uint32_t>(RandomFloatRange(0.5f, 1.5f) * 1000.0f);
+    CVector3 r{};
+    l->GetRotation(r);
+    leaderFacing = r.y;
+  }
+  if (order == FOLLOW_LEADER) {
+    const CVector3 a = GetPosition(), b = l->GetPosition();
+    leaderDistance = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+  }
+}
+
+void CHLOGrunt::UpdateBreathing(float dt) {
+  breathLoad += speed > 0.0f ? dt : -dt;
+  breathLoad = std::clamp(breathLoad, 0.0f, 5.0f);
+  const float x = 0.2f * breathLoad;
+  breathRate = 150.0f * x + breathRest;
+  breathDepth = 1.5f * x + 1.0f;
+  if (CAnimObject* anim = GetAnimObject()) anim->SetRibcageParams(breathRate, breathDepth, 10.0f);
+}
+
+void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
+  const bool network = UnitNetworkGame();
+  // 1. The dead take nothing more; a calm enemy is woken.
+  if (health <= 0.0f) return;
+  if (!IsFriendly() && alertness < ALERT && !AnyAwareness(this) && SideHostility(0, Side) != 0) StopVoice(this);
+  // 2. The host's damage block and team damage.
+  if (network && UnitIsHost()) {
+    if (UnitGameTime() < networkDamageBlockUntil) return;
+    if (source != nullptr && source->Kind == HLO_GRUNT) NotBuiltYet("network: team damage between players");
+  }
+  // 3.
+  CUnit::TakeDamage(amount * damageScale, source);
+  if (Can(1) != 0) PlayDamageFeedback(amount, source);
+  // 4.
+  if (health > 0.0f) return;
+  // 5. Death.
+  if (order != FOLLOW_WAYPOINTS) SetStance(STANCE_KNEEL, 0);
+  damageReserve = 0.0f;
+  if (itemInHand != nullptr && itemInHand->WeaponClassOf() == WEAPON_C4_CHARGE && itemInHand->triggerPulled != 0 &&
+      (unitFlags & UNITF_PLANTING) != 0) {
+    itemInHand->ReleaseTrigger();
+    unitFlags &= ~static_cast<std::uint32_t>(UNITF_PLANTING);
+  }
+  lastDamageSource = source;
+  if (unitFlags & UNITF_INTERACTING) NotBuiltYet("soldier: an interaction stopped at death");
+  if (upperBodyState == kUpperBodyThrow || upperBodyState == kUpperBodyThrowProne) {
+    const CAnimObject* anim = GetAnimObject();
+    const float frame = anim != nullptr ? anim->GetChannelFrame(1) : 0.0f;
+    if (frame >= 4.0f && frame < 9.0f) {
+      if (CWeapon* w = AsWeapon(itemInHand)) w->Throw(this);
+      SelectItem(nullptr, true);
+    }
+  }
+  // 6.
+  if (Instance != nullptr) Instance->Flags &= ~kInstanceFlagOnFoot;
+  // 7. A friend of the local player.
+  if (IsFriendly()) {
+    NotBuiltYet("squad: a comrade reacting to a death");
+    if (Can(1) != 0 && player != nullptr) {
+      player->InventoryPopup = 0;
+      player->GiveTakePopup = 0;
+      player->VehiclePopup = 0;
+      player->OrderPopup = 0;
+      NotBuiltYet("camera: a dead player soldier's camera reset");
+    }
+    if (vehicle != nullptr) NotBuiltYet("vehicles: a dead rider leaving");
+    if (!network) ++deathCount;
+  } else {
+    // 8. Anyone else drops what it carries.
+    if ((unitFlags & UNITF_DROPS_ITEMS) != 0 && inventory != nullptr) {
+      for (int i = 0; i < 25; ++i) {
+        CInventoryItem* item = inventory[i];
+        if (item == nullptr) continue;
+        if (network) NotBuiltYet("network: a dead soldier's dropped items (grunt event 5)");
+        else DropItem(item, 0);
+      }
+    }
+    if (vehicle != nullptr) NotBuiltYet("vehicles: a dead rider leaving");
+  }
+  // 9.
+  DamageForgetTargets(this);
+  // 10.
+  const std::uint32_t now = UnitGameTime();
+  if (IsCivilian() || StatsCharacterType(Stats) == kStatsClassSpecial) {
+    deathTime = now - 180000;
+  } else {
+    deathTime = now;
+    ScheduleDeathFollowUp();
+  }
+  // 11. The mission hears of it, once.
+  if (UnitEventsBound()) {
+    std::uint32_t block[3] = {static_cast<std::uint32_t>(Id),
+                              source != nullptr ? static_cast<std::uint32_t>(source->Id) : 0xFFFFFFFFu,
+                              network ? static_cast<std::uint32_t>(MPGetSessionTime()) : deathTime};
+    RaiseUnitEvent(MEV_UNIT_KILLED, block, 3);
+  }
+  // 12.
+  DamageRemoveFromOthers(this);
+  // 13. A civilian killed by the local side.
+  if (!network && IsCivilian() && source != nullptr && source->Side == g_HLOLocalSide) {
+    (void)kCivilianKilledText;
+    NotBuiltYet("HUD: the civilian-killed text and sound");
+  }
+  // 14.
+  if (IsFriendly() && (Flags & kObjectFlagKeepsOrders) == 0) {
+    SetOrder(HOLD_POSITION);
+    SetAction(ACTION_HOLD_POSITION);
+  }
+}

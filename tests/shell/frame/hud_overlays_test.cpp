@@ -1,0 +1,249 @@
+// The overlays of play on the units level with its real squad, read back
+// from the offscreen device in one view and in both split orientations:
+// each player's squad cards (health bars by health, pending damage and
+// death), each view's radar (a squad mate at 0.7 of the range straight
+// ahead) and the band between split views.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "control/layout/hud_layout.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "control/viewport_config.h"
+#include "foundation/time/timer.h"
+#include "menus/overlays/radar.h"
+#include "menus/screens/screen_manager.h"
+#include "menus/screens/soldier_menu.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
+#include "render/device/render.h"
+#include "shell/frame/run_frame.h"
+#include "shell/program/game_start_fixture.h"
+#include "control/hud/player_hud.h"
+#include "control/player_camera.h"
+#include "render/2d/sprite_render.h"
+#include "shell/program/game_objects.h"
+#include "shell/stats/weapon_stats.h"
+#include "units/items/inventory_item.h"
+#include "units/soldier/grunt.h"
+#include "world/engine.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb Pixel(int x, int y) {
+  const D3DCOLOR c = D3D8TestReadPixel(g_Render->GetDevice(), x, y);
+  return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
+}
+
+bool Near(const Rgb& p, int r, int g, int b) {
+  return std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8;
+}
+
+// The longest run of a colour along each row of a box: one entry per row
+// that has any.
+std::vector<int> Runs(int x1, int y1, int x2, int y2, int r, int g, int b) {
+  std::vector<int> runs;
+  const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+  for (int y = std::max(0, y1); y < std::min(h, y2); ++y) {
+    int best = 0, run = 0;
+    for (int x = std::max(0, x1); x < std::min(w, x2); ++x) {
+      run = Near(Pixel(x, y), r, g, b) ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    if (best > 0) runs.push_back(best);
+  }
+  return runs;
+}
+
+bool Has(const std::vector<int>& runs, int length) {
+  for (int r : runs)
+    if (r == length) return true;
+  return false;
+}
+
+class HudOverlays : public GameStart, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    GameStart::SetUp();
+    if (GetParam() >= 0) ApplySplitOption(GetParam());
+    ASSERT_EQ(Start("-d Units.loa"), 1);
+    RunFrame();
+    for (int i = 0; i < 3; ++i) RunFrame();
+    ASSERT_EQ(ScreenId, 14);
+    ASSERT_NE(GetSoldierMenu(), nullptr);
+    // The world holds still while the overlays are read.
+    g_GameClock->SetRunning(0);
+  }
+  void TearDown() override {
+    g_ViewportConfig.SplitScreen = 0;
+    g_ViewportConfig.SetCounts(2);
+    g_ViewportConfig.SetOrientation(0);
+    GameStart::TearDown();
+  }
+  int Views() const { return GetParam() >= 0 ? 2 : 1; }
+};
+
+TEST_P(HudOverlays, EachPlayersCardsShowTheSquadsHealth) {
+  ASSERT_EQ(g_LocalPlayers.Count(), Views());
+  CSoldierMenu* cards = GetSoldierMenu();
+  CHLOGrunt* second = cards->GetSoldierAt(2);
+  CHLOGrunt* third = cards->GetSoldierAt(3);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(third, nullptr);
+  // The second member is at half health with a quarter more still to go;
+  // the third died 90 seconds ago.
+  const float max = second->GetMaxHealth();
+  ASSERT_GT(max, 0.0f);
+  second->health = max * 0.5f;
+  second->pendingDamage = 0.0f;
+  const std::uint32_t now = g_GameClock->GetGameTime();
+  third->health = 0.0f;
+  third->deathTime = now > 90000 ? now - 90000 : 0;
+  // The radars are left out (a player without a soldier draws none): in the
+  // stacked layout a disc lies over the top card.
+  std::vector<CHLOGrunt*> steered;
+  for (int p = 0; p < Views(); ++p) {
+    steered.push_back(g_LocalPlayers.Get(p)->Soldier);
+    g_LocalPlayers.Get(p)->Soldier = nullptr;
+  }
+  RenderFrame(1);
+  RenderFrame(1);
+  for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(GetHudPosition(g_LocalPlayers.Get(p)->hudSlot, HUD_SOLDIER_MENU, &x, &y));
+    const int left = static_cast<int>(x), bottom = static_cast<int>(y) + 100;
+    const std::vector<int> yellow = Runs(left, bottom - 400, left + 100, bottom, 255, 255, 0);
+    const std::vector<int> red = Runs(left, bottom - 400, left + 100, bottom, 255, 0, 0);
+    // Full health: 87 pixels of yellow; half: 43 yellow and 43 red beyond
+    // the line; the dead one's red has shrunk to 43 over 90 seconds.
+    EXPECT_TRUE(Has(yellow, 87));
+    EXPECT_TRUE(Has(yellow, 43));
+    EXPECT_TRUE(Has(red, 43));
+  }
+}
+
+TEST_P(HudOverlays, TheRadarShowsASquadMateAtSevenTenthsOfItsRange) {
+  const float range = RadarRange();
+  ASSERT_GT(range, 0.0f);
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    ASSERT_NE(player->Soldier, nullptr);
+    CSoldierMenu* cards = GetSoldierMenu();
+    // A squad mate no player steers, placed 0.7 of the range straight ahead.
+    CHLOGrunt* mate = nullptr;
+    for (int n = 1; n <= 4 && mate == nullptr; ++n) {
+      CHLOGrunt* s = cards->GetSoldierAt(n);
+      if (s != nullptr && s->player == nullptr) mate = s;
+    }
+    ASSERT_NE(mate, nullptr);
+    CVector3 rotation{};
+    player->Soldier->GetRotation(rotation);
+    const float a = rotation.y * kPi / 180.0f;
+    CVector3 at = player->Soldier->GetPosition();
+    at.x += std::sin(a) * 0.7f * range;
+    at.z += std::cos(a) * 0.7f * range;
+    mate->PlaceAt(at, 0.0f, rotation, 1, 1);
+    mate->Flags |= kShownOnRadarFlag;
+    MarkOnRadar(mate);
+    RenderFrame(1);
+    float cx = 0.0f, cy = 0.0f;
+    ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &cx, &cy));
+    // The player's own dot at the centre, the mate's sin(0.49 pi / 2) x 40
+    // (about 27.8) pixels above it, in white; nothing white beyond the rim.
+    EXPECT_TRUE(Near(Pixel(static_cast<int>(cx), static_cast<int>(cy)), 255, 255, 255));
+    const int r = static_cast<int>(std::sin(0.49f * kPi / 2.0f) * 40.0f);
+    bool found = false;
+    for (int dy = r - 2; dy <= r + 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) - dy), 255, 255, 255);
+    EXPECT_TRUE(found);
+    // Unmarked, the dot goes.
+    ClearRadarMarks();
+    RenderFrame(1);
+    found = false;
+    for (int dy = r - 2; dy <= r + 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) - dy), 255, 255, 255);
+    EXPECT_FALSE(found);
+  }
+}
+
+TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    ASSERT_NE(player->Soldier, nullptr);
+    // A gun the soldier carries that has a centred reticle goes in hand.
+    CHLOGrunt* soldier = player->Soldier;
+    CInventoryItem* item = nullptr;
+    for (int i = 0; i < 25 && item == nullptr && soldier->inventory != nullptr; ++i) {
+      CInventoryItem* it = soldier->inventory[i];
+      if (it == nullptr || !it->IsGun() || it->WeaponRecord() == nullptr) continue;
+      const ReticleCells c = ReticleForWord(static_cast<int>(it->WeaponRecord()->WeaponClass));
+      if (!c.scope && !c.sniperScope) item = it;
+    }
+    ASSERT_NE(item, nullptr) << "the squad soldier carries no gun";
+    soldier->SelectItem(item, true);
+    ASSERT_EQ(soldier->itemInHand, item);
+    const ReticleCells cells = ReticleForWord(static_cast<int>(item->WeaponRecord()->WeaponClass));
+    ASSERT_NE(player->camera, nullptr);
+    player->camera->SetMode(2);
+    // The same zoomed frame with the gun in hand and with nothing in hand
+    // (no reticle): they differ only in the reticle's box about the centre
+    // of the player's view.
+    RenderFrame(1);
+    const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
+    ASSERT_NE(view, nullptr);
+    const int cx = static_cast<int>(view->X + view->Width / 2), cy = static_cast<int>(view->Y + view->Height / 2);
+    auto box = [&] {
+      std::vector<D3DCOLOR> p;
+      for (int y = cy - 40; y <= cy + 40; ++y)
+        for (int x = cx - 80; x <= cx + 80; ++x) p.push_back(D3D8TestReadPixel(g_Render->GetDevice(), x, y) & 0xFFFFFF);
+      return p;
+    };
+    const std::vector<D3DCOLOR> with = box();
+    soldier->itemInHand = nullptr;
+    RenderFrame(1);
+    const std::vector<D3DCOLOR> without = box();
+    soldier->itemInHand = item;
+    const int halfW = g_InterfaceSprites->GetWidth(cells.centred) / 2 + 2;
+    const int halfH = g_InterfaceSprites->GetHeight(cells.centred) / 2 + 2;
+    int inside = 0, outside = 0;
+    for (int y = -40, i = 0; y <= 40; ++y)
+      for (int x = -80; x <= 80; ++x, ++i)
+        if (with[static_cast<std::size_t>(i)] != without[static_cast<std::size_t>(i)])
+          (std::abs(x) <= halfW && std::abs(y) <= halfH ? inside : outside) += 1;
+    EXPECT_GT(inside, 20) << "cell " << cells.centred;
+    EXPECT_EQ(outside, 0);
+    player->camera->SetMode(1);
+  }
+}
+
+TEST_P(HudOverlays, SplitViewsAreParted) {
+  RenderFrame(1);
+  const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+  int grey = 0;
+  for (int i = 10; i < 200; i += 10) {
+    // Along the band, clear of the cards at the left edge.
+    const Rgb p = GetParam() == 0 ? Pixel(w / 2 - 1, i) : Pixel(200 + i, h / 2 - 1);
+    grey += Near(p, 128, 128, 128) ? 1 : 0;
+  }
+  if (GetParam() < 0) EXPECT_LT(grey, 19);
+  else EXPECT_EQ(grey, 19);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, HudOverlays, ::testing::Values(-1, 0, 1), [](const auto& info) {
+  return info.param < 0 ? std::string("OneView") : info.param == 0 ? std::string("SideBySide") : std::string("Stacked");
+});
+
+}  // namespace

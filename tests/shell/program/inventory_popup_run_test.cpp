@@ -1,0 +1,109 @@
+// The whole program headless on the units level, driven by a recorded input
+// script: the inventory key opens the inventory pop-up at the player's HUD
+// element 2 with the item in hand selected, the down key moves to the next
+// row, and accepting puts that item in hand and closes the pop-up.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "control/layout/hud_layout.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "control/popups/inventory_popup.h"
+#include "menus/widgets/screen_menu.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
+#include "render/device/render.h"
+#include "shell/frame/run_frame.h"
+#include "shell/program/game_start_fixture.h"
+#include "shell/program/input_script_run.h"
+#include "shell/program/program_entry.h"
+#include "units/items/inventory_item.h"
+#include "units/soldier/grunt.h"
+
+namespace {
+
+struct Seen {
+  bool seen = false;
+  bool open = false;
+  int rows = 0;
+  bool inHandSelected = false;
+  std::int32_t inHand = -1;
+  std::int32_t secondRow = -1;
+  int rowPixels = 0;  // pixels of the row sprite's border colour at element 2
+};
+Seen g_seen;
+
+void Look() {
+  g_seen.seen = true;
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  if (p == nullptr || p->Soldier == nullptr) return;
+  g_seen.open = p->InventoryPopup != 0;
+  g_seen.inHand = p->Soldier->itemInHand != nullptr ? p->Soldier->itemInHand->Id : -1;
+  CScreenMenu* menu = PlayerItemMenu(p);
+  if (menu == nullptr) return;
+  g_seen.rows = menu->Count;
+  CMenuItem* selected = menu->SelectedItem();
+  if (selected != nullptr) {
+    CInventoryItem* item = InventoryRowItem(p, selected->Id);
+    g_seen.inHandSelected = item != nullptr && item == p->Soldier->itemInHand;
+  }
+  // The row below the selection (wrapping).
+  if (menu->Count > 1) {
+    CInventoryItem* next = InventoryRowItem(p, menu->Items[(menu->Selection + 1) % menu->Count]->Id);
+    g_seen.secondRow = next != nullptr ? next->Id : -1;
+  }
+  float x = 0.0f, y = 0.0f;
+  GetHudPosition(p->hudSlot, HUD_INVENTORY_POPUP, &x, &y);
+  for (int dy = 0; dy < 40; ++dy)
+    for (int dx = 0; dx < 100; ++dx) {
+      const D3DCOLOR c = D3D8TestReadPixel(g_Render->GetDevice(), static_cast<int>(x) + dx, static_cast<int>(y) + dy);
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      if (std::abs(r - 0x80) < 10 && std::abs(g - 0x90) < 10 && std::abs(b - 0xB0) < 10) ++g_seen.rowPixels;
+    }
+}
+
+class InventoryPopupRun : public GameStart {
+ protected:
+  void Run(const std::string& script, int frames) {
+    g_seen = Seen{};
+    setenv("HALBERD_COMMAND_LINE", "-d Units.loa", 1);
+    const auto path = std::filesystem::temp_directory_path() / "inventory_script.txt";
+    std::ofstream(path) << script;
+    std::string error;
+    ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
+    SetInputScriptFrameTime(33);
+    SetFrameLimit(frames, nullptr);
+    SetLastFrameHook(&Look);
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+    SetLastFrameHook(nullptr);
+    SetFrameLimit(0, nullptr);
+    StopInputScript();
+    unsetenv("HALBERD_COMMAND_LINE");
+    for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+    ASSERT_TRUE(g_seen.seen);
+  }
+};
+
+TEST_F(InventoryPopupRun, TheInventoryKeyListsTheItemsWithTheOneInHandSelected) {
+  Run("10 keydown I\n12 keyup I\n", 20);
+  EXPECT_TRUE(g_seen.open);
+  EXPECT_GE(g_seen.rows, 2);
+  // The item in hand is the selection.
+  EXPECT_TRUE(g_seen.inHandSelected);
+  EXPECT_GT(g_seen.rowPixels, 20);
+}
+
+TEST_F(InventoryPopupRun, ChoosingTheNextRowPutsThatItemInHand) {
+  Run("10 keydown I\n12 keyup I\n", 20);
+  const std::int32_t second = g_seen.secondRow;
+  ASSERT_NE(second, -1);
+  Run("10 keydown I\n12 keyup I\n20 keydown Down\n22 keyup Down\n30 keydown Return\n32 keyup Return\n", 40);
+  EXPECT_FALSE(g_seen.open);
+  EXPECT_EQ(g_seen.inHand, second);
+  EXPECT_EQ(g_seen.rowPixels, 0);
+}
+
+}  // namespace

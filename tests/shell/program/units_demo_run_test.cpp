@@ -1,0 +1,122 @@
+// The program started on the units demo ("-d UnitsDemo.dll"): the project's
+// own plug-in is bound from beside the program, the units level loads from
+// "UnitsDemo.dat", and through the game's frames: the plug-in's set-up puts
+// the waiting guard aside, declares its spawn points and sets the sides; its
+// first frame sends the squad along a route to the tower yard (the route's
+// walk is the units' business); once a squad member stands in the yard the
+// guards are alarmed, the game's spawn chooser picks a point by the guard
+// post and the plug-in brings the waiting guard there, alarmed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/win32/library.h"
+#include "shell/frame/run_frame.h"
+#include "shell/level/mission_plugin.h"
+#include "shell/program/game_start_fixture.h"
+#include "shell/program/program_entry.h"
+#include "shell/program/startup_trace.h"
+#include "shell/script/spawn_points.h"
+#include "units/base/side_hostility.h"
+#include "units/base/unit.h"
+#include "units/base/unit_types.h"
+#include "world/environment/env_instance.h"
+#include "world/objects/chlo.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+using UnitsDemoRun = GameStart;
+
+// What the frames showed.
+struct DemoWatch {
+  int firstFrame = -1;           // the first frame with the plug-in bound and the level made
+  bool guardWaitedInactive = false;
+  int spawnPoints = -1;
+  bool spawningHeld = false;
+  bool sidesSet = false;
+  int squadRouted = 0;           // squad members with order follow-route and the end reported
+  int movedAt = -1;              // the frame the rifleman was put in the yard
+  int guardsAlarmed = 0;
+  int reinforcedAt = -1;         // the frame the waiting guard stood at a spawn point, active
+  bool reinforcementAlarmed = false;
+};
+DemoWatch g_watch;
+
+CUnit* DemoUnit(int id) {
+  CHLO* o = g_HLOManager != nullptr ? g_HLOManager->GetObjectById(id) : nullptr;
+  return o != nullptr && o->IsUnit() ? dynamic_cast<CUnit*>(o) : nullptr;
+}
+
+void WatchFrame(int frame) {
+  DemoWatch& w = g_watch;
+  CUnit* rifleman = DemoUnit(100);
+  CUnit* waiting = DemoUnit(125);
+  if (!MissionPluginBound() || rifleman == nullptr || waiting == nullptr) return;
+  if (w.firstFrame < 0) {
+    w.firstFrame = frame;
+    w.guardWaitedInactive = (waiting->Flags & HLOF_ACTIVE) == 0;
+    w.spawnPoints = g_SpawnPoints.Count();
+    w.spawningHeld = g_SpawnPoints.Settings().spawning == 0;
+    w.sidesSet = SidesHostile(0, 1) && SidesHostile(1, 0) && !SidesHostile(0, 2);
+    return;
+  }
+  if (frame == w.firstFrame + 2) {
+    for (int id : {100, 101, 102, 103})
+      if (CUnit* u = DemoUnit(id); u != nullptr && u->order == FOLLOW_ROUTE && u->reportRouteEnd != 0)
+        ++w.squadRouted;
+  }
+  // The squad's arrival: the rifleman is put in the yard.
+  if (frame == w.firstFrame + 5 && rifleman->Instance != nullptr) {
+    rifleman->Instance->SetPosition(CVector3{0.0f, 0.0f, 1000.0f}, true);
+    w.movedAt = frame;
+  }
+  if (w.movedAt >= 0 && w.guardsAlarmed == 0 && frame > w.movedAt) {
+    for (int id : {120, 121, 122, 123, 124})
+      if (CUnit* g = DemoUnit(id); g != nullptr && g->baseAlertness == ALARMED) ++w.guardsAlarmed;
+  }
+  if (w.reinforcedAt < 0 && (waiting->Flags & HLOF_ACTIVE) != 0) {
+    const CVector3 at = waiting->GetPosition();
+    const bool atPoint = (std::fabs(at.x - 1300.0f) < 1.0f && std::fabs(at.z + 800.0f) < 1.0f) ||
+                         (std::fabs(at.x - 1100.0f) < 1.0f && std::fabs(at.z + 600.0f) < 1.0f);
+    if (atPoint) {
+      w.reinforcedAt = frame;
+      w.reinforcementAlarmed = waiting->baseAlertness == ALARMED;
+    }
+  }
+}
+
+TEST_F(UnitsDemoRun, TheSquadIsSentTheGuardsAreAlarmedAndAReinforcementAppearsAtTheGuardPost) {
+  g_watch = DemoWatch{};
+  setenv("HALBERD_COMMAND_LINE", "-d UnitsDemo.dll", 1);
+  Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
+  ClearTracedSteps();
+  SetEveryFrameHook(WatchFrame);
+  SetFrameLimit(60, nullptr);
+  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+  SetFrameLimit(0, nullptr);
+  SetEveryFrameHook(nullptr);
+  Win32AddLibraryFolder(nullptr);
+  unsetenv("HALBERD_COMMAND_LINE");
+  const std::vector<std::string>& steps = TracedSteps();
+  for (const char* step : {"level 4 catalog UnitsDemo.dat", "level 12 plug-in bound", "level 32 done"})
+    EXPECT_EQ(Count(steps, step), 1) << step;
+  EXPECT_EQ(Count(steps, "level failed"), 0);
+  const DemoWatch& w = g_watch;
+  ASSERT_GE(w.firstFrame, 0) << "the level never ran with its plug-in";
+  EXPECT_TRUE(w.guardWaitedInactive);
+  EXPECT_EQ(w.spawnPoints, 2);
+  EXPECT_TRUE(w.spawningHeld);
+  EXPECT_TRUE(w.sidesSet);
+  EXPECT_EQ(w.squadRouted, 4);
+  EXPECT_GE(w.movedAt, 0);
+  EXPECT_EQ(w.guardsAlarmed, 5);
+  EXPECT_GT(w.reinforcedAt, w.movedAt) << "the waiting guard came to a spawn point after the alarm";
+  EXPECT_TRUE(w.reinforcementAlarmed);
+  for (const CapturedBox& box : boxes_) ADD_FAILURE() << "message box: " << box.caption << ": " << box.text;
+}
+
+}  // namespace

@@ -1,0 +1,587 @@
+// The object, unit and soldier slots on the units level, each effect read
+// back from the game's own state: flags, orders, waypoints, alertness,
+// health, sides, stances, state requests, items and the script object
+// list.  One table row per slot or slot family.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/script/script_function_table.h"
+#include "shell/script/script_level_fixture.h"
+#include "shell/script/script_object_list.h"
+#include "units/base/side_hostility.h"
+#include "units/base/units_level.h"
+#include "world/objects/hlo_spawn_record.h"
+#include "units/base/unit.h"
+#include "units/base/unit_types.h"
+#include "units/items/inventory_item.h"
+#include "units/vehicle/vehicle.h"
+#include "units/soldier/grunt.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/env_waypoints.h"
+#include "world/objects/chlo.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+const ScriptFunctionTable& UnitSlots = g_ScriptFunctionTable;
+
+CUnit* UnitOf(int id) { return dynamic_cast<CUnit*>(ScriptLevelTest::Object(id)); }
+CHLOGrunt* SoldierOf(int id) { return dynamic_cast<CHLOGrunt*>(ScriptLevelTest::Object(id)); }
+
+struct BitCase {
+  const char* slot;
+  std::function<void(int id, int on)> call;
+  bool stateFlags;   // the object's state flags, else the unit flag word
+  std::uint32_t bit;
+  bool onSets;       // calling with 1 sets the bit (false: the inverted slots 96 and 118)
+};
+
+TEST_F(ScriptLevelTest, FlagSlotsSetAndClearTheirBitsOfTheFlagWords) {
+  ASSERT_TRUE(loaded_);
+  const BitCase cases[] = {
+      {"54 UnitSetFrozen", [](int id, int on) { UnitSlots.UnitSetFrozen(id, on); }, false, 0x80000, true},
+      {"95 UnitSetStatusBit17", [](int id, int on) { UnitSlots.UnitSetStatusBit17(id, on); }, false, 0x20000, true},
+      {"96 ObjectSetStatusBit30", [](int id, int on) { UnitSlots.ObjectSetStatusBit30(id, on); }, false, 0x40000000, false},
+      {"97 ObjectSetStateBit12", [](int id, int on) { UnitSlots.ObjectSetStateBit12(id, on); }, true, 0x1000, true},
+      {"98/99 ObjectSet/ClearStateBit3",
+       [](int id, int on) { on ? (void)UnitSlots.ObjectSetStateBit3(id) : (void)UnitSlots.ObjectClearStateBit3(id); }, true,
+       0x8, true},
+      {"101 UnitEnableTargetSearch", [](int id, int on) { UnitSlots.UnitEnableTargetSearch(id, on); }, false, 0x400, true},
+      {"102 UnitSetStatusBit7", [](int id, int on) { UnitSlots.UnitSetStatusBit7(id, on); }, false, 0x80, true},
+      {"104 UnitSetStatusBit10", [](int id, int on) { UnitSlots.UnitSetStatusBit10(id, on, 0); }, false, 0x400, true},
+      {"116 UnitSetStatusBit11", [](int id, int on) { UnitSlots.UnitSetStatusBit11(id, on); }, false, 0x800, true},
+      {"118 ObjectSetStatusBit9", [](int id, int on) { UnitSlots.ObjectSetStatusBit9(id, on); }, false, 0x200, false},
+      {"119 ObjectSetStateBit4", [](int id, int on) { UnitSlots.ObjectSetStateBit4(id, on); }, true, 0x10, true},
+      {"128 UnitSetStatusBit26", [](int id, int on) { UnitSlots.UnitSetStatusBit26(id, on); }, false, 0x4000000, true},
+      {"172 UnitSetStatusBit20", [](int id, int on) { UnitSlots.UnitSetStatusBit20(id, on); }, false, 0x100000, true},
+      {"173 UnitSetStatusBit21", [](int id, int on) { UnitSlots.UnitSetStatusBit21(id, on); }, false, 0x200000, true},
+  };
+  CUnit* u = UnitOf(122);
+  ASSERT_NE(u, nullptr);
+  for (const BitCase& c : cases) {
+    SCOPED_TRACE(c.slot);
+    std::uint32_t* word = c.stateFlags ? &u->Flags : &u->unitFlags;
+    const std::uint32_t others = *word & ~c.bit;
+    c.call(122, 1);
+    EXPECT_EQ((*word & c.bit) != 0, c.onSets);
+    c.call(122, 0);
+    EXPECT_EQ((*word & c.bit) != 0, !c.onSets);
+    EXPECT_EQ(*word & ~c.bit, others) << "no other bit moved";
+  }
+  // The set-only slots.
+  u->unitFlags &= ~(0x10000u | 0x20u);
+  EXPECT_EQ(UnitSlots.UnitSetStatusBit16(122), reinterpret_cast<ScriptObject*>(u));
+  EXPECT_EQ(UnitSlots.ObjectSetStatusBit5(122), reinterpret_cast<ScriptObject*>(u));
+  EXPECT_EQ(u->unitFlags & 0x10020u, 0x10020u);
+  // 174: every soldier of every side.
+  UnitSlots.UnitsSetStatusBit21(1);
+  for (CHLOGrunt* s : Soldiers()) EXPECT_TRUE(s->unitFlags & 0x200000u) << s->Id;
+  UnitSlots.UnitsSetStatusBit21(0);
+  for (CHLOGrunt* s : Soldiers()) EXPECT_FALSE(s->unitFlags & 0x200000u) << s->Id;
+  // 152: the target goes and the soldier holds its fire.
+  u->currentTarget = Object(100);
+  UnitSlots.GruntHoldFire(122);
+  EXPECT_EQ(u->currentTarget, nullptr);
+  EXPECT_TRUE(u->unitFlags & UNITF_HOLDING_FIRE);
+}
+
+TEST_F(ScriptLevelTest, ScriptWordsOfTheUnitAreStoredAndRead) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = SoldierOf(121);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(UnitSlots.UnitSetScriptValue(121, 77), reinterpret_cast<ScriptObject*>(s));
+  EXPECT_EQ(s->scriptValue, 77);
+  UnitSlots.GruntSetScriptState(121, 5);
+  EXPECT_EQ(s->scriptState, 5);
+  UnitSlots.GruntSetSpawnGroup(121, 3);
+  EXPECT_EQ(s->spawnGroup, 3);
+  UnitSlots.GruntSetScriptMark(121, 100);
+  EXPECT_EQ(s->scriptMark, 100);
+  UnitSlots.GruntSetScriptMark(121, 999);
+  EXPECT_EQ(s->scriptMark, -1) << "an id no object bears marks nothing";
+  UnitSlots.GruntSetScriptMark(121, 100);
+  UnitSlots.GruntClearScriptMark(121);
+  EXPECT_EQ(s->scriptMark, -1);
+  EXPECT_EQ(UnitSlots.GruntSetFollowTarget(121, 100, 2), 100);
+  EXPECT_EQ(s->followTarget, 100);
+  EXPECT_EQ(s->followMode, 2);
+  s->scriptFloat = 2.5f;
+  EXPECT_FLOAT_EQ(UnitSlots.GruntGetScriptFloat(121), 2.5f);
+  UnitSlots.UnitSetNerve(121, 9);
+  EXPECT_EQ(s->nerve, 9);
+  s->baseNerve = 4;
+  UnitSlots.UnitRestoreNerve(121);
+  EXPECT_EQ(s->nerve, 4);
+  s->waypointLeaveTime = 1234;
+  EXPECT_EQ(UnitSlots.ObjectClearTimer(121), reinterpret_cast<ScriptObject*>(s));
+  EXPECT_EQ(s->waypointLeaveTime, 0u);
+  // 135: unit operation 30, the soldier's flag 0x100.
+  UnitSlots.UnitSetFormationSlot(121, 1);
+  EXPECT_TRUE(s->unitFlags & UNITF_FLAG_100);
+  UnitSlots.UnitSetFormationSlot(121, 0);
+  EXPECT_FALSE(s->unitFlags & UNITF_FLAG_100);
+}
+
+TEST_F(ScriptLevelTest, IdentitySideAndPositionQueries) {
+  ASSERT_TRUE(loaded_);
+  CHLO* guard = Object(120);
+  CHLO* rifle = Object(200);
+  ASSERT_NE(guard, nullptr);
+  ASSERT_NE(rifle, nullptr);
+  EXPECT_EQ(UnitSlots.ObjectIsUnit(120), 1);
+  EXPECT_EQ(UnitSlots.ObjectIsUnit(200), 0);
+  EXPECT_EQ(UnitSlots.ObjectIsSoldier(120), 1);
+  EXPECT_EQ(UnitSlots.ObjectIsSoldier(200), 0);
+  EXPECT_EQ(UnitSlots.ObjectGetSide(120), 1);
+  EXPECT_EQ(UnitSlots.ObjectGetSide(110), 2);
+  EXPECT_EQ(UnitSlots.ObjectGetPointer(120), reinterpret_cast<ScriptObject*>(guard));
+  EXPECT_EQ(UnitSlots.ObjectGetPointerAlt(200), reinterpret_cast<ScriptObject*>(rifle));
+  EXPECT_EQ(UnitSlots.ObjectExists(120), reinterpret_cast<ScriptObject*>(guard));
+  EXPECT_EQ(UnitSlots.ObjectGetTemplateId(120), 120);
+  ScriptVec3 out{9, 9, 9};
+  EXPECT_EQ(UnitSlots.ObjectGetPosition(&out, 120), &out);
+  EXPECT_NEAR(out.x, -1300.0f, 1.0f);
+  EXPECT_NEAR(out.z, -300.0f, 1.0f);
+  EXPECT_EQ(UnitSlots.ObjectGetHomePosition(&out, 121), &out);
+  EXPECT_NEAR(out.x, 1300.0f, 1.0f);
+  EXPECT_NEAR(out.z, -300.0f, 1.0f);
+  EXPECT_FLOAT_EQ(UnitSlots.ObjectGetHealth(120), UnitOf(120)->health);
+  EXPECT_GT(UnitSlots.UnitGetMaxHealth(120), 0.0f);
+  EXPECT_FLOAT_EQ(UnitSlots.ObjectGetHealth(200), 0.0f) << "not a unit";
+  EXPECT_EQ(UnitSlots.UnitIsCivilian(110), UnitOf(110)->IsCivilian() ? 1 : 0);
+  // Distances: 120 and 123 are 825 apart.
+  EXPECT_EQ(UnitSlots.ObjectIsNearObject(120, 123, 830.0f), 1);
+  EXPECT_EQ(UnitSlots.ObjectIsNearObject(120, 123, 820.0f), 0);
+  const ScriptVec3 point{-1300, 0, 0};
+  EXPECT_EQ(UnitSlots.ObjectIsNearPoint(120, &point, 301.0f), 1);
+  EXPECT_EQ(UnitSlots.ObjectIsNearPoint(120, &point, 299.0f), 0);
+  // Waypoint 1 (GuardA1) is 900 north of guard 120; the guard looks north (0).
+  EXPECT_EQ(UnitSlots.ObjectIsNearWaypoint(120, 1, 901.0f), 1);
+  EXPECT_EQ(UnitSlots.ObjectIsNearWaypoint(120, 1, 899.0f), 0);
+  EXPECT_EQ(UnitSlots.ObjectSeesWaypoint(120, 1, 30.0f), 1);
+  EXPECT_EQ(UnitSlots.ObjectSeesWaypoint(120, 3, 30.0f), 0) << "waypoint 3 lies far to the east and south";
+  EXPECT_EQ(UnitSlots.ObjectSeesObject(120, 110, 70.0f), 1) << "the prisoner is 30 degrees east of north";
+  EXPECT_EQ(UnitSlots.ObjectSeesObject(120, 110, 50.0f), 0);
+  EXPECT_EQ(UnitSlots.ObjectSeesObject(120, 100, 70.0f), 0);
+}
+
+TEST_F(ScriptLevelTest, ActivationRecordsTheStateInTheScriptObjectList) {
+  ASSERT_TRUE(loaded_);
+  ScriptObjectListEntry guards[] = {{120, 1}, {121, 1}, {122, 1}};
+  ScriptObjectListEntry squad[] = {{100, 1}};
+  ScriptObjectListGroup groups[] = {{guards, 3}, {squad, 1}};
+  const ScriptObjectList list{{7, 8}, groups, 2};
+  ScriptObjectList* copy = UnitSlots.ScriptSetObjectList(&list);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->groups, groups) << "the game keeps its own copy";
+  guards[0].templateId = 555;  // the plug-in's record changing later changes nothing
+  EXPECT_EQ(UnitSlots.ScriptGetListIndexOfObject(120), 0);
+  EXPECT_EQ(UnitSlots.ScriptGetListIndexOfObject(100), 3);
+  EXPECT_EQ(UnitSlots.ScriptGetGroupOfTemplate(100), 1);
+
+  UnitSlots.ObjectDeactivate(121);
+  EXPECT_FALSE(Object(121)->Flags & HLOF_ACTIVE);
+  EXPECT_EQ(copy->groups[0].entries[1].active, 0);
+  EXPECT_EQ(UnitSlots.ScriptCountGroupActive(0), 2);
+  EXPECT_EQ(UnitSlots.ObjectIsActive(121), 0);
+  UnitSlots.ObjectActivate(121);
+  EXPECT_TRUE(Object(121)->Flags & HLOF_ACTIVE);
+  EXPECT_EQ(copy->groups[0].entries[1].active, 1);
+
+  // 53 and 51 (last first) over an array.
+  const int32_t ids[] = {120, 122};
+  UnitSlots.ObjectsDeactivate(ids, 2);
+  EXPECT_EQ(UnitSlots.ScriptCountGroupActive(0), 1);
+  UnitSlots.ObjectsActivate(ids, 2);
+  EXPECT_EQ(UnitSlots.ScriptCountGroupActive(0), 3);
+
+  // 52 skips the dead.
+  UnitSlots.ObjectsDeactivate(ids, 2);
+  UnitOf(122)->health = 0.0f;
+  SoldierOf(122)->movementState = MS_DEAD;
+  UnitSlots.ObjectsActivateLiving(ids, 2);
+  EXPECT_TRUE(Object(120)->Flags & HLOF_ACTIVE);
+  EXPECT_FALSE(Object(122)->Flags & HLOF_ACTIVE) << "the dead guard stays inactive";
+  EXPECT_EQ(UnitSlots.ScriptCountGroupLiving(0), 2);
+  EXPECT_EQ(UnitSlots.ScriptCountAll(0), 4);
+  EXPECT_EQ(UnitSlots.ScriptCountAll(1), 3);
+  EXPECT_EQ(UnitSlots.ScriptCountLivingObjects(1), 3) << "120, 121 and the squad's 100";
+
+  const ScriptObjectListEntry* entries = nullptr;
+  int32_t count = -1;
+  UnitSlots.ScriptGetListGroup(1, &entries, &count);
+  EXPECT_EQ(count, 1);
+  ASSERT_NE(entries, nullptr);
+  EXPECT_EQ(entries[0].templateId, 100);
+  UnitSlots.ScriptGetListGroup(2, &entries, &count);
+  EXPECT_EQ(entries, nullptr);
+  EXPECT_EQ(count, 0);
+
+  // 18 again: the first copy is freed.
+  const int freed = g_ScriptObjectList.FreedCopies();
+  ASSERT_NE(UnitSlots.ScriptSetObjectList(&list), nullptr);
+  EXPECT_EQ(g_ScriptObjectList.FreedCopies(), freed + 1);
+  EXPECT_EQ(UnitSlots.ScriptGetListIndexOfObject(120), -1) << "the new copy holds 555 where 120 was";
+}
+
+TEST_F(ScriptLevelTest, OrdersWaypointsAndRoutes) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = SoldierOf(123);
+  ASSERT_NE(s, nullptr);
+  struct OrderCase {
+    int order, action;  // action -1: unchanged
+  } cases[] = {{HOLD_POSITION, ACTION_HOLD_POSITION}, {FOLLOW_WAYPOINTS, ACTION_FOLLOW_WAYPOINTS},
+               {HUNT_ENEMY_PERSISTENTLY, -1}, {WANDER_RANDOMLY, -1}};
+  for (const OrderCase& c : cases) {
+    s->action = ACTION_DO_NOTHING;
+    UnitSlots.UnitSetOrder(123, c.order);
+    EXPECT_EQ(s->order, c.order);
+    EXPECT_EQ(UnitSlots.UnitGetOrder(123), c.order);
+    EXPECT_EQ(s->action, c.action < 0 ? ACTION_DO_NOTHING : c.action) << c.order;
+  }
+  UnitSlots.UnitSetOrder(123, GRUNT_ORDER_COUNT);
+  EXPECT_EQ(s->order, WANDER_RANDOMLY) << "an order the soldier does not know is refused";
+
+  EXPECT_EQ(UnitSlots.ObjectHasWaypoint(123), 1);
+  EXPECT_EQ(UnitSlots.ObjectGetWaypoint(123), 6);
+  s->action = ACTION_HOLD_POSITION;
+  UnitSlots.UnitGoToWaypoint(123, 7);
+  EXPECT_EQ(s->waypoint, 7);
+  UnitSlots.UnitGoToWaypoint(123, 19);
+  EXPECT_EQ(s->waypoint, 7) << "the level has nineteen waypoints";
+  UnitSlots.UnitGoToWaypoint(123, -1);
+  EXPECT_EQ(UnitSlots.ObjectHasWaypoint(123), 0);
+  EXPECT_EQ(UnitSlots.ObjectGetWaypoint(123), -1);
+
+  // 71-73: the hunt target and the leader.
+  UnitSlots.UnitSetHuntTarget(123, 100);
+  EXPECT_EQ(s->huntTarget, Object(100));
+  UnitSlots.GruntSetLeader(123, 124);
+  EXPECT_EQ(UnitSlots.UnitGetLeaderId(123), 124);
+  UnitSlots.GruntClearLeader(123);
+  EXPECT_EQ(UnitSlots.UnitGetLeaderId(123), -1);
+
+  // 74: a route to a point, order and action follow-route, the end reported.
+  const ScriptVec3 to{0, 0, 1000};
+  EXPECT_EQ(UnitSlots.UnitRouteToPoint(123, &to), 1);
+  EXPECT_EQ(s->order, FOLLOW_ROUTE);
+  EXPECT_TRUE(s->action == ACTION_FOLLOW_ROUTE || s->action == ACTION_ROUTE_SCANNING ||
+              s->action == ACTION_WAITING_FOR_ROUTER)
+      << s->action;
+  EXPECT_EQ(s->reportRouteEnd, 1u);
+  EXPECT_FLOAT_EQ(s->scriptMovePoint.z, 1000.0f);
+  // 75 to a waypoint's position; 76 straight.
+  EXPECT_EQ(UnitSlots.UnitRouteToWaypoint(124, 5), 1);
+  EXPECT_FLOAT_EQ(SoldierOf(124)->scriptMovePoint.z, 1300.0f);
+  EXPECT_EQ(UnitSlots.UnitRouteStraightToWaypoint(125, 11), 1);
+  EXPECT_EQ(SoldierOf(125)->order, FOLLOW_ROUTE);
+  EXPECT_EQ(UnitSlots.UnitRouteStraightToWaypoint(200, 11), 0) << "not a soldier";
+  // A dead soldier routes nowhere.
+  UnitOf(122)->health = 0.0f;
+  EXPECT_EQ(UnitSlots.UnitRouteToPoint(122, &to), 0);
+}
+
+TEST_F(ScriptLevelTest, AlertnessSlots) {
+  ASSERT_TRUE(loaded_);
+  CUnit* g = UnitOf(120);
+  CUnit* own = UnitOf(101);
+  g->baseAlertness = SLEEPING;
+  g->alertness = SLEEPING;
+  UnitSlots.UnitSetAlertness(120, PASSIVE);
+  EXPECT_EQ(g->baseAlertness, PASSIVE);
+  EXPECT_EQ(g->alertness, PASSIVE);
+  UnitSlots.UnitSetAlertness(101, SLEEPING);
+  EXPECT_EQ(own->baseAlertness, ALERT) << "a living soldier of the player's side is at least alert";
+  UnitSlots.UnitSetAlertnessNow(120, ALARMED);
+  EXPECT_EQ(UnitSlots.UnitGetAlertness(120), ALARMED);
+  UnitSlots.UnitLowerAlertness(120);
+  EXPECT_EQ(g->alertness, ALERT);
+  UnitSlots.UnitLowerAlertness(120);
+  UnitSlots.UnitLowerAlertness(120);
+  EXPECT_EQ(g->alertness, PASSIVE) << "not below the base alertness";
+  UnitSlots.UnitRaiseAlertness(120);
+  UnitSlots.UnitRaiseAlertness(120);
+  UnitSlots.UnitRaiseAlertness(120);
+  EXPECT_EQ(g->alertness, ALARMED) << "at most 4";
+  UnitSlots.UnitSetAlertness(120, 5);
+  EXPECT_EQ(g->baseAlertness, PASSIVE) << "5 is no alertness";
+  // 227 raises, never lowers, every soldier's base.
+  UnitSlots.UnitsRaiseBaseAlertness(ALERT);
+  for (CHLOGrunt* s : Soldiers()) EXPECT_GE(s->baseAlertness, ALERT) << s->Id;
+  // 256: every unit of side 1, active and inactive.
+  UnitSlots.ObjectDeactivate(121);
+  UnitSlots.SideSetAlertness(1, ALARMED);
+  for (CHLOGrunt* s : Soldiers(1)) EXPECT_EQ(s->baseAlertness, ALARMED) << s->Id;
+  // 84 and 100: awareness.
+  g->awareness[1].Target = Object(100);
+  EXPECT_EQ(UnitSlots.UnitIsAwareOf(120, 100), 1);
+  EXPECT_EQ(UnitSlots.UnitIsAwareOf(120, 101), 0);
+  UnitSlots.UnitForgetTargets(120);
+  EXPECT_EQ(UnitSlots.UnitIsAwareOf(120, 100), 0);
+  g->awareness[0].Target = Object(100);
+  UnitSlots.UnitSetStatusBit10(120, 1, 1);
+  EXPECT_EQ(UnitSlots.UnitIsAwareOf(120, 100), 0) << "the reset flag empties the awareness";
+}
+
+TEST_F(ScriptLevelTest, HealthDeathAndKills) {
+  ASSERT_TRUE(loaded_);
+  CUnit* g = UnitOf(124);
+  const float max = g->GetMaxHealth();
+  UnitSlots.UnitSetHealthFraction(124, 0.25f);
+  EXPECT_FLOAT_EQ(g->health, 0.25f * max);
+  UnitSlots.UnitSetHealthFraction(124, -1.0f);
+  EXPECT_FLOAT_EQ(g->health, 0.25f * max) << "a negative fraction is refused";
+  ClearEvents();
+  UnitSlots.UnitDamage(124, 1.0f);
+  EXPECT_FLOAT_EQ(g->health, 0.25f * max - 1.0f);
+  EXPECT_EQ(EventsOf(12).size(), 1u) << "the damage event reaches the plug-in";
+  EXPECT_EQ(UnitSlots.ObjectIsAlive(124), 1);
+  EXPECT_EQ(UnitSlots.ObjectIsDead(124), 0);
+
+  ClearEvents();
+  UnitSlots.ObjectKill(124, 100);
+  EXPECT_LE(g->health, 0.0f);
+  EXPECT_EQ(UnitSlots.ObjectIsAlive(124), 0);
+  const std::size_t after = events_.size();
+  EXPECT_GE(after, 1u);
+  UnitSlots.ObjectKill(124, 100);
+  EXPECT_EQ(events_.size(), after) << "a dead soldier is left alone: no second event";
+  // Dead and at rest once lying dead (capability 3); inactive and dead.
+  SoldierOf(124)->movementState = MS_DEAD;
+  EXPECT_EQ(UnitSlots.ObjectIsDead(124), 1);
+  EXPECT_EQ(UnitSlots.ObjectIsDeadOrInactive(124), 0) << "still active";
+  UnitSlots.ObjectDeactivate(124);
+  EXPECT_EQ(UnitSlots.ObjectIsDeadOrInactive(124), 1);
+  EXPECT_EQ(UnitSlots.ObjectIsDead(200), 1) << "kinds above 3 count as dead";
+  EXPECT_EQ(UnitSlots.UnitIsOutOfPlay(124), 1) << "dead and inactive";
+  EXPECT_EQ(UnitSlots.UnitIsOutOfPlay(125), 0);
+  EXPECT_EQ(UnitSlots.ObjectIsNearObjectOrOut(124, 100, 1.0f), 1) << "out of play";
+  // 245 kills every active object of sides 1-3 in a region: none here.
+  // 254: side 1 keeps guards in play until all are dead.
+  EXPECT_EQ(UnitSlots.SideIsOutOfPlay(1), 0);
+  for (CHLOGrunt* s : Soldiers(1)) s->health = 0.0f;
+  EXPECT_EQ(UnitSlots.SideIsOutOfPlay(1), 1);
+  EXPECT_EQ(UnitSlots.SideIsOutOfPlay(0), 0);
+}
+
+TEST_F(ScriptLevelTest, SideSlotsAndTheHostilityTable) {
+  ASSERT_TRUE(loaded_);
+  // 258 clears both entries (the sides stop being enemies), 259 sets both.
+  UnitSlots.SidesSetAllied(2, 3);
+  EXPECT_TRUE(SidesHostile(2, 3));
+  EXPECT_TRUE(SidesHostile(3, 2));
+  UnitSlots.SidesSetHostile(2, 3);
+  EXPECT_FALSE(SidesHostile(2, 3));
+  EXPECT_FALSE(SidesHostile(3, 2));
+  // 56: side 0 makes a guard hold its fire and drop its weapons.
+  CHLOGrunt* g = SoldierOf(125);
+  const int itemsBefore = g->InventoryCount();
+  UnitSlots.ObjectSetSide(125, 0);
+  EXPECT_EQ(g->Side, 0);
+  EXPECT_EQ(UnitSlots.ObjectGetSide(125), 0);
+  EXPECT_TRUE(g->unitFlags & UNITF_HOLDING_FIRE);
+  EXPECT_LE(g->InventoryCount(), itemsBefore);
+  bool filed = false;
+  for (CHLO* o = g_HLOManager->FirstActive(0, HLO_GRUNT); o != nullptr; o = o->Next) filed = filed || o == g;
+  EXPECT_TRUE(filed) << "the manager files it under side 0";
+  UnitSlots.ObjectSetSide(125, 4);
+  EXPECT_EQ(g->Side, 0) << "side 4 is no side";
+  // 257, 260-264 on side 1.
+  UnitSlots.SideSetIgnoreDistractions(1, 1);
+  for (CHLOGrunt* s : Soldiers(1)) EXPECT_TRUE(s->unitFlags & UNITF_IGNORE_DISTRACTIONS) << s->Id;
+  UnitSlots.SideSetSkillLevel(1, 2);
+  for (CHLOGrunt* s : Soldiers(1)) EXPECT_EQ(s->experienceLevel, 2) << s->Id;
+  UnitSlots.SideRaiseExperienceLevel(1, 1);
+  EXPECT_EQ(UnitSlots.SideGetAverageSkill(1), 3);
+  UnitSlots.SideAddExperience(1, 50);
+  for (CHLOGrunt* s : Soldiers(1)) EXPECT_GE(s->experiencePoints, 50) << s->Id;
+  EXPECT_EQ(UnitSlots.SideHasActiveUnits(1), 1);
+  EXPECT_EQ(UnitSlots.SideHasActiveUnits(3), 0);
+  const ScriptVec3 near{1300, 0, -300};
+  EXPECT_EQ(UnitSlots.SideIsNearPoint(&near, 1, 10.0f), 1);
+  EXPECT_EQ(UnitSlots.SideIsNearPoint(&near, 2, 10.0f), 0);
+  EXPECT_EQ(UnitSlots.PlayerGetSide(), 0);
+}
+
+TEST_F(ScriptLevelTest, StanceExperienceAndStateRequests) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = SoldierOf(101);
+  struct StanceCase {
+    const char* slot;
+    void (*call)(int32_t);
+    int stance;
+    bool setsBase;
+  } cases[] = {{"130", UnitSlots.GruntSetStanceWalk, STANCE_WALK, true},
+               {"132", UnitSlots.GruntSetStanceKneel, STANCE_KNEEL, true},
+               {"131", UnitSlots.GruntSetStanceRun, STANCE_RUN, true},
+               {"133", UnitSlots.GruntSetStanceKneelRun, STANCE_KNEEL_RUN, true}};
+  for (const StanceCase& c : cases) {
+    c.call(101);
+    EXPECT_EQ(s->stance, c.stance) << c.slot;
+    EXPECT_EQ(s->baseStance, c.stance) << c.slot;
+  }
+  EXPECT_EQ(UnitSlots.GruntIsStanceUpright(101), 1) << "stance 5";
+  UnitSlots.GruntSetStanceWalk(101);
+  EXPECT_EQ(UnitSlots.GruntIsStanceLow(101), 1) << "stance 2";
+  EXPECT_EQ(UnitSlots.GruntIsStanceNone(101), 0);
+
+  s->experienceLevel = 2;
+  EXPECT_EQ(UnitSlots.UnitRaiseSkillLevel(101, 1), 2) << "never lowers";
+  EXPECT_EQ(UnitSlots.UnitRaiseSkillLevel(101, 3), 3);
+  EXPECT_EQ(UnitSlots.GruntGetExperienceLevel(101), 3);
+  UnitSlots.GruntSetExperienceLevel(101, 1);
+  EXPECT_EQ(s->experienceLevel, 1);
+  const int points = s->experiencePoints;
+  UnitSlots.GruntAddExperience(101, 40);
+  EXPECT_EQ(s->experiencePoints, points + 40);
+
+  // State requests go through the movement rules: the answer is whether the
+  // table allows the state from where the soldier stands.
+  for (int state : {92, 93, 78, 106, 102, 103}) {
+    const int allowed = s->IsMovementEventAllowed(state) ? 1 : 0;
+    EXPECT_EQ(UnitSlots.GruntCanEnterState(101, state), allowed) << state;
+  }
+  const int allowed = UnitSlots.GruntCanEnterState(101, 92);
+  const int before = s->movementState;
+  EXPECT_EQ(UnitSlots.UnitRequestState92(101), allowed);
+  if (!allowed) {
+    EXPECT_EQ(s->movementState, before);
+  }
+  UnitSlots.UnitRequestState98(102);
+  EXPECT_EQ(SoldierOf(102)->order, HOLD_POSITION);
+
+  // 138/139: the base rotation.
+  UnitSlots.UnitTurnToAngle(101, 450.0f);
+  EXPECT_FLOAT_EQ(s->baseRotation.y, 90.0f);
+  UnitSlots.UnitTurnToWaypoint(120, 1);
+  EXPECT_NEAR(std::fmod(UnitOf(120)->baseRotation.y + 360.0f, 360.0f), 0.0f, 0.5f) << "waypoint 1 lies due north";
+}
+
+TEST_F(ScriptLevelTest, ItemsAndVisibility) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = SoldierOf(100);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->itemInHand, nullptr) << "the rifleman holds his rifle";
+  s->itemInHand->Id = 777;  // items given at construction have no id of their own
+  EXPECT_EQ(UnitSlots.GruntIsHoldingItem(100, 777), 1);
+  EXPECT_EQ(UnitSlots.GruntIsHoldingItem(100, 778), 0);
+  EXPECT_EQ(UnitSlots.GruntHasAmmunition(100), 1) << "the rifleman carries a loaded rifle";
+  // 183: magazines onto the rifle on the crate (id 200).
+  CInventoryItem* rifle = AsItem(Object(200));
+  ASSERT_NE(rifle, nullptr);
+  const int q = rifle->GetQuantity();
+  UnitSlots.ItemAddClips(200, 2);
+  EXPECT_GT(rifle->GetQuantity(), q);
+  const int q2 = rifle->GetQuantity();
+  rifle->fireMode = FM_LAUNCHER;
+  UnitSlots.ItemAddClips(200, 2);
+  EXPECT_EQ(rifle->GetQuantity(), q2) << "the launcher's mode takes no magazines";
+  EXPECT_EQ(UnitSlots.WeaponIsEmpty(200), 0);
+  // 170: the prisoner drops everything.
+  UnitSlots.GruntDropAllItems(110);
+  EXPECT_EQ(SoldierOf(110)->itemInHand == nullptr || !SoldierOf(110)->itemInHand->IsGun(), true);
+  // 176/177: the visual's hidden bit.
+  UnitSlots.ObjectHide(121);
+  EXPECT_TRUE(Object(121)->Instance->Flags & INSTF_HIDDEN);
+  UnitSlots.ObjectShow(121);
+  EXPECT_FALSE(Object(121)->Instance->Flags & INSTF_HIDDEN);
+  // 178: the instance moves.
+  const ScriptVec3 at{-50, 0, -50};
+  UnitSlots.ObjectSetInstancePosition(201, &at);
+  EXPECT_NEAR(Object(201)->GetPosition().x, -50.0f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// Slot 122 at 4 tells the plug-in (event 4) of a unit of another side than
+// the local one only; slot 74's route ends with event 10 for the unit.
+TEST_F(ScriptLevelTest, AlarmAndRouteEndEventsReachThePlugin) {
+  ASSERT_TRUE(loaded_);
+  ClearEvents();
+  UnitSlots.UnitSetAlertnessNow(120, ALARMED);
+  UnitSlots.UnitSetAlertnessNow(101, ALARMED);
+  const std::vector<ScriptEventRecord> alarms = EventsOf(4);
+  ASSERT_EQ(alarms.size(), 1u);
+  EXPECT_EQ(alarms[0].words[0], 120);
+
+  // A guard (124, at 500 0 -500) walks 250 units north.
+  ASSERT_EQ(routes_, 1) << "the level's route data";
+  UnitsLevelSwitchAIOn();  // as the level's start does: the scheduler runs the units' thinking
+  ClearEvents();
+  const ScriptVec3 to{500.0f, 0.0f, -250.0f};
+  ASSERT_EQ(UnitSlots.UnitRouteToPoint(124, &to), 1);
+  int frames = 0;
+  while (EventsOf(10).empty() && frames < 600) {
+    RunFrames(1);
+    ++frames;
+  }
+  const std::vector<ScriptEventRecord> ends = EventsOf(10);
+  ASSERT_EQ(ends.size(), 1u) << "after " << frames << " frames the guard stands at "
+                             << Object(124)->GetPosition().x << " " << Object(124)->GetPosition().z << " action "
+                             << UnitOf(124)->action << " order " << UnitOf(124)->order << " points "
+                             << UnitOf(124)->routePath.Count;
+  EXPECT_EQ(ends[0].words[0], 124);
+  EXPECT_EQ(UnitSlots.ObjectIsNearPoint(124, &to, 150.0f), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A jeep made in the level as the factory makes one from a level record.
+CHLO* MakeJeep(int id, const CVector3& at) {
+  HLOSpawnRecord r;
+  r.Init();
+  std::snprintf(r.statsName, sizeof r.statsName, "UnitsJeep");
+  std::snprintf(r.objectName, sizeof r.objectName, "UnitsJeep");
+  r.statsTable = 2;
+  r.side = 0;
+  r.position = at;
+  r.objectFlags = HLOF_ACTIVE;
+  r.furtherId = -1;
+  r.id = id;
+  return g_HLOManager->CreateObject(r);
+}
+
+// Slot 147 asks the plug-in (event 26 with the soldier and the vehicle) and
+// boards where the vehicle finds a seat: the units level has no jeep model,
+// so no seat can be taken here and the answer is 0 (the seating itself is
+// the vehicles' own tests'); a refusal asks nothing further.  240 names the
+// vehicle the player's soldier rides; 63 kills a vehicle with damage of its
+// health plus 1 and 64 then counts it dead; 174 leaves out only mounted guns.
+TEST_F(ScriptLevelTest, VehicleSlots) {
+  ASSERT_TRUE(loaded_);
+  CHLO* jeep = MakeJeep(300, CVector3{-300.0f, 0.0f, -1300.0f});
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_EQ(UnitSlots.ObjectIsUnit(300), 1);
+  ClearEvents();
+  EXPECT_EQ(UnitSlots.GruntEnterVehicle(100, 300), 0);
+  ASSERT_EQ(EventsOf(26).size(), 1u) << "the plug-in was asked";
+  EXPECT_EQ(EventsOf(26)[0].words[0], 100);
+  EXPECT_EQ(EventsOf(26)[0].words[1], 300);
+  answers_[26] = 0;
+  EXPECT_EQ(UnitSlots.GruntEnterVehicle(101, 300), 0);
+  EXPECT_EQ(SoldierOf(101)->vehicle, nullptr);
+  EXPECT_EQ(UnitSlots.GruntEnterVehicle(101, 120), 0) << "a soldier is no vehicle";
+  EXPECT_EQ(EventsOf(26).size(), 2u);
+  EXPECT_EQ(UnitSlots.PlayerGetVehicleId(0), -1);
+  SoldierOf(100)->vehicle = AsVehicle(jeep);
+  EXPECT_EQ(UnitSlots.PlayerGetVehicleId(0), 300);
+  SoldierOf(100)->vehicle = nullptr;
+  UnitSlots.UnitsSetStatusBit21(1);
+  EXPECT_TRUE(UnitOf(300)->unitFlags & UNITF_BOARDABLE);
+  EXPECT_EQ(UnitSlots.ObjectIsDead(300), 0);
+  UnitSlots.ObjectKill(300, 120);
+  EXPECT_LE(UnitOf(300)->health, 0.0f);
+  EXPECT_EQ(UnitSlots.ObjectIsDead(300), 1);
+  EXPECT_EQ(UnitSlots.ObjectIsAlive(300), 0);
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// Combat in the units level, where soldiers stand where they are put: the
+// grenade that leaves the hand at frame 9 and the warnings within 1000, the
+// AI's grenade choice shared between two soldiers deciding in one frame and
+// its safety margin, the armed charge found within 150, and the melee blow
+// that misses at 100.5, deals kind-15 damage from the front and takes the
+// victim down from behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "menus/records/armed_charge_table.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_tables.h"
+#include "shell/stats/weapon_stats.h"
+#include "sound/sound_manager.h"
+#include "units/base/side_hostility.h"
+#include "units/base/unit_world.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/soldier/grunt_weapon_choice.h"
+#include "units/units_level_fixture.h"
+#include "foundation/time/timer.h"
+#include "world/engine.h"
+#include "world/animation/anim_object.h"
+#include "world/environment/env_instance.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+class UnitsLevelCombatTest : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelTest::SetUp();
+    // A manager of its own that plays nothing but logs every request.
+    savedSound_ = g_SoundManager;
+    g_SoundManager = &sound_;
+    sound_.SetPlayLog(true);
+    g_ArmedChargeTable.Clear();
+    ResetWeaponChoiceGlobals();
+    SetGameTime(60000);
+  }
+  // The game clock at `ms` (the level starts it at 0).
+  static void SetGameTime(std::uint32_t ms) {
+    CTimer::State state;
+    g_GameClock->SaveState(&state);
+    state.gameTime = ms;
+    state.running = 1;
+    g_GameClock->RestoreState(state);
+  }
+  void TearDown() override {
+    g_ArmedChargeTable.Clear();
+    g_LocalPlayers.RemoveAll();
+    for (CHLOGrunt* s : Soldiers()) s->player = nullptr;
+    g_SoundManager = savedSound_;
+    UnitsLevelTest::TearDown();
+  }
+  // Puts the soldier at (x, z) on its own height, facing `yaw`.
+  static void Put(CHLOGrunt* s, float x, float z, float yaw) {
+    CVector3 at = s->GetPosition();
+    at.x = x;
+    at.z = z;
+    s->Instance->SetPosition(at, false);
+    s->SetRotation(CVector3{0.0f, yaw, 0.0f});
+    if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
+  }
+  static CWeapon* Give(CHLOGrunt* s, const char* record, int count) {
+    CWeapon* w = AsWeapon(s->CreateInventoryItem(FindStats(record, STATS_WEAPON), count));
+    if (w != nullptr) s->SelectItem(w, true);
+    return w;
+  }
+  CSoundManager sound_;
+  CSoundManager* savedSound_ = nullptr;
+  static std::vector<std::uint32_t> Tags(int event) {
+    std::vector<std::uint32_t> out;
+    if (g_SoundManager == nullptr) return out;
+    for (const SoundPlayRecord& p : g_SoundManager->PlayLog())
+      if (p.event == event) out.push_back(p.tag);
+    return out;
+  }
+};
+
+TEST_F(UnitsLevelCombatTest, TheGrenadeLeavesAtFrameNineAndWarnsTheMatesWithinAThousandNotThePlayer) {
+  ASSERT_TRUE(loaded_);
+  std::vector<CHLOGrunt*> squad = Soldiers(0);
+  std::vector<CHLOGrunt*> guards = Soldiers(1);
+  ASSERT_GE(squad.size(), 4u);
+  ASSERT_GE(guards.size(), 1u);
+  SetSidesHostile(0, 1, true);
+  CHLOGrunt* thrower = guards[0];
+  CHLOGrunt* playerSoldier = squad[0];
+  CHLOGrunt* near = squad[1];
+  CHLOGrunt* edge = squad[2];
+  CHLOGrunt* dead = squad[3];
+  Put(thrower, 0, 3000, 180);
+  Put(playerSoldier, 0, 0, 0);
+  Put(near, 999, 0, 0);
+  Put(edge, 0, -1000, 0);
+  Put(dead, 0, 500, 0);
+  dead->health = 0.0f;
+  CLocalPlayer* p = g_LocalPlayers.Add();
+  playerSoldier->player = p;
+  p->Soldier = playerSoldier;
+  CWeapon* grenade = Give(thrower, "Grenade", 2);
+  ASSERT_NE(grenade, nullptr);
+  grenade->readyTime = 0;  // the AI's second before a grenade in hand is thrown
+  const int before = grenade->quantity;
+  thrower->currentTarget = playerSoldier;
+  thrower->throwPending = 1;
+  CAnimObject* anim = thrower->GetAnimObject();
+  ASSERT_NE(anim, nullptr);
+  anim->SetChannelFrame(1, 8.9f);
+  ASSERT_FLOAT_EQ(anim->GetChannelFrame(1), 8.9f);
+  thrower->ReleaseGrenade();
+  EXPECT_EQ(grenade->quantity, before) << "not before frame 9";
+  EXPECT_EQ(thrower->throwPending, 1u);
+  anim->SetChannelFrame(1, 9.0f);
+  ASSERT_GE(anim->GetChannelFrame(1), 9.0f);
+  thrower->ReleaseGrenade();
+  EXPECT_EQ(grenade->quantity, before - 1);
+  EXPECT_EQ(thrower->throwPending, 0u);
+  // Who spoke line 101 (each speaker stamps its talking time): only the
+  // living mate strictly within 1000 of the player's soldier.
+  EXPECT_EQ(Tags(101).size(), 1u);
+  const std::uint32_t now = UnitGameTime();
+  EXPECT_EQ(near->talkingTime, now);
+  EXPECT_NE(edge->talkingTime, now);
+  EXPECT_NE(dead->talkingTime, now);
+  EXPECT_NE(playerSoldier->talkingTime, now);
+}
+
+TEST_F(UnitsLevelCombatTest, OfTwoSoldiersDecidingInOneFrameOnlyTheFirstPicksAGrenadeAndOnlyWhereFriendsAreSafe) {
+  ASSERT_TRUE(loaded_);
+  std::vector<CHLOGrunt*> squad = Soldiers(0);
+  std::vector<CHLOGrunt*> guards = Soldiers(1);
+  ASSERT_GE(squad.size(), 1u);
+  ASSERT_GE(guards.size(), 2u);
+  SetSidesHostile(0, 1, true);
+  CHLOGrunt* target = squad[0];
+  CHLOGrunt* a = guards[0];
+  CHLOGrunt* b = guards[1];
+  Put(target, 0, 0, 0);
+  Put(a, 0, 1500, 180);
+  Put(b, 300, 1500, 180);
+  const WeaponStats* g = GetGrenadeStats();
+  ASSERT_NE(g, nullptr);
+  for (CHLOGrunt* s : {a, b}) {
+    ASSERT_NE(Give(s, "Grenade", 2), nullptr);
+    ASSERT_NE(Give(s, "Rifle", 2), nullptr);
+    s->currentTarget = target;
+    s->health = s->GetMaxHealth() * 0.4f;  // badly hurt: a grenade is worth it
+  }
+  // The target's nearest enemy (the throwers) stands far beyond radius + 250.
+  target->nearestEnemyDistance = 1500.0f;
+  a->ChooseWeapon();
+  b->ChooseWeapon();
+  EXPECT_EQ(a->grenadeChosen, 1u);
+  EXPECT_TRUE(a->itemInHand->IsGrenade());
+  EXPECT_EQ(b->grenadeChosen, 0u) << "the second waits for the shared time";
+  EXPECT_FALSE(b->itemInHand->IsGrenade());
+  EXPECT_GE(g_NextGrenadeTime, UnitGameTime() + 10000u);
+  // The safety margin: radius + 250 is safe, a unit less is not.
+  target->nearestEnemyDistance = g->Distance22 + 250.0f;
+  EXPECT_TRUE(a->IsTargetSafeForGrenade(target));
+  target->nearestEnemyDistance = g->Distance22 + 249.0f;
+  EXPECT_FALSE(a->IsTargetSafeForGrenade(target));
+}
+
+TEST_F(UnitsLevelCombatTest, AnArmedChargeIsFoundAtOneFortyNinePointNineButNotAtOneFifty) {
+  ASSERT_TRUE(loaded_);
+  std::vector<CHLOGrunt*> squad = Soldiers(0);
+  ASSERT_GE(squad.size(), 2u);
+  CHLOGrunt* s = squad[0];
+  CHLOGrunt* planter = squad[1];
+  Put(s, 0, 0, 0);
+  Put(planter, 2000, 0, 0);
+  for (float distance : {149.9f, 150.0f}) {
+    g_ArmedChargeTable.Clear();
+    CWeapon* charge = Give(planter, "C4", 1);
+    ASSERT_NE(charge, nullptr);
+    ASSERT_EQ(charge->Arm(planter), 1);
+    planter->SelectItem(nullptr, true);
+    ASSERT_EQ(planter->RemoveItem(charge, true, true), 1);
+    CVector3 at = s->GetPosition();
+    at.x += distance;
+    charge->Instance->SetPosition(at, false);
+    charge->SetGroundRoot(s->GroundRoot);
+    EXPECT_EQ(s->FindNearestArmedCharge() == charge, distance < 150.0f) << distance;
+  }
+}
+
+TEST_F(UnitsLevelCombatTest, AKnifeMissesAtOneHundredPointFiveHurtsFromTheFrontAndTakesDownFromBehind) {
+  ASSERT_TRUE(loaded_);
+  std::vector<CHLOGrunt*> squad = Soldiers(0);
+  std::vector<CHLOGrunt*> guards = Soldiers(1);
+  ASSERT_GE(squad.size(), 1u);
+  ASSERT_GE(guards.size(), 1u);
+  SetSidesHostile(0, 1, true);
+  CHLOGrunt* striker = squad[0];
+  CHLOGrunt* victim = guards[0];
+  // Only these two in reach: the others stand far away.
+  float x = 5000.0f;
+  for (CHLOGrunt* o : Soldiers())
+    if (o != striker && o != victim) Put(o, x += 500.0f, 5000.0f, 0);
+  ASSERT_NE(Give(striker, "Knife", 1), nullptr);
+  Put(striker, 0, 0, 0);  // facing +z
+  // Sets the victim so that its strike point lies `gap` from the striker's
+  // reach point along z, facing `yaw`.
+  auto place = [&](float gap, float yaw) {
+    Put(victim, 0, 100.0f, yaw);
+    CVector3 reach{}, point{};
+    ASSERT_EQ(striker->GetJointPoint(19, &reach), 1);
+    ASSERT_EQ(victim->GetJointPoint(victim->stance == STANCE_CRAWL ? 15 : 18, &point), 1);
+    const float dxz = std::hypot(point.x - reach.x, point.z - reach.z);
+    const float dy = point.y - reach.y;
+    const float along = std::sqrt(std::max(gap * gap - dy * dy, 0.0f));
+    Put(victim, 0, 100.0f + (along - dxz) * (point.z >= reach.z ? 1.0f : -1.0f), yaw);
+    ASSERT_EQ(victim->GetJointPoint(victim->stance == STANCE_CRAWL ? 15 : 18, &point), 1);
+    const float d = std::sqrt((point.x - reach.x) * (point.x - reach.x) + (point.y - reach.y) * (point.y - reach.y) +
+                              (point.z - reach.z) * (point.z - reach.z));
+    ASSERT_NEAR(d, gap, 0.05f);
+  };
+  const float full = victim->health;
+  CInventoryItem* knife = striker->itemInHand;
+  ASSERT_NE(knife, nullptr);
+  // 100.5: out of reach.
+  place(100.5f, 180.0f);
+  knife->lastUseTime = 1;  // ready again
+  EXPECT_EQ(striker->MeleeStrike(), 0);
+  EXPECT_FLOAT_EQ(victim->health, full);
+  // 99: the victim faces the striker (it sees the blow coming): damage.
+  place(99.0f, 180.0f);
+  knife->lastUseTime = 1;  // ready again
+  EXPECT_EQ(striker->MeleeStrike(), 1);
+  EXPECT_LT(victim->health, full);
+  EXPECT_EQ(Tags(8).size(), 0u);
+  // From behind (the first blow's reaction undone): the takedown and its
+  // sound at the victim.
+  victim->health = full;
+  victim->SetMovementState(MS_STAND);
+  place(99.0f, 0.0f);
+  knife->lastUseTime = 1;  // ready again
+  const float hurt = victim->health;
+  EXPECT_EQ(striker->MeleeStrike(), 2);
+  EXPECT_EQ(Tags(8).size(), 1u);
+  EXPECT_EQ(victim->movementState, MS_HELD);
+  EXPECT_EQ(striker->movementState, MS_KNIFE_TAKEDOWN);
+  EXPECT_FLOAT_EQ(victim->health, hurt) << "a takedown is no blow of damage";
+}
+
+}  // namespace

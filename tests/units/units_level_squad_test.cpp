@@ -1,0 +1,203 @@
+// The squad's patrol on the units level, headless: the level loaded as the
+// program loads it, run at the fixed 33 ms frame with a fixed seed for the
+// time its scenario description gives, while a trace of the squad (each
+// soldier's position, order and action every 100 ms, and the mission events
+// 8 and 9 its leader raises) is written to a file; the test then reads the
+// file and checks the scenario's figures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/maths/random_tables.h"
+#include "units/base/unit_events.h"
+#include "units/base/unit_world.h"
+#include "units/soldier/grunt.h"
+#include "units/units_level_fixture.h"
+#include "world/environment/env_waypoints.h"
+
+namespace {
+
+// name -> numbers, from the scenario file.
+std::map<std::string, std::vector<float>> ReadScenario(const std::string& path) {
+  std::map<std::string, std::vector<float>> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    float v = 0.0f;
+    while (words >> v) out[name].push_back(v);
+  }
+  return out;
+}
+
+std::FILE* g_traceFile = nullptr;
+void TraceEvent(std::uint32_t code, std::uint32_t* block, int words) {
+  if (g_traceFile == nullptr || (code != MEV_WAYPOINT_REACHED && code != MEV_WAYPOINTS_ENDED)) return;
+  std::fprintf(g_traceFile, "event %u %u %d %d\n", UnitGameTime(), code, static_cast<int>(block[0]),
+               words > 1 ? static_cast<int>(block[1]) : -1);
+}
+
+struct TraceLine {
+  std::uint32_t time = 0;
+  int id = 0;
+  float x = 0, z = 0;
+  int order = 0, action = 0;
+};
+
+class UnitsLevelSquadTest : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelTest::SetUp();
+    scenario_ = ReadScenario(std::string(UNITS_SCENARIO_DIR) + "squad_patrol.txt");
+    ASSERT_FALSE(scenario_.empty()) << "the scenario description";
+    SeedRandomTables(static_cast<std::uint32_t>(Value("seed")));
+    if (Value("link_squads") != 0.0f) LinkWaypointSquads();
+    for (CHLOGrunt* s : Soldiers(0))
+      if (s->statsNumber == 0 && s->Side == 0) leader_ = s;
+    ASSERT_NE(leader_, nullptr);
+    squad_.push_back(leader_);
+    for (CHLOGrunt* s : Soldiers(0))
+      if (s->GetLeader() == leader_) squad_.push_back(s);
+    tracePath_ = (std::filesystem::temp_directory_path() / "squad_patrol_trace.txt").string();
+  }
+  void TearDown() override {
+    SetUnitEventHandler(nullptr);
+    g_traceFile = nullptr;
+    UnitsLevelTest::TearDown();
+  }
+  float Value(const char* name) const {
+    auto it = scenario_.find(name);
+    return it == scenario_.end() || it->second.empty() ? 0.0f : it->second[0];
+  }
+  // Runs the level for the seconds given, writing the trace.
+  void Run(float seconds) {
+    g_traceFile = std::fopen(tracePath_.c_str(), "w");
+    ASSERT_NE(g_traceFile, nullptr);
+    SetUnitEventHandler(TraceEvent);
+    const std::uint32_t step = static_cast<std::uint32_t>(Value("trace_ms"));
+    const std::uint32_t start = UnitGameTime();
+    std::uint32_t nextTrace = start;
+    while (UnitGameTime() - start < static_cast<std::uint32_t>(seconds * 1000.0f)) {
+      RunFrames(1);
+      if (UnitGameTime() < nextTrace) continue;
+      nextTrace += step;
+      for (CHLOGrunt* s : squad_) {
+        const CVector3 p = s->GetPosition();
+        std::fprintf(g_traceFile, "soldier %u %d %.1f %.1f %d %d\n", UnitGameTime(), s->Id, p.x, p.z, s->order, s->action);
+      }
+    }
+    SetUnitEventHandler(nullptr);
+    std::fclose(g_traceFile);
+    g_traceFile = nullptr;
+  }
+  // The trace read back.
+  void Read(std::vector<TraceLine>* lines, std::vector<std::vector<int>>* events) {
+    std::ifstream in(tracePath_);
+    std::string word;
+    while (in >> word) {
+      if (word == "soldier") {
+        TraceLine t;
+        in >> t.time >> t.id >> t.x >> t.z >> t.order >> t.action;
+        lines->push_back(t);
+      } else if (word == "event") {
+        int time = 0, code = 0, id = 0, wp = 0;
+        in >> time >> code >> id >> wp;
+        events->push_back({time, code, id, wp});
+      }
+    }
+  }
+  std::map<std::string, std::vector<float>> scenario_;
+  CHLOGrunt* leader_ = nullptr;
+  std::vector<CHLOGrunt*> squad_;
+  std::string tracePath_;
+};
+
+float Between(const TraceLine& a, const TraceLine& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+TEST_F(UnitsLevelSquadTest, TheLeaderWalksItsWaypointsAndTheFollowersKeepFormation) {
+  ASSERT_EQ(squad_.size(), 4u) << "a leader and three followers";
+  Run(Value("seconds"));
+  std::vector<TraceLine> lines;
+  std::vector<std::vector<int>> events;
+  Read(&lines, &events);
+  ASSERT_FALSE(lines.empty());
+
+  // Events 8 at each waypoint in order, within the arrival radius; event 9 once.
+  std::vector<int> reached;
+  int ends = 0;
+  for (const auto& e : events) {
+    if (e[2] != leader_->Id) continue;
+    if (e[1] == static_cast<int>(MEV_WAYPOINT_REACHED)) reached.push_back(e[3]);
+    if (e[1] == static_cast<int>(MEV_WAYPOINTS_ENDED)) ++ends;
+  }
+  std::vector<int> expected;
+  for (float w : scenario_["waypoints"]) expected.push_back(static_cast<int>(w));
+  EXPECT_EQ(reached, expected);
+  EXPECT_EQ(ends, 1);
+
+  // By trace time: the leader's line and its followers'.
+  std::map<std::uint32_t, std::vector<TraceLine>> byTime;
+  for (const TraceLine& t : lines) byTime[t.time].push_back(t);
+  float worstStray = 0.0f;
+  std::uint32_t stillSince = 0;
+  bool checkedStill = false;
+  for (const auto& [time, group] : byTime) {
+    const TraceLine* lead = nullptr;
+    for (const TraceLine& t : group)
+      if (t.id == leader_->Id) lead = &t;
+    ASSERT_NE(lead, nullptr);
+    if (lead->action == ACTION_FOLLOW_WAYPOINTS) {
+      stillSince = 0;
+      for (const TraceLine& t : group)
+        if (&t != lead) {
+          worstStray = std::max(worstStray, Between(t, *lead));
+        }
+    } else if (stillSince == 0 && !reached.empty()) {
+      stillSince = time;
+    }
+    if (stillSince != 0 && time - stillSince >= static_cast<std::uint32_t>(Value("still_ms"))) checkedStill = true;
+  }
+  std::printf("squad patrol: worst follower distance from the walking leader %.1f\n", worstStray);
+  EXPECT_LT(worstStray, Value("stray_limit"));
+  ASSERT_TRUE(checkedStill) << "the leader stood still long enough";
+  for (std::size_t i = 1; i < squad_.size(); ++i) {
+    const CVector3 p = squad_[i]->GetPosition();
+    const CVector3 f = squad_[i]->formationPosition;
+    EXPECT_LT(std::hypot(p.x - f.x, p.z - f.z), Value("slot_reach")) << "follower " << i;
+    EXPECT_EQ(squad_[i]->order, FOLLOW_LEADER);
+  }
+  // The trace names nothing but the squad.
+  for (const TraceLine& t : lines) {
+    bool known = false;
+    for (CHLOGrunt* s : squad_) known |= s->Id == t.id;
+    EXPECT_TRUE(known);
+  }
+}
+
+TEST_F(UnitsLevelSquadTest, UnderHoldPositionTheSquadStaysPut) {
+  leader_->SetOrder(HOLD_POSITION);
+  std::vector<CVector3> start;
+  for (CHLOGrunt* s : squad_) start.push_back(s->GetPosition());
+  Run(Value("hold_seconds"));
+  std::vector<TraceLine> lines;
+  std::vector<std::vector<int>> events;
+  Read(&lines, &events);
+  float worst = 0.0f;
+  for (const TraceLine& t : lines)
+    for (std::size_t i = 0; i < squad_.size(); ++i)
+      if (squad_[i]->Id == t.id) worst = std::max(worst, std::hypot(t.x - start[i].x, t.z - start[i].z));
+  EXPECT_LT(worst, Value("hold_reach"));
+  EXPECT_TRUE(events.empty());
+}
+
+}  // namespace
