@@ -1,5 +1,7 @@
 #include "net/mp_layer.h"
 
+#include "net/mp/mp_game_hooks.h"
+
 const GUID kHalberdApplication = {0x48414C42, 0x4552, 0x4431, {0x4D, 0x50, 0x53, 0x45, 0x53, 0x53, 0x49, 0x4F}};
 
 namespace {
@@ -49,7 +51,15 @@ int MPGetRequestedState() { return static_cast<int>(Layer()->GetRequestedState()
 
 void MPUpdate() { Layer()->Update(); }
 void MPPostFrame() { Layer()->PostFrame(); }
-void MPLevelStart() { Layer()->StartLevel(); }
+void MPLevelStart() {
+  // A test role has no session: its level still numbers the world objects.
+  if (g_testRole != 0 && !Layer()->IsSessionRunning()) {
+    Layer()->lists_.Clear();
+    MPHooks().buildReplicationLists(Layer()->lists_);
+    return;
+  }
+  Layer()->StartLevel();
+}
 void MPLevelEnd() { Layer()->EndLevel(); }
 
 bool MPIsSessionRunning() { return g_testRole != 0 || Layer()->IsSessionRunning(); }

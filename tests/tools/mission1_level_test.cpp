@@ -14,6 +14,7 @@
 #include <string>
 
 #include "foundation/file_test_fixture.h"
+#include "foundation/files/catalog.h"
 #include "make_level/level_description.h"
 #include "make_level/level_maker.h"
 #include "make_level/level_map.h"
@@ -21,6 +22,7 @@
 #include "render/textures/texture_manager.h"
 #include "scene/lights/light_table.h"
 #include "scene/skin/object_mesh_hooks.h"
+#include "world/animation/anim_set.h"
 #include "world/cameras/movie_camera.h"
 #include "world/effects/particle_emitters.h"
 #include "world/environment/env_file.h"
@@ -196,6 +198,31 @@ TEST_F(Mission1Level, ThePlacesTheTriggersTestAreWhereThePlayLineNeedsThem) {
   EXPECT_FALSE(inside(Region(27), placed_.at(0).position));
   // The cue timeline's thirty waypoints run in one chain.
   for (int w = 320; w < 349; ++w) EXPECT_EQ(waypoints_.GetNext(w), w + 1) << w;
+}
+
+// The files the mission's load asks for by name though the level places
+// nothing of them: the goat's four clips (its set-up registers them) and the
+// boat row's model and wreck.  The catalog's copy is the loose file, and the
+// goat's clips are on the goat's own skeleton, not the soldier's.
+TEST_F(Mission1Level, TheCatalogCarriesTheGoatsClipsAndTheBoatsModels) {
+  Start("d");
+  ASSERT_EQ(OpenCatalog(1, "Mission1.dat", 0, 0), 1);
+  for (const char* name : {"goat_stand.prb", "goat_grazing.prb", "goat_walk.prb", "goat_death.prb", "Boat01.evo",
+                           "Boat01_Wreck.evo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsFileInCatalog(name));
+    BufferedFile* h = FileOpen(name, "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(ReadAll(h), Read(name));
+    FileClose(h);
+  }
+  AnimSet soldier, goat;
+  ASSERT_TRUE(soldier.LoadCache("standing_walk_with_pistol.prb"));
+  ASSERT_TRUE(goat.LoadCache("goat_walk.prb"));
+  EXPECT_EQ(goat.TrackCount, 13);
+  EXPECT_NE(goat.TrackCount, soldier.TrackCount);
+  EXPECT_EQ(goat.KeyCount, 16);
+  CloseCatalog();
 }
 
 TEST_F(Mission1Level, TheObjectiveMapShowsTheSitesWhereTheMapScreenLooks) {

@@ -52,3 +52,23 @@ add_custom_command(OUTPUT ${soldier_anims_outputs}
                    DEPENDS make_anims ${soldier_anims_source} ${soldier_aliases_source}
                    COMMENT "Making the soldier's animations in ${HALBERD_DEMO_DATA}")
 halberd_demo_data(demo_soldier_anims ${soldier_anims_outputs})
+
+# The goat's clips (demo_data/goat_anims.txt, its own skeleton), named as the
+# files its slots load (demo_data/goat_aliases.txt; the tool checks that every
+# alias names one of them).
+set(goat_anims_source ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/goat_anims.txt)
+set(goat_aliases_source ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/goat_aliases.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${goat_anims_source})
+file(STRINGS ${goat_anims_source} goat_anims_lines REGEX "^anim[ \t]+[^ \t]+")
+set(goat_anims_outputs)
+foreach(line IN LISTS goat_anims_lines)
+  string(REGEX REPLACE "^anim[ \t]+([^ \t]+).*$" "\\1" name "${line}")
+  list(APPEND goat_anims_outputs ${HALBERD_DEMO_DATA}/${name}.prs ${HALBERD_DEMO_DATA}/${name}.aed
+       ${HALBERD_DEMO_DATA}/${name}.prb)
+endforeach()
+add_custom_command(OUTPUT ${goat_anims_outputs}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${HALBERD_DEMO_DATA}
+                   COMMAND make_anims ${goat_anims_source} - ${HALBERD_DEMO_DATA} ${goat_aliases_source}
+                   DEPENDS make_anims ${goat_anims_source} ${goat_aliases_source}
+                   COMMENT "Making the goat's animations in ${HALBERD_DEMO_DATA}")
+halberd_demo_data(demo_goat_anims ${goat_anims_outputs})

@@ -102,6 +102,7 @@ add_custom_command(OUTPUT ${mission1_level_outputs}
                    COMMAND make_level ${mission1_folder}/mission1.txt ${mission1_level_dir} ${HALBERD_DEMO_DATA}
                    DEPENDS make_level ${mission1_level_sources} ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/objects.txt
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/soldier_aliases.txt ${soldier_anims_outputs}
+                           ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/goat_aliases.txt ${goat_anims_outputs}
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/level_common.txt
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/sound/mission1_sounds.txt
                    COMMENT "Making the first mission's level in ${mission1_level_dir}")

@@ -10,6 +10,7 @@
 #include "foundation/text/locale_table.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp/mp_game_hooks.h"
+#include "units/base/unit_network.h"
 #include "shell/frame/mission_queries.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/program/shell_state.h"
@@ -67,4 +68,6 @@ void InstallMultiplayerServices() {
     return first != nullptr && first->IsActionPressed(FIRE);
   };
   h.playerInput = ReceivePlayerInput;
+  // The world objects' lists and the units' own messages.
+  InstallUnitNetworkHooks();
 }

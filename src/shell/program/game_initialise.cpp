@@ -8,6 +8,7 @@
 #include "control/bindings/control_mapper.h"
 #include "control/input/input.h"
 #include "control/keymap/key_map.h"
+#include "control/keymap/lock_table.h"
 #include "control/players/local_player_table.h"
 #include "control/player_camera.h"
 #include "control/viewport_config.h"
@@ -83,6 +84,8 @@
 #include "world/text/world_text.h"
 #include "world/timing/timed_callback_list.h"
 #include "shell/mission/mission.h"
+#include "units/base/scenery_save_tails.h"
+#include "units/door/door.h"
 #include "units/factory/hlo_factory.h"
 
 CSpriteRender* g_FontSprites = nullptr;
@@ -402,6 +405,10 @@ int GameInitialise() {
   }
   TraceStep("25 menu screens and multiplayer screens");
   SetupHLOCallbacks();
+  // An unlocked door may open by itself again.
+  SetDoorStateUpdate(UnlockedDoorUpdate);
+  // Saved games keep the doors' poses and the scenery's health.
+  InstallScenerySaveTails();
   InstallSoldierCameraReader();
   InstallSavedGameFunctions();
   TraceStep("25 object factory callbacks");

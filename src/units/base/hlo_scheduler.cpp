@@ -10,6 +10,7 @@
 #include "units/base/unit.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/boid/boid.h"
 #include "world/engine.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
@@ -57,7 +58,7 @@ void HLOScheduler::ResetCursors() {
   }
 }
 
-void HLOScheduler::InitFlockCursor() { flockCursor = nullptr; }
+void HLOScheduler::InitFlockCursor() { flockCursor = FirstFlock(); }
 
 // The next object in the list, else the first active object of the kind on
 // the following sides (at most four tried).  Wrapping from side 3 to side 0
@@ -213,10 +214,15 @@ void HLOScheduler::VehicleBatch() {
   }
 }
 
-// Boids: up to five active boid objects from the boid cursor think.  (The
-// flocks and the boids' flying step come with the birds; until then a boid
-// thinks through its Think, which does nothing.)
+// Flocks and boids: the flock under the flock cursor steps (the cursor then
+// goes round the flock list), then up to five active boid objects from the
+// boid cursor take their flight step.
 void HLOScheduler::BoidBatch() {
+  if (flockCursor == nullptr) flockCursor = FirstFlock();
+  if (auto* flock = static_cast<BoidFlock*>(flockCursor)) {
+    UpdateFlock(flock);
+    flockCursor = flock->Next != nullptr ? flock->Next : FirstFlock();
+  }
   CHLO* start = boidCursor;
   if (start == nullptr) return;
   for (int n = 0; n < kBoidsPerFrame && boidCursor != nullptr; ++n) {

@@ -62,7 +62,7 @@ class HLOScheduler {
   // Each kind's cursor on its first active object, sides 0 to 3 in turn; a
   // kind without one keeps a null cursor on side 4.
   void ResetCursors();
-  // The flock cursor on the first boid flock (there are no flocks yet).
+  // The flock cursor on the first boid flock.
   void InitFlockCursor();
   // One frame (see the source for the order of its steps).
   void Update();

@@ -4,8 +4,10 @@
 #include "menus/records/armed_charge_table.h"
 #include "shell/stats/stats_assets.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/boid/boid.h"
 #include "units/corpse/corpse_manager.h"
 #include "units/damage/combat_statistics.h"
+#include "units/door/door.h"
 #include "world/effects/explosions.h"
 #include "world/regions/region_list.h"
 #include "world/space/sight_blockers.h"
@@ -25,8 +27,29 @@ void UnitsLevelBeforeObjects() {
   SetStartingItemsDeferred(true);
 }
 
+namespace {
+
+// The end of a level's units; the flocks go only at the real end (the
+// scheduler is also made anew after the mission's set-up made its flocks).
+void EndLevelUnits(bool freeFlocks) {
+  SetStartingItemsDeferred(false);
+  if (freeFlocks) DestroyFlocks();
+  if (g_CorpseManager != nullptr) {
+    g_CorpseManager->Destroy();
+    MEM_DELETE g_CorpseManager;
+    g_CorpseManager = nullptr;
+  }
+  g_ArmedChargeTable.Clear();
+  ClearSightBlockers();
+  if (g_HLOScheduler == nullptr) return;
+  MEM_DELETE g_HLOScheduler;
+  g_HLOScheduler = nullptr;
+}
+
+}  // namespace
+
 bool UnitsLevelMakeScheduler(int enemyAI) {
-  UnitsLevelShutdown();
+  EndLevelUnits(false);
   MEM_OWNER();
   g_HLOScheduler = MEM_NEW(MEMCAT_GAME) HLOScheduler;
   if (g_HLOScheduler == nullptr) return false;
@@ -39,6 +62,12 @@ bool UnitsLevelMakeScheduler(int enemyAI) {
 
 void UnitsLevelStatsSteps() {
   GiveOwedStartingItems();
+  // Birds of flocks the mission made while the level loaded.
+  MakeDeferredFlockBirds();
+  // The doors close the portals they stand in (their visual copies are made
+  // after the octree was read, so the stored numbering is kept).
+  ResetDoorCopyCounter();
+  BindDoorPortals();
   // The corpse list is made here, after the stored octree was read (its
   // corpses are world objects whose visuals join the instance list).
   if (g_CorpseManager == nullptr) {
@@ -56,16 +85,4 @@ void UnitsLevelSwitchAIOn() {
   g_HLOScheduler->SetFriendlyAI(1);
 }
 
-void UnitsLevelShutdown() {
-  SetStartingItemsDeferred(false);
-  if (g_CorpseManager != nullptr) {
-    g_CorpseManager->Destroy();
-    MEM_DELETE g_CorpseManager;
-    g_CorpseManager = nullptr;
-  }
-  g_ArmedChargeTable.Clear();
-  ClearSightBlockers();
-  if (g_HLOScheduler == nullptr) return;
-  MEM_DELETE g_HLOScheduler;
-  g_HLOScheduler = nullptr;
-}
+void UnitsLevelShutdown() { EndLevelUnits(true); }

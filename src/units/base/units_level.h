@@ -6,8 +6,10 @@
 //  - once the mission is bound (its objects made): the level's update
 //    scheduler, its enemy AI on or off by the enemy-AI cheat word, the
 //    level's sight-blocking spheres gathered from its regions;
-//  - once the objects are activated: the stats level steps (the soldiers'
-//    skins by role, the characters' render effects, the asset preload);
+//  - once the objects are activated: the birds of flocks made during the
+//    load, the doors bound to their portals, the stats level steps (the
+//    soldiers' skins by role, the characters' render effects, the asset
+//    preload);
 //  - late in the level's start: the enemy and friendly AI switched on;
 //  - at level shut-down: the table of armed charges emptied, the sight
 //    blockers forgotten, the scheduler freed.

@@ -12,8 +12,13 @@
 #include "shell/stats/world_object_stats.h"
 #include "shell/stats/stats_names.h"
 #include "units/base/unit_awareness.h"
+#include "units/boid/boid.h"
 #include "units/corpse/corpse.h"
+#include "units/door/door.h"
+#include "units/feature/building.h"
+#include "units/feature/feature.h"
 #include "units/items/weapon.h"
+#include "units/mover/mover.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/vehicle/vehicle.h"
@@ -29,8 +34,8 @@ constexpr std::uint32_t kDrawAttachments = 0x800;
 constexpr std::uint32_t kInstanceNetworkCreated = 0x20000;
 
 // What each kind is made as until its class exists.
-const char* const kLaterClasses[10] = {nullptr, nullptr, "features", "buildings", "boids", nullptr,
-                                       nullptr, "doors", "movers", nullptr};
+const char* const kLaterClasses[10] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr};
 
 const void* StatsLookup(const char* name, int kind) {
   return name != nullptr && kind > 0 ? FindStats(name, static_cast<std::uint32_t>(kind)) : nullptr;
@@ -72,6 +77,11 @@ const char* HLOClassName(int kind) {
     case HLO_WEAPON: return "CWeapon";
     case HLO_CORPSE: return "CHLOCorpse";
     case HLO_VEHICLE: return "CHLOVehicle";
+    case HLO_FEATURE: return "CHLOFeature";
+    case HLO_BUILDING: return "CHLOBuilding";
+    case HLO_BOID: return "CHLOBoid";
+    case HLO_DOOR: return "CHLODoor";
+    case HLO_MOVER: return "CHLOMover";
     default: return "CHLO";
   }
 }
@@ -115,6 +125,21 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
   } else if (record.kind == HLO_WEAPON && stats != nullptr) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CWeapon(record, stats);
+  } else if (record.kind == HLO_FEATURE) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOFeature(record, stats);
+  } else if (record.kind == HLO_BUILDING) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOBuilding(record, stats);
+  } else if (record.kind == HLO_BOID) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOBoid(record, stats);
+  } else if (record.kind == HLO_DOOR) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLODoor(record, stats);
+  } else if (record.kind == HLO_MOVER) {
+    MEM_OWNER();
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOMover(record, stats);
   } else if (record.kind == HLO_CORPSE) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOCorpse(record, stats);

@@ -2,9 +2,8 @@
 // command line): the mission's plug-in is bound from beside the program, its
 // level loads from the mission's catalog and the frames run.  The only
 // message boxes on the way are the ones of data other parts of the game
-// still owe (the soldiers' animation files, the four level templates and
-// the models of stats rows that no tool makes yet); none names a file of
-// the mission's own.
+// still owe (animation files and stats rows' models that no tool makes yet,
+// the four level templates); none names a file of the mission's own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,8 +22,16 @@ namespace {
 using Mission1Run = GameStart;
 
 bool OwedByOthers(const std::string& text) {
-  // The soldiers' animations ("Couldn't open X.prs", then "bad anim: X.prs").
-  const bool animation = text.size() > 4 && text.compare(text.size() - 4, 4, ".prs") == 0;
+  const std::filesystem::path data = std::filesystem::path(HALBERD_GAME_DATA_DIR).parent_path();
+  // Animations ("Couldn't open X.prs", then "bad anim: X.prs") that no tool
+  // makes yet; one the tools do make (the soldier's, the goat's) must be in
+  // the mission's catalog.
+  bool animation = false;
+  if (text.size() > 4 && text.compare(text.size() - 4, 4, ".prs") == 0) {
+    const std::size_t space = text.find_last_of(" \\/");
+    const std::string file = space == std::string::npos ? text : text.substr(space + 1);
+    animation = !std::filesystem::exists(data / file);
+  }
   // The level templates every level's catalog is to carry.
   bool levelTemplate = false;
   for (const char* name : {"WoodCrateFragment", "BipedStandDynBox", "BipedKneelDynBox", "BipedProneDynBox"})
@@ -41,7 +48,7 @@ bool OwedByOthers(const std::string& text) {
     model = text.substr(at + evo.size());
     model = model.substr(0, model.find(".pi2"));
   }
-  const std::filesystem::path made = std::filesystem::path(HALBERD_GAME_DATA_DIR).parent_path() / (model + ".evo");
+  const std::filesystem::path made = data / (model + ".evo");
   const bool rowModel = !model.empty() && !std::filesystem::exists(made);
   return animation || levelTemplate || rowModel;
 }

@@ -110,7 +110,8 @@ TEST_F(ScriptLevelTest, ClocksAndTimeScale) {
 TEST_F(ScriptLevelTest, RegionsAndTheLocalPlayersSoldier) {
   ASSERT_TRUE(loaded_);
   ASSERT_NE(g_Regions, nullptr);
-  ASSERT_EQ(g_Regions->GetCount(), 9) << "TowerYard, GuardPost, SquadStart, then the tree line's six SightBlocker spheres";
+  ASSERT_EQ(g_Regions->GetCount(), 10)
+      << "TowerYard, GuardPost, SquadStart, the tree line's six SightBlocker spheres, then TreeLineSky";
   const ScriptVec3 yard{0, 100, 1100};
   EXPECT_EQ(World.RegionContainsPoint(&yard, 0), 1);
   EXPECT_EQ(World.RegionContainsPoint(&yard, 1), 0);

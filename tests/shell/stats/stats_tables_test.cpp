@@ -188,7 +188,7 @@ std::vector<TableCase> Cases() {
          return Append(f, "Feats.txt", Row("Feats.txt", "Bush", {{"model", "Bush01"}, {"objectStats", "CrateDamage"},
                                                                  {"featureType", "SHRUB"}}));
        },
-       false, {"Invalid Feature type for record Bush\nFeats.txt, line 5"}, nullptr},
+       false, {"Invalid Feature type for record Bush\nFeats.txt, line 6"}, nullptr},
       {"target without a model", "Targets.txt", [](const StatsFolder&) { return Row("Targets.txt", "Board"); },
        false, {"Target Stats: Board has no model\nTargets.txt, line 1"}, nullptr},
       {"three multiplayer characters", "MPSkins.txt",

@@ -10,7 +10,12 @@
 #include <string>
 
 #include "shell/stats/stats_tables.h"
+#include "units/boid/boid.h"
+#include "units/door/door.h"
+#include "units/feature/building.h"
+#include "units/feature/feature.h"
 #include "units/items/weapon.h"
+#include "units/mover/mover.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "units/units_test_world.h"
@@ -70,10 +75,20 @@ TEST_F(FactoryTest, EachStatsKindMakesItsWorldObjectKind) {
     EXPECT_EQ(dynamic_cast<CHLOVehicle*>(o) != nullptr, c.kind == HLO_VEHICLE);
     EXPECT_EQ(dynamic_cast<CInventoryItem*>(o) != nullptr, c.kind == HLO_ITEM || c.kind == HLO_WEAPON);
     EXPECT_EQ(dynamic_cast<CWeapon*>(o) != nullptr, c.kind == HLO_WEAPON);
+    EXPECT_EQ(dynamic_cast<CHLODoor*>(o) != nullptr, c.kind == HLO_DOOR);
+    EXPECT_EQ(dynamic_cast<CHLOBoid*>(o) != nullptr, c.kind == HLO_BOID);
+    EXPECT_EQ(dynamic_cast<CHLOFeature*>(o) != nullptr, c.kind == HLO_FEATURE);
+    EXPECT_EQ(dynamic_cast<CHLOBuilding*>(o) != nullptr, c.kind == HLO_BUILDING);
+    EXPECT_EQ(dynamic_cast<CHLOMover*>(o) != nullptr, c.kind == HLO_MOVER);
     EXPECT_STREQ(HLOClassName(c.kind), c.kind == HLO_GRUNT     ? "CHLOGrunt"
                                        : c.kind == HLO_VEHICLE ? "CHLOVehicle"
                                        : c.kind == HLO_ITEM    ? "CInventoryItem"
                                        : c.kind == HLO_WEAPON ? "CWeapon"
+                                       : c.kind == HLO_FEATURE  ? "CHLOFeature"
+                                       : c.kind == HLO_BUILDING ? "CHLOBuilding"
+                                       : c.kind == HLO_BOID     ? "CHLOBoid"
+                                       : c.kind == HLO_DOOR   ? "CHLODoor"
+                                       : c.kind == HLO_MOVER  ? "CHLOMover"
                                                               : "CHLO");
   }
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();

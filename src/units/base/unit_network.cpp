@@ -1,0 +1,82 @@
+#include "units/base/unit_network.h"
+
+#include <algorithm>
+
+#include "net/bits/bit_stream.h"
+#include "net/messages/net_message.h"
+#include "net/mp/mp_game_hooks.h"
+#include "net/mp/multiplayer.h"
+#include "net/mp/replication_lists.h"
+#include "net/mp_layer.h"
+#include "units/feature/feature_destroyed_msg.h"
+#include "world/objects/chlo.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+std::vector<UnitSentMessage>* g_queue = nullptr;
+bool (*g_previousReceiver)(std::uint32_t, int, NetMessageRecord*, CBitStream*) = nullptr;
+
+}  // namespace
+
+void BuildUnitReplicationLists(CReplicationLists& lists) {
+  if (g_HLOManager == nullptr) return;
+  for (int kind = 0; kind < CReplicationLists::kListCount && kind < g_HLOManager->Kinds(); ++kind) {
+    std::vector<CHLO*> objects;
+    for (int side = 0; side < g_HLOManager->Sides(); ++side)
+      for (CHLO* head : {g_HLOManager->FirstActive(side, kind), g_HLOManager->FirstInactive(side, kind)})
+        for (CHLO* o = head; o != nullptr; o = o->Next) objects.push_back(o);
+    std::stable_sort(objects.begin(), objects.end(), [](const CHLO* a, const CHLO* b) { return a->Id < b->Id; });
+    for (CHLO* o : objects) lists.Add(kind, o);
+  }
+}
+
+void SetUnitMessageQueue(std::vector<UnitSentMessage>* queue) { g_queue = queue; }
+
+bool SendUnitMessage(CNetMessage& message) {
+  if (g_queue != nullptr) {
+    CBitStream stream;
+    if (!message.Write(stream) || !stream.Begin(CBitStream::MODE_READ)) return false;
+    UnitSentMessage sent;
+    sent.bytes.resize(stream.GetByteCount());
+    std::uint32_t bytes = 0;
+    const bool ok = stream.ExportBytes(sent.bytes.data(), sent.bytes.size(), &sent.bits, &bytes);
+    stream.End();
+    if (!ok) return false;
+    g_queue->push_back(std::move(sent));
+    return true;
+  }
+  CMultiplayer* layer = MPCurrent();
+  return layer != nullptr && layer->SendMessage(message, 0, 1, 0, 0) >= 0;
+}
+
+bool ReceiveUnitMessage(std::uint32_t type, int slot, NetMessageRecord* record, CBitStream* stream) {
+  if (stream == nullptr) return false;
+  if (type == kFeatureDestroyedMessage) {
+    FeatureDestroyedMsg message;
+    if (!message.Read(*stream)) return false;
+    // Only the host decides destruction: a client's word is not taken.
+    if (!MPIsClient()) return true;
+    ApplyFeatureDestroyed(message);
+    return true;
+  }
+  return g_previousReceiver != nullptr && g_previousReceiver(type, slot, record, stream);
+}
+
+bool DispatchUnitMessage(const std::uint8_t* bytes, std::size_t size, std::uint32_t bits) {
+  CBitStream stream;
+  if (!stream.Begin(CBitStream::MODE_WRITE) || !stream.ImportBytes(bytes, size, bits) || !stream.End()) return false;
+  if (!stream.Begin(CBitStream::MODE_READ)) return false;
+  std::uint32_t system = 0, type = 0;
+  bool ok = stream.ReadBits(&system, 1) && system == 0 && stream.ReadBits(&type, 5);
+  ok = ok && ReceiveUnitMessage(type, 0, nullptr, &stream);
+  stream.End();
+  return ok;
+}
+
+void InstallUnitNetworkHooks() {
+  MPGameHooks& h = MPHooks();
+  h.buildReplicationLists = BuildUnitReplicationLists;
+  if (h.unitMessage != ReceiveUnitMessage) g_previousReceiver = h.unitMessage;
+  h.unitMessage = ReceiveUnitMessage;
+}

@@ -1,0 +1,46 @@
+// The units' side of the multiplayer layer: the replication lists of the
+// level's world objects (list k holds the objects of kind k of every side,
+// active or not, sorted by id, so that every machine numbers them alike),
+// the messages the units send to the clients, and the units' messages the
+// layer hands over on receipt.  Tests put an in-process queue in place of
+// the session and read what was sent from it.  Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CBitStream;
+class CNetMessage;
+class CReplicationLists;
+struct NetMessageRecord;
+
+// One message as written: its bytes and its length in bits.
+struct UnitSentMessage {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t bits = 0;
+};
+
+// Fills list k (0..9) with the objects of kind k of every side, active and
+// inactive, sorted by id.
+void BuildUnitReplicationLists(CReplicationLists& lists);
+
+// Messages from here on go into the queue instead of the session (null:
+// back to the session).
+void SetUnitMessageQueue(std::vector<UnitSentMessage>* queue);
+// The host sends the message to every client (guaranteed).  False when it
+// cannot be written or no session or queue takes it.
+bool SendUnitMessage(CNetMessage& message);
+
+// A units' message received (the stream after the flag bit and the 5-bit
+// type).  Type 28 (a feature destroyed) is applied on a client and ignored
+// on the host; other types go to the handler installed before.  False when
+// the message cannot be read (nothing is changed then).
+bool ReceiveUnitMessage(std::uint32_t type, int slot, NetMessageRecord* record, CBitStream* stream);
+// Reads a recorded message's flag bit and type and hands it to
+// ReceiveUnitMessage; false for a system message, a damaged or cut stream,
+// or one the receiver refuses.
+bool DispatchUnitMessage(const std::uint8_t* bytes, std::size_t size, std::uint32_t bits);
+
+// Installs the lists builder and the receiver in the multiplayer layer's
+// hooks (game initialise, after the layer's own services).
+void InstallUnitNetworkHooks();

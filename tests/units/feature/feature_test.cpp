@@ -1,0 +1,286 @@
+// Features and buildings on records made here: armour, destruction with its
+// event, the collapse of a building and its reset, and the destruction of a
+// feature sent by the host and applied by a client, bit for bit.
+#include "units/feature/feature.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/byte_reader.h"
+#include "foundation/memory/memory_manager.h"
+#include "net/bits/bit_stream.h"
+#include "net/mp/mp_game_hooks.h"
+#include "net/mp_layer.h"
+#include "shell/stats/world_object_stats.h"
+#include "shell/game/object_records.h"
+#include "units/base/scenery_save_tails.h"
+#include "units/base/unit_events.h"
+#include "units/base/unit_network.h"
+#include "units/feature/building.h"
+#include "units/feature/feature_destroyed_msg.h"
+#include "units/units_test_world.h"
+#include "world/objects/chlo_manager.h"
+#include "world/objects/hlo_spawn_record.h"
+
+namespace {
+
+char g_crateName[] = "TestCrate";
+char g_houseName[] = "TestHouse";
+
+class FeatureTest : public UnitsTestWorld {
+ protected:
+  void SetUp() override {
+    UnitsTestWorld::SetUp();
+    RecordEvents();
+    damage_.Value2 = 100;  // health
+    damage_.Value3 = 10;   // armour
+    damage_.Distance4 = -1.0f;
+    feature_.Head.Kind = 4;
+    feature_.Head.Name = g_crateName;
+    feature_.Damage = &damage_;
+    structure_.Head.Kind = 3;
+    structure_.Head.Name = g_houseName;
+    structure_.Damage = &damage_;
+  }
+  void TearDown() override {
+    SetUnitMessageQueue(nullptr);
+    MPLevelEnd();
+    MPResetHooks();
+    UnitsTestWorld::TearDown();
+  }
+  CHLOFeature* MakeFeature() {
+    HLOSpawnRecord r;
+    r.id = manager_->NextFreeId();
+    r.kind = HLO_FEATURE;
+    r.objectFlags = HLOF_ACTIVE;
+    std::strcpy(r.statsName, g_crateName);
+    MEM_OWNER();
+    auto* f = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOFeature(r, &feature_);
+    f->Kind = HLO_FEATURE;
+    manager_->InsertObject(f);
+    f->SetActive(1);
+    return f;
+  }
+  CHLOBuilding* MakeBuilding() {
+    HLOSpawnRecord r;
+    r.id = manager_->NextFreeId();
+    r.kind = HLO_BUILDING;
+    std::strcpy(r.statsName, g_houseName);
+    MEM_OWNER();
+    auto* b = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOBuilding(r, &structure_);
+    b->Kind = HLO_BUILDING;
+    manager_->InsertObject(b);
+    b->SetActive(1);
+    return b;
+  }
+  std::vector<std::vector<std::uint32_t>> Raised(std::uint32_t code) const {
+    std::vector<std::vector<std::uint32_t>> out;
+    for (const RaisedEvent& e : events_)
+      if (e.code == code) out.push_back({e.words[0], e.words[1]});
+    return out;
+  }
+  // The level starts in a network role: the units' lists builder numbers
+  // the features.
+  void StartNetworkLevel(int role) {
+    InstallUnitNetworkHooks();
+    MPSetTestRole(role);
+    MPLevelStart();
+  }
+  ObjectStats damage_{};
+  FeatureStats feature_{};
+  StructureStats structure_{};
+};
+
+TEST_F(FeatureTest, HitsLoseTheArmourAndOnlyWhatIsLeftHurts) {
+  struct Case {
+    float amount;
+    float healthAfter;
+  };
+  for (const Case& c : {Case{5.0f, 100.0f}, Case{10.0f, 100.0f}, Case{-40.0f, 100.0f}, Case{35.0f, 75.0f}}) {
+    CHLOFeature* f = MakeFeature();
+    f->Hit(CVector3{0, 0, 1}, c.amount, nullptr);
+    EXPECT_FLOAT_EQ(f->GetHealth(), c.healthAfter) << c.amount;
+    CHLOBuilding* b = MakeBuilding();
+    b->Hit(CVector3{0, 0, 1}, c.amount, nullptr);
+    EXPECT_FLOAT_EQ(b->GetHealth(), c.healthAfter) << c.amount;
+  }
+  EXPECT_TRUE(Raised(kFeatureDestroyedEvent).empty());
+}
+
+TEST_F(FeatureTest, ADestroyedFeatureWithoutADamagedModelVanishesAndRaisesEventSevenOnce) {
+  CHLOFeature* f = MakeFeature();
+  CHLOFeature* other = MakeFeature();
+  f->Hit(CVector3{0, 0, 1}, 60.0f, other);
+  EXPECT_FALSE(f->IsDestroyed());
+  f->Hit(CVector3{0, 0, 1}, 60.0f, other);
+  EXPECT_TRUE(f->IsDestroyed());
+  EXPECT_FLOAT_EQ(f->GetHealth(), 0.0f);
+  EXPECT_EQ(f->Flags & HLOF_ACTIVE, 0u) << "no damaged model: it deactivates";
+  f->Hit(CVector3{0, 0, 1}, 500.0f, nullptr);  // a destroyed feature takes nothing more
+  other->TakeDamage(500.0f, nullptr, 0);
+  const std::vector<std::vector<std::uint32_t>> want = {
+      {static_cast<std::uint32_t>(f->Id), static_cast<std::uint32_t>(other->Id)},
+      {static_cast<std::uint32_t>(other->Id), 0xFFFFFFFFu}};
+  EXPECT_EQ(Raised(kFeatureDestroyedEvent), want);
+}
+
+TEST_F(FeatureTest, ABuildingCollapsesForSixHundredToAThousandMillisecondsIgnoringHits) {
+  for (int run = 0; run < 5; ++run) {
+    events_.clear();
+    SetTime(10000);
+    CHLOBuilding* b = MakeBuilding();
+    b->Hit(CVector3{0, 0, 1}, 200.0f, nullptr);
+    ASSERT_TRUE(b->IsCollapsing());
+    ASSERT_EQ(Raised(kBuildingDestroyedEvent).size(), 1u);
+    EXPECT_EQ(Raised(kBuildingDestroyedEvent)[0][1], 0xFFFFFFFFu);
+    EXPECT_GE(b->finalTime, 10600u);
+    EXPECT_LE(b->finalTime, 11000u);
+    SetTime(b->finalTime - 1);
+    b->Hit(CVector3{0, 0, 1}, 200.0f, nullptr);
+    b->Think();
+    EXPECT_TRUE(b->IsCollapsing()) << "not before its time";
+    EXPECT_NE(b->Flags & HLOF_ACTIVE, 0u);
+    SetTime(b->finalTime);
+    b->Think();
+    EXPECT_FALSE(b->IsCollapsing());
+    EXPECT_EQ(b->Flags & HLOF_ACTIVE, 0u) << "no damaged model: it deactivates";
+    EXPECT_EQ(Raised(kBuildingDestroyedEvent).size(), 1u) << "event 5 once, when the collapse starts";
+    b->Reset();
+    EXPECT_FLOAT_EQ(b->GetHealth(), 100.0f);
+    EXPECT_FALSE(b->IsCollapsing());
+    EXPECT_NE(b->Flags & kBuildingObjectFlag, 0u);
+    // Whole again, it collapses again.
+    b->Hit(CVector3{0, 0, 1}, 200.0f, nullptr);
+    EXPECT_TRUE(b->IsCollapsing());
+    EXPECT_EQ(Raised(kBuildingDestroyedEvent).size(), 2u);
+  }
+}
+
+TEST_F(FeatureTest, TheHostSendsTheDestroyedFeaturesIndexInFifteenBits) {
+  std::vector<CHLOFeature*> features;
+  for (int i = 0; i < 6; ++i) features.push_back(MakeFeature());
+  std::vector<UnitSentMessage> sent;
+  SetUnitMessageQueue(&sent);
+  StartNetworkLevel(1);
+  ASSERT_EQ(MPGetObjectIndex(features[5], kFeatureReplicationList), 5);
+  damage_.Distance4 = 2.0f;  // it explodes
+  damage_.Value5 = 1;
+  features[5]->values = ReadFeatureRecord(&feature_);
+  features[5]->Hit(CVector3{0, 0, 1}, 500.0f, nullptr);
+  ASSERT_EQ(sent.size(), 1u);
+  // flag 0, type 28, index 5, exploded 1; from the least significant bit.
+  EXPECT_EQ(sent[0].bits, 15u);
+  EXPECT_EQ(sent[0].bytes, (std::vector<std::uint8_t>{0x78, 0x41}));
+  features[4]->Hit(CVector3{0, 0, 1}, 60.0f, nullptr);
+  EXPECT_EQ(sent.size(), 1u) << "a hit that destroys nothing sends nothing";
+}
+
+// The host's stream, recorded, destroys the same feature on a client, and
+// only it: a client's own hits change nothing.
+TEST_F(FeatureTest, OnAClientOnlyTheHostsMessageDestroysAFeature) {
+  std::vector<CHLOFeature*> features;
+  for (int i = 0; i < 4; ++i) features.push_back(MakeFeature());
+  StartNetworkLevel(2);
+  features[2]->Hit(CVector3{0, 0, 1}, 500.0f, nullptr);
+  EXPECT_FALSE(features[2]->IsDestroyed());
+  const std::uint8_t index2[2] = {0xB8, 0x00};  // flag 0, type 28, index 2, not exploded
+  EXPECT_TRUE(DispatchUnitMessage(index2, sizeof index2, 15));
+  EXPECT_TRUE(features[2]->IsDestroyed());
+  for (int i : {0, 1, 3}) EXPECT_FALSE(features[i]->IsDestroyed()) << i;
+  ASSERT_EQ(Raised(kFeatureDestroyedEvent).size(), 1u);
+  EXPECT_EQ(Raised(kFeatureDestroyedEvent)[0][1], 0xFFFFFFFFu) << "no attacker";
+}
+
+TEST_F(FeatureTest, ABadFeatureMessageIsIgnoredWithNothingChanged) {
+  std::vector<CHLOFeature*> features;
+  for (int i = 0; i < 3; ++i) features.push_back(MakeFeature());
+  StartNetworkLevel(2);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t bits;
+  };
+  const Case cases[] = {
+      {"unknown index 200", {0x38, 0x32}, 15},
+      {"cut after the type", {0x38}, 6},
+      {"the flag bit past the end", {0x78, 0x00}, 14},
+      {"a system message", {0x39, 0x00}, 15},
+      {"empty", {}, 0},
+  };
+  for (const Case& c : cases) {
+    DispatchUnitMessage(c.bytes.data(), c.bytes.size(), c.bits);
+    for (CHLOFeature* f : features) EXPECT_FALSE(f->IsDestroyed()) << c.what;
+  }
+  EXPECT_TRUE(Raised(kFeatureDestroyedEvent).empty());
+  // On the host a feature message is read and not applied.
+  MPSetTestRole(1);
+  const std::uint8_t index0[2] = {0x38, 0x00};
+  EXPECT_TRUE(DispatchUnitMessage(index0, sizeof index0, 15));
+  EXPECT_FALSE(features[0]->IsDestroyed());
+}
+
+TEST_F(FeatureTest, AMessageRoundTripsThroughItsWriterAndReader) {
+  for (int index : {0, 1, 127, 255}) {
+    for (std::uint32_t exploded : {0u, 1u}) {
+      FeatureDestroyedMsg out;
+      out.featureIndex = index;
+      out.exploded = exploded;
+      CBitStream s;
+      ASSERT_TRUE(out.Write(s));
+      ASSERT_TRUE(s.Begin(CBitStream::MODE_READ));
+      std::uint32_t flag = 9, type = 0;
+      ASSERT_TRUE(s.ReadBits(&flag, 1) && s.ReadBits(&type, 5));
+      EXPECT_EQ(flag, 0u);
+      EXPECT_EQ(type, kFeatureDestroyedMessage);
+      FeatureDestroyedMsg in;
+      ASSERT_TRUE(in.Read(s));
+      EXPECT_EQ(in.featureIndex, index);
+      EXPECT_EQ(in.exploded, exploded);
+    }
+  }
+  FeatureDestroyedMsg tooBig;
+  tooBig.featureIndex = 256;
+  CBitStream s;
+  EXPECT_FALSE(tooBig.Write(s)) << "an index needs 8 bits";
+}
+
+}  // namespace
+
+namespace {
+
+// A saved game keeps the scenery's health: a destroyed crate and dump are
+// destroyed again on load without a second event; whole ones take their
+// saved health back.
+TEST_F(FeatureTest, SavedHealthComesBackAndTheDestroyedStayDestroyedWithoutAnEvent) {
+  InstallScenerySaveTails();
+  CHLOFeature* crate = MakeFeature();
+  CHLOBuilding* house = MakeBuilding();
+  crate->Hit(CVector3{0, 0, 1}, 30.0f, nullptr);
+  house->Hit(CVector3{0, 0, 1}, 50.0f, nullptr);
+  ByteWriter whole;
+  SaveObject(crate, whole);
+  SaveObject(house, whole);
+  EXPECT_EQ(whole.Data().size(), 2 * SaveRecordSize(HLO_FEATURE));
+  CHLOFeature* other = MakeFeature();
+  CHLOBuilding* otherHouse = MakeBuilding();
+  other->Id = crate->Id;
+  otherHouse->Id = house->Id;
+  ByteReader in(whole.Data().data(), whole.Data().size());
+  ASSERT_TRUE(LoadObject(other, in));
+  ASSERT_TRUE(LoadObject(otherHouse, in));
+  EXPECT_FLOAT_EQ(other->GetHealth(), 80.0f);
+  EXPECT_FLOAT_EQ(otherHouse->GetHealth(), 60.0f);
+  crate->Hit(CVector3{0, 0, 1}, 500.0f, nullptr);
+  ByteWriter gone;
+  SaveObject(crate, gone);
+  events_.clear();
+  ByteReader again(gone.Data().data(), gone.Data().size());
+  ASSERT_TRUE(LoadObject(other, again));
+  EXPECT_TRUE(other->IsDestroyed());
+  EXPECT_TRUE(events_.empty()) << "a load raises no event";
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The units level's doors, scenery, target and birds as the program loads
+// them: made by the factory with their classes, the doors opening for the
+// squad and closing behind it, a crate and the dump destroyed into their
+// damaged models, and a flock over the tree line.
+#include <gtest/gtest.h>
+
+#include "units/boid/boid.h"
+#include "units/door/door.h"
+#include "units/feature/building.h"
+#include "units/feature/feature.h"
+#include "units/mover/mover.h"
+#include "units/soldier/grunt.h"
+#include "units/units_level_fixture.h"
+#include "world/environment/env_instance.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+CHLO* Object(std::int32_t id) { return g_HLOManager != nullptr ? g_HLOManager->FindByIdSlow(id) : nullptr; }
+
+TEST_F(UnitsLevelTest, DoorsSceneryAndTheTargetAreMadeWithTheirClassesWithoutAMessageBox) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_EQ(levelBoxes_, 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  for (std::int32_t id : {700, 701}) {
+    CHLODoor* d = AsDoor(Object(id));
+    ASSERT_NE(d, nullptr) << id;
+    EXPECT_TRUE(d->IsClosed());
+    EXPECT_NE(d->Instance, nullptr);
+  }
+  for (std::int32_t id : {702, 703, 704, 706, 707, 708, 709, 710}) {
+    CHLOFeature* f = AsFeature(Object(id));
+    ASSERT_NE(f, nullptr) << id;
+    EXPECT_GT(f->GetHealth(), 0.0f);
+  }
+  CHLOBuilding* dump = AsBuilding(Object(705));
+  ASSERT_NE(dump, nullptr);
+  EXPECT_FLOAT_EQ(dump->GetHealth(), 1500.0f);
+  CHLOMover* target = AsMover(Object(711));
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(target->IsLowered());
+}
+
+// The squad stands and moves where its own frame puts it: the door's closed
+// position is put 450 units from a squad soldier, then given back (the
+// doorway, over 1000 units from the squad) as if he had gone.
+TEST_F(UnitsLevelTest, ADoorOpensForASquadSoldierNearItAndClosesTenSecondsAfterHeLeaves) {
+  ASSERT_TRUE(loaded_);
+  CHLODoor* door = AsDoor(Object(700));
+  ASSERT_NE(door, nullptr);
+  std::vector<CHLOGrunt*> squad = Soldiers(0);
+  ASSERT_FALSE(squad.empty());
+  RunFrames(10);
+  EXPECT_TRUE(door->IsClosed()) << "the squad stands far off";
+  const CVector3 p = squad.front()->GetPosition();
+  const CVector3 doorway = door->closedPosition;
+  door->closedPosition = CVector3{p.x + 450.0f, p.y, p.z};
+  RunFrames(5);  // two doors: each thinks every other frame
+  EXPECT_TRUE(door->IsMoving());
+  RunFrames(60);  // 1.5 s on the 33 ms clock
+  EXPECT_TRUE(door->IsOpen());
+  door->closedPosition = doorway;
+  EXPECT_EQ(door->openAreaPoint.x, doorway.x);
+  RunFrames(200);  // 6.6 s: not yet
+  EXPECT_TRUE(door->IsOpen());
+  RunFrames(200);
+  EXPECT_FALSE(door->IsOpen());
+  RunFrames(60);
+  EXPECT_TRUE(door->IsClosed());
+}
+
+TEST_F(UnitsLevelTest, ACrateAndTheDumpAreDestroyedIntoTheirDamagedModels) {
+  ASSERT_TRUE(loaded_);
+  CHLOFeature* crate = AsFeature(Object(702));
+  ASSERT_NE(crate, nullptr);
+  ASSERT_NE(crate->Instance, nullptr);
+  ASSERT_NE(crate->damagedModel.Template, nullptr) << "WoodCrateFragment";
+  const CEnvObject* intact = crate->Instance->Template;
+  crate->Hit(CVector3{0, 0, 1}, 1000.0f, nullptr);
+  EXPECT_TRUE(crate->IsDestroyed());
+  EXPECT_NE(crate->Instance->Template, intact);
+  EXPECT_EQ(crate->damagedModel.Template, intact) << "the pair keeps the intact model";
+  CHLOBuilding* dump = AsBuilding(Object(705));
+  ASSERT_NE(dump, nullptr);
+  ASSERT_NE(dump->damagedModel.Template, nullptr) << "AmmoDump_Wreck";
+  const CEnvObject* whole = dump->Instance->Template;
+  dump->Hit(CVector3{0, 0, 1}, 5000.0f, nullptr);
+  EXPECT_TRUE(dump->IsCollapsing());
+  RunFrames(40);  // 1.3 s: past the longest collapse
+  EXPECT_FALSE(dump->IsCollapsing());
+  EXPECT_NE(dump->Instance->Template, whole);
+  dump->Reset();
+  EXPECT_EQ(dump->Instance->Template, whole);
+  EXPECT_FLOAT_EQ(dump->GetHealth(), 1500.0f);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(UnitsLevelTest, AFlockOfBirdsFliesOverTheTreeLine) {
+  ASSERT_TRUE(loaded_);
+  SetFlockCameraQuery([](const CVector3&, float) { return true; });
+  BoidFlock* flock = CreateFlock(9, 10);
+  ASSERT_NE(flock, nullptr);
+  std::vector<CHLOBoid*> birds;
+  for (CHLO* o = g_HLOManager->FirstActive(0, HLO_BOID); o != nullptr; o = o->Next)
+    if (CHLOBoid* b = AsBoid(o)) birds.push_back(b);
+  ASSERT_EQ(birds.size(), 10u);
+  for (CHLOBoid* b : birds) ASSERT_NE(b->Instance, nullptr);
+  const CVector3 start = birds[0]->GetPosition();
+  RunFrames(60);
+  const CVector3 now = birds[0]->GetPosition();
+  EXPECT_TRUE(now.x != start.x || now.z != start.z) << "the birds fly";
+  for (CHLOBoid* b : birds) EXPECT_LE(b->Speed(), b->maxSpeed * 1.0001f);
+  SetFlockCameraQuery(nullptr);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+}  // namespace
