@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "control/player_camera.h"
+#include "foundation/system/not_built_yet.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/script/script_cutscene.h"
 #include "shell/script/script_function_table.h"
@@ -75,6 +77,25 @@ namespace script_slot {
 
 void MovieCamerasStopAll(void) {
   if (g_MovieCamera != nullptr) g_MovieCamera->StopAll();
+}
+
+// Each local view shows its player camera again (a movie camera in its place
+// ends, its overlay goes and the view's blending starts afresh); the time
+// scale ramp comes with the player cameras' clock ramp.
+void CameraReturnToPlayer(int32_t ramp) {
+  if (g_MovieCamera == nullptr) return;
+  for (int v = 0; v < kPlayerCameraSlots && v < kMovieViewports; ++v) {
+    const CPlayerCamera* player = g_PlayerCameras[v];
+    if (player == nullptr) continue;
+    const int camera = player->GetCamera();
+    if (!CameraUsable(camera)) continue;
+    if (g_MovieCamera->GetViewportCamera(v) != camera) {
+      g_MovieCamera->ClearOverlay(v);
+      g_MovieCamera->StartCamera(v, camera);
+    }
+    g_MovieCamera->ResetViewportBlend(v);
+  }
+  if (ramp != 0) NotBuiltYet("game time scale ramp");
 }
 
 void MovieCameraStop(int32_t camera) {

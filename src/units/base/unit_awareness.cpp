@@ -100,6 +100,12 @@ void ForgetObjectInAllUnits(const CHLO* object) {
     if (u != object) u->ForgetObject(object);
 }
 
+void RemoveFromOtherSidesAwareness(CUnit* gone) {
+  if (gone == nullptr) return;
+  for (CUnit* u : g_units)
+    if (u != gone && u->Kind == HLO_GRUNT && u->Side != gone->Side) u->RemoveFromAwareness(gone);
+}
+
 // --- Slots ------------------------------------------------------------------------------
 
 int CUnit::AwarenessSlotLimit() {

@@ -58,6 +58,10 @@ int RegisteredUnitCount();
 // call it; null does nothing.
 void ForgetObjectInAllUnits(const CHLO* object);
 
+// Every soldier of the other sides drops the unit from its awareness (a
+// dead unit); null does nothing.
+void RemoveFromOtherSidesAwareness(CUnit* gone);
+
 // Line casts made by sight checks since the program started (benchmarks and
 // tests read it).
 std::uint64_t SightLineCasts();

@@ -1,34 +1,24 @@
 #include "units/damage/awareness_links.h"
 
-#include "foundation/system/not_built_yet.h"
-
-DamageAwarenessLinks& DamageAwareness() {
-  static DamageAwarenessLinks links;
-  return links;
-}
+#include "units/base/unit.h"
+#include "units/base/unit_awareness.h"
 
 void DamageReactToAttacker(CUnit* unit, CHLO* attacker) {
-  if (DamageAwareness().ReactToAttacker != nullptr) DamageAwareness().ReactToAttacker(unit, attacker);
-  else NotBuiltYet("awareness: answering an attacker");
+  if (unit != nullptr) unit->ReactToAttacker(attacker);
 }
 
 bool DamageCanSee(CUnit* unit, CHLO* object) {
-  if (DamageAwareness().CanSee != nullptr) return DamageAwareness().CanSee(unit, object);
-  NotBuiltYet("awareness: the sight check of a unit hit");
-  return false;
+  return unit != nullptr && object != nullptr && unit->CanSee(object, unit->sightJoint, 0, 1);
 }
 
 void DamageTakeTarget(CUnit* unit, CHLO* object) {
-  if (DamageAwareness().TakeTarget != nullptr) DamageAwareness().TakeTarget(unit, object);
-  else NotBuiltYet("awareness: an attacker taken as the target");
+  if (unit == nullptr || object == nullptr) return;
+  unit->AddToAwareness(object, 0);
+  if (unit->IsAwareOf(object)) unit->SetTarget(object);
 }
 
 void DamageForgetTargets(CUnit* unit) {
-  if (DamageAwareness().ForgetTargets != nullptr) DamageAwareness().ForgetTargets(unit);
-  else NotBuiltYet("awareness: a dead soldier forgetting its targets");
+  if (unit != nullptr) unit->ForgetTargets();
 }
 
-void DamageRemoveFromOthers(CUnit* gone) {
-  if (DamageAwareness().RemoveFromOthers != nullptr) DamageAwareness().RemoveFromOthers(gone);
-  else NotBuiltYet("awareness: a dead unit removed from the other sides' awareness");
-}
+void DamageRemoveFromOthers(CUnit* gone) { RemoveFromOtherSidesAwareness(gone); }

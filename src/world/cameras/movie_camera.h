@@ -52,6 +52,10 @@ class CMovieCamera {
   CTimer* GetClock() const { return clock_; }
   void SetWorld(CEnvironment* environment, CRegionList* regions, const EnvWaypointList* waypoints);
   void SetOverlayHook(OverlayTransitionHook hook) { overlay_ = hook; }
+  // Takes viewport v's screen overlay away (the hook told "off"), as a camera that owned it does when it ends.
+  void ClearOverlay(int v) {
+    if (overlay_ != nullptr && v >= 0 && v < kMovieViewports) overlay_(v, false);
+  }
 
   // --- records --------------------------------------------------------------------
   // The first free record, named (or "CAMERA%d"), with the defaults; -1 when

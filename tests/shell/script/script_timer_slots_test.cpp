@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "control/player_camera.h"
 #include "foundation/memory/linear_buffer.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/text/locale_table.h"
@@ -24,6 +25,7 @@
 #include "units/base/unit_world.h"
 #include "world/effects/effects_hooks.h"
 #include "world/effects/explosions.h"
+#include "world/cameras/movie_camera.h"
 #include "world/engine.h"
 #include "world/timing/timed_callback_list.h"
 
@@ -255,6 +257,47 @@ TEST_F(TimerSlots, BadDelaysAndCamerasAreRefused) {
   Slots.MovieCameraStop(-1);
   Slots.MovieCameraStop(128);
   EXPECT_EQ(Slots.MovieCameraIsIdle(), 1);
+}
+
+std::vector<int> g_overlayOff;
+void NoteOverlay(int viewport, bool on) {
+  if (!on) g_overlayOff.push_back(viewport);
+}
+
+TEST_F(TimerSlots, ReturningToThePlayerShowsThePlayersCameraInPlaceOfTheShot) {
+  CMovieCamera cameras(nullptr);
+  cameras.SetClock(&game_);
+  cameras.SetOverlayHook(&NoteOverlay);
+  g_overlayOff.clear();
+  const int player = cameras.CreateCamera("PLAYERVIEW");
+  const int shot = cameras.CreateCamera("shot");
+  ASSERT_GE(player, 0);
+  ASSERT_GT(shot, player);
+  CMovieCamera* const previousManager = g_MovieCamera;
+  g_MovieCamera = &cameras;
+  CPlayerCamera playerCamera(&cameras, 0, player);
+  g_PlayerCameras[0] = &playerCamera;
+  cameras.StartCamera(0, player);
+
+  Slots.MovieCameraStart(0, shot);
+  EXPECT_EQ(cameras.GetViewportCamera(0), shot);
+  Slots.CameraReturnToPlayer(0);
+  EXPECT_EQ(cameras.GetViewportCamera(0), player) << "the shot kept the view after the cut-scene";
+  EXPECT_EQ(g_overlayOff, std::vector<int>{0});
+  // Already on the player's camera: nothing restarts, no overlay is touched.
+  Slots.CameraReturnToPlayer(0);
+  EXPECT_EQ(cameras.GetViewportCamera(0), player);
+  EXPECT_EQ(g_overlayOff.size(), 1u);
+
+  // A player camera whose camera is gone leaves the view as it is.
+  playerCamera.SetCameraIndex(100);
+  Slots.MovieCameraStart(0, shot);
+  Slots.CameraReturnToPlayer(0);
+  EXPECT_EQ(cameras.GetViewportCamera(0), shot);
+
+  g_PlayerCameras[0] = nullptr;
+  g_MovieCamera = previousManager;
+  Slots.CameraReturnToPlayer(0);  // no manager: nothing to do
 }
 
 TEST_F(TimerSlots, ASubtitleLastsItsTimeOrTenSecondsForZero) {

@@ -139,6 +139,24 @@ TEST_F(GruntDamageTest, ADeathIsToldOnceWithKillerAndTimeAndTheItemsDrop) {
   EXPECT_EQ(guard->lastDamageSource, squad);
 }
 
+TEST_F(GruntDamageTest, TheDeadAreForgottenByTheOtherSidesAndForgetTheirOwnTargets) {
+  CHLOGrunt* squad = Soldier("SquadRifleman", 0, 100.0f);
+  CHLOGrunt* mate = Soldier("SquadRifleman", 0, 100.0f);
+  CHLOGrunt* guard = Soldier("EnemyGuard", 1, 30.0f);
+  for (CHLOGrunt* s : {squad, mate, guard})
+    if ((s->Flags & HLOF_ACTIVE) == 0) s->SetActive(1);
+  squad->AddToAwareness(guard, 1);
+  guard->AddToAwareness(squad, 1);
+  guard->SetTarget(squad);
+  ASSERT_TRUE(squad->IsAwareOf(guard));
+  ASSERT_EQ(guard->currentTarget, squad);
+  guard->TakeDamage(50.0f, mate);
+  ASSERT_LE(guard->health, 0.0f);
+  EXPECT_FALSE(squad->IsAwareOf(guard)) << "a dead guard stays in the squad's awareness";
+  EXPECT_EQ(guard->currentTarget, nullptr);
+  EXPECT_FALSE(guard->IsAwareOf(squad));
+}
+
 TEST_F(GruntDamageTest, APrisonerDiesThreeMinutesInThePastAndNamesNoKillerWithoutOne) {
   RecordEvents();
   CHLOGrunt* prisoner = Soldier("Prisoner", 2, 10.0f);
@@ -256,10 +274,7 @@ TEST_F(GruntDamageTest, BreathingFollowsTheLoadOfTheLastSeconds) {
   EXPECT_FLOAT_EQ(s->breathRate, 100.0f);
 }
 
-std::vector<std::pair<CUnit*, CHLO*>> g_taken;
-
 TEST_F(GruntDamageTest, ACueAlertsAndAHostileSourceIsTakenByTheRulesOfTheSides) {
-  DamageAwareness().TakeTarget = [](CUnit* u, CHLO* o) { g_taken.emplace_back(u, o); };
   CHLOGrunt* squadSource = Soldier("SquadRifleman", 0, 100.0f);
   CHLOGrunt* guardSource = Soldier("EnemyGuard", 1, 100.0f);
   const struct {
@@ -280,7 +295,6 @@ TEST_F(GruntDamageTest, ACueAlertsAndAHostileSourceIsTakenByTheRulesOfTheSides) 
       {"EnemyGuard", 1, squadSource, 0, FOLLOW_WAYPOINTS, 0, false, -1},        // dead
   };
   for (const auto& c : cases) {
-    g_taken.clear();
     CHLOGrunt* s = Soldier(c.kind, c.side, c.health);
     if ((s->Flags & HLOF_ACTIVE) == 0) s->SetActive(1);
     s->unitFlags |= c.flags;
@@ -291,22 +305,19 @@ TEST_F(GruntDamageTest, ACueAlertsAndAHostileSourceIsTakenByTheRulesOfTheSides) 
     cue.Centre = c.source->GetPosition();
     s->OnSphereEvent(&cue);
     EXPECT_EQ(s->alertness, ALERT) << c.kind << " " << c.flags;
-    ASSERT_EQ(g_taken.size(), c.taken ? 1u : 0u) << c.kind << " order " << c.order << " flags " << c.flags;
-    if (c.taken) {
-      EXPECT_EQ(g_taken[0].second, c.source);
-    }
+    // Taken: in the soldier's awareness and its current target.
+    EXPECT_EQ(s->currentTarget == c.source, c.taken) << c.kind << " order " << c.order << " flags " << c.flags;
+    EXPECT_EQ(s->IsAwareOf(c.source), c.taken) << c.kind << " order " << c.order << " flags " << c.flags;
     EXPECT_EQ(s->order, c.orderAfter == -1 ? c.order : c.orderAfter);
   }
   // One that already holds a target is left alone.
-  g_taken.clear();
   CHLOGrunt* busy = Soldier("EnemyGuard", 1, 100.0f);
   busy->currentTarget = squadSource;
   SphereEvent cue;
   cue.Source = squadSource;
   busy->OnSphereEvent(&cue);
-  EXPECT_TRUE(g_taken.empty());
+  EXPECT_FALSE(busy->IsAwareOf(squadSource));
   busy->currentTarget = nullptr;
-  DamageAwareness().TakeTarget = nullptr;
 }
 
 }  // namespace
