@@ -327,6 +327,13 @@ class Reader {
           ok = Integer(&light);
           s.lights.push_back(light);
         }
+      } else if (o == "crew") {
+        // A soldier boarding the vehicle when it is made, by game-object id.
+        int id = 0;
+        ok = Integer(&id);
+        EnvFileStatsLinkSource link;
+        link.name = std::to_string(id);
+        s.statsLinks.push_back(link);
       } else if (o == "attach") {
         EnvFileAttachmentSource a;
         ok = Word(&a.connector) && Word(&a.object);

@@ -18,6 +18,7 @@
 //   gameobject <name> [parent <instance>] [at x y z] [rotate x y z] [side <n>] [id <n>] [stats <name>]
 //            [table <n>] [value <n>] [flags <n>] [inactive] [texture <name>] [lights <n> <index>...]
 //            [attach <connector> <object>]... [squad <n>] [waypoint <index>] [stance <n>] [alertness <n>]
+//            [crew <object id>]...   a vehicle's crew: the soldiers that board it as it is made
 //                                  a game-object record; its template is the object of that name; it
 //                                  takes the lights of the instance it stands on unless it names its own;
 //                                  an inactive one waits for the mission to wake it; for a unit: its

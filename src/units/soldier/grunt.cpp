@@ -216,6 +216,8 @@ CHLOGrunt::CHLOGrunt(const HLOSpawnRecord& record, const void* stats, const void
 
   // 21. The visual leaves collisions; the spine connector.
   if (Instance != nullptr) Instance->SetCollidable(false, true);
+  // What a body running into the soldier does to it.
+  if (Instance != nullptr) Instance->SetHitCallback(&CHLOGrunt::OnInstanceHitCallback);
   if (CAnimObject* anim = GetAnimObject()) spineConnector = anim->FindConnector(HashString("BIP01 SPINE1 CONNECTOR"));
 
   // 22.

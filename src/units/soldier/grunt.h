@@ -223,6 +223,49 @@ class CHLOGrunt : public CUnit {
   std::int32_t vehicleRole = 3;  // CrewRole; 3 not aboard
   std::int32_t vehicleSeat = -1;
   std::uint32_t vehiclesDestroyed = 0;
+
+  // --- Turret gunner (grunt_gunner.cpp) ----------------------------------------------------
+  // The weapon mount of the soldier's seat (from the item in hand or the
+  // seat), -1 when none.
+  int SeatWeaponIndex() const;
+  // Turns the seat's mount by the signed difference from the rotation's
+  // heading to the wanted heading, keeping its pitch.
+  void TurnMountTowards(const CVector3& rotation, const CVector3& wanted);
+  // A riding AI gunner's step in place of the action runner: target, cue,
+  // then a sweep between the mount's limits while the hunt lasts.
+  void GunnerScanStep(const CVector3& position, const CVector3& rotation, CVector3* aimPoint,
+                      CVector3* wantedAngles);
+  void EndGunnerHunt();
+  // The gunner's animation frame follows the mount's elevation.
+  void UpdateGunnerPose();
+  std::uint32_t cueEndTime = 0;
+  std::uint32_t gunnerHuntsEnded = 0;
+
+  // --- Collisions: view probe, landing, run over (grunt_collisions.cpp) -----------------------
+  struct GruntViewProbe {
+    CVector3 origin{};   // the head's point the polygons must face (world)
+    CVector3 pushOut{};  // from the nearest polygon towards the probe (world)
+    float lookAtLimit = 3.4028235e38f;
+  };
+  // The polygon callback of the view probe (its query's context is the probe).
+  static void ViewProbeCallback(struct PolygonQuery* query, const struct BspPolygon* polygon, const float* plane);
+  // The end of a fall with the controller's impact value.
+  void OnLanding(float value);
+  // The instance hit callback and what a hit by another object means.
+  static int OnInstanceHitCallback(CEnvInstance* instance, float amount, CEnvInstance* other);
+  int OnInstanceHit(float amount, CHLO* other);
+  GruntViewProbe viewProbe;
+  float lastLandingValue = 0.0f;
+  float lastImpactValue = 0.0f;
+
+  // --- Ladders and switches (grunt_world_use.cpp) -------------------------------------------
+  // The nearest ladder end within reach (100) and, at the bottom, facing the
+  // ladder within 45 degrees (unless forced), whose climb event is allowed.
+  bool CanClimbLadder(struct LadderEnd* end, bool forced);
+  int ClimbLadder(const struct LadderEnd& end);
+  // The movement event and, when allowed, the soldier placed 100 from the point facing the rotation.
+  int RequestStateAt(int event, const CVector3& point, const CVector3& rotation);
+  class CSwitch* FindUsableSwitch();
   bool IsDeadAndExpired() const;
   bool IsRecentlyDead() const;
   bool IsJustKilled() const;

@@ -14,6 +14,8 @@
 #include "units/soldier/grunt_frame_links.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/space/world_queries.h"
 
 namespace {
 
@@ -130,14 +132,18 @@ void GruntThink(CHLOGrunt* s) {
     GruntTraceStep("GruntActionStep");
     GruntActionStep(s, &position, &rotation, &aimPoint, &wantedAngles);
   } else {
-    Later("GunnerScanStep", "turret gunner scan step");
+    GruntTraceStep("GunnerScanStep");
+    s->GunnerScanStep(position, rotation, &aimPoint, &wantedAngles);
   }
   // 7.
   if (!player) {
     GruntTraceStep("ResetAnimSpeed");
     s->ResetAnimSpeed();
   }
-  if (s->vehicle != nullptr && GunnerState(s->movementState)) Later("UpdateGunnerPose", "turret gunner pose");
+  if (s->vehicle != nullptr && GunnerState(s->movementState)) {
+    GruntTraceStep("UpdateGunnerPose");
+    s->UpdateGunnerPose();
+  }
   CVector3 direction{};
   if (s->vehicle != nullptr) {
     // 8. Riding: the vehicle carries the soldier.
@@ -235,6 +241,21 @@ void GruntThink(CHLOGrunt* s) {
     s->lookAtLimit = FLT_MAX;
     return;
   }
+  // 24. The view probe: the nearest wall facing the head, within 30 of it.
   s->lookAtLimit = FLT_MAX;
-  Later("view probe", "soldier view probe");
+  s->viewProbe.lookAtLimit = FLT_MAX;
+  GruntTraceStep("view probe");
+  if (g_Environment != nullptr && s->Instance != nullptr) {
+    const CVector3 at = s->GetPosition();
+    s->viewProbe.origin = CVector3{at.x, at.y + 100.0f, at.z};
+    CVector3 head{at.x, at.y + 160.0f, at.z};
+    s->GetJointPoint(JOINT_HEAD, &head);
+    CSphere sphere;
+    sphere.Set(head, 30.000002f);
+    PolygonQuery query;
+    query.Callback = &CHLOGrunt::ViewProbeCallback;
+    query.Context = &s->viewProbe;
+    g_Environment->ForEachPolygonInSphere(s->GroundRoot, sphere, &query);
+    s->lookAtLimit = s->viewProbe.lookAtLimit;
+  }
 }

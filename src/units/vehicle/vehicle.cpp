@@ -1,8 +1,8 @@
 #include "units/vehicle/vehicle.h"
 
-#include "units/damage/combat_statistics.h"
-
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/memory/memory_manager.h"
@@ -17,6 +17,7 @@
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/damage/combat_statistics.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
@@ -69,9 +70,18 @@ bool FlyingPropulsion(int p) {
   return p == PROPULSION_AIRPLANE || p == PROPULSION_SCUD || p == PROPULSION_CHINOOK || p == PROPULSION_APACHE;
 }
 
-// A soldier of the level named by a placement's crew entry.
+// A soldier of the level named by a placement's crew entry: its game-object
+// id when the name is a number, else the name of its visual.
 CHLOGrunt* FindSoldierByName(const char* name) {
-  if (name == nullptr || name[0] == 0 || g_Environment == nullptr || g_HLOManager == nullptr) return nullptr;
+  if (name == nullptr || name[0] == 0 || g_HLOManager == nullptr) return nullptr;
+  char* end = nullptr;
+  const long id = std::strtol(name, &end, 10);
+  if (end != name && *end == 0) {
+    CHLO* object = g_HLOManager->GetObjectById(static_cast<std::int32_t>(id));
+    if (object == nullptr) object = g_HLOManager->FindByIdSlow(static_cast<std::int32_t>(id));
+    return object != nullptr && object->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(object) : nullptr;
+  }
+  if (g_Environment == nullptr) return nullptr;
   CEnvInstance* instance = g_Environment->FindInstanceByName(name);
   if (instance == nullptr) return nullptr;
   CHLO* object = g_HLOManager->FindByInstance(instance);
@@ -189,8 +199,11 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
   CountGameStatistic(kStatVehiclesCreated);
   maxThrottle = 1.0f;
   throttle = 0.0f;
-  // 13. The moving parts from the dynamics data of the vehicle's template.
-  BuildDynamics(record);
+  // 13. The moving parts from the dynamics data of the vehicle's template:
+  // made at the first update, once the level's octree has been read over
+  // the instances the level made (the wheels are instances of their own).
+  std::snprintf(dynamicsName, sizeof dynamicsName, "%s", record.templateName);
+  dynamicsPending = Instance != nullptr;
   // 14. Physics off for a vehicle that starts inactive; the scheduler.
   activity = 0;
   // 15. The main weapon's traverse.
@@ -231,20 +244,33 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
   sounds[3] = 0;
   vehicleFlags &= ~VEHF_GOAT_NEARBY_MOVED;
   emitterIds[0] = emitterIds[1] = -1;
-  // 8. Crew from the placement (after the body is complete, so that seats
-  // have their connectors), unless a saved game is being restored.
+  // 8. Crew from the placement, unless a saved game is being restored.
   if (crew != nullptr && !(g_Game != nullptr && g_Game->RestorePending != 0)) {
-    for (const HLOStatsLink& link : record.statsLinks) {
-      CHLOGrunt* soldier = FindSoldierByName(link.name);
-      if (soldier == nullptr) continue;
-      int role = 0, index = 0;
-      int seat = -1;
-      if (!FindAnySeat(soldier, &role, &seat) || !CheckSeat(seat, &role, &index)) continue;
-      soldier->EnterVehicle(this, role, seat, true);
-      if ((Flags & HLOF_ACTIVE) == 0) soldier->SetActive(0);
-    }
+    for (const HLOStatsLink& link : record.statsLinks)
+      if (link.name[0] != 0) pendingCrew.emplace_back(link.name);
+    // They board at the vehicle's first update: the level's octree, read
+    // after its objects are made, numbers their visuals where they stand.
   }
   building = false;
+}
+
+void CHLOVehicle::BoardPlacementCrew(bool keepMissing) {
+  std::vector<std::string> missing;
+  for (const std::string& name : pendingCrew) {
+    CHLOGrunt* soldier = FindSoldierByName(name.c_str());
+    if (soldier == nullptr) {
+      // A soldier made after the vehicle boards at its first update.
+      if (keepMissing) missing.push_back(name);
+      continue;
+    }
+    if (soldier->vehicle != nullptr) continue;
+    int role = 0, index = 0;
+    int seat = -1;
+    if (!FindAnySeat(soldier, &role, &seat) || !CheckSeat(seat, &role, &index)) continue;
+    soldier->EnterVehicle(this, role, seat, true);
+    if ((Flags & HLOF_ACTIVE) == 0) soldier->SetActive(0);
+  }
+  pendingCrew = std::move(missing);
 }
 
 CHLOVehicle::~CHLOVehicle() {
@@ -265,15 +291,53 @@ CHLOVehicle::~CHLOVehicle() {
   FreeDynamics();
 }
 
-void CHLOVehicle::BuildDynamics(const HLOSpawnRecord& record) {
+// A wheel's instance: the template named by the wheel (or "%s.pi2"), which
+// the level loads beforehand (the game never compiles a template), placed
+// at the wheel under the body's parent, never collidable itself.
+CEnvInstance* CHLOVehicle::MakeWheelInstance(const std::string& name, const CVector3& at, const CVector3& rotation) {
+  if (g_Environment == nullptr || name.empty()) return nullptr;
+  CEnvObject* templ = g_Environment->FindObjectByName(name.c_str());
+  if (templ == nullptr) {
+    char file[160];
+    std::snprintf(file, sizeof file, "%s.pi2", name.c_str());
+    templ = g_Environment->FindObjectByName(file);
+  }
+  if (templ == nullptr) {
+    DebugTrace("CHLOVehicle: no wheel template %s: the wheel goes without its instance\n", name.c_str());
+    return nullptr;
+  }
+  CEnvInstance* wheel = g_Environment->CreateInstance(nullptr, templ, at, rotation, nullptr, 0, 0);
+  if (wheel == nullptr) return nullptr;
+  if (CEnvInstance* parent = Instance->Parent != nullptr ? Instance->Parent : Instance->GetRoot()) parent->AttachChild(wheel);
+  wheel->Flags |= 0x40000000u | (Instance->Flags & 0x4u);
+  wheel->SetCollidable(false, false);
+  if (wheelCount < kVehicleMaxWheels) {
+    wheels[wheelCount] = wheel;
+    wheelOffsets[wheelCount] = CVector3{at.x, at.y, at.z};
+    ++wheelCount;
+  }
+  return wheel;
+}
+
+void CHLOVehicle::BuildDynamics() {
+  dynamicsPending = false;
   if (Instance == nullptr || g_DynamicsWorld == nullptr) return;
   const VehicleStats* v = GetVehicleStats();
   // The vehicle's dynamics data goes by its template name; a level may name
   // its record after the stats name instead.
-  const char* names[2] = {record.templateName, v != nullptr ? v->Name : nullptr};
+  const char* names[2] = {dynamicsName, v != nullptr ? v->Name : nullptr};
   CDynamicData& data = TheDynamicData();
-  const float position[3] = {record.position.x, record.position.y, record.position.z};
-  const float angles[3] = {record.rotation.x, record.rotation.y, record.rotation.z};
+  const CVector3 at = GetPosition();
+  CVector3 rot;
+  GetRotation(rot);
+  const float position[3] = {at.x, at.y, at.z};
+  const float angles[3] = {rot.x, rot.y, rot.z};
+  const float yaw = rot.y * 0.017453292f;
+  auto wheelPoint = [&](const DynWheelData& w) {
+    // The record's x mirrored, at its common height, turned with the body.
+    const float x = -w.attachment.x, z = w.attachment.z;
+    return CVector3{at.x + x * std::cos(yaw) + z * std::sin(yaw), at.y, at.z - x * std::sin(yaw) + z * std::cos(yaw)};
+  };
   CDynamicsObject* made = nullptr;
   MEM_OWNER();
   for (const char* name : names) {
@@ -281,14 +345,20 @@ void CHLOVehicle::BuildDynamics(const HLOSpawnRecord& record) {
     switch (propulsion) {
       case PROPULSION_WHEELS:
         if (DynCarData* r = data.GetCar(name)) {
+          DynCarData copy = *r;
+          for (int i = 0; i < copy.wheelCount; ++i)
+            copy.wheels[i].instance = MakeWheelInstance(copy.wheels[i].name, wheelPoint(copy.wheels[i]), rot);
           car = MEM_NEW(MEMCAT_WORLD_OBJECT) CCarDynamics;
-          if (car != nullptr && car->Init(position, angles, Instance, *r)) made = car;
+          if (car != nullptr && car->Init(position, angles, Instance, copy)) made = car;
         }
         break;
       case PROPULSION_TRACKS:
         if (DynTankData* r = data.GetTank(name)) {
+          DynTankData copy = *r;
+          for (int i = 0; i < copy.wheelCount; ++i)
+            copy.wheels[i].instance = MakeWheelInstance(copy.wheels[i].name, wheelPoint(copy.wheels[i]), rot);
           tank = MEM_NEW(MEMCAT_WORLD_OBJECT) CTankDynamics;
-          if (tank != nullptr && tank->Init(position, angles, Instance, *r)) made = tank;
+          if (tank != nullptr && tank->Init(position, angles, Instance, copy)) made = tank;
         }
         break;
       case PROPULSION_AIRPLANE:
@@ -303,10 +373,10 @@ void CHLOVehicle::BuildDynamics(const HLOSpawnRecord& record) {
         if (const DynDriveData* r = data.GetDrive(name)) {
           drive = MEM_NEW(MEMCAT_WORLD_OBJECT) CDriveDynamics;
           if (drive != nullptr) {
-            drive->Init(record.position, record.rotation, Instance, r, -1, -1);
+            drive->Init(at, rot, Instance, r, -1, -1);
             made = drive;
           }
-          cruisingHeight = record.position.y;
+          cruisingHeight = at.y;
         }
         break;
       default: break;
@@ -317,13 +387,12 @@ void CHLOVehicle::BuildDynamics(const HLOSpawnRecord& record) {
     FreeDynamics();
     if (propulsion == PROPULSION_WHEELS || propulsion == PROPULSION_TRACKS)
       DebugTrace("CHLOVehicle: no dynamics data for vehicle %s (template %s): it moves without physics\n",
-                 v != nullptr && v->Name != nullptr ? v->Name : "?", record.templateName);
+                 v != nullptr && v->Name != nullptr ? v->Name : "?", dynamicsName);
     return;
   }
-  // The body moves it: from its first update on it is drawn and found
-  // where it stands, not where the level's octree filed it (the octree read
-  // after the level's objects are made numbers the instances as made).
-  bodyToMakeDynamic = true;
+  // The body moves it: drawn and found where it stands, not where the
+  // level's octree filed it.
+  Instance->SetDynamic();
   vehicleFlags |= VEHF_PHYSICS;
   dynamicsInWorld = made;
 }
@@ -533,6 +602,11 @@ CVector3 CHLOVehicle::VehiclePosition() const { return Instance != nullptr ? Get
 
 float CHLOVehicle::Heading() const {
   if (Instance == nullptr) return ownHeading;
+  if ((vehicleFlags & VEHF_PHYSICS) != 0) {
+    // The dynamics set the body's matrix: its forward axis gives the heading.
+    const CMatrix& m = Instance->GetWorldMatrix();
+    return std::atan2(m.m[2][0], m.m[2][2]) * 57.29578f;
+  }
   CVector3 r;
   GetRotation(r);
   return r.y;

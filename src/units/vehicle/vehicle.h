@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "render/geometry/vector3.h"
 #include "units/base/unit.h"
@@ -86,6 +88,13 @@ struct VehicleJointOverride {
   std::int32_t Joint = -1;
   std::int32_t Active = 0;
   float Matrix[16] = {};
+};
+
+// The turning limits of a weapon mount (degrees): yaw from -range/2 to
+// +range/2, pitch between the two pitch values of the base record.
+struct VehicleAimLimits {
+  float YawLow = 0.0f, YawHigh = 0.0f;
+  float PitchLow = 0.0f, PitchHigh = 0.0f;
 };
 
 // Where the vehicle's world meets the tests: the ground and sphere checks of
@@ -214,6 +223,31 @@ class CHLOVehicle : public CUnit {
   // and 0 for level 4 (immobile).
   float DamageFactor() const;
 
+  // --- Weapon mounts (vehicle_weapons.cpp) ------------------------------------------------
+  // The mount's limits; true for full traverse (a range of 360, or the
+  // full-traverse flag): the yaw then wraps instead of stopping.
+  bool GetAimLimits(int weapon, VehicleAimLimits* limits) const;
+  void SetFullTraverse(bool on);
+  // The wanted aim (pitch, yaw) of a mount, within its limits.
+  void SetAimAngles(int weapon, const CVector3& angles, bool byPlayer);
+  CVector3 GetWantedAim(int weapon) const;
+  CVector3 GetCurrentAim(int weapon) const;
+  bool IsAimAtLeftLimit(int weapon) const;
+  bool IsAimAtRightLimit(int weapon) const;
+  bool IsAimAtLimit(int weapon) const;
+  // Turns every mount towards its wanted aim (60 degrees a second, 30 for a
+  // tank's main cannon, faster for a gunner far off; at once for a player
+  // aiming directly).
+  void UpdateWeaponAim(float dt);
+  void AimAtTarget(int weapon);
+  void FireAt(int weapon, CHLO* target);
+  // The weapon step of aeroplanes, rockets and helicopters, and the pending shot.
+  void FlyingWeaponStep();
+  void OrderShot(CHLO* target, int weapon) {
+    pendingShotTarget = target;
+    pendingShotWeapon = static_cast<std::uint8_t>(weapon);
+  }
+
   // --- Network ---------------------------------------------------------------------------
   // Writes the two messages of this vehicle (network id = its object id).
   VehicleDamageMsg MakeDamageMessage(float amount) const;
@@ -299,13 +333,22 @@ class CHLOVehicle : public CUnit {
   CVector3 lastPosition{};
   std::uint32_t lastFrame = 0;
   CDynamicsObject* dynamicsInWorld = nullptr;
-  bool bodyToMakeDynamic = false;
+  bool dynamicsPending = false;
+  char dynamicsName[128] = {};
   // The driver marks of the body (1 driven, 0 no driver), the blasts set off
   // since the vehicle began to die, and the two ends of destruction.
   std::int32_t driverMarks = 0;
   int blastCount = 0;
   bool destroyed = false;
   bool wrecked = false;
+  // Weapon mounts: the last aim was set by a player; the vehicle engages
+  // whatever its awareness says; shots ordered and fired.
+  bool aimByPlayer = false;
+  std::int32_t engageRegardless = 0;
+  int pendingShotsFired = 0;
+  // Crew entries of the placement not yet aboard (their soldiers were not
+  // made yet): boarded at the first update.
+  std::vector<std::string> pendingCrew;
 
   // The body instance's collision callback: a collision becomes pending
   // damage (applied by the scheduled step) when the other object is of the
@@ -324,9 +367,13 @@ class CHLOVehicle : public CUnit {
   void GunnerEngagementCheck();
   void EngineSound();
   void ThrottleSound(float oldValue, float newValue);
-  void BuildDynamics(const HLOSpawnRecord& record);
+  void BuildDynamics();
+  CEnvInstance* MakeWheelInstance(const std::string& name, const CVector3& at, const CVector3& rotation);
   void FreeDynamics();
   const CSoundBank* soundBankOf() const;
+  float MountRate(int weapon, float remaining) const;
+  bool TargetOnAimLine(int weapon, const CHLO* target) const;
+  void BoardPlacementCrew(bool keepMissing);
 };
 
 // Where the host's vehicle messages go: the session layer by default; a

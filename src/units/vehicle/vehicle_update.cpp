@@ -315,12 +315,13 @@ void CHLOVehicle::EngineSound() {
 void CHLOVehicle::Update() {
   // 1.-2. The base step; a client runs its own.
   CUnit::Update();
-  if (bodyToMakeDynamic && Instance != nullptr) Instance->SetDynamic();
-  bodyToMakeDynamic = false;
+  if (dynamicsPending) BuildDynamics();
   if (UnitIsClient()) {
     ClientUpdate();
     return;
   }
+  // The placement's crew made after the vehicle.
+  if (!pendingCrew.empty()) BoardPlacementCrew(false);
   // 3. Asleep.
   if (IsAsleep()) return;
   const float dt = UnitFrameTime();
@@ -339,7 +340,8 @@ void CHLOVehicle::Update() {
         if (protectedBefore) unitFlags |= UNITF_INVULNERABLE_2;
       }
     }
-    // 6. The weapons' step comes with the turrets.
+    // 6. The weapon mounts turn.
+    if (weaponCount > 0) UpdateWeaponAim(dt);
     // 7. Waypoints (not for a fixed gun or a player's vehicle).
     const bool playerDriven = IsPlayerDriven();
     if (propulsion != PROPULSION_NONE) {
@@ -398,6 +400,7 @@ void CHLOVehicle::Update() {
       averagedSpeed = sum / 8.0f;
       lastPosition = now;
       EngineSound();
+      if (flying) FlyingWeaponStep();
     }
   }
   // 14. The dying phase.

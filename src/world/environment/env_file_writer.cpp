@@ -75,7 +75,10 @@ void EnvFileWriteObject(std::string& out, const EnvFileObjectSource& s) {
       s.behaviourName.c_str());
   PutList(out, s.marks);
   out += "\r\n";
-  Put(out, "%f %f 0\r\n", s.twoReals[0], s.twoReals[1]);
+  Put(out, "%f %f %d", s.twoReals[0], s.twoReals[1], static_cast<int>(s.statsLinks.size()));
+  for (const EnvFileStatsLinkSource& l : s.statsLinks)
+    Put(out, " \"%s\" %d %d", l.name.c_str(), l.values[0], l.values[1]);
+  out += "\r\n";
   // The reader stores the second scale factor read as the first.
   Put(out, "%d %f %f ", s.furtherId, s.scaleFactors[1], s.scaleFactors[0]);
   PutVector(out, s.points[0]);

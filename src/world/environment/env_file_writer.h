@@ -49,6 +49,12 @@ struct EnvFileAttachmentSource {
   std::string object;
 };
 
+// One stats link of a game object: a name and two values.
+struct EnvFileStatsLinkSource {
+  std::string name;
+  std::int32_t values[2] = {0, 0};
+};
+
 // One game-object record (the values of a version-72 record, row by row).
 struct EnvFileObjectSource {
   std::uint32_t flags = 0;
@@ -84,6 +90,9 @@ struct EnvFileObjectSource {
   std::vector<int> lights;
   std::vector<EnvFileAttachmentSource> attachments;
   RenderInfoBlock renderInfo;  // written when flags has 0x1000000
+  // The record's stats links (name and two values each, at most 25): a
+  // vehicle's crew entries name the soldiers that board it.
+  std::vector<EnvFileStatsLinkSource> statsLinks;
 };
 
 // One portal record.

@@ -1,0 +1,80 @@
+// The soldier's use of the world beyond vehicles: climbing a ladder from
+// either end, a movement request placed at a point, and the switch it may
+// throw now.
+#include <cmath>
+
+#include "units/base/unit_world.h"
+#include "units/soldier/grunt.h"
+#include "world/routes/repulsion.h"
+#include "world/switches/switch_table.h"
+
+namespace {
+
+constexpr int kMoveSwitchUse = 43;
+constexpr int kMoveClimbFromBottom = 58;
+constexpr int kMoveClimbFromTop = 59;
+constexpr float kLadderReach = 100.0f;
+constexpr float kLadderFacing = 45.0f;
+constexpr float kSwitchCone = 270.0f;
+constexpr std::uint32_t kSwitchUsable = 0x2;
+
+float Wrap180(float a) {
+  a = std::fmod(a, 360.0f);
+  if (a > 180.0f) a -= 360.0f;
+  if (a < -180.0f) a += 360.0f;
+  return a;
+}
+
+}  // namespace
+
+bool CHLOGrunt::CanClimbLadder(LadderEnd* end, bool forced) {
+  if (g_LadderTable == nullptr) return false;
+  LadderEnd found;
+  const CVector3 at = GetPosition();
+  const float distance = g_LadderTable->FindNearestEnd(at, &found);
+  if (found.Ladder < 0 || (found.End != 0 && found.End != 1)) return false;
+  if (!forced) {
+    if (distance > kLadderReach) return false;
+    if (found.End == 0) {
+      CVector3 rotation;
+      GetRotation(rotation);
+      const float ladderYaw = g_LadderTable->Entries[found.Ladder].Heading;
+      if (std::fabs(Wrap180(rotation.y - ladderYaw)) > kLadderFacing) return false;
+    }
+  }
+  if (end != nullptr) *end = found;
+  return IsMovementEventAllowed(found.End == 0 ? kMoveClimbFromBottom : kMoveClimbFromTop);
+}
+
+int CHLOGrunt::ClimbLadder(const LadderEnd& end) {
+  if (g_LadderTable == nullptr || end.Ladder < 0 || end.Ladder >= static_cast<int>(g_LadderTable->Count)) return 0;
+  const LadderEntry& ladder = g_LadderTable->Entries[end.Ladder];
+  const CVector3 point = end.End == 0 ? ladder.Bottom : ladder.Top;
+  const int result = RequestStateAt(end.End == 0 ? kMoveClimbFromBottom : kMoveClimbFromTop, point,
+                                    CVector3{0.0f, ladder.Heading, 0.0f});
+  if (result != 0) ladderIndex = end.Ladder;
+  return result;
+}
+
+int CHLOGrunt::RequestStateAt(int event, const CVector3& point, const CVector3& rotation) {
+  if (RequestState(event) == 0) return 0;
+  PlaceAt(point, kLadderReach, rotation, 0, 1);
+  return 1;
+}
+
+CSwitch* CHLOGrunt::FindUsableSwitch() {
+  if (g_Switches == nullptr) return nullptr;
+  const CVector3 at = GetPosition();
+  CSwitch* s = g_Switches->FindAt(at);
+  if (s == nullptr || s->Type == nullptr) return nullptr;
+  if ((s->StateFlags & kSwitchUsable) == 0 || s->IsMoving()) return nullptr;
+  CVector3 where;
+  s->GetPosition(&where);
+  CVector3 rotation;
+  GetRotation(rotation);
+  const float toSwitch = std::atan2(where.x - at.x, where.z - at.z) * 57.29578f;
+  if (std::fabs(Wrap180(toSwitch - rotation.y)) > kSwitchCone * 0.5f) return nullptr;
+  if (lowerBodyRequest != 0) return nullptr;  // the lower body is busy
+  if (!IsMovementEventAllowed(kMoveSwitchUse)) return nullptr;
+  return s;
+}

@@ -1,0 +1,225 @@
+// The vehicle's weapon mounts: their limits from the base record, the wanted
+// aim a gunner, the player or the vehicle sets, the per-frame turning of the
+// mounts, aiming at the vehicle's target, the flying vehicles' own weapon
+// step and the pending single shot.
+#include <algorithm>
+#include <cmath>
+
+#include "control/players/local_player.h"
+#include "foundation/system/not_built_yet.h"
+#include "shell/stats/stats_names.h"
+#include "shell/stats/vehicle_stats.h"
+#include "shell/stats/weapon_stats.h"
+#include "units/base/unit_world.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
+#include "world/animation/anim_object.h"
+
+namespace {
+
+constexpr float kRadToDeg = 57.29578f;
+constexpr float kMountRate = 60.0f;
+constexpr float kCannonRate = 30.0f;
+constexpr float kAimLineReach = 10.0f;
+
+float Wrap180(float a) {
+  a = std::fmod(a, 360.0f);
+  if (a > 180.0f) a -= 360.0f;
+  if (a < -180.0f) a += 360.0f;
+  return a;
+}
+
+// Moves `from` towards `to` by at most `step` degrees, the shorter way.
+float Approach(float from, float to, float step) {
+  const float d = Wrap180(to - from);
+  float r = std::fabs(d) <= step ? from + d : from + (d > 0.0f ? step : -step);
+  if (r >= 360.0f) r -= 360.0f;
+  if (r < -360.0f) r += 360.0f;
+  return r;
+}
+
+}  // namespace
+
+bool CHLOVehicle::GetAimLimits(int weapon, VehicleAimLimits* limits) const {
+  const BaseVehicleStats* base = GetBaseStats();
+  VehicleAimLimits l{};
+  int range = 0, first = 0, second = 0;
+  if (base != nullptr) {
+    range = weapon == 0 ? base->Values2To6[4] : base->Value8;
+    first = weapon == 0 ? base->Values17To20[0] : base->Values17To20[2];
+    second = weapon == 0 ? base->Values17To20[1] : base->Values17To20[3];
+  }
+  const bool full = range == 360 || (vehicleFlags & VEHF_FULL_TRAVERSE) != 0;
+  l.YawLow = static_cast<float>(-(range / 2));
+  l.YawHigh = static_cast<float>(range / 2);
+  l.PitchLow = static_cast<float>(-first);
+  l.PitchHigh = static_cast<float>(-second);
+  if (limits != nullptr) *limits = l;
+  return full;
+}
+
+void CHLOVehicle::SetFullTraverse(bool on) {
+  if (on) {
+    traverseRange = 360.0f;
+    traverseHalf = 180.0f;
+  }
+  SetFlag(VEHF_FULL_TRAVERSE, on);
+}
+
+void CHLOVehicle::SetAimAngles(int weapon, const CVector3& angles, bool byPlayer) {
+  if (weapon < 0 || weapon >= kVehicleMaxWeapons) return;
+  aimByPlayer = byPlayer;
+  VehicleAimLimits l;
+  const bool full = GetAimLimits(weapon, &l);
+  float yaw = angles.y;
+  if (full)
+    yaw = std::fmod(yaw, 360.0f);  // into -360..360
+  else
+    yaw = std::clamp(yaw, l.YawLow, l.YawHigh);
+  const float pitch = std::clamp(angles.x, std::min(l.PitchLow, l.PitchHigh), std::max(l.PitchLow, l.PitchHigh));
+  wantedAngles[2 * weapon].x = yaw;
+  wantedAngles[2 * weapon + 1].z = pitch;
+}
+
+CVector3 CHLOVehicle::GetWantedAim(int weapon) const {
+  if (weapon < 0 || weapon >= kVehicleMaxWeapons) return CVector3{};
+  return CVector3{wantedAngles[2 * weapon + 1].z, wantedAngles[2 * weapon].x, 0.0f};
+}
+
+CVector3 CHLOVehicle::GetCurrentAim(int weapon) const {
+  if (weapon < 0 || weapon >= kVehicleMaxWeapons) return CVector3{};
+  return CVector3{currentAngles[2 * weapon + 1].z, currentAngles[2 * weapon].x, 0.0f};
+}
+
+bool CHLOVehicle::IsAimAtLeftLimit(int weapon) const {
+  VehicleAimLimits l;
+  if (weapon < 0 || weapon >= kVehicleMaxWeapons || GetAimLimits(weapon, &l)) return false;
+  return std::fabs(wantedAngles[2 * weapon].x - l.YawLow) <= 1.0f;
+}
+
+bool CHLOVehicle::IsAimAtRightLimit(int weapon) const {
+  VehicleAimLimits l;
+  if (weapon < 0 || weapon >= kVehicleMaxWeapons || GetAimLimits(weapon, &l)) return false;
+  return std::fabs(wantedAngles[2 * weapon].x - l.YawHigh) <= 1.0f;
+}
+
+bool CHLOVehicle::IsAimAtLimit(int weapon) const {
+  if (IsAimAtLeftLimit(weapon) || IsAimAtRightLimit(weapon)) return true;
+  if (weapon < 0 || weapon >= kVehicleMaxWeapons) return false;
+  VehicleAimLimits l;
+  GetAimLimits(weapon, &l);
+  const float p = wantedAngles[2 * weapon + 1].z;
+  return std::fabs(p - l.PitchLow) <= 1.0f || std::fabs(p - l.PitchHigh) <= 1.0f;
+}
+
+float CHLOVehicle::MountRate(int weapon, float remaining) const {
+  const CHLOGrunt* gunner = flying ? nullptr : GetSeat(WeaponToSeatIndex(weapon));
+  const bool player = gunner != nullptr && gunner->player != nullptr && gunner->player->ControlMode != CONTROL_AI;
+  if (player && gunner->player->ControlMode == CONTROL_FIRST_PERSON) return -1.0f;  // direct aim: at once
+  float rate = weapons != nullptr && weapon < weaponCount && weapons[weapon] != nullptr && weapons[weapon] == mainCannon
+                   ? kCannonRate
+                   : kMountRate;
+  if (!player && remaining >= 16.0f) rate *= remaining * 0.0625f;
+  return rate;
+}
+
+void CHLOVehicle::UpdateWeaponAim(float dt) {
+  bool turning = false;
+  for (int r = 0; r < 2 * kVehicleMaxWeapons; ++r) {
+    const int weapon = r / 2;
+    if (weapon >= weaponCount) break;
+    const bool yaw = (r % 2) == 0;
+    float& current = yaw ? currentAngles[r].x : currentAngles[r].z;
+    const float wanted = yaw ? wantedAngles[r].x : wantedAngles[r].z;
+    const float diff = Wrap180(wanted - current);
+    if (diff * diff <= 0.0001f) continue;
+    turning = true;
+    const float rate = MountRate(weapon, std::fabs(diff));
+    current = rate < 0.0f ? wanted : Approach(current, wanted, dt * rate);
+    jointOverrides[r].Active = 1;
+  }
+  if (turning && Instance != nullptr && dynamic_cast<CAnimObject*>(Instance) != nullptr)
+    NotBuiltYet("vehicle weapon mounts: the joints turned on the skeleton");
+}
+
+void CHLOVehicle::AimAtTarget(int weapon) {
+  CHLO* target = currentTarget;
+  if (target == nullptr && engageRegardless == 0) return;
+  if (target == nullptr) return;
+  CVector3 from = VehiclePosition();
+  if (CAnimObject* anim = dynamic_cast<CAnimObject*>(Instance); anim != nullptr && weapon >= 0 &&
+                                                                   weapon < kVehicleMaxWeapons && weapons[weapon] != nullptr) {
+    const int c = anim->FindConnector(weapons[weapon]->WeaponRecord() != nullptr ? weapons[weapon]->WeaponRecord()->Hash7 : 0);
+    if (c >= 0) anim->GetConnectorWorldPosition(c, &from);
+  }
+  const CVector3 to = target->GetPosition();
+  const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+  const float yaw = Wrap180(std::atan2(dx, dz) * kRadToDeg - Heading());
+  const float pitch = Wrap180(-std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * kRadToDeg);
+  if (yaw == 0.0f && pitch == 0.0f) return;
+  SetAimAngles(weapon, CVector3{pitch, yaw, 0.0f}, false);
+}
+
+void CHLOVehicle::FireAt(int weapon, CHLO* target) {
+  CWeapon* w = GetWeapon(weapon);
+  if (w == nullptr) return;
+  w->Fire(this, target);
+}
+
+bool CHLOVehicle::TargetOnAimLine(int weapon, const CHLO* target) const {
+  if (target == nullptr) return false;
+  const CVector3 from = VehiclePosition();
+  const CVector3 aim = GetCurrentAim(weapon);
+  const float yaw = (Heading() + aim.y) / kRadToDeg, pitch = -aim.x / kRadToDeg;
+  const CVector3 dir{std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
+  const CVector3 to = const_cast<CHLO*>(target)->GetPosition();
+  const CVector3 d{to.x - from.x, to.y - from.y, to.z - from.z};
+  const float along = d.x * dir.x + d.y * dir.y + d.z * dir.z;
+  if (along <= 0.0f) return false;
+  const CVector3 off{d.x - dir.x * along, d.y - dir.y * along, d.z - dir.z * along};
+  return off.x * off.x + off.y * off.y + off.z * off.z <= kAimLineReach * kAimLineReach;
+}
+
+void CHLOVehicle::FlyingWeaponStep() {
+  // 1. The first weapon with a clip above one round.
+  int chosen = -1;
+  for (int i = 0; i < weaponCount && chosen < 0; ++i)
+    if (weapons[i] != nullptr && weapons[i]->WeaponRecord() != nullptr && weapons[i]->WeaponRecord()->RoundsPerMag > 1)
+      chosen = i;
+  if (chosen >= 0) {
+    CWeapon* w = weapons[chosen];
+    AimAtTarget(chosen);
+    CHLO* target = currentTarget;
+    bool mayFire = target != nullptr && TargetOnAimLine(chosen, target);
+    if (mayFire && target->IsUnit()) {
+      auto* unit = static_cast<CUnit*>(target);
+      ++unit->counterA;
+      unit->lastDamageTime = UnitGameTime();
+      if (unit->health <= 0.0f || unit->IsCivilian()) mayFire = false;
+    }
+    if (!mayFire) {
+      w->ReleaseTrigger();
+    } else {
+      if ((w->fireMode == 1 || w->fireMode == 256) && w->triggerPulled != 0)
+        w->ReleaseTrigger();
+      else if (w->IsReadyToUse(this))
+        w->PullTrigger(this);
+      if (w->triggerPulled != 0) FireAt(chosen, target);
+    }
+  }
+  // 2. The pending single shot.
+  if (pendingShotWeapon != 255) {
+    CHLO* target = pendingShotTarget;
+    const bool dead = target == nullptr || (target->IsUnit() && static_cast<CUnit*>(target)->health <= 0.0f);
+    CWeapon* w = GetWeapon(pendingShotWeapon);
+    if (!dead && w != nullptr) {
+      w->PullTrigger(this);
+      FireAt(pendingShotWeapon, target);
+      w->ReleaseTrigger();
+      ++pendingShotsFired;
+    }
+    pendingShotWeapon = 255;
+    pendingShotTarget = nullptr;
+  }
+}
