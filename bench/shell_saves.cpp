@@ -13,6 +13,7 @@
 
 #include "bench_timing.h"
 #include "game_engine_bench.h"
+#include "units_level_bench.h"
 #include "shell/game/game.h"
 #include "shell/game/save_file.h"
 #include "shell/mission/mission.h"
@@ -20,25 +21,11 @@
 
 namespace {
 
-int g_boxes = 0;
-int CountBox(HWND, const char*, const char*, UINT, void*) {
-  ++g_boxes;
-  return IDOK;
-}
-
 struct Level {
-  bench::GameEngine engine;
-  bool level = false;
+  bench::UnitsLevel units;
 
   bool Open() {
-    if (!engine.Open("halberd_bench_shell_saves", 640, 480)) return false;
-    UnitsLevelLoad load;
-    std::string error;
-    level = LoadUnitsLevel(&load, CountBox, nullptr, &error);
-    if (!level) {
-      std::fprintf(stderr, "units level: %s\n", error.c_str());
-      return false;
-    }
+    if (!units.Open("halberd_bench_shell_saves", false)) return false;
     g_Mission = new CMission;
     g_Mission->Start("Units.loa");
     g_Game = new CGame;
@@ -49,8 +36,7 @@ struct Level {
     g_Game = nullptr;
     delete g_Mission;
     g_Mission = nullptr;
-    if (level) UnloadUnitsLevel();
-    engine.Close();
+    units.Close();
   }
 };
 
@@ -116,7 +102,7 @@ int main(int argc, char** argv) {
               save * 1e6, kSaveBufferSize, write * 1e6, save / write);
   std::printf("load the units level: %.1f us; read %u bytes: %.1f us; ratio %.2f (goal <= 1.5)\n", load * 1e6,
               kSaveBufferSize, read * 1e6, load / read);
-  if (g_boxes != 0) std::printf("message boxes while loading: %d\n", g_boxes);
+  if (bench::UnitsLevelBoxes() != 0) std::printf("message boxes while loading: %d\n", bench::UnitsLevelBoxes());
   std::remove(kSave);
   std::remove(kLimit);
   g_level.Close();

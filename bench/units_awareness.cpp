@@ -23,6 +23,7 @@
 
 #include "foundation/time/timer.h"
 #include "game_engine_bench.h"
+#include "units_level_bench.h"
 #include "platform/win32/window.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/base/unit_awareness.h"
@@ -36,36 +37,8 @@
 
 namespace {
 
-int g_boxes = 0;
-int CountBox(HWND, const char*, const char*, UINT, void*) {
-  ++g_boxes;
-  return IDOK;
-}
 
-struct Level {
-  bench::GameEngine engine;
-  bool level = false;
-
-  bool Open() {
-    if (!engine.Open("halberd_bench_units_awareness", 640, 480)) return false;
-    UnitsLevelLoad load;
-    std::string error;
-    level = LoadUnitsLevel(&load, CountBox, nullptr, &error);
-    if (!level) {
-      std::fprintf(stderr, "units level: %s\n", error.c_str());
-      return false;
-    }
-    for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(33);
-    EngineRunClocks(1);
-    return true;
-  }
-  void Close() {
-    if (level) UnloadUnitsLevel();
-    engine.Close();
-  }
-};
-
-Level g_level;
+bench::UnitsLevel g_level;
 
 // Soldier i of side 1 (i < 100) or side 0: two ranks of 10 x 5 each, facing
 // each other across z -600 (where the tree line's crowns stand for x 600 to
@@ -198,7 +171,7 @@ class Reporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!g_level.Open()) {
+  if (!g_level.Open("halberd_bench_units_awareness", true)) {
     std::fprintf(stderr, "the units level could not be loaded for the benchmark\n");
     g_level.Close();
     return 1;
@@ -223,7 +196,7 @@ int main(int argc, char** argv) {
   if (g_allMs > 0.0)
     std::printf("every soldier thinking every frame (no budget): %.3f ms (%.1f%% of 16.7 ms)\n", g_allMs,
                 100.0 * g_allMs / 16.7);
-  if (g_boxes != 0) std::printf("message boxes while loading and running: %d\n", g_boxes);
+  if (bench::UnitsLevelBoxes() != 0) std::printf("message boxes while loading and running: %d\n", bench::UnitsLevelBoxes());
   g_soldiers.clear();
   g_level.Close();
   benchmark::Shutdown();

@@ -16,6 +16,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "game_engine_bench.h"
+#include "units_level_bench.h"
 #include "units/corpse/corpse.h"
 #include "units/corpse/corpse_manager.h"
 #include "units/soldier/grunt.h"
@@ -26,35 +27,8 @@
 
 namespace {
 
-int g_boxes = 0;
-int CountBox(HWND, const char*, const char*, UINT, void*) {
-  ++g_boxes;
-  return IDOK;
-}
 
-struct Level {
-  bench::GameEngine engine;
-  bool level = false;
-  bool Open() {
-    if (!engine.Open("halberd_bench_units_corpse", 640, 480)) return false;
-    UnitsLevelLoad load;
-    std::string error;
-    level = LoadUnitsLevel(&load, CountBox, nullptr, &error);
-    if (!level) {
-      std::fprintf(stderr, "units level: %s\n", error.c_str());
-      return false;
-    }
-    for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(33);
-    EngineRunClocks(1);
-    return true;
-  }
-  void Close() {
-    if (level) UnloadUnitsLevel();
-    engine.Close();
-  }
-};
-
-Level g_level;
+bench::UnitsLevel g_level;
 double g_makeNs = 0.0, g_copyNs = 0.0;
 std::size_t g_bytes = 0;
 
@@ -121,7 +95,7 @@ class Reporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!g_level.Open()) {
+  if (!g_level.Open("halberd_bench_units_corpse", true)) {
     std::fprintf(stderr, "the units level could not be loaded for the benchmark\n");
     g_level.Close();
     return 1;
@@ -131,7 +105,7 @@ int main(int argc, char** argv) {
   if (g_makeNs > 0 && g_copyNs > 0)
     std::printf("corpse made: %.0f ns; the same %zu bytes copied: %.0f ns; ratio %.1f\n", g_makeNs, g_bytes, g_copyNs,
                 g_makeNs / g_copyNs);
-  if (g_boxes != 0) std::printf("message boxes while loading and running: %d\n", g_boxes);
+  if (bench::UnitsLevelBoxes() != 0) std::printf("message boxes while loading and running: %d\n", bench::UnitsLevelBoxes());
   g_level.Close();
   benchmark::Shutdown();
   return 0;

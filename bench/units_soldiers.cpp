@@ -28,6 +28,7 @@
 
 #include "foundation/time/timer.h"
 #include "game_engine_bench.h"
+#include "units_level_bench.h"
 #include "platform/win32/window.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/soldier/grunt.h"
@@ -39,36 +40,8 @@
 
 namespace {
 
-int g_boxes = 0;
-int CountBox(HWND, const char*, const char*, UINT, void*) {
-  ++g_boxes;
-  return IDOK;
-}
 
-struct Level {
-  bench::GameEngine engine;
-  bool level = false;
-
-  bool Open() {
-    if (!engine.Open("halberd_bench_units_soldiers", 640, 480)) return false;
-    UnitsLevelLoad load;
-    std::string error;
-    level = LoadUnitsLevel(&load, CountBox, nullptr, &error);
-    if (!level) {
-      std::fprintf(stderr, "units level: %s\n", error.c_str());
-      return false;
-    }
-    for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(33);
-    EngineRunClocks(1);
-    return true;
-  }
-  void Close() {
-    if (level) UnloadUnitsLevel();
-    engine.Close();
-  }
-};
-
-Level g_level;
+bench::UnitsLevel g_level;
 
 // Soldier i of a 20 x 10 grid on the open ground south of the houses.
 HLOSpawnRecord GridRecord(int i) {
@@ -234,7 +207,7 @@ class Reporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!g_level.Open()) {
+  if (!g_level.Open("halberd_bench_units_soldiers", true)) {
     std::fprintf(stderr, "the units level could not be loaded for the benchmark\n");
     g_level.Close();
     return 1;
@@ -252,7 +225,7 @@ int main(int argc, char** argv) {
   if (g_groundMs > 0 && g_groundLimitMs > 0)
     std::printf("ground steps of 200 soldiers: %.3f ms (%.1f%% of 16.7 ms); bare line queries %.3f ms; ratio %.2f\n",
                 g_groundMs, 100.0 * g_groundMs / 16.7, g_groundLimitMs, g_groundMs / g_groundLimitMs);
-  if (g_boxes != 0) std::printf("message boxes while loading and running: %d\n", g_boxes);
+  if (bench::UnitsLevelBoxes() != 0) std::printf("message boxes while loading and running: %d\n", bench::UnitsLevelBoxes());
   g_level.Close();
   benchmark::Shutdown();
   return 0;

@@ -24,6 +24,7 @@
 #include "foundation/maths/random_tables.h"
 #include "foundation/time/timer.h"
 #include "game_engine_bench.h"
+#include "units_level_bench.h"
 #include "platform/win32/window.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/soldier/grunt.h"
@@ -39,36 +40,8 @@
 
 namespace {
 
-int g_boxes = 0;
-int CountBox(HWND, const char*, const char*, UINT, void*) {
-  ++g_boxes;
-  return IDOK;
-}
 
-struct Level {
-  bench::GameEngine engine;
-  bool level = false;
-
-  bool Open() {
-    if (!engine.Open("halberd_bench_units_squads", 640, 480)) return false;
-    UnitsLevelLoad load;
-    std::string error;
-    level = LoadUnitsLevel(&load, CountBox, nullptr, &error);
-    if (!level) {
-      std::fprintf(stderr, "units level: %s\n", error.c_str());
-      return false;
-    }
-    for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(33);
-    EngineRunClocks(1);
-    return true;
-  }
-  void Close() {
-    if (level) UnloadUnitsLevel();
-    engine.Close();
-  }
-};
-
-Level g_level;
+bench::UnitsLevel g_level;
 
 // Soldier m of squad q: the squads on a 10 x 5 grid over the level's open
 // ground, a squad's four soldiers side by side; sides 1 and 2 by squad.
@@ -221,7 +194,7 @@ class Reporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!g_level.Open()) {
+  if (!g_level.Open("halberd_bench_units_squads", true)) {
     std::fprintf(stderr, "the units level could not be loaded for the benchmark\n");
     g_level.Close();
     return 1;
@@ -236,7 +209,7 @@ int main(int argc, char** argv) {
     std::printf("route requests: RouteTo %.0f a second, the router alone %.0f a second; ratio %.2f (the unit code's share %.0f%%)\n",
                 1e6 / g_routeToUs, 1e6 / g_routerUs, g_routeToUs / g_routerUs,
                 100.0 * (g_routeToUs - g_routerUs) / g_routeToUs);
-  if (g_boxes != 0) std::printf("message boxes while loading and running: %d\n", g_boxes);
+  if (bench::UnitsLevelBoxes() != 0) std::printf("message boxes while loading and running: %d\n", bench::UnitsLevelBoxes());
   g_level.Close();
   benchmark::Shutdown();
   return 0;
