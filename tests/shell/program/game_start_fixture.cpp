@@ -1,6 +1,9 @@
 #include "shell/program/game_start_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
@@ -12,9 +15,12 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/window.h"
 #include "shell/game_device_callback.h"
+#include "shell/frame/run_frame.h"
 #include "shell/program/command_line.h"
 #include "shell/program/game_initialise.h"
+#include "shell/program/input_script_run.h"
 #include "shell/program/main_window.h"
+#include "shell/program/program_entry.h"
 #include "shell/program/shell_state.h"
 #include "shell/program/startup_trace.h"
 #include "sound/sound_manager.h"
@@ -114,4 +120,24 @@ void GameStart::StoreDeviceSetting(const char* name, unsigned value) {
 
 int GameStart::Count(const std::vector<std::string>& steps, const std::string& step) {
   return static_cast<int>(std::count(steps.begin(), steps.end(), step));
+}
+
+void GameStart::RunScripted(const char* commandLine, const std::string& script, int frames, unsigned frameMs,
+                            void (*lastFrame)(), const char* pluginFolder) {
+  setenv("HALBERD_COMMAND_LINE", commandLine, 1);
+  const auto path = std::filesystem::temp_directory_path() / "game_start_script.txt";
+  std::ofstream(path) << script;
+  std::string error;
+  ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
+  SetInputScriptFrameTime(frameMs);
+  SetFrameLimit(frames, nullptr);
+  SetLastFrameHook(lastFrame);
+  if (pluginFolder != nullptr) Win32AddLibraryFolder(pluginFolder);
+  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+  if (pluginFolder != nullptr) Win32AddLibraryFolder(nullptr);
+  SetLastFrameHook(nullptr);
+  SetFrameLimit(0, nullptr);
+  StopInputScript();
+  unsetenv("HALBERD_COMMAND_LINE");
+  for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
 }

@@ -37,6 +37,14 @@ class GameStart : public RegistryFolderTest {
   // Steps traced since the last Start, and how often a step occurs.
   static int Count(const std::vector<std::string>& steps, const std::string& step);
 
+  // Runs the whole program (WinMain) on `commandLine` for `frames` frames of
+  // `frameMs` each (0: the real clock), replaying `script` (input script
+  // lines) and calling `lastFrame` on the last frame; every message box is a
+  // failure.  `pluginFolder` non-null adds a folder the plug-in loader
+  // searches.
+  void RunScripted(const char* commandLine, const std::string& script, int frames, unsigned frameMs,
+                   void (*lastFrame)(), const char* pluginFolder = nullptr);
+
   std::vector<CapturedBox> boxes_;
 
  private:

@@ -69,20 +69,7 @@ class InventoryPopupRun : public GameStart {
  protected:
   void Run(const std::string& script, int frames) {
     g_seen = Seen{};
-    setenv("HALBERD_COMMAND_LINE", "-d Units.loa", 1);
-    const auto path = std::filesystem::temp_directory_path() / "inventory_script.txt";
-    std::ofstream(path) << script;
-    std::string error;
-    ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
-    SetInputScriptFrameTime(33);
-    SetFrameLimit(frames, nullptr);
-    SetLastFrameHook(&Look);
-    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-    SetLastFrameHook(nullptr);
-    SetFrameLimit(0, nullptr);
-    StopInputScript();
-    unsetenv("HALBERD_COMMAND_LINE");
-    for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+    RunScripted("-d Units.loa", script, frames, 33, &Look);
     ASSERT_TRUE(g_seen.seen);
   }
 };

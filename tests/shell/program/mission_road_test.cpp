@@ -72,21 +72,7 @@ class MissionRoad : public GameStart {
  protected:
   void Run(const std::string& script, int frames) {
     g_roadSeen = RoadSeen{};
-    setenv("HALBERD_COMMAND_LINE", "-f -d", 1);
-    const auto path = std::filesystem::temp_directory_path() / "mission_road_script.txt";
-    std::ofstream(path) << script;
-    std::string error;
-    ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
-    SetInputScriptFrameTime(33);
-    SetFrameLimit(frames, nullptr);
-    SetLastFrameHook(&LookAtTheRoad);
-    Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
-    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-    Win32AddLibraryFolder(nullptr);
-    SetLastFrameHook(nullptr);
-    SetFrameLimit(0, nullptr);
-    StopInputScript();
-    unsetenv("HALBERD_COMMAND_LINE");
+    RunScripted("-f -d", script, frames, 33, &LookAtTheRoad, HALBERD_PROGRAM_DIR);
     ASSERT_TRUE(g_roadSeen.seen);
   }
 };
@@ -106,7 +92,6 @@ TEST_F(MissionRoad, TheFrontEndLeadsThroughTheBriefingIntoPlayOnMission1) {
   ASSERT_TRUE(g_roadSeen.hasSoldier);
   EXPECT_EQ(g_roadSeen.squadPosition, 0);
   EXPECT_TRUE(g_roadSeen.viewOnPlayer) << "the last shot of the opening kept the view";
-  for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
 TEST_F(MissionRoad, WithoutTheBriefingLeftTheMissionWaitsOnIt) {

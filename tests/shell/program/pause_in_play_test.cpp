@@ -43,21 +43,8 @@ class PauseInPlay : public GameStart {
  protected:
   void Run(const std::string& script, int frames) {
     g_last = LastFrame{};
-    setenv("HALBERD_COMMAND_LINE", "-d Units.loa", 1);
-    const auto path = std::filesystem::temp_directory_path() / "pause_script.txt";
-    std::ofstream(path) << script;
-    std::string error;
-    ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
     // The screens' 330 ms zooms pass in ten frames whatever the machine.
-    SetInputScriptFrameTime(33);
-    SetFrameLimit(frames, nullptr);
-    SetLastFrameHook(&LookAtTheFrame);
-    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-    SetLastFrameHook(nullptr);
-    SetFrameLimit(0, nullptr);
-    StopInputScript();
-    unsetenv("HALBERD_COMMAND_LINE");
-    for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+    RunScripted("-d Units.loa", script, frames, 33, &LookAtTheFrame);
     ASSERT_TRUE(g_last.seen);
     ASSERT_GT(g_last.width, 0);
   }

@@ -53,23 +53,9 @@ class PlayerDrivesSoldier : public GameStart {
   // Runs the units level for `frames` frames of 33 ms with the script's lines.
   void Run(const std::string& script, int frames) {
     g_seen = SquadSeen{};
-    setenv("HALBERD_COMMAND_LINE", "-d Units.loa", 1);
-    const auto path = std::filesystem::temp_directory_path() / "drive_script.txt";
-    std::ofstream(path) << script;
-    std::string error;
-    ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
     // The clocks move 33 ms a scripted frame: a tap of two frames is a tap on
-    // a loaded machine too (on the real clock it could last long enough to
-    // count as a hold).
-    SetInputScriptFrameTime(33);
-    SetFrameLimit(frames, nullptr);
-    SetLastFrameHook(&LookAtTheSquad);
-    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-    SetLastFrameHook(nullptr);
-    SetFrameLimit(0, nullptr);
-    StopInputScript();
-    unsetenv("HALBERD_COMMAND_LINE");
-    for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+    // a loaded machine too.
+    RunScripted("-d Units.loa", script, frames, 33, &LookAtTheSquad);
     ASSERT_TRUE(g_seen.seen);
   }
 };
