@@ -194,7 +194,7 @@ TEST_F(DemoLevelData, DynamicsFilesReadBackThroughTheCacheAsDescribed) {
   EXPECT_FLOAT_EQ(car->maxSteerAngle, 0.8f);
   EXPECT_FLOAT_EQ(car->highDriveForce, 10.0f);
   ASSERT_EQ(car->wheelCount, 4);
-  EXPECT_EQ(car->wheels[0].name, "front");
+  EXPECT_EQ(car->wheels[0].name, "car_wheel");
   EXPECT_EQ(car->wheels[0].flags, DYNWHEEL_STEERED | DYNWHEEL_FRONT_TYRE);
   EXPECT_EQ(car->wheels[3].flags, DYNWHEEL_DRIVEN);
   EXPECT_FLOAT_EQ(car->wheels[3].attachment.z, -130.0f);

@@ -1,6 +1,7 @@
 #include "make_level/level_description.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -310,7 +311,7 @@ class Reader {
       } else if (o == "table") ok = Integer(&s.statsTable);
       else if (o == "value") ok = Integer(&s.value);
       else if (o == "squad") ok = Integer(&s.secondByte);
-      else if (o == "waypoint") ok = Integer(&s.furtherId);
+      else if (o == "waypoint") ok = WaypointRef(&s.furtherId, true, out_->Env.objects.size());
       else if (o == "stance") ok = Integer(&s.modes[1]);
       else if (o == "alertness") ok = Integer(&s.modes[0]);
       else if (o == "flags") ok = Flags(&s.flags);
@@ -359,7 +360,7 @@ class Reader {
         ok = Vector(&s.lookPoint);
         hasLook = true;
       } else if (o == "tag") ok = Integer(&s.tag);
-      else if (o == "next") ok = Integer(&s.next);
+      else if (o == "next") ok = WaypointRef(&s.next, false, out_->Env.waypoints.size());
       else return Fail("unknown waypoint option \"" + o + "\"");
       if (!ok) return false;
     }
@@ -647,6 +648,55 @@ class Reader {
     return true;
   }
 
+  // A waypoint named by a game object's "waypoint" or a waypoint's "next":
+  // its index, or the name of a waypoint (given before or after), whose
+  // index is put in once the whole description is read.
+  bool WaypointRef(std::int32_t* v, bool object, std::size_t record) {
+    std::string w;
+    if (!Word(&w)) return false;
+    int n = 0;
+    if (ParseDescriptionInteger(w, &n)) {
+      *v = n;
+      return true;
+    }
+    if (w.empty() || !(std::isalpha(static_cast<unsigned char>(w[0])) || w[0] == '_'))
+      return Fail("\"" + w + "\" is neither a waypoint index nor a waypoint's name");
+    namedWaypoints_.push_back({object, record, w, file_ + ":" + std::to_string(line_)});
+    return true;
+  }
+
+ public:
+  // Puts in the indices of waypoints named by name; false when a name names
+  // no waypoint or more than one.
+  bool ResolveWaypointNames() {
+    for (const NamedWaypoint& ref : namedWaypoints_) {
+      int found = -1, count = 0;
+      for (std::size_t i = 0; i < out_->Env.waypoints.size(); ++i)
+        if (out_->Env.waypoints[i].name == ref.name) {
+          found = static_cast<int>(i);
+          ++count;
+        }
+      if (count != 1) {
+        *error_ = ref.where + ": " + (count == 0 ? "no waypoint is named \"" : "more than one waypoint is named \"") +
+                  ref.name + "\"";
+        return false;
+      }
+      if (ref.object)
+        out_->Env.objects[ref.record].furtherId = found;
+      else
+        out_->Env.waypoints[ref.record].next = found;
+    }
+    return true;
+  }
+
+ private:
+  struct NamedWaypoint {
+    bool object;         // a game object's first waypoint, else a waypoint's next
+    std::size_t record;  // the index of that record
+    std::string name;
+    std::string where;
+  };
+  std::vector<NamedWaypoint> namedWaypoints_;
   LevelDescription* out_;
   std::string* error_;
   std::vector<std::string> words_;
@@ -678,7 +728,7 @@ bool Finish(const std::string& name, LevelDescription* out, std::string* error) 
 bool ReadLevelDescription(const std::string& path, LevelDescription* out, std::string* error) {
   *out = LevelDescription{};
   Reader reader(out, error);
-  if (!reader.File(path, 0)) return false;
+  if (!reader.File(path, 0) || !reader.ResolveWaypointNames()) return false;
   return Finish(path, out, error) && ComposeLevelSections(out, error);
 }
 
@@ -686,7 +736,7 @@ bool ReadLevelDescriptionText(const std::string& text, const std::string& name, 
                               LevelDescription* out, std::string* error) {
   *out = LevelDescription{};
   Reader reader(out, error);
-  if (!reader.Text(text, name, folder, 0)) return false;
+  if (!reader.Text(text, name, folder, 0) || !reader.ResolveWaypointNames()) return false;
   return Finish(name, out, error) && ComposeLevelSections(out, error);
 }
 

@@ -17,7 +17,7 @@
 //                                  the plane is taken from the first three points (front: counter-clockwise side)
 //   gameobject <name> [parent <instance>] [at x y z] [rotate x y z] [side <n>] [id <n>] [stats <name>]
 //            [table <n>] [value <n>] [flags <n>] [inactive] [texture <name>] [lights <n> <index>...]
-//            [attach <connector> <object>]... [squad <n>] [waypoint <index>] [stance <n>] [alertness <n>]
+//            [attach <connector> <object>]... [squad <n>] [waypoint <index or name>] [stance <n>] [alertness <n>]
 //            [crew <object id>]...   a vehicle's crew: the soldiers that board it as it is made
 //                                  a game-object record; its template is the object of that name; it
 //                                  takes the lights of the instance it stands on unless it names its own;
@@ -32,7 +32,8 @@
 //                                  folder and catalogue, and the load list registers them
 //   loadlist <name>                writes the level's load list <name> ("BEGIN", "ENVIRONMENT", an "ANIM"
 //                                  line per alias, "END")
-//   waypoint <name> at x y z [look x y z] [tag <n>] [next <index>]
+//   waypoint <name> at x y z [look x y z] [tag <n>] [next <index or name>]
+//                                  a waypoint named (by a waypoint line before or after) stands for its index
 //   shrub <garden> <object> at x y z [rotate x y z] [size <s>] [still] [lit]
 //                                  a shrub of the numbered garden (an instance names its garden with
 //                                  "garden n"); it sways unless still, and lit ones take the lights of

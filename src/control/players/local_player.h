@@ -130,6 +130,13 @@ class CLocalPlayer {
   // may refuse; sound 1878).
   void InventoryKey();
   void InventoryCommands();
+  // The context action of the frame (player_commands.cpp): what ACTION
+  // would do where the soldier stands (the record's contextAction word, 0
+  // for nothing), and, when ACTION was pressed, doing it.  A mission
+  // plug-in may name its own action (event 38; ACTION then raises 19).
+  void ProcessPlayerCommands();
+  int DetectContextAction(bool* fromPlugin);
+  void PerformContextAction(int code);
   void TogglePause();
   void ToggleObjectives();
   void ObjectiveScreenInput();
@@ -183,6 +190,12 @@ class CLocalPlayer {
   std::int32_t savedHeadView = 0;
   std::int32_t squadFollowState = 0;
   CHLO* contextTarget = nullptr;
+  // What the detection found beside the code: the switch (5), the ladder
+  // end (6: ladder, end), the seat and role offered (7, 12).
+  void* contextSwitch = nullptr;
+  std::int32_t contextLadder[2] = {-1, 0};
+  std::int32_t contextSeat = -1;
+  std::int32_t contextRole = 3;
   void* menus[3] = {};
   CHLOGrunt* giveTakePartner = nullptr;
   std::int32_t InventoryPopup = 0;

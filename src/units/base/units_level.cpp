@@ -14,6 +14,7 @@
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_weapon_choice.h"
+#include "units/vehicle/vehicle.h"
 
 void UnitsLevelBeforeObjects() {
   ResetSideHostility();
@@ -61,6 +62,7 @@ bool UnitsLevelMakeScheduler(int enemyAI) {
 }
 
 void UnitsLevelStatsSteps() {
+  MakeOwedVehicleWeapons();
   GiveOwedStartingItems();
   // Birds of flocks the mission made while the level loaded.
   MakeDeferredFlockBirds();

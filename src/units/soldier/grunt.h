@@ -217,6 +217,9 @@ class CHLOGrunt : public CUnit {
   // Boards the first vehicle players may board whose boarding radius holds
   // the point in front of the soldier.
   int EmbarkNearbyVehicle();
+  // The vehicle EmbarkNearbyVehicle would board (null: none in reach, or
+  // the soldier is aboard already), with the role and seat it offers.
+  CHLOVehicle* FindVehicleToBoard(int* role, int* seat);
   // What a soldier that left a vehicle takes up again (its hidden model,
   // body scale, item in hand, instance flags).
   void AfterVehicleExit();

@@ -114,8 +114,8 @@ void CHLOGrunt::AfterVehicleExit() {
   ForgetTargets();
 }
 
-int CHLOGrunt::EmbarkNearbyVehicle() {
-  if (!IsMovementEventAllowed(kMoveEnterVehicle) || g_HLOManager == nullptr) return 0;
+CHLOVehicle* CHLOGrunt::FindVehicleToBoard(int* role, int* seat) {
+  if (vehicle != nullptr || !IsMovementEventAllowed(kMoveEnterVehicle) || g_HLOManager == nullptr) return nullptr;
   CVector3 rotation;
   GetRotation(rotation);
   const CVector3 at = GetPosition();
@@ -128,10 +128,18 @@ int CHLOGrunt::EmbarkNearbyVehicle() {
       const CVector3 p = v->VehiclePosition();
       const float dx = p.x - front.x, dz = p.z - front.z;
       if (dx * dx + dz * dz > kBoardingRadius * kBoardingRadius) continue;
-      int role = 0, seat = -1;
-      if (!v->FindAnySeat(this, &role, &seat)) continue;
-      return EnterVehicle(v, role, seat, false);
+      int r = 0, s = -1;
+      if (!v->FindAnySeat(this, &r, &s)) continue;
+      if (role != nullptr) *role = r;
+      if (seat != nullptr) *seat = s;
+      return v;
     }
   }
-  return 0;
+  return nullptr;
+}
+
+int CHLOGrunt::EmbarkNearbyVehicle() {
+  int role = 0, seat = -1;
+  CHLOVehicle* v = FindVehicleToBoard(&role, &seat);
+  return v != nullptr ? EnterVehicle(v, role, seat, false) : 0;
 }

@@ -159,30 +159,13 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
       anim->SetDrawFlags(anim->GetDrawFlags() | 0x800);
     if (weaponCount > kVehicleMaxWeapons)
       ErrorBox("Maximum of %d weapons can be controlled for vehicle %s", kVehicleMaxWeapons, VehicleName(v));
-    for (int i = 0; i < weaponCount; ++i) {
-      const WeaponStats* ws = v->Weapons[i];
-      if (ws == nullptr) continue;
-      // The weapon belongs to the vehicle's side.
-      CWeapon* weapon = AsWeapon(SpawnWorldItem(ws, Side));
-      if (weapon == nullptr) continue;
-      weapon->holder = this;
-      if (v->WeaponCounts[i] > 0) weapon->SetQuantity(ws->RoundsPerMag * v->WeaponCounts[i]);
-      if (Instance != nullptr && weapon->Instance != nullptr)
-        weapon->Instance->Flags |= Instance->Flags & kInstanceNetworkCreated;
-      weapons[i] = weapon;
-      if (anim == nullptr || weapon->Instance == nullptr) continue;
-      const int connector = anim->FindConnector(ws->Hash7);
-      if (connector < 0) continue;
-      anim->AttachToConnector(connector, weapon->Instance);
-      // Only the first five mounts are controlled (and have a connector slot).
-      if (i >= kVehicleMaxWeapons) continue;
-      weaponConnectors[i] = anim->GetConnectorObject(connector);
-      jointOverrides[2 * i].Joint = connector;
-      jointOverrides[2 * i + 1].Joint = connector;
-    }
-    for (int a = 0; a < kVehicleMaxWeapons && weaponCount > 1; ++a)
-      for (int b = a + 1; b < kVehicleMaxWeapons; ++b)
-        if (weaponConnectors[a] != nullptr && weaponConnectors[a] == weaponConnectors[b]) vehicleFlags |= VEHF_SHARED_CONNECTOR;
+    // While a level loads, its stored octree numbers the instances the
+    // level file makes: the weapons' visuals are made once the level is in
+    // place (MakeOwedVehicleWeapons), as the soldiers' items are.
+    if (StartingItemsDeferred())
+      weaponsOwed = true;
+    else
+      MakeWeapons();
   }
   // 9. The movement controller and the body's type word.
   moveController.SetState(1);
@@ -232,14 +215,6 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
   }
   // 18. The hit callback: the body's collisions become pending damage.
   if (Instance != nullptr) Instance->SetHitCallback(&CHLOVehicle::BodyHitCallback);
-  // 19. The main cannon of a tracked vehicle.
-  if (propulsion == PROPULSION_TRACKS)
-    for (int i = 0; i < weaponCount; ++i)
-      if (weapons[i] != nullptr && weapons[i]->WeaponRecord() != nullptr &&
-          weapons[i]->WeaponRecord()->WeaponClass == 5 && weapons[i]->WeaponRecord()->MovementModel == 5) {
-        mainCannon = weapons[i];
-        break;
-      }
   // 20. Last words.
   sounds[3] = 0;
   vehicleFlags &= ~VEHF_GOAT_NEARBY_MOVED;
@@ -252,6 +227,56 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
     // after its objects are made, numbers their visuals where they stand.
   }
   building = false;
+}
+
+void CHLOVehicle::MakeWeapons() {
+  weaponsOwed = false;
+  const VehicleStats* v = GetVehicleStats();
+  if (v == nullptr || weapons == nullptr) return;
+  CAnimObject* anim = dynamic_cast<CAnimObject*>(Instance);
+  for (int i = 0; i < weaponCount; ++i) {
+    const WeaponStats* ws = v->Weapons[i];
+    if (ws == nullptr || weapons[i] != nullptr) continue;
+    // The weapon belongs to the vehicle's side.
+    CWeapon* weapon = AsWeapon(SpawnWorldItem(ws, Side));
+    if (weapon == nullptr) continue;
+    weapon->holder = this;
+    if (v->WeaponCounts[i] > 0) weapon->SetQuantity(ws->RoundsPerMag * v->WeaponCounts[i]);
+    if (Instance != nullptr && weapon->Instance != nullptr)
+      weapon->Instance->Flags |= Instance->Flags & kInstanceNetworkCreated;
+    weapons[i] = weapon;
+    if (anim == nullptr || weapon->Instance == nullptr) continue;
+    const int connector = anim->FindConnector(ws->Hash7);
+    if (connector < 0) continue;
+    anim->AttachToConnector(connector, weapon->Instance);
+    // Only the first five mounts are controlled (and have a connector slot).
+    if (i >= kVehicleMaxWeapons) continue;
+    weaponConnectors[i] = anim->GetConnectorObject(connector);
+    jointOverrides[2 * i].Joint = connector;
+    jointOverrides[2 * i + 1].Joint = connector;
+  }
+  for (int a = 0; a < kVehicleMaxWeapons && weaponCount > 1; ++a)
+    for (int b = a + 1; b < kVehicleMaxWeapons; ++b)
+      if (weaponConnectors[a] != nullptr && weaponConnectors[a] == weaponConnectors[b]) vehicleFlags |= VEHF_SHARED_CONNECTOR;
+  // The main cannon of a tracked vehicle.
+  if (propulsion == PROPULSION_TRACKS)
+    for (int i = 0; i < weaponCount; ++i)
+      if (weapons[i] != nullptr && weapons[i]->WeaponRecord() != nullptr &&
+          weapons[i]->WeaponRecord()->WeaponClass == 5 && weapons[i]->WeaponRecord()->MovementModel == 5) {
+        mainCannon = weapons[i];
+        break;
+      }
+}
+
+void MakeOwedVehicleWeapons() {
+  if (g_HLOManager == nullptr) return;
+  std::vector<CHLOVehicle*> owed;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (int list = 0; list < 2; ++list)
+      for (CHLO* o = list == 0 ? g_HLOManager->FirstActive(side, HLO_VEHICLE) : g_HLOManager->FirstInactive(side, HLO_VEHICLE);
+           o != nullptr; o = o->Next)
+        if (CHLOVehicle* vehicle = AsVehicle(o); vehicle != nullptr && vehicle->weaponsOwed) owed.push_back(vehicle);
+  for (CHLOVehicle* vehicle : owed) vehicle->MakeWeapons();
 }
 
 void CHLOVehicle::BoardPlacementCrew(bool keepMissing) {

@@ -158,6 +158,9 @@ class CHLOVehicle : public CUnit {
   CWeapon* GetWeapon(int index) const;
   int FindWeaponIndex(const CWeapon* weapon) const;
   bool IsFixedGunEmpty() const;
+  // Makes the mounts' weapons (as world objects of the vehicle's side) on
+  // their connectors, and finds the main cannon of a tracked vehicle.
+  void MakeWeapons();
   void SetFlag(std::uint8_t bits, bool on);
 
   // --- Crew (boarding and leaving) ------------------------------------------------
@@ -346,6 +349,8 @@ class CHLOVehicle : public CUnit {
   bool aimByPlayer = false;
   std::int32_t engageRegardless = 0;
   int pendingShotsFired = 0;
+  // The weapons are owed: the vehicle was made while a level loaded.
+  bool weaponsOwed = false;
   // Crew entries of the placement not yet aboard (their soldiers were not
   // made yet): boarded at the first update.
   std::vector<std::string> pendingCrew;
@@ -382,6 +387,10 @@ using VehicleMessageSink = void (*)(CNetMessage& message);
 void SetVehicleMessageSink(VehicleMessageSink sink);
 void SendDamage(CNetMessage&& message);
 void SendDamage(CNetMessage& message);
+
+// Makes the weapons of every vehicle made while a level loaded (the level's
+// stored octree is read by then, so their visuals keep its numbering).
+void MakeOwedVehicleWeapons();
 
 // The vehicle of an object, or null when it is not one.
 CHLOVehicle* AsVehicle(CHLO* object);
