@@ -315,6 +315,27 @@ TEST(LevelDescription, SectionsAndFilesPassThroughAsTheyStand) {
   EXPECT_EQ(env.find("ENDL", lights + 30), std::string::npos) << "a given section is not written empty as well";
 }
 
+// A waypoint may be named where its index is asked for, before or after
+// the waypoint's own line: an included description need not know how many
+// waypoints come before its own.
+TEST(LevelDescription, WaypointsNamedByNameStandForTheirIndices) {
+  LevelDescription level;
+  std::string error;
+  ASSERT_TRUE(ReadLevelDescriptionText("level T\n"
+                                       "waypoint Zero at 0 0 0 next 1\n"
+                                       "waypoint Loop0 at 1 0 0 next Loop1\n"
+                                       "gameobject G at 0 0 0 waypoint Loop1\n"
+                                       "waypoint Loop1 at 2 0 0 next Loop0\n",
+                                       "t.txt", "", &level, &error))
+      << error;
+  ASSERT_EQ(level.Env.waypoints.size(), 3u);
+  EXPECT_EQ(level.Env.waypoints[0].next, 1);
+  EXPECT_EQ(level.Env.waypoints[1].next, 2);
+  EXPECT_EQ(level.Env.waypoints[2].next, 1);
+  ASSERT_EQ(level.Env.objects.size(), 1u);
+  EXPECT_EQ(level.Env.objects[0].furtherId, 2);
+}
+
 TEST(LevelDescription, MistakesAreReportedWithFileAndLine) {
   struct Case {
     const char* text;
@@ -337,6 +358,10 @@ TEST(LevelDescription, MistakesAreReportedWithFileAndLine) {
       {"level T\nskycolour dusk 6 1 1 1 1\n", "t.txt:2: unknown sky colour \"dusk\""},
       {"level T\nsky fog 1 2\nsection sky\nFOGSTART 1\nendsection\n",
        "t.txt: the sky is given both by sky lines and by a sky section"},
+      {"level T\nwaypoint A at 0 0 0 next B\n", "t.txt:2: no waypoint is named \"B\""},
+      {"level T\nwaypoint A at 0 0 0\nwaypoint A at 1 0 0\ngameobject G waypoint A\n",
+       "t.txt:4: more than one waypoint is named \"A\""},
+      {"level T\nwaypoint A at 0 0 0 next 3x\n", "t.txt:2: \"3x\" is neither a waypoint index nor a waypoint's name"},
   };
   for (const Case& c : cases) {
     LevelDescription level;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/files/file_locator.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/system/debug_output.h"
 #include "foundation/system/message_box.h"
@@ -327,6 +328,8 @@ CEnvInstance* CHLOVehicle::MakeWheelInstance(const std::string& name, const CVec
     std::snprintf(file, sizeof file, "%s.pi2", name.c_str());
     templ = g_Environment->FindObjectByName(file);
   }
+  // Not loaded yet: the level's catalogue holds it when the level needs it.
+  if (templ == nullptr && FileExists((name + ".evo").c_str()) != 0) templ = g_Environment->FindOrLoadObject(name.c_str(), 0);
   if (templ == nullptr) {
     DebugTrace("CHLOVehicle: no wheel template %s: the wheel goes without its instance\n", name.c_str());
     return nullptr;

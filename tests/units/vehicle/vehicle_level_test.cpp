@@ -133,6 +133,55 @@ TEST_F(VehicleLevelTest, TheGuardBoardsTheJeepDrivesItsRoadAndGetsOutAtAFreeExit
   EXPECT_NE(driver->Instance->TransformMode, TRANSFORMMODE_CONNECTORRELATIVE);
 }
 
+// The distance from a point to the nearest leg of a road (flat).
+float DistanceToRoad(const CVector3& p, const std::vector<CVector3>& road) {
+  float best = 1e30f;
+  for (std::size_t i = 0; i + 1 < road.size(); ++i) {
+    const CVector3& a = road[i];
+    const CVector3& b = road[i + 1];
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float length2 = dx * dx + dz * dz;
+    float t = length2 > 0.0f ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / length2 : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    best = std::min(best, std::hypot(p.x - (a.x + t * dx), p.z - (a.z + t * dz)));
+  }
+  return best;
+}
+
+TEST_F(VehicleLevelTest, TheJeepDrivesRoundItsWholeLoopOnTheRoad) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  CHLOVehicle* jeep = Jeep();
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(jeep->car, nullptr);
+  // The road: from where the jeep stands to its first waypoint, then round
+  // the loop back to that waypoint.
+  const int first = jeep->waypoint;
+  std::vector<CVector3> road{jeep->VehiclePosition()};
+  std::vector<int> order;
+  for (int w = first; order.size() < 9; w = g_EnvWaypoints->GetNext(w)) {
+    ASSERT_GE(w, 0);
+    order.push_back(w);
+    road.push_back(g_EnvWaypoints->GetWaypointPosition(w));
+  }
+  ASSERT_EQ(order.back(), first) << "the loop closes after eight waypoints";
+  // Positions every 100 ms until the jeep is back at its first waypoint.
+  for (int sample = 0; sample < 1200 && Count(8) < 9; ++sample) {
+    RunFrames(3);
+    const float off = DistanceToRoad(jeep->VehiclePosition(), road);
+    ASSERT_LT(off, kRoadHalfWidth) << "sample " << sample << " at " << jeep->VehiclePosition().x << ", "
+                                   << jeep->VehiclePosition().z;
+  }
+  // Each waypoint was announced in the road's order, and the jeep drives on.
+  std::vector<int> reached;
+  for (const Raised& r : g_raised)
+    if (r.code == 8) reached.push_back(static_cast<int>(r.words[1]));
+  EXPECT_EQ(reached, order);
+  EXPECT_EQ(Count(9), 0);
+  EXPECT_EQ(jeep->followingWaypoints, 1);
+  EXPECT_GT(jeep->health, 0.0f);
+}
+
 TEST_F(VehicleLevelTest, WithEveryExitBlockedTheDriverStaysAboardAndAVetoKeepsAnyoneOut) {
   ASSERT_TRUE(loaded_);
   RunFrames(1);

@@ -15,6 +15,7 @@
 #include "net/bits/bit_stream.h"
 #include "net/mp_layer.h"
 #include "shell/stats/vehicle_stats.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
 #include "units/vehicle/vehicle_states.h"
@@ -170,6 +171,25 @@ TEST_F(VehicleTest, SeatsAndRolesFollowThePropulsionAndTheWeapons) {
   EXPECT_EQ(jeep->GetFirstGunner(), gunner);
   // Without bodies the weapons cannot be mounted, which is all that is said.
   for (const std::string& b : Boxes()) EXPECT_NE(b.find("Not anim - vehicle Units"), std::string::npos) << b;
+}
+
+// While a level loads, its stored octree numbers the instances the level
+// file makes: a vehicle made then owes its weapons (their visuals would be
+// instances of their own) until the level's units make them.
+TEST_F(VehicleTest, AVehicleMadeWhileALevelLoadsGetsItsWeaponsWhenTheLevelsUnitsMakeThem) {
+  SetStartingItemsDeferred(true);
+  CHLOVehicle* gun = MakeVehicle("UnitsGun");
+  SetStartingItemsDeferred(false);
+  ASSERT_NE(gun, nullptr);
+  EXPECT_TRUE(gun->weaponsOwed);
+  EXPECT_EQ(gun->ExistingWeapons(), 0);
+  MakeOwedVehicleWeapons();
+  EXPECT_FALSE(gun->weaponsOwed);
+  EXPECT_EQ(gun->ExistingWeapons(), 2);
+  EXPECT_EQ(gun->GetWeapon(0)->holder, gun);
+  // Made once only.
+  MakeOwedVehicleWeapons();
+  EXPECT_EQ(gun->ExistingWeapons(), 2);
 }
 
 TEST_F(VehicleTest, FlyingVehiclesReportTheirCrewAndCarryNobody) {
