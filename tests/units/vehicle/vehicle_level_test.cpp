@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "control/players/local_player.h"
+#include "menus/screens/screen_manager.h"
 #include "units/base/unit_events.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
@@ -21,6 +23,10 @@
 namespace {
 
 constexpr int kJeepId = 130;
+// The squad's jeep, parked empty at the north edge of the ground, and the
+// squad's leader.
+constexpr int kParkedJeepId = 131;
+constexpr int kLeaderId = 100;
 constexpr int kDriverId = 126;
 // The road: a loop of eight waypoints round the field north of the ground;
 // its first leg runs north from the jeep (x -1400, z 2700) to the loop's
@@ -58,8 +64,9 @@ class VehicleLevelTest : public UnitsLevelTest {
     UnitsLevelTest::TearDown();
   }
   CHLOVehicle* Jeep() const { return AsVehicle(g_HLOManager->FindByIdSlow(kJeepId)); }
-  CHLOGrunt* Driver() const {
-    CHLO* o = g_HLOManager->FindByIdSlow(kDriverId);
+  CHLOGrunt* Driver() const { return Soldier(kDriverId); }
+  CHLOGrunt* Soldier(int id) const {
+    CHLO* o = g_HLOManager->FindByIdSlow(id);
     return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
   }
 };
@@ -203,6 +210,81 @@ TEST_F(VehicleLevelTest, WithEveryExitBlockedTheDriverStaysAboardAndAVetoKeepsAn
   g_mayBoard = 1;
   EXPECT_EQ(driver->EnterVehicle(jeep, CREW_PASSENGER, -1, false), 1);
   EXPECT_EQ(jeep->GetCrewRole(driver, nullptr), CREW_PASSENGER);
+}
+
+// A local player's soldier boards the parked jeep and drives it by the
+// player's forward and turn axes under the car dynamics: forward for 3 s
+// gains speed along the heading; a full left turn then turns the heading
+// left at a steady rate and the path closes on itself after one circle.
+TEST_F(VehicleLevelTest, APlayersSoldierDrivesTheParkedJeepByTheAxesUnderCarDynamics) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId));
+  CHLOGrunt* soldier = Soldier(kLeaderId);
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_NE(jeep->car, nullptr);
+  EXPECT_EQ(jeep->followingWaypoints, 0);
+  CLocalPlayer player;
+  player.ControlMode = CONTROL_STEER;
+  soldier->player = &player;
+  soldier->unitFlags |= UNITF_INVULNERABLE;
+  const int savedScreen = ScreenId;
+  ScreenId = 14;
+  ASSERT_EQ(soldier->EnterVehicle(jeep, CREW_DRIVER, 0, false), 1);
+  ASSERT_TRUE(jeep->IsPlayerDriven());
+  ASSERT_TRUE(jeep->PlayerInputLive());
+  RunFrames(15);  // settles on its wheels
+  const CVector3 start = jeep->VehiclePosition();
+  const float heading = jeep->Heading();
+  const CVector3 ahead{std::sin(heading * 0.017453292f), 0.0f, std::cos(heading * 0.017453292f)};
+  // Forward full for 3 s (the axis is negative forwards).
+  player.ForwardAxis = -1.0f;
+  RunFrames(90);
+  const CVector3 straight = jeep->VehiclePosition();
+  const float along = (straight.x - start.x) * ahead.x + (straight.z - start.z) * ahead.z;
+  const float aside = (straight.x - start.x) * ahead.z - (straight.z - start.z) * ahead.x;
+  EXPECT_GT(along, 1000.0f) << "it gained speed along its heading";
+  EXPECT_LT(std::fabs(aside), 0.1f * along);
+  EXPECT_GT(jeep->averagedSpeed, 300.0f);
+  EXPECT_NEAR(jeep->Heading(), heading, 5.0f);
+  // Then full left.
+  player.TurnAxis = -1.0f;
+  RunFrames(30);
+  const CVector3 circleStart = jeep->VehiclePosition();
+  // The heading's turn per second in the next three seconds, and the turn
+  // made until the path comes back.
+  std::vector<float> rates;
+  float last = jeep->Heading();
+  float turned = 0.0f;
+  float closest = 1e30f;
+  bool away = false;
+  for (int second = 0; second < 20 && turned > -400.0f; ++second) {
+    float thisSecond = 0.0f;
+    for (int frame = 0; frame < 30; ++frame) {
+      RunFrames(1);
+      float step = jeep->Heading() - last;
+      while (step > 180.0f) step -= 360.0f;
+      while (step < -180.0f) step += 360.0f;
+      last = jeep->Heading();
+      thisSecond += step;
+      turned += step;
+      const CVector3 p = jeep->VehiclePosition();
+      const float d = std::hypot(p.x - circleStart.x, p.z - circleStart.z);
+      if (d > 600.0f) away = true;
+      if (away && turned < -300.0f) closest = std::min(closest, d);
+    }
+    rates.push_back(thisSecond);
+  }
+  ASSERT_GE(rates.size(), 3u);
+  EXPECT_LT(rates[1], -20.0f) << "the heading turns left";
+  EXPECT_NEAR(rates[2], rates[1], 0.15f * std::fabs(rates[1])) << "at a steady rate";
+  EXPECT_LE(turned, -360.0f) << "one whole circle";
+  EXPECT_LT(closest, 300.0f) << "the path closes on itself";
+  player.TurnAxis = 0.0f;
+  player.ForwardAxis = 0.0f;
+  ScreenId = savedScreen;
+  soldier->player = nullptr;
 }
 
 }  // namespace
