@@ -74,14 +74,14 @@ void CLocalPlayer::ProcessPlayerCommands() {
     }
     if (soldier->vehicle != nullptr) {
       // (c) In a vehicle: leaving it.
-      code = VehicleContextCode(this);
+      code = DetectWorldContext(this);
     } else if ((soldier->unitFlags & UNITF_INTERACTING) != 0 && soldier->interactionPartner != nullptr) {
       // (d) An interaction runs: stop it.
       code = CONTEXT_STOP_INTERACTION;
     } else {
-      // (f)-(i) switches, ladders, exchange objects and locks: with the
-      // vehicles' boarding the vehicle hook answers first.
-      code = VehicleContextCode(this);
+      // (f), (g), (i) switches, ladders and vehicles in reach, then (j) the
+      // squad mates.
+      code = DetectWorldContext(this);
       if (code == CONTEXT_NONE) code = DetectPartners(soldier, &found);
     }
   }
@@ -91,10 +91,12 @@ void CLocalPlayer::ProcessPlayerCommands() {
   if (Down(*this, FIRE) && code != CONTEXT_TREAT_WOUNDED) return;
   switch (code) {
     case CONTEXT_LEAVE_VEHICLE:
+    case CONTEXT_OPERATE_SWITCH:
+    case CONTEXT_CLIMB_LADDER:
     case CONTEXT_ENTER_VEHICLE:
     case CONTEXT_TAKE_SEAT:
     case CONTEXT_LEAVE_SEAT:
-      PerformVehicleContext(this, code);
+      PerformWorldContext(this, code);
       break;
     case CONTEXT_TAKE_FROM_PARTNER:
     case CONTEXT_GIVE_TO_PARTNER:

@@ -31,9 +31,10 @@ enum ContextActionCode : int {
   CONTEXT_FIRST_PERSON_ITEM = 24,
 };
 
-// The vehicle part of the context action (vehicle_context.cpp): the code
-// for a soldier in a vehicle (leave it: 4, or 13 for a fixed gun) or before
-// a boardable vehicle (enter: 7, or 12 for a fixed gun's seat); 0 when none.
-int VehicleContextCode(CLocalPlayer* player);
-// Performs a vehicle code (4, 7, 12, 13); false when it could not.
-bool PerformVehicleContext(CLocalPlayer* player, int code);
+// The cases of the world about the soldier (world_context.cpp): in a
+// vehicle, leaving it (4, or 13 for a fixed gun); on foot, a switch (5), a
+// ladder end (6) or a boardable vehicle (7, or 12 for a fixed gun's seat)
+// in reach; 0 when none.
+int DetectWorldContext(CLocalPlayer* player);
+// Performs one of those codes (4, 5, 6, 7, 12, 13); false when it could not.
+bool PerformWorldContext(CLocalPlayer* player, int code);
