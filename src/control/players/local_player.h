@@ -130,13 +130,10 @@ class CLocalPlayer {
   // may refuse; sound 1878).
   void InventoryKey();
   void InventoryCommands();
-  // The context action of the frame (player_commands.cpp): what ACTION
-  // would do where the soldier stands (the record's contextAction word, 0
-  // for nothing), and, when ACTION was pressed, doing it.  A mission
-  // plug-in may name its own action (event 38; ACTION then raises 19).
+  // The context action of the frame (control/commands/context_actions.cpp):
+  // what ACTION would do now goes into `contextAction` (the prompt shows
+  // it), and ACTION pressed performs it.
   void ProcessPlayerCommands();
-  int DetectContextAction(bool* fromPlugin);
-  void PerformContextAction(int code);
   void TogglePause();
   void ToggleObjectives();
   void ObjectiveScreenInput();
@@ -190,14 +187,19 @@ class CLocalPlayer {
   std::int32_t savedHeadView = 0;
   std::int32_t squadFollowState = 0;
   CHLO* contextTarget = nullptr;
-  // What the detection found beside the code: the switch (5), the ladder
-  // end (6: ladder, end), the seat and role offered (7, 12).
+  // What the world's detection found beside the code: the switch (5), the
+  // ladder end (6: ladder, end), the seat and role offered (7, 12).
   void* contextSwitch = nullptr;
   std::int32_t contextLadder[2] = {-1, 0};
   std::int32_t contextSeat = -1;
   std::int32_t contextRole = 3;
   void* menus[3] = {};
+  // The give/take partner and its id (the pointer is used only while the
+  // id still names it: the partner may be deleted while the pop-up is open).
   CHLOGrunt* giveTakePartner = nullptr;
+  std::int32_t giveTakePartnerId = -1;
+  // Set when the goggles were switched in the inventory pop-up's opening.
+  std::int32_t goggleToggled = 0;
   std::int32_t InventoryPopup = 0;
   std::int32_t GiveTakePopup = 0;
   std::int32_t VehiclePopup = 0;
