@@ -929,6 +929,7 @@ class CHLOGrunt : public CUnit {
   AnimSet* calmVariation = nullptr;     // the calm idle variation playing, or null
   std::int32_t playedState = -1;        // the state whose animation channel 0 plays
   std::int32_t playedGroup = 0;
+  std::int32_t playedUpperState = -1;   // the upper-body state whose animation channel 1 plays
   std::int32_t animSet = 0;             // SoldierAnimSet
   // What the hand's animation set found in hand: a COMBAT KNIFE (its walks
   // replace the pistol set's), and the weapon record of a weapon.
