@@ -112,6 +112,10 @@ class UnitsLevelFightTest : public UnitsLevelTest {
   }
   // Runs the fight from the level's start, writing the trace.
   void Run() {
+    // The units the scenario puts to rest take no part.
+    if (auto resting = scenario_.find("resting"); resting != scenario_.end())
+      for (float id : resting->second)
+        if (CHLO* o = g_HLOManager->FindByIdSlow(static_cast<int>(id))) o->SetActive(0);
     SeedRandomTables(static_cast<std::uint32_t>(Value("seed")));
     ResetWeaponChoiceGlobals();
     LinkWaypointSquads();

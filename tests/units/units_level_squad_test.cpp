@@ -199,7 +199,11 @@ TEST_F(UnitsLevelSquadTest, UnderHoldPositionTheSquadStaysPut) {
     for (std::size_t i = 0; i < squad_.size(); ++i)
       if (squad_[i]->Id == t.id) worst = std::max(worst, std::hypot(t.x - start[i].x, t.z - start[i].z));
   EXPECT_LT(worst, Value("hold_reach"));
-  EXPECT_TRUE(events.empty());
+  // No waypoint event of the squad (the level's patrol jeep goes on round its loop).
+  int squadEvents = 0;
+  for (const auto& e : events)
+    for (CHLOGrunt* s : squad_) squadEvents += e[2] == s->Id ? 1 : 0;
+  EXPECT_EQ(squadEvents, 0);
 }
 
 }  // namespace

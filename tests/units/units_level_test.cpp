@@ -35,7 +35,8 @@ TEST_F(UnitsLevelTest, TheSquadThePrisonerAndTheGuardsStandInTheirUniformsWithou
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   EXPECT_EQ(slotsFilled_, 218);
   EXPECT_EQ(Soldiers(0).size(), 4u);
-  EXPECT_EQ(Soldiers(1).size(), 6u);
+  // Six guards on their rounds and the patrol jeep's driver.
+  EXPECT_EQ(Soldiers(1).size(), 7u);
   EXPECT_EQ(Soldiers(2).size(), 1u);
   std::map<int, const char*> uniform = {{0, "UniformSquad"}, {1, "UniformGuard"}, {2, "UniformPrisoner"}};
   for (CHLOGrunt* s : Soldiers()) {
@@ -89,7 +90,7 @@ TEST_F(UnitsLevelTest, TheSchedulerCountsTheSoldiersOfOtherSidesNearThePlayersSo
   const std::vector<CHLOGrunt*> squad = Soldiers(0);
   const std::vector<CHLOGrunt*> guards = Soldiers(1);
   const std::vector<CHLOGrunt*> prisoner = Soldiers(2);
-  ASSERT_EQ(guards.size(), 6u);
+  ASSERT_EQ(guards.size(), 7u);
   ASSERT_EQ(prisoner.size(), 1u);
   CHLOGrunt* player = squad[0];
   const CVector3 at = player->GetPosition();
@@ -103,6 +104,7 @@ TEST_F(UnitsLevelTest, TheSchedulerCountsTheSoldiersOfOtherSidesNearThePlayersSo
   place(guards[3], -4000, 0, -5000);
   place(guards[4], 20000, 0, 0);
   place(guards[5], 0, 0, -30000);
+  place(guards[6], 0, 0, 40000);  // the patrol jeep's driver: far off too
   place(prisoner[0], 500, 0, 500);  // another side: counted
   g_HLOScheduler->Update();
   EXPECT_EQ(g_HLOScheduler->enemiesNearPlayer, 0u) << "no local player has a soldier";

@@ -322,7 +322,11 @@ TEST_F(SavedGameLevel, ACheckpointKeepsTheStateInMemoryAndWritesNoFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), files);
   EXPECT_EQ(g_MessageList->GetMessageCount(), messages + 1);
   EXPECT_TRUE(g_Game->IsSaveValid());
-  EXPECT_EQ(g_Game->Header().counts.soldiers, static_cast<std::uint16_t>(Units().size()));
+  int soldiers = 0, vehicles = 0;
+  for (CUnit* u : Units()) (u->Kind == HLO_VEHICLE ? vehicles : soldiers) += 1;
+  EXPECT_EQ(g_Game->Header().counts.soldiers, static_cast<std::uint16_t>(soldiers));
+  EXPECT_EQ(g_Game->Header().counts.vehicles, static_cast<std::uint16_t>(vehicles));
+  EXPECT_GT(vehicles, 0) << "the level's jeeps";
 }
 
 TEST_F(SavedGameLevel, MissionsFiveTwelveAndFourteenStartedDirectlyAreNotSaved) {

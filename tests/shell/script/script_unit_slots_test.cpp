@@ -252,8 +252,9 @@ TEST_F(ScriptLevelTest, OrdersWaypointsAndRoutes) {
   s->action = ACTION_HOLD_POSITION;
   UnitSlots.UnitGoToWaypoint(123, 7);
   EXPECT_EQ(s->waypoint, 7);
-  UnitSlots.UnitGoToWaypoint(123, 19);
-  EXPECT_EQ(s->waypoint, 7) << "the level has nineteen waypoints";
+  const int waypoints = g_EnvWaypoints->Count();
+  UnitSlots.UnitGoToWaypoint(123, waypoints);
+  EXPECT_EQ(s->waypoint, 7) << "the level has " << waypoints << " waypoints";
   UnitSlots.UnitGoToWaypoint(123, -1);
   EXPECT_EQ(UnitSlots.ObjectHasWaypoint(123), 0);
   EXPECT_EQ(UnitSlots.ObjectGetWaypoint(123), -1);
@@ -365,6 +366,11 @@ TEST_F(ScriptLevelTest, HealthDeathAndKills) {
   // 254: side 1 keeps guards in play until all are dead.
   EXPECT_EQ(UnitSlots.SideIsOutOfPlay(1), 0);
   for (CHLOGrunt* s : Soldiers(1)) s->health = 0.0f;
+  // The patrol jeep is a unit of side 1 too.
+  for (CHLO* o = g_HLOManager->FirstActive(1, HLO_VEHICLE); o != nullptr; o = o->Next) {
+    EXPECT_EQ(UnitSlots.SideIsOutOfPlay(1), 0) << "a vehicle of the side is still in play";
+    static_cast<CUnit*>(o)->health = 0.0f;
+  }
   EXPECT_EQ(UnitSlots.SideIsOutOfPlay(1), 1);
   EXPECT_EQ(UnitSlots.SideIsOutOfPlay(0), 0);
 }

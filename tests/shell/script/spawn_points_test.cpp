@@ -112,12 +112,13 @@ TEST_F(SpawnChooserTest, APointEightThousandUnitsAwayRaisesNothing) {
 TEST_F(SpawnChooserTest, RoomCountsTheLocalSidesLivingUnits) {
   ASSERT_TRUE(loaded_);
   MakePoints(0);
-  // 16 - 0 spawned - 4 living squad soldiers = 12: a point of 13 has no room.
-  Spawn.SpawnPointSet(1, -300.0f, 0.0f, -700.0f, 13, -1, 2);
+  // 16 - 0 spawned - 5 living units of the side (the squad's four soldiers
+  // and its parked jeep) = 11: a point of 12 has no room.
+  Spawn.SpawnPointSet(1, -300.0f, 0.0f, -700.0f, 12, -1, 2);
   Pass();
   EXPECT_EQ(Chosen(), std::vector<int>{0});
   Spawn.SpawnPointEnable(0, 0);
-  Spawn.SpawnPointSet(1, -300.0f, 0.0f, -700.0f, 12, -1, 2);
+  Spawn.SpawnPointSet(1, -300.0f, 0.0f, -700.0f, 11, -1, 2);
   Wait(16);
   Pass();
   EXPECT_EQ(Chosen(), (std::vector<int>{0, 1}));
