@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "control/keymap/developer_keys.h"
+#include "units/vehicle/vehicle.h"
 #include "control/players/local_player_table.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
@@ -114,6 +115,7 @@ constexpr Action kActions[] = {
     {"Kill the selected Grunt", KillSelectedGrunt},
     {"Successful completion of mission", MissionSucceeded},
     {"Toggle Cheat Input On", CheatInputOn},
+    {"Toggle vehicle state info", ToggleVehicleDebugDisplay},
     // The rows whose action does nothing.
     {"Toggle Rendering", Nothing},
     {"Write player state", Nothing},

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "control/commands/context_prompt.h"
+#include "units/vehicle/vehicle.h"
 #include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/layout/hud_layout.h"
@@ -113,6 +114,7 @@ void DrawViewOverlays(int views) {
       overlay->DrawNightVision(rect, false);
       overlay->Draw(&rect);
     }
+    if (VehicleDebugDisplay()) DrawVehiclesDebugInfo(g_MainFont);
     if (CLocalPlayer* player = g_LocalPlayers.Get(v)) {
       DrawPlayerHud(player);
       DrawPlayerContextPrompt(player);

@@ -85,6 +85,7 @@
 #include "world/timing/timed_callback_list.h"
 #include "shell/mission/mission.h"
 #include "units/base/scenery_save_tails.h"
+#include "units/vehicle/vehicle_save_tail.h"
 #include "units/door/door.h"
 #include "units/factory/hlo_factory.h"
 #include "units/items/strike_list.h"
@@ -410,6 +411,7 @@ int GameInitialise() {
   SetDoorStateUpdate(UnlockedDoorUpdate);
   // Saved games keep the doors' poses and the scenery's health.
   InstallScenerySaveTails();
+  InstallVehicleSaveTail();
   InstallSoldierCameraReader();
   InstallSavedGameFunctions();
   TraceStep("25 object factory callbacks");

@@ -269,6 +269,12 @@ class CHLOGrunt : public CUnit {
   // The movement event and, when allowed, the soldier placed 100 from the point facing the rotation.
   int RequestStateAt(int event, const CVector3& point, const CVector3& rotation);
   class CSwitch* FindUsableSwitch();
+  // The door within 200 of the point 100 in front of the soldier (the
+  // nearest): opened when shut, shut when open; null when none is there.
+  class CHLODoor* UseNearbyDoor();
+  // An open door farther than 200 from the soldier shuts; a shut one whose
+  // open point lies within 200 of it opens.
+  void UpdateDoorByDistance(class CHLODoor* door);
   bool IsDeadAndExpired() const;
   bool IsRecentlyDead() const;
   bool IsJustKilled() const;

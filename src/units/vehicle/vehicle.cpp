@@ -206,13 +206,7 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
     const bool goat = IsGoat();
     Instance->SetCollidable(!goat, false);
     Instance->SetVisible(!goat, false);
-    if (CAnimObject* anim = dynamic_cast<CAnimObject*>(Instance); anim != nullptr && (vehicleFlags & VEHF_PHYSICS)) {
-      if (flying) {
-        jetExhausts[0] = anim->FindConnector(HashString("CONNECTOR_EXHAUST01"));
-        jetExhausts[1] = anim->FindConnector(HashString("CONNECTOR_EXHAUST02"));
-      }
-      exhaust = anim->FindConnector(HashString("CONNECTOR_EXHAUST"));
-    }
+    // (the exhaust connectors are found once the body has its physics)
   }
   // 18. The hit callback: the body's collisions become pending damage.
   if (Instance != nullptr) Instance->SetHitCallback(&CHLOVehicle::BodyHitCallback);
@@ -255,7 +249,16 @@ void CHLOVehicle::MakeWeapons() {
     weaponConnectors[i] = anim->GetConnectorObject(connector);
     jointOverrides[2 * i].Joint = connector;
     jointOverrides[2 * i + 1].Joint = connector;
+    // Both the yaw and the pitch turn the weapon's connector joint.
+    if (const CEnvObject* joint = anim->GetConnectorObject(connector)) {
+      skeletonJoints[2 * i].JointHash = joint->NameHash;
+      skeletonJoints[2 * i + 1].JointHash = joint->NameHash;
+      skeletonJoints[2 * i].Matrix.SetIdentity();
+      skeletonJoints[2 * i + 1].Matrix.SetIdentity();
+    }
   }
+  // (a helicopter's rotors turn through the drive's own joint records)
+  if (anim != nullptr && anim->GetJointSpinner() == nullptr) anim->SetJointOverrides(skeletonJoints);
   for (int a = 0; a < kVehicleMaxWeapons && weaponCount > 1; ++a)
     for (int b = a + 1; b < kVehicleMaxWeapons; ++b)
       if (weaponConnectors[a] != nullptr && weaponConnectors[a] == weaponConnectors[b]) vehicleFlags |= VEHF_SHARED_CONNECTOR;
@@ -312,6 +315,10 @@ CHLOVehicle::~CHLOVehicle() {
     for (int i = 0; i < weaponCount; ++i)
       if (weapons[i] != nullptr) weapons[i]->holder = nullptr;
   MEM_DELETE_ARRAY weapons;
+  FreeEffects();
+  // The skeleton no longer reads the mounts' joints of a vehicle that is gone.
+  if (auto* anim = dynamic_cast<CAnimObject*>(Instance); anim != nullptr && anim->JointOverrides == skeletonJoints)
+    anim->SetJointOverrides(nullptr);
   if (convoyLeader != nullptr && convoyLeader->convoyFollower == this) convoyLeader->convoyFollower = nullptr;
   if (convoyFollower != nullptr && convoyFollower->convoyLeader == this) convoyFollower->convoyLeader = nullptr;
   FreeDynamics();
@@ -423,6 +430,14 @@ void CHLOVehicle::BuildDynamics() {
   Instance->SetDynamic();
   vehicleFlags |= VEHF_PHYSICS;
   dynamicsInWorld = made;
+  // The exhaust connectors of a body under physics.
+  if (CAnimObject* anim = dynamic_cast<CAnimObject*>(Instance)) {
+    if (flying) {
+      jetExhausts[0] = anim->FindConnector(HashString("CONNECTOR_EXHAUST01"));
+      jetExhausts[1] = anim->FindConnector(HashString("CONNECTOR_EXHAUST02"));
+    }
+    exhaust = anim->FindConnector(HashString("CONNECTOR_EXHAUST"));
+  }
 }
 
 void CHLOVehicle::FreeDynamics() {
@@ -589,7 +604,7 @@ void CHLOVehicle::SetActive(int flag) {
   const bool was = (Flags & HLOF_ACTIVE) != 0;
   if (was != (flag != 0)) {
     CUnit::SetActive(flag);
-    if (dynamicsInWorld != nullptr) dynamicsInWorld->SetEnabled(flag != 0 ? 1 : 0);
+    if (!wrecked) EnablePhysics(flag != 0);
   }
   if (g_SoundManager == nullptr) return;
   if ((Flags & HLOF_ACTIVE) == 0) {

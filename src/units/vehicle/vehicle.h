@@ -23,12 +23,16 @@
 #include <vector>
 
 #include "render/geometry/vector3.h"
+#include "world/animation/anim_object.h"
 #include "units/base/unit.h"
 #include "units/vehicle/vehicle_messages.h"
 
 class CAnimObject;
 class CDynamicsObject;
 class CEnvInstance;
+class CEnvObject;
+class CFont;
+struct ParticleEmitter;
 class CSoundBank;
 class CCarDynamics;
 class CDriveDynamics;
@@ -226,6 +230,28 @@ class CHLOVehicle : public CUnit {
   // and 0 for level 4 (immobile).
   float DamageFactor() const;
 
+  // --- Effects (vehicle_effects.cpp) ------------------------------------------------------
+  // The per-frame effects: exhaust puffs every 0.25 s while crewed, the
+  // running gear's smoke by its damage level, the jets of aeroplanes and
+  // rockets.
+  void UpdateEffects();
+  // The wreck's fire (the smoke emitter, or a free one, at density 0.7) and
+  // its smoke column, each running for `duration` seconds.
+  void StartWreckFire(float duration);
+  void StartWreckSmoke(float duration);
+  // Gives the emitters back to the level's list.
+  void FreeEffects();
+  // Wheels, extra instances and the dynamics object on or off with the
+  // vehicle's activity.
+  void EnablePhysics(bool on);
+  // The body becomes the wreck (the wreck template swapped in, the running
+  // gear stopped) without a blast, a sound or an event: a saved wreck loaded.
+  void BecomeWreckQuietly();
+  // The developer's state display: its lines in order, and drawn above the
+  // vehicle (false, nothing drawn, when that point is off the screen).
+  std::vector<std::string> DebugInfoLines() const;
+  bool DrawDebugInfo(CFont* font);
+
   // --- Weapon mounts (vehicle_weapons.cpp) ------------------------------------------------
   // The mount's limits; true for full traverse (a range of 360, or the
   // full-traverse flag): the yaw then wraps instead of stopping.
@@ -303,6 +329,9 @@ class CHLOVehicle : public CUnit {
   std::int32_t exhaust = -1;
   float exhaustTimer = 0.0f;
   CEnvObject* weaponConnectors[kVehicleMaxWeapons] = {};
+  // The mounts' joints as the body's skeleton takes them (two per mount, as
+  // jointOverrides): the named joint turned by the record's matrix.
+  JointOverride skeletonJoints[2 * kVehicleMaxWeapons];
   CWeapon* mainCannon = nullptr;
   float smallBlastTimer = 0.0f;
   float speedRing[8] = {};
@@ -315,6 +344,13 @@ class CHLOVehicle : public CUnit {
   float bailOutStep = 3.14159265f / 3.0f;
   std::uint8_t vehicleFlags = 0;
   void* smokeEmitter = nullptr;
+  // The wreck's smoke column (the second emitter) and the exhaust puffs made.
+  void* wreckSmokeEmitter = nullptr;
+  int exhaustPuffs = 0;
+  // The template the body is not showing: the wreck until the swap, then
+  // the intact body (Reset swaps back).
+  CEnvObject* otherModel = nullptr;
+  std::uint32_t otherTexture = 0;
 
   // Beyond the record: the propulsion type, the crew and weapon counts, the
   // top speed of the state, the explosion time, the activity word, the
@@ -379,6 +415,8 @@ class CHLOVehicle : public CUnit {
   float MountRate(int weapon, float remaining) const;
   bool TargetOnAimLine(int weapon, const CHLO* target) const;
   void BoardPlacementCrew(bool keepMissing);
+  // Swaps the wreck template in (or, after the swap, the intact one back).
+  void SwapWreckModel();
 };
 
 // Where the host's vehicle messages go: the session layer by default; a
@@ -387,6 +425,17 @@ using VehicleMessageSink = void (*)(CNetMessage& message);
 void SetVehicleMessageSink(VehicleMessageSink sink);
 void SendDamage(CNetMessage&& message);
 void SendDamage(CNetMessage& message);
+
+// The density of a smoke emitter a vehicle runs (how often it puffs: 1 puffs
+// every 0.1 to 0.3 s, lower values less often).
+void SetEmitterDensity(ParticleEmitter* emitter, float density);
+float EmitterDensity(const ParticleEmitter* emitter);
+// The developer toggle "Toggle vehicle state info", and the display of
+// every vehicle while it is on (drawn over the current view).
+void SetVehicleDebugDisplay(bool on);
+bool VehicleDebugDisplay();
+void ToggleVehicleDebugDisplay();
+void DrawVehiclesDebugInfo(CFont* font);
 
 // Makes the weapons of every vehicle made while a level loaded (the level's
 // stored octree is read by then, so their visuals keep its numbering).

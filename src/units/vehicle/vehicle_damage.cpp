@@ -23,6 +23,10 @@
 
 namespace {
 
+// How long a wreck burns and smokes (s).
+constexpr float kWreckFireSeconds = 45.0f;
+constexpr float kWreckSmokeSeconds = 30.0f;
+
 constexpr float kRadToDeg = 57.29578f;
 constexpr std::uint32_t kFirstBlast = 31514;
 constexpr std::uint32_t kFinalBlast = 23322;
@@ -248,8 +252,13 @@ void CHLOVehicle::FinalStage(bool killCrew, float blastScale, bool final) {
     s->vehicle = nullptr;
     crew[i] = nullptr;
   }
+  SwapWreckModel();
   wrecked = true;
-  stateEntryTime = UnitGameTime();
+  if (!final) {
+    stateEntryTime = UnitGameTime();
+    StartWreckFire(kWreckFireSeconds);
+    StartWreckSmoke(kWreckSmokeSeconds);
+  }
   if (Instance != nullptr) {
     Instance->SetCollidable(true, false);
     Instance->SetVisible(true, false);
@@ -257,9 +266,17 @@ void CHLOVehicle::FinalStage(bool killCrew, float blastScale, bool final) {
 }
 
 void CHLOVehicle::Reset() {
+  // The intact body again, its running gear shown, the smoke given back.
+  if (wrecked) {
+    SwapWreckModel();
+    for (int i = 0; i < wheelCount; ++i)
+      if (wheels[i] != nullptr) wheels[i]->Enable();
+    for (int i = 0; i < extraInstanceCount; ++i)
+      if (extraInstances[i] != nullptr) extraInstances[i]->Enable();
+  }
   wrecked = false;
   destroyed = false;
-  emitterIds[0] = emitterIds[1] = -1;
+  FreeEffects();
   pendingHitDamage = 0.0f;
   pendingHitCauser = nullptr;
   health = GetMaxHealth();

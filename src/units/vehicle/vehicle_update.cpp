@@ -403,6 +403,8 @@ void CHLOVehicle::Update() {
       if (flying) FlyingWeaponStep();
     }
   }
+  // 13. The effects.
+  UpdateEffects();
   // 14. The dying phase.
   if (IsDying()) {
     if (UnitGameTime() >= explosionTime) {
@@ -438,6 +440,7 @@ void CHLOVehicle::ClientUpdate() {
       }
     }
   }
+  UpdateEffects();
   if (IsDying() && UnitGameTime() >= explosionTime) {
     Flags &= ~kDyingObjectFlag;
     FinalStage(true, 1.0f, false);

@@ -139,8 +139,19 @@ void CHLOVehicle::UpdateWeaponAim(float dt) {
     current = rate < 0.0f ? wanted : Approach(current, wanted, dt * rate);
     jointOverrides[r].Active = 1;
   }
-  if (turning && Instance != nullptr && dynamic_cast<CAnimObject*>(Instance) != nullptr)
-    NotBuiltYet("vehicle weapon mounts: the joints turned on the skeleton");
+  if (!turning) return;
+  // The joints on the skeleton: about the vertical by minus the yaw, about
+  // the side axis by the pitch.
+  for (int r = 0; r < 2 * kVehicleMaxWeapons && r / 2 < weaponCount; ++r) {
+    JointOverride& j = skeletonJoints[r];
+    if (j.JointHash == 0 || jointOverrides[r].Active == 0) continue;
+    j.Matrix.SetIdentity();
+    if (r % 2 == 0)
+      j.Matrix.RotateY(-currentAngles[r].x);
+    else
+      j.Matrix.RotateX(currentAngles[r].z);
+    j.Active = 1;
+  }
 }
 
 void CHLOVehicle::AimAtTarget(int weapon) {

@@ -9,13 +9,22 @@
 #include <vector>
 
 #include "control/players/local_player.h"
+#include "foundation/byte_reader.h"
+#include "foundation/text/hash.h"
+#include "shell/game/object_records.h"
 #include "menus/screens/screen_manager.h"
 #include "units/base/unit_events.h"
 #include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "units/vehicle/vehicle.h"
+#include "units/vehicle/vehicle_save_tail.h"
 #include "units/vehicle/vehicle_states.h"
+#include "world/animation/anim_object.h"
+#include "world/effects/particle_emitters.h"
+#include "world/environment/env_object.h"
+#include "world/environment/environment.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
@@ -285,6 +294,224 @@ TEST_F(VehicleLevelTest, APlayersSoldierDrivesTheParkedJeepByTheAxesUnderCarDyna
   player.ForwardAxis = 0.0f;
   ScreenId = savedScreen;
   soldier->player = nullptr;
+}
+
+
+// --- Effects, the wreck and the saved record --------------------------------------------
+
+TEST_F(VehicleLevelTest, ACrewedJeepPuffsExhaustEveryQuarterSecondAndSmokesByItsRunningGearsDamage) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  CHLOVehicle* jeep = Jeep();
+  CHLOVehicle* parked = AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId));
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(parked, nullptr);
+  ASSERT_GE(jeep->exhaust, 0) << "the exhaust connector of a body under physics";
+  // A puff at the first 33 ms frame at or past each quarter second: every
+  // eighth frame.
+  std::vector<int> puffFrames;
+  for (int frame = 0; frame < 80; ++frame) {
+    const int before = jeep->exhaustPuffs;
+    RunFrames(1);
+    if (jeep->exhaustPuffs != before) puffFrames.push_back(frame);
+  }
+  ASSERT_GE(puffFrames.size(), 9u);
+  for (std::size_t i = 1; i < puffFrames.size(); ++i) EXPECT_EQ(puffFrames[i] - puffFrames[i - 1], 8) << i;
+  EXPECT_EQ(parked->exhaustPuffs, 0) << "no crew, no exhaust";
+  // Smoke by the damage level: 0.5 at level 3, following the level.
+  EXPECT_EQ(jeep->smokeEmitter, nullptr);
+  struct Case {
+    int level;
+    float density;
+  } cases[] = {{3, 0.5f}, {1, 0.1f}, {4, 0.7f}, {2, 0.3f}};
+  for (const Case& c : cases) {
+    jeep->damageLevels[0] = static_cast<std::uint8_t>(c.level);
+    RunFrames(1);
+    auto* smoke = static_cast<ParticleEmitter*>(jeep->smokeEmitter);
+    ASSERT_NE(smoke, nullptr) << c.level;
+    EXPECT_NEAR(EmitterDensity(smoke), c.density, 1e-4f) << c.level;
+    EXPECT_EQ(smoke->Instance, jeep->Instance);
+    EXPECT_NE(smoke->Flags & PEF_RUNNING, 0u);
+    EXPECT_EQ(g_ParticleEmitters->Get(jeep->emitterIds[0]), smoke);
+  }
+  // Repaired, the emitter goes back to the list.
+  auto* smoke = static_cast<ParticleEmitter*>(jeep->smokeEmitter);
+  jeep->Reset();
+  EXPECT_EQ(jeep->smokeEmitter, nullptr);
+  EXPECT_EQ(jeep->emitterIds[0], -1);
+  EXPECT_EQ(smoke->Flags & (PEF_RUNNING | PEF_TAKEN), 0u);
+}
+
+TEST_F(VehicleLevelTest, ADestroyedJeepBecomesABurningWreckAndAResetBringsTheJeepBack) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  CHLOVehicle* jeep = Jeep();
+  CHLOGrunt* driver = Driver();
+  ASSERT_EQ(driver->vehicle, jeep);
+  const CEnvObject* intact = jeep->Instance->Template;
+  jeep->ApplyDamage(jeep->health + 1.0f, nullptr, true, 1.0f, false);
+  EXPECT_TRUE(jeep->IsDying());
+  RunFrames(15);  // the explosion comes 0.2 to 0.4 s after death
+  ASSERT_TRUE(jeep->wrecked);
+  EXPECT_FALSE(jeep->IsDying());
+  const CEnvObject* wreck = g_Environment->FindObjectByName("Jeep01_Wreck");
+  ASSERT_NE(wreck, nullptr);
+  EXPECT_EQ(jeep->Instance->Template, wreck);
+  EXPECT_LE(driver->health, 0.0f) << "the crew dies with the jeep";
+  EXPECT_EQ(driver->vehicle, nullptr);
+  // The wreck's fire (the smoke emitter, density 0.7, 45 s) and smoke column (30 s).
+  auto* fire = static_cast<ParticleEmitter*>(jeep->smokeEmitter);
+  auto* column = static_cast<ParticleEmitter*>(jeep->wreckSmokeEmitter);
+  ASSERT_NE(fire, nullptr);
+  ASSERT_NE(column, nullptr);
+  EXPECT_NE(fire, column);
+  EXPECT_NEAR(EmitterDensity(fire), 0.7f, 1e-4f);
+  EXPECT_FLOAT_EQ(fire->RunningTime, 45.0f);
+  EXPECT_FLOAT_EQ(column->RunningTime, 30.0f);
+  EXPECT_EQ(column->Type, 11);
+  EXPECT_EQ(g_ParticleEmitters->Get(jeep->emitterIds[1]), column);
+  // Reset: the intact body again, the emitters given back.
+  jeep->Reset();
+  EXPECT_FALSE(jeep->wrecked);
+  EXPECT_EQ(jeep->Instance->Template, intact);
+  EXPECT_EQ(jeep->emitterIds[0], -1);
+  EXPECT_EQ(jeep->emitterIds[1], -1);
+  EXPECT_EQ(column->Flags & (PEF_RUNNING | PEF_TAKEN), 0u);
+}
+
+TEST_F(VehicleLevelTest, TheJeepsSavedRecordBringsBackItsCrewStateAndDamage) {
+  ASSERT_TRUE(loaded_);
+  InstallVehicleSaveTail();
+  RunFrames(1);
+  CHLOVehicle* jeep = Jeep();
+  CHLOGrunt* driver = Driver();
+  ASSERT_EQ(jeep->GetDriver(), driver);
+  jeep->damageLevels[0] = 2;
+  jeep->damageLevels[1] = 1;
+  jeep->SetMaxThrottle(0.5f);
+  RunFrames(20);
+  const int state = jeep->GetState();
+  const int following = jeep->followingWaypoints;
+  const int waypoint = jeep->waypoint;
+  ByteWriter out;
+  SaveObject(jeep, out);
+  ASSERT_EQ(out.Data().size(), SaveRecordSize(HLO_VEHICLE));
+  // Everything changed: the driver out, repaired, stopped.
+  ASSERT_EQ(driver->ExitVehicle(true, true), 1);
+  jeep->damageLevels[0] = jeep->damageLevels[1] = 0;
+  jeep->SetMaxThrottle(1.0f);
+  jeep->StopFollowingWaypoints(false);
+  ByteReader in(out.Data().data(), out.Data().size());
+  ASSERT_TRUE(LoadObject(jeep, in));
+  EXPECT_EQ(jeep->GetDriver(), driver);
+  EXPECT_EQ(driver->vehicle, jeep);
+  int seat = -1;
+  EXPECT_EQ(jeep->GetCrewRole(driver, &seat), CREW_DRIVER);
+  EXPECT_EQ(seat, 0);
+  EXPECT_EQ(driver->Instance->TransformMode, TRANSFORMMODE_CONNECTORRELATIVE);
+  EXPECT_EQ(jeep->damageLevels[0], 2);
+  EXPECT_EQ(jeep->damageLevels[1], 1);
+  EXPECT_FLOAT_EQ(jeep->maxThrottle, 0.5f);
+  EXPECT_EQ(jeep->GetState(), state);
+  EXPECT_EQ(jeep->followingWaypoints, following);
+  EXPECT_EQ(jeep->waypoint, waypoint);
+  // Words out of range in a damaged save are taken as sound values.
+  std::vector<std::uint8_t> bad = out.Data();
+  const std::size_t tail = (kObjectBlockWords + kUnitBlockWords) * 4;
+  auto put = [&](int word, std::uint32_t v) {
+    for (int b = 0; b < 4; ++b) bad[tail + static_cast<std::size_t>(word) * 4 + b] = static_cast<std::uint8_t>(v >> (8 * b));
+  };
+  put(0, 99999);       // a driver id that names nobody
+  put(8, 7);           // following mode
+  put(9, 999);         // state
+  put(11, 0x00FFC8FF); // damage levels 255, 200, 255
+  ByteReader badIn(bad.data(), bad.size());
+  ASSERT_TRUE(LoadObject(jeep, badIn));
+  EXPECT_EQ(jeep->GetDriver(), nullptr);
+  EXPECT_EQ(driver->vehicle, nullptr);
+  EXPECT_EQ(jeep->followingWaypoints, 0);
+  EXPECT_EQ(jeep->GetState(), state);
+  EXPECT_EQ(jeep->damageLevels[0], 4);
+  EXPECT_EQ(jeep->damageLevels[1], 4);
+}
+
+TEST_F(VehicleLevelTest, ASavedWreckIsAWreckAgainWhenLoaded) {
+  ASSERT_TRUE(loaded_);
+  InstallVehicleSaveTail();
+  RunFrames(1);
+  CHLOVehicle* jeep = Jeep();
+  const CEnvObject* intact = jeep->Instance->Template;
+  jeep->ApplyDamage(jeep->health + 1.0f, nullptr, true, 1.0f, false);
+  RunFrames(15);
+  ASSERT_TRUE(jeep->wrecked);
+  ByteWriter out;
+  SaveObject(jeep, out);
+  jeep->Reset();
+  ASSERT_EQ(jeep->Instance->Template, intact);
+  const int blasts = jeep->blastCount;
+  ByteReader in(out.Data().data(), out.Data().size());
+  ASSERT_TRUE(LoadObject(jeep, in));
+  EXPECT_TRUE(jeep->wrecked);
+  EXPECT_TRUE(jeep->destroyed);
+  EXPECT_NE(jeep->Instance->Template, intact);
+  EXPECT_EQ(jeep->blastCount, blasts) << "quietly: no blast";
+}
+
+TEST_F(VehicleLevelTest, TheDebugDisplayListsTheJeepsStateInItsOrder) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  const std::vector<std::string> lines = Jeep()->DebugInfoLines();
+  const char* const prefixes[] = {"Unique ID: 130", "Rot : ", "Pos : ", "Dest : ", "Time/Time to move off: ",
+                                  "Destination is a waypoint", "Movement State : ", "Action : 1", "Waypoint : ",
+                                  "Life : 1000", "Speed : ", "Turn Speed : ", "Acceleration : ", "Throttle Pos : ",
+                                  "Max Throttle Pos : ", "Direction : ", "Player Num: 1", "Player Can Embark: 1"};
+  ASSERT_GE(lines.size(), std::size(prefixes));
+  for (std::size_t i = 0; i < std::size(prefixes); ++i)
+    EXPECT_EQ(lines[i].rfind(prefixes[i], 0), 0u) << i << ": " << lines[i];
+  // One line per weapon, then the (empty) goat line.
+  EXPECT_EQ(lines[lines.size() - 2].rfind("Weapon (0): surfaceToAir: ", 0), 0u);
+  EXPECT_EQ(lines.back(), "");
+}
+
+// A weapon mount turns its joint on the vehicle's skeleton: the mount's
+// joint records name the joint, the aim turns it (here the parked jeep's
+// gunner's seat stands for the mount's joint: the level's weapons hang on
+// no joint of their own).
+TEST_F(VehicleLevelTest, AWeaponMountsAimTurnsItsJointOnTheSkeleton) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId));
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(jeep->GetWeapon(0), nullptr);
+  auto* anim = dynamic_cast<CAnimObject*>(jeep->Instance);
+  ASSERT_NE(anim, nullptr);
+  const int mount = anim->FindConnector(HashString("CONNECTOR_SEAT_GUNNER"));
+  ASSERT_GE(mount, 0);
+  for (int r : {0, 1}) jeep->skeletonJoints[r].JointHash = anim->GetConnectorObject(mount)->NameHash;
+  EXPECT_EQ(anim->JointOverrides, jeep->skeletonJoints) << "the skeleton takes the mounts' joints";
+  RunFrames(15);
+  const float heading = jeep->Heading();
+  auto facing = [&] {
+    anim->EvaluatePose();
+    const CMatrix* m = anim->GetConnectorWorldMatrix(mount);
+    return std::atan2(m->m[2][0], m->m[2][2]) * 57.29578f;
+  };
+  auto wrapped = [](float a) {
+    while (a > 180.0f) a -= 360.0f;
+    while (a < -180.0f) a += 360.0f;
+    return a;
+  };
+  const float before = facing();
+  // 90 degrees to the side at 60 degrees a second: 1.5 s and a little.
+  jeep->SetAimAngles(0, CVector3{0.0f, 90.0f, 0.0f}, false);
+  RunFrames(60);
+  EXPECT_NEAR(jeep->GetCurrentAim(0).y, 90.0f, 0.01f);
+  EXPECT_NEAR(jeep->Heading(), heading, 1.0f) << "the jeep itself stood still";
+  EXPECT_NEAR(std::fabs(wrapped(facing() - before)), 90.0f, 2.0f);
+  // And back.
+  jeep->SetAimAngles(0, CVector3{0.0f, 0.0f, 0.0f}, false);
+  RunFrames(60);
+  EXPECT_NEAR(wrapped(facing() - before), 0.0f, 2.0f);
 }
 
 }  // namespace
