@@ -130,8 +130,12 @@ void ApplyObjectBlock(CHLO* o, const ObjectBlock& b) {
   o->OrderKey = static_cast<std::int8_t>(b.orderKey);
   o->TakesGroundLights = static_cast<std::int32_t>(b.takesLights);
   if (o->Instance != nullptr) {
-    o->PlaceAt(b.position, 0, 1, 0, 0);
-    o->SetRotation(b.rotation);
+    // An object riding on a connector (a soldier in its seat, seated by its
+    // vehicle's record) keeps the place its seat gives it.
+    if (o->Instance->TransformMode != TRANSFORMMODE_CONNECTORRELATIVE) {
+      o->PlaceAt(b.position, 0, 1, 0, 0);
+      o->SetRotation(b.rotation);
+    }
     o->Instance->Flags = (o->Instance->Flags & ~kSavedInstanceFlags) | (b.instanceFlags & kSavedInstanceFlags);
   }
   if (CEnvInstance* root = InstanceOfId(b.groundRoot)) o->SetGroundRoot(root);
