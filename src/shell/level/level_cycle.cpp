@@ -88,6 +88,7 @@
 #include "world/text/world_text.h"
 #include "units/base/units_level.h"
 #include "units/items/strike_list.h"
+#include "units/soldier/grunt.h"
 
 std::uint32_t FirstLoad = 1;
 std::uint32_t SplashActive = 0;
@@ -435,6 +436,9 @@ int levelInitialise(const char* levelName) {
   MakePlayerCameras();
   // Each local player takes its camera and the first free member of the squad.
   for (int i = 0; i < g_LocalPlayers.Count(); ++i) g_LocalPlayers.Get(i)->AttachToFirstSquadMember();
+  // A level no mission script orders (the units level): the squad follows the
+  // player's soldier, squads without a player walk their leader's waypoints.
+  if (!menuLevel && !MissionPluginBound()) StartUnscriptedSquads();
   ResetScreenTransitions();
   if (menuLevel)
     PopulateFrontEndScreens();
