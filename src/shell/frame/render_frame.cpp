@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "control/commands/context_prompt.h"
 #include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/layout/hud_layout.h"
@@ -113,7 +114,10 @@ void DrawViewOverlays(int views) {
       overlay->DrawNightVision(rect, false);
       overlay->Draw(&rect);
     }
-    if (CLocalPlayer* player = g_LocalPlayers.Get(v)) DrawPlayerHud(player);
+    if (CLocalPlayer* player = g_LocalPlayers.Get(v)) {
+      DrawPlayerHud(player);
+      DrawPlayerContextPrompt(player);
+    }
   }
   ClearHudTracking();
   if (views > 1)

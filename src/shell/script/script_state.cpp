@@ -3,6 +3,7 @@
 #include "foundation/memory/memory_manager.h"
 #include "shell/script/script_data_files.h"
 #include "menus/screen_2d.h"
+#include "shell/script/script_level_snapshot.h"
 #include "shell/script/script_object_list.h"
 #include "shell/script/script_screen_text.h"
 #include "shell/script/script_world_effects.h"
@@ -23,6 +24,7 @@ void FreeLevelTables() {
   g_ScriptMissionBank = nullptr;
   FreeScriptMovieText();
   ForgetObjectSounds();
+  FreeLevelSnapshot();
   // The cinema bars a cut-scene left up go with its level.
   g_ScriptState.letterbox = 0;
   if (g_Screen2D != nullptr) g_Screen2D->SetBarHeight(0.0f);

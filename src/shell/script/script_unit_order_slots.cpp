@@ -169,7 +169,7 @@ int32_t ObjectGetNextId(int32_t id) {
 }
 
 void UnitMarkSeen(int32_t id) {
-  if (CUnit* u = ScriptFindUnit(id)) u->seenByLocalSide = Now();
+  if (CUnit* u = ScriptFindUnit(id)) u->scriptSeenTime = Now();
 }
 
 // A vehicle, soldier or weapon stands at the waypoint's position.

@@ -315,6 +315,28 @@ class CHLOGrunt : public CUnit {
   void PickUpItem(CInventoryItem* item);
   void PickUpAllInReach();
   CInventoryItem* FindNearestPickup();
+  // Whether the inventory holds the object of that id, or the item itself.
+  bool HasItemWithId(std::int32_t id) { return FindItemWithId(id) != nullptr; }
+  CInventoryItem* FindItemWithId(std::int32_t id) { return FindItemById(id); }
+  // Every ammunition item that fits a weapon carried is emptied into it
+  // (magazine size times the pack's rounds) and its slot cleared.
+  void MergeAllAmmo();
+  // The player control's partners (grunt_player_queries.cpp), single player
+  // only, null when there is none: the soldier a medi-kit in hand may treat
+  // (under the aim in the first-person view, else the nearest of the own
+  // side; closer than 400, below full health, not dead and expired, not of
+  // unit-stats type 5); the dead soldier to take items from (closer than
+  // 200); the living squad mate to give items to or take them from (closer
+  // than 200, while item exchange is switched on).
+  CHLOGrunt* FindHealTarget();
+  CHLOGrunt* FindBodyToSearch();
+  CHLOGrunt* FindExchangePartner();
+  // The vehicle the soldier sits in moves on wheels or tracks.
+  bool IsInLandVehicle() const;
+  // The localised label of a seat of the soldier's vehicle: the driver's or
+  // passengers' label of the vehicle kind, the weapon's name for a gunner's
+  // seat; null on foot, for another role or for a label without text.
+  const char* GetSeatLabel(int seat) const;
   // The flight callbacks of a dropped item (callback codes 107 and 102).
   static void DroppedItemFollow(CEffectInstance* effect);
   static void DroppedItemStopped(CEffectInstance* effect, const WorldHit* hit);

@@ -24,6 +24,7 @@
 #include "shell/script/script_level_fixture.h"
 #include "shell/script/script_screen_text.h"
 #include "world/effects/particle_emitters.h"
+#include "world/switches/switch_table.h"
 #include "shell/script/spawn_points.h"
 #include "sound/sound_manager.h"
 #include "test_support/recording_script_table.h"
@@ -62,6 +63,7 @@ int IndexCount(int slot, const std::string& name) {
   if (name == "camera") return 128;
   if (name == "player") return g_LocalPlayers.Count();
   if (name == "group") return 0;  // no list is set
+  if (name == "switchValue") return g_Switches != nullptr ? g_Switches->GetCount() : 0;
   if (name == "emitter") return g_ParticleEmitters != nullptr ? g_ParticleEmitters->GetCount() : 0;
   if (name == "line" && (slot == 457 || slot == 463)) return kMovieTextLines;
   if (name == "action" && slot == 390) return kInputActionCount;
