@@ -440,6 +440,9 @@ int levelInitialise(const char* levelName) {
   MakePlayerCameras();
   // Each local player takes its camera and the first free member of the squad.
   for (int i = 0; i < g_LocalPlayers.Count(); ++i) g_LocalPlayers.Get(i)->AttachToFirstSquadMember();
+  // A level no mission script orders (the units level): the squad follows the
+  // player's soldier, squads without a player walk their leader's waypoints.
+  if (!menuLevel && !MissionPluginBound()) StartUnscriptedSquads();
   ResetScreenTransitions();
   if (menuLevel)
     PopulateFrontEndScreens();

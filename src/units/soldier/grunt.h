@@ -509,6 +509,9 @@ class CHLOGrunt : public CUnit {
   void DismissFollower(CHLOGrunt* soldier, int announce);
   void CallSquadRegroup();
   void CallSquadHold();
+  // This soldier leaves its leader and leads the other living members of its
+  // squad that no local player steers; answers how many follow it now.
+  int TakeSquadLead();
   void ClearCall();
   void UpdateCall();
   bool HasSquadMateNear(CHLOGrunt* soldier);
@@ -993,6 +996,12 @@ class CHLOGrunt : public CUnit {
 // a waypoint walks its waypoints, and the soldiers of its squad at positions
 // 1 to 3 follow it.
 void LinkWaypointSquads();
+// Each local-side soldier a local player steers leads the other living
+// members of its squad that no player steers (they follow it in formation).
+void LinkPlayerSquads();
+// A level with no mission script to order its squads: the squads a player
+// is in follow the player's soldier, the others their leader's waypoints.
+void StartUnscriptedSquads();
 
 // The soldier's per-frame update (its Update), the scheduled think (the
 // scheduler's pre-think step), the think and move step and the action runner.
