@@ -13,6 +13,7 @@
 #include "shell/cheats/cheat_settings.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/script/script_cutscene.h"
+#include "units/soldier/grunt_debug_dump.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
@@ -97,6 +98,12 @@ void CheatInputOn() {
   if (g_CheatRegistry) g_CheatRegistry->SetTyping(1);
 }
 
+// The soldier read-out: on and off, and its page 0 to 7 in turn.
+void ToggleGruntStateInfo() { g_GruntDebugShown = g_GruntDebugShown != 0 ? 0u : 1u; }
+void ChangeGruntDataDisplay() {
+  g_GruntDebugPage = (g_GruntDebugPage + 1) % static_cast<std::uint32_t>(kGruntDebugPages);
+}
+
 struct Action {
   const char* description;
   KeyMapHandler handler;
@@ -116,6 +123,8 @@ constexpr Action kActions[] = {
     {"Successful completion of mission", MissionSucceeded},
     {"Toggle Cheat Input On", CheatInputOn},
     {"Toggle vehicle state info", ToggleVehicleDebugDisplay},
+    {"Toggle Grunt state info", ToggleGruntStateInfo},
+    {"Change grunt data display", ChangeGruntDataDisplay},
     // The rows whose action does nothing.
     {"Toggle Rendering", Nothing},
     {"Write player state", Nothing},

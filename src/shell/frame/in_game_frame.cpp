@@ -26,6 +26,7 @@
 #include "shell/frame/frame_trace.h"
 #include "shell/frame/mission_queries.h"
 #include "shell/frame/run_frame.h"
+#include "shell/script/script_screen_text.h"
 #include "shell/level/level_cycle.h"
 #include "shell/level/loading_screens.h"
 #include "shell/level/mission_plugin.h"
@@ -251,6 +252,7 @@ bool InGameFrameUpdate() {
   if (g_Screen2D != nullptr) g_Screen2D->Update();
   for (CScreen2D* overlay : g_ViewScreens2D)
     if (overlay != nullptr) overlay->Update();
+  UpdateScriptMovieText();
   Step("14 terminals and overlays");
   // 15. Alt+F4 in play.
   if (IsKeyDown(kAltKey) && WasKeyPressed(kF4Key) && ScreenId == kPlayScreen) SetScreen(kAltF4Screen);

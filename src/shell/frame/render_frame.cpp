@@ -21,6 +21,7 @@
 #include "render/geometry/camera.h"
 #include "scene/lights/light_table.h"
 #include "scene/mesh/light_colour_override.h"
+#include "shell/script/script_screen_text.h"
 #include "shell/engine_frame_loop.h"
 #include "shell/engine_life_cycle.h"
 #include "shell/frame/debug_counters.h"
@@ -36,6 +37,7 @@
 #include "world/effects/effects_world.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
+#include "units/soldier/grunt_debug_dump.h"
 #include "world/sky/sky.h"
 #include "world/text/message_list.h"
 #include "world/text/screen_text.h"
@@ -125,6 +127,7 @@ void DrawViewOverlays(int views) {
     DrawSplitSeparator(g_ViewportConfig.IsSideBySide() ? 0 : 1, static_cast<int>(g_Render->GetModeWidth()),
                        static_cast<int>(g_Render->GetModeHeight()));
   if (g_Screen2D != nullptr) g_Screen2D->Draw();
+  DrawScriptMessageText();
 }
 
 void DrawOverlayText() {
@@ -135,7 +138,10 @@ void DrawOverlayText() {
 }
 
 void DrawDebugOverlay() {
-  if (g_ShowStatistics == 0 || g_MainFont == nullptr) return;
+  if (g_MainFont == nullptr) return;
+  // The soldier read-out, when the developer keys switched it on.
+  DrawGruntDebugPages(g_MainFont);
+  if (g_ShowStatistics == 0) return;
   int y = 40;
   for (int i = 0; i < DEBUG_COUNTER_COUNT; ++i, y += 14) {
     char line[96];
