@@ -169,4 +169,21 @@ TEST_F(ScriptLevelTest, NoiseAndSightOfUnits) {
   EXPECT_EQ(Level.UnitCanSee(200, 100), 0) << "a rifle sees nothing";
 }
 
+// 319 and 563 with a ramp bring the game clock's time scale back toward
+// 1.0; without one the scale stays.  451 counts the frames.
+TEST_F(ScriptLevelTest, CameraSlotsRampTheTimeScaleAndTheFramesAreCounted) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_GameClock, nullptr);
+  g_GameClock->SetTimeScale(0.25f);
+  Level.CameraReturnToPlayer(0);
+  EXPECT_FALSE(g_GameClock->IsRamping());
+  Level.CameraReturnToPlayer(1);
+  EXPECT_TRUE(g_GameClock->IsRamping());
+  g_GameClock->SetTimeScale(1.0f);
+  EXPECT_FALSE(g_GameClock->IsRamping());
+  const int frames = Level.GameGetFrameCount();
+  RunFrames(3);
+  EXPECT_EQ(Level.GameGetFrameCount(), frames + 3);
+}
+
 }  // namespace
