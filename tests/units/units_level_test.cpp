@@ -43,7 +43,9 @@ TEST_F(UnitsLevelTest, TheSquadThePrisonerAndTheGuardsStandInTheirUniformsWithou
     SCOPED_TRACE(s->Id);
     CAnimObject* anim = s->GetAnimObject();
     ASSERT_NE(anim, nullptr);
-    EXPECT_TRUE(s->Flags & HLOF_ACTIVE);
+    // Every soldier is active but the patrol jeep's driver, who waits with
+    // his jeep for the mission to wake them.
+    EXPECT_EQ((s->Flags & HLOF_ACTIVE) != 0, s->Id != 126);
     // On the ground: the level is flat where they stand (the houses' floors 2 up).
     EXPECT_NEAR(s->GetPosition().y, s->referencePosition.y, 0.01f);
     EXPECT_LT(std::fabs(s->GetPosition().y), 3.0f);

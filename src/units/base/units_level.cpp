@@ -64,8 +64,10 @@ bool UnitsLevelMakeScheduler(int enemyAI) {
 }
 
 void UnitsLevelStatsSteps() {
-  MakeOwedVehicleWeapons();
   GiveOwedStartingItems();
+  // The vehicles' weapons after the soldiers' items (the soldiers' items keep
+  // the ids they have in a level without vehicles).
+  MakeOwedVehicleWeapons();
   // Birds of flocks the mission made while the level loaded.
   MakeDeferredFlockBirds();
   // The doors close the portals they stand in (their visual copies are made

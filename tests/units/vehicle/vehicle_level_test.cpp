@@ -65,6 +65,10 @@ class VehicleLevelTest : public UnitsLevelTest {
     g_raised.clear();
     g_mayBoard = 1;
     UnitsLevelTest::SetUp();
+    // The patrol jeep and its driver wait for the mission: woken here.
+    for (int id : {kDriverId, kJeepId})
+      if (CHLO* o = g_HLOManager->FindByIdSlow(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0)
+        g_HLOManager->ActivateObject(o);
     SetUnitEventHandler(Plugin);
   }
   void TearDown() override {
