@@ -101,7 +101,8 @@ void GruntProcess(CHLOGrunt* s) {
   }
   // 8. A client moves remote soldiers from the host's state.
   if (OnClientInPlay() && s->Can(1) == 0) {
-    Later("RemoteSoldierStep", "soldier step on a network client");
+    GruntTraceStep("RemoteSoldierStep");
+    s->RemoteSoldierStep();
     return;
   }
   // 9. Control time.
@@ -121,7 +122,8 @@ void GruntProcess(CHLOGrunt* s) {
   GruntTraceStep("PlayerUseStep");
   s->PlayerUseStep();
   if (OnClientInPlay()) {
-    Later("ClientMoveStep", "soldier client move step");
+    GruntTraceStep("ClientMoveStep");
+    s->ClientMoveStep();
   } else {
     GruntTraceStep("GruntThink");
     GruntThink(s);
