@@ -68,7 +68,16 @@ int CWeapon::UpdateTrigger(CUnit* user, bool held, CHLO* target) {
   if ((fireMode == FM_BURST || fireMode == FM_AUTOMATIC) && !IsReadyToUse(user)) return 0;
   if ((fireMode == FM_SINGLE || fireMode == FM_GUN_FOURTH || fireMode == FM_LAUNCHER) && fired != 0) return 0;
   if (quantity > 0 && !IsMagazineEmpty() && !IsBurstDone() && IsReadyToUse(user)) {
-    if (UnitNetworkGame()) NotBuiltYet("network: shot announced (grunt events 1 and 2)");
+    // In a network game the shot is announced first: the host tells the
+    // clients (event 1), a client's own soldier asks the host (event 2).  A
+    // client's other soldiers fire when the host's word comes.
+    if (UnitNetworkGame() && IsSoldier(user)) {
+      auto* soldier = static_cast<CHLOGrunt*>(user);
+      const auto seed = static_cast<std::uint32_t>(RandomFloatRange(0.0f, 255.0f));
+      if (UnitIsHost()) soldier->SendEventToClients(GE_FIRE_ITEM, this, fireMode, seed);
+      else if (user->Can(1) != 0) soldier->SendEventToHost(GE_ITEM_IN_HAND, this, fireMode, seed);
+      else return 0;
+    }
     Fire(user, target);
     return 1;
   }
@@ -76,7 +85,11 @@ int CWeapon::UpdateTrigger(CUnit* user, bool held, CHLO* target) {
     const CVector3 at = user->GetPosition();
     if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(soundBank, WEAPON_EVENT_DRY_CLICK, &at, 1000.0f, 0);
     fired = 1;
-    if (UnitNetworkGame()) NotBuiltYet("network: dry click sent (grunt event 20)");
+    if (UnitNetworkGame()) {
+      auto* soldier = static_cast<CHLOGrunt*>(user);
+      if (UnitIsHost()) soldier->SendEventToClients(GE_WEAPON_OBJECT, this, 0, 0);
+      else soldier->SendEventToHost(GE_WEAPON_OBJECT, this, 0, 0);
+    }
   }
   return 0;
 }

@@ -923,7 +923,7 @@ class CHLOGrunt : public CUnit {
   bool SendPair(CHLO* item, std::uint32_t value);
   bool SendPairFlags(CHLO* item, std::uint32_t flagC, std::uint32_t flagD);
   // The item message: an item's resting place and rotation (from the host).
-  bool SendItem(CHLO* item, const CVector3& position, const CVector3& rotation);
+  static bool SendItem(CHLO* item, const CVector3& position, const CVector3& rotation);
   // The receivers: the host's state of this soldier; a client's request (at
   // the host); the host's event (at a client).  Unknown objects do nothing.
   void ApplyState(const GruntStateMsg& message);

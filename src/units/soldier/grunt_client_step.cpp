@@ -150,11 +150,12 @@ void CHLOGrunt::ClientMoveStep() {
     CVector3 result = arrived ? referencePosition : reached;
     if (moveController.GroundWord != 0) unitFlags |= kContactFlag;
     else unitFlags &= ~kContactFlag;
-    if (Instance != nullptr && Instance->Parent != nullptr) {
+    // A rider's body hangs from its seat: the vehicle carries it.
+    if (vehicle != nullptr) {
       result = CVector3{};
       rotation = CVector3{};
     }
-    if (Instance != nullptr) Instance->SetPosition(result, true);
+    if (Instance != nullptr && vehicle == nullptr) Instance->SetPosition(result, true);
     moveController.Position = result;
     CHLO::SetRotation(rotation);
     SetGroundRoot(root);
@@ -162,7 +163,7 @@ void CHLOGrunt::ClientMoveStep() {
   }
   // 13. The final rotation and the pose.
   CVector3 applied{bodyTilt[0], rotation.y, bodyTilt[1]};
-  if (Instance != nullptr && Instance->Parent != nullptr) applied = CVector3{};
+  if (vehicle != nullptr) applied = CVector3{};
   CHLO::SetRotation(applied);
   if (CAnimObject* anim = GetAnimObject()) anim->EvaluatePose();
   // 14. The view probe: the nearest wall facing the head, within 30 of it.

@@ -67,6 +67,15 @@ float ClampSigned(float value, std::uint32_t bits, float scale) {
   return std::clamp(value, least, most);
 }
 
+// A value in tenths, rounded to the nearest tenth (a heading or rotation
+// rounded to tenths arrives as it was), held within the signed field.
+bool WriteTenths(CBitStream& s, float value, std::uint32_t bits) {
+  const float held = ClampSigned(value, bits, 10.0f);
+  const auto tenths = static_cast<std::int32_t>(std::lround(static_cast<double>(held) * 10.0));
+  const std::int32_t most = (1 << (bits - 1)) - 1, least = -(1 << (bits - 1));
+  return s.WriteBits(static_cast<std::uint32_t>(std::clamp(tenths, least, most)), bits);
+}
+
 bool Framing(CBitStream& s, std::uint32_t type) { return s.WriteBits(0, 1) && s.WriteBits(type, 5); }
 
 }  // namespace
@@ -98,9 +107,9 @@ bool GruntStateMsg::Write(CBitStream& s) {
   if (flags & GSF_UPPER_BODY_STATE) ok = ok && s.WriteBits(Mask(upperBodyState, 8), 8);
   if (flags & GSF_POSITION)
     for (float p : position) ok = ok && s.WriteScaledFloat(ClampSentPosition(p), 17, 1);
-  if (flags & GSF_HEADING) ok = ok && s.WriteScaledFloat(ClampSigned(heading, 13, 10.0f), 13, 10);
+  if (flags & GSF_HEADING) ok = ok && WriteTenths(s, heading, 13);
   if (flags & GSF_ROTATION)
-    for (float r : rotation) ok = ok && s.WriteScaledFloat(ClampSigned(r, 10, 10.0f), 10, 10);
+    for (float r : rotation) ok = ok && WriteTenths(s, r, 10);
   if (flags & GSF_HEALTH) {
     const float h = std::isfinite(health) ? std::clamp(health, 0.0f, static_cast<float>(kMostSentHealth)) : 0.0f;
     ok = ok && s.WriteScaledFloat(h, 10, 1);

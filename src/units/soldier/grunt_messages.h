@@ -9,7 +9,9 @@
 // upper-body state (8, flag 2), position (3 x 17 signed, flag 4), heading
 // (13 signed, tenths of a degree, flag 8), body rotation offset (3 x 10
 // signed, tenths, flag 16), health (10 unsigned, flag 32), animation mode (2,
-// flag 128), stance (3, flag 64).  Values are clamped to their fields before
+// flag 128), stance (3, flag 64).  Heading and rotation travel as whole
+// tenths, rounded (a value rounded to tenths arrives as it was); positions
+// and health as whole units, truncated.  Values are clamped to their fields before
 // they are packed: a health above 1023 goes as 1023, a position component
 // beyond the 17-bit range as the range's end (reported once), so nothing
 // arrives wrapped.

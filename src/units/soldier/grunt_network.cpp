@@ -108,10 +108,12 @@ void PlayFiringSound(CHLOGrunt* soldier, CInventoryItem* item, float range) {
   g_SoundManager->PlayEvent(item->soundBank, WEAPON_EVENT_FIRE, &at, range, 0);
 }
 
-// The item is added when not held and put in hand.
-void TakeIntoHand(CHLOGrunt* soldier, CInventoryItem* item) {
-  if (item->holder != soldier) soldier->AddItem(item, 0, 1);
-  if (item->holder == soldier && soldier->itemInHand != item) soldier->SelectItem(item, true);
+// The item is added when not held and put in hand (a duplicate weapon
+// joins the one carried, which is then the one in hand).  The item held.
+CInventoryItem* TakeIntoHand(CHLOGrunt* soldier, CInventoryItem* item) {
+  CInventoryItem* held = item->holder == soldier ? item : soldier->AddItem(item, 0, 1);
+  if (held != nullptr && held->holder == soldier && soldier->itemInHand != held) soldier->SelectItem(held, true);
+  return held != nullptr && held->holder == soldier ? held : nullptr;
 }
 
 // Sends an event in a direction; the object becomes its index.
@@ -381,12 +383,12 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       if (item == nullptr) return;
       if (item->holder != this && (item->holder != nullptr || !InReach(this, item))) return;
       SendEventToClients(GE_FIRE_ITEM, item, e.values[0], e.values[1]);
-      TakeIntoHand(this, item);
-      if (item->holder != this) return;
-      item->fireMode = e.values[0];
-      CWeapon* weapon = AsWeapon(item);
+      CInventoryItem* held = TakeIntoHand(this, item);
+      if (held == nullptr) return;
+      held->fireMode = e.values[0];
+      CWeapon* weapon = AsWeapon(held);
       if (weapon == nullptr) return;
-      if (item->IsGrenade()) {
+      if (held->IsGrenade()) {
         Speak(2005, 3955, 0, 1, 1, 0);
         weapon->Throw(this);
       } else {
@@ -448,13 +450,13 @@ void CHLOGrunt::ApplyEventOnClient(const GruntEventFields& e) {
   switch (e.code) {
     case GE_FIRE_ITEM: {
       if (controlled || item == nullptr) return;
-      TakeIntoHand(this, item);
+      CInventoryItem* held = TakeIntoHand(this, item);
       RequestUpperBodyState(kUpperBodyAimEvent);
-      CWeapon* weapon = AsWeapon(item);
+      CWeapon* weapon = AsWeapon(held);
       if (weapon == nullptr) return;
-      if (item->IsGrenade() || item->WeaponClassOf() == WEAPON_GRENADE_LAUNCHER) Speak(2005, 3955, 0, 1, 1, 0);
-      if (item->IsGrenade()) {
-        if (item->GetQuantity() < 1) item->SetQuantity(1);
+      if (held->IsGrenade() || held->WeaponClassOf() == WEAPON_GRENADE_LAUNCHER) Speak(2005, 3955, 0, 1, 1, 0);
+      if (held->IsGrenade()) {
+        if (held->GetQuantity() < 1) held->SetQuantity(1);
         weapon->Throw(this);
       } else {
         weapon->SetFireMode(e.values[0], false);
@@ -508,9 +510,10 @@ void CHLOGrunt::ApplyEventOnClient(const GruntEventFields& e) {
       return;
     case GE_WEAPON_OBJECT:
       if (controlled || item == nullptr) return;
-      TakeIntoHand(this, item);
-      PlayFiringSound(this, item, 1000.0f);
-      item->fired = 1;
+      if (CInventoryItem* held = TakeIntoHand(this, item)) {
+        PlayFiringSound(this, held, 1000.0f);
+        held->fired = 1;
+      }
       return;
     default: return;
   }
