@@ -4,6 +4,7 @@
 
 #include "foundation/system/not_built_yet.h"
 #include "shell/effects/game_effects.h"
+#include "units/items/strike_list.h"
 #include "world/effects/impact_debris.h"
 
 namespace {
@@ -15,13 +16,14 @@ EffectAnyCallback Any(Fn* fn) {
 
 // Codes 100 to 111 in order; null where the owning code does not exist yet
 // (101 input and player control, 102/107 a dropped item's flight, 103/104
-// and 108/109 the weapons, 111 the strike list).
+// and 108/109 the weapons).
 EffectAnyCallback CallbackAt(int index) {
   switch (index) {
     case 0: return Any(&GoreImpactCallback);
     case 5: return Any(&ImpactPieces::OnPieceLanded);
     case 6: return Any(&GoreFollowCallback);
     case 10: return Any(&ImpactPieces::OnPieceMoved);
+    case 11: return Any(&StrikeShotCallback);
     default: return nullptr;
   }
 }

@@ -25,6 +25,7 @@
 #include "shell/script/script_state.h"
 #include "sound/environment_sound_section.h"
 #include "sound/sound_manager.h"
+#include "units/items/strike_list.h"
 #include "units/soldier/grunt.h"
 #include "world/effects/effect_pool.h"
 #include "world/effects/impact_debris.h"
@@ -207,7 +208,10 @@ void ReadScriptBlock(ByteReader& in) {
 // --- the world library's sections ----------------------------------------------------
 
 void WriteStrikes(ByteWriter& out) {
-  NotBuiltYet("saved game: strike list");
+  if (g_StrikeList != nullptr) {
+    g_StrikeList->Save(out);
+    return;
+  }
   for (int i = 0; i < kStrikeRecords; ++i) {
     out.U32(0);
     out.I32(-1);
@@ -296,7 +300,10 @@ bool ReadWorldSections(const SectionFrame frames[kSaveWorldSections], const Save
     ByteReader in = reader(kTimedSection);
     report(kTimedSection, g_TimedCallbacks->LoadAll(in, frames[kTimedSection].count));
   }
-  if (frames[4].count != 0) NotBuiltYet("saved game: strike list");
+  if (g_StrikeList != nullptr) {
+    ByteReader in = reader(4);
+    report(4, g_StrikeList->Load(in, frames[4].count));
+  }
   if (frames[5].count != 0 && g_ImpactPieces != nullptr) {
     ByteReader in = reader(5);
     report(5, g_ImpactPieces->LoadAll(in));

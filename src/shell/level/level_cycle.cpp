@@ -87,6 +87,7 @@
 #include "world/text/terminal.h"
 #include "world/text/world_text.h"
 #include "units/base/units_level.h"
+#include "units/items/strike_list.h"
 
 std::uint32_t FirstLoad = 1;
 std::uint32_t SplashActive = 0;
@@ -510,6 +511,8 @@ void LevelShutdown() {
   // Entries a level posted never run in the next one, and a plug-in's
   // entries hold addresses in the library freed below.
   if (g_TimedCallbacks != nullptr) g_TimedCallbacks->Reset();
+  // The strikes' timed entries went with the list: their records are free.
+  if (g_StrikeList != nullptr) g_StrikeList->Reset();
   FreeMissionPlugin();
   if (IsCatalogOpen()) CloseCatalog();
   ReopenCatalog(0);

@@ -87,6 +87,7 @@
 #include "units/base/scenery_save_tails.h"
 #include "units/door/door.h"
 #include "units/factory/hlo_factory.h"
+#include "units/items/strike_list.h"
 
 CSpriteRender* g_FontSprites = nullptr;
 CFont* g_MainFont = nullptr;
@@ -301,7 +302,7 @@ int GameInitialise() {
   ConnectSoundToEffects(g_SoundManager);
   // 12. The world's effect objects.
   if (!Make(g_RepulsionPool, "repulsion pool", 225u)) return 0;
-  Later("strike list");
+  if (!Make(g_StrikeList, "strike list")) return 0;
   if (!Make(g_LadderTable, "object table and repulsion controller")) return 0;
   if (!Make(g_WorldText, "world text", 16) || !Make(g_ScreenText, "screen text", 24) ||
       !Make(g_MessageList, "message list", 48) || !MakeEffectObjects())
@@ -493,6 +494,7 @@ void GameShutdown() {
   Free(g_SphereEvents, "event spheres");
   Free(g_Explosions, "explosions");
   Free(g_Trails, "trails");
+  Free(g_StrikeList, "strike list");
   Free(g_RepulsionPool, "repulsion pool");
   if (g_made.stateRules) {
     FreeStateRuleTables();

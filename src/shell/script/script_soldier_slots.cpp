@@ -14,6 +14,7 @@
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_objects.h"
 #include "units/base/unit.h"
+#include "units/base/unit_world.h"
 #include "shell/script/script_unit_items.h"
 #include "units/soldier/grunt.h"
 #include "world/animation/anim_object.h"
@@ -282,6 +283,35 @@ void ObjectSetInstancePosition(int32_t id, const ScriptVec3* position) {
   CVector3 p{};
   if (o == nullptr || o->Instance == nullptr || !ScriptPoint(position, &p)) return;
   o->Instance->SetPosition(p, true);
+}
+
+// An item (held ones leave their holder) falls from where it is, or from
+// the point.
+void ItemDropInPlace(int32_t id) { LetItemFall(ScriptFindObject(id), nullptr); }
+
+void ItemDropAt(int32_t id, const ScriptVec3* vector) {
+  CVector3 p{};
+  CHLO* o = ScriptFindObject(id);
+  if (o == nullptr || !ScriptPoint(vector, &p)) return;
+  LetItemFall(o, &p);
+}
+
+void ItemPlaceAtObject(int32_t itemId, int32_t objectId) {
+  PlaceItemAtObject(ScriptFindObject(itemId), ScriptFindObject(objectId));
+}
+
+// The strike of the weapon object (the first id: a mortar or gun placed in
+// the level) at the point, credited to the owner; in a network game the
+// multiplayer layer starts it on every machine.
+void StrikeCall(int32_t targetId, const ScriptVec3* vector, int32_t ownerIdOr) {
+  CVector3 p{};
+  CHLO* weapon = ScriptFindObject(targetId);
+  if (weapon == nullptr || !ScriptPoint(vector, &p)) return;
+  if (UnitNetworkGame()) {
+    NotBuiltYet("network: a strike started through the multiplayer layer");
+    return;
+  }
+  CallStrike(weapon, p, ownerIdOr >= 0 ? ScriptFindObject(ownerIdOr) : nullptr);
 }
 
 // Adds count magazines; a rifle's launcher (fire mode 256) takes none, nor

@@ -1,7 +1,12 @@
 #include "shell/script/script_unit_items.h"
 
+#include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
+#include "units/items/strike_list.h"
 #include "units/items/weapon.h"
+#include "world/effects/effect_pool.h"
+#include "world/environment/env_instance.h"
+#include "world/objects/hlo_world.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 
@@ -35,6 +40,54 @@ bool AddWeaponMagazines(CHLO* object, std::int32_t count) {
 bool WeaponObjectIsEmpty(CHLO* object) {
   CWeapon* w = object != nullptr && object->Kind == HLO_WEAPON ? AsWeapon(object) : nullptr;
   return w != nullptr && w->GetQuantity() + w->looseRounds <= 0;
+}
+
+namespace {
+
+// Takes the item out of its holder's hands into the world; false when the
+// holder keeps it.
+bool FreeFromHolder(CInventoryItem* item) {
+  if (item->holder == nullptr) return true;
+  if (item->holder->Kind != HLO_GRUNT) return false;
+  return static_cast<CHLOGrunt*>(item->holder)->RemoveItem(item, true, true) != 0;
+}
+
+}  // namespace
+
+bool LetItemFall(CHLO* object, const CVector3* at) {
+  CInventoryItem* item = AsItem(object);
+  if (item == nullptr || !FreeFromHolder(item)) return false;
+  CVector3 start = at != nullptr ? *at : item->GetPosition();
+  if (at != nullptr && item->Instance != nullptr) item->Instance->SetPosition(start, false);
+  HLOGroundHit ground;
+  HLOWorld* world = GetHLOWorld();
+  if (world == nullptr || !world->FindGroundBelow(start, 100000.0f, &ground) || g_EffectPool == nullptr) return true;
+  // A fall from rest: the dropped items' flight, with no push.
+  EffectDesc desc;
+  desc.Zone = ground.instance;
+  desc.Start = start;
+  desc.Kind = EFFECT_THROWN;
+  desc.Flags = EFF_BOUNCES | EFF_COLLIDES;
+  desc.OnFinish = CHLOGrunt::DroppedItemStopped;
+  desc.OnFrame = CHLOGrunt::DroppedItemFollow;
+  desc.User = static_cast<std::uint32_t>(item->Id);
+  g_EffectPool->Spawn(desc);
+  return true;
+}
+
+bool PlaceItemAtObject(CHLO* object, CHLO* at) {
+  CInventoryItem* item = AsItem(object);
+  if (item == nullptr || at == nullptr || at == object || !FreeFromHolder(item)) return false;
+  if (item->Instance != nullptr) item->Instance->SetPosition(at->GetPosition(), false);
+  item->SetGroundInstance(at->GroundInstance);
+  return true;
+}
+
+int CallStrike(CHLO* object, const CVector3& point, CHLO* owner) {
+  CWeapon* weapon = AsWeapon(object);
+  if (weapon == nullptr || g_StrikeList == nullptr) return -1;
+  return g_StrikeList->AddStrike(point, weapon, StrikeList::kScriptShots, StrikeList::kScriptStartDelay,
+                                 StrikeList::kScriptInterval, owner);
 }
 
 bool SetHandWeaponFireMode(CHLOGrunt* soldier, std::uint32_t mode) {

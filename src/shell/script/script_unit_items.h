@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "render/geometry/vector3.h"
+
 class CHLO;
 class CHLOGrunt;
 
@@ -22,6 +24,20 @@ bool SetHandWeaponFireMode(CHLOGrunt* soldier, std::uint32_t mode);
 bool HandWeaponInMode(CHLOGrunt* soldier, std::uint32_t mode);
 // The id of the soldier's current item, or -1.
 std::int32_t HandItemId(CHLOGrunt* soldier);
+
+// Dropping and placing items (slots 179-181).  A held item leaves its
+// holder first (medi-kits and grenades never do: nothing changes).
+// Lets the item fall from where it stands, or from `at` when given; false
+// when the object is no item or cannot leave its holder.  Without ground
+// below it stays where it is.
+bool LetItemFall(CHLO* object, const CVector3* at);
+// Puts the item at the other object's position; false when either is
+// missing or the item cannot leave its holder.
+bool PlaceItemAtObject(CHLO* item, CHLO* object);
+
+// Strikes (slot 182): the weapon object's strike at the point, owner an
+// object or null; -1 when refused (no weapon, all ten strikes running).
+int CallStrike(CHLO* weapon, const CVector3& point, CHLO* owner);
 
 // Vehicles.
 // Boards the soldier in a seat the vehicle finds for it (the plug-in asked

@@ -219,6 +219,9 @@ CInventoryItem* SpawnWorldItem(const void* record, std::uint8_t side) {
   if (item != nullptr && item->Instance != nullptr) item->Instance->Flags |= kInstanceWorldItem;
   // An item made after the level's objects got their ids takes the next
   // free one: shots and messages find their weapon by id.
-  if (item != nullptr && item->Id < 0) item->Id = g_HLOManager->NextFreeId();
+  if (item != nullptr && item->Id < 0) {
+    item->Id = g_HLOManager->NextFreeId();
+    g_HLOManager->NoteId(item);
+  }
   return item;
 }

@@ -15,6 +15,7 @@
 #include "units/items/inventory_item.h"
 
 class CEffectInstance;
+class CEnvInstance;
 struct WorldHit;
 
 class CWeapon : public CInventoryItem {
@@ -76,6 +77,10 @@ class CWeapon : public CInventoryItem {
   int UpdateTrigger(CUnit* user, bool held, CHLO* target = nullptr);
   // One shot at the target (null: along the user's aim).
   void Fire(CUnit* user, CHLO* target);
+  // One shot by the weapon itself from where it stands at a point (a
+  // strike's shell): the projectile's owner is the planter, who gets the
+  // credit; zone is the line test's start hint (may be null).
+  void FireAtPoint(const CVector3& target, CEnvInstance* zone);
   // Launches the shot's projectile; answers it (null when the pool has no
   // room or there is no world).
   CEffectInstance* TraceShot(CUnit* user, CHLO* target, bool scoped);

@@ -131,6 +131,33 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
   ++g_ItemStatistics.ShotsFired;
 }
 
+void CWeapon::FireAtPoint(const CVector3& target, CEnvInstance* zone) {
+  const WeaponStats* w = WeaponRecord();
+  if (g_EffectPool != nullptr) {
+    EffectDesc desc;
+    desc.Zone = zone;
+    desc.Start = GetPosition();
+    desc.Target = target;
+    desc.Kind = EFFECT_TO_TARGET;
+    desc.Owner = planter;
+    desc.User = static_cast<std::uint32_t>(Id);
+    desc.Speed = w != nullptr && w->ShotSpeed > 0.0f ? w->ShotSpeed : 70000.0f;
+    desc.Flags = EFF_COLLIDES | EFF_IGNORES_OWNER;
+    desc.OnFinish = ProjectileImpact;
+    g_EffectPool->Spawn(desc);
+  }
+  lastUseTime = UnitGameTime();
+  std::uint32_t block[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(Id)};
+  RaiseUnitEvent(MEV_SHOT_FIRED, block, 2);
+  fired = 1;
+  ++spent;
+  if (g_SoundManager != nullptr) {
+    const CVector3 at = GetPosition();
+    g_SoundManager->PlayEvent(soundBank, WEAPON_EVENT_FIRE, &at, w != nullptr ? w->Distance18 : 1000.0f, 0);
+  }
+  ++g_ItemStatistics.ShotsFired;
+}
+
 CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   if (user == nullptr || g_EffectPool == nullptr) return nullptr;
   const WeaponStats* w = WeaponRecord();
@@ -179,7 +206,8 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   const bool explosive = w->explosiveDamage != 0;
   // The shooter is the weapon's holder when it still holds it (a pointer the
   // pool kept is never followed: the shooter may be gone).
-  if (owner != nullptr && owner != weapon->holder) owner = nullptr;
+  // A strike's shell credits the soldier who called it (its planter).
+  if (owner != nullptr && owner != weapon->holder && owner != weapon->planter) owner = nullptr;
   if (struck != nullptr) {
     if (struck->Kind == HLO_GRUNT && struck != owner) {
       auto* soldier = static_cast<CHLOGrunt*>(struck);

@@ -130,6 +130,9 @@ class CHLOManager {
   void AssignMissingIds();
   // The largest id of all objects plus 1; 0 with no object.
   std::int32_t NextFreeId() const;
+  // Enters a filed object in the id table (when there is one); an object
+  // given its id after it was filed calls it so that look-ups by id find it.
+  void NoteId(CHLO* object);
 
   std::uint8_t Sides() const { return sides_; }
   std::uint8_t Kinds() const { return kinds_; }
@@ -143,8 +146,6 @@ class CHLOManager {
   CHLO** Cell(const CHLO* object);
   static void Unlink(CHLO** head, CHLO* object);
   std::int32_t LargestId() const;
-  // Enters a filed object in the id table (when there is one).
-  void NoteId(CHLO* object);
 
   std::uint8_t sides_;
   std::uint8_t kinds_;
