@@ -1,13 +1,14 @@
 // Any bytes as a soldier message: the first byte chooses the type (its low
 // three bits: 17, 20, 21, 22, 24) and the role (bit 3: the host, else a
 // client) and the sending slot (bits 4-6); the rest is the stream after the
-// framing.  Four soldiers and two items stand in the object manager; what
+// framing (the format the two-machine test records in).  Four soldiers and two items stand in the object manager; what
 // they are told must leave their health finite and within its bounds and
 // their positions finite, and nothing may be read out of range.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,8 +129,24 @@ std::vector<CHLOGrunt*>& Soldiers() {
 
 }  // namespace
 
+// The streams the two-machine test of the units level recorded (its
+// soldiers' messages as each machine received them), when it has run here.
+void CopyRecordedStreams(const std::string& folder) {
+  const char* named = std::getenv("HALBERD_SOLDIER_STREAMS");
+  const std::filesystem::path from =
+      named != nullptr ? std::filesystem::path(named) : std::filesystem::temp_directory_path() / "halberd_soldier_streams";
+  std::error_code error;
+  if (!std::filesystem::is_directory(from, error)) return;
+  for (const auto& entry : std::filesystem::directory_iterator(from, error))
+    std::filesystem::copy_file(entry.path(), std::filesystem::path(folder) / ("recorded_" + entry.path().filename().string()),
+                               std::filesystem::copy_options::overwrite_existing, error);
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* folder = std::getenv("HALBERD_WRITE_SEEDS")) WriteSeeds(folder);
+  if (const char* folder = std::getenv("HALBERD_WRITE_SEEDS")) {
+    WriteSeeds(folder);
+    CopyRecordedStreams(folder);
+  }
   return 0;
 }
 

@@ -478,6 +478,7 @@ TEST_F(ClientStepTest, OnAClientNoSoldierThinks) {
   RunFrames(10);
   SetGruntStepTrace(nullptr);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "GruntThink"), 0);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "stance think"), 0) << "the scheduled think runs on the host";
   EXPECT_GT(std::count(trace.begin(), trace.end(), "RemoteSoldierStep"), 0);
   // The host does think, and the client sends no states.
   EXPECT_TRUE(Take().empty());

@@ -18,6 +18,8 @@
 namespace {
 
 std::vector<UnitSentMessage>* g_queue = nullptr;
+std::uint32_t g_sent = 0;
+std::uint32_t g_received = 0;
 bool (*g_previousReceiver)(std::uint32_t, int, NetMessageRecord*, CBitStream*) = nullptr;
 
 }  // namespace
@@ -76,17 +78,25 @@ bool SendUnitMessage(CNetMessage& message, bool guaranteed) {
     stream.End();
     if (!ok) return false;
     g_queue->push_back(std::move(sent));
+    ++g_sent;
     return true;
   }
   CMultiplayer* layer = MPCurrent();
   if (layer == nullptr) return false;
   const int latency = guaranteed ? 0 : MPGetLatency();
-  return layer->SendMessage(message, latency > 0 ? static_cast<std::uint32_t>(latency) : 0u, guaranteed ? 1u : 0u, 0,
-                            0) >= 0;
+  if (layer->SendMessage(message, latency > 0 ? static_cast<std::uint32_t>(latency) : 0u, guaranteed ? 1u : 0u, 0,
+                         0) < 0)
+    return false;
+  ++g_sent;
+  return true;
 }
+
+std::uint32_t UnitMessagesSent() { return g_sent; }
+std::uint32_t UnitMessagesReceived() { return g_received; }
 
 bool ReceiveUnitMessage(std::uint32_t type, int slot, NetMessageRecord* record, CBitStream* stream) {
   if (stream == nullptr) return false;
+  ++g_received;
   if (type == kFeatureDestroyedMessage) {
     FeatureDestroyedMsg message;
     if (!message.Read(*stream)) return false;

@@ -56,6 +56,11 @@ bool ReceiveUnitMessage(std::uint32_t type, int slot, NetMessageRecord* record, 
 // `slot` is the sender's player slot as the host sees it.
 bool DispatchUnitMessage(const std::uint8_t* bytes, std::size_t size, std::uint32_t bits, int slot = 0);
 
+// Messages sent (written and handed on) and received (read) since the
+// program started: the units' traffic counters for diagnostics and tests.
+std::uint32_t UnitMessagesSent();
+std::uint32_t UnitMessagesReceived();
+
 // Installs the lists builder and the receiver in the multiplayer layer's
 // hooks (game initialise, after the layer's own services).
 void InstallUnitNetworkHooks();

@@ -321,7 +321,7 @@ void CHLOGrunt::ResetToSpawn() {
 void CHLOGrunt::Update() {
   GruntProcess(this);
   // The host runs every soldier and tells the clients what changed.
-  if (UnitIsHost()) SendState(killedFlag != 0 ? 1 : 0);
+  if (UnitIsHost()) SendState(killedFlag != 0 || health <= 0.0f ? 1 : 0);
 }
 
 void CHLOGrunt::EveryFrameStep() { NotBuiltYet("soldier every-frame step"); }

@@ -951,6 +951,10 @@ class CHLOGrunt : public CUnit {
   void ClientMoveStep();
   void RemoteUpkeep();
   GruntStateMsg stateMessage;
+  // Set while a client steps a soldier the host runs: its state steps take
+  // no transitions of their own (the host sends every change), they only
+  // play the states' animations.
+  bool statesFromHost = false;
   std::uint32_t nextFullSendTime = 0;
   float targetHeading = 0.0f;
   std::uint32_t remoteInputTime = 0;

@@ -58,9 +58,12 @@ void CHLOGrunt::ClientMoveStep() {
   CVector3 rotation{};
   GetRotation(rotation);
   const CVector3 startRotation = rotation;
-  // 2.
+  // 2. A soldier the host runs keeps the host's states.
+  const bool player = Can(kCapabilityPlayer) != 0;
+  statesFromHost = !player;
   StepMovementState(&position, &rotation);
   StepUpperBodyState();
+  statesFromHost = false;
   PlayUpperBodyAnim();
   UpdateMoveSpeed(MovementStateRowOf(movementState).SecondSpeed);
   // 3.
@@ -72,7 +75,6 @@ void CHLOGrunt::ClientMoveStep() {
                      referencePosition.z - position.z};
   const float distance = std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z);
   const float stepHeight = stance == STANCE_KNEEL || stance == STANCE_KNEEL_RUN ? 100.0f : 200.0f;
-  const bool player = Can(kCapabilityPlayer) != 0;
   bool snapped = false, arrived = false;
   CVector3 reached = position;
   if (vehicle == nullptr && distance >= kSnapDistance && movementState != 57 && movementState != 63) {

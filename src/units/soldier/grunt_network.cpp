@@ -217,8 +217,6 @@ bool CHLOGrunt::SendState(int killed) {
   if (static_cast<std::int32_t>(clock - nextFullSendTime) >= 0) {
     flags = GSF_ALL;
     nextFullSendTime = clock + kFullSendInterval;
-  } else if (flags == 0 && now.upperBodyState != 14) {
-    return false;
   } else if (flags == 0) {
     return false;
   }
@@ -575,11 +573,14 @@ void CHLOGrunt::NetworkDriveStep(CVector3* rotation) {
   const float current = ReduceHeading(rotation->y);
   const float wanted = ReduceHeading(targetHeading);
   const float d = HeadingDifference(current, wanted);
-  if (std::fabs(d) > 1.0f) {
-    const float most = GetTurnRate() * 2.5f * UnitFrameTime();
+  // A state that does not turn (the dying, the lying dead) takes the heading
+  // at once: turning by nothing would leave the body facing away for good.
+  const float rate = GetTurnRate();
+  if (std::fabs(d) > 1.0f && rate > 0.0f) {
+    const float most = rate * 2.5f * UnitFrameTime();
     const float step = std::clamp(d, -most, most);
     rotation->y = ReduceHeading(current + step);
-  } else if ((inputBits & kTurnKeys) == 0) {
+  } else if ((inputBits & kTurnKeys) == 0 || rate <= 0.0f) {
     rotation->y = wanted;
   }
 }
