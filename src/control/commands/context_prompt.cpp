@@ -1,6 +1,14 @@
 #include "control/commands/context_prompt.h"
 
 #include "control/layout/hud_layout.h"
+#include "control/players/local_player.h"
+#include "foundation/time/timer.h"
+#include "menus/screens/screen_manager.h"
+#include "shell/stats/stats_kind.h"
+#include "sound/sound_manager.h"
+#include "units/items/inventory_item.h"
+#include "units/soldier/grunt.h"
+#include "world/engine.h"
 #include "foundation/text/locale_table.h"
 #include "render/2d/font.h"
 #include "shell/program/game_objects.h"
@@ -42,4 +50,23 @@ bool DrawContextPrompt(int player, int code, bool currentItemKind25, std::uint32
   g_MainFont->SetColour(0xFFFFFFFF);
   g_MainFont->DrawString(text, static_cast<int>(x) - g_MainFont->GetStringWidth(text), static_cast<int>(y), 0);
   return true;
+}
+
+namespace {
+
+void PlayPromptSound(int event) {
+  if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr) g_SoundManager->PlayEventSingle(InterfaceSoundBank(), event);
+}
+
+}  // namespace
+
+void DrawPlayerContextPrompt(CLocalPlayer* player) {
+  if (player == nullptr || player->Soldier == nullptr || player->Soldier->Can(5) == 0) return;
+  const CInventoryItem* current = player->Soldier->itemInHand;
+  const bool kind25 = current != nullptr && current->ItemType() == STATS_WIRECUTTERS;
+  ContextPromptBlink blink;
+  blink.FirstDraw = player->firstDraw;
+  DrawContextPrompt(player->hudSlot, player->contextAction, kind25, g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0,
+                    &blink, PlayPromptSound);
+  player->firstDraw = blink.FirstDraw;
 }

@@ -28,3 +28,9 @@ struct ContextPromptBlink {
 // `sound` (may be null) once per blink.
 bool DrawContextPrompt(int player, int code, bool currentItemKind25, std::uint32_t gameTime,
                        ContextPromptBlink* blink, void (*sound)(int event));
+
+class CLocalPlayer;
+// The prompt of the player's context action over the player's view, when
+// its soldier may act (capability 5); the blink keeps the player's
+// first-draw word.  The exchange prompt's sound goes to the interface bank.
+void DrawPlayerContextPrompt(CLocalPlayer* player);

@@ -62,6 +62,8 @@ void CLocalPlayer::Reset() {
   TurnAxis = ForwardAxis = previousTurn = previousForward = StrafeAxis = 0.0f;
   AimYawAxis = AimPitchAxis = previousAimYaw = previousAimPitch = 0.0f;
   InventoryPopup = GiveTakePopup = VehiclePopup = OrderPopup = 0;
+  giveTakePartner = nullptr;
+  giveTakePartnerId = -1;
   headView = objectivesShown = paused = 0;
   cameraHold = savedHeadView = squadFollowState = 0;
   contextAction = 0;

@@ -130,6 +130,10 @@ class CLocalPlayer {
   // may refuse; sound 1878).
   void InventoryKey();
   void InventoryCommands();
+  // The context action of the frame (control/commands/context_actions.cpp):
+  // what ACTION would do now goes into `contextAction` (the prompt shows
+  // it), and ACTION pressed performs it.
+  void ProcessPlayerCommands();
   void TogglePause();
   void ToggleObjectives();
   void ObjectiveScreenInput();
@@ -184,7 +188,12 @@ class CLocalPlayer {
   std::int32_t squadFollowState = 0;
   CHLO* contextTarget = nullptr;
   void* menus[3] = {};
+  // The give/take partner and its id (the pointer is used only while the
+  // id still names it: the partner may be deleted while the pop-up is open).
   CHLOGrunt* giveTakePartner = nullptr;
+  std::int32_t giveTakePartnerId = -1;
+  // Set when the goggles were switched in the inventory pop-up's opening.
+  std::int32_t goggleToggled = 0;
   std::int32_t InventoryPopup = 0;
   std::int32_t GiveTakePopup = 0;
   std::int32_t VehiclePopup = 0;

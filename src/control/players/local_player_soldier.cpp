@@ -299,7 +299,8 @@ void CLocalPlayer::ProcessControl() {
   if (Soldier != nullptr && Soldier->health > 0.0f) {
     StanceKey();
     StanceSpeedStepCommand();
-    LATER("context actions, GO, targets, orders and aiming of the local player");
+    ProcessPlayerCommands();
+    LATER("GO, targets, orders and aiming of the local player");
     UpdateAimLine();
     if (ControlMode != CONTROL_AI) StepPlayerSoldierMove(this, g_GameClock ? g_GameClock->GetFrameTime() : 0.0f);
   }

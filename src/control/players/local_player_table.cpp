@@ -46,6 +46,8 @@ void CLocalPlayerTable::RemoveAll() {
     CLocalPlayer& p = records_[i];
     // The pop-ups close with the level.
     p.InventoryPopup = p.GiveTakePopup = p.VehiclePopup = p.OrderPopup = 0;
+    p.giveTakePartner = nullptr;
+    p.giveTakePartnerId = -1;
   }
   // The soldiers and cameras go with the level: no record keeps them.
   for (CLocalPlayer& p : records_) {

@@ -71,13 +71,20 @@ void DrawInventoryRow(std::uint16_t code, int x, int y, int, int, std::uint16_t,
   const int w = sheet->GetWidth(kPopupRowCell), h = sheet->GetHeight(kPopupRowCell);
   const bool selected = menu->SelectedItem() != nullptr && menu->SelectedItem()->Id == code;
   if (selected) DrawQuad2D(x, y, w, h, 255, 255, 255, 96, 1, 0);
+  // The give/take rows are drawn orange (colour modulation 1, 0.5, 0).
+  const bool giveTake = player->GiveTakePopup != 0;
+  const std::uint32_t sheetColour = sheet->Colour, sheetDrawColour = sheet->DrawColour;
+  if (giveTake) sheet->Colour = sheet->DrawColour = kGiveTakeRowColour;
   sheet->Draw(kPopupRowCell, x, y);
+  sheet->Colour = sheetColour;
+  sheet->DrawColour = sheetDrawColour;
   CFont* font = menu->Font;
   const char* name = ItemName(item);
   if (font == nullptr || font->Sprites == nullptr || name == nullptr) return;
   CSpriteRender* glyphs = font->Sprites;
   const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
   font->SetColour(selected ? menu->HighlightColour : menu->TextColour);
+  if (giveTake) glyphs->DrawColour = kGiveTakeRowColour;
   const FontRect rect = {x + 4, y, x + w - 4, y + h};
   font->DrawStringInRect(name, &rect, 1, 1, 1);
   glyphs->Colour = colour;
@@ -89,7 +96,10 @@ int Accept(std::uint32_t player) {
   return p != nullptr && (p->GetActionState(INVENTORY_USE) & ACTION_STATE_PRESSED) != 0 ? 1 : 0;
 }
 
-void FillFrom(CLocalPlayer* player, CScreenMenu* menu, CHLOGrunt* soldier) {
+}  // namespace
+
+void FillItemMenu(CScreenMenu* menu, CHLOGrunt* soldier, bool giveTake) {
+  if (menu == nullptr) return;
   for (int i = 0; i < menu->Allocated; ++i) menu->Items[i]->Reset();
   menu->Count = 0;
   if (soldier == nullptr || soldier->inventory == nullptr) return;
@@ -97,19 +107,21 @@ void FillFrom(CLocalPlayer* player, CScreenMenu* menu, CHLOGrunt* soldier) {
   for (int rank = 20; rank >= 1; --rank)
     for (int slot = 0; slot < kInventoryRows && menu->Count < menu->Allocated; ++slot) {
       CInventoryItem* item = soldier->inventory[slot];
-      if (item == nullptr || InventoryRank(item, soldier, false) != rank) continue;
+      if (item == nullptr || InventoryRank(item, soldier, giveTake) != rank) continue;
       CMenuItem* row = menu->Items[menu->Count];
       row->Set(static_cast<std::uint16_t>(kInventoryFirstCode + menu->Count), kMenuNoText, 0, 0,
                static_cast<std::uint32_t>(item->Id), DrawInventoryRow, nullptr);
       menu->OnItemAdded(row);
       if (item == soldier->itemInHand) selected = menu->Count - 1;
     }
-  (void)player;
   if (selected >= 0) menu->SelectIndex(selected);
   else if (menu->Count > 0) menu->SelectIndex(0);
 }
 
-}  // namespace
+CHLOGrunt* ItemMenuSoldier(const CLocalPlayer* player) {
+  if (player == nullptr) return nullptr;
+  return player->GiveTakePopup != 0 ? GiveTakeGiver(player) : player->Soldier;
+}
 
 int InventoryRank(const CInventoryItem* item, const CHLOGrunt* soldier, bool giveTake) {
   if (item == nullptr) return 0;
@@ -157,34 +169,26 @@ void FreePlayerPopupMenus() {
 
 CInventoryItem* InventoryRowItem(CLocalPlayer* player, std::uint16_t code) {
   CScreenMenu* menu = PlayerItemMenu(player);
-  if (menu == nullptr || player->Soldier == nullptr || g_HLOManager == nullptr) return nullptr;
+  CHLOGrunt* soldier = ItemMenuSoldier(player);
+  if (menu == nullptr || soldier == nullptr || g_HLOManager == nullptr) return nullptr;
+  if (code < kInventoryFirstCode || code >= kInventoryFirstCode + menu->Count) return nullptr;
   CMenuItem* row = menu->FindItem(code);
   if (row == nullptr) return nullptr;
   CHLO* o = g_HLOManager->GetObjectById(static_cast<std::int32_t>(row->Value));
   // Only an item the soldier still carries.
-  for (int slot = 0; slot < kInventoryRows && player->Soldier->inventory != nullptr; ++slot)
-    if (player->Soldier->inventory[slot] != nullptr && player->Soldier->inventory[slot] == o)
-      return player->Soldier->inventory[slot];
+  for (int slot = 0; slot < kInventoryRows && soldier->inventory != nullptr; ++slot)
+    if (soldier->inventory[slot] != nullptr && soldier->inventory[slot] == o) return soldier->inventory[slot];
   return nullptr;
 }
 
-void ShowInventoryPopup(CLocalPlayer* player, int on) {
-  if (player == nullptr) return;
-  player->InventoryPopup = on != 0 ? 1 : 0;
-  if (on == 0) return;
-  player->GiveTakePopup = player->VehiclePopup = player->OrderPopup = 0;
-  CScreenMenu* menu = PlayerItemMenu(player);
-  if (menu == nullptr) {
-    player->InventoryPopup = 0;
-    return;
-  }
+void PlaceItemMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accept) {
   const int index = PlayerIndex(player);
   menu->Reset();
   menu->SetLayout(MENU_VERTICAL, 1);
   menu->SetItemSprites(-1, -1);
   menu->SetState(MENU_STATE_ACTIVE);
   menu->SetKeepActive(1);
-  menu->SetInputHandlers(Accept, InventoryUpPressed, InventoryDownPressed, nullptr, nullptr,
+  menu->SetInputHandlers(accept, InventoryUpPressed, InventoryDownPressed, nullptr, nullptr,
                          static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(index),
                          static_cast<std::uint32_t>(index), 0, 0);
   const int rowWidth = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetWidth(kPopupRowCell) : 100;
@@ -203,7 +207,22 @@ void ShowInventoryPopup(CLocalPlayer* player, int on) {
   float x = 0.0f, y = 0.0f;
   GetHudPosition(player->hudSlot, HUD_INVENTORY_POPUP, &x, &y);
   menu->SetRect(static_cast<int>(x), static_cast<int>(y), rowWidth, height);
-  FillFrom(player, menu, player->Soldier);
+}
+
+void ShowInventoryPopup(CLocalPlayer* player, int on) {
+  if (player == nullptr) return;
+  player->InventoryPopup = on != 0 ? 1 : 0;
+  if (on == 0) return;
+  player->goggleToggled = 0;
+  if (player->GiveTakePopup != 0) ShowGiveTakePopup(player, 0);
+  player->VehiclePopup = player->OrderPopup = 0;
+  CScreenMenu* menu = PlayerItemMenu(player);
+  if (menu == nullptr) {
+    player->InventoryPopup = 0;
+    return;
+  }
+  PlaceItemMenu(player, menu, Accept);
+  FillItemMenu(menu, player->Soldier, false);
 }
 
 void InventoryChoice(CLocalPlayer* player, std::uint16_t code) {

@@ -2,8 +2,8 @@
 // its HUD element 2, listing the soldier's items by rank (the item in hand
 // selected); choosing a row puts that item in hand unless the mission
 // refuses (event 51 answered 0).  The menu is the player's item menu (25
-// rows, codes 1061 upwards).  The give/take, vehicle and order pop-ups are
-// not built yet.  Main thread only.
+// rows, codes 1061 upwards), which the give/take pop-up shares.  Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,16 @@ class CInventoryItem;
 class CLocalPlayer;
 class CScreenMenu;
 
+using MenuInputCheck = int (*)(std::uint32_t arg);
+
 inline constexpr std::uint16_t kInventoryFirstCode = 1061;
 inline constexpr int kInventoryRows = 25;
 inline constexpr std::uint32_t kEventInventoryChoice = 51;
 inline constexpr std::uint32_t kEventInventoryKey = 76;
 inline constexpr std::uint32_t kEventFireModeChanged = 64;
 inline constexpr int kPopupRowCell = 93;
+// The give/take rows' colour modulation (1, 0.5, 0, 1).
+inline constexpr std::uint32_t kGiveTakeRowColour = 0xFFFF7F00;
 
 // The sort rank of an item in the soldier's list (0: not listed; higher
 // ranks first): the item in hand 19, medical kits 20, weapons by class, ...
@@ -31,8 +35,18 @@ void ShowInventoryPopup(CLocalPlayer* player, int on);
 void InventoryChoice(CLocalPlayer* player, std::uint16_t code);
 // The player's item menu (made on first use; null without the screens' font).
 CScreenMenu* PlayerItemMenu(CLocalPlayer* player);
-// The item of a row code of the player's item menu (null when none).
+// The item of a row code of the player's item menu (null when none, or
+// when the soldier whose list it shows no longer carries it).
 CInventoryItem* InventoryRowItem(CLocalPlayer* player, std::uint16_t code);
+// The soldier whose items the item menu lists: the giver in the give/take
+// pop-up, else the player's soldier.
+CHLOGrunt* ItemMenuSoldier(const CLocalPlayer* player);
+// The item menu's set-up on opening (style, row sprite, the input checks
+// with `accept`, sounds, place at HUD element 2 and height, halved for the
+// lower views of a split screen), and its rows from a soldier's items by
+// rank (the item in hand selected).
+void PlaceItemMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accept);
+void FillItemMenu(CScreenMenu* menu, CHLOGrunt* soldier, bool giveTake);
 // Frees the four players' item menus (at exit).
 void FreePlayerPopupMenus();
 // Steps a weapon's fire mode (not a grenade or a knife); false when the
@@ -41,3 +55,30 @@ bool CycleItemFireMode(CInventoryItem* item, bool forwards);
 // Cycles the fire mode of the item selected in the open inventory pop-up,
 // else of the item in hand; raises event 64 when the mode changed.
 bool CycleFireModeOfPlayer(CLocalPlayer* player, bool forwards);
+
+// --- The give/take pop-up (give_take_popup.cpp) ---------------------------------------
+// The player's context code while the pop-up is open says the direction:
+// 9 takes from the partner (the list shows the partner's items), 10 gives
+// to him (the list shows the soldier's own).
+inline constexpr int kGiveTakeTake = 9;
+inline constexpr int kGiveTakeGive = 10;
+// Opens (1) or closes (0) the give/take pop-up with the player's partner
+// (`giveTakePartner`); closing forgets the partner.
+void ShowGiveTakePopup(CLocalPlayer* player, int on);
+// The item menu's answer of this frame while the give/take pop-up is open.
+void GiveTakeChoice(CLocalPlayer* player, std::uint16_t code);
+// The soldier who gives and the one who takes in the player's exchange
+// (null when the pop-up's direction names none).
+CHLOGrunt* GiveTakeGiver(const CLocalPlayer* player);
+CHLOGrunt* GiveTakeTaker(const CLocalPlayer* player);
+
+enum GiveTakeResult {
+  GIVE_TAKE_NOTHING_MOVED = 0,  // nothing could move: the giver keeps the item
+  GIVE_TAKE_MOVED_WHOLE = 1,    // the item changed hands
+  GIVE_TAKE_MOVED_ONE = 2,      // one unit (grenade, medi-kit, charge or rocket) moved
+};
+// Moves `item` (or one unit of it) from `giver` to `taker`: a grenade's or
+// medi-kit's unit goes into the taker's own (none: nothing moves); any
+// other item leaves the giver and joins the taker, and goes back to the
+// giver when the taker cannot take it.  Nothing moves in a network game.
+GiveTakeResult GiveTakeTransfer(CHLOGrunt* giver, CHLOGrunt* taker, CInventoryItem* item);

@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "render/geometry/vector3.h"
+#include "world/objects/chlo.h"
 
 class CHLO;
 
 // The on-screen radius of the disc (before the interface scale).
 inline constexpr float kRadarRadius = 40.0f;
 // Object flag: the unit may appear on the radar.
-inline constexpr std::uint32_t kShownOnRadarFlag = 0x200;
+inline constexpr std::uint32_t kShownOnRadarFlag = HLOF_SHOWN_ON_RADAR;
 
 // Where a unit's dot lies from the radar's centre, in pixels (screen x
 // right, y down), for a unit `delta` away from the player's soldier whose

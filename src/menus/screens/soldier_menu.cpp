@@ -140,8 +140,9 @@ int CSoldierMenu::Update() {
     if (p == nullptr) continue;
     if (p->InventoryPopup)
       if (CScreenMenu* menu = PlayerItemMenu(p)) InventoryChoice(p, menu->Process());
-    if (p->GiveTakePopup || p->VehiclePopup || p->OrderPopup)
-      NotBuiltYet("give/take, vehicle seat and order pop-ups");
+    if (p->GiveTakePopup)
+      if (CScreenMenu* menu = PlayerItemMenu(p)) GiveTakeChoice(p, menu->Process());
+    if (p->VehiclePopup || p->OrderPopup) NotBuiltYet("vehicle seat and order pop-ups");
   }
   return 0;
 }
@@ -162,7 +163,7 @@ void CSoldierMenu::Draw() {
   }
   drawingPlayer_ = nullptr;
   for (int i = 0; i < g_LocalPlayers.Count(); ++i)
-    if (CLocalPlayer* p = g_LocalPlayers.Get(i); p != nullptr && p->InventoryPopup)
+    if (CLocalPlayer* p = g_LocalPlayers.Get(i); p != nullptr && (p->InventoryPopup || p->GiveTakePopup))
       if (CScreenMenu* menu = PlayerItemMenu(p)) menu->Draw();
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "control/commands/context_prompt.h"
 #include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/layout/hud_layout.h"
@@ -19,6 +20,7 @@
 #include "render/geometry/camera.h"
 #include "scene/lights/light_table.h"
 #include "scene/mesh/light_colour_override.h"
+#include "shell/script/script_screen_text.h"
 #include "shell/engine_frame_loop.h"
 #include "shell/engine_life_cycle.h"
 #include "shell/frame/debug_counters.h"
@@ -112,13 +114,17 @@ void DrawViewOverlays(int views) {
       overlay->DrawNightVision(rect, false);
       overlay->Draw(&rect);
     }
-    if (CLocalPlayer* player = g_LocalPlayers.Get(v)) DrawPlayerHud(player);
+    if (CLocalPlayer* player = g_LocalPlayers.Get(v)) {
+      DrawPlayerHud(player);
+      DrawPlayerContextPrompt(player);
+    }
   }
   ClearHudTracking();
   if (views > 1)
     DrawSplitSeparator(g_ViewportConfig.IsSideBySide() ? 0 : 1, static_cast<int>(g_Render->GetModeWidth()),
                        static_cast<int>(g_Render->GetModeHeight()));
   if (g_Screen2D != nullptr) g_Screen2D->Draw();
+  DrawScriptMessageText();
 }
 
 void DrawOverlayText() {

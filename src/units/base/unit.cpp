@@ -135,6 +135,13 @@ void CUnit::Update() {
     recentFlag = 0;
     recentFlagTime = 0;
   }
+  MarkOwnSideOnRadar();
+}
+
+void CUnit::MarkOwnSideOnRadar() {
+  // The local side always knows where its own are; the enemies it knows of
+  // are marked by the awareness growth of its units.
+  if (Side == g_HLOLocalSide && (Flags & HLOF_ACTIVE) != 0) radarMark = 1;
 }
 
 void CUnit::SetActive(int flag) {

@@ -265,7 +265,6 @@ class CUnit : public CHLO {
   std::uint32_t targetedByCount = 0;    // units whose current target this one is (counted per frame)
   std::uint32_t targetedByLast = 0;
   std::uint32_t targetedByFrame = 0;
-  std::uint32_t seenByLocalSide = 0;
 
   // --- Damage (units/damage) ---------------------------------------------------------
   // The one road by which a blow hurts the unit: direction (heading, degrees)
@@ -454,9 +453,14 @@ class CUnit : public CHLO {
   float moveValue = 0.0f;
   // A word the movement step tests (set on the host).
   std::uint32_t hostMark = 0;
-  // Non-zero while the unit shows on the radar this frame: set by whoever
-  // spots it, cleared at the start of every frame.
+  // Non-zero while the unit shows on the radar this frame (the local side
+  // knows of it): set by a unit of the local side for itself and by any
+  // unit friendly to the local side for what it holds in awareness;
+  // cleared at the start of every frame.
   std::uint32_t radarMark = 0;
+  // A unit of the local side marks itself on the radar (once a frame, from
+  // the soldier's and the vehicle's update).
+  void MarkOwnSideOnRadar();
   // The time a blast flattened the unit (the recovery event waits 3000 ms).
   std::uint32_t flattenedTime = 0;
   std::uint32_t settleTime = 0;
@@ -471,6 +475,11 @@ class CUnit : public CHLO {
   float scriptFloat = 0.0f;
   std::int32_t followTarget = -1;
   std::uint8_t followMode = 0;
+  // The target the script holds the unit on (slots 399-402, 434, 435), an
+  // id (-1 none).
+  std::int32_t scriptHoldTarget = -1;
+  // The game time the script last marked the unit seen (slot 289).
+  std::uint32_t scriptSeenTime = 0;
 
  protected:
   // Builds the base from the spawn record and its stats record (which may be

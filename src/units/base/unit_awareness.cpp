@@ -386,7 +386,7 @@ void CUnit::GrowAwareness() {
   float range = -1.0f;
   for (UnitAwareness& a : awareness) {
     if (a.Target == nullptr) continue;
-    if (friendly && a.Target->IsUnit()) static_cast<CUnit*>(a.Target)->seenByLocalSide = 1;
+    if (friendly && a.Target->IsUnit()) static_cast<CUnit*>(a.Target)->radarMark = 1;
     const bool wasFull = a.Level > 1.0f;
     if (a.Level >= 1.0f) {
       a.Level += rate * dt;

@@ -70,6 +70,8 @@ CHLOGrunt::CHLOGrunt(const HLOSpawnRecord& record, const void* stats, const void
   const HumanStats* kind = AsHumanStats(stats);
   const BaseHumanStats* base = kind != nullptr ? kind->Base : nullptr;
 
+  // Soldiers may show on the radar.
+  Flags |= HLOF_SHOWN_ON_RADAR;
   // 2. The reference position.
   referencePosition = Instance != nullptr ? GetPosition() : record.position;
 

@@ -316,6 +316,28 @@ class CHLOGrunt : public CUnit {
   void PickUpItem(CInventoryItem* item);
   void PickUpAllInReach();
   CInventoryItem* FindNearestPickup();
+  // Whether the inventory holds the object of that id, or the item itself.
+  bool HasItemWithId(std::int32_t id) { return FindItemWithId(id) != nullptr; }
+  CInventoryItem* FindItemWithId(std::int32_t id) { return FindItemById(id); }
+  // Every ammunition item that fits a weapon carried is emptied into it
+  // (magazine size times the pack's rounds) and its slot cleared.
+  void MergeAllAmmo();
+  // The player control's partners (grunt_player_queries.cpp), single player
+  // only, null when there is none: the soldier a medi-kit in hand may treat
+  // (under the aim in the first-person view, else the nearest of the own
+  // side; closer than 400, below full health, not dead and expired, not of
+  // unit-stats type 5); the dead soldier to take items from (closer than
+  // 200); the living squad mate to give items to or take them from (closer
+  // than 200, while item exchange is switched on).
+  CHLOGrunt* FindHealTarget();
+  CHLOGrunt* FindBodyToSearch();
+  CHLOGrunt* FindExchangePartner();
+  // The vehicle the soldier sits in moves on wheels or tracks.
+  bool IsInLandVehicle() const;
+  // The localised label of a seat of the soldier's vehicle: the driver's or
+  // passengers' label of the vehicle kind, the weapon's name for a gunner's
+  // seat; null on foot, for another role or for a label without text.
+  const char* GetSeatLabel(int seat) const;
   // The flight callbacks of a dropped item (callback codes 107 and 102).
   static void DroppedItemFollow(CEffectInstance* effect);
   static void DroppedItemStopped(CEffectInstance* effect, const WorldHit* hit);
@@ -504,6 +526,33 @@ class CHLOGrunt : public CUnit {
   void PlayHoldCall();
   void ResetAimRotation();
   void ScheduleRespawn(const CVector3& position, const CVector3& rotation, float healthPercent, std::uint32_t delay);
+
+  // --- Multiplayer characters (grunt_multiplayer.cpp) -------------------------------------
+  // Makes a soldier for a network game: the kind `statsName` (null: the first
+  // soldier kind of the stats) on `side` at `position` (null: the origin),
+  // its visual the character record's model; null without a record.  The
+  // soldier takes its lights from its ground and its instance gets flag 0x400.
+  static CHLOGrunt* SpawnSoldier(const HumanStats* character, int side, const char* statsName,
+                                 const CVector3* position);
+  // Dresses and equips the soldier as the multiplayer character (role 0-3)
+  // of the army: the skin (index below 8 of the army's skin table for the
+  // role), the character's items (taken on the host from the free objects
+  // of the world, see GiveMPWeapons) and the army's voice bank.
+  void SetMPCharacter(int character, int army, int skinIndex);
+  // SetMPCharacter without the items: the skin, the equipment and the voice.
+  void DressMPCharacter(int character, int army, int skinIndex);
+  // Drops everything but the fists; on the host (or outside a session)
+  // takes for each item of the character's list a free object of that
+  // record from the world: an item with quantity 0 then its initial
+  // quantity, a weapon with its list quantity, loaded.  The first item taken
+  // goes into the hand.  Answers how many were taken.
+  int GiveMPWeapons(int character, int army);
+  // Takes one item of the character's kit (held already or added now) and
+  // gives it the kit's quantity: a gun its magazines, loaded, a grenade or
+  // charge its count, a medi-kit its pack.  The item that holds it, or null.
+  CInventoryItem* TakeMPKitItem(CInventoryItem* item, int count);
+  // The quantity of `record` in the character's kit of the army (0: not in it).
+  static int MPKitCount(int character, int army, const void* record);
   void Respawn();
 
   CHLOGrunt* squadLinks[3] = {nullptr, nullptr, nullptr};
@@ -881,6 +930,7 @@ class CHLOGrunt : public CUnit {
   AnimSet* calmVariation = nullptr;     // the calm idle variation playing, or null
   std::int32_t playedState = -1;        // the state whose animation channel 0 plays
   std::int32_t playedGroup = 0;
+  std::int32_t playedUpperState = -1;   // the upper-body state whose animation channel 1 plays
   std::int32_t animSet = 0;             // SoldierAnimSet
   // What the hand's animation set found in hand: a COMBAT KNIFE (its walks
   // replace the pistol set's), and the weapon record of a weapon.

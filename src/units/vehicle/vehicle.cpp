@@ -100,7 +100,7 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
   const VehicleStats* v = AsVehicleStats(stats);
   const BaseVehicleStats* base = v != nullptr ? v->Base : nullptr;
   // 1. The record's flags, top speed and the first values.
-  Flags |= kVehicleObjectFlag;
+  Flags |= kVehicleObjectFlag | HLOF_SHOWN_ON_RADAR;
   unitFlags |= UNITF_PLAYER_DRIVES;
   statsTopSpeed = base != nullptr ? base->Floats14To16[1] : 0.0f;
   speed = 0.0f;

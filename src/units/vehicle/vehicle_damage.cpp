@@ -27,7 +27,6 @@ constexpr float kRadToDeg = 57.29578f;
 constexpr std::uint32_t kFirstBlast = 31514;
 constexpr std::uint32_t kFinalBlast = 23322;
 constexpr std::uint32_t kSmallBlast = 66;
-constexpr std::uint32_t kCollidedFlag = 0x200;
 
 // Mission events of vehicles.
 constexpr std::uint32_t kEventVehicleDestroyed = 6;
@@ -153,7 +152,8 @@ void CHLOVehicle::ApplyDamage(float damage, CHLO* attacker, bool killCrew, float
     return;
   }
   // 4.-5.
-  Flags &= ~kCollidedFlag;
+  // The wreck leaves the radar.
+  Flags &= ~HLOF_SHOWN_ON_RADAR;
   if (final || IsDying()) {
     Flags &= ~kDyingObjectFlag;
     FinalStage(killCrew, blastScale, final);

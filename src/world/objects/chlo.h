@@ -38,6 +38,7 @@ enum HLOFlags : std::uint32_t {
   HLOF_ACTIVE = 0x1,          // in the active list and updated
   HLOF_ROTATE_DIRECT = 0x2,   // rotation set with the instance's direct rotation
   HLOF_MOVED = 0x40,          // moved out of its range during the last update pass
+  HLOF_SHOWN_ON_RADAR = 0x200,  // a soldier or vehicle that may appear on the radar
   HLOF_STAYS_HIDDEN = 0x800,  // activation does not show the visual
   HLOF_DEBRIS_MASK = 0x2000,  // selects the second debris mask
 };

@@ -28,6 +28,8 @@
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
+#include "world/environment/env_instance.h"
+#include "world/objects/chlo_manager.h"
 
 namespace {
 
@@ -176,6 +178,77 @@ TEST_P(HudOverlays, TheRadarShowsASquadMateAtSevenTenthsOfItsRange) {
         found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) - dy), 255, 255, 255);
     EXPECT_FALSE(found);
   }
+}
+
+// Without anyone marking by hand: the frame's own units mark the squad
+// (each soldier of the local side marks itself) and the enemies a squad
+// soldier holds in awareness (its awareness growth marks them), blue.
+TEST_P(HudOverlays, TheFrameMarksTheSquadAndTheEnemiesItKnowsOf) {
+  const float range = RadarRange();
+  ASSERT_GT(range, 0.0f);
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  ASSERT_NE(player->Soldier, nullptr);
+  CSoldierMenu* cards = GetSoldierMenu();
+  CHLOGrunt* mate = nullptr;
+  for (int n = 1; n <= 4 && mate == nullptr; ++n) {
+    CHLOGrunt* s = cards->GetSoldierAt(n);
+    if (s != nullptr && s->player == nullptr) mate = s;
+  }
+  ASSERT_NE(mate, nullptr);
+  // The guard of the level's far west corner, whom nobody of the squad has seen.
+  CHLOGrunt* guard = nullptr;
+  for (CHLO* o = g_HLOManager->FirstActive(1, HLO_GRUNT); o != nullptr && guard == nullptr; o = o->Next)
+    if (o->Id == 120) guard = static_cast<CHLOGrunt*>(o);
+  ASSERT_NE(guard, nullptr);
+  // The mate half the range ahead of the player's soldier, the guard half
+  // the range behind it (out of everyone's sight).
+  CVector3 rotation{};
+  player->Soldier->GetRotation(rotation);
+  const float a = rotation.y * kPi / 180.0f;
+  const CVector3 me = player->Soldier->GetPosition();
+  CVector3 ahead = me, behind = me;
+  ahead.x += std::sin(a) * 0.5f * range;
+  ahead.z += std::cos(a) * 0.5f * range;
+  behind.x -= std::sin(a) * 0.5f * range;
+  behind.z -= std::cos(a) * 0.5f * range;
+  mate->PlaceAt(ahead, 0.0f, rotation, 1, 1);
+  guard->Instance->SetPosition(behind, false);
+  // The squad does not look about on its own here: what it knows is what
+  // the test gives it.
+  for (CHLO* o = g_HLOManager->FirstActive(0, HLO_GRUNT); o != nullptr; o = o->Next)
+    static_cast<CHLOGrunt*>(o)->EnableTargetSearch(false, true);
+  float cx = 0.0f, cy = 0.0f;
+  ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &cx, &cy));
+  const int r = static_cast<int>(std::sin(0.25f * kPi / 2.0f) * 40.0f);
+  // The mate's dot r pixels above the centre, the guard's r below it.
+  auto dotAt = [&](int offset, int red, int green, int blue) {
+    bool found = false;
+    for (int dy = offset - 3; dy <= offset + 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) + dy), red, green, blue);
+    return found;
+  };
+  // Nothing marked: neither shows.
+  ClearRadarMarks();
+  RenderFrame(1);
+  EXPECT_FALSE(dotAt(-r, 255, 255, 255));
+  EXPECT_FALSE(dotAt(r, 0, 0, 255));
+  // A frame of play: the mate marks itself; the guard, unknown, stays off.
+  g_GameClock->SetRunning(1);
+  RunFrame();
+  g_GameClock->SetRunning(0);
+  RenderFrame(1);
+  EXPECT_TRUE(dotAt(-r, 255, 255, 255));
+  EXPECT_EQ(guard->radarMark, 0u);
+  EXPECT_FALSE(dotAt(r, 0, 0, 255));
+  // The mate knows of the guard: the next frame shows it in blue.
+  mate->AddToAwareness(guard, 1);
+  g_GameClock->SetRunning(1);
+  RunFrame();
+  g_GameClock->SetRunning(0);
+  RenderFrame(1);
+  EXPECT_EQ(guard->radarMark, 1u);
+  EXPECT_TRUE(dotAt(r, 0, 0, 255));
 }
 
 TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-struct Seen {
+struct InventorySeen {
   bool seen = false;
   bool open = false;
   int rows = 0;
@@ -34,26 +34,26 @@ struct Seen {
   std::int32_t secondRow = -1;
   int rowPixels = 0;  // pixels of the row sprite's border colour at element 2
 };
-Seen g_seen;
+InventorySeen g_inventorySeen;
 
 void Look() {
-  g_seen.seen = true;
+  g_inventorySeen.seen = true;
   CLocalPlayer* p = g_LocalPlayers.Get(0);
   if (p == nullptr || p->Soldier == nullptr) return;
-  g_seen.open = p->InventoryPopup != 0;
-  g_seen.inHand = p->Soldier->itemInHand != nullptr ? p->Soldier->itemInHand->Id : -1;
+  g_inventorySeen.open = p->InventoryPopup != 0;
+  g_inventorySeen.inHand = p->Soldier->itemInHand != nullptr ? p->Soldier->itemInHand->Id : -1;
   CScreenMenu* menu = PlayerItemMenu(p);
   if (menu == nullptr) return;
-  g_seen.rows = menu->Count;
+  g_inventorySeen.rows = menu->Count;
   CMenuItem* selected = menu->SelectedItem();
   if (selected != nullptr) {
     CInventoryItem* item = InventoryRowItem(p, selected->Id);
-    g_seen.inHandSelected = item != nullptr && item == p->Soldier->itemInHand;
+    g_inventorySeen.inHandSelected = item != nullptr && item == p->Soldier->itemInHand;
   }
   // The row below the selection (wrapping).
   if (menu->Count > 1) {
     CInventoryItem* next = InventoryRowItem(p, menu->Items[(menu->Selection + 1) % menu->Count]->Id);
-    g_seen.secondRow = next != nullptr ? next->Id : -1;
+    g_inventorySeen.secondRow = next != nullptr ? next->Id : -1;
   }
   float x = 0.0f, y = 0.0f;
   GetHudPosition(p->hudSlot, HUD_INVENTORY_POPUP, &x, &y);
@@ -61,36 +61,36 @@ void Look() {
     for (int dx = 0; dx < 100; ++dx) {
       const D3DCOLOR c = D3D8TestReadPixel(g_Render->GetDevice(), static_cast<int>(x) + dx, static_cast<int>(y) + dy);
       const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-      if (std::abs(r - 0x80) < 10 && std::abs(g - 0x90) < 10 && std::abs(b - 0xB0) < 10) ++g_seen.rowPixels;
+      if (std::abs(r - 0x80) < 10 && std::abs(g - 0x90) < 10 && std::abs(b - 0xB0) < 10) ++g_inventorySeen.rowPixels;
     }
 }
 
 class InventoryPopupRun : public GameStart {
  protected:
   void Run(const std::string& script, int frames) {
-    g_seen = Seen{};
+    g_inventorySeen = InventorySeen{};
     RunScripted("-d Units.loa", script, frames, 33, &Look);
-    ASSERT_TRUE(g_seen.seen);
+    ASSERT_TRUE(g_inventorySeen.seen);
   }
 };
 
 TEST_F(InventoryPopupRun, TheInventoryKeyListsTheItemsWithTheOneInHandSelected) {
   Run("10 keydown I\n12 keyup I\n", 20);
-  EXPECT_TRUE(g_seen.open);
-  EXPECT_GE(g_seen.rows, 2);
+  EXPECT_TRUE(g_inventorySeen.open);
+  EXPECT_GE(g_inventorySeen.rows, 2);
   // The item in hand is the selection.
-  EXPECT_TRUE(g_seen.inHandSelected);
-  EXPECT_GT(g_seen.rowPixels, 20);
+  EXPECT_TRUE(g_inventorySeen.inHandSelected);
+  EXPECT_GT(g_inventorySeen.rowPixels, 20);
 }
 
 TEST_F(InventoryPopupRun, ChoosingTheNextRowPutsThatItemInHand) {
   Run("10 keydown I\n12 keyup I\n", 20);
-  const std::int32_t second = g_seen.secondRow;
+  const std::int32_t second = g_inventorySeen.secondRow;
   ASSERT_NE(second, -1);
   Run("10 keydown I\n12 keyup I\n20 keydown Down\n22 keyup Down\n30 keydown Return\n32 keyup Return\n", 40);
-  EXPECT_FALSE(g_seen.open);
-  EXPECT_EQ(g_seen.inHand, second);
-  EXPECT_EQ(g_seen.rowPixels, 0);
+  EXPECT_FALSE(g_inventorySeen.open);
+  EXPECT_EQ(g_inventorySeen.inHand, second);
+  EXPECT_EQ(g_inventorySeen.rowPixels, 0);
 }
 
 }  // namespace

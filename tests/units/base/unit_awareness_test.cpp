@@ -251,7 +251,7 @@ TEST_F(AwarenessTest, FullAwarenessIsStampedWhenTheLevelFirstPassesOne) {
   looker->GrowAwareness();
   EXPECT_EQ(looker->awareness[0].FullAwareTime, 30000u);
   EXPECT_TRUE(looker->IsFullyAwareOf(object));
-  EXPECT_EQ(object->seenByLocalSide, 1u) << "a friend of the local side marks what it knows of";
+  EXPECT_EQ(object->radarMark, 1u) << "a friend of the local side marks what it knows of";
   SetFrame(31000, 0.1f);
   looker->GrowAwareness();
   EXPECT_EQ(looker->awareness[0].FullAwareTime, 30000u);
