@@ -134,4 +134,7 @@ void InstallUnitNetworkHooks() {
   h.buildReplicationLists = BuildUnitReplicationLists;
   if (h.unitMessage != ReceiveUnitMessage) g_previousReceiver = h.unitMessage;
   h.unitMessage = ReceiveUnitMessage;
+  // Each soldier sends its own state from its update (driven by change, with
+  // a full refresh every 500 ms): the layer's timed sweep has nothing to do.
+  h.sendSoldierStates = [] {};
 }

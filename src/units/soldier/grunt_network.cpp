@@ -15,6 +15,7 @@
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
@@ -594,7 +595,16 @@ bool ReceiveGruntMessage(std::uint32_t type, int slot, CBitStream& stream) {
       if (!m.Read(stream)) return false;
       // The host runs every soldier itself; a client takes the host's word.
       if (!MPIsClient()) return true;
-      if (CHLOGrunt* s = SoldierAt(static_cast<std::int32_t>(m.index))) s->ApplyState(m);
+      CHLOGrunt* s = SoldierAt(static_cast<std::int32_t>(m.index));
+      if (s == nullptr) return true;
+      // Another player's soldier this machine has not seen yet joins the round.
+      if ((s->Flags & HLOF_ACTIVE) == 0) {
+        const int slot = MPSlotOfSoldier(s);
+        const MPPlayerRecord* r = slot >= 0 ? MPGetPlayerRecord(slot) : nullptr;
+        if (r != nullptr && r->team != MPPlayerRecord::kNoTeam && slot != MPGetLocalPlayerSlot())
+          MPEnterSlotSoldier(slot, static_cast<int>(r->team), static_cast<int>(r->character), false);
+      }
+      s->ApplyState(m);
       return true;
     }
     case GMT_GRUNT_EVENT: {
