@@ -89,8 +89,11 @@ bool StartPeer(const std::string& role, std::uint16_t port, const std::filesyste
   const std::filesystem::path dump = folder / (role + ".txt"), log = folder / (role + ".log"),
                               status = folder / (role + ".status"), pid = folder / (role + ".pid"),
                               ack = folder / "client.ack";
+  // The sanitizer's options go on from the test's own (the test runner may
+  // preload a library ahead of the sanitizer's runtime, which it is told to accept).
   const std::string command = "(SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null HALBERD_TEST=1 "
-                              "ASAN_OPTIONS=detect_leaks=0 '" HALBERD_UNITS_NET_PEER "' " +
+                              "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0:verify_asan_link_order=0\" '"
+                              HALBERD_UNITS_NET_PEER "' " +
                               role + " " + std::to_string(port) + " " + std::to_string(kFrames) + " '" +
                               dump.string() + "' '" + streams.string() + "' '" + ack.string() + "' > '" +
                               log.string() + "' 2>&1 & echo $! > '" + pid.string() + "'; wait $!; echo $? > '" +
