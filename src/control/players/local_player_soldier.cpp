@@ -289,8 +289,9 @@ void CLocalPlayer::ProcessControl() {
   if (OrderPopup) {
     CheckDeath();
     if (Soldier != nullptr && Soldier->health > 0.0f) {
+      OrderCommands();
       StanceKey();
-      LATER("order commands, aiming and GO of the local player");
+      LATER("aiming and GO of the local player");
     }
     return;
   }
@@ -300,7 +301,8 @@ void CLocalPlayer::ProcessControl() {
     StanceKey();
     StanceSpeedStepCommand();
     ProcessPlayerCommands();
-    LATER("GO, targets, orders and aiming of the local player");
+    LATER("GO, targets and aiming of the local player");
+    OrderCommands();
     UpdateAimLine();
     if (ControlMode != CONTROL_AI) StepPlayerSoldierMove(this, g_GameClock ? g_GameClock->GetFrameTime() : 0.0f);
   }

@@ -6,6 +6,7 @@
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/popups/order_popup.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
@@ -159,6 +160,7 @@ CScreenMenu* PlayerItemMenu(CLocalPlayer* player) {
 }
 
 void FreePlayerPopupMenus() {
+  FreePlayerOrderMenus();
   for (CScreenMenu*& menu : g_itemMenus) {
     if (menu == nullptr) continue;
     menu->FreeItems();
