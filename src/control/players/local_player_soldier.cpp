@@ -15,6 +15,7 @@
 #include "control/players/local_player_table.h"
 #include "control/players/squad_order.h"
 #include "control/popups/inventory_popup.h"
+#include "control/popups/vehicle_popup.h"
 #include "net/mp_layer.h"
 #include "units/items/inventory_item.h"
 #include "foundation/system/not_built_yet.h"
@@ -24,6 +25,7 @@
 #include "shell/level/mission_plugin.h"
 #include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/cameras/movie_camera.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
@@ -44,6 +46,7 @@ constexpr int kLeftCtrlKey = 29;
 constexpr int kPopupOpenSound = 13;
 constexpr int kFireModeSound = 1878;
 constexpr std::uint32_t kEventModeChangeQuery = 69;
+constexpr std::uint32_t kEventVehicleMenuQuery = 42;
 
 std::uint32_t GameNow() { return g_GameClock ? g_GameClock->GetGameTime() : 0; }
 
@@ -230,7 +233,15 @@ void CLocalPlayer::InventoryKey() {
   if (!(actionStates[INVENTORY] & ACTION_STATE_PRESSED) || Soldier->health <= 0.0f || ScreenId != kScreenInGame) return;
   if (InventoryPopup || GiveTakePopup || VehiclePopup || OrderPopup) return;
   if (Soldier->vehicle != nullptr) {
-    LATER("vehicle seat pop-up of the local player");
+    // In a vehicle: the seat pop-up, when the mission answers event 42 with 1.
+    if (MissionPluginBound()) {
+      std::int32_t block[3] = {Soldier->Id, Soldier->vehicle->Id, 0};
+      RaiseMissionEvent(kEventVehicleMenuQuery, block, 3);
+      if (block[2] != 1) return;
+    }
+    ShowVehiclePopup(this, 1);
+    if (VehiclePopup && g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
+      g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kPopupOpenSound);
     return;
   }
   if (!Soldier->HasUsableItem(false)) return;

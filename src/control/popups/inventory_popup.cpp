@@ -7,6 +7,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/order_popup.h"
+#include "control/popups/vehicle_popup.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
@@ -161,6 +162,7 @@ CScreenMenu* PlayerItemMenu(CLocalPlayer* player) {
 
 void FreePlayerPopupMenus() {
   FreePlayerOrderMenus();
+  FreePlayerVehicleMenus();
   for (CScreenMenu*& menu : g_itemMenus) {
     if (menu == nullptr) continue;
     menu->FreeItems();

@@ -7,6 +7,7 @@
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
 #include "control/popups/order_popup.h"
+#include "control/popups/vehicle_popup.h"
 #include "control/keymap/key_map.h"
 #include "foundation/system/not_built_yet.h"
 #include "menus/screens/screen_ids.h"
@@ -145,7 +146,8 @@ int CSoldierMenu::Update() {
       if (CScreenMenu* menu = PlayerItemMenu(p)) GiveTakeChoice(p, menu->Process());
     if (p->OrderPopup)
       if (CScreenMenu* menu = PlayerOrderMenu(p)) OrderChoice(p, menu->Process());
-    if (p->VehiclePopup) NotBuiltYet("vehicle seat pop-up");
+    if (p->VehiclePopup)
+      if (CScreenMenu* menu = PlayerVehicleMenu(p)) VehicleChoice(p, menu->Process());
   }
   return 0;
 }
@@ -171,6 +173,8 @@ void CSoldierMenu::Draw() {
         if (CScreenMenu* menu = PlayerItemMenu(p)) menu->Draw();
       if (p->OrderPopup)
         if (CScreenMenu* menu = PlayerOrderMenu(p)) menu->Draw();
+      if (p->VehiclePopup)
+        if (CScreenMenu* menu = PlayerVehicleMenu(p)) menu->Draw();
     }
 }
 
