@@ -256,7 +256,9 @@ void CLocalPlayer::InventoryKey() {
 }
 
 void CLocalPlayer::InventoryCommands() {
-  // The accept (INVENTORY_USE) is the item menu's own check.
+  // The accept (INVENTORY_USE) is the item menu's own check; the drop key
+  // drops the selected item.
+  if ((actionStates[INVENTORY_DROP] & ACTION_STATE_PRESSED) && DropSelectedItem(this)) return;
   const bool keyboard = (controllerFlags & CONTROLLER_KEYBOARD_MOUSE) != 0;
   const bool left = keyboard && (actionStates[INVENTORY_MODE_LEFT] & ACTION_STATE_PRESSED);
   const bool right = keyboard && (actionStates[INVENTORY_MODE_RIGHT] & ACTION_STATE_PRESSED);

@@ -17,6 +17,7 @@
 #include "shell/level/mission_plugin.h"
 #include "shell/program/game_objects.h"
 #include "shell/stats/item_stats.h"
+#include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
@@ -245,7 +246,17 @@ void InventoryChoice(CLocalPlayer* player, std::uint16_t code) {
       return;
     }
   }
-  if (chosen != soldier->itemInHand) soldier->SelectItem(chosen, false);
+  if (chosen != soldier->itemInHand) {
+    if (chosen->ItemType() == STATS_NIGHT_VISION_GOGGLES) {
+      // The goggles are worn, not held: once per opening they switch.
+      if (player->goggleToggled == 0) {
+        ToggleGoggles(player, chosen);
+        player->goggleToggled = 1;
+      }
+    } else {
+      soldier->SelectItem(chosen, false);
+    }
+  }
   ShowInventoryPopup(player, 0);
 }
 

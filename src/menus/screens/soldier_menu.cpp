@@ -148,6 +148,7 @@ int CSoldierMenu::Update() {
       if (CScreenMenu* menu = PlayerOrderMenu(p)) OrderChoice(p, menu->Process());
     if (p->VehiclePopup)
       if (CScreenMenu* menu = PlayerVehicleMenu(p)) VehicleChoice(p, menu->Process());
+    UpdatePopupReadout(p);
   }
   return 0;
 }
