@@ -12,6 +12,7 @@
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
 #include "menus/widgets/screen_menu.h"
+#include "net/mp_layer.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "shell/level/mission_plugin.h"
@@ -238,7 +239,9 @@ void InventoryChoice(CLocalPlayer* player, std::uint16_t code) {
     ShowInventoryPopup(player, 0);
     return;
   }
-  if (MissionPluginBound() && soldier->itemInHand != nullptr) {
+  // The mission is asked, except for goggles in a network game.
+  if (MissionPluginBound() && soldier->itemInHand != nullptr &&
+      (!MPIsNetworkGame() || chosen->ItemType() != STATS_NIGHT_VISION_GOGGLES)) {
     std::int32_t block[4] = {soldier->Id, soldier->itemInHand->Id, chosen->Id, 1};
     RaiseMissionEvent(kEventInventoryChoice, block, 4);
     if (block[3] == 0) {
