@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/maths/random_tables.h"
+#include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
@@ -61,6 +62,7 @@ class UnitsLevelSquadTest : public UnitsLevelTest {
     scenario_ = ReadScenario(std::string(UNITS_SCENARIO_DIR) + "squad_patrol.txt");
     ASSERT_FALSE(scenario_.empty()) << "the scenario description";
     SeedRandomTables(static_cast<std::uint32_t>(Value("seed")));
+    if (Value("at_peace") != 0.0f) SetSidesHostile(0, 1, false);
     if (Value("link_squads") != 0.0f) LinkWaypointSquads();
     for (CHLOGrunt* s : Soldiers(0))
       if (s->statsNumber == 0 && s->Side == 0) leader_ = s;

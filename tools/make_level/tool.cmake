@@ -56,7 +56,8 @@ add_custom_command(OUTPUT ${frontend_outputs}
 halberd_demo_data(frontend_level ${frontend_outputs})
 
 # The multiplayer arena (demo_data/mp_mission1/mp_mission1.txt) that the
-# stand-in "MP_Mission1" plug-in loads, with its catalog "MP_Mission1.dat",
+# stand-in "MP_Mission1" plug-in loads, with its catalog "MP_Mission1.dat"
+# (the players' soldiers' model and animations taken from the data folder),
 # into ${HALBERD_DEMO_DATA}/levels/MP_Mission1.
 set(mp_mission1_folder ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/mp_mission1)
 file(GLOB mp_mission1_sources CONFIGURE_DEPENDS ${mp_mission1_folder}/*.txt)
@@ -66,7 +67,9 @@ set(mp_mission1_outputs ${HALBERD_DEMO_DATA}/levels/MP_Mission1/MP_Mission1.env
                         ${HALBERD_DEMO_DATA}/levels/MP_Mission1/MP_Mission1.dat)
 add_custom_command(OUTPUT ${mp_mission1_outputs}
                    COMMAND make_level ${mp_mission1_folder}/mp_mission1.txt ${HALBERD_DEMO_DATA}/levels/MP_Mission1
+                           ${HALBERD_DEMO_DATA}
                    DEPENDS make_level ${mp_mission1_sources} ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/objects.txt
+                           ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/soldier_aliases.txt ${soldier_anims_outputs}
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/level_common.txt
                    COMMENT "Making the multiplayer arena in ${HALBERD_DEMO_DATA}/levels/MP_Mission1")
 halberd_demo_data(mp_mission1_level ${mp_mission1_outputs})

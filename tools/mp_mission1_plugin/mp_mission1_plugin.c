@@ -1,6 +1,7 @@
 /* The multiplayer level's stand-in mission plug-in, built as MP_Mission1.so
    and loaded as "MP_Mission1.dll".  Its set-up checks the version and loads
-   the arena; its handler names the level point of the session's default
+   the arena and registers the soldiers' animation aliases (the session's
+   players are soldiers); its handler names the level point of the session's default
    items (event 81: the arena's middle) and leaves every other answer at the
    game's preset. */
 #include <string.h>
@@ -8,6 +9,14 @@
 #include "mission_abi.h"
 
 static const ScriptFunctionTable* g_table;
+
+/* Every animation slot of the soldiers with its file. */
+static const struct {
+  const char* slot;
+  const char* file;
+} kAliases[] = {
+#include "mp_mission1_aliases.inc"
+};
 
 static void Setup(void) {}
 static void Update(void) {}
@@ -32,5 +41,6 @@ __attribute__((visibility("default"))) const MissionCallbackTable* LevelSetup(co
   g_table = table;
   g_table->ScriptCheckVersion(SCRIPT_VERSION_MAJOR, SCRIPT_VERSION_MINOR, SCRIPT_VERSION_BUILD);
   g_table->LoadEnvironment("MP_Mission1.env");
+  for (size_t i = 0; i < sizeof kAliases / sizeof kAliases[0]; ++i) g_table->AnimSlotRegister(kAliases[i].slot, kAliases[i].file);
   return &kCallbacks;
 }

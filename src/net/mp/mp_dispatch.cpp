@@ -154,6 +154,7 @@ int CMultiplayer::DispatchSession(CGameMessage& m, int sender, bool atHost) {
           }
           // The player's round starts with its loadout.
           std::uint16_t loadout[CGameEventMessage::kListSize] = {};
+          hooks.fillLoadout(static_cast<int>(m.slot), loadout);
           SendLoadout(static_cast<int>(m.slot), loadout);
         }
       }

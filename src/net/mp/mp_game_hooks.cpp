@@ -37,6 +37,7 @@ void ResetTerminalDefault() { NotBuiltYet("multiplayer: message terminal reset")
 void RespawnSoldierDefault(int, int, int, const std::uint16_t*, bool) {
   NotBuiltYet("multiplayer: SetMPCharacter (units)");
 }
+void FillLoadoutDefault(int, std::uint16_t*) { NotBuiltYet("multiplayer: a soldier's loadout (units)"); }
 int SoldierVehicleDefault(int) { return -1; }
 void PutIntoVehicleDefault(int, int) { NotBuiltYet("multiplayer: vehicles (units)"); }
 void AddStrikeDefault(int, const float*) { NotBuiltYet("multiplayer: strikes (units)"); }
@@ -82,6 +83,7 @@ MPGameHooks Defaults() {
   h.resetSoldiers = ResetSoldiersDefault;
   h.resetMessageTerminal = ResetTerminalDefault;
   h.respawnSoldier = RespawnSoldierDefault;
+  h.fillLoadout = FillLoadoutDefault;
   h.soldierVehicle = SoldierVehicleDefault;
   h.putIntoVehicle = PutIntoVehicleDefault;
   h.addStrike = AddStrikeDefault;

@@ -56,6 +56,9 @@ struct MPGameHooks {
   // cleared, states reset); `loadout` (26 entries) rebuilds its inventory on
   // a client, null keeps it.
   void (*respawnSoldier)(int slot, int army, int character, const std::uint16_t* loadout, bool local);
+  // The 26 entries of the slot's loadout message (26/3): its 25 inventory
+  // entries and the item in hand, each the item's replication index + 1.
+  void (*fillLoadout)(int slot, std::uint16_t* entries);
   // The replication index (list 5) of the vehicle the slot's soldier sits
   // in, -1 none; and putting it into one.
   int (*soldierVehicle)(int slot);

@@ -26,6 +26,7 @@
 #include "shell/frame/frame_trace.h"
 #include "shell/frame/mission_queries.h"
 #include "shell/frame/run_frame.h"
+#include "shell/script/script_screen_text.h"
 #include "shell/level/level_cycle.h"
 #include "shell/level/loading_screens.h"
 #include "shell/level/mission_plugin.h"
@@ -47,6 +48,7 @@
 #include "world/engine.h"
 #include "world/environment/environment.h"
 #include "world/glass/glazier.h"
+#include "world/routes/route_marker.h"
 #include "world/objects/chlo_manager.h"
 #include "world/shrubbery/shrub_variants.h"
 #include "world/sky/sky.h"
@@ -94,8 +96,28 @@ constexpr float kEnemiesNearRadius = 7000.0f;
 constexpr int kEnemyNearIntensity = 8;
 constexpr int kEnemiesCloseIntensity = 9;
 
+// 18, result 3: the level change and the screen it starts on.
+void LevelChangeRequested() {
+  FlushInput();
+  FrameMode = FRAME_LEVEL_CHANGE;
+  CloseCatalog();
+  OpenCatalog(0, nullptr, 0, 0);
+  if (ReturnToFrontEnd != 0) {
+    SetScreen(1);
+    ReturnToFrontEnd = 0;
+  } else if (ScreenId != kTopLevelMenuScreen) {
+    // A valid mission number (not all ones) of the campaign, or any in a
+    // session, starts on the briefing.
+    const std::int32_t id = CurrentMissionId();
+    const bool briefing = id != -1 && (MPIsSessionRunning() || id <= 14);
+    SetScreen(briefing ? kFromMissionNumberScreen : kPlayScreen);
+  }
+}
+
+}  // namespace
+
 // 12. The world, only while the game clock runs.
-void WorldSteps() {
+void InGameWorldSteps() {
   const float frameTime = g_GameClock->GetFrameTime();
   if (g_Switches != nullptr) g_Switches->Update();
   Step("12.1 switches");
@@ -116,6 +138,9 @@ void WorldSteps() {
   }
   if (g_DynamicsWorld != nullptr) g_DynamicsWorld->Step();
   Step("12.7 physics");
+  // The route markers' frame: their weights decay and the units' marker
+  // searches get this frame's allowance of line tests.
+  if (g_RouteMarkerList != nullptr) g_RouteMarkerList->Update();
   if (g_HLOManager != nullptr) g_HLOManager->UpdatePass();
   if (g_WorldText != nullptr) g_WorldText->WorldTextUpdate();
   if (g_SphereEvents != nullptr) g_SphereEvents->Update();
@@ -127,26 +152,6 @@ void WorldSteps() {
   if (g_Environment != nullptr) g_Environment->UpdateAnimated();
   Step("12.8 objects, effects, shrubbery and animated objects");
 }
-
-// 18, result 3: the level change and the screen it starts on.
-void LevelChangeRequested() {
-  FlushInput();
-  FrameMode = FRAME_LEVEL_CHANGE;
-  CloseCatalog();
-  OpenCatalog(0, nullptr, 0, 0);
-  if (ReturnToFrontEnd != 0) {
-    SetScreen(1);
-    ReturnToFrontEnd = 0;
-  } else if (ScreenId != kTopLevelMenuScreen) {
-    // A valid mission number (not all ones) of the campaign, or any in a
-    // session, starts on the briefing.
-    const std::int32_t id = CurrentMissionId();
-    const bool briefing = id != -1 && (MPIsSessionRunning() || id <= 14);
-    SetScreen(briefing ? kFromMissionNumberScreen : kPlayScreen);
-  }
-}
-
-}  // namespace
 
 void RunFrame() {
   ApplyOffscreenFrameLimit();
@@ -238,7 +243,7 @@ bool InGameFrameUpdate() {
   if (g_TimedCallbacks != nullptr) g_TimedCallbacks->Update();
   Step("11 timed callbacks");
   // 12. The world.
-  if (worldRuns) WorldSteps();
+  if (worldRuns) InGameWorldSteps();
   // 13. The network's post-frame step.
   MPPostFrame();
   Step("13 network post-frame");
@@ -247,6 +252,7 @@ bool InGameFrameUpdate() {
   if (g_Screen2D != nullptr) g_Screen2D->Update();
   for (CScreen2D* overlay : g_ViewScreens2D)
     if (overlay != nullptr) overlay->Update();
+  UpdateScriptMovieText();
   Step("14 terminals and overlays");
   // 15. Alt+F4 in play.
   if (IsKeyDown(kAltKey) && WasKeyPressed(kF4Key) && ScreenId == kPlayScreen) SetScreen(kAltF4Screen);

@@ -20,6 +20,7 @@
 #include "render/geometry/camera.h"
 #include "scene/lights/light_table.h"
 #include "scene/mesh/light_colour_override.h"
+#include "shell/script/script_screen_text.h"
 #include "shell/engine_frame_loop.h"
 #include "shell/engine_life_cycle.h"
 #include "shell/frame/debug_counters.h"
@@ -123,6 +124,7 @@ void DrawViewOverlays(int views) {
     DrawSplitSeparator(g_ViewportConfig.IsSideBySide() ? 0 : 1, static_cast<int>(g_Render->GetModeWidth()),
                        static_cast<int>(g_Render->GetModeHeight()));
   if (g_Screen2D != nullptr) g_Screen2D->Draw();
+  DrawScriptMessageText();
 }
 
 void DrawOverlayText() {

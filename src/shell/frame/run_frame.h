@@ -17,6 +17,12 @@ void InGameFrame();
 // frame-rate meter); answers whether the frame is to be drawn (not when the
 // menu driver closed the program).
 bool InGameFrameUpdate();
+// Step 12 of the in-game frame, the world (run only while the game clock
+// runs): switches, glass, projectile hits (soldiers' bodies among what they
+// strike), corpses, physics, route markers, objects and the units'
+// scheduler, effects, shrubbery and animated objects.  The headless level
+// runs call it as the frame does.
+void InGameWorldSteps();
 // Draws the frame: each local viewport (one full-screen view when split
 // drawing is not allowed), then the 2D layers, the debug overlay and the
 // cursor sprite; the scene is ended and presented.  Nothing while FrameMode

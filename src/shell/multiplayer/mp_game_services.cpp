@@ -10,7 +10,7 @@
 #include "foundation/text/locale_table.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp/mp_game_hooks.h"
-#include "units/base/unit_network.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "shell/frame/mission_queries.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/program/shell_state.h"
@@ -68,6 +68,7 @@ void InstallMultiplayerServices() {
     return first != nullptr && first->IsActionPressed(FIRE);
   };
   h.playerInput = ReceivePlayerInput;
-  // The world objects' lists and the units' own messages.
-  InstallUnitNetworkHooks();
+  // The players' soldiers, the items of the respawn queues, the world
+  // objects' lists and the units' own messages.
+  InstallUnitMultiplayerHooks();
 }

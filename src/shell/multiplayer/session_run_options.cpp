@@ -10,6 +10,11 @@
 #include "shell/frame/run_frame.h"
 #include "shell/program/main_window.h"
 #include "shell/program/shell_state.h"
+#include "shell/stats/stats_names.h"
+#include "units/items/inventory_item.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
+#include "units/soldier/grunt.h"
+#include "world/environment/env_instance.h"
 
 namespace {
 
@@ -167,6 +172,23 @@ std::string SessionReportText() {
     const MPPlayerRecord& r = mp->players_[slot];
     std::snprintf(line, sizeof line, "player %d state %u team %u character %u deaths %u score %u name \"%s\"\n", slot,
                   r.state, r.team, r.character, r.deaths, r.score, r.state != 0 ? r.name : "");
+    out += line;
+  }
+  // The players' soldiers as this machine sees them (an emptied grenade or
+  // medi-kit the soldier keeps is not counted among its items).
+  for (int slot = 0; slot < kMPSlotSoldiers; ++slot) {
+    const CHLOGrunt* s = MPSlotSoldier(slot);
+    if (s == nullptr || (s->Flags & HLOF_ACTIVE) == 0) continue;
+    CVector3 at{};
+    if (s->Instance != nullptr) s->Instance->GetPosition(&at);
+    int items = 0;
+    for (int i = 0; s->inventory != nullptr && i < 25; ++i)
+      if (const CInventoryItem* item = s->inventory[i]; item != nullptr && item->WeaponClassOf() != WEAPON_FIST &&
+                                                        ((!item->IsGrenade() && !item->IsMediKit()) || item->GetQuantity() > 0))
+        ++items;
+    std::snprintf(line, sizeof line, "soldier %d id %d side %u at %.0f %.0f %.0f health %.0f items %d in-hand %s%s\n", slot,
+                  s->Id, s->Side, at.x, at.y, at.z, s->health, items,
+                  s->itemInHand != nullptr ? s->itemInHand->StatsName() : "-", s->player != nullptr ? " local" : "");
     out += line;
   }
   int objects = 0;

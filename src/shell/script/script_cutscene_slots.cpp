@@ -10,18 +10,24 @@
 #include "control/input/input.h"
 #include "control/players/local_player_table.h"
 #include "foundation/system/command_switches.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
+#include "menus/screen_2d.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/frame/mission_queries.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/script/script_cutscene.h"
+#include "shell/script/script_data_files.h"
 #include "shell/script/script_function_table.h"
+#include "shell/script/script_player_control.h"
 #include "shell/script/script_state.h"
 #include "sound/sound_manager.h"
+#include "units/base/hlo_scheduler.h"
 #include "units/base/unit_world.h"
+#include "units/soldier/grunt.h"
+#include "world/objects/chlo.h"
+#include "world/objects/chlo_manager.h"
 #include "world/engine.h"
 #include "world/timing/timed_callback_list.h"
 
@@ -31,6 +37,17 @@ constexpr std::uint32_t kEventCutsceneEnded = 18;
 constexpr std::int32_t kSubtitleDefaultMs = 10000;
 
 std::uint32_t GameTime() { return g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0; }
+
+void ResetSoldierAim(CHLO* o) {
+  if (o->Kind == HLO_GRUNT) static_cast<CHLOGrunt*>(o)->ResetAimRotation();
+}
+
+// Every active soldier's aim goes back to straight ahead (the cut-scene's
+// preparation, and its end's object pass).  Particles and sounds keep no
+// state of a cut-scene, so their passes have nothing to restore.
+void ResetEverySoldiersAim() {
+  if (g_HLOManager != nullptr) g_HLOManager->ForEachActive(HLO_GRUNT, ResetSoldierAim);
+}
 
 }  // namespace
 
@@ -64,7 +81,7 @@ namespace script_slot {
 int32_t CutsceneCheckSkip(void) {
   if ((g_ScriptState.cutsceneState & SCRIPT_CUTSCENE_SKIPPED) != 0 || !ScriptCutsceneRunning()) return 0;
   if (!CutsceneSkipPressed() && !IsCommandSwitchSet('U')) return 0;
-  NotBuiltYet("screen fades (the skip's fade in from black)");
+  if (g_Screen2D != nullptr) g_Screen2D->FadeFromColour(0, 0, 0, 0);
   if (g_TimedCallbacks != nullptr) g_TimedCallbacks->ClearRemovable();
   g_ScriptState.cutsceneState |= SCRIPT_CUTSCENE_SKIPPED;
   if (g_SoundManager != nullptr) g_SoundManager->StopMusic();
@@ -79,15 +96,15 @@ void CutsceneStart(void) {
     g_ScriptState.cutsceneStartTime = g_GameClock->GetGameTime();
   }
   SetScreenLock(1);
-  NotBuiltYet("AI switch of the update scheduler");
+  g_ScriptFunctionTable.SchedulerRestart();  // the AI off
   g_ScriptState.cutsceneState = SCRIPT_CUTSCENE_RUNNING;
-  SetCutsceneRunning(true);  // the units' copy of the bit
-  if (g_ScriptState.movieIdle != 0) NotBuiltYet("cut-scene preparation pass over the world objects");
+  SetCutsceneRunning(true);  // the units' copy of the bit: the scheduler and the units read it
+  if (g_ScriptState.movieIdle != 0) ResetEverySoldiersAim();
   g_ScriptState.movieIdle = 0;
 }
 
 void CutsceneEnd(void) {
-  if (MissionQueryMode() != 1) NotBuiltYet("cut-scene end passes (particles, sounds, soldiers' aim)");
+  if (MissionQueryMode() != 1) ResetEverySoldiersAim();
   for (std::int32_t& word : g_ScriptState.messageWords) word = 0;
   g_ScriptState.cutsceneState = SCRIPT_CUTSCENE_IDLE;
   SetCutsceneRunning(false);
@@ -100,8 +117,10 @@ void CutsceneEnd(void) {
   SetScreenLock(0);
   std::int32_t block[1] = {0};
   RaiseMissionEvent(kEventCutsceneEnded, block, 1);
-  if (!IsCommandSwitchSet('U')) NotBuiltYet("environment settings record");
-  NotBuiltYet("players' units and cameras after a cut-scene");
+  // The settings record the script applied last (slot 459) holds again:
+  // what the cut-scene's own steps changed of the sky goes.
+  if (!IsCommandSwitchSet('U')) ReapplyScriptEnvironmentSettings();
+  ScriptGivePlayersTheirUnits();
 }
 
 // The localised text (null for an unknown id), shown until the game time

@@ -38,3 +38,6 @@ int ScriptDataRecordsReserved();
 int ScriptDataRecordsUsed();
 // Level shut-down: the records freed.
 void FreeScriptDataRecords();
+// Applies again the record slot 459 applied last, when it is still a
+// loaded reserved record (the cut-scene's end).
+void ReapplyScriptEnvironmentSettings();

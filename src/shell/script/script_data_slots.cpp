@@ -4,6 +4,18 @@
 #include "shell/script/script_function_table.h"
 #include "world/environment/environment.h"
 
+namespace {
+
+// The record slot 459 applied last (a reserved record; null for none).
+const ScriptDataRecord* g_appliedSettings = nullptr;
+
+}  // namespace
+
+void ReapplyScriptEnvironmentSettings() {
+  if (!IsScriptDataRecord(g_appliedSettings) || !g_appliedSettings->loaded || g_Environment == nullptr) return;
+  g_Environment->ApplySkySettings(g_appliedSettings->sky);
+}
+
 namespace script_slot {
 
 // Applies a loaded record's sky; nothing for an empty record or a pointer
@@ -11,6 +23,7 @@ namespace script_slot {
 void EnvironmentApplySettings(const ScriptDataRecord* settings) {
   if (!IsScriptDataRecord(settings) || !settings->loaded || g_Environment == nullptr) return;
   g_Environment->ApplySkySettings(settings->sky);
+  g_appliedSettings = settings;
 }
 
 // The next reserved record, through the out parameter (null when none is

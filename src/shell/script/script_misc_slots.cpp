@@ -16,6 +16,7 @@
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "shell/script/script_function_table.h"
+#include "shell/script/script_world_effects.h"
 #include "shell/script/script_game_words.h"
 #include "shell/script/script_state.h"
 #include "world/cameras/movie_camera.h"
@@ -101,9 +102,9 @@ int32_t MovieSetIdle(int32_t value) {
 
 // 1 for an id that no object bears (nothing plays there).
 int32_t SoundIsPlayingOnObject(int32_t id) {
-  if (g_HLOManager == nullptr || g_HLOManager->GetObjectById(id) == nullptr) return 1;
-  NotBuiltYet("object sound sources");
-  return 0;
+  CHLO* o = g_HLOManager != nullptr ? g_HLOManager->GetObjectById(id) : nullptr;
+  if (o == nullptr) return 1;
+  return ObjectSoundPlaying(o) ? 1 : 0;
 }
 
 void ScreenTintSetColour(float r, float g, float b, float a) {

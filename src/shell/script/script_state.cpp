@@ -2,7 +2,11 @@
 
 #include "foundation/memory/memory_manager.h"
 #include "shell/script/script_data_files.h"
+#include "menus/screen_2d.h"
+#include "shell/script/script_level_snapshot.h"
 #include "shell/script/script_object_list.h"
+#include "shell/script/script_screen_text.h"
+#include "shell/script/script_world_effects.h"
 #include "shell/script/script_speech_queue.h"
 #include "shell/script/spawn_points.h"
 #include "units/base/unit_world.h"
@@ -18,6 +22,12 @@ void FreeLevelTables() {
   g_SpawnPoints.Free();
   g_SpeechQueue.count = 0;
   g_ScriptMissionBank = nullptr;
+  FreeScriptMovieText();
+  ForgetObjectSounds();
+  FreeLevelSnapshot();
+  // The cinema bars a cut-scene left up go with its level.
+  g_ScriptState.letterbox = 0;
+  if (g_Screen2D != nullptr) g_Screen2D->SetBarHeight(0.0f);
 }
 
 void FreeRecords() {
@@ -32,6 +42,7 @@ void FreeRecords() {
 void ResetScriptState(int width, int height) {
   FreeLevelTables();
   const float w = static_cast<float>(width), h = static_cast<float>(height);
+  g_ScriptState.screenWidth = width;
   g_ScriptState.messageRects[0] = {static_cast<std::int32_t>(0.05f * w), static_cast<std::int32_t>(0.89f * h),
                                    static_cast<std::int32_t>(0.95f * w), static_cast<std::int32_t>(h)};
   g_ScriptState.messageRects[1] = {static_cast<std::int32_t>(0.25f * w), static_cast<std::int32_t>(0.18f * h),
@@ -46,12 +57,17 @@ void ResetScriptState(int width, int height) {
   g_ScriptState.subtitleEndTime = 0;
   g_ScriptState.screenReturnId = -1;
   g_ScriptState.movieVersion = -1;
+  for (std::int32_t& id : g_ScriptState.savedUnitIds) id = -1;
+  g_ScriptState.scriptedEndState = -1;
+  g_ScriptState.letterbox = 0;
 }
 
 void FreeScriptState() {
   FreeLevelTables();
   for (std::int32_t& word : g_ScriptState.playerControlWords) word = 0;
   g_ScriptState.squadSelection = 0;
+  for (std::int32_t& id : g_ScriptState.savedUnitIds) id = -1;
+  g_ScriptState.letterbox = 0;
   FreeRecords();
   FreeScriptDataRecords();
 }

@@ -25,6 +25,7 @@ struct ScriptMessageRect {
 
 struct ScriptState {
   ScriptMessageRect messageRects[2] = {};
+  std::int32_t screenWidth = 0;  // the width the rectangles were laid out for
   std::int32_t messageWords[kScriptMessageWords] = {};
   // Records the data-file slots make; owned here (tracked allocations).
   std::uint8_t* dataRecords[kScriptDataRecords] = {};
@@ -38,7 +39,15 @@ struct ScriptState {
   std::int32_t screenReturnId = -1;
   std::int32_t movieVersion = -1;
   std::int32_t playerControlWords[kScriptPlayerControlWords] = {};
+  // The unit each local player gets back when the script gives control
+  // again (slots 327 and 373, the cut-scene's end): an id, -1 for none.
+  std::int32_t savedUnitIds[kScriptPlayerControlWords] = {-1, -1, -1, -1};
   std::int32_t squadSelection = 0;
+  // The state a soldier's scripted animation ends in (slot 412; -1: the
+  // soldier's stand).
+  std::int32_t scriptedEndState = -1;
+  // The cinema bars are up (slots 332 and 333).
+  std::int32_t letterbox = 0;
 };
 
 extern ScriptState g_ScriptState;

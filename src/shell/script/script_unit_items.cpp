@@ -1,5 +1,7 @@
 #include "shell/script/script_unit_items.h"
 
+#include <cctype>
+
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/items/strike_list.h"
@@ -132,4 +134,126 @@ bool VehicleFirstWeaponEmpty(CHLO* vehicle) {
   CHLOVehicle* v = AsVehicle(vehicle);
   CWeapon* w = v != nullptr ? v->GetWeapon(0) : nullptr;
   return w != nullptr && w->GetQuantity() + w->looseRounds <= 0;
+}
+
+namespace {
+
+bool SameNoCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+CInventoryItem* ItemOf(CHLO* object) {
+  return object != nullptr && (object->Kind == HLO_ITEM || object->Kind == HLO_WEAPON) ? AsItem(object) : nullptr;
+}
+
+CInventoryItem* ItemNamed(CHLOGrunt* soldier, const char* name) {
+  if (soldier == nullptr || soldier->inventory == nullptr || name == nullptr || name[0] == '\0') return nullptr;
+  for (int i = 0; i < kInventorySlots; ++i) {
+    CInventoryItem* item = soldier->inventory[i];
+    const char* own = item != nullptr ? item->StatsName() : nullptr;
+    if (own != nullptr && SameNoCase(own, name)) return item;
+  }
+  return nullptr;
+}
+
+CInventoryItem* ItemWithId(CHLOGrunt* soldier, std::int32_t id) {
+  if (soldier == nullptr || soldier->inventory == nullptr || id < 0) return nullptr;
+  return soldier->FindItemById(id);
+}
+
+// Weapon classes whose rounds are not picked up as magazines.
+constexpr std::uint32_t kNoPickUpClasses[] = {6, 9, 14};
+constexpr std::uint32_t kNoPickUpItemType = 8;
+
+}  // namespace
+
+void ReleaseWeaponTrigger(CHLO* object) {
+  if (CInventoryItem* item = ItemOf(object)) item->ReleaseTrigger();
+}
+
+void ReleaseHandTrigger(CHLOGrunt* soldier) {
+  if (soldier != nullptr && soldier->itemInHand != nullptr) soldier->itemInHand->ReleaseTrigger();
+}
+
+bool SelectItemNamed(CHLOGrunt* soldier, const char* name) {
+  CInventoryItem* item = ItemNamed(soldier, name);
+  if (item == nullptr) return false;
+  soldier->SelectItem(item, false);
+  return true;
+}
+
+bool DropItemNamed(CHLOGrunt* soldier, const char* name) {
+  CInventoryItem* item = ItemNamed(soldier, name);
+  return item != nullptr && soldier->DropItem(item, 0) != 0;
+}
+
+bool GiveItemObject(CHLOGrunt* soldier, CHLO* object) {
+  CInventoryItem* item = ItemOf(object);
+  if (soldier == nullptr || soldier->inventory == nullptr || item == nullptr) return false;
+  if (item->holder == soldier) return true;
+  if (item->holder != nullptr) return false;  // another unit's
+  return soldier->AddItem(item, 0, 1) != nullptr;
+}
+
+bool TakeItemObject(CHLOGrunt* soldier, std::int32_t itemId, bool drop) {
+  CInventoryItem* item = ItemWithId(soldier, itemId);
+  return item != nullptr && soldier->RemoveItem(item, drop, true) != 0;
+}
+
+bool DropItemById(CHLOGrunt* soldier, std::int32_t itemId) {
+  CInventoryItem* item = ItemWithId(soldier, itemId);
+  return item != nullptr && soldier->DropItem(item, 0) != 0;
+}
+
+bool CarriesItemId(CHLOGrunt* soldier, std::int32_t itemId) { return ItemWithId(soldier, itemId) != nullptr; }
+
+bool SelectItemById(CHLOGrunt* soldier, std::int32_t itemId) {
+  if (soldier == nullptr) return false;
+  if (itemId == -1) {
+    soldier->SelectItem(nullptr, true);
+    return true;
+  }
+  CInventoryItem* item = ItemWithId(soldier, itemId);
+  if (item == nullptr) return false;
+  soldier->SelectItem(item, false);
+  return soldier->itemInHand == item;
+}
+
+void EmptyMediKit(CHLOGrunt* soldier) {
+  CInventoryItem* kit = soldier != nullptr && soldier->inventory != nullptr ? soldier->GetMediKit() : nullptr;
+  if (kit == nullptr) return;
+  kit->SetQuantity(0);
+  if (soldier->itemInHand == kit) soldier->SelectItem(nullptr, true);
+}
+
+std::int32_t MediKitQuantity(CHLOGrunt* soldier) {
+  CInventoryItem* kit = soldier != nullptr && soldier->inventory != nullptr ? soldier->GetMediKit() : nullptr;
+  return kit != nullptr ? kit->GetQuantity() : 0;
+}
+
+bool SelectMediKit(CHLOGrunt* soldier) {
+  CInventoryItem* kit = soldier != nullptr && soldier->inventory != nullptr ? soldier->GetMediKit() : nullptr;
+  if (kit == nullptr) return false;
+  soldier->SelectItem(kit, false);
+  return soldier->itemInHand == kit;
+}
+
+bool PickUpAmmoInHand(CHLOGrunt* soldier, std::int32_t magazines, std::int32_t interval) {
+  if (soldier == nullptr || soldier->itemInHand == nullptr || magazines < 1 || interval < 0) return false;
+  CInventoryItem* item = soldier->itemInHand;
+  if (item->IsGrenade() || item->ItemType() == kNoPickUpItemType) return false;
+  for (std::uint32_t c : kNoPickUpClasses)
+    if (item->WeaponClassOf() == c) return false;
+  CWeapon* w = AsWeapon(item);
+  if (w == nullptr) return false;
+  const int before = w->GetQuantity();
+  w->PickUpAmmo(magazines, static_cast<std::uint32_t>(interval));
+  return w->GetQuantity() != before;
+}
+
+CHLO* ItemHolder(CHLO* object) {
+  CInventoryItem* item = ItemOf(object);
+  return item != nullptr ? item->holder : nullptr;
 }

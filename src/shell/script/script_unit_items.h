@@ -51,3 +51,38 @@ void KillVehicle(CHLO* vehicle, CHLO* killer);
 bool IsGunEmplacement(CHLO* vehicle);
 // The vehicle's first weapon has no rounds left (false without one).
 bool VehicleFirstWeaponEmpty(CHLO* vehicle);
+
+// Triggers.
+// Releases the trigger of a weapon object (nothing for other objects).
+void ReleaseWeaponTrigger(CHLO* object);
+// Releases the trigger of what the soldier holds.
+void ReleaseHandTrigger(CHLOGrunt* soldier);
+
+// Items of a soldier, by stats name (compared without case) or by id.
+// Selects the first of the 25 items whose stats name matches; false when none.
+bool SelectItemNamed(CHLOGrunt* soldier, const char* name);
+// Drops the first item of that name (thrown a little way); false when none.
+bool DropItemNamed(CHLOGrunt* soldier, const char* name);
+// Gives the item object (an item or a weapon no other unit holds) to the
+// soldier, keeping the hand as it is; false when it cannot.
+bool GiveItemObject(CHLOGrunt* soldier, CHLO* item);
+// Takes the soldier's item of that id away (placed on the ground with
+// `drop`, else out of play); false when the soldier has none.
+bool TakeItemObject(CHLOGrunt* soldier, std::int32_t itemId, bool drop);
+// Throws the soldier's item of that id down; false when it has none.
+bool DropItemById(CHLOGrunt* soldier, std::int32_t itemId);
+// Whether one of the soldier's items bears the id.
+bool CarriesItemId(CHLOGrunt* soldier, std::int32_t itemId);
+// -1 empties the hand; else the item of that id goes to the hand.  False
+// when the soldier has no such item.
+bool SelectItemById(CHLOGrunt* soldier, std::int32_t itemId);
+// The medical kit: emptied (and put away when in hand), its quantity
+// (0 without one), selected (false without one).
+void EmptyMediKit(CHLOGrunt* soldier);
+std::int32_t MediKitQuantity(CHLOGrunt* soldier);
+bool SelectMediKit(CHLOGrunt* soldier);
+// The gun in hand takes up ammunition (magazines, least interval ms):
+// not grenades, items of stats type 8 nor weapon classes 6, 9 and 14.
+bool PickUpAmmoInHand(CHLOGrunt* soldier, std::int32_t magazines, std::int32_t interval);
+// The unit holding an item or weapon object (null for none or another kind).
+CHLO* ItemHolder(CHLO* object);

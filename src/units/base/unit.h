@@ -475,6 +475,11 @@ class CUnit : public CHLO {
   float scriptFloat = 0.0f;
   std::int32_t followTarget = -1;
   std::uint8_t followMode = 0;
+  // The target the script holds the unit on (slots 399-402, 434, 435), an
+  // id (-1 none).
+  std::int32_t scriptHoldTarget = -1;
+  // The game time the script last marked the unit seen (slot 289).
+  std::uint32_t scriptSeenTime = 0;
 
  protected:
   // Builds the base from the spawn record and its stats record (which may be

@@ -8,6 +8,7 @@
 #include "units/corpse/corpse_manager.h"
 #include "units/damage/combat_statistics.h"
 #include "units/door/door.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "world/effects/explosions.h"
 #include "world/regions/region_list.h"
 #include "world/space/sight_blockers.h"
@@ -41,6 +42,7 @@ void EndLevelUnits(bool freeFlocks) {
   }
   g_ArmedChargeTable.Clear();
   ClearSightBlockers();
+  ForgetMPSlotSoldiers();
   if (g_HLOScheduler == nullptr) return;
   MEM_DELETE g_HLOScheduler;
   g_HLOScheduler = nullptr;

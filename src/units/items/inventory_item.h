@@ -122,6 +122,9 @@ class CInventoryItem : public CHLO {
   std::uint32_t clearedB = 0;
   // The item's sound bank (null: none, silent).
   const CSoundBank* soundBank = nullptr;
+  // The multiplayer respawn family: 0 none, else the id (1-3) of the item
+  // respawn queue that took it.
+  std::int32_t respawnQueue = 0;
 };
 
 // Makes a free item or weapon object in the world from an item or weapon

@@ -166,7 +166,13 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   if (cls == WEAPON_GRENADE_LAUNCHER || fireMode == FM_LAUNCHER || cls == WEAPON_ANTI_TANK) {
     desc.Flags |= cls == WEAPON_ANTI_TANK ? EFF_TRAIL : EFF_BOUNCES;
   }
-  if (target != nullptr) {
+  // Thrown and launched rounds fly to the target object's position; every
+  // other round leaves along the user's aim (its spread included), so that
+  // where the soldier aims (the target's body, not its feet) is where it
+  // strikes.
+  const bool launched = cls == WEAPON_GRENADE_LAUNCHER || fireMode == FM_LAUNCHER || cls == WEAPON_ANTI_TANK ||
+                        IsGrenade();
+  if (target != nullptr && launched) {
     desc.Kind = EFFECT_TO_TARGET;
     desc.Target = target->GetPosition();
     desc.TargetObject = target;

@@ -525,6 +525,33 @@ class CHLOGrunt : public CUnit {
   void PlayHoldCall();
   void ResetAimRotation();
   void ScheduleRespawn(const CVector3& position, const CVector3& rotation, float healthPercent, std::uint32_t delay);
+
+  // --- Multiplayer characters (grunt_multiplayer.cpp) -------------------------------------
+  // Makes a soldier for a network game: the kind `statsName` (null: the first
+  // soldier kind of the stats) on `side` at `position` (null: the origin),
+  // its visual the character record's model; null without a record.  The
+  // soldier takes its lights from its ground and its instance gets flag 0x400.
+  static CHLOGrunt* SpawnSoldier(const HumanStats* character, int side, const char* statsName,
+                                 const CVector3* position);
+  // Dresses and equips the soldier as the multiplayer character (role 0-3)
+  // of the army: the skin (index below 8 of the army's skin table for the
+  // role), the character's items (taken on the host from the free objects
+  // of the world, see GiveMPWeapons) and the army's voice bank.
+  void SetMPCharacter(int character, int army, int skinIndex);
+  // SetMPCharacter without the items: the skin, the equipment and the voice.
+  void DressMPCharacter(int character, int army, int skinIndex);
+  // Drops everything but the fists; on the host (or outside a session)
+  // takes for each item of the character's list a free object of that
+  // record from the world: an item with quantity 0 then its initial
+  // quantity, a weapon with its list quantity, loaded.  The first item taken
+  // goes into the hand.  Answers how many were taken.
+  int GiveMPWeapons(int character, int army);
+  // Takes one item of the character's kit (held already or added now) and
+  // gives it the kit's quantity: a gun its magazines, loaded, a grenade or
+  // charge its count, a medi-kit its pack.  The item that holds it, or null.
+  CInventoryItem* TakeMPKitItem(CInventoryItem* item, int count);
+  // The quantity of `record` in the character's kit of the army (0: not in it).
+  static int MPKitCount(int character, int army, const void* record);
   void Respawn();
 
   CHLOGrunt* squadLinks[3] = {nullptr, nullptr, nullptr};
@@ -902,6 +929,7 @@ class CHLOGrunt : public CUnit {
   AnimSet* calmVariation = nullptr;     // the calm idle variation playing, or null
   std::int32_t playedState = -1;        // the state whose animation channel 0 plays
   std::int32_t playedGroup = 0;
+  std::int32_t playedUpperState = -1;   // the upper-body state whose animation channel 1 plays
   std::int32_t animSet = 0;             // SoldierAnimSet
   // What the hand's animation set found in hand: a COMBAT KNIFE (its walks
   // replace the pistol set's), and the weapon record of a weapon.

@@ -214,19 +214,29 @@ void CHLOGrunt::SetUpperBodyState(int state) {
   if (state < 0 || state >= UPPER_BODY_STATE_COUNT) return;
   networkWords[0] &= ~0x1u;
   upperBodyState = state;
+  // Entering a state starts its animation afresh, also the state it was in.
+  playedUpperState = -1;
   PlayUpperBodyAnim();
 }
 
 void CHLOGrunt::PlayUpperBodyAnim() {
   CAnimObject* anim = GetAnimObject();
-  soldierFlags &= ~0x1u;
-  if (anim == nullptr) return;
+  if (anim == nullptr) {
+    soldierFlags &= ~0x1u;
+    return;
+  }
   const UpperBodyStateRow& row = UpperBodyStateRowOf(upperBodyState);
   AnimSet* set = nullptr;
   if (row.WeaponAnim >= 0)
     set = GetAnimation(row.WeaponAnim, 2);
   else if (row.Slot != ANIM_SLOT_NONE)
     set = GetAnimSlot(row.Slot);
+  // The think step plays the arms' animation every frame: the one already
+  // playing for this state goes on (restarting it would hold a reload or a
+  // throw at its first frame for ever).
+  if (playedUpperState == upperBodyState && anim->GetChannelSet(1) == set) return;
+  playedUpperState = upperBodyState;
+  soldierFlags &= ~0x1u;
   if (set == nullptr) {
     // Nothing for the arms: the upper body follows the whole body.
     if (anim->GetChannelSet(1) != nullptr) anim->StartAnim(1, nullptr, 0, 1, kStateBlend);

@@ -5,11 +5,14 @@
 
 #include "control/players/local_player.h"
 #include "foundation/system/not_built_yet.h"
+#include "net/mp/multiplayer.h"
+#include "net/mp_layer.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
@@ -148,7 +151,18 @@ void CHLOGrunt::Respawn() {
   SetMovementState(Can(kCapabilityPlayer) != 0 ? MS_STAND_PLAYER : MS_STAND_READY);
   // 6.
   GruntTraceStep("respawn: weapons");
-  NotBuiltYet("multiplayer: the weapons of the next team's army on a respawn");
+  // A player's soldier of a network game takes the items of its player's
+  // character in the army of the team it plays next.
+  if (MPIsSessionRunning()) {
+    const int slot = MPSlotOfSoldier(this);
+    const MPPlayerRecord* player = slot >= 0 ? MPGetPlayerRecord(slot) : nullptr;
+    if (player != nullptr && MPCurrent() != nullptr) {
+      const int team = player->pendingTeam != MPPlayerRecord::kNoTeam ? player->pendingTeam : player->team;
+      const int character =
+          player->pendingCharacter != MPPlayerRecord::kNoCharacter ? player->pendingCharacter : player->character;
+      GiveMPWeapons(character & 3, MPCurrent()->GetTeamArmy(team == 1 ? 1 : 0));
+    }
+  }
   // 7.
   GruntTraceStep("respawn: event 50");
   if (UnitEventsBound()) {

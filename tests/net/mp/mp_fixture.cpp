@@ -114,6 +114,7 @@ void InstallRecordingHooks() {
   h.resetSoldiers = Nothing;
   h.resetMessageTerminal = Nothing;
   h.respawnSoldier = RespawnRec;
+  h.fillLoadout = [](int, std::uint16_t*) {};
   h.soldierVehicle = SoldierVehicleRec;
   h.putIntoVehicle = PutIntoVehicleRec;
   h.addStrike = AddStrikeRec;

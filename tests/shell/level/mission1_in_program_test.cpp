@@ -55,7 +55,7 @@ TEST_F(Mission1InProgram, BindsForItsWindowsNameAndPlaysOnTheProgramsTable) {
   ASSERT_EQ(LoadMissionPlugin("Mission1.dll"), 1) << boxes.Joined();
   ASSERT_TRUE(MissionPluginBound());
   EXPECT_EQ(MissionCallbacks->GetStateSize(), 136u);
-  EXPECT_GT(UnbuiltScriptSlotsReported(), 0) << "the slots the program lacks say so";
+  EXPECT_EQ(UnbuiltScriptSlotsReported(), 0) << "every slot the mission's set-up calls is built";
 
   // Frames of the intro, then the events of a play-through, each raised
   // through the program's raiser.

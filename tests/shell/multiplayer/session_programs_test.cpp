@@ -139,6 +139,21 @@ TEST_F(SessionPrograms, AHostAndAJoiningProgramReachTheRoundAndReportTheSameSess
   ASSERT_EQ(players.size(), 8u);
   EXPECT_EQ(players[0].rfind("player 0 state 2 team 0", 0), 0u) << players[0];
   EXPECT_EQ(players[1].rfind("player 1 state 2 team 1", 0), 0u) << players[1];
+  // Each player's soldier entered the round at its team's first spawn place
+  // (the arena's south end for team 0, the north end for team 1), armed as a
+  // rifleman; the host sees both, the client its own with the items the
+  // host's loadout named.
+  const std::vector<std::string> hostSoldiers = Lines(host, "soldier"), clientSoldiers = Lines(client, "soldier");
+  ASSERT_EQ(hostSoldiers.size(), 2u) << host;
+  EXPECT_NE(hostSoldiers[0].find("soldier 0 "), std::string::npos) << hostSoldiers[0];
+  EXPECT_NE(hostSoldiers[0].find(" side 0 at -900 0 -2400 health 100 items 4 in-hand Rifle local"), std::string::npos)
+      << hostSoldiers[0];
+  EXPECT_NE(hostSoldiers[1].find("soldier 1 "), std::string::npos) << hostSoldiers[1];
+  EXPECT_NE(hostSoldiers[1].find(" side 1 at -900 0 2400 health 100 items 4 in-hand Rifle"), std::string::npos)
+      << hostSoldiers[1];
+  EXPECT_EQ(hostSoldiers[1].find("local"), std::string::npos) << hostSoldiers[1];
+  ASSERT_FALSE(clientSoldiers.empty()) << client;
+  EXPECT_EQ(clientSoldiers.back(), hostSoldiers[1] + " local");
 }
 
 TEST_F(SessionPrograms, AKilledClientIsDroppedAnnouncedAndReplaced) {

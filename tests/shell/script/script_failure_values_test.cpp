@@ -1,4 +1,4 @@
-// Script calls a plug-in gets wrong: every built slot of 1-275 that takes
+// Script calls a plug-in gets wrong: every built slot of 1-564 that takes
 // an object id is called with an id no object bears, -1, an object of a
 // kind the slot does not act on, and 2^31-1; every one that takes an index
 // into a level table (waypoints, route markers, regions, spawn points,
@@ -20,7 +20,11 @@
 
 #include "control/players/local_player_table.h"
 #include "shell/script/script_function_table.h"
+#include "control/bindings/input_action.h"
 #include "shell/script/script_level_fixture.h"
+#include "shell/script/script_screen_text.h"
+#include "world/effects/particle_emitters.h"
+#include "world/switches/switch_table.h"
 #include "shell/script/spawn_points.h"
 #include "sound/sound_manager.h"
 #include "test_support/recording_script_table.h"
@@ -39,8 +43,9 @@ bool IsIdParameter(int slot, const std::string& name) {
   static const std::set<std::string> ids = {"id",       "soldierId", "otherId",  "leaderId",  "killerId",
                                             "unit",     "target",    "soldier",  "vehicle",   "itemId",
                                             "objectId", "targetId",  "ownerIdOr", "objectIdOr", "moverId",
-                                            "door",     "templateId"};
+                                            "door",     "templateId", "vehicleId", "targetIdOr", "secondIdOr"};
   if (ids.count(name) != 0) return true;
+  if (name == "other" && slot > 275) return true;
   return (name == "a" || name == "b") && slot >= 46 && slot <= 213;
 }
 
@@ -58,6 +63,10 @@ int IndexCount(int slot, const std::string& name) {
   if (name == "camera") return 128;
   if (name == "player") return g_LocalPlayers.Count();
   if (name == "group") return 0;  // no list is set
+  if (name == "switchValue") return g_Switches != nullptr ? g_Switches->GetCount() : 0;
+  if (name == "emitter") return g_ParticleEmitters != nullptr ? g_ParticleEmitters->GetCount() : 0;
+  if (name == "line" && (slot == 457 || slot == 463)) return kMovieTextLines;
+  if (name == "action" && slot == 390) return kInputActionCount;
   return -1;
 }
 
@@ -197,6 +206,9 @@ std::vector<Variant> VariantsOf(const ScriptSlotSignature& s) {
 // something else when the bad argument is ignored: their answer for a bad
 // argument is checked, not the world.  None of slots 1-275 today.
 const std::set<int> kNoWorldCheck = {};
+// Slots whose answer is defined for any text but null: the name hash (517)
+// of an empty or a long name is a hash like any other.
+const std::set<int> kAnyTextAnswers = {517};
 
 TEST_F(ScriptLevelTest, EveryIdAndIndexOutOfRangeAnswersTheFailureValueAndChangesNothing) {
   ASSERT_TRUE(loaded_);
@@ -205,7 +217,7 @@ TEST_F(ScriptLevelTest, EveryIdAndIndexOutOfRangeAnswersTheFailureValueAndChange
   CallBuilder builder;
   int calls = 0, slotsChecked = 0;
   std::vector<std::string> failures;
-  for (int slot = 1; slot <= 275; ++slot) {
+  for (int slot = 1; slot < SCRIPT_SLOT_COUNT; ++slot) {
     if (!IsScriptSlotBuilt(slot)) continue;
     const ScriptSlotSignature& s = kScriptSlotSignatures[slot];
     const std::vector<Variant> variants = VariantsOf(s);
@@ -217,15 +229,16 @@ TEST_F(ScriptLevelTest, EveryIdAndIndexOutOfRangeAnswersTheFailureValueAndChange
       const ScriptAnswer answer = CallScriptTableSlot(&g_ScriptFunctionTable, call);
       ++calls;
       std::string why;
-      if (!IsFailureValue(s, answer, &why))
+      const bool anyText = v.bad == Bad::kEmptyText || v.bad == Bad::kLongText;
+      if (!(anyText && kAnyTextAnswers.count(slot) != 0) && !IsFailureValue(s, answer, &why))
         failures.push_back(std::to_string(slot) + " " + s.name + " (" + v.what + "): answered " + why +
                            ", failure value " + s.failure);
       if (kNoWorldCheck.count(slot) == 0 && WorldDump() != before)
         failures.push_back(std::to_string(slot) + " " + s.name + " (" + v.what + "): changed the world");
     }
   }
-  EXPECT_GE(slotsChecked, 150);
-  EXPECT_GE(calls, 500);
+  EXPECT_GE(slotsChecked, 250);
+  EXPECT_GE(calls, 800);
   for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 

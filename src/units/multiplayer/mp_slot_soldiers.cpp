@@ -1,0 +1,404 @@
+#include "units/multiplayer/mp_slot_soldiers.h"
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "foundation/system/not_built_yet.h"
+#include "net/messages/game_event_message.h"
+#include "net/mp/mp_game_hooks.h"
+#include "net/mp/mp_queues.h"
+#include "net/mp/multiplayer.h"
+#include "net/mp_layer.h"
+#include "shell/stats/character_stats.h"
+#include "shell/stats/soldier_stats.h"
+#include "shell/stats/stats_kind.h"
+#include "units/base/unit_network.h"
+#include "units/feature/feature.h"
+#include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/env_waypoints.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+// The ids of the slots' soldiers in the current level (-1: none made).
+int g_slotIds[kMPSlotSoldiers] = {-1, -1, -1, -1, -1, -1, -1, -1};
+// The level point the mission named for the default items.
+CVector3 g_levelPoint{};
+// Copies of each weapon and item of the characters' lists the pool holds.
+constexpr int kPoolCopies = 8;
+
+CMultiplayer* Layer() { return MPCurrent(); }
+
+int TeamArmy(int team) { return Layer() != nullptr ? Layer()->GetTeamArmy(team == 1 ? 1 : 0) : 0; }
+
+void Hide(CHLO* object) {
+  if (object == nullptr) return;
+  if (g_HLOManager != nullptr && (object->Flags & HLOF_ACTIVE) != 0) g_HLOManager->DeactivateObject(object);
+  if (object->Instance != nullptr) object->Instance->Disable();
+}
+
+void Show(CHLO* object) {
+  if (object == nullptr) return;
+  if (g_HLOManager != nullptr && (object->Flags & HLOF_ACTIVE) == 0) g_HLOManager->ActivateObject(object);
+  if (object->Instance != nullptr) object->Instance->Enable();
+}
+
+// Whether the soldier carries anything but its fists (what its character was given).
+bool Equipped(CHLOGrunt* s) {
+  for (int i = 0; s->inventory != nullptr && i < kStatsItemSlots; ++i) {
+    const CInventoryItem* item = s->inventory[i];
+    if (item != nullptr && item->WeaponClassOf() != WEAPON_FIST && item->GetQuantity() > 0) return true;
+  }
+  return false;
+}
+
+CLocalPlayer* FirstLocalPlayer() { return g_LocalPlayers.Count() > 0 ? g_LocalPlayers.Get(0) : nullptr; }
+
+// How many free objects of the record (held by nobody) the world holds with
+// instance flag 0x400.
+int CountWorldCopies(const void* record) {
+  if (g_HLOManager == nullptr) return 0;
+  const int kind = *static_cast<const std::uint32_t*>(record) == STATS_WEAPON ? HLO_WEAPON : HLO_ITEM;
+  int count = 0;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (CHLO* head : {g_HLOManager->FirstActive(side, kind), g_HLOManager->FirstInactive(side, kind)})
+      for (CHLO* o = head; o != nullptr; o = o->Next) {
+        const CInventoryItem* item = AsItem(o);
+        if (item == nullptr || item->holder != nullptr || o->Instance == nullptr ||
+            (o->Instance->Flags & kInstanceWorldItem) == 0)
+          continue;
+        const void* own = kind == HLO_WEAPON ? static_cast<const void*>(item->WeaponRecord())
+                                             : static_cast<const void*>(item->ItemRecord());
+        if (own == record) ++count;
+      }
+  return count;
+}
+
+// The pool the characters take their items from: every weapon and item of
+// the four characters' lists of the four armies that the level does not hold
+// gets eight copies, hidden at the level point.
+void MakeItemPool(const CVector3& point) {
+  std::set<const void*> seen;
+  for (int role = 0; role < kMPCharCount; ++role) {
+    const MPCharStats* kit = FindMPCharStats(role);
+    if (kit == nullptr) continue;
+    for (int army = 0; army < 4; ++army)
+      for (int i = 0; i < kStatsItemSlots; ++i) {
+        const void* record = kit->Items[army][i];
+        if (record == nullptr || !seen.insert(record).second || CountWorldCopies(record) > 0) continue;
+        for (int n = 0; n < kPoolCopies; ++n) {
+          CInventoryItem* item = SpawnWorldItem(record, 0);
+          if (item == nullptr) break;
+          item->CHLO::PlaceAt(point, 0, 0, 0, 0);
+          Hide(item);
+        }
+      }
+  }
+}
+
+void PrepareItemPool(const float point[3]) {
+  g_levelPoint = CVector3{point[0], point[1], point[2]};
+  // Soldiers first: they are made with their kind's starting items, which
+  // then count as the level's own.
+  MakeMPSlotSoldiers();
+  MakeItemPool(g_levelPoint);
+}
+
+int SpawnSoldier(int slot, int team, int character, bool local) {
+  return MPEnterSlotSoldier(slot, team, character, local);
+}
+
+bool SoldierExists(int slot) { return MPSlotSoldier(slot) != nullptr; }
+
+int SoldierId(int slot) {
+  const CHLOGrunt* s = MPSlotSoldier(slot);
+  return s != nullptr ? s->Id : -1;
+}
+
+// The host takes a joining player's soldier into the round.
+void ActivateSoldier(int slot) {
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  if (s == nullptr || Layer() == nullptr) return;
+  if ((s->Flags & HLOF_ACTIVE) != 0 && Equipped(s)) return;
+  const MPPlayerRecord& r = Layer()->players_[slot & 7];
+  MPEnterSlotSoldier(slot, r.team == 1 ? 1 : 0, r.character, slot == Layer()->localSlot_);
+}
+
+void RemoveSoldier(int slot) {
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  if (s == nullptr) return;
+  if (s->player != nullptr) s->player->AttachToGrunt(nullptr);
+  s->inputBits = 0;
+  s->DropAllItems(1);
+  Hide(s);
+}
+
+// The round is over: nobody fights on.
+void ResetSoldiers() {
+  for (int slot = 0; slot < kMPSlotSoldiers; ++slot) {
+    CHLOGrunt* s = MPSlotSoldier(slot);
+    if (s == nullptr) continue;
+    s->inputBits = 0;
+    s->ForgetTargets();
+    s->ClearAwareness();
+  }
+}
+
+// The respawn with a loadout (session event 3): the soldier of the slot set
+// up again as the character of the army; a client rebuilds its inventory
+// from the loadout's indices.
+void RespawnSoldier(int slot, int army, int character, const std::uint16_t* loadout, bool local) {
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  if (s == nullptr || Layer() == nullptr) return;
+  const MPPlayerRecord& r = Layer()->players_[slot & 7];
+  const int team = r.team == 1 ? 1 : 0;
+  const bool alive = s->health > 0.0f && s->killedFlag == 0;
+  if (!alive || (s->Flags & HLOF_ACTIVE) == 0) {
+    // Back at a spawn place (the respawn gives the character's items).
+    float heading = 0;
+    const CVector3 at = MPSpawnPlace(slot, team, &heading);
+    s->SetSide(static_cast<std::uint8_t>(team));
+    Show(s);
+    s->ScheduleRespawn(at, CVector3{0, heading, 0}, 100.0f, 0);
+    s->Respawn();
+    s->killedFlag = 0;
+  } else if (loadout != nullptr || !Equipped(s) || !MPIsHost()) {
+    // The host equipped the soldier when it entered and its loadout went out
+    // from that inventory: only a soldier without its items is equipped again.
+    s->GiveMPWeapons(character, army);
+  }
+  s->DressMPCharacter(character, army, 0);
+  if (loadout != nullptr && !MPIsHost()) {
+    // The items the host gave, by their indices, with the kit's quantities.
+    for (int i = 0; i < kStatsItemSlots; ++i) {
+      if (loadout[i] == 0) continue;
+      CInventoryItem* item = AsItem(static_cast<CHLO*>(MPGetObjectByIndex(loadout[i] - 1, 5)));
+      if (item == nullptr) continue;
+      const void* record = item->IsWeapon() ? static_cast<const void*>(item->WeaponRecord())
+                                            : static_cast<const void*>(item->ItemRecord());
+      s->TakeMPKitItem(item, CHLOGrunt::MPKitCount(character, army, record));
+    }
+    const std::uint16_t inHand = loadout[kStatsItemSlots];
+    CInventoryItem* item = inHand != 0 ? AsItem(static_cast<CHLO*>(MPGetObjectByIndex(inHand - 1, 5))) : nullptr;
+    if (item != nullptr && item->holder == s) s->SelectItem(item, true);
+  }
+  if (local) {
+    g_HLOLocalSide = static_cast<std::uint8_t>(team);
+    if (CLocalPlayer* p = FirstLocalPlayer()) p->AttachToGrunt(s);
+  }
+}
+
+void BindLocalSoldier() {
+  CLocalPlayer* p = FirstLocalPlayer();
+  if (p == nullptr || p->Soldier != nullptr || Layer() == nullptr) return;
+  CHLOGrunt* s = MPSlotSoldier(Layer()->localSlot_);
+  if (s != nullptr && (s->Flags & HLOF_ACTIVE) != 0) p->AttachToGrunt(s);
+}
+
+void WatchPlayer(int slot) {
+  CLocalPlayer* p = FirstLocalPlayer();
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  if (p == nullptr || s == nullptr || p->camera == nullptr) return;
+  p->camera->SetTarget(s);
+}
+
+bool ObjectDestroyed(int list, int index) {
+  CHLO* o = static_cast<CHLO*>(MPGetObjectByIndex(index, list));
+  if (CHLOFeature* f = AsFeature(o)) return f->IsDestroyed();
+  return false;
+}
+
+void DestroyObject(int list, int index) {
+  CHLO* o = static_cast<CHLO*>(MPGetObjectByIndex(index, list));
+  if (CHLOFeature* f = AsFeature(o)) {
+    if (!f->IsDestroyed()) f->ApplyDamage(f->health + 1.0f, nullptr, 0, 1);
+    return;
+  }
+  if (o != nullptr) NotBuiltYet("multiplayer: a destroyed vehicle of the world state");
+}
+
+void FillLoadout(int slot, std::uint16_t* entries) { MPFillLoadout(slot, entries); }
+
+// --- the item respawn queues' item operations ---
+CInventoryItem* Item(void* object) { return AsItem(static_cast<CHLO*>(object)); }
+void ItemDeactivate(void* object) { Hide(static_cast<CHLO*>(object)); }
+void ItemActivate(void* object) { Show(static_cast<CHLO*>(object)); }
+void ItemPlaceAt(void* object, const float position[3]) {
+  if (CHLO* o = static_cast<CHLO*>(object)) o->PlaceAt(CVector3{position[0], position[1], position[2]}, 0, 0, 0, 0);
+}
+int ItemQueueRef(void* object) {
+  const CInventoryItem* item = Item(object);
+  return item != nullptr ? item->respawnQueue : 0;
+}
+void ItemSetQueueRef(void* object, int id) {
+  if (CInventoryItem* item = Item(object)) item->respawnQueue = id;
+}
+bool ItemIsWeapon(void* object) {
+  const CInventoryItem* item = Item(object);
+  return item != nullptr && item->IsWeapon();
+}
+void ItemSetInitialQuantity(void* object, int quantity) {
+  if (CInventoryItem* item = Item(object)) item->SetInitialQuantity(quantity);
+}
+void ShowMarker(int marker, bool show) {
+  CHLO* o = g_HLOManager != nullptr && marker >= 0 ? g_HLOManager->FindByIdSlow(marker) : nullptr;
+  if (o == nullptr || o->Instance == nullptr) return;
+  if (show)
+    o->Instance->Enable();
+  else
+    o->Instance->Disable();
+}
+void SoldierItems(int slot, void* items[25]) {
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  for (int i = 0; i < kStatsItemSlots; ++i)
+    items[i] = s != nullptr && s->inventory != nullptr ? static_cast<CHLO*>(s->inventory[i]) : nullptr;
+}
+void DropSoldierItem(int slot, void* object) {
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  CInventoryItem* item = Item(object);
+  if (s != nullptr && item != nullptr && item->holder == s) s->RemoveItem(item, true, true);
+}
+
+}  // namespace
+
+bool MakeMPSlotSoldiers() {
+  if (MPSlotSoldier(0) != nullptr) return true;
+  const StatsTable<HumanStats>& kinds = HumanStatsTable();
+  if (g_HLOManager == nullptr || kinds.Count == 0) return false;
+  const HumanStats* character = &kinds.Records[0];
+  bool made = false;
+  for (int slot = 0; slot < kMPSlotSoldiers; ++slot) {
+    float heading = 0;
+    const CVector3 at = MPSpawnPlace(slot, slot & 1, &heading);
+    CHLOGrunt* s = CHLOGrunt::SpawnSoldier(character, slot & 1, nullptr, &at);
+    g_slotIds[slot] = s != nullptr ? s->Id : -1;
+    if (s == nullptr) continue;
+    made = true;
+    Hide(s);
+  }
+  return made;
+}
+
+CHLOGrunt* MPSlotSoldier(int slot) {
+  if (slot < 0 || slot >= kMPSlotSoldiers || g_slotIds[slot] < 0 || g_HLOManager == nullptr) return nullptr;
+  CHLO* o = g_HLOManager->FindByIdSlow(g_slotIds[slot]);
+  return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
+}
+
+int MPSlotOfSoldier(const CHLO* soldier) {
+  if (soldier == nullptr) return -1;
+  for (int slot = 0; slot < kMPSlotSoldiers; ++slot)
+    if (g_slotIds[slot] >= 0 && g_slotIds[slot] == soldier->Id && soldier->Kind == HLO_GRUNT) return slot;
+  return -1;
+}
+
+CVector3 MPSpawnPlace(int slot, int team, float* heading) {
+  team = team == 1 ? 1 : 0;
+  // Team 0 starts facing +z, team 1 facing -z (towards each other).
+  if (heading != nullptr) *heading = team == 0 ? 0.0f : 180.0f;
+  const int place = team * 4 + (slot & 7) / 2;
+  if (g_EnvWaypoints != nullptr && g_EnvWaypoints->Count() >= 8) return g_EnvWaypoints->GetWaypointPosition(place);
+  // Round the level point: the teams 600 units apart, players 150 apart.
+  return CVector3{g_levelPoint.x + 150.0f * static_cast<float>((slot & 7) / 2) - 225.0f, g_levelPoint.y,
+                  g_levelPoint.z + (team == 0 ? -300.0f : 300.0f)};
+}
+
+int MPEnterSlotSoldier(int slot, int team, int character, bool local) {
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  if (s == nullptr) return -1;
+  team = team == 1 ? 1 : 0;
+  float heading = 0;
+  const CVector3 at = MPSpawnPlace(slot, team, &heading);
+  s->SetSide(static_cast<std::uint8_t>(team));
+  Show(s);
+  s->ScheduleRespawn(at, CVector3{0, heading, 0}, 100.0f, 0);
+  s->Respawn();
+  s->killedFlag = 0;
+  s->DressMPCharacter(character < 0 || character > 3 ? 0 : character, TeamArmy(team), 0);
+  if (local) {
+    g_HLOLocalSide = static_cast<std::uint8_t>(team);
+    if (CLocalPlayer* p = FirstLocalPlayer()) p->AttachToGrunt(s);
+  }
+  return s->Id;
+}
+
+bool MPRespawnSlotSoldier(int slot) {
+  CMultiplayer* layer = Layer();
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  if (layer == nullptr || s == nullptr || !layer->IsHost()) return false;
+  const MPPlayerRecord& r = layer->players_[slot & 7];
+  const int team = r.pendingTeam != MPPlayerRecord::kNoTeam ? r.pendingTeam : r.team;
+  const int character = r.pendingCharacter != MPPlayerRecord::kNoCharacter ? r.pendingCharacter : r.character;
+  if (team != 0 && team != 1) return false;
+  float heading = 0;
+  const CVector3 at = MPSpawnPlace(slot, team, &heading);
+  s->SetSide(static_cast<std::uint8_t>(team));
+  Show(s);
+  s->ScheduleRespawn(at, CVector3{0, heading, 0}, 100.0f, 0);
+  s->Respawn();
+  s->killedFlag = 0;
+  if (!Equipped(s)) s->GiveMPWeapons(character & 3, TeamArmy(team));
+  std::uint16_t loadout[CGameEventMessage::kListSize];
+  MPFillLoadout(slot, loadout);
+  layer->SendLoadout(slot, loadout);
+  return true;
+}
+
+void ForgetMPSlotSoldiers() {
+  for (int& id : g_slotIds) id = -1;
+}
+
+bool MPSlotSoldierEquipped(int slot) {
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  return s != nullptr && Equipped(s);
+}
+
+void MPFillLoadout(int slot, unsigned short entries[26]) {
+  for (int i = 0; i < 26; ++i) entries[i] = 0;
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  if (s == nullptr || s->inventory == nullptr) return;
+  auto index = [](CInventoryItem* item) -> unsigned short {
+    if (item == nullptr) return 0;
+    const int i = MPGetObjectIndex(static_cast<CHLO*>(item), item->IsWeapon() ? 6 : 5);
+    return i >= 0 ? static_cast<unsigned short>(i + 1) : 0;
+  };
+  for (int i = 0; i < kStatsItemSlots; ++i) entries[i] = index(s->inventory[i]);
+  entries[kStatsItemSlots] = index(s->itemInHand);
+}
+
+void InstallUnitMultiplayerHooks() {
+  InstallUnitNetworkHooks();
+  MPGameHooks& h = MPHooks();
+  h.prepareItemPool = PrepareItemPool;
+  h.spawnSoldier = SpawnSoldier;
+  h.soldierExists = SoldierExists;
+  h.soldierId = SoldierId;
+  h.activateSoldier = ActivateSoldier;
+  h.removeSoldier = RemoveSoldier;
+  h.resetSoldiers = ResetSoldiers;
+  h.respawnSoldier = RespawnSoldier;
+  h.bindLocalSoldier = BindLocalSoldier;
+  h.watchPlayer = WatchPlayer;
+  h.objectDestroyed = ObjectDestroyed;
+  h.destroyObject = DestroyObject;
+  h.fillLoadout = FillLoadout;
+  MPItemOps& items = MPItems();
+  items.deactivate = ItemDeactivate;
+  items.activate = ItemActivate;
+  items.placeAt = ItemPlaceAt;
+  items.queueRef = ItemQueueRef;
+  items.setQueueRef = ItemSetQueueRef;
+  items.isWeapon = ItemIsWeapon;
+  items.setInitialQuantity = ItemSetInitialQuantity;
+  items.showMarker = ShowMarker;
+  items.soldierItems = SoldierItems;
+  items.soldierId = SoldierId;
+  items.dropItem = DropSoldierItem;
+}

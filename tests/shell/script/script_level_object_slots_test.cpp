@@ -1,0 +1,172 @@
+// The level slots on the units level: the snapshot put back after objects
+// moved, went inactive or were deleted; the level's units reset; id lists
+// compacted; activation without the script list; environment instances by
+// name; a unit's noise and its sight of another.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "shell/script/script_function_table.h"
+#include "shell/script/script_level_fixture.h"
+#include "shell/script/script_level_snapshot.h"
+#include "shell/script/script_object_list.h"
+#include "units/base/unit.h"
+#include "units/soldier/grunt.h"
+#include "foundation/time/timer.h"
+#include "world/animation/anim_object.h"
+#include "world/engine.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/objects/chlo.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+const ScriptFunctionTable& Level = g_ScriptFunctionTable;
+
+CUnit* LevelUnit(int id) { return dynamic_cast<CUnit*>(ScriptLevelTest::Object(id)); }
+
+void MoveObject(CHLO* o, float dx) {
+  CVector3 p = o->GetPosition();
+  p.x += dx;
+  o->Instance->SetPosition(p, true);
+}
+
+// 542 records every object; 543 puts back positions and active states and
+// answers how many it put back; an object deleted meanwhile is left out.
+TEST_F(ScriptLevelTest, TheLevelSnapshotPutsObjectsBackAndSkipsDeletedOnes) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_EQ(Level.LevelRestoreObjects(), 0) << "no snapshot yet";
+  Level.LevelSnapshotObjects();
+  const int recorded = LevelSnapshotSize();
+  ASSERT_GT(recorded, 10);
+  CHLO* guard = Object(120);
+  CHLO* other = Object(121);
+  const CVector3 was = guard->GetPosition();
+  MoveObject(guard, 500.0f);
+  other->SetActive(0);
+  g_HLOManager->DeleteObject(Object(124));
+  EXPECT_EQ(Level.LevelRestoreObjects(), recorded - 1);
+  EXPECT_NEAR(guard->GetPosition().x, was.x, 0.01f);
+  EXPECT_NE(other->Flags & HLOF_ACTIVE, 0u) << "active again as recorded";
+  // A second snapshot replaces the first.
+  Level.LevelSnapshotObjects();
+  EXPECT_EQ(LevelSnapshotSize(), recorded - 1);
+  FreeScriptState();
+  EXPECT_EQ(LevelSnapshotSize(), 0) << "level shut-down drops it";
+}
+
+// 548: the living soldiers go back to their spawn place and orders; the
+// dead stay dead.  546 leaves soldiers where they are.
+TEST_F(ScriptLevelTest, TheLevelsUnitsAreResetToTheirSpawn) {
+  ASSERT_TRUE(loaded_);
+  CUnit* guard = LevelUnit(120);
+  CUnit* dead = LevelUnit(121);
+  const CVector3 spawn = guard->GetPosition();
+  MoveObject(guard, 400.0f);
+  guard->SetOrder(HUNT_ENEMY);
+  dead->health = 0.0f;
+  Level.LevelResetObjects();
+  EXPECT_NEAR(guard->GetPosition().x, spawn.x + 400.0f, 0.5f) << "546 resets no soldier";
+  Level.LevelResetUnits();
+  EXPECT_NEAR(guard->GetPosition().x, spawn.x, 1.0f);
+  EXPECT_NE(guard->order, HUNT_ENEMY);
+  EXPECT_EQ(dead->health, 0.0f);
+}
+
+// 519 on a counted list {count, ids...}: the -1 entries go, order kept.
+TEST(ScriptListSlots, ArrayCompactClosesUpTheEmptyEntries) {
+  struct Case {
+    std::vector<std::int32_t> in, out;
+  };
+  const Case cases[] = {
+      {{5, 7, -1, 9, -1, 11}, {3, 7, 9, 11, -1, -1}},
+      {{3, -1, -1, -1}, {0, -1, -1, -1}},
+      {{2, 4, 5}, {2, 4, 5}},
+      {{0}, {0}},
+      {{-1, 4}, {-1, 4}},       // a negative count is refused
+      {{5000, 1}, {5000, 1}},   // so is one past the longest list
+  };
+  for (const Case& c : cases) {
+    std::vector<std::int32_t> list = c.in;
+    g_ScriptFunctionTable.ArrayCompact(list.data());
+    EXPECT_EQ(list, c.out) << "count " << c.in[0];
+  }
+  g_ScriptFunctionTable.ArrayCompact(nullptr);
+}
+
+// 538/539 switch an object's active state without the script object list.
+TEST_F(ScriptLevelTest, RawActivationLeavesTheScriptListAlone) {
+  ASSERT_TRUE(loaded_);
+  CHLO* guard = Object(122);
+  Level.ObjectDeactivateRaw(122);
+  EXPECT_EQ(guard->Flags & HLOF_ACTIVE, 0u);
+  EXPECT_EQ(g_ScriptObjectList.GroupCount(), 0);
+  Level.ObjectActivateRaw(122);
+  EXPECT_NE(guard->Flags & HLOF_ACTIVE, 0u);
+}
+
+// 448 finds the level's instance by name; 446/447 enable and disable it;
+// 559/560 its health; a pointer the environment does not hold is refused.
+TEST_F(ScriptLevelTest, EnvironmentInstancesByName) {
+  ASSERT_TRUE(loaded_);
+  ScriptInstance* crate = Level.InstanceFind("CrateA");
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(Level.InstanceFind("NoSuchInstance"), nullptr);
+  EXPECT_EQ(Level.InstanceFind(nullptr), nullptr);
+  auto* instance = reinterpret_cast<CEnvInstance*>(crate);
+  Level.InstanceDisable(crate);
+  EXPECT_NE(instance->Flags & INSTF_DISABLED, 0u);
+  EXPECT_NE(Level.InstanceEnable(crate), 0);
+  EXPECT_EQ(instance->Flags & INSTF_DISABLED, 0u);
+  int stranger = 0;
+  EXPECT_EQ(Level.InstanceEnable(reinterpret_cast<ScriptInstance*>(&stranger)), 0);
+  EXPECT_EQ(Level.InstanceGetHealth(reinterpret_cast<ScriptInstance*>(&stranger)), 0.0f);
+  EXPECT_EQ(Level.InstanceGetHealth(nullptr), 0.0f);
+  EXPECT_EQ(Level.InstanceGetHealth(crate), instance->GetHealth());
+}
+
+// Stands a soldier at (x, z) on the level's flat ground facing (fx, fz).
+void StandFacing(CHLOGrunt* s, float x, float z, float fx, float fz) {
+  s->Instance->SetPosition({x, s->GetPosition().y, z}, true);
+  const float heading = std::atan2(fx - x, fz - z) * 180.0f / 3.14159265f;
+  s->CHLO::SetRotation({0.0f, heading < 0.0f ? heading + 360.0f : heading, 0.0f});
+  s->headRotationOffset = {};
+  s->GetAnimObject()->InvalidatePose();
+  s->GetAnimObject()->EvaluatePose();
+}
+
+// 85: a unit's noise, at most one a second; 94: the whole sight check, over
+// open ground and not across the tree line's crowns.
+TEST_F(ScriptLevelTest, NoiseAndSightOfUnits) {
+  ASSERT_TRUE(loaded_);
+  CUnit* guard = LevelUnit(120);
+  if (g_GameClock != nullptr) {  // a noise at time 0 would not count as one
+    g_GameClock->Shift(5000);
+    g_GameClock->Update();
+  }
+  const std::uint32_t noises = guard->noiseEventsEmitted;
+  guard->nearestEnemyDistance = 1e7f;
+  Level.ObjectMakeNoise(120, 750, 2000);
+  Level.ObjectMakeNoise(120, 750, 2000);
+  EXPECT_EQ(guard->noiseEventsEmitted, noises + 1) << "the second noise within a second is dropped";
+  Level.ObjectMakeNoise(200, 750, 2000);  // a rifle makes none
+
+  CHLOGrunt* looker = dynamic_cast<CHLOGrunt*>(guard);
+  CHLOGrunt* squaddie = dynamic_cast<CHLOGrunt*>(Object(100));
+  for (CHLOGrunt* s : {looker, squaddie}) {
+    s->alertness = ALERT;
+    s->ClearAwareness();
+  }
+  StandFacing(looker, 600, -1100, 1600, -1100);
+  StandFacing(squaddie, 1600, -1100, 600, -1100);
+  EXPECT_EQ(Level.UnitCanSee(120, 100), 1) << "open ground";
+  StandFacing(looker, 1000, -900, 1000, -300);
+  StandFacing(squaddie, 1000, -300, 1000, -900);
+  EXPECT_EQ(Level.UnitCanSee(120, 100), 0) << "across the tree line";
+  EXPECT_EQ(Level.UnitCanSee(120, 120), 0);
+  EXPECT_EQ(Level.UnitCanSee(200, 100), 0) << "a rifle sees nothing";
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The players' soldiers of a network game on the units level: a host and a
+// client session layer in this process on 127.0.0.1 (one world between them)
+// go through the lobby into the round, each player's soldier enters at its
+// team's spawn place dressed and armed as its character, the client's
+// soldier gets the items the host's loadout names, a loadout respawns a dead
+// soldier, and a player that leaves takes its soldier out of the world.
+// halberd: own compile unit
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "mp_fixture.h"
+#include "net/messages/game_event_message.h"
+#include "net/mp_layer.h"
+#include "shell/stats/character_stats.h"
+#include "shell/stats/stats_names.h"
+#include "shell/stats/weapon_stats.h"
+#include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
+#include "units/soldier/grunt.h"
+#include "units/units_level_fixture.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/env_waypoints.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+// What a soldier carries but its fists (an emptied grenade or medi-kit,
+// which the soldier keeps, counts as nothing).
+bool Counts(const CInventoryItem* item) {
+  if (item == nullptr || item->WeaponClassOf() == WEAPON_FIST) return false;
+  return (!item->IsGrenade() && !item->IsMediKit()) || item->GetQuantity() > 0;
+}
+
+std::set<std::string> Carried(const CHLOGrunt* s) {
+  std::set<std::string> names;
+  for (int i = 0; s->inventory != nullptr && i < 25; ++i)
+    if (Counts(s->inventory[i])) names.insert(s->inventory[i]->StatsName());
+  return names;
+}
+
+std::set<const CInventoryItem*> CarriedObjects(const CHLOGrunt* s) {
+  std::set<const CInventoryItem*> items;
+  for (int i = 0; s->inventory != nullptr && i < 25; ++i)
+    if (Counts(s->inventory[i])) items.insert(s->inventory[i]);
+  return items;
+}
+
+float GroundDistance(const CHLOGrunt* s, const CVector3& p) {
+  const CVector3 at = s->GetPosition();
+  return std::hypot(at.x - p.x, at.z - p.z);
+}
+
+bool Active(const CHLO* o) { return o != nullptr && (o->Flags & HLOF_ACTIVE) != 0; }
+
+class MPSlotSoldiers : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelTest::SetUp();
+    if (HasFatalFailure()) return;
+    session_ = std::make_unique<MPTestSession>();
+    // The game's screens and events stay the recorders; the soldiers, items
+    // and world objects are the units' own.
+    InstallUnitMultiplayerHooks();
+  }
+  void TearDown() override {
+    session_.reset();
+    MPResetItemOps();
+    UnitsLevelTest::TearDown();
+  }
+  // The host and one client in the round, the client's soldier armed by its loadout.
+  CMultiplayer* ReachRoundWithBothSoldiers() {
+    if (!session_->StartHost()) return nullptr;
+    CMultiplayer* client = session_->NewClient();
+    if (session_->Join(client) != 0) return nullptr;
+    // The joining player takes the defending team, as the lobby would.
+    if (!session_->RunUntil([&] { return client->welcomed_; })) return nullptr;
+    {
+      CMultiplayer::Scope scope(client);
+      client->SetTeam(1);
+    }
+    if (!session_->ReachRound()) return nullptr;
+    if (!session_->RunUntil([&] {
+          const CHLOGrunt* s = MPSlotSoldier(1);
+          return client->roundStarted_ && Active(s) && !Carried(s).empty();
+        }))
+      return nullptr;
+    return client;
+  }
+  std::unique_ptr<MPTestSession> session_;
+};
+
+TEST_F(MPSlotSoldiers, HostAndClientEnterTheRoundEachWithItsSoldierAtItsTeamsPlace) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(client->localSlot_, 1);
+  ASSERT_NE(g_EnvWaypoints, nullptr);
+  ASSERT_GE(g_EnvWaypoints->Count(), 8);
+  struct Expect {
+    int slot, side, waypoint;
+  } expects[] = {{0, 0, 0}, {1, 1, 4}};
+  std::set<const CInventoryItem*> seen;
+  for (const Expect& e : expects) {
+    SCOPED_TRACE(e.slot);
+    CHLOGrunt* s = MPSlotSoldier(e.slot);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(Active(s));
+    EXPECT_EQ(s->Side, e.side);
+    EXPECT_GT(s->health, 0.0f);
+    EXPECT_EQ(s->health, s->GetMaxHealth());
+    EXPECT_LT(GroundDistance(s, g_EnvWaypoints->GetWaypointPosition(e.waypoint)), 20.0f);
+    // The rifleman's kit, the first item of the list in the hand.
+    EXPECT_EQ(Carried(s), (std::set<std::string>{"Rifle", "Pistol", "Grenade", "Medikit"}));
+    ASSERT_NE(s->itemInHand, nullptr);
+    EXPECT_STREQ(s->itemInHand->StatsName(), "Rifle");
+    // Each item is an object of its own, held by this soldier only.
+    for (const CInventoryItem* item : CarriedObjects(s)) {
+      EXPECT_EQ(item->holder, s);
+      EXPECT_TRUE(seen.insert(item).second) << item->StatsName() << " carried twice";
+    }
+    // The host told the mission of both soldiers (event 53 with the id).
+    const GameRecord& host = RecordOf(&session_->host);
+    bool told = false;
+    for (std::size_t i = 0; i < host.events.size(); ++i)
+      told = told || (host.events[i] == 53 && host.eventWords[i] == s->Id);
+    EXPECT_TRUE(told);
+  }
+  // Both machines number the soldiers alike, in slot order.
+  for (CMultiplayer* m : {&session_->host, client}) {
+    const int first = m->lists_.IndexOf(MPSlotSoldier(0), 1);
+    ASSERT_GE(first, 0);
+    for (int slot = 1; slot < kMPSlotSoldiers; ++slot) EXPECT_EQ(m->lists_.IndexOf(MPSlotSoldier(slot), 1), first + slot);
+  }
+  // The six places nobody plays stay empty: their soldiers are out of the world.
+  for (int slot = 2; slot < kMPSlotSoldiers; ++slot) {
+    SCOPED_TRACE(slot);
+    ASSERT_NE(MPSlotSoldier(slot), nullptr);
+    EXPECT_FALSE(Active(MPSlotSoldier(slot)));
+    ASSERT_NE(MPSlotSoldier(slot)->Instance, nullptr);
+    EXPECT_NE(MPSlotSoldier(slot)->Instance->Flags & INSTF_DISABLED, 0u);
+  }
+}
+
+// The loadout message names the soldier's items by their replication
+// indices, the same on every machine, and the item in hand last.
+TEST_F(MPSlotSoldiers, TheLoadoutNamesTheSoldiersItemsByTheirIndices) {
+  ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
+  CHLOGrunt* s = MPSlotSoldier(1);
+  std::uint16_t loadout[CGameEventMessage::kListSize];
+  CMultiplayer::Scope scope(&session_->host);
+  MPFillLoadout(1, loadout);
+  std::set<const CInventoryItem*> named;
+  for (int i = 0; i < 25; ++i) {
+    if (loadout[i] == 0) continue;
+    const CInventoryItem* item = AsItem(static_cast<CHLO*>(MPGetObjectByIndex(loadout[i] - 1, 5)));
+    ASSERT_NE(item, nullptr) << i;
+    EXPECT_EQ(item->holder, s);
+    named.insert(item);
+  }
+  std::set<const CInventoryItem*> carried = CarriedObjects(s);
+  for (const CInventoryItem* item : carried) EXPECT_EQ(named.count(item), 1u) << item->StatsName();
+  ASSERT_NE(loadout[25], 0);
+  EXPECT_EQ(MPGetObjectByIndex(loadout[25] - 1, 5), static_cast<CHLO*>(s->itemInHand));
+}
+
+// A dead player's soldier comes back: the host respawns it and its loadout
+// message sets it up on every machine, at its team's place, with full
+// health and its character's items.
+TEST_F(MPSlotSoldiers, ALoadoutBringsADeadSoldierBackAtItsPlaceArmed) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CHLOGrunt* s = MPSlotSoldier(1);
+  // Killed far from its place, its items gone.
+  CVector3 away = g_EnvWaypoints->GetWaypointPosition(4);
+  away.x += 500.0f;
+  s->Instance->SetPosition(away, false);
+  s->DropAllItems(1);
+  s->health = 0.0f;
+  s->killedFlag = 1;
+  ASSERT_TRUE(Carried(s).empty());
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    ASSERT_TRUE(MPRespawnSlotSoldier(1));
+  }
+  ASSERT_TRUE(session_->RunUntil([&] { return s->health > 0.0f && !Carried(s).empty(); }));
+  EXPECT_EQ(s->killedFlag, 0u);
+  EXPECT_EQ(s->health, s->GetMaxHealth());
+  EXPECT_LT(GroundDistance(s, g_EnvWaypoints->GetWaypointPosition(4)), 20.0f);
+  EXPECT_EQ(Carried(s), (std::set<std::string>{"Rifle", "Pistol", "Grenade", "Medikit"}));
+  EXPECT_TRUE(Active(s));
+}
+
+// A player that leaves the session takes its soldier out of the world and
+// leaves its weapons free for others.
+TEST_F(MPSlotSoldiers, APlayerThatLeavesTakesItsSoldierOutOfTheWorld) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CHLOGrunt* s = MPSlotSoldier(1);
+  const std::set<const CInventoryItem*> items = CarriedObjects(s);
+  ASSERT_FALSE(items.empty());
+  {
+    CMultiplayer::Scope scope(client);
+    client->Leave();
+  }
+  ASSERT_TRUE(session_->RunUntil([&] { return session_->host.players_[1].state == 0; }));
+  EXPECT_FALSE(Active(s));
+  EXPECT_NE(s->Instance->Flags & INSTF_DISABLED, 0u);
+  EXPECT_TRUE(CarriedObjects(s).empty());
+  // Its weapons lie free; a grenade or medi-kit it keeps is emptied.
+  for (const CInventoryItem* item : items)
+    EXPECT_TRUE(item->holder == nullptr || item->GetQuantity() == 0) << item->StatsName();
+  // The host's own soldier plays on.
+  EXPECT_TRUE(Active(MPSlotSoldier(0)));
+}
+
+// The characters' kits, outside a session: each character takes free copies
+// of its list from the world, the first item of the list in its hand; two
+// soldiers never share an object; an empty pool gives nothing.
+TEST_F(MPSlotSoldiers, EachCharacterTakesItsKitFromTheFreeObjectsOfTheWorld) {
+  const float point[3] = {0, 0, 0};
+  MPHooks().prepareItemPool(point);
+  struct Case {
+    int character;
+    const char* inHand;
+    std::set<std::string> kit;
+  } cases[] = {
+      {0, "Rifle", {"Rifle", "Pistol", "Grenade", "Medikit"}},
+      {1, "Sniper", {"Sniper", "Pistol", "Medikit"}},
+      {2, "LAW", {"LAW", "Rifle", "Medikit"}},
+      {3, "Rifle", {"Rifle", "C4", "Pistol", "Medikit"}},
+  };
+  std::set<const CInventoryItem*> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.character);
+    CHLOGrunt* s = MPSlotSoldier(c.character);
+    ASSERT_NE(s, nullptr);
+    s->SetMPCharacter(c.character, 1, 0);
+    EXPECT_EQ(Carried(s), c.kit);
+    ASSERT_NE(s->itemInHand, nullptr);
+    EXPECT_STREQ(s->itemInHand->StatsName(), c.inHand);
+    for (const CInventoryItem* item : CarriedObjects(s)) EXPECT_TRUE(seen.insert(item).second) << item->StatsName();
+  }
+  // A grenade kept (emptied) through the drop is filled again, not doubled.
+  CHLOGrunt* rifleman = MPSlotSoldier(0);
+  rifleman->SetMPCharacter(0, 1, 0);
+  int grenades = 0;
+  for (int i = 0; i < 25; ++i)
+    if (rifleman->inventory[i] != nullptr && std::string(rifleman->inventory[i]->StatsName()) == "Grenade") {
+      ++grenades;
+      EXPECT_GT(rifleman->inventory[i]->GetQuantity(), 0);
+    }
+  EXPECT_EQ(grenades, 1);
+  // Only free objects are taken: snipers are made until one goes without a
+  // sniper rifle, which happens only once no free one is left in the world.
+  auto freeSnipers = [] {
+    int n = 0;
+    for (int side = 0; side < g_HLOManager->Sides(); ++side)
+      for (CHLO* head : {g_HLOManager->FirstActive(side, HLO_WEAPON), g_HLOManager->FirstInactive(side, HLO_WEAPON)})
+        for (CHLO* o = head; o != nullptr; o = o->Next)
+          if (const CInventoryItem* item = AsItem(o); item->holder == nullptr && std::string(item->StatsName()) == "Sniper")
+            ++n;
+    return n;
+  };
+  bool wentWithout = false;
+  for (CHLOGrunt* other : Soldiers()) {
+    if (MPSlotOfSoldier(other) >= 0 && MPSlotOfSoldier(other) < 4) continue;
+    other->SetMPCharacter(1, 1, 0);
+    if (Carried(other).count("Sniper") == 0) {
+      wentWithout = true;
+      EXPECT_EQ(freeSnipers(), 0);
+      break;
+    }
+  }
+  EXPECT_TRUE(wentWithout);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The fire fight on the units level, headless: the level loaded as the
+// program loads it, the squad given its patrol, and the game's world step
+// (projectile hits on bodies, corpses, the units' scheduler) run at the fixed
+// 33 ms frame with a fixed seed for the time the scenario description gives.
+// A trace of the fighters (health, position, order, action, target, rounds
+// spent every 100 ms) and of the mission events they raise (noticed, shot,
+// damaged, killed) is written to a file that the test reads back: each side
+// sees the other, takes targets and fires; an emptied magazine is reloaded
+// and the soldier fires again; soldiers die by the other side's rounds; and
+// the same seed gives the same events a second time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/maths/random_tables.h"
+#include "foundation/time/timer.h"
+#include "shell/frame/run_frame.h"
+#include "sound/sound_manager.h"
+#include "units/base/unit_events.h"
+#include "units/base/unit_world.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/soldier/grunt_weapon_choice.h"
+#include "units/units_level_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t kNoticedEvent = 52;
+
+std::map<std::string, std::vector<float>> ReadFightScenario(const std::string& path) {
+  std::map<std::string, std::vector<float>> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    float v = 0.0f;
+    while (words >> v) out[name].push_back(v);
+  }
+  return out;
+}
+
+std::FILE* g_fightTrace = nullptr;
+void TraceFightEvent(std::uint32_t code, std::uint32_t* block, int words) {
+  if (g_fightTrace == nullptr) return;
+  if (code != MEV_UNIT_KILLED && code != kNoticedEvent && code != MEV_SHOT_FIRED && code != MEV_UNIT_DAMAGED) return;
+  std::fprintf(g_fightTrace, "event %u %u", UnitGameTime(), code);
+  for (int i = 0; i < 3; ++i) std::fprintf(g_fightTrace, " %d", i < words ? static_cast<int>(block[i]) : -1);
+  std::fprintf(g_fightTrace, "\n");
+}
+
+struct FighterLine {
+  std::uint32_t time = 0;
+  int id = 0, side = 0;
+  float health = 0, x = 0, z = 0;
+  int order = 0, action = 0, target = -1, spent = 0, rounds = 0;
+};
+struct EventLine {
+  std::uint32_t time = 0, code = 0;
+  int a = -1, b = -1, c = -1;
+  bool operator==(const EventLine& o) const {
+    return time == o.time && code == o.code && a == o.a && b == o.b && c == o.c;
+  }
+};
+struct FightTrace {
+  std::vector<FighterLine> fighters;
+  std::vector<EventLine> events;
+};
+
+class UnitsLevelFightTest : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelTest::SetUp();
+    scenario_ = ReadFightScenario(std::string(UNITS_SCENARIO_DIR) + "fire_fight.txt");
+    ASSERT_FALSE(scenario_.empty()) << "the scenario description";
+    savedSound_ = g_SoundManager;
+    g_SoundManager = &sound_;
+    sound_.SetPlayLog(true);
+    tracePath_ = (std::filesystem::temp_directory_path() / "fire_fight_trace.txt").string();
+  }
+  void TearDown() override {
+    SetUnitEventHandler(nullptr);
+    g_fightTrace = nullptr;
+    g_SoundManager = savedSound_;
+    UnitsLevelTest::TearDown();
+  }
+  float Value(const char* name) const {
+    auto it = scenario_.find(name);
+    return it == scenario_.end() || it->second.empty() ? 0.0f : it->second[0];
+  }
+  // The squad and the guards of the scenario.
+  std::vector<CHLOGrunt*> Fighters() const {
+    std::vector<CHLOGrunt*> out;
+    const std::vector<float>& guards = scenario_.at("guards");
+    for (CHLOGrunt* s : Soldiers()) {
+      bool guard = false;
+      for (float g : guards) guard |= static_cast<int>(g) == s->Id;
+      if (s->Side == 0 || guard) out.push_back(s);
+    }
+    return out;
+  }
+  // Runs the fight from the level's start, writing the trace.
+  void Run() {
+    SeedRandomTables(static_cast<std::uint32_t>(Value("seed")));
+    ResetWeaponChoiceGlobals();
+    LinkWaypointSquads();
+    const std::vector<CHLOGrunt*> fighters = Fighters();
+    g_fightTrace = std::fopen(tracePath_.c_str(), "w");
+    ASSERT_NE(g_fightTrace, nullptr);
+    SetUnitEventHandler(TraceFightEvent);
+    const std::uint32_t step = static_cast<std::uint32_t>(Value("trace_ms"));
+    const std::uint32_t start = UnitGameTime();
+    const std::uint32_t length = static_cast<std::uint32_t>(Value("seconds") * 1000.0f);
+    std::uint32_t nextTrace = start;
+    while (UnitGameTime() - start < length) {
+      // The in-game frame's clocks and its world step.
+      g_GameClock->Update();
+      g_RealClock->Update();
+      InGameWorldSteps();
+      if (UnitGameTime() < nextTrace) continue;
+      nextTrace += step;
+      for (CHLOGrunt* s : fighters) {
+        const CVector3 p = s->GetPosition();
+        const CWeapon* w = s->HandWeapon();
+        std::fprintf(g_fightTrace, "fighter %u %d %d %.1f %.1f %.1f %d %d %d %d %d\n", UnitGameTime(), s->Id, s->Side,
+                     s->health, p.x, p.z, s->order, s->action, s->currentTarget != nullptr ? s->currentTarget->Id : -1,
+                     w != nullptr ? w->spent : -1, w != nullptr ? w->quantity : -1);
+      }
+    }
+    SetUnitEventHandler(nullptr);
+    std::fclose(g_fightTrace);
+    g_fightTrace = nullptr;
+    // A run started by the repeatability test hands its trace over.
+    if (const char* copy = std::getenv("HALBERD_FIGHT_TRACE_COPY"))
+      std::filesystem::copy_file(tracePath_, copy, std::filesystem::copy_options::overwrite_existing);
+  }
+  FightTrace Read() const { return ReadTrace(tracePath_); }
+  static FightTrace ReadTrace(const std::string& path) {
+    FightTrace t;
+    std::ifstream in(path);
+    std::string word;
+    while (in >> word) {
+      if (word == "fighter") {
+        FighterLine f;
+        in >> f.time >> f.id >> f.side >> f.health >> f.x >> f.z >> f.order >> f.action >> f.target >> f.spent >> f.rounds;
+        t.fighters.push_back(f);
+      } else if (word == "event") {
+        EventLine e;
+        in >> e.time >> e.code >> e.a >> e.b >> e.c;
+        t.events.push_back(e);
+      }
+    }
+    return t;
+  }
+  int SideOf(int id) const {
+    for (CHLOGrunt* s : Soldiers())
+      if (s->Id == id) return s->Side;
+    return -1;
+  }
+  std::map<std::string, std::vector<float>> scenario_;
+  CSoundManager sound_;
+  CSoundManager* savedSound_ = nullptr;
+  std::string tracePath_;
+};
+
+TEST_F(UnitsLevelFightTest, TheSquadAndTheGuardsSeeTargetFireReloadAndKill) {
+  ASSERT_TRUE(loaded_);
+  Run();
+  const FightTrace t = Read();
+  ASSERT_FALSE(t.fighters.empty());
+
+  // Each side notices the other (event 52: looker, object) and fires (event
+  // 60: weapon, user).
+  std::set<int> noticingSides, firingSides;
+  for (const EventLine& e : t.events) {
+    if (e.code == kNoticedEvent && SideOf(e.a) >= 0 && SideOf(e.b) >= 0 && SideOf(e.a) != SideOf(e.b))
+      noticingSides.insert(SideOf(e.a));
+    if (e.code == MEV_SHOT_FIRED) firingSides.insert(SideOf(e.b));
+  }
+  EXPECT_EQ(noticingSides, (std::set<int>{0, 1}));
+  EXPECT_EQ(firingSides, (std::set<int>{0, 1}));
+  // Each side takes a soldier of the other as its target.
+  std::set<int> targetingSides;
+  for (const FighterLine& f : t.fighters)
+    if (f.target >= 0 && SideOf(f.target) >= 0 && SideOf(f.target) != f.side) targetingSides.insert(f.side);
+  EXPECT_EQ(targetingSides, (std::set<int>{0, 1}));
+
+  // A magazine fired empty is reloaded by itself: the rounds spent go back
+  // to 0 while spare rounds are left, and the soldier fires again.
+  bool reloadedAndFired = false;
+  std::map<int, FighterLine> last;
+  for (const FighterLine& f : t.fighters) {
+    auto it = last.find(f.id);
+    if (it != last.end() && it->second.spent > 0 && f.spent == 0 && f.rounds > 0 && f.health > 0.0f) {
+      for (const EventLine& e : t.events)
+        if (e.code == MEV_SHOT_FIRED && e.b == f.id && e.time > f.time) reloadedAndFired = true;
+    }
+    last[f.id] = f;
+  }
+  EXPECT_TRUE(reloadedAndFired) << "an emptied magazine reloaded and fired again";
+
+  // Soldiers die by rounds of the other side: event 0 {soldier, killer, time}
+  // once each, after the killer's shot and the victim's damage.
+  std::set<int> dead;
+  for (const EventLine& e : t.events) {
+    if (e.code != MEV_UNIT_KILLED) continue;
+    EXPECT_TRUE(dead.insert(e.a).second) << "killed once: " << e.a;
+    ASSERT_GE(SideOf(e.b), 0) << "a soldier's kill";
+    EXPECT_NE(SideOf(e.a), SideOf(e.b));
+    EXPECT_EQ(static_cast<std::uint32_t>(e.c), e.time);
+    bool shot = false, damaged = false;
+    for (const EventLine& d : t.events) {
+      shot |= d.code == MEV_SHOT_FIRED && d.b == e.b && d.time <= e.time;
+      damaged |= d.code == MEV_UNIT_DAMAGED && d.a == e.a && d.time <= e.time;
+    }
+    EXPECT_TRUE(shot && damaged) << e.a << " killed by " << e.b;
+  }
+  EXPECT_GE(static_cast<int>(dead.size()), static_cast<int>(Value("deaths")));
+  // The dead stay down and stop shooting.
+  for (const EventLine& k : t.events) {
+    if (k.code != MEV_UNIT_KILLED) continue;
+    for (const EventLine& e : t.events)
+      EXPECT_FALSE(e.code == MEV_SHOT_FIRED && e.b == k.a && e.time > k.time) << k.a << " fired after death";
+  }
+}
+
+// The fight is repeatable: the program run twice on the same seed fights the
+// same fight, event for event (each run is a run of this test program on its
+// own, as a player's second start of the program is).
+TEST_F(UnitsLevelFightTest, TheSameSeedFightsTheSameFightInEveryRun) {
+  ASSERT_TRUE(loaded_);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<std::vector<EventLine>> runs;
+  for (int run = 0; run < 2; ++run) {
+    const std::string copy =
+        (std::filesystem::temp_directory_path() / ("fire_fight_run" + std::to_string(run) + ".txt")).string();
+    std::filesystem::remove(copy);
+    const std::string command = std::string("HALBERD_FIGHT_TRACE_COPY=") + copy + " " + self +
+                                " --gtest_filter=UnitsLevelFightTest.TheSquadAndTheGuards* > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "run " << run;
+    runs.push_back(ReadTrace(copy).events);
+  }
+  ASSERT_FALSE(runs[0].empty());
+  EXPECT_TRUE(runs[0] == runs[1]) << runs[0].size() << " events, then " << runs[1].size();
+}
+
+}  // namespace
