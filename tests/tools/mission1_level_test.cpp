@@ -128,9 +128,10 @@ TEST_F(Mission1Level, TheObjectsTheMissionNamesStandWithTheirStatsAndSides) {
       {0, "SquadRifleman", 1, 0, true},  {1, "SquadSniper", 1, 0, true},  {5, "SquadHeavy", 1, 0, true},
       {7, "SquadEngineer", 1, 0, true},  {31, "Prisoner", 1, 2, true},    {14, "EnemyGuard", 1, 1, true},
       {37, "CellDoor", 15, 0, true},     {70, "CellKey", 20, 0, true},    {71, "IntelFolder", 22, 0, true},
-      {72, "IntelFolder", 22, 0, true},  {47, "AmmoDump", 3, 1, true},    {76, "DemoBoat", 2, 0, true},
+      {72, "IntelFolder", 22, 0, true},  {47, "AmmoDump", 3, 1, true},    {76, "DemoBoat", 2, 3, false},
       {33, "Pistol", 5, 0, true},        {52, "SupplyPack", 22, 0, true}, {245, "SupplyPack", 22, 0, true},
-      // The guards the triggers send about; 3, 23 and 24 wait to be woken.
+      // The boat (above) waits for its launch on no side of the fight; the
+      // guards the triggers send about; 3, 23 and 24 wait to be woken.
       {12, "EnemyGuard", 1, 1, true},    {110, "EnemyGuard", 1, 1, true}, {6, "EnemyGuard", 1, 1, true},
       {2, "EnemyGuard", 1, 1, true},     {3, "EnemyGuard", 1, 1, false},  {23, "EnemyGuard", 1, 1, false},
       {24, "EnemyGuard", 1, 1, false},   {4, "EnemyGuard", 1, 1, true},   {113, "DemoJeep", 2, 1, true},

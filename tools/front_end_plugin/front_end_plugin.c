@@ -3,7 +3,10 @@
    level; its handler answers the game's two questions (the mode and the
    skip prompt) with 1 and leaves every other answer at the game's preset.
    The campaign starts with the first mission: its name is the mission
-   record's next level, which the single-player screen's campaign row reads. */
+   record's next level, which the single-player screen's campaign row reads.
+   The front end always opens on its front screen: a campaign's next level
+   (the first mission names the front end as its next) arrives on the
+   in-game screen otherwise. */
 #include "mission_abi.h"
 
 static const ScriptFunctionTable* g_table;
@@ -30,5 +33,6 @@ __attribute__((visibility("default"))) const MissionCallbackTable* LevelSetup(co
   g_table->ScriptCheckVersion(SCRIPT_VERSION_MAJOR, SCRIPT_VERSION_MINOR, SCRIPT_VERSION_BUILD);
   g_table->MissionSetNextLevel("Mission1.dll");
   g_table->LoadEnvironment("FrontEnd.env");
+  g_table->SetScreen(1);
   return &kCallbacks;
 }

@@ -96,8 +96,11 @@ void CLocalPlayer::AttachToGrunt(CHLOGrunt* soldier) {
     old->interactionPartner = nullptr;
     old->interactionStart = 0;
   }
+  // The squad that followed the old soldier follows the new one.
+  const bool squadFollowed = old != nullptr && old->CountSquadLinks() > 0;
   Soldier = soldier;
   soldier->player = this;
+  if (squadFollowed) soldier->TakeSquadLead();
   if (camera != nullptr) camera->SetTarget(soldier);
   SoldierMenuSelectSoldier(soldier);
   ResetHudTracking();

@@ -15,6 +15,8 @@ int CReplicationLists::IndexOf(const void* object, int list) const {
   const auto& l = lists_[list];
   for (std::size_t i = 0; i < l.size(); ++i)
     if (l[i] == object) return static_cast<int>(i) + (list == 6 ? Count(5) : 0);
+  // List 5's numbering goes on into list 6: a weapon has an index of list 5 too.
+  if (list == 5) return IndexOf(object, 6);
   return -1;
 }
 

@@ -14,7 +14,8 @@ class CReplicationLists {
   void Clear();
   // Appends an object to list `list` (0..9); false outside.
   bool Add(int list, void* object);
-  // The object's index, -1 when absent (list 6 answers its continued index).
+  // The object's index, -1 when absent (list 6 answers its continued index,
+  // and so does list 5 for an object of list 6).
   int IndexOf(const void* object, int list) const;
   // The object of an index, null out of range.
   void* ObjectAt(int index, int list) const;

@@ -62,6 +62,7 @@
 #include "shell/program/game_initialise.h"
 #include "shell/program/game_objects.h"
 #include "shell/program/game_setup_dialog.h"
+#include "shell/program/level_run_options.h"
 #include "shell/program/localisation.h"
 #include "shell/program/main_window.h"
 #include "shell/program/shell_state.h"
@@ -88,6 +89,7 @@
 #include "world/text/world_text.h"
 #include "units/base/units_level.h"
 #include "units/items/strike_list.h"
+#include "units/soldier/grunt.h"
 
 std::uint32_t FirstLoad = 1;
 std::uint32_t SplashActive = 0;
@@ -409,6 +411,9 @@ int levelInitialise(const char* levelName) {
   }
   UnitsLevelStatsSteps();
   Step("18 stats level steps");
+  // The soldiers' animations carry footsteps and the breath window: every
+  // loaded set calls the soldiers' message step.
+  g_AnimSetManager.SetEventCallback(SoldierAnimationEvent);
   // Every object has its id now (the items the soldiers were given too), and
   // the id table answers the look-ups by id.
   if (g_HLOManager != nullptr) {
@@ -435,6 +440,9 @@ int levelInitialise(const char* levelName) {
   MakePlayerCameras();
   // Each local player takes its camera and the first free member of the squad.
   for (int i = 0; i < g_LocalPlayers.Count(); ++i) g_LocalPlayers.Get(i)->AttachToFirstSquadMember();
+  // A level no mission script orders (the units level): the squad follows the
+  // player's soldier, squads without a player walk their leader's waypoints.
+  if (!menuLevel && !MissionPluginBound()) StartUnscriptedSquads();
   ResetScreenTransitions();
   if (menuLevel)
     PopulateFrontEndScreens();
@@ -494,6 +502,8 @@ int levelInitialise(const char* levelName) {
   LevelLoaded = 1;
   LevelStartTime = g_GameClock->GetGameTime();
   g_levelRunning = true;
+  // The development run options' hour and strike.
+  if (ApplyLevelRunOptions(menuLevel) != 0) Step("32 strike called");
   Step("32 done");
   return 1;
 }

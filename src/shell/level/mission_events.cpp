@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "foundation/system/debug_output.h"
+#include "shell/level/mission_event_observer.h"
 #include "shell/level/mission_plugin.h"
 
 namespace {
@@ -23,7 +24,11 @@ const Answer kAnswers[] = {
     {MEV_AIMED_ITEM_QUERY, 1, 1},      {MEV_DESIGNATOR_RANGE_QUERY, 1, 1}, {MEV_MP_GAME_MESSAGE, 3, 0},
 };
 
+MissionEventObserver g_observer = nullptr;
+
 }  // namespace
+
+void SetMissionEventObserver(MissionEventObserver observer) { g_observer = observer; }
 
 bool MissionEventAnswer(std::uint32_t code, int* word, std::int32_t* preset) {
   for (const Answer& a : kAnswers) {
@@ -46,6 +51,7 @@ std::int32_t RaiseMissionEvent(std::uint32_t code, std::int32_t* block, int word
   // Tested right before the call: a handler is never cached.
   const MissionCallbackTable* table = MissionCallbacks;
   if (table == nullptr || table->HandleEvent == nullptr) return 0;
+  if (g_observer != nullptr) g_observer(code, block, block == nullptr ? 0 : words);
   if (block == nullptr) return table->HandleEvent(code, nullptr);
   std::int32_t padded[MISSION_EVENT_BLOCK_WORDS] = {};
   std::memcpy(padded, block, static_cast<std::size_t>(words) * sizeof(std::int32_t));

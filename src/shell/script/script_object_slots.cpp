@@ -18,6 +18,8 @@
 #include "shell/script/script_objects.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/base/unit.h"
+#include "units/feature/building.h"
+#include "units/feature/feature.h"
 #include "shell/script/script_unit_items.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
@@ -92,6 +94,7 @@ void Deactivate(CHLO* o) {
 }
 
 bool Dead(CHLO* o);
+void DestroyBuilding(CHLO* o, CHLO* killer);
 
 // The route slots: a living soldier walks to the point by the route
 // finder and takes order follow-route; the script hears of the route's end
@@ -126,8 +129,18 @@ bool Dead(CHLO* o) {
     CUnit* u = dynamic_cast<CUnit*>(o);
     return u == nullptr || u->health <= 0.0f;  // at or below 0: a kill may leave it negative
   }
-  NotBuiltYet("script: feature and building health");
+  // Exactly 0: a negative health answers "not dead".
+  if (CHLOBuilding* b = AsBuilding(o)) return b->GetHealth() == 0.0f;
+  if (CHLOFeature* f = AsFeature(o)) return f->health == 0.0f;
   return false;
+}
+
+// Damage of the building's health plus 1, with its collapse (event 5); one
+// already destroyed takes nothing.
+void DestroyBuilding(CHLO* o, CHLO* killer) {
+  CHLOBuilding* b = AsBuilding(o);
+  if (b == nullptr || b->IsDestroyed()) return;
+  b->Destroy(b->GetHealth() + 1.0f, killer, 0);
 }
 
 }  // namespace
@@ -252,7 +265,7 @@ void ObjectKill(int32_t id, int32_t killerId) {
       KillVehicle(o, killer);
       return;
     case HLO_BUILDING:
-      NotBuiltYet("script: a building destroyed");
+      DestroyBuilding(o, killer);
       return;
     default:
       return;
@@ -467,7 +480,7 @@ void UnitSetStatusBit7(int32_t id, int32_t on) {
 
 void BuildingDestroy(int32_t id) {
   CHLO* o = ScriptFindObject(id);
-  if (o != nullptr && o->Kind == HLO_BUILDING) NotBuiltYet("script: a building destroyed");
+  if (o != nullptr && o->Kind == HLO_BUILDING) DestroyBuilding(o, nullptr);
 }
 
 void UnitSetStatusBit10(int32_t id, int32_t on, int32_t resetAwareness) {

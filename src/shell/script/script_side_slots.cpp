@@ -203,12 +203,15 @@ int32_t PlayerGetSide(void) { return g_HLOLocalSide; }
 int32_t GameGetResumeFlag(void) { return g_Game != nullptr && g_Game->LoadPending != 0 ? 1 : 0; }
 int32_t MissionIsResumed(void) { return GameGetResumeFlag() != 0 || g_LoadingSavedGame != 0 ? 1 : 0; }
 
-// No unit of the side alive and in play (active; a soldier not dead and
-// expired).
+// No unit of the side alive and in play: an active vehicle or soldier with
+// health left, where a soldier aboard a vehicle is not in play on its own
+// (it is carried: the vehicle it rides counts for it, by the vehicle's own
+// side).
 int32_t SideIsOutOfPlay(int32_t side) {
   if (!ValidSide(side)) return 0;
   bool inPlay = false;
   ForUnitsOfSide(side, false, [&](CUnit* u) {
+    if (u->Kind == HLO_GRUNT && static_cast<CHLOGrunt*>(u)->vehicle != nullptr) return;
     if (u->health > 0.0f) inPlay = true;
   });
   return inPlay ? 0 : 1;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "control/player_camera.h"
+#include "control/players/player_input_msg.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/system/not_built_yet.h"
@@ -226,6 +227,26 @@ void DestroyObject(int list, int index) {
 
 void FillLoadout(int slot, std::uint16_t* entries) { MPFillLoadout(slot, entries); }
 
+// What a player's input message tells of the soldier it steers: the
+// soldier's network id (its index in replication list 1), stance, movement
+// state, heading, body rotation offset and aiming.
+void SoldierInputViewOf(const CHLOGrunt* soldier, SoldierInputView* view) {
+  if (soldier == nullptr) return;
+  CHLOGrunt* s = const_cast<CHLOGrunt*>(soldier);
+  const int index = MPGetObjectIndex(s, 1);
+  view->unitId = index >= 0 ? static_cast<std::uint32_t>(index) : 0;
+  view->stance = static_cast<std::uint32_t>(s->stance);
+  view->movementState = static_cast<std::uint32_t>(s->movementState);
+  CVector3 rotation{};
+  s->GetRotation(rotation);
+  view->yaw = rotation.y;
+  view->rotation[0] = s->bodyRotation.x;
+  view->rotation[1] = s->bodyRotation.y;
+  view->rotation[2] = s->bodyRotation.z;
+  view->aiming = s->WantsToAim();
+  view->holdsAimableWeapon = s->HasWeaponInHand() != 0;
+}
+
 // --- the item respawn queues' item operations ---
 CInventoryItem* Item(void* object) { return AsItem(static_cast<CHLO*>(object)); }
 void ItemDeactivate(void* object) { Hide(static_cast<CHLO*>(object)); }
@@ -389,6 +410,7 @@ void InstallUnitMultiplayerHooks() {
   h.objectDestroyed = ObjectDestroyed;
   h.destroyObject = DestroyObject;
   h.fillLoadout = FillLoadout;
+  SetSoldierInputView(SoldierInputViewOf);
   MPItemOps& items = MPItems();
   items.deactivate = ItemDeactivate;
   items.activate = ItemActivate;

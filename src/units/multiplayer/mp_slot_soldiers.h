@@ -49,6 +49,6 @@ bool MPSlotSoldierEquipped(int slot);
 void MPFillLoadout(int slot, unsigned short entries[26]);
 
 // Installs the soldiers', items' and objects' operations in the multiplayer
-// layer's hooks and item operations (game initialise, after the layer's own
-// services).
+// layer's hooks and item operations, and what the player input message
+// reads of a soldier (game initialise, after the layer's own services).
 void InstallUnitMultiplayerHooks();

@@ -281,12 +281,27 @@ void CHLOGrunt::SetMoveVelocity(float speedValue, float vertical) {
 
 // --- The level's squads ------------------------------------------------------------------------
 
+namespace {
+
+// Whether a local player steers a living member of the squad.
+bool SquadHasPlayer(int side, std::uint32_t squadId) {
+  for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
+    const CHLOGrunt* s = static_cast<const CHLOGrunt*>(o);
+    if (s->squadId == squadId && s->player != nullptr && s->health > 0.0f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void LinkWaypointSquads() {
   if (g_HLOManager == nullptr) return;
   const int side = g_HLOLocalSide;
   for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
     CHLOGrunt* leader = static_cast<CHLOGrunt*>(o);
     if (leader->statsNumber != 0 || leader->spawnWaypoint == -1 || leader->health <= 0.0f) continue;
+    // A squad a player is in goes where the player takes it.
+    if (SquadHasPlayer(side, leader->squadId)) continue;
     leader->SetOrder(FOLLOW_WAYPOINTS);
     leader->SetWaypoint(leader->spawnWaypoint);
     for (CHLO* p = g_HLOManager->FirstActive(side, HLO_GRUNT); p != nullptr; p = p->Next) {
@@ -295,4 +310,30 @@ void LinkWaypointSquads() {
       if (f->health > 0.0f && f->GetLeader() == nullptr) leader->AddFollower(f, 0);
     }
   }
+}
+
+int CHLOGrunt::TakeSquadLead() {
+  if (g_HLOManager == nullptr || health <= 0.0f) return 0;
+  if (leader != nullptr) SetLeader(nullptr);
+  int taken = 0;
+  for (CHLO* o = g_HLOManager->FirstActive(Side, HLO_GRUNT); o != nullptr; o = o->Next) {
+    CHLOGrunt* g = static_cast<CHLOGrunt*>(o);
+    if (g == this || g->squadId != squadId || g->health <= 0.0f || g->player != nullptr) continue;
+    AddFollower(g, 0);
+    taken += g->leader == this ? 1 : 0;
+  }
+  return taken;
+}
+
+void LinkPlayerSquads() {
+  if (g_HLOManager == nullptr) return;
+  for (CHLO* o = g_HLOManager->FirstActive(g_HLOLocalSide, HLO_GRUNT); o != nullptr; o = o->Next) {
+    CHLOGrunt* s = static_cast<CHLOGrunt*>(o);
+    if (s->player != nullptr && s->health > 0.0f) s->TakeSquadLead();
+  }
+}
+
+void StartUnscriptedSquads() {
+  LinkPlayerSquads();
+  LinkWaypointSquads();
 }

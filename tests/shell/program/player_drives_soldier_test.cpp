@@ -1,7 +1,8 @@
 // The whole program headless on the units level, driven by a recorded input
 // script: the first local player takes squad member 1, walks it with the
 // forward key, kneels it with the stance key and switches to member 2 with
-// the number key.  What the player steers is read back just before the last
+// the number key; the rest of the squad follows whichever member the player
+// steers.  What the player steers is read back just before the last
 // frame is presented.
 #include <gtest/gtest.h>
 
@@ -31,6 +32,10 @@ struct SquadSeen {
   CVector3 member2Position{};
   int member1Stance = -1;
   int soldiersSteered = 0;
+  // Member 2's leader is the player's soldier; member 1's leader is member 2.
+  bool member2FollowsPlayer = false;
+  bool member1FollowsMember2 = false;
+  bool playerLeadsNobodyElse = false;
 };
 SquadSeen g_seen;
 
@@ -46,6 +51,13 @@ void LookAtTheSquad() {
   if (CHLOGrunt* s = SquadSoldierAt(1)) g_seen.member1Stance = s->stance;
   for (CHLOGrunt* s : SquadSoldiers())
     if (s->player != nullptr) ++g_seen.soldiersSteered;
+  CHLOGrunt* m1 = SquadSoldierAt(1);
+  CHLOGrunt* m2 = SquadSoldierAt(2);
+  if (p != nullptr && p->Soldier != nullptr) {
+    g_seen.member2FollowsPlayer = m2 != nullptr && m2 != p->Soldier && m2->GetLeader() == p->Soldier;
+    g_seen.playerLeadsNobodyElse = p->Soldier->GetLeader() == nullptr;
+  }
+  g_seen.member1FollowsMember2 = m1 != nullptr && m2 != nullptr && m1->GetLeader() == m2;
 }
 
 class PlayerDrivesSoldier : public GameStart {
@@ -81,17 +93,24 @@ TEST_F(PlayerDrivesSoldier, TheForwardKeyWalksThePlayersSoldierAndNoOther) {
   EXPECT_EQ(g_seen.playerSquadPosition, 0);
   // Fifty-odd frames of walking at the state's speed carry it well away.
   EXPECT_GT(Distance(g_seen.playerPosition, kMember1X, kSquadZ), 50.0f);
-  EXPECT_LT(Distance(g_seen.member2Position, kMember2X, kSquadZ), 1.0f);
+  // The other members are no player's: on this level (no mission script)
+  // they follow the player's soldier in formation, walking on their own.
+  EXPECT_EQ(g_seen.soldiersSteered, 1);
+  EXPECT_TRUE(g_seen.member2FollowsPlayer);
+  EXPECT_TRUE(g_seen.playerLeadsNobodyElse);
 }
 
 TEST_F(PlayerDrivesSoldier, TheStanceKeyKneelsAndTheNumberKeySwitchesToThatMember) {
   // C tapped kneels member 1 (on release); 2 tapped switches to member 2,
-  // which keeps standing while member 1 stays down.
+  // while member 1 stays down.  The squad that followed member 1 follows
+  // member 2 now, member 1 among it.  (Member 2 kneels with the leader it
+  // followed: the followers take their leader's stance.)
   Run("5 keydown C\n7 keyup C\n15 keydown 2\n17 keyup 2\n", 40);
   EXPECT_EQ(g_seen.playerSquadPosition, 1);
   EXPECT_EQ(g_seen.soldiersSteered, 1);
   EXPECT_EQ(g_seen.member1Stance, 1);
-  EXPECT_EQ(g_seen.playerStance, 2);
+  EXPECT_TRUE(g_seen.member1FollowsMember2);
+  EXPECT_TRUE(g_seen.playerLeadsNobodyElse);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <set>
 #include <string>
 
+#include "control/players/player_input_msg.h"
 #include "mp_fixture.h"
+#include "net/mp/mp_queues.h"
 #include "net/messages/game_event_message.h"
 #include "net/mp_layer.h"
 #include "shell/stats/character_stats.h"
@@ -70,6 +72,7 @@ class MPSlotSoldiers : public UnitsLevelTest {
   void TearDown() override {
     session_.reset();
     MPResetItemOps();
+    SetSoldierInputView(nullptr);
     UnitsLevelTest::TearDown();
   }
   // The host and one client in the round, the client's soldier armed by its loadout.
@@ -143,6 +146,78 @@ TEST_F(MPSlotSoldiers, HostAndClientEnterTheRoundEachWithItsSoldierAtItsTeamsPla
     ASSERT_NE(MPSlotSoldier(slot)->Instance, nullptr);
     EXPECT_NE(MPSlotSoldier(slot)->Instance->Flags & INSTF_DISABLED, 0u);
   }
+}
+
+// The client's player input message names its soldier by the index the
+// host finds it under, with the soldier's heading and weapon.
+TEST_F(MPSlotSoldiers, TheInputMessageNamesTheSoldierTheHostFindsByItsIndex) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  SoldierInputView view;
+  {
+    CMultiplayer::Scope scope(client);
+    ReadSoldierInputView(MPSlotSoldier(1), &view);
+  }
+  EXPECT_EQ(session_->host.lists_.ObjectAt(static_cast<int>(view.unitId), 1), static_cast<CHLO*>(MPSlotSoldier(1)));
+  // Team 1 enters facing the other end of the level.
+  EXPECT_FLOAT_EQ(view.yaw, 180.0f);
+  EXPECT_TRUE(view.holdsAimableWeapon);
+}
+
+// A soldier's item of a respawn family goes into its queue when the soldier
+// lets it go, and comes back on the queue's point in the first frame 30 s
+// later, on the host and (by the host's message) on the client.
+TEST_F(MPSlotSoldiers, ARespawnQueueBringsTheSoldiersItemBackToItsPointAfterThirtySeconds) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CHLOGrunt* s = MPSlotSoldier(0);
+  CInventoryItem* rifle = s->itemInHand;
+  ASSERT_NE(rifle, nullptr);
+  ASSERT_STREQ(rifle->StatsName(), "Rifle");
+  const CVector3 point = g_EnvWaypoints->GetWaypointPosition(8);
+  const float at[3] = {point.x, point.y, point.z};
+  for (CMultiplayer* m : {&session_->host, client}) {
+    CMultiplayer::Scope scope(m);
+    m->queues_[0].Reset();
+    m->queues_[0].active_ = 1;
+    ASSERT_TRUE(m->queues_[0].AddEntry(at, -1));
+  }
+  rifle->respawnQueue = 1;
+  std::uint32_t releasedAt = 0;
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    // The point has been empty since it was added: it becomes due 30 s after
+    // that, and the item waits for it out of the world.
+    releasedAt = static_cast<std::uint32_t>(session_->host.GetSessionTime());
+    ReleaseSoldierItems(0);
+  }
+  EXPECT_EQ(rifle->holder, nullptr);
+  EXPECT_FALSE(Active(rifle));
+  EXPECT_NE(rifle->Instance->Flags & INSTF_DISABLED, 0u);
+  EXPECT_EQ(session_->host.queues_[0].count_, 1u);
+  auto runQueues = [&] {
+    for (CMultiplayer* m : {&session_->host, client}) {
+      CMultiplayer::Scope scope(m);
+      MPUpdateInterfaceQueues();
+    }
+  };
+  // Not before its time.
+  while (static_cast<std::uint32_t>(session_->host.GetSessionTime()) - releasedAt < 29000) {
+    runQueues();
+    session_->Frame(250);
+  }
+  EXPECT_EQ(session_->host.queues_[0].points_[0].item, nullptr);
+  EXPECT_FALSE(Active(rifle));
+  ASSERT_TRUE(session_->RunUntil([&] {
+    runQueues();
+    return client->queues_[0].points_[0].item == rifle;
+  }));
+  EXPECT_EQ(session_->host.queues_[0].points_[0].item, static_cast<void*>(rifle));
+  EXPECT_TRUE(Active(rifle));
+  EXPECT_EQ(rifle->Instance->Flags & INSTF_DISABLED, 0u);
+  EXPECT_EQ(rifle->respawnQueue, 1);
+  const CVector3 lies = rifle->GetPosition();
+  EXPECT_LT(std::hypot(lies.x - point.x, lies.z - point.z), 1.0f);
 }
 
 // The loadout message names the soldier's items by their replication

@@ -1,0 +1,17 @@
+// Helpers of the Mission1 play-through that need the units' item classes,
+// whose event names clash with the plug-in interface's: kept in their own
+// unit.
+#pragma once
+
+#include "render/geometry/vector3.h"
+
+class CHLO;
+class CHLOGrunt;
+
+// The soldier's first C4 charge is put down at `at`, set to go off `ms`
+// after it is armed, and armed by the soldier.  Empty when done, else what
+// failed.
+const char* PlantTimedCharge(CHLOGrunt* soldier, const CVector3& at, int ms);
+// The soldier picks the world item up as a player's pick-up does; false
+// when the object is no item.
+bool PickUpFromWorld(CHLOGrunt* soldier, CHLO* item);

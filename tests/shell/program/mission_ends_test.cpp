@@ -1,0 +1,384 @@
+// Mission1 played to its two ends through the whole program, headless: the
+// front end starts the mission, its intro is skipped, its briefing left and
+// its opening skipped by injected keys (as the road test does); then a watch
+// on every frame drives the squad where a player's walk would take minutes
+// (teleports, pick-ups, the key's unlock, the charge) through the real units,
+// the real script table and the real plug-in, and records every event the
+// game raises to the mission.  The lost run ends on the failed screen; the
+// won run ends through the boat on the success screen, and on to the front
+// end.
+// halberd: own compile unit
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <iterator>
+#include <vector>
+
+#include "control/keymap/lock_table.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "menus/screens/screen_ids.h"
+#include "menus/screens/screen_manager.h"
+#include "shell/frame/run_frame.h"
+#include "shell/level/mission_event_observer.h"
+#include "shell/level/mission_plugin.h"
+#include "shell/mission/mission.h"
+#include "shell/mission/mission_objective.h"
+#include "shell/program/game_start_fixture.h"
+#include "shell/script/script_cutscene.h"
+#include "shell/script/script_unit_items.h"
+#include "shell/script/script_function_table.h"
+#include "shell/script/script_objects.h"
+#include "units/door/door.h"
+#include "shell/program/mission_ends_fixture.h"
+#include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
+#include "world/effects/explosions.h"
+#include "platform/win32/event_injection.h"
+#include "shell/program/shell_state.h"
+
+namespace {
+
+struct RaisedEvent {
+  std::uint32_t code;
+  std::int32_t w0, w1, w2;
+};
+
+// What the watch saw and did.
+struct EndsWatch {
+  std::vector<RaisedEvent> events;
+  std::vector<std::string> steps;  // the stages reached, in order
+  std::vector<std::string> notes;  // what the watch had to go around or could not do
+  int stage = 0;
+  int stageFrame = 0;  // frames spent in the stage
+  int frame = 0;
+  bool inPlaySeen = false;
+  int failedScreenFrame = -1;
+  int successScreenFrame = -1;
+  int frontScreenFrame = -1;
+  int result = 0;
+  int lastScreen = -1;
+  std::string level;
+  std::string nextLevel;
+  // At each stage reached: the objectives' status bits in their order and
+  // the score.
+  std::vector<std::string> objectiveBits;
+  std::vector<std::uint32_t> scores;
+  int wonResult = 0;
+  std::uint32_t wonScore = 0;
+  std::string wonNextLevel;
+};
+EndsWatch g_watch;
+
+void Observe(std::uint32_t code, const std::int32_t* block, int words) {
+  RaisedEvent e{code, -1, -1, -1};
+  if (block != nullptr && words > 0) e.w0 = block[0];
+  if (block != nullptr && words > 1) e.w1 = block[1];
+  if (block != nullptr && words > 2) e.w2 = block[2];
+  g_watch.events.push_back(e);
+}
+
+bool Raised(std::uint32_t code, std::int32_t w0, std::int32_t w1 = -2) {
+  for (const RaisedEvent& e : g_watch.events)
+    if (e.code == code && e.w0 == w0 && (w1 == -2 || e.w1 == w1)) return true;
+  return false;
+}
+
+bool InPlay() {
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  return ScreenId == SCREEN_IN_GAME && !IsGamePaused() && !ScriptCutsceneRunning() && p != nullptr &&
+         p->Soldier != nullptr && MissionPluginBound();
+}
+
+CVector3 PositionOf(std::int32_t id) {
+  CHLO* o = ScriptFindObject(id);
+  return o != nullptr ? o->GetPosition() : CVector3{};
+}
+
+// Puts a soldier beside a point (`offset` units along x), facing along z.
+void PutSoldier(std::int32_t id, const CVector3& at, float offset) {
+  CHLOGrunt* s = ScriptFindSoldier(id);
+  if (s == nullptr) return;
+  const CVector3 p{at.x + offset, at.y, at.z};
+  s->PlaceAt(p, 0.0f, CVector3{}, 0, 0);
+}
+
+std::string ObjectiveBits() {
+  std::string bits;
+  if (g_Mission == nullptr) return bits;
+  for (MissionObjective* o = g_Mission->FirstObjective(); o != nullptr; o = o->Next) {
+    if (!bits.empty()) bits += ' ';
+    bits += std::to_string(o->Status());
+  }
+  return bits;
+}
+
+void Step(const char* name) {
+  g_watch.steps.push_back(name);
+  g_watch.objectiveBits.push_back(ObjectiveBits());
+  g_watch.scores.push_back(g_Mission != nullptr ? g_Mission->Score : 0);
+  ++g_watch.stage;
+  g_watch.stageFrame = 0;
+}
+
+void WatchScreens() {
+  EndsWatch& w = g_watch;
+  if (ScreenId == SCREEN_FAILED && w.failedScreenFrame < 0) w.failedScreenFrame = w.frame;
+  if ((ScreenId == SCREEN_SUCCESS || ScreenId == SCREEN_SUCCESS_2) && w.successScreenFrame < 0)
+    w.successScreenFrame = w.frame;
+  if (ScreenId == SCREEN_FRONT_END && w.successScreenFrame >= 0 && w.frontScreenFrame < 0) w.frontScreenFrame = w.frame;
+  w.lastScreen = ScreenId;
+  if (g_Mission != nullptr) {
+    w.result = CurrentMissionResult();
+    if (g_Mission->GetLevelName() != nullptr) w.level = g_Mission->GetLevelName();
+    if (g_Mission->GetNextLevel() != nullptr) w.nextLevel = g_Mission->GetNextLevel();
+  }
+}
+
+// The lost run: the squad leader (unit 0) is shot dead before the prisoner
+// is free; the mission fails 330 ms later.
+void LostRun(int presented) {
+  EndsWatch& w = g_watch;
+  w.frame = presented;
+  WatchScreens();
+  ++w.stageFrame;
+  switch (w.stage) {
+    case 0:
+      if (InPlay()) {
+        w.inPlaySeen = true;
+        Step("in play");
+      }
+      break;
+    case 1:
+      if (w.stageFrame < 10) break;
+      if (CHLOGrunt* leader = ScriptFindSoldier(0)) {
+        leader->ApplyDamage(0.0f, 0, 10000, 0, ScriptFindObject(14), nullptr);
+        Step("leader shot");
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Keys for the end screens, pressed from the watch once a screen has stood
+// for a while (the screens' zoom has played out).
+void TapKey(const char* key) {
+  Win32InjectKey(MainWindow, key, true);
+  Win32InjectKey(MainWindow, key, false);
+}
+
+constexpr std::int32_t kLeader = 0;
+constexpr std::int32_t kEngineer = 7;
+constexpr std::int32_t kPrisoner = 31;
+constexpr std::int32_t kKey = 70;
+constexpr std::int32_t kCellDoor = 37;
+constexpr std::int32_t kDump = 47;
+constexpr std::int32_t kBoat = 76;
+const std::int32_t kSquad[] = {0, 1, 5, 7};
+
+CVector3 WaypointAt(std::int32_t index) {
+  CVector3 p{};
+  ScriptWaypointPosition(index, &p);
+  return p;
+}
+
+bool TakeItem(std::int32_t soldier, std::int32_t item) {
+  CHLO* i = ScriptFindObject(item);
+  if (i == nullptr) return false;
+  PutSoldier(soldier, i->GetPosition(), 40.0f);
+  return PickUpFromWorld(ScriptFindSoldier(soldier), i);
+}
+
+// The won run, in the order a player would take: the key, the intelligence
+// items at the tower, the cell door opened with the key (the prisoner walks
+// to the pier), the engineer's charge at the dump, the squad at the pier,
+// the boat launched and at the pier, everybody aboard; then the end screens.
+void WonRun(int presented) {
+  EndsWatch& w = g_watch;
+  w.frame = presented;
+  WatchScreens();
+  ++w.stageFrame;
+  switch (w.stage) {
+    case 0:
+      if (InPlay()) {
+        w.inPlaySeen = true;
+        Step("in play");
+      }
+      break;
+    case 1:  // the key
+      if (w.stageFrame == 10 && TakeItem(kLeader, kKey)) break;
+      if (Raised(3, kLeader, kKey)) Step("key taken");
+      break;
+    case 2:  // the intelligence at the tower
+      if (w.stageFrame == 5) TakeItem(kLeader, 71);
+      if (w.stageFrame == 10) TakeItem(kLeader, 72);
+      if (Raised(3, kLeader, 71) && Raised(3, kLeader, 72)) Step("items taken");
+      break;
+    case 3:  // the cell door: the key's unlock opens it for the leader beside it
+      if (w.stageFrame == 5) {
+        PutSoldier(kLeader, PositionOf(kCellDoor), 250.0f);
+        // The mission binds its key to the door (script slot 363); the
+        // player's context action with the key in hand unlocks it.
+        if (!g_LockTable.IsKeyFor(kKey, kCellDoor)) {
+          // Script slot 363 (the mission's KeyMapBind) not built yet: its entry.
+          w.notes.push_back("lock entry added");
+          g_LockTable.Add(kKey, kCellDoor, -1);
+        }
+        g_LockTable.Unlock(kKey, kCellDoor);
+      }
+      if (Raised(21, kCellDoor, 2)) Step("door open");
+      break;
+    case 4:  // the prisoner's walk to the pier, helped along its legs
+      if (Raised(8, kPrisoner, 37) && w.stageFrame % 30 == 0 && !Raised(8, kPrisoner, 38))
+        PutSoldier(kPrisoner, WaypointAt(38), 120.0f);
+      if (Raised(8, kPrisoner, 38) && w.stageFrame % 30 == 0 && !Raised(8, kPrisoner, 39))
+        PutSoldier(kPrisoner, WaypointAt(39), 120.0f);
+      if (Raised(8, kPrisoner, 39)) Step("prisoner at the pier");
+      break;
+    case 5:  // the charge: planted inside the dump's region, timed, the engineer away
+      if (w.stageFrame == 5) {
+        CVector3 at = PositionOf(kDump);
+        at.x += 450.0f;
+        const std::string failed = PlantTimedCharge(ScriptFindSoldier(kEngineer), at, 2000);
+        if (!failed.empty()) w.notes.push_back(failed);
+        PutSoldier(kEngineer, WaypointAt(38), 200.0f);
+      }
+      if (Raised(5, kDump)) Step("dump destroyed");
+      break;
+    case 6:  // the squad to the pier once the escape's shot is over
+      if (w.stageFrame == 150) {
+        int n = 0;
+        for (std::int32_t id : kSquad) PutSoldier(id, WaypointAt(55), 300.0f + 90.0f * static_cast<float>(n++));
+      }
+      if (Raised(8, kBoat, 55)) Step("boat at the pier");
+      break;
+    case 7:  // everybody aboard
+      if (w.stageFrame == 5) {
+        // As script slot 147 boards them.
+        for (std::int32_t id : kSquad)
+          if (BoardVehicle(ScriptFindSoldier(id), ScriptFindObject(kBoat)) == 0) w.notes.push_back("not aboard");
+        if (BoardVehicle(ScriptFindSoldier(kPrisoner), ScriptFindObject(kBoat)) == 0) w.notes.push_back("not aboard");
+      }
+      if (w.result == 2) {
+        w.wonResult = w.result;
+        w.wonScore = g_Mission->Score;
+        w.wonNextLevel = w.nextLevel;
+        Step("won");
+      }
+      break;
+    case 8:  // success 18: continue to the awards and the review
+      if (ScreenId == SCREEN_SUCCESS && w.stageFrame % 40 == 39) TapKey("Return");
+      if (ScreenId == SCREEN_MISSION_REVIEW) Step("review");
+      break;
+    case 9:  // the review: back goes on to 19
+      if (w.stageFrame % 40 == 39) TapKey("Escape");
+      if (ScreenId == SCREEN_SUCCESS_2) Step("success 19");
+      break;
+    case 10:  // 19: continue to the next level
+      if (w.stageFrame % 40 == 39) TapKey("Return");
+      if (w.frontScreenFrame >= 0) Step("front end");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+class MissionEnds : public GameStart {
+ protected:
+  static std::string Taps(std::initializer_list<std::pair<int, const char*>> taps) {
+    std::string script;
+    for (const auto& [frame, key] : taps)
+      script += std::to_string(frame) + " keydown " + key + "\n" + std::to_string(frame + 2) + " keyup " + key + "\n";
+    return script;
+  }
+  // The road of the road test into play, then `extra` taps.
+  void Run(void (*watch)(int), int frames, std::initializer_list<std::pair<int, const char*>> extra = {}) {
+    g_watch = EndsWatch{};
+    std::string script = Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}, {400, "space"},
+                               {500, "Return"}, {560, "space"}});
+    script += Taps(extra);
+    SetMissionEventObserver(&Observe);
+    SetEveryFrameHook(watch);
+    RunScripted("-f -d", script, frames, 33, nullptr, HALBERD_PROGRAM_DIR);
+    SetEveryFrameHook(nullptr);
+    SetMissionEventObserver(nullptr);
+  }
+  static std::string Trace() {
+    std::string t = "stages:";
+    for (const std::string& s : g_watch.steps) t += " [" + s + "]";
+    t += "\nnotes:";
+    for (const std::string& n : g_watch.notes) t += " [" + n + "]";
+    t += "\nobjectives:";
+    for (std::size_t i = 0; i < g_watch.objectiveBits.size(); ++i)
+      t += " [" + g_watch.objectiveBits[i] + " / " + std::to_string(g_watch.scores[i]) + "]";
+    t += "\nevents:";
+    for (const RaisedEvent& e : g_watch.events)
+      if (e.code == 0 || e.code == 3 || e.code == 5 || e.code == 6 || e.code == 17 || e.code == 18 ||
+          e.code == 21 || e.code == 24 || e.code == 27 || e.code == 59 || (e.code == 8 && (e.w0 == 31 || e.w0 == 76)))
+        t += " " + std::to_string(e.code) + "(" + std::to_string(e.w0) + "," + std::to_string(e.w1) + ")";
+    return t;
+  }
+};
+
+TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionOnTheFailedScreen) {
+  Run(&LostRun, 900);
+  ASSERT_TRUE(g_watch.inPlaySeen) << Trace();
+  EXPECT_TRUE(Raised(0, 0)) << "the game reports the leader's death\n" << Trace();
+  EXPECT_EQ(g_watch.result, 1) << Trace();
+  EXPECT_GE(g_watch.failedScreenFrame, 0) << Trace();
+  EXPECT_EQ(g_watch.lastScreen, SCREEN_FAILED) << Trace();
+}
+
+// The index in the raised events of the first (code, w0, w1), or -1.
+int FirstIndexOf(std::uint32_t code, std::int32_t w0, std::int32_t w1 = -2) {
+  for (std::size_t i = 0; i < g_watch.events.size(); ++i) {
+    const RaisedEvent& e = g_watch.events[i];
+    if (e.code == code && e.w0 == w0 && (w1 == -2 || e.w1 == w1)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensToTheFrontEnd) {
+  Run(&WonRun, 2400);
+  ASSERT_TRUE(g_watch.inPlaySeen) << Trace();
+  const std::vector<std::string> stages = {"in play",   "key taken",        "items taken", "door open",
+                                           "prisoner at the pier", "dump destroyed", "boat at the pier", "won",
+                                           "review",    "success 19",       "front end"};
+  EXPECT_EQ(g_watch.steps, stages) << Trace();
+
+  // The game told the mission of each step in the player's order: the key
+  // and the two intelligence items taken, the cell door opening then open,
+  // the dump collapsing, the boat at the pier, everybody aboard.
+  const int order[] = {FirstIndexOf(3, kLeader, kKey), FirstIndexOf(3, kLeader, 71), FirstIndexOf(3, kLeader, 72),
+                       FirstIndexOf(21, kCellDoor, 0), FirstIndexOf(21, kCellDoor, 2), FirstIndexOf(5, kDump),
+                       FirstIndexOf(8, kBoat, 55),     FirstIndexOf(27, kPrisoner, kBoat)};
+  for (std::size_t i = 0; i < std::size(order); ++i) {
+    EXPECT_GE(order[i], 0) << "step " << i << "\n" << Trace();
+    if (i > 0) {
+      EXPECT_LT(order[i - 1], order[i]) << "step " << i << "\n" << Trace();
+    }
+  }
+  EXPECT_EQ(FirstIndexOf(17, -1), -1) << "won by the mission's own end check, not the developer's end event";
+
+  // Each objective's bits (free the prisoner, the items, the escape, the
+  // hidden one: created 1, completed 2, shown 8) and the score at each stage.
+  const std::vector<std::string> bits = {"9 9 9 1",   "9 9 9 1",   "9 11 9 1",  "11 11 9 1",
+                                         "11 11 9 1", "11 11 9 1", "11 11 11 9", "11 11 11 9"};
+  const std::vector<std::uint32_t> scores = {0, 0, 0, 10, 10, 10, 20, 75};
+  ASSERT_GE(g_watch.objectiveBits.size(), bits.size()) << Trace();
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    EXPECT_EQ(g_watch.objectiveBits[i], bits[i]) << "at " << stages[i];
+    EXPECT_EQ(g_watch.scores[i], scores[i]) << "at " << stages[i];
+  }
+  EXPECT_EQ(g_watch.wonResult, 2);
+  EXPECT_EQ(g_watch.wonScore, 75u) << "10 for the prisoner, 10 for the escape, 55 for the end";
+  EXPECT_EQ(g_watch.wonNextLevel, "FrontEnd.dll");
+  EXPECT_GE(g_watch.successScreenFrame, 0);
+  EXPECT_EQ(g_watch.level, "FrontEnd.dll");
+  EXPECT_EQ(g_watch.lastScreen, SCREEN_FRONT_END);
+}
