@@ -73,13 +73,17 @@ class OrderPopupRun : public GameStart {
   }
 };
 
-TEST_F(OrderPopupRun, HeldOrderOpensThePopUpForTheFirstMateAndMemberTwoFollows) {
-  Run("10 keydown R\n14 keydown 6\n16 keyup 6\n", 24);
+TEST_F(OrderPopupRun, HeldOrderOpensThePopUpForTheFirstMateAndMemberTwoSwitchesFollowing) {
+  Run("10 keydown R\n", 24);
   EXPECT_TRUE(g_order.open);
   EXPECT_EQ(g_order.rows, kOrderRows);
   EXPECT_EQ(g_order.mateId, kFirstMateId);
-  EXPECT_TRUE(g_order.mateFollows);
   EXPECT_GT(g_order.rowPixels, 20);
+  // Member 2's key makes him follow when he holds, and hold when he follows.
+  const bool followedBefore = g_order.mateFollows;
+  Run("10 keydown R\n14 keydown 6\n16 keyup 6\n", 24);
+  EXPECT_TRUE(g_order.open);
+  EXPECT_NE(g_order.mateFollows, followedBefore);
 }
 
 TEST_F(OrderPopupRun, TheAcceptGivesTheHoldOrderAndReleasingOrderCloses) {
