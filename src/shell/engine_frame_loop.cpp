@@ -15,6 +15,7 @@
 #include "render/device/render.h"
 #include "render/geometry/camera.h"
 #include "render/textures/texture_manager.h"
+#include "scene/decals/decals.h"
 #include "scene/lights/light_table.h"
 #include "scene/shadows/shadows.h"
 #include "scene/transparent/depth_sort_queue.h"
@@ -177,7 +178,7 @@ WorldViewStats DrawWorldView() {
   // The view's pass through the environment's frame operations: the queue
   // reset, the sky, the environment's update (which draws the level by
   // zones from the zone the camera stands in, each instance with its own
-  // lights), the trails, the lens flares, the transparent pass, then the
+  // lights), the trails, the lens flares, the transparent pass, the decals, then the
   // view's camera kept.
   WorldViewStats stats;
   CEnvironment* env = g_Environment;
@@ -186,7 +187,9 @@ WorldViewStats DrawWorldView() {
     if (g_DepthSortQueue != nullptr) g_DepthSortQueue->SetCamera(g_MainCamera);
     env->ResetDepthQueue();
     env->DrawSky();
-    // The view's frustum, transforms, lights and render states for the instances.
+    // The view's frustum, transforms, lights and render states for the
+    // instances, which stamp the game time they were drawn at.
+    if (g_GameClock != nullptr) g_EnvInstanceGlobals.GameTime = g_GameClock->GetGameTime();
     BeginWorldView(g_MainCamera, g_Lights);
     env->SetViewInstance(FindViewZone(*env, 0, g_MainCamera->GetPosition()));
     const std::uint32_t drawn = g_EnvInstanceGlobals.DrawCount, lit = g_EnvInstanceGlobals.LitDrawCount;
@@ -198,6 +201,9 @@ WorldViewStats DrawWorldView() {
     env->UpdateFlares(g_MainCamera->GetPosition(), 0);
     if (g_DepthSortQueue != nullptr) stats.queued = QueuedItemCount(*g_DepthSortQueue);
     env->DrawTransparent();
+    // The decals lie on the instances the queue has just drawn (a part whose
+    // instance was not drawn is left out).
+    if (g_Decals != nullptr) g_Decals->Draw(r);
     // The shadow volumes the transparent pass drew marked the stencil buffer.
     ShadowsDarkenScreen();
     env->SetView(0, *g_MainCamera);

@@ -19,6 +19,9 @@
 //                      (see shell/multiplayer/session_run_options.h)
 //   --split side|stacked  two local players on a split screen, their views
 //                      side by side or one above the other
+//   --time-of-day HOURS, --strike X,Z
+//                      the sky's hour and a strike on a ground point at every
+//                      level start (see shell/program/level_run_options.h)
 // The game runs in its data folder: HALBERD_DATA_ROOT when set, else the
 // folder the build made.
 #include <cstdio>
@@ -33,6 +36,7 @@
 #include "shell/frame/run_frame.h"
 #include "shell/multiplayer/session_run_options.h"
 #include "shell/program/input_script_run.h"
+#include "shell/program/level_run_options.h"
 #include "shell/program/program_entry.h"
 
 #ifndef HALBERD_GAME_DATA_DIR
@@ -104,6 +108,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     SetInputScriptFrameTime(static_cast<unsigned>(ms));
+  }
+  {
+    std::string error;
+    if (!SetLevelRunOptions(Option(argc, argv, "--time-of-day"), Option(argc, argv, "--strike"), &error)) {
+      std::fprintf(stderr, "halberd: %s\n", error.c_str());
+      return 1;
+    }
   }
   static char dialogPath[2048];
   const char* dialogs = FromStart(Option(argc, argv, "--dialogs"), start, dialogPath, sizeof dialogPath);

@@ -84,6 +84,19 @@ std::vector<std::uint32_t> MakeTexturePixels(const TextureSource& t) {
         float ey = (static_cast<float>(y % cell) + 0.5f) / static_cast<float>(cell) - (0.35f + 0.3f * Noise(cx, cy, 7));
         bool inside = ex * ex / 0.16f + ey * ey / 0.09f <= 1.0f;
         c = inside ? Shade(c1, 0.75f + 0.4f * Noise(cx, cy, 8)) : (c1 & 0x00FFFFFFu);
+      } else if (t.Pattern == "leftprint" || t.Pattern == "rightprint") {
+        // A boot print on transparent, toes at the top: the sole's oval
+        // over the upper two thirds, the heel's below a gap, tilted
+        // inwards (the left print's big toe on its right).  Mirrored for
+        // the right foot.
+        const float u0 = (static_cast<float>(x) + 0.5f) / static_cast<float>(w) - 0.5f;
+        const float u = t.Pattern == "leftprint" ? u0 : -u0;
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+        const float su = u - 0.06f * (0.4f - v), sv = v - 0.36f;
+        const float hu = u + 0.02f, hv = v - 0.82f;
+        const bool sole = su * su / 0.09f + sv * sv / 0.09f <= 1.0f && v >= 0.04f && v <= 0.66f;
+        const bool heel = hu * hu / 0.05f + hv * hv / 0.017f <= 1.0f;
+        c = sole || heel ? Shade(c1, 0.85f + 0.3f * Noise(x / 2, y / 2, 9)) : (c1 & 0x00FFFFFFu);
       }
       px[static_cast<std::size_t>(y) * w + x] = c;
     }

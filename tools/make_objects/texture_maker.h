@@ -13,7 +13,7 @@
 #include "make_objects/object_description.h"
 
 // The texture's pixels, ARGB, rows top first; the same description always
-// gives the same pixels.  Only "leaves" has transparent pixels.
+// gives the same pixels.  Only "leaves" and the prints have transparent pixels.
 std::vector<std::uint32_t> MakeTexturePixels(const TextureSource& texture);
 
 // The bytes of an uncompressed 32-bit TGA of the pixels (ARGB, rows top first).

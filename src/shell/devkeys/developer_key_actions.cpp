@@ -12,6 +12,7 @@
 #include "shell/cheats/cheat_settings.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/script/script_cutscene.h"
+#include "units/soldier/grunt_debug_dump.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
@@ -96,6 +97,12 @@ void CheatInputOn() {
   if (g_CheatRegistry) g_CheatRegistry->SetTyping(1);
 }
 
+// The soldier read-out: on and off, and its page 0 to 7 in turn.
+void ToggleGruntStateInfo() { g_GruntDebugShown = g_GruntDebugShown != 0 ? 0u : 1u; }
+void ChangeGruntDataDisplay() {
+  g_GruntDebugPage = (g_GruntDebugPage + 1) % static_cast<std::uint32_t>(kGruntDebugPages);
+}
+
 struct Action {
   const char* description;
   KeyMapHandler handler;
@@ -114,6 +121,8 @@ constexpr Action kActions[] = {
     {"Kill the selected Grunt", KillSelectedGrunt},
     {"Successful completion of mission", MissionSucceeded},
     {"Toggle Cheat Input On", CheatInputOn},
+    {"Toggle Grunt state info", ToggleGruntStateInfo},
+    {"Change grunt data display", ChangeGruntDataDisplay},
     // The rows whose action does nothing.
     {"Toggle Rendering", Nothing},
     {"Write player state", Nothing},

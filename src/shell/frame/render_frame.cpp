@@ -36,6 +36,7 @@
 #include "world/effects/effects_world.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
+#include "units/soldier/grunt_debug_dump.h"
 #include "world/sky/sky.h"
 #include "world/text/message_list.h"
 #include "world/text/screen_text.h"
@@ -135,7 +136,10 @@ void DrawOverlayText() {
 }
 
 void DrawDebugOverlay() {
-  if (g_ShowStatistics == 0 || g_MainFont == nullptr) return;
+  if (g_MainFont == nullptr) return;
+  // The soldier read-out, when the developer keys switched it on.
+  DrawGruntDebugPages(g_MainFont);
+  if (g_ShowStatistics == 0) return;
   int y = 40;
   for (int i = 0; i < DEBUG_COUNTER_COUNT; ++i, y += 14) {
     char line[96];

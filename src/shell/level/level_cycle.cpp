@@ -62,6 +62,7 @@
 #include "shell/program/game_initialise.h"
 #include "shell/program/game_objects.h"
 #include "shell/program/game_setup_dialog.h"
+#include "shell/program/level_run_options.h"
 #include "shell/program/localisation.h"
 #include "shell/program/main_window.h"
 #include "shell/program/shell_state.h"
@@ -410,6 +411,9 @@ int levelInitialise(const char* levelName) {
   }
   UnitsLevelStatsSteps();
   Step("18 stats level steps");
+  // The soldiers' animations carry footsteps and the breath window: every
+  // loaded set calls the soldiers' message step.
+  g_AnimSetManager.SetEventCallback(SoldierAnimationEvent);
   // Every object has its id now (the items the soldiers were given too), and
   // the id table answers the look-ups by id.
   if (g_HLOManager != nullptr) {
@@ -498,6 +502,8 @@ int levelInitialise(const char* levelName) {
   LevelLoaded = 1;
   LevelStartTime = g_GameClock->GetGameTime();
   g_levelRunning = true;
+  // The development run options' hour and strike.
+  if (ApplyLevelRunOptions(menuLevel) != 0) Step("32 strike called");
   Step("32 done");
   return 1;
 }

@@ -18,7 +18,9 @@
 #include "world/animation/anim_object.h"
 #include "world/routes/move_controller.h"
 
+struct AnimEvent;
 struct AnimSet;
+struct Decal;
 class CEffectInstance;
 class CHLOVehicle;
 class CWeapon;
@@ -419,6 +421,7 @@ class CHLOGrunt : public CUnit {
   // Fields of this block (stepOverPending, rotationChanged, pendingRoute and
   // pendingFormation are the frame's, below).
   CGroundProbe heightProbes[3];    // downward height tests, one per body point
+  CGroundProbe surfaceProbe;       // the ground under the feet (LookUpSurface)
   CGroundProbe segmentProbes[3];   // segments from the body's centre to a body point
   CVector3 bodyRotation{};         // the body rotation offset
   CVector3 torsoRotation{};
@@ -809,6 +812,17 @@ class CHLOGrunt : public CUnit {
   void OnSphereEvent(const void* event) override;
   // 2 clears and 3 sets the breath mark; 1 is a footstep.
   void HandleMessage(std::uint32_t message) override;
+  // An animation's message: a footstep (1) leaves a print outside network
+  // games, then the message's code goes to HandleMessage.
+  void HandleAnimationMessage(const AnimEvent& message);
+  // A friendly soldier on ground that takes prints leaves one under the
+  // foot the message names (its first component below 0: the left), and
+  // dust where the ground raises it.  Answers the print's decal, or null.
+  Decal* LeaveFootprint(const AnimEvent& message);
+  // A puff of breath in the cold hours while the breath window is open
+  // and the soldier was drawn in the last second, at most every 200 ms
+  // (once a frame for a friendly soldier).  1 when it puffed.
+  int PuffBreath();
   // Heals up to the maximum (0 or less changes nothing); event 11; the
   // wound marks go once above half the maximum.
   void AddHealth(float amount) override;
@@ -832,6 +846,12 @@ class CHLOGrunt : public CUnit {
   void TrackLeader(CUnit* leader) override;
   // The breathing rate and depth from the load of the last seconds.
   void UpdateBreathing(float frameSeconds);
+  // The surface under the soldier's feet, kept as the movement controller's
+  // contact (the contact word set while there is one) and the
+  // special-surface word; answers the surface id, or -1 for none.  The
+  // polygon found is kept, and the ground tested again only when the feet
+  // leave it.
+  std::int32_t LookUpSurface();
   // Counters 0-7 of the mission statistics (SOLDIER_COUNTER_*).
   std::uint32_t combatCounters[8] = {};
   std::uint32_t deathCount = 0;
@@ -921,6 +941,7 @@ class CHLOGrunt : public CUnit {
   std::uint32_t lastHitTime = 0;
   std::uint32_t damageRecord[10] = {};
   std::uint32_t animHold = 0;
+  std::uint32_t lastBreathTime = 0;
   std::uint32_t soldierFlags = 0;
   float lookAtLimit = 3.4028235e38f;
   std::uint32_t medicalUnits = 0;
@@ -1004,6 +1025,10 @@ AnimSet* GetWeaponAnimation(const WeaponStats* weapon, int which);
 // on, soldiers' heads stay straight unless it is 1.
 void SetHeadLookSwitch(int value);
 int HeadLookSwitch();
+
+// The animation event callback of the level's animation sets: a message
+// of a soldier's animation goes to HandleAnimationMessage.
+void SoldierAnimationEvent(AnimEvent* event, CAnimObject* object);
 
 // The two launch angles (degrees, low then high) that carry a projectile of
 // that speed under that gravity from start to end: 0 when out of reach;

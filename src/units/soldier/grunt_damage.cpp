@@ -229,7 +229,7 @@ void CHLOGrunt::SetActive(int flag) {
 void CHLOGrunt::HandleMessage(std::uint32_t message) {
   switch (message) {
     case kMessageFootstep:
-      NotBuiltYet("soldier: footstep sound, print and noise");
+      NotBuiltYet("soldier: footstep sound and noise");
       break;
     case kMessageBreathOff:
       animHold = 0;

@@ -6,9 +6,12 @@
 
 #include "foundation/maths/angles.h"
 #include "foundation/maths/fast_trig.h"
+#include "render/bsp/bsp_tree.h"
+#include "render/textures/surfaces.h"
 #include "units/soldier/grunt.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
+#include "world/engine.h"
 #include "world/environment/environment.h"
 #include "world/space/movable_objects.h"
 #include "world/space/world_hit.h"
@@ -25,6 +28,8 @@ constexpr float kHighSphere = 125.0f;
 constexpr float kStepOverHeight = 85.0f;
 constexpr float kStepOverReach = 50.0f;
 constexpr float kLift = 400.0f;
+// How far above and below the feet the surface look-up searches.
+constexpr float kSurfaceReach = 50.0f;
 
 CVector3 Add(const CVector3& a, const CVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
@@ -267,4 +272,40 @@ void CHLOGrunt::TryStepOver(const CVector3& direction) {
     return;
   }
   if (moveController.IsOnGroundIdle()) stepOverPending = 0;
+}
+
+std::int32_t CHLOGrunt::LookUpSurface() {
+  // The collision move would leave its contacts here; the ground under the
+  // feet stands in for them.
+  moveController.ContactCount = 0;
+  moveController.GroundWord = 0;
+  specialSurface = 0;
+  if (vehicle != nullptr || Instance == nullptr) {
+    surfaceProbe.Clear();
+    return -1;
+  }
+  const CVector3 at = GetPosition();
+  float height = 0.0f;
+  bool outside = true;
+  const bool kept = surfaceProbe.Surface.Polygon != nullptr &&
+                    SurfaceHeightBelow(surfaceProbe.Surface, at, &height, &outside) && !outside &&
+                    std::fabs(height - at.y) < kSurfaceReach;
+  if (!kept) {
+    surfaceProbe.Clear();
+    // The line from above the feet must not meet the soldier itself.
+    const bool wasCollidable = Instance->SetCollidable(false, false);
+    CVector3 ground;
+    WorldHit* hit = nullptr;
+    if (LineHit(GroundRoot, {at.x, at.y + kSurfaceReach, at.z}, {at.x, at.y - kSurfaceReach, at.z}, &ground, &hit) &&
+        hit != nullptr)
+      surfaceProbe.SetSurfaceFromHit(*hit);
+    Instance->SetCollidable(wasCollidable, false);
+  }
+  const BspPolygon* polygon = surfaceProbe.Surface.Polygon;
+  if (polygon == nullptr) return -1;
+  moveController.AddContact(polygon->SurfaceId, 0, &at);
+  moveController.GroundWord = 1;
+  const CSurface* surface = g_Surfaces != nullptr ? g_Surfaces->GetSurface(polygon->SurfaceId) : nullptr;
+  specialSurface = surface != nullptr && (surface->Flags & (0x2000u | 0x2u)) != 0 ? 1u : 0u;
+  return polygon->SurfaceId;
 }

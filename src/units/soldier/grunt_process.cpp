@@ -76,7 +76,8 @@ void GruntProcess(CHLOGrunt* s) {
   if (s->IsFriendly()) {
     GruntTraceStep("friendly flag");
     if (s->Instance != nullptr) s->Instance->Flags |= kInstanceFlagFriendly;
-    Later("PuffBreath", "soldier breath vapour");
+    GruntTraceStep("PuffBreath");
+    s->PuffBreath();
   }
   // 5. A due respawn once both channels have finished.
   if (s->respawnPending && now >= s->respawnTime && s->FullBodyAnimFinished())

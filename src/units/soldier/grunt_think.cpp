@@ -189,7 +189,8 @@ void GruntThink(CHLOGrunt* s) {
   // 14.
   if (!(UnitIsClient() && MPGetSessionState() == MPS_PLAYING)) Later("ground step", "soldier ground step: the collision move");
   // 15.
-  Later("surface", "soldier surface look-up");
+  GruntTraceStep("surface");
+  s->LookUpSurface();
   GruntTraceStep("UpdateBreathing");
   s->UpdateBreathing(UnitFrameTime());
   // 16. Step-over.

@@ -1,6 +1,8 @@
 #include "world/effects/effects_world.h"
 
 #include "foundation/memory/memory_category.h"
+#include "foundation/time/timer.h"
+#include "scene/decals/decals.h"
 #include "render/device/render.h"
 #include "render/geometry/camera.h"
 #include "render/volumes/sphere.h"
@@ -152,6 +154,9 @@ void DrawEffects() {
 
 void AdvanceEffectsAfterViews() {
   SyncViews();
+  // Decals fade (and spread) on the game clock.
+  if (g_Decals != nullptr && g_EffectsHooks.GameClock != nullptr)
+    g_Decals->Advance(static_cast<float>(g_EffectsHooks.GameClock->GetGameTime()) * 0.001f, EffectsFrameTime());
   if (g_TracerBatteries != nullptr) g_TracerBatteries->Update(EffectsFrameTime());
   if (g_ParticleEmitters != nullptr) g_ParticleEmitters->Update();
   if (g_ParticlePool != nullptr) g_ParticlePool->Update();

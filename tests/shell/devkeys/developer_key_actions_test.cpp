@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "control/input/input.h"
 #include "control/input/input_window_fixture.h"
@@ -22,6 +23,7 @@
 #include "shell/cheats/cheat_registry.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/script/script_state.h"
+#include "units/soldier/grunt_debug_dump.h"
 #include "world/effects/effects_hooks.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
@@ -211,6 +213,22 @@ TEST_F(DeveloperKeyActions, ToggleTimePausesAndResumesButNotDuringACutScene) {
   g_ScriptState.cutsceneState = SCRIPT_CUTSCENE_IDLE;
   Frame({"X"});
   EXPECT_TRUE(IsGamePaused());
+}
+
+TEST_F(DeveloperKeyActions, ZSwitchesTheSoldierReadOutAndZeroStepsItsPagesRound) {
+  g_GruntDebugShown = 0;
+  g_GruntDebugPage = 0;
+  Frame({"Z"});
+  EXPECT_EQ(g_GruntDebugShown, 1u);
+  std::vector<std::uint32_t> pages;
+  for (int i = 0; i < 9; ++i) {
+    Frame({"0"});
+    pages.push_back(g_GruntDebugPage);
+  }
+  EXPECT_EQ(pages, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 0, 1}));
+  Frame({"Z"});
+  EXPECT_EQ(g_GruntDebugShown, 0u);
+  g_GruntDebugPage = 0;
 }
 
 TEST_F(DeveloperKeyActions, SoldierAndMissionActionsWithoutTheirSubject) {
