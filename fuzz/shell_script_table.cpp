@@ -4,10 +4,13 @@
 // indices, counts and floats (any bit pattern: NaN and infinities too), a
 // length byte and the text for a name (255: null), three floats for a
 // vector (the pointer is always valid), a count byte and the words for an
-// array (the slot's count argument is the array's length).  Slots outside
-// 1-275, slots not built, and the two that load files into the level (2,
-// 17) are skipped.  Nothing may crash, read outside what it was given or
-// leak; the script's level tables are emptied after each input.
+// array (the slot's count argument is the array's length); pointers to
+// records and handles are null.  Slots not built, the ones that load files
+// into the level (2, 17, 460), the two whose arguments run on past their
+// prototype (313, 389) and the ones that leave the level for the menus
+// (284, 285, 291, 292, 499) are skipped.  Nothing may crash, read outside
+// what it was given or leak; the script's level tables are emptied and the
+// game clock runs again after each input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,11 +35,17 @@
 namespace {
 
 constexpr int kFirstSlot = 1;
-constexpr int kLastSlot = 275;
+constexpr int kLastSlot = SCRIPT_SLOT_COUNT - 1;
+constexpr int kLeftOut[] = {2, 17, 284, 285, 291, 292, 313, 389, 460, 499};
 constexpr std::size_t kMostArray = 16;
 constexpr std::size_t kMostCalls = 64;
 
-bool Skipped(int slot) { return slot < kFirstSlot || slot > kLastSlot || slot == 2 || slot == 17 || !IsScriptSlotBuilt(slot); }
+bool Skipped(int slot) {
+  if (slot < kFirstSlot || slot > kLastSlot || !IsScriptSlotBuilt(slot)) return true;
+  for (int left : kLeftOut)
+    if (slot == left) return true;
+  return false;
+}
 
 bool IsArray(const std::string& type) { return type == "const int32_t*" || type == "const ScriptObjectListEntry*"; }
 
@@ -211,6 +220,39 @@ void WriteSeeds(const char* folder) {
     WriteSeedFile(std::string(folder) + "/units_demo_" + std::to_string(n++), bytes);
   }
   WriteSeedFile(std::string(folder) + "/units_demo_all", all);
+  // A cut-scene as a mission script runs one over the units level.
+  std::vector<ScriptCall> cut;
+  const auto call = [&](const char* name, auto... arguments) {
+    for (int slot = 0; slot < SCRIPT_SLOT_COUNT; ++slot)
+      if (std::strcmp(kScriptSlotSignatures[slot].name, name) == 0) {
+        ScriptCall c(slot, name);
+        (c.Add(arguments), ...);
+        cut.push_back(c);
+        return;
+      }
+  };
+  static const ScriptVec3 yard = {1300.0f, 0.0f, -600.0f};
+  call("LevelSnapshotObjects");
+  call("CutsceneStart");
+  call("LetterboxShow");
+  call("PlayerControlEnable", std::int32_t{0});
+  call("ScreenFadeOut", 250.0f, std::int32_t{0}, std::int32_t{0}, std::int32_t{0});
+  call("UnitSetTarget", std::int32_t{120}, std::int32_t{100});
+  call("GruntAddItem", std::int32_t{110}, std::int32_t{200});
+  call("GruntSelectWeaponById", std::int32_t{110}, std::int32_t{200});
+  call("ObjectMoveToWaypoint", std::int32_t{121}, std::int32_t{0});
+  call("UnitPlaceAt", std::int32_t{122}, &yard);
+  call("VehicleSetSpeed", std::int32_t{300}, 0.5f);
+  call("UnitCanSee", std::int32_t{120}, std::int32_t{100});
+  call("ObjectMakeNoise", std::int32_t{120}, std::int32_t{750}, std::int32_t{2000});
+  call("LevelRestoreObjects");
+  call("LetterboxHide");
+  call("PlayerControlEnable", std::int32_t{1});
+  call("CutsceneEnd");
+  call("LevelResetUnits");
+  std::vector<std::uint8_t> bytes;
+  for (const ScriptCall& c : cut) WriteCall(c, &bytes);
+  WriteSeedFile(std::string(folder) + "/cutscene", bytes);
 }
 
 // --- the level ------------------------------------------------------------------------------
@@ -264,5 +306,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CallScriptTableSlot(&g_ScriptFunctionTable, call);
   }
   FreeScriptState();
+  if (g_GameClock != nullptr) g_GameClock->SetRunning(1);  // a cut-scene's pause ends with its input
   return 0;
 }

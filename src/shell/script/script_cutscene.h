@@ -3,6 +3,10 @@
 // subtitles are shown is the menus' word (SubtitlesEnabled).
 #pragma once
 
+// How fast the game clock's time scale goes back to 1.0 when a camera slot
+// asks for the ramp (per second).
+inline constexpr float kTimeScaleRampRate = 5.0f;
+
 // Whether a cut-scene runs: from the script's cut-scene start to its end
 // (level start leaves none running).
 bool ScriptCutsceneRunning();

@@ -193,7 +193,8 @@ void ObjectKillWithState(int32_t id, int32_t state) {
   CHLOGrunt* s = ScriptFindSoldier(id);
   if (s == nullptr || s->health <= 0.0f) return;
   s->TakeDamage(s->health * 2.0f, nullptr);
-  if (state >= 0 && state < MOVEMENT_STATE_COUNT) s->SetMovementState(state);
+  s = ScriptFindSoldier(id);  // looked up again: a death may hand the soldier over
+  if (s != nullptr && state >= 0 && state < MOVEMENT_STATE_COUNT) s->SetMovementState(state);
 }
 
 // Dead at once and already out of play (its death dated 180001 ms back).

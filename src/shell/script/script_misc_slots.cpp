@@ -15,6 +15,7 @@
 #include "foundation/time/timer.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
+#include "shell/script/script_cutscene.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_world_effects.h"
 #include "shell/script/script_game_words.h"
@@ -124,17 +125,19 @@ void ArraySortIds(int32_t* array, int32_t count) {
 }
 
 // Starts the game clock again and the movie cameras back on the real
-// clock's pace; the objects' resume step comes with the units.
+// clock's pace.  The world objects move, think and animate on the game
+// clock, so stopping it holds them where they are and starting it lets them
+// go on: their pause and resume steps keep nothing of their own (a rerun
+// asks nothing more of them).
 void CutsceneResume(int32_t rerun) {
+  (void)rerun;
   if (g_GameClock != nullptr) g_GameClock->SetRunning(1);
   if (g_MovieCamera != nullptr) g_MovieCamera->SetClock(g_RealClock);
-  if (rerun == 1) NotBuiltYet("objects' cut-scene resume step");
 }
 
 void CutscenePause(void) {
   if (g_GameClock != nullptr) g_GameClock->SetRunning(0);
   if (g_MovieCamera != nullptr) g_MovieCamera->SetClock(g_GameClock);
-  NotBuiltYet("objects' cut-scene pause step");
 }
 
 int32_t GameGetValue(void) { return g_ScriptGameWords.value; }
@@ -165,13 +168,13 @@ void HudScrollDown(float amount) { SetHudScroll(amount, 1.0f); }
 // 1 on the front end's screen without a multiplayer session.
 int32_t FrontEndIsOpen(void) { return ScreenId == kFrontEndScreen && !::MPIsSessionRunning() ? 1 : 0; }
 
-// Shows camera n in the first viewport as the current camera; the ramp of
-// the game's time scale comes with the player cameras.
+// Shows camera n in the first viewport as the current camera; with a ramp
+// the game clock's time scale ramps to 1.0 at 5.0 a second.
 void MovieCameraStart(int32_t ramp, int32_t camera) {
   if (g_MovieCamera == nullptr || camera < 0 || camera >= kMaxMovieCameras || !g_MovieCamera->IsUsed(camera)) return;
   g_MovieCamera->SetActiveCamera(camera);
   g_MovieCamera->StartCamera(0, camera);
-  if (ramp != 0) NotBuiltYet("game time scale ramp");
+  if (ramp != 0 && g_GameClock != nullptr) g_GameClock->RampTimeScale(1.0f, kTimeScaleRampRate);
 }
 
 // -1 for an id that no object bears; the interface queues come with the

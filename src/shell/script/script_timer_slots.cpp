@@ -16,6 +16,8 @@
 #include "shell/script/script_state.h"
 #include "shell/script/script_timed_callback.h"
 #include "world/cameras/movie_camera.h"
+#include "foundation/time/timer.h"
+#include "world/engine.h"
 #include "world/timing/timed_callback_list.h"
 
 namespace {
@@ -80,8 +82,8 @@ void MovieCamerasStopAll(void) {
 }
 
 // Each local view shows its player camera again (a movie camera in its place
-// ends, its overlay goes and the view's blending starts afresh); the time
-// scale ramp comes with the player cameras' clock ramp.
+// ends, its overlay goes and the view's blending starts afresh); with a ramp
+// the game clock's time scale ramps back to 1.0 at 5.0 a second.
 void CameraReturnToPlayer(int32_t ramp) {
   if (g_MovieCamera == nullptr) return;
   for (int v = 0; v < kPlayerCameraSlots && v < kMovieViewports; ++v) {
@@ -95,7 +97,7 @@ void CameraReturnToPlayer(int32_t ramp) {
     }
     g_MovieCamera->ResetViewportBlend(v);
   }
-  if (ramp != 0) NotBuiltYet("game time scale ramp");
+  if (ramp != 0 && g_GameClock != nullptr) g_GameClock->RampTimeScale(1.0f, kTimeScaleRampRate);
 }
 
 void MovieCameraStop(int32_t camera) {

@@ -113,8 +113,8 @@ void* EmitterStop(int32_t emitter) {
 void ObjectPlayAnim(int32_t id, ScriptAnimSet* anim, int32_t repeat) {
   CHLO* o = ScriptFindObject(id);
   auto* set = reinterpret_cast<AnimSet*>(anim);
-  if (o == nullptr || o->Instance == nullptr || (o->Instance->Flags & INSTF_ANIMATED) == 0 || !KnownSet(set)) return;
-  auto* object = static_cast<CAnimObject*>(o->Instance);
+  auto* object = o != nullptr ? dynamic_cast<CAnimObject*>(o->Instance) : nullptr;
+  if (object == nullptr || !KnownSet(set)) return;
   object->StartAnim(0, set, repeat > 0 ? repeat : kAnimRepeatLoop, 1, kObjectAnimBlend);
 }
 

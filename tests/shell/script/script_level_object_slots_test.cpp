@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "net/mp/mp_records.h"
+#include "net/mp_layer.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_level_fixture.h"
 #include "shell/script/script_level_snapshot.h"
@@ -167,6 +169,64 @@ TEST_F(ScriptLevelTest, NoiseAndSightOfUnits) {
   EXPECT_EQ(Level.UnitCanSee(120, 100), 0) << "across the tree line";
   EXPECT_EQ(Level.UnitCanSee(120, 120), 0);
   EXPECT_EQ(Level.UnitCanSee(200, 100), 0) << "a rifle sees nothing";
+}
+
+// 319 and 563 with a ramp bring the game clock's time scale back toward
+// 1.0; without one the scale stays.  451 counts the frames.
+TEST_F(ScriptLevelTest, CameraSlotsRampTheTimeScaleAndTheFramesAreCounted) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_GameClock, nullptr);
+  g_GameClock->SetTimeScale(0.25f);
+  Level.CameraReturnToPlayer(0);
+  EXPECT_FALSE(g_GameClock->IsRamping());
+  Level.CameraReturnToPlayer(1);
+  EXPECT_TRUE(g_GameClock->IsRamping());
+  g_GameClock->SetTimeScale(1.0f);
+  EXPECT_FALSE(g_GameClock->IsRamping());
+  const int frames = Level.GameGetFrameCount();
+  RunFrames(3);
+  EXPECT_EQ(Level.GameGetFrameCount(), frames + 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The multiplayer questions read the session's player records: joined
+// slots only, teams 0 and 1, nothing outside a session.
+TEST(ScriptMultiplayerSlots, PlayerQuestionsReadTheSessionsRecords) {
+  const ScriptFunctionTable& mp = g_ScriptFunctionTable;
+  EXPECT_EQ(mp.MPGetPlayerCount(), 0) << "no session";
+  MPSetTestRole(1);
+  auto* records = const_cast<MPPlayerRecord*>(MPGetPlayerRecord(0));
+  ASSERT_NE(records, nullptr);
+  const MPPlayerRecord saved[2] = {records[0], records[1]};
+  records[0].Empty("Ann");
+  records[0].state = 1;
+  records[0].team = 0;
+  records[0].pendingTeam = 1;
+  records[0].score = 7;
+  records[1].Empty("Bo");
+  records[1].state = 2;
+  records[1].team = 1;
+  EXPECT_EQ(mp.MPGetPlayerCount(), 2);
+  EXPECT_EQ(mp.MPGetPlayerTeam(1), 1);
+  EXPECT_EQ(mp.MPGetPlayerScore(0), 7);
+  EXPECT_STREQ(mp.MPGetPlayerName(0), "Ann");
+  EXPECT_EQ(mp.MPGetPlayerNextTeam(0), 1);
+  EXPECT_EQ(mp.MPGetTeamPlayerCount(0), 1);
+  EXPECT_EQ(mp.MPGetTeamPlayerCount(3), 0) << "no team 3";
+  records[1].state = 0;  // left
+  EXPECT_EQ(mp.MPGetPlayerCount(), 1);
+  EXPECT_EQ(mp.MPGetPlayerName(1), nullptr);
+  for (int32_t bad : {-1, 8, 0x7FFFFFFF}) {
+    EXPECT_EQ(mp.MPGetPlayerTeam(bad), 0);
+    EXPECT_EQ(mp.MPGetPlayerName(bad), nullptr);
+  }
+  records[0] = saved[0];
+  records[1] = saved[1];
+  MPSetTestRole(0);
+  EXPECT_EQ(mp.MPGetPlayerName(0), nullptr) << "no session again";
 }
 
 }  // namespace

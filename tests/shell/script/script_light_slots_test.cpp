@@ -74,4 +74,21 @@ TEST_F(LightSlots, SwitchingAndUnknownLights) {
   CLightTable::ClearActive();
 }
 
+// 422 switches the light on again with its stored colours; 426 only puts
+// the colours back; numbers that name no light do nothing.
+TEST_F(LightSlots, ResetSwitchesOnAndRestorePutsTheColoursBack) {
+  Lights.LightDisable(light_);
+  Lights.LightReset(light_);
+  EXPECT_EQ(Lights.LightIsEnabled(light_), 1);
+  Lights.LightDisable(light_);
+  Lights.LightRestore(light_);
+  EXPECT_EQ(Lights.LightIsEnabled(light_), 0) << "a restore switches nothing";
+  for (std::int32_t bad : {-1, 8, 100000}) {
+    Lights.LightReset(bad);
+    Lights.LightRestore(bad);
+  }
+  EXPECT_EQ(Lights.LightIsEnabled(light_), 0);
+  CLightTable::ClearActive();
+}
+
 }  // namespace

@@ -44,12 +44,12 @@ int UnbuiltInTheList() {
 TEST(ScriptTable, SlotsLeftToBuild) {
   const int left = CountUnbuiltScriptSlots();
   EXPECT_EQ(left, UnbuiltInTheList());
-  EXPECT_EQ(left, SCRIPT_SLOT_COUNT - 502)
+  EXPECT_EQ(left, SCRIPT_SLOT_COUNT - 520)
       << "slots 0-6, 10, 14, 17, 22, the screens' 19-21, 284 and 285, 187-191, 102 of the mission, timer, "
          "cut-scene, data-file, light and last groups, and most of slots 7-275 (the item drops and strikes "
          "179-182, the birds' 29, the doors' 271-273 and the movers' 274-275 among them) are built, with noise and "
-         "sight (85, 94), and 128 of the unit, player-control, screen-effect, world-effect and level slots of "
-         "276-564";
+         "sight (85, 94), and 146 of the unit, player-control, screen-effect, world-effect, level, service and "
+         "multiplayer slots of 276-564";
   for (int slot : {0, 1, 2, 3, 4, 5, 6, 17}) EXPECT_TRUE(IsScriptSlotBuilt(slot)) << slot;
   std::printf("script slots not built yet: %d of %d\n", left, SCRIPT_SLOT_COUNT);
 }

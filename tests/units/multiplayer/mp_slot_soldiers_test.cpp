@@ -269,6 +269,39 @@ TEST_F(MPSlotSoldiers, ALoadoutBringsADeadSoldierBackAtItsPlaceArmed) {
   EXPECT_TRUE(Active(s));
 }
 
+// A loadout from the network that names nothing this machine knows, an
+// item another soldier holds, or no items at all leaves the client's soldier
+// with what it may take and nothing else: no crash, no item taken from
+// another soldier's hands.
+TEST_F(MPSlotSoldiers, ALoadoutNamingUnknownOrHeldItemsTakesNoneOfThem) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CHLOGrunt* hostSoldier = MPSlotSoldier(0);
+  CHLOGrunt* s = MPSlotSoldier(1);
+  const std::set<const CInventoryItem*> hostItems = CarriedObjects(hostSoldier);
+  std::uint16_t held = 0;
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    held = static_cast<std::uint16_t>(MPGetObjectIndex(hostSoldier->itemInHand, 5) + 1);
+  }
+  ASSERT_GT(held, 0);
+  std::uint16_t loadout[CGameEventMessage::kListSize] = {};
+  loadout[0] = 0xFFFF;  // past every list
+  loadout[1] = held;    // the host's soldier's rifle
+  loadout[2] = 0x8000;
+  loadout[25] = held;   // and in hand
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    session_->host.SendLoadout(1, loadout);
+  }
+  ASSERT_TRUE(session_->RunUntil([&] { return Carried(s).empty(); }));
+  for (int i = 0; i < 20; ++i) session_->Frame();
+  EXPECT_TRUE(Carried(s).empty());
+  EXPECT_EQ(CarriedObjects(hostSoldier), hostItems);
+  EXPECT_EQ(hostSoldier->itemInHand->holder, hostSoldier);
+  EXPECT_TRUE(Active(s));
+}
+
 // A player that leaves the session takes its soldier out of the world and
 // leaves its weapons free for others.
 TEST_F(MPSlotSoldiers, APlayerThatLeavesTakesItsSoldierOutOfTheWorld) {
