@@ -24,6 +24,9 @@
 namespace {
 
 constexpr float kShotLength = 10000.0f;  // a shot's straight flight before it gives up
+constexpr std::uint32_t kShotNoiseMs = 1000;
+constexpr float kNoiseFactor = 1.0f;
+constexpr int kActionFireIntoAir = 11;
 
 bool IsSoldier(const CUnit* user) { return user != nullptr && user->Kind == HLO_GRUNT; }
 
@@ -126,7 +129,10 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
     g_SoundManager->PlayEvent(soundBank, WEAPON_EVENT_FIRE, scoped ? nullptr : &at, range, 0);
     g_SoundManager->MusicIntensity().AddEvent(user->IsFriendly() ? 5 : 4);
   }
-  // 8. The noise others hear comes with the units' awareness.
+  // 8. The noise others hear: from the raised muzzle point, as far as the
+  // record's noise range, for a second (not when firing into the air).
+  if (!UnitNetworkGame() && IsSoldier(user) && user->action != kActionFireIntoAir && w != nullptr)
+    user->EmitNoise(at, kShotNoiseMs, w->Distance18 * kNoiseFactor);
   // 10. Shots fired.
   ++g_ItemStatistics.ShotsFired;
 }

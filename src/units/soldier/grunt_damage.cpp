@@ -80,6 +80,9 @@ void CHLOGrunt::OnSphereEvent(const void* event) {
   const auto* cue = static_cast<const SphereEvent*>(event);
   CHLO* source = cue != nullptr ? cue->Source : nullptr;
   if (source == nullptr || !source->IsUnit()) return;
+  // The cue held until it ends (the scheduled think drops it then).
+  sphereEvent = cue;
+  sphereEventTime = cue->StartTime;
   // Kept awake, and alert.
   if (!IsFriendly() && alertness < ALERT && !AnyAwareness(this) && SideHostility(0, Side) != 0) StopVoice(this);
   if (alertness < ALERT) alertness = ALERT;
