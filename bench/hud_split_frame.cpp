@@ -1,7 +1,7 @@
 // Two local players on a split screen over the units level ("-d Units.loa",
 // two views side by side), headless on the offscreen driver at 800 x 600:
 // the whole in-game frame (update, both views, each player's HUD, radar and
-// squad cards, present) with a pixel read back so that the software
+// squad cards, the first player's inventory pop-up open, present) with a pixel read back so that the software
 // renderer has finished, against the same frame drawn as one full-screen
 // view in the same run.  The overlays alone (cards, HUDs, radars) are timed
 // beside, and the draw calls of one frame counted from the device's log.
@@ -15,6 +15,7 @@
 
 #include "control/hud/player_hud.h"
 #include "control/players/local_player_table.h"
+#include "control/popups/inventory_popup.h"
 #include "control/viewport_config.h"
 #include "foundation/time/timer.h"
 #include "menus/overlays/radar.h"
@@ -113,6 +114,12 @@ void BM_SplitFrameAgainstOneView(benchmark::State& state) {
     return;
   }
   for (int i = 0; i < 30; ++i) Frame();  // the squad settles
+  // One pop-up open over the first view.
+  ShowInventoryPopup(g_LocalPlayers.Get(0), 1);
+  if (g_LocalPlayers.Get(0)->InventoryPopup == 0) {
+    state.SkipWithError("the inventory pop-up did not open");
+    return;
+  }
   double two = 0, one = 0, overlaysTwo = 0, overlaysOne = 0;
   int frames = 0;
   for (auto _ : state) {
@@ -137,7 +144,7 @@ void BM_SplitFrameAgainstOneView(benchmark::State& state) {
   state.counters["overlays_two_ms"] = overlaysTwo / frames;
   state.counters["draw_calls_two"] = drawsTwo;
   state.counters["draw_calls_one"] = drawsOne;
-  std::printf("units level, 800x600: two split views %.2f ms a frame (%d draw calls, overlays %.2f ms = %.0f%%), "
+  std::printf("units level, 800x600, an inventory pop-up open: two split views %.2f ms a frame (%d draw calls, overlays %.2f ms = %.0f%%), "
               "one view %.2f ms (%d draw calls, overlays %.2f ms); ratio %.2f; goal under 16.7 ms: %s\n",
               a, drawsTwo, overlaysTwo / frames, a > 0 ? overlaysTwo / frames / a * 100.0 : 0.0, b, drawsOne,
               overlaysOne / frames, b > 0 ? a / b : 0.0, a < 16.7 ? "met" : "not met");

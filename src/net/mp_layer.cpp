@@ -47,7 +47,11 @@ int MPSetSessionState(int state) {
   Layer()->SetSessionState(static_cast<std::uint32_t>(state));
   return 0;
 }
-int MPGetRequestedState() { return static_cast<int>(Layer()->GetRequestedState()); }
+int MPGetRequestedState() {
+  return g_testRole != 0 ? MPS_PLAYING : static_cast<int>(Layer()->GetRequestedState());
+}
+int MPGetLatency() { return g_testRole != 0 ? 0 : Layer()->GetLatency(); }
+bool MPIsTestRole() { return g_testRole != 0; }
 
 void MPUpdate() { Layer()->Update(); }
 void MPPostFrame() { Layer()->PostFrame(); }

@@ -39,6 +39,7 @@ void MPLeave();
 // without a running session.
 int MPSendSessionState(int state, int target = 3);
 int MPSetSessionState(int state);
+// The state requested of the session (MPS_PLAYING under a test role).
 int MPGetRequestedState();
 
 // Once a frame before the world, after it, and at a multiplayer level's
@@ -66,6 +67,11 @@ void* MPGetObjectByIndex(int index, int list);
 // The shared random table's next number (0..32767) and a ranged draw.
 int MPRandom();
 float MPRandomRange(float low, float high);
+
+// The measured latency to the host (a client) in ms; 0 without one.
+int MPGetLatency();
+// Whether a test role (MPSetTestRole) plays.
+bool MPIsTestRole();
 
 // Tests only: plays a session role (0 single player, 1 the host, 2 a client
 // of a session in the playing state) until set back to 0.

@@ -188,8 +188,11 @@ TEST_F(UnitsLevelFightTest, TheSquadAndTheGuardsSeeTargetFireReloadAndKill) {
   // 60: weapon, user).
   std::set<int> noticingSides, firingSides;
   for (const EventLine& e : t.events) {
-    if (e.code == kNoticedEvent && SideOf(e.a) >= 0 && SideOf(e.b) >= 0 && SideOf(e.a) != SideOf(e.b))
-      noticingSides.insert(SideOf(e.a));
+    // (The squad and the guards; the prisoner, woken by the shooting, may
+    // notice someone too.)
+    const int looker = SideOf(e.a), seen = SideOf(e.b);
+    if (e.code == kNoticedEvent && (looker == 0 || looker == 1) && (seen == 0 || seen == 1) && looker != seen)
+      noticingSides.insert(looker);
     if (e.code == MEV_SHOT_FIRED) firingSides.insert(SideOf(e.b));
   }
   EXPECT_EQ(noticingSides, (std::set<int>{0, 1}));

@@ -134,6 +134,20 @@ class CLocalPlayer {
   // what ACTION would do now goes into `contextAction` (the prompt shows
   // it), and ACTION pressed performs it.
   void ProcessPlayerCommands();
+  // The squad orders while ORDER is held (control/commands/order_commands.cpp):
+  // the squad-wide toggles, the order pop-up and its squad mate, and member
+  // n's follow or halt; each asks the mission's permission bits (event 71).
+  void OrderCommands();
+  // Order key inactive, no selection, the order pop-up closed.
+  void CloseOrderMenu();
+  // Every other living member of the squad follows the soldier, or holds.
+  void OrderAllFollow();
+  void OrderAllHold();
+  // The squad lies down when any member is up, else gets up.
+  void OrderAllProne();
+  // Sends a squad mate to the order target point (a route; its answer when
+  // there is no point or no route).
+  void OrderAdvanceTo(CHLOGrunt* unit);
   void TogglePause();
   void ToggleObjectives();
   void ObjectiveScreenInput();

@@ -15,6 +15,7 @@
 #include "control/players/local_player_table.h"
 #include "control/players/squad_order.h"
 #include "control/popups/inventory_popup.h"
+#include "control/popups/vehicle_popup.h"
 #include "net/mp_layer.h"
 #include "units/items/inventory_item.h"
 #include "foundation/system/not_built_yet.h"
@@ -24,6 +25,7 @@
 #include "shell/level/mission_plugin.h"
 #include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/cameras/movie_camera.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
@@ -44,6 +46,7 @@ constexpr int kLeftCtrlKey = 29;
 constexpr int kPopupOpenSound = 13;
 constexpr int kFireModeSound = 1878;
 constexpr std::uint32_t kEventModeChangeQuery = 69;
+constexpr std::uint32_t kEventVehicleMenuQuery = 42;
 
 std::uint32_t GameNow() { return g_GameClock ? g_GameClock->GetGameTime() : 0; }
 
@@ -233,7 +236,15 @@ void CLocalPlayer::InventoryKey() {
   if (!(actionStates[INVENTORY] & ACTION_STATE_PRESSED) || Soldier->health <= 0.0f || ScreenId != kScreenInGame) return;
   if (InventoryPopup || GiveTakePopup || VehiclePopup || OrderPopup) return;
   if (Soldier->vehicle != nullptr) {
-    LATER("vehicle seat pop-up of the local player");
+    // In a vehicle: the seat pop-up, when the mission answers event 42 with 1.
+    if (MissionPluginBound()) {
+      std::int32_t block[3] = {Soldier->Id, Soldier->vehicle->Id, 0};
+      RaiseMissionEvent(kEventVehicleMenuQuery, block, 3);
+      if (block[2] != 1) return;
+    }
+    ShowVehiclePopup(this, 1);
+    if (VehiclePopup && g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
+      g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kPopupOpenSound);
     return;
   }
   if (!Soldier->HasUsableItem(false)) return;
@@ -248,7 +259,9 @@ void CLocalPlayer::InventoryKey() {
 }
 
 void CLocalPlayer::InventoryCommands() {
-  // The accept (INVENTORY_USE) is the item menu's own check.
+  // The accept (INVENTORY_USE) is the item menu's own check; the drop key
+  // drops the selected item.
+  if ((actionStates[INVENTORY_DROP] & ACTION_STATE_PRESSED) && DropSelectedItem(this)) return;
   const bool keyboard = (controllerFlags & CONTROLLER_KEYBOARD_MOUSE) != 0;
   const bool left = keyboard && (actionStates[INVENTORY_MODE_LEFT] & ACTION_STATE_PRESSED);
   const bool right = keyboard && (actionStates[INVENTORY_MODE_RIGHT] & ACTION_STATE_PRESSED);
@@ -292,8 +305,9 @@ void CLocalPlayer::ProcessControl() {
   if (OrderPopup) {
     CheckDeath();
     if (Soldier != nullptr && Soldier->health > 0.0f) {
+      OrderCommands();
       StanceKey();
-      LATER("order commands, aiming and GO of the local player");
+      LATER("aiming and GO of the local player");
     }
     return;
   }
@@ -303,7 +317,8 @@ void CLocalPlayer::ProcessControl() {
     StanceKey();
     StanceSpeedStepCommand();
     ProcessPlayerCommands();
-    LATER("GO, targets, orders and aiming of the local player");
+    LATER("GO, targets and aiming of the local player");
+    OrderCommands();
     UpdateAimLine();
     if (ControlMode != CONTROL_AI) StepPlayerSoldierMove(this, g_GameClock ? g_GameClock->GetFrameTime() : 0.0f);
   }

@@ -6,15 +6,19 @@
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/popups/order_popup.h"
+#include "control/popups/vehicle_popup.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
 #include "menus/widgets/screen_menu.h"
+#include "net/mp_layer.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/program/game_objects.h"
 #include "shell/stats/item_stats.h"
+#include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
@@ -159,6 +163,8 @@ CScreenMenu* PlayerItemMenu(CLocalPlayer* player) {
 }
 
 void FreePlayerPopupMenus() {
+  FreePlayerOrderMenus();
+  FreePlayerVehicleMenus();
   for (CScreenMenu*& menu : g_itemMenus) {
     if (menu == nullptr) continue;
     menu->FreeItems();
@@ -233,7 +239,9 @@ void InventoryChoice(CLocalPlayer* player, std::uint16_t code) {
     ShowInventoryPopup(player, 0);
     return;
   }
-  if (MissionPluginBound() && soldier->itemInHand != nullptr) {
+  // The mission is asked, except for goggles in a network game.
+  if (MissionPluginBound() && soldier->itemInHand != nullptr &&
+      (!MPIsNetworkGame() || chosen->ItemType() != STATS_NIGHT_VISION_GOGGLES)) {
     std::int32_t block[4] = {soldier->Id, soldier->itemInHand->Id, chosen->Id, 1};
     RaiseMissionEvent(kEventInventoryChoice, block, 4);
     if (block[3] == 0) {
@@ -241,7 +249,17 @@ void InventoryChoice(CLocalPlayer* player, std::uint16_t code) {
       return;
     }
   }
-  if (chosen != soldier->itemInHand) soldier->SelectItem(chosen, false);
+  if (chosen != soldier->itemInHand) {
+    if (chosen->ItemType() == STATS_NIGHT_VISION_GOGGLES) {
+      // The goggles are worn, not held: once per opening they switch.
+      if (player->goggleToggled == 0) {
+        ToggleGoggles(player, chosen);
+        player->goggleToggled = 1;
+      }
+    } else {
+      soldier->SelectItem(chosen, false);
+    }
+  }
   ShowInventoryPopup(player, 0);
 }
 

@@ -82,3 +82,27 @@ enum GiveTakeResult {
 // other item leaves the giver and joins the taker, and goes back to the
 // giver when the taker cannot take it.  Nothing moves in a network game.
 GiveTakeResult GiveTakeTransfer(CHLOGrunt* giver, CHLOGrunt* taker, CInventoryItem* item);
+
+// --- Beside choosing (inventory_actions.cpp) ------------------------------------------
+// The game's weapon-name display word: 1 names the weapon with its fire
+// mode in the read-out, otherwise the mode alone.
+extern std::int32_t g_WeaponNameDisplay;
+// The text key of a fire mode's name (1, 2, 4, 256; 0 for the others).
+std::uint32_t FireModeTextId(std::uint32_t mode);
+// Switches the night vision of the player's view (sounds 1214 on, 3046
+// off) and puts the goggles on or off the face: the player's soldier in a
+// network game, every soldier of his side that carries goggles otherwise.
+void ToggleGoggles(CLocalPlayer* player, CInventoryItem* goggles);
+// Uses the item in hand: goggles switch on (only with `on`), a medi-kit
+// with units treats the soldier himself.  False when nothing was done.
+bool UseItemInHand(CLocalPlayer* player, bool on);
+// Drops the item selected in the open inventory pop-up (sound 976); the
+// list is made again, or the pop-up closes when nothing usable is left.
+bool DropSelectedItem(CLocalPlayer* player);
+// The terminal line of the open pop-up's selection: an item's name; a
+// weapon's "name - mode" (or as the display word says); a seat's label.
+// False when there is no line.
+bool PopupReadoutLine(CLocalPlayer* player, char* line, int size);
+// Each frame while an item or seat pop-up is open: the terminal cleared
+// and that line printed.
+void UpdatePopupReadout(CLocalPlayer* player);

@@ -1,10 +1,13 @@
 #include "menus/overlays/radar.h"
 
+#include "foundation/system/not_built_yet.h"
+
 #include <cmath>
 
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "menus/draw_quad_2d.h"
 #include "menus/screen_2d.h"
@@ -163,7 +166,11 @@ float RadarRange() {
 }
 
 void DrawRadar(int index) {
-  if (MPIsNetworkGame()) return;  // the network radar comes with the sessions
+  if (MPIsNetworkGame()) {
+    // The session's radar shows the soldiers by team and visibility.
+    NotBuiltYet("network radar: the session's soldiers by team and visibility");
+    return;
+  }
   if (g_Screen2D != nullptr && g_Screen2D->HideOverlays != 0) return;
   if (!IsWorldRunning() || HidesRadar(ScreenId) || g_InterfaceSprites == nullptr) return;
   CLocalPlayer* player = g_LocalPlayers.Get(index);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/input/input.h"
+#include "menus/screens/award_ceremony.h"
 #include "control/keymap/key_map.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/not_built_yet.h"
@@ -280,7 +281,7 @@ void ScreenEnterStep(int entered) {
     case 29:
     case 61: SetMenuMode(0); break;
     case 55: EnterMultiplayerMenu(entered, PreviousScreenId); break;
-    case 59: NotBuiltYet("award sequence"); break;
+    case 59: StartAwardCeremony(); break;
     default: break;
   }
 }
@@ -372,7 +373,7 @@ void DrawScreenOrPseudo(int id) {
     case 11:
     case 12: DrawSquadNameEditor(); break;
     case 37: case 47: case 50: case 52: case 53: case 54: case 55: case 58: DrawMultiplayerMenu(id); break;
-    case 59: NotBuiltYet("award sequence display"); break;
+    case 59: DrawAwardCeremony(); break;
     default: break;
   }
 }

@@ -6,6 +6,8 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
+#include "control/popups/order_popup.h"
+#include "control/popups/vehicle_popup.h"
 #include "control/keymap/key_map.h"
 #include "foundation/system/not_built_yet.h"
 #include "menus/screens/screen_ids.h"
@@ -142,7 +144,11 @@ int CSoldierMenu::Update() {
       if (CScreenMenu* menu = PlayerItemMenu(p)) InventoryChoice(p, menu->Process());
     if (p->GiveTakePopup)
       if (CScreenMenu* menu = PlayerItemMenu(p)) GiveTakeChoice(p, menu->Process());
-    if (p->VehiclePopup || p->OrderPopup) NotBuiltYet("vehicle seat and order pop-ups");
+    if (p->OrderPopup)
+      if (CScreenMenu* menu = PlayerOrderMenu(p)) OrderChoice(p, menu->Process());
+    if (p->VehiclePopup)
+      if (CScreenMenu* menu = PlayerVehicleMenu(p)) VehicleChoice(p, menu->Process());
+    UpdatePopupReadout(p);
   }
   return 0;
 }
@@ -163,8 +169,14 @@ void CSoldierMenu::Draw() {
   }
   drawingPlayer_ = nullptr;
   for (int i = 0; i < g_LocalPlayers.Count(); ++i)
-    if (CLocalPlayer* p = g_LocalPlayers.Get(i); p != nullptr && (p->InventoryPopup || p->GiveTakePopup))
-      if (CScreenMenu* menu = PlayerItemMenu(p)) menu->Draw();
+    if (CLocalPlayer* p = g_LocalPlayers.Get(i); p != nullptr) {
+      if (p->InventoryPopup || p->GiveTakePopup)
+        if (CScreenMenu* menu = PlayerItemMenu(p)) menu->Draw();
+      if (p->OrderPopup)
+        if (CScreenMenu* menu = PlayerOrderMenu(p)) menu->Draw();
+      if (p->VehiclePopup)
+        if (CScreenMenu* menu = PlayerVehicleMenu(p)) menu->Draw();
+    }
 }
 
 CHLOGrunt* CSoldierMenu::SoldierOfCode(std::uint16_t code) const {

@@ -73,9 +73,3 @@ int CSuccessMenu::Update() {
 
 void CSuccessMenu::Draw() { DrawStandardScreen(this, kTextSuccessTitle); }
 
-int UpdateAwardCeremony() {
-  NotBuiltYet("award sequence");
-  // Until the award sequence is built the ceremony is over at once.
-  SetScreen(16);
-  return 0;
-}

@@ -16,5 +16,3 @@ class CSuccessMenu : public CMenuScreen {
   std::uint32_t GetRightHintTextId() override { return 0; }
 };
 
-// The pseudo screen 59: the award ceremony's per-frame step.
-int UpdateAwardCeremony();

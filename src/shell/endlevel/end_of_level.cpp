@@ -50,8 +50,12 @@ char g_caption[256] = {};
 bool g_captionPending = false;
 
 CTimer* Clock() { return g_GameClock; }
-std::uint32_t Now() { return Clock() != nullptr ? Clock()->GetGameTime() : 0; }
-float FrameSeconds() { return Clock() != nullptr ? Clock()->GetFrameTime() : 0.0f; }
+// The sequence runs while the world is paused with its timers stopped (the
+// success screens pause it so): its fades and gaps go by the real clock
+// (by the game clock where there is no real one).
+CTimer* SequenceClock() { return g_RealClock != nullptr ? g_RealClock : g_GameClock; }
+std::uint32_t Now() { return SequenceClock() != nullptr ? SequenceClock()->GetGameTime() : 0; }
+float FrameSeconds() { return SequenceClock() != nullptr ? SequenceClock()->GetFrameTime() : 0.0f; }
 
 CHLO* SquadSoldier(int slot) {
   if (g_ops.SquadSoldier == nullptr) {
@@ -341,6 +345,15 @@ int EndOfLevelLoadMedals() {
   const char* own = PlayerNation == 1 ? "USMedals.img" : "UKMedals.img";
   const char* other = PlayerNation == 1 ? "UKMedals.img" : "USMedals.img";
   const float w = ScreenWidth(), h = ScreenHeight();
+  // The medal sheets are the game's own (catalog 0), not the level's: a
+  // level's catalog current at the mission's end is put back afterwards.
+  struct GameCatalog {
+    int previous = GetCurrentCatalogId();
+    bool switched = previous > 0 && ReopenCatalog(0) != 0;
+    ~GameCatalog() {
+      if (switched) ReopenCatalog(previous);
+    }
+  } gameCatalog;
   if (GetCatalogMode() & CATALOG_MODE_BUILD) {
     // Both files enter the catalog being built.
     CSpriteRender copy(g_Render, g_MainCamera, g_LevelTextures);
@@ -427,4 +440,12 @@ void DrawEndOfLevelCaption() {
   const int alpha = static_cast<int>(160.0f * std::clamp(g_EndOfLevel->Fade, 0.0f, 1.0f));
   g_MainFont->SetColour((static_cast<std::uint32_t>(alpha) << 24) | 0x002FFF2Fu);
   g_MainFont->DrawString(g_caption, x, y, 0);
+}
+
+void DrawEndOfLevelScene() {
+  if (g_EndOfLevel == nullptr) return;
+  const EndOfLevelState& s = *g_EndOfLevel;
+  if (s.MedalShown != 0 && s.Medal != 0 && s.Step != EOL_FINISHED)
+    DrawMedal(s.Medal, static_cast<int>(s.PictureX), static_cast<int>(s.PictureY), true);
+  DrawEndOfLevelCaption();
 }

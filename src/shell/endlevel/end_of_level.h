@@ -115,3 +115,6 @@ void DrawRank(int rank, int x, int y, bool large, bool blink);
 const char* EndOfLevelCaption();
 // Draws the caption at (0.125, 0.875) of the screen (the success screens call it).
 void DrawEndOfLevelCaption();
+// The award ceremony's picture of the moment: the current soldier's medal
+// (large) where it has slid to, then the caption.
+void DrawEndOfLevelScene();

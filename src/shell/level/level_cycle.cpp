@@ -12,6 +12,8 @@
 #include "control/input/input.h"
 #include "control/keymap/lock_table.h"
 #include "control/players/local_player_table.h"
+#include "control/players/squad_order.h"
+#include "units/soldier/squad_snapshot.h"
 #include "control/player_camera.h"
 #include "control/viewport_config.h"
 #include "foundation/files/catalog.h"
@@ -440,6 +442,13 @@ int levelInitialise(const char* levelName) {
   MakePlayerCameras();
   // Each local player takes its camera and the first free member of the squad.
   for (int i = 0; i < g_LocalPlayers.Count(); ++i) g_LocalPlayers.Get(i)->AttachToFirstSquadMember();
+  // The squad as the mission starts: the end of a won mission tells what
+  // each soldier gained since.
+  if (!menuLevel) {
+    CHLOGrunt* squad[kSquadSnapshotSlots] = {};
+    for (int n = 0; n < kSquadSnapshotSlots; ++n) squad[n] = SquadSoldierAt(n + 1);
+    TakeSquadStartSnapshot(squad);
+  }
   // A level no mission script orders (the units level): the squad follows the
   // player's soldier, squads without a player walk their leader's waypoints.
   if (!menuLevel && !MissionPluginBound()) StartUnscriptedSquads();

@@ -23,6 +23,7 @@
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
 #include "menus/screen_2d.h"
+#include "menus/screens/award_ceremony.h"
 #include "menus/screens/menu_metrics.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
@@ -348,6 +349,14 @@ int GameInitialise() {
     return 0;
   Later("world-text renderers");
   if (!Make(g_EndOfLevel, "end-of-level object")) return 0;
+  // The success screens' award ceremony (pseudo screen 59) runs the sequence.
+  {
+    AwardCeremonyHooks ceremony;
+    ceremony.Start = EndOfLevelStart;
+    ceremony.Step = EndOfLevelStep;
+    ceremony.Draw = DrawEndOfLevelScene;
+    SetAwardCeremonyHooks(ceremony);
+  }
   // The engine's hooks into the effects, lights and transparent queue.
   InstallEffectsEngineHooks();
   InstallLightEffectsHooks(g_Lights);

@@ -6,6 +6,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/time/timer.h"
+#include "net/mp_layer.h"
 #include "shell/mission/mission.h"
 #include "units/base/unit.h"
 #include "units/base/unit_world.h"
@@ -132,6 +133,8 @@ void HLOScheduler::Update() {
 }
 
 void HLOScheduler::SoldierBatch() {
+  // On a network client in play no soldier thinks: the host's states drive them.
+  if (UnitIsClient() && MPGetSessionState() == MPS_PLAYING) return;
   CHLO* first = cursor[CURSOR_SOLDIER];
   if (first == nullptr) {
     // A cursor that became null is put back on the batch's first soldier: the

@@ -298,6 +298,11 @@ class CUnit : public CHLO {
   void LowerAlertness();
   // Noise and calls into the awareness event lists (counted until they exist).
   void EmitNoise(float noise);
+  // A noise at `at` that others hear within `radius` for `durationMs`: an
+  // expanding-sphere event with this unit as its source (at most one a
+  // second; none from a silent unit, nor one farther from a soldier than its
+  // nearest enemy).  Answers whether it went out.
+  bool EmitNoise(const CVector3& at, std::uint32_t durationMs, float radius);
   void EmitCall(int event, int force);
   CUnit* FindNearestEnemy();
   float FindNearestMarker();

@@ -27,9 +27,23 @@ void BuildUnitReplicationLists(CReplicationLists& lists);
 // Messages from here on go into the queue instead of the session (null:
 // back to the session).
 void SetUnitMessageQueue(std::vector<UnitSentMessage>* queue);
-// The host sends the message to every client (guaranteed).  False when it
-// cannot be written or no session or queue takes it.
-bool SendUnitMessage(CNetMessage& message);
+// Sends the message: the host to every client, a client to the host
+// (guaranteed unless said otherwise).  False when it cannot be written or
+// no session or queue takes it.
+bool SendUnitMessage(CNetMessage& message, bool guaranteed = true);
+
+// Whether the player of `slot` (a message's sender at the host) owns the
+// soldier: the session's soldier of that slot is it.
+class CHLO;
+bool UnitMessageSenderOwns(int slot, const CHLO* soldier);
+// Whether the local player's record is in the game (state 2), or a test
+// role plays.
+bool UnitLocalPlayerInGame();
+
+// The sizes the soldiers' messages can index: a list longer than its
+// field is reported (once a level) and the objects past it are left out,
+// never numbered by an index another object has.
+int UnitReplicationLimit(int list);
 
 // A units' message received (the stream after the flag bit and the 5-bit
 // type).  Type 28 (a feature destroyed) is applied on a client and ignored
@@ -39,7 +53,13 @@ bool ReceiveUnitMessage(std::uint32_t type, int slot, NetMessageRecord* record, 
 // Reads a recorded message's flag bit and type and hands it to
 // ReceiveUnitMessage; false for a system message, a damaged or cut stream,
 // or one the receiver refuses.
-bool DispatchUnitMessage(const std::uint8_t* bytes, std::size_t size, std::uint32_t bits);
+// `slot` is the sender's player slot as the host sees it.
+bool DispatchUnitMessage(const std::uint8_t* bytes, std::size_t size, std::uint32_t bits, int slot = 0);
+
+// Messages sent (written and handed on) and received (read) since the
+// program started: the units' traffic counters for diagnostics and tests.
+std::uint32_t UnitMessagesSent();
+std::uint32_t UnitMessagesReceived();
 
 // Installs the lists builder and the receiver in the multiplayer layer's
 // hooks (game initialise, after the layer's own services).

@@ -22,6 +22,7 @@
 #include "world/objects/chlo_manager.h"
 #include "world/routes/quad_tree.h"
 #include "world/routes/route_marker.h"
+#include "world/effects/sphere_events.h"
 
 namespace {
 
@@ -284,6 +285,25 @@ void CUnit::EmitNoise(float noise) {
   lastNoiseTime = now;
   ++noiseEventsEmitted;
   NotBuiltYet("awareness: the noise event list");
+}
+
+bool CUnit::EmitNoise(const CVector3& at, std::uint32_t durationMs, float radius) {
+  const CVector3 here = GetPosition();
+  const float dx = at.x - here.x, dy = at.y - here.y, dz = at.z - here.z;
+  if (Kind == HLO_GRUNT && std::sqrt(dx * dx + dy * dy + dz * dz) > nearestEnemyDistance) return false;
+  if (unitFlags & UNITF_SILENT) return false;
+  if (radius <= 0.0f || durationMs == 0) return false;
+  const std::uint32_t now = UnitGameTime();
+  if (lastNoiseTime != 0 && now - lastNoiseTime < 1000) return false;
+  SphereEventDesc noise;
+  noise.Centre = at;
+  noise.Duration = durationMs;
+  noise.MaxRadius = radius;
+  noise.Source = this;
+  if (SphereEventAdd(noise) == 0) return false;
+  lastNoiseTime = now;
+  ++noiseEventsEmitted;
+  return true;
 }
 
 void CUnit::EmitCall(int event, int force) {

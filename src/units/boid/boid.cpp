@@ -5,11 +5,11 @@
 
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/debug_output.h"
-#include "foundation/system/not_built_yet.h"
 #include "render/geometry/camera.h"
 #include "shell/stats/world_object_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_world.h"
+#include "units/damage/combat_statistics.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
@@ -111,7 +111,7 @@ CHLOBoid::CHLOBoid(const HLOSpawnRecord& record, const void* stats) : CHLO(recor
     Instance->Flags |= kInstanceAnySize;
   }
   if (g_SoundManager != nullptr) soundBank = g_SoundManager->LoadBank("Boid.sbk", 0);
-  NotBuiltYet("level statistics: birds counted");
+  CountGameStatistic(STAT_BOIDS_CREATED);
 }
 
 float CHLOBoid::Speed() const {

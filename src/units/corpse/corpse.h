@@ -42,6 +42,12 @@ class CHLOCorpse : public CHLO {
   std::int32_t soldierId = -1;  // the soldier it was made from (by id)
   std::uint32_t hasBloodPool = 0;
   std::int32_t holder = -1;     // the holder it hangs under (-1 none)
+  // Who the soldier was and who killed it (by id: the killer may go away;
+  // -1 once a comrade found the body and went after the killer), and when it
+  // was found.
+  std::int32_t side = -1;
+  std::int32_t killerId = -1;
+  std::uint32_t foundTime = 0;
 
   // The frozen body: the soldier's template, its position and heading (the
   // body frame, yaw + 180), and every node's model matrix as it was at death.

@@ -116,6 +116,9 @@ CHLOCorpse* CorpseManager::MakeCorpse(CHLOGrunt* soldier, int deathState, int st
   corpse->deathState = deathState;
   corpse->statsKind = statsKind;
   corpse->soldierId = soldier->Id;
+  corpse->side = soldier->Side;
+  corpse->killerId = soldier->lastDamageSource != nullptr ? soldier->lastDamageSource->Id : -1;
+  corpse->foundTime = 0;
   corpse->creationTime = UnitGameTime();
   corpse->fadeStart = 0;
   corpse->holdTime = 0;

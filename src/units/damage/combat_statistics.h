@@ -19,6 +19,8 @@ enum GameStatisticId : int {
   STAT_FRIEND_HIT_BY_PLAYER = 7,
   STAT_FRIEND_HIT_BY_FRIENDLY_AI = 8,
   STAT_FRIEND_DIED = 9,
+  STAT_BOIDS_CREATED = 14,
+  STAT_BUILDINGS_CREATED = 15,
 };
 
 struct GameStatistic {

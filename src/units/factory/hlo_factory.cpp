@@ -8,6 +8,7 @@
 #include "foundation/text/hash.h"
 #include "shell/stats/stats_assets.h"
 #include "shell/stats/stats_kind.h"
+#include "units/soldier/grunt_end_of_level.h"
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/world_object_stats.h"
 #include "shell/stats/stats_names.h"
@@ -179,6 +180,8 @@ void SetupHLOCallbacks() {
   g_HLOManager->SetSaveWalker(nullptr);
   // The soldier's frame reaches the items through its links.
   InstallGruntItemLinks();
+  // The end of a won mission and its review read the squad's soldiers.
+  InstallGruntEndOfLevelOps();
 }
 
 void ShowHLOInstanceCallback(CHLO* object) {

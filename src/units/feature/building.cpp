@@ -8,6 +8,7 @@
 #include "units/base/hlo_scheduler.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
+#include "units/damage/combat_statistics.h"
 #include "world/effects/explosions.h"
 #include "world/environment/environment.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -43,7 +44,7 @@ CHLOBuilding::CHLOBuilding(const HLOSpawnRecord& record, const void* stats) : CH
   Flags |= kBuildingObjectFlag;
   if (Instance != nullptr) Instance->Flags |= kInstanceBuildingFlag;
   fireTimer = 0.0f;
-  NotBuiltYet("level statistics: buildings counted");
+  CountGameStatistic(STAT_BUILDINGS_CREATED);
 }
 
 void CHLOBuilding::SetActive(int flag) {

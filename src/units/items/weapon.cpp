@@ -18,6 +18,7 @@
 #include "units/base/unit.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
+#include "units/soldier/grunt.h"
 #include "world/effects/explosions.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -347,7 +348,13 @@ int CWeapon::Defuse(CUnit* by, bool notify) {
 }
 
 void CWeapon::Explode(CUnit* by, bool fromNetwork) {
-  if (UnitNetworkGame() && !fromNetwork) NotBuiltYet("network: charge explosion sent (grunt event 4)");
+  // The host tells the clients which charge went off (in the name of the
+  // soldier that set it off, or of the planter).
+  if (UnitIsHost() && !fromNetwork) {
+    CUnit* sender = by != nullptr && by->Kind == HLO_GRUNT ? by : nullptr;
+    if (sender == nullptr && planter != nullptr && planter->Kind == HLO_GRUNT) sender = planter;
+    if (sender != nullptr) static_cast<CHLOGrunt*>(sender)->SendEventToClients(GE_EXPLODE, this, 0, 0);
+  }
   const CVector3 at = GetPosition();
   if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(soundBank, WEAPON_EVENT_EXPLODE, &at, 1000.0f, 0);
   const WeaponStats* w = WeaponRecord();

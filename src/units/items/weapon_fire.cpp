@@ -24,6 +24,9 @@
 namespace {
 
 constexpr float kShotLength = 10000.0f;  // a shot's straight flight before it gives up
+constexpr std::uint32_t kShotNoiseMs = 1000;
+constexpr float kNoiseFactor = 1.0f;
+constexpr int kActionFireIntoAir = 11;
 
 bool IsSoldier(const CUnit* user) { return user != nullptr && user->Kind == HLO_GRUNT; }
 
@@ -68,7 +71,16 @@ int CWeapon::UpdateTrigger(CUnit* user, bool held, CHLO* target) {
   if ((fireMode == FM_BURST || fireMode == FM_AUTOMATIC) && !IsReadyToUse(user)) return 0;
   if ((fireMode == FM_SINGLE || fireMode == FM_GUN_FOURTH || fireMode == FM_LAUNCHER) && fired != 0) return 0;
   if (quantity > 0 && !IsMagazineEmpty() && !IsBurstDone() && IsReadyToUse(user)) {
-    if (UnitNetworkGame()) NotBuiltYet("network: shot announced (grunt events 1 and 2)");
+    // In a network game the shot is announced first: the host tells the
+    // clients (event 1), a client's own soldier asks the host (event 2).  A
+    // client's other soldiers fire when the host's word comes.
+    if (UnitNetworkGame() && IsSoldier(user)) {
+      auto* soldier = static_cast<CHLOGrunt*>(user);
+      const auto seed = static_cast<std::uint32_t>(RandomFloatRange(0.0f, 255.0f));
+      if (UnitIsHost()) soldier->SendEventToClients(GE_FIRE_ITEM, this, fireMode, seed);
+      else if (user->Can(1) != 0) soldier->SendEventToHost(GE_ITEM_IN_HAND, this, fireMode, seed);
+      else return 0;
+    }
     Fire(user, target);
     return 1;
   }
@@ -76,7 +88,11 @@ int CWeapon::UpdateTrigger(CUnit* user, bool held, CHLO* target) {
     const CVector3 at = user->GetPosition();
     if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(soundBank, WEAPON_EVENT_DRY_CLICK, &at, 1000.0f, 0);
     fired = 1;
-    if (UnitNetworkGame()) NotBuiltYet("network: dry click sent (grunt event 20)");
+    if (UnitNetworkGame()) {
+      auto* soldier = static_cast<CHLOGrunt*>(user);
+      if (UnitIsHost()) soldier->SendEventToClients(GE_WEAPON_OBJECT, this, 0, 0);
+      else soldier->SendEventToHost(GE_WEAPON_OBJECT, this, 0, 0);
+    }
   }
   return 0;
 }
@@ -113,7 +129,10 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
     g_SoundManager->PlayEvent(soundBank, WEAPON_EVENT_FIRE, scoped ? nullptr : &at, range, 0);
     g_SoundManager->MusicIntensity().AddEvent(user->IsFriendly() ? 5 : 4);
   }
-  // 8. The noise others hear comes with the units' awareness.
+  // 8. The noise others hear: from the raised muzzle point, as far as the
+  // record's noise range, for a second (not when firing into the air).
+  if (!UnitNetworkGame() && IsSoldier(user) && user->action != kActionFireIntoAir && w != nullptr)
+    user->EmitNoise(at, kShotNoiseMs, w->Distance18 * kNoiseFactor);
   // 10. Shots fired.
   ++g_ItemStatistics.ShotsFired;
 }

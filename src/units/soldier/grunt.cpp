@@ -320,7 +320,11 @@ void CHLOGrunt::ResetToSpawn() {
   SetMovementState(Side == g_HLOLocalSide ? MS_STAND : MS_STAND_IDLE);
 }
 
-void CHLOGrunt::Update() { GruntProcess(this); }
+void CHLOGrunt::Update() {
+  GruntProcess(this);
+  // The host runs every soldier and tells the clients what changed.
+  if (UnitIsHost()) SendState(killedFlag != 0 || health <= 0.0f ? 1 : 0);
+}
 
 void CHLOGrunt::EveryFrameStep() { NotBuiltYet("soldier every-frame step"); }
 

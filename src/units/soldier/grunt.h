@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "units/base/unit.h"
+#include "units/soldier/grunt_messages.h"
 #include "units/soldier/soldier_state_tables.h"
 #include "world/animation/anim_object.h"
 #include "world/routes/move_controller.h"
@@ -984,6 +985,68 @@ class CHLOGrunt : public CUnit {
   std::uint8_t statsNumber = 0;         // the level record's signed small number
   float hearingScale = 1.0f;
   std::uint32_t removalWords[3] = {};
+
+  // --- Network messages and the client step (grunt_network.cpp, grunt_client_step.cpp) ---
+  // The state sender, once a frame from the soldier's update: nothing
+  // outside a playing network game, without a replication index or in a
+  // vehicle; only the changed fields, or every field at the full refresh
+  // (every 500 ms on the second clock); nothing when nothing changed.
+  // `killed` is the killed boolean sent.  True when a message went out.
+  bool SendState(int killed);
+  // Event messages (codes GruntEvent): a client's request to the host and the
+  // host's word to the clients.  `object` becomes its replication index (by
+  // its kind); for code 12 the two values are the ladder's.  False when
+  // nothing was sent (no playing network game, no index for the soldier or
+  // the object).
+  bool SendEventToHost(int code, CHLO* object, std::uint32_t value1, std::uint32_t value2);
+  bool SendEventToClients(int code, CHLO* object, std::uint32_t value1, std::uint32_t value2);
+  // The pair message from the host naming this soldier and an item: with
+  // flag B (the item leaves the soldier's inventory), or with flags C and D
+  // (the item is given: D 1 picked up with its notice, else added with C).
+  bool SendPair(CHLO* item, std::uint32_t value);
+  bool SendPairFlags(CHLO* item, std::uint32_t flagC, std::uint32_t flagD);
+  // The item message: an item's resting place and rotation (from the host).
+  static bool SendItem(CHLO* item, const CVector3& position, const CVector3& rotation);
+  // The receivers: the host's state of this soldier; a client's request (at
+  // the host); the host's event (at a client).  Unknown objects do nothing.
+  void ApplyState(const GruntStateMsg& message);
+  void ApplyEventOnHost(const GruntEventFields& event);
+  void ApplyEventOnClient(const GruntEventFields& event);
+  // The pair appliers (the item leaves / joins this soldier's inventory).
+  void ApplyPairTake(CInventoryItem* item, std::uint32_t flagB);
+  void ApplyPairGive(CInventoryItem* item, std::uint32_t flagC, std::uint32_t flagD);
+  // A remote player's input applied to the soldier it drives (at the host).
+  void ApplyRemoteInput(std::uint32_t keyBits, float heading, const CVector3& bodyRotation, int stanceValue,
+                        int upperBody, int faceItemOn);
+  void ResetRemoteInput();
+  // Turns the rotation towards the received heading (at most the turn rate
+  // x 2.5 x the frame time), or sets it once within a degree unless a turn
+  // key of the input is held.
+  void NetworkDriveStep(CVector3* rotation);
+  // Where the soldier will be after `ms` at its present velocity.
+  CVector3 PredictPosition(std::uint32_t ms);
+  // Whether a local player's input drives the soldier on this machine.
+  bool IsLocallyDriven();
+  // The client's per-frame step of a soldier no local player controls, its
+  // move step (also run for a local player's soldier on a client) and the
+  // upkeep that follows the move.
+  void RemoteSoldierStep();
+  void ClientMoveStep();
+  void RemoteUpkeep();
+  GruntStateMsg stateMessage;
+  // Set while a client steps a soldier the host runs: its state steps take
+  // no transitions of their own (the host sends every change), they only
+  // play the states' animations.
+  bool statesFromHost = false;
+  std::uint32_t nextFullSendTime = 0;
+  float targetHeading = 0.0f;
+  std::uint32_t remoteInputTime = 0;
+  // What the last client move step did (tests, the debug page): 0 pulled,
+  // 1 arrived, 2 snapped; the speed and the sideways factor handed to the
+  // move.
+  std::int32_t clientStepResult = -1;
+  float clientPullSpeed = 0.0f;
+  float clientDriftFactor = 0.0f;
 
  private:
   // The trigger of movement event `event` in the step; also runs what the

@@ -2,7 +2,6 @@
 // first), leaving at a free exit point, and boarding a vehicle nearby.
 #include <cmath>
 
-#include "foundation/system/not_built_yet.h"
 #include "shell/stats/stats_names.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
@@ -39,9 +38,11 @@ int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced
   std::uint32_t ask[3] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(target->Id), 1u};
   RaiseUnitEvent(kEventMayBoard, ask, 3);
   if (ask[2] == 0) return 0;
-  // 2. In a network game the host decides.
-  if (UnitNetworkGame() && !forced) {
-    NotBuiltYet("soldier network events 10/11 (boarding and leaving a vehicle)");
+  // 2. In a network game the host decides: a client asks it (event 10) and
+  // boards when the host's word comes back (a forced call); the host boards
+  // and tells the clients (4.5).
+  if (UnitNetworkGame() && !forced && !UnitIsHost()) {
+    SendEventToHost(GE_ENTER_VEHICLE, target, 0, 0);
     return 1;
   }
   // 3. The movement rules must allow boarding.
@@ -77,6 +78,9 @@ int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced
   // 4.5 The mission hears of it.
   std::uint32_t boarded[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(target->Id)};
   RaiseUnitEvent(kEventBoarded, boarded, 2);
+  if (UnitIsHost())
+    SendEventToClients(GE_ENTER_VEHICLE, target, static_cast<std::uint32_t>(vehicleSeat),
+                       static_cast<std::uint32_t>(vehicleRole));
   // 4.6 No route any more.
   routeArrived = 1;
   return 1;
@@ -84,14 +88,17 @@ int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced
 
 int CHLOGrunt::ExitVehicle(bool check, bool forced) {
   if (vehicle == nullptr) return 0;
-  if (UnitNetworkGame() && !forced) {
-    NotBuiltYet("soldier network events 10/11 (boarding and leaving a vehicle)");
+  // A client asks the host (event 11) and leaves when the host's word
+  // comes back; the host leaves and tells the clients.
+  if (UnitNetworkGame() && !forced && !UnitIsHost()) {
+    SendEventToHost(GE_EXIT_VEHICLE, nullptr, 0, 0);
     return 0;
   }
   (void)check;
   CHLOVehicle* left = vehicle;
   const int result = left->RemoveCrewMember(this);
   if (result <= 0) return result;
+  if (UnitIsHost()) SendEventToClients(GE_EXIT_VEHICLE, nullptr, 0, 0);
   if (RequestState(kMoveLeaveVehicle) == 0) SetMovementState(kStandingState);
   std::uint32_t block[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(left->Id)};
   RaiseUnitEvent(kEventLeft, block, 2);

@@ -7,11 +7,7 @@
 #include "units/soldier/grunt.h"
 
 void CombatEmitNoise(CUnit* source, const CVector3& at, std::uint32_t durationMs, float radius) {
-  (void)source;
-  (void)at;
-  (void)durationMs;
-  (void)radius;
-  NotBuiltYet("orders: the noise a soldier makes");
+  if (source != nullptr) source->EmitNoise(at, durationMs, radius);
 }
 
 bool CombatCanSeeJoint(CUnit* from, CHLO* target, int joint) {

@@ -80,6 +80,9 @@ void CHLOGrunt::OnSphereEvent(const void* event) {
   const auto* cue = static_cast<const SphereEvent*>(event);
   CHLO* source = cue != nullptr ? cue->Source : nullptr;
   if (source == nullptr || !source->IsUnit()) return;
+  // The cue held until it ends (the scheduled think drops it then).
+  sphereEvent = cue;
+  sphereEventTime = cue->StartTime;
   // Kept awake, and alert.
   if (!IsFriendly() && alertness < ALERT && !AnyAwareness(this) && SideHostility(0, Side) != 0) StopVoice(this);
   if (alertness < ALERT) alertness = ALERT;
@@ -160,11 +163,16 @@ bool CHLOGrunt::LethalHit(float threshold, int burstKind, CHLO* source) {
   if (network) {
     if (spawnProtectionUntil != 0) return false;
     if (source != nullptr && source->Kind == HLO_GRUNT) NotBuiltYet("network: team check of a lethal blow");
-    if (UnitIsHost()) NotBuiltYet("network: the soldier's state sent before a lethal blow");
   }
   if (!IsDamageable() || health > threshold) return false;
   killedFlag = 1;
   TakeDamage(2.0f * health, source);
+  // The host's clients hear of the kill at once: a full state with the
+  // killed boolean (their copy bursts the same way).
+  if (network && UnitIsHost()) {
+    nextFullSendTime = 0;
+    SendState(1);
+  }
   if (IsFriendly() && !network) return true;
   if (vehicle == nullptr) {
     // The body burst: the giblets come with the game's gore effects; the
@@ -327,8 +335,10 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
       for (int i = 0; i < 25; ++i) {
         CInventoryItem* item = inventory[i];
         if (item == nullptr) continue;
-        if (network) NotBuiltYet("network: a dead soldier's dropped items (grunt event 5)");
-        else DropItem(item, 0);
+        // In a network game the host drops them and tells the clients.
+        if (network && !UnitIsHost()) continue;
+        if (network) SendEventToClients(GE_DROP_ITEM, item, 0, 0);
+        DropItem(item, 0);
       }
     }
     if (vehicle != nullptr) NotBuiltYet("vehicles: a dead rider leaving");

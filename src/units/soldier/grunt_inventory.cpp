@@ -283,8 +283,9 @@ void CHLOGrunt::SelectItem(CInventoryItem* item, bool forced) {
     if (UnitNetworkGame() && !forced) {
       if (item == nullptr && FindWeaponOfClass(WEAPON_FIST) == nullptr) return;
       if (UnitIsClient()) return;
-      NotBuiltYet("network: item in hand sent to the clients (grunt event 2)");
-      return;
+      // The host tells the clients and takes the item itself (its own
+      // soldier would otherwise never change what it holds).
+      SendEventToClients(GE_ITEM_IN_HAND, item, 0, 0);
     }
     if ((item == nullptr || item->WeaponClassOf() != WEAPON_FIST) && anim != nullptr && oldConnector >= 0)
       anim->AttachToConnector(oldConnector, nullptr);

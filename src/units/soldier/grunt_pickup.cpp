@@ -252,5 +252,9 @@ void CHLOGrunt::DroppedItemStopped(CEffectInstance* effect, const WorldHit* hit)
   const bool armedTimed = w != nullptr && w->fireMode == FM_TIMED && w->fired != 0;
   if (!armedTimed) rest.y += 5.0f;
   if (item->Instance != nullptr) item->Instance->SetPosition(rest, false);
-  if (UnitIsHost()) NotBuiltYet("network: dropped item's resting place sent to the clients");
+  if (UnitIsHost()) {
+    CVector3 rotation{};
+    item->GetRotation(rotation);
+    CHLOGrunt::SendItem(item, rest, rotation);
+  }
 }

@@ -16,6 +16,7 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "world/environment/env_instance.h"
+#include "world/effects/sphere_events.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -102,7 +103,8 @@ void GruntProcess(CHLOGrunt* s) {
   }
   // 8. A client moves remote soldiers from the host's state.
   if (OnClientInPlay() && s->Can(1) == 0) {
-    Later("RemoteSoldierStep", "soldier step on a network client");
+    GruntTraceStep("RemoteSoldierStep");
+    s->RemoteSoldierStep();
     return;
   }
   // 9. Control time.
@@ -122,7 +124,8 @@ void GruntProcess(CHLOGrunt* s) {
   GruntTraceStep("PlayerUseStep");
   s->PlayerUseStep();
   if (OnClientInPlay()) {
-    Later("ClientMoveStep", "soldier client move step");
+    GruntTraceStep("ClientMoveStep");
+    s->ClientMoveStep();
   } else {
     GruntTraceStep("GruntThink");
     GruntThink(s);
@@ -268,8 +271,15 @@ void GruntScheduledThink(CHLOGrunt* s) {
   // 11. Holding fire.
   if (!s->IsEnemy() || (s->unitFlags & UNITF_FIRE_AT_WILL)) s->unitFlags &= ~UNITF_HOLDING_FIRE;
   else Later("holding fire", "soldier engagement checks for holding fire");
-  // 12. A sphere event that has ended is dropped.
-  Later("sphere event drop", "soldier sphere-event record upkeep");
+  // 12. A sphere event that has ended (or whose record now holds another
+  // event) is dropped; then the live events are offered (a soldier reacts
+  // to at most one).
+  GruntTraceStep("sphere event drop");
+  if (s->sphereEvent != nullptr) {
+    const auto* cue = static_cast<const SphereEvent*>(s->sphereEvent);
+    if (cue->State != SPHERE_EVENT_ACTIVE || cue->StartTime != s->sphereEventTime) s->sphereEvent = nullptr;
+  }
+  if (g_SphereEvents != nullptr && s->health > 0.0f) g_SphereEvents->Notify(s);
   // 13. Squad chatter.
   Later("squad chatter", "soldier squad chatter");
   // 14. Friendly soldiers on foot stay on the ground.
@@ -429,7 +439,11 @@ void CHLOGrunt::ForgetDeadTargets() {
   };
   if (deadSoldier(awareness[0].Target)) awareness[0].Target = nullptr;
   if (deadSoldier(currentTarget)) currentTarget = nullptr;
-  if (sphereEvent != nullptr) NotBuiltYet("sphere events: a dead source's record dropped");
+  // A cue whose source died is dropped.
+  if (sphereEvent != nullptr) {
+    CHLO* source = static_cast<const SphereEvent*>(sphereEvent)->Source;
+    if (source == nullptr || deadSoldier(source)) sphereEvent = nullptr;
+  }
 }
 
 void CHLOGrunt::StartPendingRoute() {

@@ -77,15 +77,18 @@ void CHLOGrunt::StepMovementState(CVector3* position, CVector3* rotation) {
     if (!stoppedShort || (unitFlags & UNITF_ANIM_LOCK)) return;
     restartMark = 1;
   }
-  const bool c4Armed = C4Armed();
-  bool stop = false;
-  for (int event = 0; event < MOVEMENT_EVENT_COUNT && !stop; ++event) {
-    const int next = Cell(g_MovementRules, event, movementState);
-    if (next < 0) continue;
-    if (!MovementTrigger(event, next, c4Armed, position, &stop)) continue;
-    SetMovementState(next);
+  // A soldier the host runs keeps the host's states: only their animations play.
+  if (!statesFromHost) {
+    const bool c4Armed = C4Armed();
+    bool stop = false;
+    for (int event = 0; event < MOVEMENT_EVENT_COUNT && !stop; ++event) {
+      const int next = Cell(g_MovementRules, event, movementState);
+      if (next < 0) continue;
+      if (!MovementTrigger(event, next, c4Armed, position, &stop)) continue;
+      SetMovementState(next);
+    }
+    TryIdleVariation();
   }
-  TryIdleVariation();
   if (movementState != MS_HELD) {
     PlayMovementAnim(movementState, static_cast<int>(restartMark));
     restartMark = 0;
@@ -304,7 +307,7 @@ bool CHLOGrunt::IsHoldingFire() {
 void CHLOGrunt::StepUpperBodyState() {
   CAnimObject* anim = GetAnimObject();
   if ((soldierFlags & 0x800) && (anim == nullptr || anim->GetChannel(1).Blending == 0)) soldierFlags &= ~0x800u;
-  if (MovementStateRowOf(movementState).NoWeapon) return;
+  if (MovementStateRowOf(movementState).NoWeapon || statesFromHost) return;
   for (int event = 0; event < UPPER_BODY_EVENT_COUNT; ++event) {
     if (Cell(g_UpperBodyRules, event, upperBodyState) < 0) continue;
     if (UpperBodyTrigger(event)) RequestUpperBodyState(event);

@@ -10,8 +10,10 @@
 #include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_events.h"
+#include "units/base/unit_network.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/base/unit_network.h"
 #include "units/vehicle/vehicle.h"
 #include "units/vehicle/vehicle_states.h"
 #include "world/dynamics/car_dynamics.h"
@@ -69,7 +71,7 @@ void SendDamage(CNetMessage& message) {
     g_Sink(message);
     return;
   }
-  if (CMultiplayer* mp = MPCurrent()) mp->SendMessage(message, 0, 1, 0, 0);
+  SendUnitMessage(message);
 }
 void SendDamage(CNetMessage&& message) { SendDamage(message); }
 

@@ -6,6 +6,7 @@
 // the success screen 19, whose continue starts the record's next level.
 #include <memory>
 
+#include "menus/screens/award_ceremony.h"
 #include "menus/screens/mission_record_fixture.h"
 #include "menus/screens/mission_menu.h"
 #include "menus/screens/screen_manager.h"
@@ -109,6 +110,40 @@ TEST_F(MissionEndFlow, PauseThenTheLostMissionIsRetriedThenTheWonOneGoesThroughT
   EXPECT_EQ(Press("Return"), SCREEN_RESULT_LEVEL_CHANGE);
   EXPECT_STREQ(LevelName, "FrontEnd.dll");
   EXPECT_EQ(ScreenId, 14);
+}
+
+// The award ceremony (59) runs the sequence the shell installs: started once
+// on entry, stepped and drawn each frame until it reports the end, then the
+// review (16).
+struct CeremonyCalls {
+  int starts = 0, steps = 0, draws = 0;
+  int stepsToEnd = 5;
+};
+CeremonyCalls g_ceremony;
+
+TEST_F(MissionEndFlow, TheAwardCeremonyRunsTheInstalledSequenceUntilItEnds) {
+  g_ceremony = CeremonyCalls{};
+  AwardCeremonyHooks hooks;
+  hooks.Start = [] { return ++g_ceremony.starts; };
+  hooks.Step = [] { return ++g_ceremony.steps >= g_ceremony.stepsToEnd ? 1 : 0; };
+  hooks.Draw = [] { ++g_ceremony.draws; };
+  SetAwardCeremonyHooks(hooks);
+  Go(14);
+  g_Mission->SetResult(MISSION_SUCCEEDED);
+  RunEndTest();
+  ASSERT_EQ(ScreenId, 18);
+  Press("Return", 0);
+  // The transition into 59 plays out, then the sequence runs: never a
+  // second start.
+  for (int i = 0; i < 60 && ScreenId == 59; ++i) {
+    EXPECT_LE(g_ceremony.starts, 1);
+    Frame();
+  }
+  SetAwardCeremonyHooks(AwardCeremonyHooks{});
+  EXPECT_EQ(ScreenId, 16) << "the review follows the ceremony's end";
+  EXPECT_EQ(g_ceremony.starts, 1);
+  EXPECT_EQ(g_ceremony.steps, g_ceremony.stepsToEnd) << "stepped each frame, not after its end";
+  EXPECT_GE(g_ceremony.draws, 1);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // back from the offscreen device: boot prints on the mud bank darken the
 // ground ahead of the player's soldier, the breath of the squad in the
 // cold hours (from the animations' breath window, through the level's event
-// callback), and the soldier read-out's page drawn in white at (50, 50).
+// callback), and the soldier read-out's page drawn in white at (50, 50);
+// and the strike the run option calls at level start falling in the frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,11 @@
 #include "world/objects/chlo_manager.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
+#include "shell/program/level_run_options.h"
+#include "shell/stats/weapon_stats.h"
+#include "units/items/strike_list.h"
+#include "units/items/inventory_item.h"
+#include "world/effects/effect_pool.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_debug_dump.h"
 #include "world/animation/anim_set.h"
@@ -233,6 +239,46 @@ TEST_F(SoldierMarksFrame, TheSquadBreathesInTheEveningAndNotAtNoon) {
     else
       EXPECT_EQ(most, 0);
   }
+}
+
+// The run option's strike: called at the level's start with the strike
+// weapon, its eight shells fall in the program's frames, walking north.
+class StrikeRunOption : public GameStart {
+ protected:
+  void SetUp() override {
+    GameStart::SetUp();
+    std::string error;
+    ASSERT_TRUE(SetLevelRunOptions("20", "1300,-300", &error)) << error;
+    ASSERT_EQ(Start("-d Units.loa"), 1);
+  }
+  void TearDown() override {
+    ClearLevelRunOptions();
+    GameStart::TearDown();
+  }
+};
+
+TEST_F(StrikeRunOption, TheStrikeCalledAtLevelStartFallsInTheFrames) {
+  RunFrame();  // the level loads
+  ASSERT_NE(g_StrikeList, nullptr);
+  ASSERT_TRUE(g_StrikeList->AnyActive());
+  const std::int32_t id = g_StrikeList->Record(0).weapon;
+  CInventoryItem* mortar = AsItem(g_HLOManager->GetObjectById(id));
+  ASSERT_NE(mortar, nullptr);
+  ASSERT_NE(mortar->WeaponRecord(), nullptr);
+  EXPECT_STREQ(mortar->WeaponRecord()->Name, "Mortar");
+  EXPECT_FLOAT_EQ(g_Environment->Sky->GetTimeOfDay(), 20.0f);
+  std::vector<float> shells;  // each new shell's aim in z
+  for (int f = 0; f < 3000 && g_StrikeList->AnyActive(); ++f) {
+    RunFrame();
+    for (int i = 0; i < g_EffectPool->GetCapacity(); ++i) {
+      const CEffectInstance* e = g_EffectPool->Get(i);
+      if (e->State == EFFECT_FREE || e->User != static_cast<std::uint32_t>(id)) continue;
+      if (std::find(shells.begin(), shells.end(), e->Target.z) == shells.end()) shells.push_back(e->Target.z);
+    }
+  }
+  EXPECT_FALSE(g_StrikeList->AnyActive());
+  ASSERT_EQ(shells.size(), 8u);
+  for (std::size_t i = 1; i < shells.size(); ++i) EXPECT_NEAR(shells[i] - shells[i - 1], 300.0f, 0.01f);
 }
 
 }  // namespace

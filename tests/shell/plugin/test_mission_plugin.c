@@ -29,6 +29,10 @@ static intptr_t g_timedParam1;
 static intptr_t g_timedParam2;
 static uint32_t g_answerCode = 0xFFFFFFFFu;
 static int32_t g_answerWord;
+/* A second answer, at any word of its question's block (TestPluginSetAnswerAt). */
+static uint32_t g_answerAtCode = 0xFFFFFFFFu;
+static int32_t g_answerAtIndex;
+static int32_t g_answerAtWord;
 static const void* g_slotSeen[3];     /* members 0, 17, 564 read by name */
 static const void* g_slotIndexed[3];  /* the same read as elements of the table */
 
@@ -53,6 +57,8 @@ static int32_t HandleEvent(uint32_t code, MissionEventWord* words) {
   if (code == MEV_DROP_QUERY && words != 0) words[2] = 1;
   if (code == MEV_CUTSCENE_ENDED && g_briefingAfterCutscene) g_table->ScreenShowBriefing();
   if (code == g_answerCode && words != 0) words[0] = g_answerWord;
+  if (code == g_answerAtCode && words != 0 && g_answerAtIndex >= 0 && g_answerAtIndex < MISSION_EVENT_BLOCK_WORDS)
+    words[g_answerAtIndex] = g_answerAtWord;
   if (code == g_returnCode) return g_returnValue;
   return (int32_t)(code + 1000);
 }
@@ -123,6 +129,14 @@ EXPORT void TestPluginClearLog(void) { g_logCount = 0; }
 EXPORT void TestPluginSetAnswer(uint32_t code, int32_t word) {
   g_answerCode = code;
   g_answerWord = word;
+}
+
+/* The question whose word `index` the handler sets, and the word (-1 as the
+   code: none). */
+EXPORT void TestPluginSetAnswerAt(uint32_t code, int32_t index, int32_t word) {
+  g_answerAtCode = code;
+  g_answerAtIndex = index;
+  g_answerAtWord = word;
 }
 
 /* 0 version answer, 1 environment answer, 2 events, 3 updates, 4 last code,

@@ -22,6 +22,7 @@
 #include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/frame/run_frame.h"
+#include "shell/endlevel/end_of_level.h"
 #include "shell/level/mission_event_observer.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/mission/mission.h"
@@ -66,6 +67,7 @@ struct EndsWatch {
   // the score.
   std::vector<std::string> objectiveBits;
   std::vector<std::uint32_t> scores;
+  std::vector<std::int32_t> ceremonyShown;  // the soldiers the award ceremony showed, in turn
   int wonResult = 0;
   std::uint32_t wonScore = 0;
   std::string wonNextLevel;
@@ -130,6 +132,10 @@ void WatchScreens() {
     w.successScreenFrame = w.frame;
   if (ScreenId == SCREEN_FRONT_END && w.successScreenFrame >= 0 && w.frontScreenFrame < 0) w.frontScreenFrame = w.frame;
   w.lastScreen = ScreenId;
+  if (ScreenId == SCREEN_AWARDS && g_EndOfLevel != nullptr && g_EndOfLevel->CurrentSoldier != nullptr) {
+    const std::int32_t id = g_EndOfLevel->CurrentSoldier->Id;
+    if (w.ceremonyShown.empty() || w.ceremonyShown.back() != id) w.ceremonyShown.push_back(id);
+  }
   if (g_Mission != nullptr) {
     w.result = CurrentMissionResult();
     if (g_Mission->GetLevelName() != nullptr) w.level = g_Mission->GetLevelName();
@@ -379,6 +385,8 @@ TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensT
   EXPECT_EQ(g_watch.wonScore, 75u) << "10 for the prisoner, 10 for the escape, 55 for the end";
   EXPECT_EQ(g_watch.wonNextLevel, "FrontEnd.dll");
   EXPECT_GE(g_watch.successScreenFrame, 0);
+  // The award ceremony showed each of the squad in turn (off the boat).
+  EXPECT_EQ(g_watch.ceremonyShown, (std::vector<std::int32_t>{0, 1, 5, 7}));
   EXPECT_EQ(g_watch.level, "FrontEnd.dll");
   EXPECT_EQ(g_watch.lastScreen, SCREEN_FRONT_END);
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "units/damage/combat_statistics.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
@@ -194,6 +195,19 @@ TEST_F(BoidTest, AFlockMadeWhileALevelLoadsGetsItsBirdsAtTheStatsStep) {
   EXPECT_EQ(flock->PendingBirds, 0);
   MakeDeferredFlockBirds();
   EXPECT_EQ(Birds(flock).size(), 6u) << "made once";
+}
+
+TEST_F(BoidTest, EachBirdMadeIsCountedOutsideNetworkGames) {
+  CCombatStatistics record;
+  g_CombatStatistics = &record;
+  ResetGameStatistics();
+  ASSERT_NE(CreateFlock(0, 5), nullptr);
+  ASSERT_NE(CreateFlock(0, 2), nullptr);
+  EXPECT_EQ(GameStatisticCount(STAT_BOIDS_CREATED), 7u);
+  EXPECT_STREQ(GameStatisticName(STAT_BOIDS_CREATED), "Boids Created");
+  EXPECT_EQ(CreateFlock(0, 0), nullptr);
+  EXPECT_EQ(GameStatisticCount(STAT_BOIDS_CREATED), 7u) << "no flock, no bird counted";
+  g_CombatStatistics = nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "units/corpse/corpse.h"
 #include "units/corpse/corpse_manager.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_frame_links.h"
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
 
@@ -126,6 +127,55 @@ TEST_F(CorpseManagerTest, RandomPicksKeepToTheKindAndBloodAndPoolsTakeTheirSize)
   EXPECT_EQ(small.Position.y, a->bodyPosition.y + 50.0f);
   EXPECT_EQ(large.Heading, 45.0f);
   EXPECT_EQ(small.Colour, 0xcc4c4c4cu);
+}
+
+// The soldier's corpse links (what a guard's senses ask of the corpse list):
+// a body with blood of the kind, its side and its killer by id; a killer that
+// went away is none; once found the body forgets its killer and keeps the time.
+TEST_F(CorpseManagerTest, TheCorpseLinksNameSideAndKillerUntilTheBodyIsFound) {
+  CorpseManager* saved = g_CorpseManager;
+  g_CorpseManager = &corpses_;
+  InstallGruntItemLinks();
+  const GruntFrameLinks& links = GruntLinks();
+  ASSERT_NE(links.PickCorpse, nullptr);
+  ASSERT_NE(links.CorpseFound, nullptr);
+  CHLOGrunt* killer = MakeSoldier("SquadRifleman", 0);
+  CHLOGrunt* victim = MakeSoldier("EnemyGuard", 1);
+  ASSERT_NE(killer, nullptr);
+  ASSERT_NE(victim, nullptr);
+  killer->Id = manager_->NextFreeId();  // the level hands out ids
+  victim->Id = manager_->NextFreeId();
+  victim->TakeDamage(victim->health + 1.0f, killer);
+  CHLOCorpse* body = corpses_.MakeCorpse(victim, 25, 1, nullptr);
+  ASSERT_NE(body, nullptr);
+  CHLO* corpse = nullptr;
+  CHLO* named = nullptr;
+  int side = -1;
+  ASSERT_TRUE(links.PickCorpse(1, &corpse, &side, &named));
+  EXPECT_EQ(corpse, body);
+  EXPECT_EQ(side, 1);
+  EXPECT_EQ(named, killer);
+  EXPECT_FALSE(links.PickCorpse(2, &corpse, &side, &named)) << "no body of that kind";
+  // Found: the killer is forgotten, the time kept.
+  links.CorpseFound(body, 4321);
+  EXPECT_EQ(body->foundTime, 4321u);
+  ASSERT_TRUE(links.PickCorpse(1, &corpse, &side, &named));
+  EXPECT_EQ(named, nullptr);
+  // A killer deleted after the kill is named by nobody.
+  corpses_.DeactivateAll();
+  CHLOGrunt* other = MakeSoldier("EnemyGuard", 1);
+  ASSERT_NE(other, nullptr);
+  CHLOGrunt* goneKiller = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(goneKiller, nullptr);
+  goneKiller->Id = manager_->NextFreeId();
+  other->TakeDamage(other->health + 1.0f, goneKiller);
+  CHLOCorpse* second = corpses_.MakeCorpse(other, 25, 1, nullptr);
+  ASSERT_NE(second, nullptr);
+  manager_->DeleteObject(goneKiller);
+  ASSERT_TRUE(links.PickCorpse(1, &corpse, &side, &named));
+  EXPECT_EQ(corpse, second);
+  EXPECT_EQ(named, nullptr);
+  g_CorpseManager = saved;
 }
 
 }  // namespace

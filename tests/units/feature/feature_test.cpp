@@ -19,6 +19,7 @@
 #include "units/base/scenery_save_tails.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_network.h"
+#include "units/damage/combat_statistics.h"
 #include "units/feature/building.h"
 #include "units/feature/feature_destroyed_msg.h"
 #include "units/units_test_world.h"
@@ -281,6 +282,22 @@ TEST_F(FeatureTest, SavedHealthComesBackAndTheDestroyedStayDestroyedWithoutAnEve
   ASSERT_TRUE(LoadObject(other, again));
   EXPECT_TRUE(other->IsDestroyed());
   EXPECT_TRUE(events_.empty()) << "a load raises no event";
+}
+
+TEST_F(FeatureTest, EachBuildingMadeIsCountedButNotInANetworkGame) {
+  CCombatStatistics record;
+  g_CombatStatistics = &record;
+  ResetGameStatistics();
+  MakeBuilding();
+  MakeBuilding();
+  MakeFeature();
+  EXPECT_EQ(GameStatisticCount(STAT_BUILDINGS_CREATED), 2u) << "buildings only";
+  EXPECT_STREQ(GameStatisticName(STAT_BUILDINGS_CREATED), "Buildings Created");
+  MPSetTestRole(1);
+  MakeBuilding();
+  MPSetTestRole(0);
+  EXPECT_EQ(GameStatisticCount(STAT_BUILDINGS_CREATED), 2u) << "not counted in a network game";
+  g_CombatStatistics = nullptr;
 }
 
 }  // namespace

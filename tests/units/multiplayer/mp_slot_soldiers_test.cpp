@@ -136,7 +136,10 @@ TEST_F(MPSlotSoldiers, HostAndClientEnterTheRoundEachWithItsSoldierAtItsTeamsPla
   for (CMultiplayer* m : {&session_->host, client}) {
     const int first = m->lists_.IndexOf(MPSlotSoldier(0), 1);
     ASSERT_GE(first, 0);
-    for (int slot = 1; slot < kMPSlotSoldiers; ++slot) EXPECT_EQ(m->lists_.IndexOf(MPSlotSoldier(slot), 1), first + slot);
+    // A soldier index travels in 4 bits: soldiers past the 16th are not
+    // replicated (never numbered by another's index).
+    for (int slot = 1; slot < kMPSlotSoldiers; ++slot)
+      EXPECT_EQ(m->lists_.IndexOf(MPSlotSoldier(slot), 1), first + slot < 16 ? first + slot : -1);
   }
   // The six places nobody plays stay empty: their soldiers are out of the world.
   for (int slot = 2; slot < kMPSlotSoldiers; ++slot) {

@@ -1,0 +1,181 @@
+// The vehicle seat pop-up: the rows are the vehicle's seats, each the row
+// sprite with the seat's icon (and a gunner seat's weapon icon), drawn at
+// full brightness for the soldier's own seat while the pop-up is open and
+// at half for the others.
+#include "control/popups/vehicle_popup.h"
+
+#include <algorithm>
+
+#include "control/layout/hud_layout.h"
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "control/popups/inventory_popup.h"
+#include "control/popups/order_popup.h"
+#include "control/popups/popup_network.h"
+#include "net/mp_layer.h"
+#include "control/viewport_config.h"
+#include "menus/screens/menu_input_checks.h"
+#include "menus/screens/screen_manager.h"
+#include "menus/screens/screen_size.h"
+#include "menus/widgets/screen_menu.h"
+#include "render/2d/font.h"
+#include "render/2d/sprite_render.h"
+#include "shell/program/game_objects.h"
+#include "shell/stats/weapon_stats.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
+
+namespace {
+
+CScreenMenu* g_vehicleMenus[kLocalPlayerCount] = {};
+
+int PlayerIndex(const CLocalPlayer* player) {
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
+    if (g_LocalPlayers.Get(i) == player) return i;
+  return -1;
+}
+
+int Accept(std::uint32_t player) {
+  CLocalPlayer* p = g_LocalPlayers.Get(static_cast<int>(player));
+  return p != nullptr && (p->GetActionState(INVENTORY_USE) & ACTION_STATE_PRESSED) != 0 ? 1 : 0;
+}
+
+std::uint32_t Grey(int level) {
+  const std::uint32_t v = static_cast<std::uint32_t>(level) & 0xFFu;
+  return 0xFF000000u | (v << 16) | (v << 8) | v;
+}
+
+void DrawSeatRow(std::uint16_t code, int x, int y, int, int, std::uint16_t, void* owner) {
+  auto* player = static_cast<CLocalPlayer*>(owner);
+  CScreenMenu* menu = PlayerVehicleMenu(player);
+  CHLOGrunt* soldier = player != nullptr ? player->Soldier : nullptr;
+  CHLOVehicle* vehicle = soldier != nullptr ? soldier->vehicle : nullptr;
+  if (menu == nullptr || vehicle == nullptr || g_InterfaceSprites == nullptr) return;
+  const int seat = code - kVehicleFirstCode;
+  CSpriteRender* sheet = g_InterfaceSprites;
+  const bool selected = menu->SelectedItem() != nullptr && menu->SelectedItem()->Id == code;
+  const float sx = InterfaceScaleX(), sy = InterfaceScaleY();
+  const std::uint32_t colour = sheet->Colour, drawColour = sheet->DrawColour;
+  sheet->Colour = sheet->DrawColour = Grey(selected && player->VehiclePopup != 0 ? 255 : 127);
+  sheet->Draw(kPopupRowCell, x, y);
+  const int h = sheet->GetHeight(kPopupRowCell);
+  const int cell = VehicleSeatCell(vehicle, seat);
+  sheet->Draw(cell, x + 4, y + (h - sheet->GetHeight(cell)) / 2);
+  if (vehicle->RoleOfSeat(seat) == CREW_GUNNER)
+    if (const CWeapon* weapon = vehicle->GetWeapon(vehicle->SeatToWeaponIndex(seat)))
+      if (const WeaponStats* record = weapon->WeaponRecord(); record != nullptr && record->InterfaceId != 0xFFFF)
+        sheet->Draw(record->InterfaceId, x + static_cast<int>(7 * sx), y + static_cast<int>(40 * sy));
+  sheet->Colour = colour;
+  sheet->DrawColour = drawColour;
+  if (const char* label = soldier->GetSeatLabel(seat); label != nullptr && menu->Font != nullptr) {
+    const FontRect rect = {x + 4 + sheet->GetWidth(cell), y, x + sheet->GetWidth(kPopupRowCell) - 4, y + h};
+    menu->Font->SetColour(selected ? menu->HighlightColour : menu->TextColour);
+    menu->Font->DrawStringInRect(label, &rect, 1, 1, 1);
+  }
+}
+
+}  // namespace
+
+int VehicleSeatCell(const CHLOVehicle* vehicle, int seat) {
+  if (vehicle == nullptr) return kGunnerSeatCell;
+  switch (vehicle->RoleOfSeat(seat)) {
+    case CREW_DRIVER: return kDriverSeatCell;
+    case CREW_PASSENGER: return kPassengerSeatCell;
+    default: return kGunnerSeatCell;
+  }
+}
+
+CScreenMenu* PlayerVehicleMenu(CLocalPlayer* player) {
+  const int index = PlayerIndex(player);
+  if (index < 0 || index >= kLocalPlayerCount) return nullptr;
+  if (g_vehicleMenus[index] == nullptr && g_MainFont != nullptr) {
+    auto* menu = new CScreenMenu(g_MainFont, g_InterfaceSprites, 0);
+    if (!menu->AllocateItems(kVehicleRows)) {
+      delete menu;
+      return nullptr;
+    }
+    for (int i = 0; i < kVehicleRows; ++i) menu->AddItem(new CMenuItem);
+    g_vehicleMenus[index] = menu;
+  }
+  return g_vehicleMenus[index];
+}
+
+void FreePlayerVehicleMenus() {
+  for (CScreenMenu*& menu : g_vehicleMenus) {
+    if (menu == nullptr) continue;
+    menu->FreeItems();
+    delete menu;
+    menu = nullptr;
+  }
+}
+
+void ShowVehiclePopup(CLocalPlayer* player, int on) {
+  if (player == nullptr) return;
+  player->VehiclePopup = on != 0 ? 1 : 0;
+  if (on == 0) return;
+  if (player->InventoryPopup != 0) ShowInventoryPopup(player, 0);
+  if (player->GiveTakePopup != 0) ShowGiveTakePopup(player, 0);
+  if (player->OrderPopup != 0) ShowOrderPopup(player, 0);
+  CScreenMenu* menu = PlayerVehicleMenu(player);
+  CHLOGrunt* soldier = player->Soldier;
+  CHLOVehicle* vehicle = soldier != nullptr ? soldier->vehicle : nullptr;
+  const int seats = vehicle != nullptr ? std::min(vehicle->CrewCount(), kVehicleRows) : 0;
+  if (menu == nullptr || seats <= 0) {
+    player->VehiclePopup = 0;
+    return;
+  }
+  const int index = PlayerIndex(player);
+  menu->Reset();
+  menu->SetLayout(MENU_VERTICAL, 1);
+  menu->SetItemSprites(-1, -1);
+  menu->SetState(MENU_STATE_ACTIVE);
+  menu->SetKeepActive(1);
+  menu->SetInputHandlers(Accept, InventoryUpPressed, InventoryDownPressed, nullptr, nullptr,
+                         static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(index),
+                         static_cast<std::uint32_t>(index), 0, 0);
+  const int rowWidth = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetWidth(kPopupRowCell) : 100;
+  const int rowHeight = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetHeight(kPopupRowCell) : 14;
+  menu->SetItemWidth(rowWidth);
+  menu->SetItemHeight(rowHeight);
+  menu->SoundBank = InterfaceSoundBank();
+  menu->MoveSound = kMenuMoveSound;
+  menu->Owner = player;
+  const int wide = std::max(ScreenWidth(), 800);
+  int height = static_cast<int>(static_cast<int>(wide * 250 / 800) * InterfaceScaleY());
+  if (g_ViewportConfig.SplitScreen != 0 && !g_ViewportConfig.HasFullHeightViewports()) height /= 2;
+  float x = 0.0f, y = 0.0f;
+  GetHudPosition(player->hudSlot, HUD_VEHICLE_POPUP, &x, &y);
+  menu->SetRect(static_cast<int>(x), static_cast<int>(y), rowWidth, height);
+  for (int i = 0; i < menu->Allocated; ++i) menu->Items[i]->Reset();
+  menu->Count = 0;
+  int selected = 0;
+  for (int seat = 0; seat < seats; ++seat) {
+    CMenuItem* item = menu->Items[menu->Count];
+    item->Set(static_cast<std::uint16_t>(kVehicleFirstCode + seat), kMenuNoText, 0, 0, static_cast<std::uint32_t>(seat),
+              DrawSeatRow, nullptr);
+    menu->OnItemAdded(item);
+    if (soldier->vehicleSeat == seat) selected = seat;
+  }
+  menu->SelectIndex(selected);
+  menu->ScrollToSelection();
+}
+
+void VehicleChoice(CLocalPlayer* player, std::uint16_t code) {
+  if (player == nullptr || code < kVehicleFirstCode || code >= kVehicleFirstCode + kVehicleRows) return;
+  CHLOGrunt* soldier = player->Soldier;
+  CHLOVehicle* vehicle = soldier != nullptr ? soldier->vehicle : nullptr;
+  const int seat = code - kVehicleFirstCode;
+  if (vehicle != nullptr && soldier->health > 0.0f && seat < vehicle->CrewCount() && seat != soldier->vehicleSeat &&
+      MPIsClient()) {
+    // A client's soldier is seated by the host.
+    SendSeatChangeToHost(soldier, vehicle, seat);
+  } else if (vehicle != nullptr && soldier->health > 0.0f && seat < vehicle->CrewCount() && seat != soldier->vehicleSeat) {
+    // Only a free seat: the one who sits there keeps it.
+    if (vehicle->GetSeat(seat) == nullptr &&
+        vehicle->SeatCrewMember(soldier, vehicle->RoleOfSeat(seat), seat) != 0 && player->camera != nullptr)
+      player->camera->SetTarget(vehicle);
+  }
+  ShowVehiclePopup(player, 0);
+}

@@ -1,0 +1,200 @@
+// The soldier's step on a network client in play: no soldier thinks; each
+// one's body is pulled towards the position the host last sent (snapped to
+// it from 200 units on, put on it within 5), its state machines run from
+// the received states, and it is kept on the ground.
+#include <cfloat>
+#include <cmath>
+
+#include "foundation/system/not_built_yet.h"
+#include "net/mp_layer.h"
+#include "units/base/unit_world.h"
+#include "units/soldier/grunt.h"
+#include "world/animation/anim_object.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/objects/chlo_manager.h"
+#include "world/routes/quad_tree.h"
+#include "world/space/world_queries.h"
+
+namespace {
+
+constexpr float kSnapDistance = 200.0f;
+constexpr float kForgetDistance = 500.0f;
+constexpr float kArrivedDistance = 5.0f;
+constexpr float kPullFactor = 4.5f;
+constexpr float kLeastPullDistance = 20.0f;
+constexpr float kRaiseOnSnap = 10.0f;
+constexpr float kProbeRadius = 30.000002f;
+constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
+constexpr int kCapabilityPlayer = 1;
+constexpr std::uint32_t kContactFlag = 0x2;
+
+bool Differs(const CVector3& a, const CVector3& b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
+
+// Every active unit of the world drops the soldier from its awareness.
+void ForgetSoldierEverywhere(CHLOGrunt* soldier) {
+  if (g_HLOManager == nullptr) return;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (int kind = 0; kind < g_HLOManager->Kinds(); ++kind)
+      for (CHLO* o = g_HLOManager->FirstActive(side, kind); o != nullptr; o = o->Next)
+        if (o != soldier && o->IsUnit()) static_cast<CUnit*>(o)->RemoveFromAwareness(soldier);
+}
+
+}  // namespace
+
+void CHLOGrunt::RemoteSoldierStep() {
+  if (IsDormant()) {
+    moveController.StampFrame();
+    return;
+  }
+  ClientMoveStep();
+  RemoteUpkeep();
+}
+
+void CHLOGrunt::ClientMoveStep() {
+  const float dt = UnitFrameTime();
+  // 1.
+  CVector3 position = GetPosition();
+  CVector3 rotation{};
+  GetRotation(rotation);
+  const CVector3 startRotation = rotation;
+  // 2. A soldier the host runs keeps the host's states.
+  const bool player = Can(kCapabilityPlayer) != 0;
+  statesFromHost = !player;
+  StepMovementState(&position, &rotation);
+  StepUpperBodyState();
+  statesFromHost = false;
+  PlayUpperBodyAnim();
+  UpdateMoveSpeed(MovementStateRowOf(movementState).SecondSpeed);
+  // 3.
+  moveController.SetSphereCount(1);
+  moveController.SetSphere(0, CVector3{0.0f, 55.0f, 0.0f}, 35.0f);
+  // 4.
+  CEnvInstance* root = Instance != nullptr ? Instance->GetRoot() : nullptr;
+  const CVector3 gap{referencePosition.x - position.x, referencePosition.y - position.y,
+                     referencePosition.z - position.z};
+  const float distance = std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z);
+  const float stepHeight = stance == STANCE_KNEEL || stance == STANCE_KNEEL_RUN ? 100.0f : 200.0f;
+  bool snapped = false, arrived = false;
+  CVector3 reached = position;
+  if (vehicle == nullptr && distance >= kSnapDistance && movementState != 57 && movementState != 63) {
+    // 5. Snap.
+    destination = referencePosition;
+    const CVector3 at{referencePosition.x, referencePosition.y + kRaiseOnSnap, referencePosition.z};
+    CHLO::PlaceAt(at, 0, 1, 0, 0);
+    moveController.Position = at;
+    CHLO::SetRotation(CVector3{0.0f, targetHeading, 0.0f});
+    if (player) NotBuiltYet("cameras: the viewport blend reset of a snapped player soldier");
+    if (distance >= kForgetDistance && player) {
+      ForgetTargets();
+      ForgetSoldierEverywhere(this);
+    }
+    snapped = true;
+    clientStepResult = 2;
+    clientPullSpeed = 0.0f;
+    reached = at;
+  } else if (distance <= kArrivedDistance) {
+    // 6. Arrived.
+    arrived = true;
+    clientStepResult = 1;
+    clientPullSpeed = 0.0f;
+  } else {
+    // 7. Pull.
+    const CVector3 direction{gap.x / distance, gap.y / distance, gap.z / distance};
+    const float speed = kPullFactor * std::fmax(distance, kLeastPullDistance);
+    clientStepResult = 0;
+    clientPullSpeed = speed;
+    moveController.State = 0;
+    if (movementAnimMode == 2) {
+      clientDriftFactor = 0.0f;
+      moveController.SecondDirection = CVector3{};
+    } else if (movementAnimMode == 0 || movementAnimMode == 1) {
+      CVector3 r{};
+      GetRotation(r);
+      const float a = (r.y + 90.0f) * kDegreesToRadians;
+      moveController.SecondDirection = CVector3{std::sin(a), 0.0f, std::cos(a)};
+      clientDriftFactor = (movementAnimMode == 0 ? -0.5f : 0.5f) * stepHeight;
+    }
+    if (GetMovementClass() != MCLASS_LYING && lookAtLimit < kProbeRadius)
+      NotBuiltYet("ground: the head-room blocker of a pulled soldier");
+    // The move: the least speed is the drift's size, its direction bent to
+    // the drift's side; never past the received position.
+    const CVector3& side = moveController.SecondDirection;
+    CVector3 v{direction.x * speed + side.x * clientDriftFactor, direction.y * speed,
+               direction.z * speed + side.z * clientDriftFactor};
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    const float moveSpeed = std::fmax(speed, std::fabs(clientDriftFactor));
+    float step = moveSpeed * dt;
+    if (step > distance) step = distance;
+    if (length > 0.0f) {
+      reached.x += v.x / length * step;
+      reached.y += v.y / length * step;
+      reached.z += v.z / length * step;
+    }
+    moveController.SetVelocity(CVector3{v.x / (length > 0 ? length : 1) * moveSpeed, 0.0f,
+                                        v.z / (length > 0 ? length : 1) * moveSpeed});
+    moveController.Position = reached;
+  }
+  // 8. The ground fit.
+  if (GetMovementClass() == MCLASS_LYING) {
+    if (FitBodyToGround() == 1) NotBuiltYet("ground: the marker instance in the collision list");
+    if (Differs(rotation, startRotation)) rotationChanged = 1;
+  } else {
+    bodyTilt[0] = bodyTilt[1] = 0.0f;
+  }
+  // 9.-11. The surface under the soldier and the ground re-test come with
+  // the controller's collision move.
+  if (!snapped) {
+    // 12.
+    if (player) NotBuiltYet("soldier player movement step (control's walk stands in)");
+    else NetworkDriveStep(&rotation);
+    UpdateCollisionShape();
+    CVector3 result = arrived ? referencePosition : reached;
+    if (moveController.GroundWord != 0) unitFlags |= kContactFlag;
+    else unitFlags &= ~kContactFlag;
+    // A rider's body hangs from its seat: the vehicle carries it.
+    if (vehicle != nullptr) {
+      result = CVector3{};
+      rotation = CVector3{};
+    }
+    if (Instance != nullptr && vehicle == nullptr) Instance->SetPosition(result, true);
+    moveController.Position = result;
+    CHLO::SetRotation(rotation);
+    SetGroundRoot(root);
+    InheritGroundLights();
+  }
+  // 13. The final rotation and the pose.
+  CVector3 applied{bodyTilt[0], rotation.y, bodyTilt[1]};
+  if (vehicle != nullptr) applied = CVector3{};
+  CHLO::SetRotation(applied);
+  if (CAnimObject* anim = GetAnimObject()) anim->EvaluatePose();
+  // 14. The view probe: the nearest wall facing the head, within 30 of it.
+  lookAtLimit = FLT_MAX;
+  viewProbe.lookAtLimit = FLT_MAX;
+  if (g_Environment != nullptr && Instance != nullptr) {
+    const bool collidable = (Instance->Flags & INSTF_NOT_COLLIDABLE) == 0;
+    Instance->SetCollidable(false, false);
+    CVector3 head = GetPosition();
+    head.y += 160.0f;
+    GetJointPoint(JOINT_HEAD, &head);
+    CSphere sphere;
+    sphere.Set(head, kProbeRadius);
+    PolygonQuery query;
+    query.Callback = &CHLOGrunt::ViewProbeCallback;
+    query.Context = &viewProbe;
+    g_Environment->ForEachPolygonInSphere(GroundRoot, sphere, &query);
+    lookAtLimit = viewProbe.lookAtLimit;
+    Instance->SetCollidable(collidable, false);
+  }
+  // 15.
+  DropToGround(0.0f);
+}
+
+void CHLOGrunt::RemoteUpkeep() {
+  GrowAwareness();
+  TurnTorsoAndHead();
+  UpdateWeaponHandling();
+  if (throwPending != 0) ReleaseGrenade();
+  quadLeaf = g_QuadTree != nullptr ? g_QuadTree->FindLeaf(GetPosition()) : nullptr;
+  ApplyPendingHealing();
+}

@@ -1,0 +1,368 @@
+// One machine of the two-machine run of the units level: the host or a
+// client of a network session on 127.0.0.1, both in the playing state with
+// the level loaded, stepping the world in fixed 33 ms frames.
+//
+//   units_net_peer host|client PORT FRAMES DUMP_FILE STREAMS_FOLDER ACK_FILE
+//
+// The host plays the level's fight (the squads patrol, and at fixed frames
+// a soldier fires, one is killed, items go from hand to hand and a crate is
+// destroyed) and, after each frame, tells the client how many units'
+// messages it has sent so far.  The client steps its frame n + 1 once it has
+// received everything of the host's frame n, and asks the host for a squad
+// call (the event to the host) at a fixed frame.  Every 15 frames each
+// writes the replicated state of the world into its dump file.  The client
+// keeps the first messages of each kind it receives in the streams folder
+// (the fuzz targets' seeds).  The client writes the last frame it stepped
+// into the acknowledgement file, and the host steps its frame n only once
+// the client has stepped its frame n: the two alternate, so the client has
+// received the host's frame n - 1 and nothing later when it steps frame n.
+// Exit status 0 when the run went through.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/files/file_locator.h"
+#include "foundation/system/registry_key.h"
+#include "foundation/time/timer.h"
+#include "net/bits/bit_stream.h"
+#include "net/messages/game_message.h"
+#include "net/mp/mp_game_hooks.h"
+#include "net/mp/multiplayer.h"
+#include "net/mp_layer.h"
+#include "net/session/net_session.h"
+#include "platform/dplay8/com.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/window.h"
+#include "shell/engine_life_cycle.h"
+#include "shell/game_device_callback.h"
+#include "shell/game_modules.h"
+#include "units/base/hlo_scheduler.h"
+#include "units/base/unit_network.h"
+#include "units/base/unit_world.h"
+#include "units/feature/feature.h"
+#include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/units_loader_fixture.h"
+#include "units/vehicle/vehicle.h"
+#include "world/engine.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+const GUID kPeerApplication = {0x554E4954, 0x534E, 0x4554, {0x50, 0x45, 0x45, 0x52, 0x31, 0x32, 0x33, 0x34}};
+
+// The client's own soldier (the session's slot 1 owns it at the host).
+constexpr int kClientSoldier = 100;
+
+// What the client has heard of the host's frames: the last frame marked and
+// the host's count of units' messages sent by then.
+int g_markedFrame = 0;
+std::uint32_t g_markedCount = 0;
+
+void OnText(const char* line) {
+  const char* f = std::strstr(line, "FRAME ");
+  if (f == nullptr) return;
+  int frame = 0;
+  unsigned count = 0;
+  if (std::sscanf(f, "FRAME %d %u", &frame, &count) == 2 && frame > g_markedFrame) {
+    g_markedFrame = frame;
+    g_markedCount = count;
+  }
+}
+
+int CountBox(HWND, const char* text, const char* caption, UINT, void*) {
+  std::fprintf(stderr, "box: %s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
+  return IDOK;
+}
+
+CHLOGrunt* SoldierById(int id) {
+  CHLO* o = g_HLOManager->GetObjectById(id);
+  if (o == nullptr) o = g_HLOManager->FindByIdSlow(id);
+  return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
+}
+
+// The replicated state of the world, one line an object.
+void Dump(std::ofstream& out, int frame) {
+  out << "F " << frame << "\n";
+  const CReplicationLists& lists = MPCurrent()->lists_;
+  for (int i = 0; i < lists.Count(1); ++i) {
+    auto* s = static_cast<CHLOGrunt*>(lists.ObjectAt(i, 1));
+    const CVector3 p = s->GetPosition();
+    CVector3 r{};
+    s->GetRotation(r);
+    char line[256];
+    // The last column: the soldier fired within the last second (a shot's
+    // upper-body request on a client lasts until the host's next refresh).
+    const std::uint32_t now = UnitGameTime();
+    const CInventoryItem* hand = s->itemInHand;
+    const int fired = (s->lastFiredTime != 0 && now - s->lastFiredTime < 1000) ||
+                              (hand != nullptr && hand->lastUseTime > 1 && now - hand->lastUseTime < 1000)
+                          ? 1
+                          : 0;
+    std::snprintf(line, sizeof line, "S %d %.2f %.2f %.2f %.1f %d %d %d %d %.2f %u %d\n", s->Id, p.x, p.y, p.z, r.y,
+                  s->movementState, s->movementAnimMode, s->upperBodyState, s->stance, s->health,
+                  s->killedFlag != 0 || s->health <= 0.0f ? 1u : 0u, fired);
+    out << line;
+  }
+  for (int i = 0; i < lists.Count(0); ++i) {
+    CHLOVehicle* v = AsVehicle(static_cast<CHLO*>(lists.ObjectAt(i, 0)));
+    if (v == nullptr) continue;
+    out << "V " << v->Id << " " << v->health << "\n";
+  }
+  for (int i = 0; i < lists.Count(2); ++i) {
+    CHLOFeature* f = AsFeature(static_cast<CHLO*>(lists.ObjectAt(i, 2)));
+    if (f == nullptr) continue;
+    out << "D " << f->Id << " " << (f->IsDestroyed() ? 1 : 0) << "\n";
+  }
+  out.flush();
+}
+
+// The host's scripted fight, by frame.
+void HostScript(int frame) {
+  if (frame == 1) LinkWaypointSquads();
+  CHLOGrunt* heavy = SoldierById(102);
+  CHLOGrunt* engineer = SoldierById(103);
+  CHLOGrunt* guard = SoldierById(124);
+  // Shots: the heavy soldier holds its trigger for a second.
+  if (heavy != nullptr && frame >= 60 && frame < 90) {
+    if (CWeapon* w = heavy->HandWeapon()) {
+      if (frame == 60) w->PullTrigger(heavy);
+      w->UpdateTrigger(heavy, true);
+      if (frame == 89) w->ReleaseTrigger();
+    }
+  }
+  // A kill: the guard at the south-east post.
+  if (guard != nullptr && frame == 150) guard->ApplyDamage(0.0f, 0, 1000, 0, heavy, nullptr);
+  // Items from hand to hand: the engineer drops what it holds (event 5),
+  // then takes it back through the pair message (picked up, D set).
+  if (engineer != nullptr && frame == 210) {
+    if (CInventoryItem* item = engineer->itemInHand) {
+      engineer->SendEventToClients(GE_DROP_ITEM, item, 0, 0);
+      engineer->DropItem(item, 0);
+    }
+  }
+  if (engineer != nullptr && frame == 300) {
+    const CReplicationLists& lists = MPCurrent()->lists_;
+    for (int list : {5, 6})
+      for (int i = 0; i < lists.Count(list); ++i) {
+        CInventoryItem* item = AsItem(static_cast<CHLO*>(lists.ObjectAt(i + (list == 6 ? lists.Count(5) : 0), list)));
+        if (item == nullptr || item->holder != nullptr) continue;
+        const CVector3 a = engineer->GetPosition(), b = item->GetPosition();
+        if ((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z) > 300.0f * 300.0f) continue;
+        engineer->SendPairFlags(item, 0, 1);
+        engineer->PickUpItem(item);
+        return;
+      }
+  }
+  // A crate destroyed.
+  if (frame == 360) {
+    if (CHLOFeature* crate = AsFeature(g_HLOManager->GetObjectById(702)))
+      crate->ApplyDamage(crate->GetHealth() + 1.0f, heavy, 0, 0);
+  }
+}
+
+// The client's requests of the host.
+void ClientScript(int frame) {
+  if (frame == 240)
+    if (CHLOGrunt* own = SoldierById(kClientSoldier)) own->SendEventToHost(GE_REGROUP_CALL, nullptr, 0, 0);
+}
+
+// Keeps the first messages of each kind this machine receives, as the
+// soldier messages' fuzz target reads its inputs: a byte of the type's place
+// (17, 20, 21, 22, 24), the receiving role (8: the host) and the sending slot
+// (bits 4-6), then the stream after the framing.
+std::string g_streams;
+bool g_host = false;
+std::map<std::uint32_t, int> g_kept;
+bool (*g_receiver)(std::uint32_t, int, NetMessageRecord*, CBitStream*) = nullptr;
+bool KeepAndReceive(std::uint32_t type, int slot, NetMessageRecord* record, CBitStream* stream) {
+  if (!g_streams.empty() && stream != nullptr && g_kept[type] < 4) {
+    CBitStream copy = *stream;
+    std::string bits;
+    std::uint32_t b = 0;
+    while (!copy.IsReadAtEnd() && copy.ReadBits(&b, 1)) bits.push_back(b ? '1' : '0');
+    std::vector<std::uint8_t> bytes((bits.size() + 7) / 8 + 1, 0);
+    const std::uint32_t places[] = {17, 20, 21, 22, 24};
+    int place = 0;
+    while (place < 5 && places[place] != type) ++place;
+    bytes[0] = static_cast<std::uint8_t>((place < 5 ? place : 7) | (g_host ? 8 : 0) | ((slot & 7) << 4));
+    for (std::size_t i = 0; i < bits.size(); ++i)
+      if (bits[i] == '1') bytes[1 + i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+    std::ofstream f(g_streams + "/type" + std::to_string(type) + "_" + std::to_string(g_kept[type]++),
+                    std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  return g_receiver(type, slot, record, stream);
+}
+
+bool WaitFor(CMultiplayer* layer, const std::function<bool()>& done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    layer->Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 7) {
+    std::fprintf(stderr, "usage: units_net_peer host|client PORT FRAMES DUMP_FILE STREAMS_FOLDER ACK_FILE\n");
+    return 2;
+  }
+  const std::string ackFile = argv[6];
+  const bool host = std::strcmp(argv[1], "host") == 0;
+  g_host = host;
+  const auto port = static_cast<DWORD>(std::atoi(argv[2]));
+  const int frames = std::atoi(argv[3]);
+  std::ofstream dump(argv[4]);
+  g_streams = argv[5];
+  std::filesystem::create_directories(g_streams);
+
+  // The engine on the offscreen device and the level.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / (std::string("units_net_peer_") + argv[1] + "_" + argv[2]);
+  std::filesystem::create_directories(folder);
+  SetRegistryFolder(folder.c_str());
+  SetWorkDirectory();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); };
+  wc.lpszClassName = "UnitsNetPeer";
+  RegisterClassA(&wc);
+  HWND window = CreateWindowExA(0, "UnitsNetPeer", "peer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240, nullptr,
+                                nullptr, nullptr, nullptr);
+  if (window == nullptr || !EngineInitialise(nullptr, window, GameDeviceCallback, 1) || !StartGameModules()) {
+    std::fprintf(stderr, "the engine did not start\n");
+    return 3;
+  }
+  UnitsLevelLoad load;
+  std::string error;
+  if (!LoadUnitsLevel(&load, CountBox, nullptr, &error)) {
+    std::fprintf(stderr, "units level: %s\n", error.c_str());
+    return 4;
+  }
+  for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(33);
+  EngineRunClocks(1);
+
+  // The session on 127.0.0.1.
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  InstallUnitNetworkHooks();
+  MPGameHooks& hooks = MPHooks();
+  g_receiver = hooks.unitMessage;
+  hooks.unitMessage = KeepAndReceive;
+  hooks.showMessage = OnText;
+  hooks.bindLocalSoldier = [] {};
+  hooks.worldRunning = [] { return true; };
+  hooks.soldierExists = [](int slot) { return slot == 1; };
+  hooks.soldierId = [](int slot) { return slot == 1 ? kClientSoldier : -1; };
+  CMultiplayer* layer = MPCurrent();
+  layer->role_ = host ? 1 : 0;
+  // Everything undone, whatever was reached, before the program ends.
+  auto finish = [&](int code, const char* why) {
+    if (why != nullptr) std::fprintf(stderr, "%s: %s\n", argv[1], why);
+    layer->Stop();
+    CoUninitialize();
+    UnloadUnitsLevel();
+    StopGameModules();
+    EngineShutdown();
+    DestroyWindow(window);
+    SetRegistryFolder(nullptr);
+    std::filesystem::remove_all(folder);
+    return code;
+  };
+  if (layer->Start(&kPeerApplication, port) != 0) return finish(5, "the session layer did not start");
+  if (host) {
+    CRegistryKey key;
+    key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey);
+    key.SetString("HostPort", std::to_string(port).c_str());
+    if (layer->StartSession(0) != 0) return finish(6, "the session was not hosted");
+    if (!WaitFor(layer, [&] { return layer->session_->GetServer()->GetPlayerCount() >= 2; }, 30000))
+      return finish(7, "no client joined");
+  } else {
+    const std::string text = "127.0.0.1:" + std::to_string(port);
+    bool found = false;
+    for (int attempt = 0; attempt < 15 && !found; ++attempt) {
+      layer->EnumHosts(text.c_str(), 8);
+      found = WaitFor(layer, [&] { return !layer->hostList_.empty(); }, 2000);
+      if (!found) layer->StopEnumHosts();
+    }
+    if (!found) return finish(8, "no host found");
+    layer->StopEnumHosts();
+    if (layer->StartSession(0) != 0) return finish(9, "the host refused the connection");
+    if (!WaitFor(layer, [&] { return layer->IsClient(); }, 10000)) return finish(10, "not connected");
+  }
+  // Both in play with the level's objects numbered alike.
+  layer->state_ = MPS_PLAYING;
+  layer->SetRequestedState(MPS_PLAYING);
+  layer->levelReady_ = true;
+  layer->networkGame_ = true;
+  layer->lists_.Clear();
+  BuildUnitReplicationLists(layer->lists_);
+  std::fprintf(stderr, "%s: in play, %d soldiers, %d features\n", argv[1], layer->lists_.Count(1),
+               layer->lists_.Count(2));
+
+  int lost = 0;
+  if (host) {
+    for (int frame = 1; frame <= frames; ++frame) {
+      const bool near = WaitFor(layer, [&] {
+        std::ifstream in(ackFile);
+        int acked = 0;
+        return (in >> acked) && acked >= frame;
+      }, 30000);
+      if (!near) return finish(12, "the client stopped following");
+      layer->Update();
+      HostScript(frame);
+      EngineFrameStep();
+      // The dump shows the world after the soldiers' updates (the
+      // scheduler's thinking after them goes out with the next frame); the
+      // frame before a dump's frame is dumped as well (a change made after a
+      // soldier's own update, by another's, leaves with the next frame).
+      if (frame % 15 == 0 || frame % 15 == 14) Dump(dump, frame);
+      if (g_HLOScheduler != nullptr) g_HLOScheduler->Update();
+      CGameMessage marker(GSK_TEXT);
+      marker.slot = 0;
+      const std::string text = "FRAME " + std::to_string(frame) + " " + std::to_string(UnitMessagesSent());
+      marker.SetText(text.c_str());
+      layer->SendMessage(marker, 0, 1, 0, 0);
+      layer->session_->FlushSend();
+    }
+    // The host stays until the client has stepped its last frame and left.
+    if (!WaitFor(layer, [&] { return layer->session_->GetServer()->GetPlayerCount() < 2; }, 300000))
+      std::fprintf(stderr, "the client did not leave\n");
+  } else {
+    for (int frame = 1; frame <= frames + 1; ++frame) {
+      if (frame >= 2 && !WaitFor(layer, [frame] {
+            return g_markedFrame >= frame - 1 && UnitMessagesReceived() >= g_markedCount;
+          }, 5000)) {
+        ++lost;
+        std::fprintf(stderr, "frame %d: the host's frame %d not all received (%u of %u)\n", frame, frame - 1,
+                     UnitMessagesReceived(), g_markedCount);
+        if (!layer->IsClient() || lost >= 3) return finish(11, "the host's frames stopped coming");
+      }
+      ClientScript(frame);
+      EngineFrameStep();
+      if (g_HLOScheduler != nullptr) g_HLOScheduler->Update();
+      layer->session_->FlushSend();
+      if ((frame - 1) % 15 == 0 && frame > 1) Dump(dump, frame);
+      {
+        std::ofstream ack(ackFile + ".part");
+        ack << frame << "\n";
+      }
+      std::filesystem::rename(ackFile + ".part", ackFile);
+    }
+  }
+  dump << "END " << lost << " sent " << UnitMessagesSent() << " received " << UnitMessagesReceived() << "\n";
+  dump.close();
+  return finish(lost == 0 ? 0 : 11, lost == 0 ? nullptr : "frames of the host were not all received");
+}

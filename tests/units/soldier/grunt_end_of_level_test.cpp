@@ -1,0 +1,103 @@
+// What a squad soldier has to tell at the end of a won mission (against the
+// squad's start) and the soldier record the mission review reads.
+#include <gtest/gtest.h>
+
+#include "menus/records/review_soldier.h"
+#include "shell/endlevel/end_of_level.h"
+#include "shell/stats/stats_tables.h"
+#include "units/soldier/grunt.h"
+#include "units/soldier/grunt_end_of_level.h"
+#include "units/soldier/squad_snapshot.h"
+#include "units/units_test_world.h"
+
+namespace {
+
+class GruntEndOfLevelTest : public UnitsTestWorld {
+ protected:
+  void SetUp() override {
+    UnitsTestWorld::SetUp();
+    ASSERT_TRUE(LoadStats());
+    ASSERT_TRUE(LoadRules());
+    s_ = MakeSoldier("SquadRifleman", 0);
+    ASSERT_NE(s_, nullptr);
+    s_->Id = 41;  // this world files soldiers without ids
+  }
+  void TearDown() override {
+    ClearSquadStartSnapshot();
+    SetReviewSoldierAccess(nullptr);
+    UnitsTestWorld::TearDown();
+  }
+  void Snapshot() {
+    CHLOGrunt* squad[kSquadSnapshotSlots] = {s_, nullptr, nullptr, nullptr};
+    TakeSquadStartSnapshot(squad);
+  }
+  CHLOGrunt* s_ = nullptr;
+};
+
+TEST_F(GruntEndOfLevelTest, TheResultsTellThePromotionTheNewSkillTheHighestNewMedalAndTheRisenSkills) {
+  s_->rank = 2;
+  s_->medals[0] = 0x1;
+  s_->SetSkillLevel(1, 2);
+  Snapshot();
+  s_->rank = 3;
+  s_->medals[0] |= 0x4 | 0x10;
+  s_->SetSkillLevel(1, 3);  // rose
+  s_->SetSkillLevel(3, 1);  // new this mission
+  s_->SetSkillLevel(5, 1);  // new too: only the first new one is "the" new skill
+  EndOfLevelSoldierRecord r;
+  DescribeSoldierResults(s_, &r);
+  EXPECT_TRUE(r.Promoted);
+  EXPECT_EQ(r.Rank, 3);
+  EXPECT_EQ(r.Medal, 0x10u) << "the highest medal won in this mission";
+  EXPECT_EQ(r.NewSkill, 3);
+  for (int i = 0; i < kSoldierSkills; ++i) EXPECT_EQ(r.Improved[i], i == 1 || i == 5) << "skill " << i;
+  EXPECT_STREQ(r.Name, s_->GetName());
+}
+
+TEST_F(GruntEndOfLevelTest, ASoldierOutsideTheSquadsStartHasNothingToTell) {
+  s_->rank = 4;
+  s_->medals[0] = 0x7F;
+  s_->SetSkillLevel(2, 4);
+  EndOfLevelSoldierRecord r;
+  r.Promoted = true;
+  r.NewSkill = 7;
+  DescribeSoldierResults(s_, &r);
+  EXPECT_FALSE(r.Promoted);
+  EXPECT_EQ(r.Rank, 4);
+  EXPECT_EQ(r.Medal, 0u);
+  EXPECT_EQ(r.NewSkill, -1);
+  for (bool improved : r.Improved) EXPECT_FALSE(improved);
+}
+
+TEST_F(GruntEndOfLevelTest, TheReviewReadsTheSoldiersOwnRecord) {
+  InstallGruntEndOfLevelOps();
+  CReviewSoldierAccess& review = ReviewSoldiers();
+  for (int i = 0; i < 8; ++i) s_->combatCounters[i] = 10u + static_cast<std::uint32_t>(i);
+  s_->rank = 12;
+  s_->medals[0] = 0x81;  // a bit past the seven medals is not one
+  s_->SetSkillLevel(1, 1);
+  Snapshot();
+  EXPECT_EQ(review.GetClassNumber(s_), 0) << "rank 12 is none";
+  s_->rank = 5;
+  s_->SetSkillLevel(1, 3);
+  const SoldierCounters c = review.GetCounters(s_);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(c.counters[i], 10u + static_cast<std::uint32_t>(i));
+  EXPECT_EQ(review.GetClassNumber(s_), 5);
+  EXPECT_FALSE(review.WasPromoted(s_)) << "no rank at the start: no promotion";
+  EXPECT_EQ(review.GetMedals(s_), 0x1u);
+  EXPECT_EQ(review.GetSkillWord(s_), s_->skillMask);
+  EXPECT_EQ(review.GetSkillLevelByMask(s_, 0x2), 3);
+  EXPECT_TRUE(review.HasGainedSkillLevel(s_, 0x2));
+  EXPECT_FALSE(review.HasGainedSkillLevel(s_, 0x3)) << "not one skill";
+  s_->experienceValue = 1234;
+  EXPECT_FLOAT_EQ(review.GetExperience(s_), 1234.0f);
+  const char* first = nullptr;
+  const char* second = nullptr;
+  review.GetNames(s_, &first, &second);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const std::string both = std::string(first) + (first[0] && second[0] ? " " : "") + second;
+  EXPECT_EQ(both, s_->GetName()) << "first and second name make the display name";
+}
+
+}  // namespace

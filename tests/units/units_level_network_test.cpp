@@ -1,0 +1,493 @@
+// The soldiers of the units level in a network game, one machine at a time
+// (the role is a test role; messages go through the units' message queue
+// and come back through the units' receiver): what the host's sender sends
+// and when, what a client takes from a state, the events' effects on host
+// and client, and the client's pull towards the received position.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "foundation/time/timer.h"
+#include "net/bits/bit_stream.h"
+#include "net/mp/mp_game_hooks.h"
+#include "net/mp_layer.h"
+#include "sound/sound_manager.h"
+#include "units/base/unit_network.h"
+#include "units/base/unit_world.h"
+#include "units/corpse/corpse_manager.h"
+#include "units/items/inventory_item.h"
+#include "units/soldier/grunt.h"
+#include "units/soldier/grunt_frame_links.h"
+#include "units/soldier/grunt_messages.h"
+#include "units/units_level_fixture.h"
+#include "world/animation/anim_object.h"
+#include "world/engine.h"
+#include "world/environment/env_instance.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+// A message taken from the queue: its type and a stream after the framing.
+struct Sent {
+  std::uint32_t type = 0;
+  CBitStream stream;
+};
+
+class UnitsLevelNetworkTest : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelTest::SetUp();
+    savedSound_ = g_SoundManager;
+    g_SoundManager = &sound_;
+    sound_.SetPlayLog(true);
+    InstallUnitNetworkHooks();
+    SetUnitMessageQueue(&sent_);
+    MPSetTestRole(1);
+    MPLevelStart();
+    SetClocks(60000);
+  }
+  void TearDown() override {
+    SetUnitMessageQueue(nullptr);
+    MPSetTestRole(0);
+    MPResetHooks();
+    g_LocalPlayers.RemoveAll();
+    for (CHLOGrunt* s : Soldiers()) s->player = nullptr;
+    g_SoundManager = savedSound_;
+    UnitsLevelTest::TearDown();
+  }
+  // Both clocks at `ms`, frames of 1/30 s.
+  static void SetClocks(std::uint32_t ms) {
+    for (CTimer* clock : {g_GameClock, g_RealClock}) {
+      CTimer::State state;
+      clock->SaveState(&state);
+      state.gameTime = ms;
+      state.running = 1;
+      state.frameTime = 1.0f / 30.0f;
+      state.frameTimeMs = 33;
+      clock->RestoreState(state);
+    }
+  }
+  CHLOGrunt* Soldier(int id) {
+    for (CHLOGrunt* s : Soldiers())
+      if (s->Id == id) return s;
+    return nullptr;
+  }
+  CInventoryItem* Item(int id) { return AsItem(g_HLOManager->GetObjectById(id)); }
+  static void Put(CHLO* o, const CVector3& at) { o->Instance->SetPosition(at, false); }
+  // The messages queued since the last call.
+  std::vector<Sent> Take() {
+    std::vector<Sent> out;
+    for (const UnitSentMessage& m : sent_) {
+      Sent s;
+      s.stream.Begin(CBitStream::MODE_WRITE);
+      s.stream.ImportBytes(m.bytes.data(), m.bytes.size(), m.bits);
+      s.stream.End();
+      s.stream.Begin(CBitStream::MODE_READ);
+      std::uint32_t flag = 0;
+      s.stream.ReadBits(&flag, 1);
+      s.stream.ReadBits(&s.type, 5);
+      out.push_back(std::move(s));
+    }
+    sent_.clear();
+    return out;
+  }
+  // Hands every queued message to the receiver as from `slot`.
+  void Deliver(int slot) {
+    std::vector<UnitSentMessage> batch;
+    batch.swap(sent_);
+    for (const UnitSentMessage& m : batch) DispatchUnitMessage(m.bytes.data(), m.bytes.size(), m.bits, slot);
+  }
+  // One state message of the soldier's index, written and received.
+  bool Receive(GruntStateMsg& m) {
+    std::vector<UnitSentMessage> q;
+    SetUnitMessageQueue(&q);
+    const bool sent = SendUnitMessage(m);
+    SetUnitMessageQueue(&sent_);
+    return sent && DispatchUnitMessage(q[0].bytes.data(), q[0].bytes.size(), q[0].bits);
+  }
+  bool Receive(GruntEventMsg& m, int slot = 0) {
+    std::vector<UnitSentMessage> q;
+    SetUnitMessageQueue(&q);
+    const bool sent = SendUnitMessage(m);
+    SetUnitMessageQueue(&sent_);
+    return sent && DispatchUnitMessage(q[0].bytes.data(), q[0].bytes.size(), q[0].bits, slot);
+  }
+  static std::uint32_t FlagsOf(Sent& s) {
+    GruntStateMsg m;
+    EXPECT_TRUE(m.Read(s.stream));
+    return m.flags;
+  }
+  std::vector<UnitSentMessage> sent_;
+  CSoundManager sound_;
+  CSoundManager* savedSound_ = nullptr;
+};
+
+TEST_F(UnitsLevelNetworkTest, TheHostSendsChangesAndEveryFieldOnlyAtTheRefreshEvery500Ms) {
+  CHLOGrunt* s = Soldier(102);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(MPGetObjectIndex(s, kSoldierReplicationList), 2);
+  ASSERT_TRUE(s->SendState(0));
+  std::vector<Sent> first = Take();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].type, static_cast<std::uint32_t>(GMT_GRUNT_STATE));
+  EXPECT_EQ(FlagsOf(first[0]), static_cast<std::uint32_t>(GSF_ALL)) << "the first send is a full refresh";
+  // Nothing changed: nothing goes, up to 499 ms later.
+  for (std::uint32_t t : {60000u, 60033u, 60499u}) {
+    SetClocks(t);
+    EXPECT_FALSE(s->SendState(0)) << t;
+  }
+  EXPECT_TRUE(Take().empty());
+  // A change sends only what changed.
+  s->health -= 10.0f;
+  ASSERT_TRUE(s->SendState(0));
+  std::vector<Sent> change = Take();
+  ASSERT_EQ(change.size(), 1u);
+  EXPECT_EQ(FlagsOf(change[0]), static_cast<std::uint32_t>(GSF_HEALTH));
+  // The killed boolean alone waits for the refresh, which carries everything.
+  EXPECT_FALSE(s->SendState(1));
+  SetClocks(60500);
+  ASSERT_TRUE(s->SendState(1));
+  std::vector<Sent> refresh = Take();
+  ASSERT_EQ(refresh.size(), 1u);
+  GruntStateMsg m;
+  ASSERT_TRUE(m.Read(refresh[0].stream));
+  EXPECT_EQ(m.flags, static_cast<std::uint32_t>(GSF_ALL));
+  EXPECT_EQ(m.killed, 1u);
+  EXPECT_EQ(m.index, 2u);
+  // A soldier riding a vehicle sends nothing, even when due; outside a
+  // network game nothing is sent either.
+  SetClocks(61500);
+  s->vehicle = reinterpret_cast<CHLOVehicle*>(s);
+  EXPECT_FALSE(s->SendState(0));
+  s->vehicle = nullptr;
+  MPSetTestRole(0);
+  EXPECT_FALSE(s->SendState(0));
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(UnitsLevelNetworkTest, AClientTakesTheStateButKeepsItsOwnSoldiersStanceAndHandsAndUsesTheReserve) {
+  MPSetTestRole(2);
+  CHLOGrunt* remote = Soldier(101);
+  CHLOGrunt* own = Soldier(100);
+  ASSERT_NE(remote, nullptr);
+  ASSERT_NE(own, nullptr);
+  g_LocalPlayers.Add();
+  own->player = g_LocalPlayers.Get(0);
+  ASSERT_NE(own->Can(1), 0);
+  const float most = remote->GetMaxHealth();
+  ASSERT_GT(most, 60.0f);
+  ASSERT_LE(most, 1023.0f);
+  struct Case {
+    CHLOGrunt* soldier;
+    bool takesStance;
+  };
+  for (const Case& c : {Case{remote, true}, Case{own, false}}) {
+    const int stanceBefore = c.soldier->stance;
+    const int upperBefore = c.soldier->upperBodyState;
+    GruntStateMsg m;
+    m.index = static_cast<std::uint32_t>(MPGetObjectIndex(c.soldier, kSoldierReplicationList));
+    m.flags = GSF_STANCE | GSF_UPPER_BODY_STATE | GSF_POSITION | GSF_HEADING;
+    m.stance = STANCE_KNEEL;
+    m.upperBodyState = 2;
+    m.position[0] = 123.0f;
+    m.position[2] = -456.0f;
+    m.heading = 45.5f;
+    ASSERT_NE(stanceBefore, STANCE_KNEEL);
+    ASSERT_TRUE(Receive(m));
+    EXPECT_EQ(c.soldier->stance, c.takesStance ? STANCE_KNEEL : stanceBefore);
+    if (!c.takesStance) {
+      EXPECT_EQ(c.soldier->upperBodyState, upperBefore);
+    }
+    EXPECT_EQ(c.soldier->referencePosition.x, 123.0f) << "the position is taken for either";
+    EXPECT_EQ(c.soldier->referencePosition.z, -456.0f);
+    EXPECT_FLOAT_EQ(c.soldier->targetHeading, 45.5f);
+  }
+  // The damage reserve takes a loss first and is cleared at full health.
+  remote->health = 60.0f;
+  remote->damageReserve = 30.0f;
+  struct HealthCase {
+    float received, health, reserve;
+  };
+  const HealthCase rows[] = {{40.0f, 60.0f, 10.0f}, {30.0f, 40.0f, 0.0f}, {20.0f, 20.0f, 0.0f}};
+  for (const HealthCase& r : rows) {
+    GruntStateMsg m;
+    m.index = 1;
+    m.flags = GSF_HEALTH;
+    m.health = r.received;
+    ASSERT_TRUE(Receive(m));
+    EXPECT_FLOAT_EQ(remote->health, r.health) << r.received;
+    EXPECT_FLOAT_EQ(remote->damageReserve, r.reserve) << r.received;
+  }
+  remote->damageReserve = 5.0f;
+  GruntStateMsg full;
+  full.index = 1;
+  full.flags = GSF_HEALTH;
+  full.health = 1023.0f;
+  ASSERT_TRUE(Receive(full));
+  EXPECT_FLOAT_EQ(remote->health, most) << "capped at the type's maximum";
+  EXPECT_EQ(remote->damageReserve, 0.0f) << "cleared once back at the maximum";
+}
+
+TEST_F(UnitsLevelNetworkTest, BadStatesAndUnknownIndexesChangeNothingAndASecondKillBurstsNoSecondBody) {
+  MPSetTestRole(2);
+  CHLOGrunt* s = Soldier(123);
+  ASSERT_NE(s, nullptr);
+  const int index = MPGetObjectIndex(s, kSoldierReplicationList);
+  const int movement = s->movementState, stance = s->stance;
+  // A state past the table, stances 4, 6 and 7, an upper-body state past its table.
+  for (std::uint32_t badStance : {4u, 6u, 7u}) {
+    GruntStateMsg m;
+    m.index = static_cast<std::uint32_t>(index);
+    m.flags = GSF_MOVEMENT_STATE | GSF_STANCE | GSF_UPPER_BODY_STATE;
+    m.movementState = 200;
+    m.stance = badStance;
+    m.upperBodyState = 99;
+    ASSERT_TRUE(Receive(m));
+    EXPECT_EQ(s->movementState, movement);
+    EXPECT_EQ(s->stance, stance);
+    EXPECT_LT(s->upperBodyState, static_cast<int>(UPPER_BODY_STATE_COUNT));
+  }
+  // Index 15 names no soldier of this level: read and ignored.
+  const std::vector<CHLOGrunt*> all = Soldiers();
+  ASSERT_LT(all.size(), 16u);
+  std::vector<float> healths;
+  for (CHLOGrunt* g : all) healths.push_back(g->health);
+  GruntStateMsg unknown;
+  unknown.index = 15;
+  unknown.flags = GSF_HEALTH;
+  unknown.health = 1.0f;
+  unknown.killed = 1;
+  EXPECT_TRUE(Receive(unknown));
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->health, healths[i]);
+  // The killed boolean on every refresh: the body bursts once.
+  ASSERT_NE(g_CorpseManager, nullptr);
+  const std::size_t poolsBefore = g_CorpseManager->BloodPools().size();
+  GruntStateMsg killed;
+  killed.index = static_cast<std::uint32_t>(index);
+  killed.flags = GSF_HEALTH;
+  killed.health = 0.0f;
+  killed.killed = 1;
+  ASSERT_TRUE(Receive(killed));
+  EXPECT_LE(s->health, 0.0f);
+  EXPECT_EQ(s->killedFlag, 1u);
+  const std::size_t poolsAfterKill = g_CorpseManager->BloodPools().size();
+  EXPECT_EQ(poolsAfterKill, poolsBefore + 1) << "the burst leaves its pool";
+  for (int refresh = 0; refresh < 3; ++refresh) ASSERT_TRUE(Receive(killed));
+  EXPECT_EQ(g_CorpseManager->BloodPools().size(), poolsAfterKill) << "no second burst";
+}
+
+TEST_F(UnitsLevelNetworkTest, EachEventCodeHasItsEffectOnTheHostAndOnAClient) {
+  // The prisoner carries no weapon: what it is handed is the item named.
+  CHLOGrunt* s = Soldier(110);
+  CInventoryItem* rifle = Item(200);
+  CInventoryItem* pistol = Item(201);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(rifle, nullptr);
+  ASSERT_NE(pistol, nullptr);
+  const int sender = MPGetObjectIndex(s, kSoldierReplicationList);
+  const int rifleIndex = MPGetObjectIndex(rifle, rifle->Kind == HLO_WEAPON ? 6 : 5);
+  ASSERT_GE(rifleIndex, 0);
+  // The session's slot 1 owns soldier 100.
+  MPHooks().soldierExists = [](int slot) { return slot == 1; };
+  MPHooks().soldierId = [](int slot) { return slot == 1 ? 110 : -1; };
+  auto request = [&](std::uint32_t code, std::int32_t object, std::uint32_t v0, std::uint32_t v1, int slot) {
+    GruntEventToHostMsg m;
+    m.f.sender = static_cast<std::uint32_t>(sender);
+    m.f.code = code;
+    m.f.objects[0] = object;
+    m.f.values[0] = v0;
+    m.f.values[1] = v1;
+    return Receive(m, slot);
+  };
+  // --- At the host.  F22: the rifle lies far away: the request is refused.
+  Put(s, CVector3{-300.0f, 0.0f, -1000.0f});
+  ASSERT_TRUE(request(GE_ITEM_IN_HAND, rifleIndex, 1, 0, 1));
+  EXPECT_EQ(rifle->holder, nullptr);
+  EXPECT_TRUE(Take().empty());
+  // Events for a soldier the slot does not own, and codes outside 1..20.
+  Put(s, rifle->GetPosition());
+  ASSERT_TRUE(request(GE_ITEM_IN_HAND, rifleIndex, 1, 0, 2));
+  ASSERT_TRUE(request(0, rifleIndex, 0, 0, 1));
+  ASSERT_TRUE(request(21, rifleIndex, 0, 0, 1));
+  EXPECT_EQ(rifle->holder, nullptr);
+  EXPECT_TRUE(Take().empty());
+  // Within reach and free: taken into the hand, and the clients told (code 1).
+  ASSERT_TRUE(request(GE_ITEM_IN_HAND, rifleIndex, 1, 0, 1));
+  EXPECT_EQ(rifle->holder, s);
+  EXPECT_EQ(s->itemInHand, rifle);
+  std::vector<Sent> told = Take();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told[0].type, static_cast<std::uint32_t>(GMT_GRUNT_EVENT));
+  GruntEventMsg first(false);
+  ASSERT_TRUE(first.Read(told[0].stream));
+  EXPECT_EQ(first.f.code, static_cast<std::uint32_t>(GE_FIRE_ITEM));
+  EXPECT_EQ(first.f.objects[0], rifleIndex);
+  // The relays: what the host sends on, by code.
+  struct Relay {
+    std::uint32_t code;
+    std::uint32_t relayed;  // 0: nothing goes to the clients
+  };
+  const Relay relays[] = {{GE_FIRE_ITEM, GE_ITEM_IN_HAND}, {GE_DROP_ITEM, GE_DROP_ITEM},
+                          {GE_PICK_UP_ITEM, GE_PICK_UP_ITEM}, {GE_EXIT_VEHICLE, GE_EXIT_VEHICLE},
+                          {GE_CLIMB_LADDER, GE_CLIMB_LADDER}, {GE_REGROUP_CALL, GE_REGROUP_CALL},
+                          {GE_HOLD_CALL, GE_HOLD_CALL}, {GE_ENTER_VEHICLE, 0}, {GE_EXPLODE, 0}};
+  for (const Relay& r : relays) {
+    ASSERT_TRUE(request(r.code, rifleIndex, 7, 3, 1));
+    std::vector<Sent> out = Take();
+    if (r.relayed == 0) {
+      EXPECT_TRUE(out.empty()) << "code " << r.code;
+      continue;
+    }
+    ASSERT_EQ(out.size(), 1u) << "code " << r.code;
+    GruntEventMsg e(false);
+    ASSERT_TRUE(e.Read(out[0].stream));
+    EXPECT_EQ(e.f.code, r.relayed);
+    EXPECT_EQ(e.f.sender, static_cast<std::uint32_t>(sender));
+    if (r.code == GE_CLIMB_LADDER) {
+      EXPECT_EQ(e.f.values[0], 7u);
+      EXPECT_EQ(e.f.values[1], 3u);
+    }
+  }
+  // --- At a client.  The host says the pistol is in soldier 101's hand,
+  // then that it dropped it, then that soldier 100 picked it up.
+  MPSetTestRole(2);
+  CHLOGrunt* other = Soldier(103);
+  const int otherIndex = MPGetObjectIndex(other, kSoldierReplicationList);
+  const int pistolIndex = MPGetObjectIndex(pistol, pistol->Kind == HLO_WEAPON ? 6 : 5);
+  auto word = [&](int who, std::uint32_t code, std::int32_t object) {
+    GruntEventMsg m(false);
+    m.f.sender = static_cast<std::uint32_t>(who);
+    m.f.code = code;
+    m.f.objects[0] = object;
+    return Receive(m);
+  };
+  ASSERT_TRUE(word(otherIndex, GE_ITEM_IN_HAND, pistolIndex));
+  EXPECT_EQ(pistol->holder, other);
+  EXPECT_EQ(other->itemInHand, pistol);
+  ASSERT_TRUE(word(otherIndex, GE_DROP_ITEM, pistolIndex));
+  EXPECT_EQ(pistol->holder, nullptr);
+  Put(s, pistol->GetPosition());
+  ASSERT_TRUE(word(sender, GE_PICK_UP_ITEM, pistolIndex));
+  EXPECT_EQ(pistol->holder, s);
+  // Unknown objects and codes do nothing at a client.
+  ASSERT_TRUE(word(otherIndex, GE_ITEM_IN_HAND, 4000));
+  ASSERT_TRUE(word(otherIndex, 99, pistolIndex));
+  EXPECT_EQ(pistol->holder, s);
+  // The host's word is not taken by the host itself.
+  MPSetTestRole(1);
+  ASSERT_TRUE(word(otherIndex, GE_DROP_ITEM, pistolIndex));
+  EXPECT_EQ(pistol->holder, s);
+}
+
+class ClientStepTest : public UnitsLevelNetworkTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelNetworkTest::SetUp();
+    MPSetTestRole(2);
+    soldier_ = Soldier(120);
+    ASSERT_NE(soldier_, nullptr);
+    start_ = soldier_->GetPosition();
+    soldier_->movementAnimMode = 2;
+  }
+  // The received position `distance` away along +x, and one move step.
+  void StepAt(float dx, float dz = 0.0f) {
+    soldier_->referencePosition = CVector3{start_.x + dx, start_.y, start_.z + dz};
+    soldier_->ClientMoveStep();
+  }
+  CHLOGrunt* soldier_ = nullptr;
+  CVector3 start_{};
+};
+
+TEST_F(ClientStepTest, PulledAtFourAndAHalfTimesTheDistanceArrivedWithinFiveAndSnappedFromTwoHundred) {
+  struct Case {
+    float distance;
+    int state;         // movement state (0: leave as is)
+    int result;        // 0 pulled, 1 arrived, 2 snapped
+    float speed;       // the pull's speed
+  };
+  const Case cases[] = {
+      {4.0f, 0, 1, 0.0f},     {5.0f, 0, 1, 0.0f},     {10.0f, 0, 0, 90.0f},   {100.0f, 0, 0, 450.0f},
+      {199.0f, 0, 0, 895.5f}, {200.0f, 0, 2, 0.0f},   {200.0f, 57, 0, 900.0f}, {200.0f, 63, 0, 900.0f},
+      {5.01f, 0, 0, 90.0f},
+  };
+  for (const Case& c : cases) {
+    Put(soldier_, start_);
+    if (c.state != 0) soldier_->movementState = c.state;
+    StepAt(c.distance);
+    EXPECT_EQ(soldier_->clientStepResult, c.result) << c.distance << " state " << c.state;
+    EXPECT_NEAR(soldier_->clientPullSpeed, c.speed, 0.01f) << c.distance;
+    const CVector3 at = soldier_->GetPosition();
+    if (c.result != 0) {
+      EXPECT_FLOAT_EQ(at.x, start_.x + c.distance) << "placed exactly on the received position";
+      EXPECT_FLOAT_EQ(at.z, start_.z);
+    } else {
+      EXPECT_NEAR(at.x - start_.x, std::fmin(c.speed / 30.0f, c.distance), 0.01f) << c.distance;
+    }
+    soldier_->movementState = MS_STAND_IDLE;
+  }
+}
+
+TEST_F(ClientStepTest, TheDriftBendsThePullToTheSideTheAnimationModeNames) {
+  // Facing +z, the received position 100 ahead: mode 2 runs straight, modes
+  // 0 and 1 bend to opposite sides.
+  float sideways[3] = {};
+  for (std::uint32_t mode : {0u, 1u, 2u}) {
+    Put(soldier_, start_);
+    soldier_->SetRotation(CVector3{0.0f, 0.0f, 0.0f});
+    soldier_->targetHeading = 0.0f;
+    StepAt(0.0f);  // the state steps settle first
+    ASSERT_EQ(soldier_->clientStepResult, 1);
+    soldier_->movementAnimMode = mode;
+    StepAt(0.0f, 100.0f);
+    sideways[mode] = soldier_->GetPosition().x - start_.x;
+    EXPECT_GT(soldier_->GetPosition().z - start_.z, 0.0f);
+  }
+  EXPECT_NEAR(sideways[2], 0.0f, 0.01f);
+  EXPECT_LT(sideways[0] * sideways[1], 0.0f) << sideways[0] << " " << sideways[1];
+  EXPECT_GT(std::fabs(sideways[0]), 1.0f);
+}
+
+TEST_F(ClientStepTest, ASnapOfSixHundredMakesEveryUnitForgetThePlayersSoldier) {
+  CHLOGrunt* watcher = Soldier(121);
+  CHLOGrunt* own = Soldier(100);
+  ASSERT_NE(watcher, nullptr);
+  ASSERT_NE(own, nullptr);
+  g_LocalPlayers.Add();
+  own->player = g_LocalPlayers.Get(0);
+  watcher->AddToAwareness(own, true);
+  ASSERT_TRUE(watcher->IsAwareOf(own));
+  const CVector3 p = own->GetPosition();
+  own->referencePosition = CVector3{p.x + 450.0f, p.y, p.z};
+  own->ClientMoveStep();
+  EXPECT_EQ(own->clientStepResult, 2);
+  EXPECT_TRUE(watcher->IsAwareOf(own)) << "450 snaps but is remembered";
+  own->referencePosition = CVector3{p.x + 450.0f + 600.0f, p.y, p.z};
+  own->ClientMoveStep();
+  EXPECT_EQ(own->clientStepResult, 2);
+  EXPECT_FALSE(watcher->IsAwareOf(own));
+}
+
+TEST_F(ClientStepTest, OnAClientNoSoldierThinks) {
+  std::vector<std::string> trace;
+  SetGruntStepTrace(&trace);
+  RunFrames(10);
+  SetGruntStepTrace(nullptr);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "GruntThink"), 0);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "stance think"), 0) << "the scheduled think runs on the host";
+  EXPECT_GT(std::count(trace.begin(), trace.end(), "RemoteSoldierStep"), 0);
+  // The host does think, and the client sends no states.
+  EXPECT_TRUE(Take().empty());
+  MPSetTestRole(1);
+  SetGruntStepTrace(&trace);
+  RunFrames(2);
+  SetGruntStepTrace(nullptr);
+  EXPECT_GT(std::count(trace.begin(), trace.end(), "GruntThink"), 0);
+  EXPECT_FALSE(Take().empty());
+}
+
+}  // namespace

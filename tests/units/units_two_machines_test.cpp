@@ -1,0 +1,237 @@
+// The units level on two machines: a host and a client, each a process of
+// its own on 127.0.0.1, in the playing state of a network session.  The
+// host plays the fight for 30 s of fixed 33 ms frames; every 15 frames both
+// dump the replicated state, and the host's frame n is compared with the
+// client's frame n + 1 (the frame a message takes): soldiers within 4 units
+// once they have stood still, every other field equal, the same features
+// destroyed; and every kind of the units' messages was seen on the wire.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dplay8/dplay8_counters.h"
+
+#ifndef HALBERD_UNITS_NET_PEER
+#error "the peer program's path is given by the build"
+#endif
+
+namespace {
+
+constexpr int kFrames = 900;
+
+struct SoldierRow {
+  float x = 0, y = 0, z = 0, heading = 0;
+  int movement = 0, animMode = 0, upper = 0, stance = 0;
+  float health = 0;
+  int killed = 0;
+  int fired = 0;  // fired within the last second (host)
+};
+
+struct Frame {
+  std::map<int, SoldierRow> soldiers;
+  std::map<int, float> vehicles;
+  std::map<int, int> features;
+};
+
+struct Dump {
+  std::map<int, Frame> frames;
+  std::string end;
+};
+
+Dump Read(const std::filesystem::path& path) {
+  Dump d;
+  std::ifstream in(path);
+  std::string line;
+  Frame* current = nullptr;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string tag;
+    s >> tag;
+    if (tag == "F") {
+      int n = 0;
+      s >> n;
+      current = &d.frames[n];
+    } else if (tag == "S" && current != nullptr) {
+      int id = 0;
+      SoldierRow r;
+      s >> id >> r.x >> r.y >> r.z >> r.heading >> r.movement >> r.animMode >> r.upper >> r.stance >> r.health >>
+          r.killed >> r.fired;
+      current->soldiers[id] = r;
+    } else if (tag == "V" && current != nullptr) {
+      int id = 0;
+      float health = 0;
+      s >> id >> health;
+      current->vehicles[id] = health;
+    } else if (tag == "D" && current != nullptr) {
+      int id = 0, destroyed = 0;
+      s >> id >> destroyed;
+      current->features[id] = destroyed;
+    } else if (tag == "END") {
+      d.end = line;
+    }
+  }
+  return d;
+}
+
+// Starts the peer in the background; its status is written to `status` when it ends.
+bool StartPeer(const std::string& role, std::uint16_t port, const std::filesystem::path& folder,
+               const std::filesystem::path& streams) {
+  const std::filesystem::path dump = folder / (role + ".txt"), log = folder / (role + ".log"),
+                              status = folder / (role + ".status"), pid = folder / (role + ".pid"),
+                              ack = folder / "client.ack";
+  // The sanitizer's options go on from the test's own (the test runner may
+  // preload a library ahead of the sanitizer's runtime, which it is told to accept).
+  const std::string command = "(SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null HALBERD_TEST=1 "
+                              "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0:verify_asan_link_order=0\" '"
+                              HALBERD_UNITS_NET_PEER "' " +
+                              role + " " + std::to_string(port) + " " + std::to_string(kFrames) + " '" +
+                              dump.string() + "' '" + streams.string() + "' '" + ack.string() + "' > '" +
+                              log.string() + "' 2>&1 & echo $! > '" + pid.string() + "'; wait $!; echo $? > '" +
+                              status.string() + "') &";
+  return std::system(command.c_str()) == 0;
+}
+
+// The peer's exit status once it has ended; -1 after `seconds`.
+int WaitStatus(const std::filesystem::path& status, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    std::ifstream in(status);
+    int code = -1;
+    if (in >> code) return code;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return -1;
+}
+
+std::string Tail(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find("not built yet") == std::string::npos) lines.push_back(line);
+  std::string out;
+  for (std::size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i) out += lines[i] + "\n";
+  return out;
+}
+
+// The health as it travels: whole units, held within 0..1023.
+float Sent(float health) { return std::fmin(std::fmax(std::trunc(health), 0.0f), 1023.0f); }
+
+TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("units_two_machines_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "streams");
+  const std::uint16_t port = DPlay8FindFreePort();
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(StartPeer("host", port, folder, folder / "host_streams"));
+  ASSERT_TRUE(StartPeer("client", port, folder, folder / "streams"));
+  const int clientStatus = WaitStatus(folder / "client.status", 500);
+  const int hostStatus = WaitStatus(folder / "host.status", 60);
+  // Neither outlives the test, whatever happened.
+  for (const char* role : {"host", "client"}) {
+    long pid = 0;
+    std::ifstream(folder / (std::string(role) + ".pid")) >> pid;
+    if (pid > 0 && (role == std::string("host") ? hostStatus : clientStatus) < 0)
+      std::system(("kill -9 " + std::to_string(pid) + " 2>/dev/null").c_str());
+  }
+  ASSERT_EQ(hostStatus, 0) << Tail(folder / "host.log");
+  ASSERT_EQ(clientStatus, 0) << Tail(folder / "client.log");
+
+  const Dump host = Read(folder / "host.txt");
+  const Dump client = Read(folder / "client.txt");
+  ASSERT_EQ(host.frames.size(), static_cast<std::size_t>(2 * kFrames / 15));
+  ASSERT_EQ(client.frames.size(), static_cast<std::size_t>(kFrames / 15));
+
+  int compared = 0, settledCompared = 0, killedSeen = 0, destroyedSeen = 0;
+  const Frame* before = nullptr;
+  const Frame* twoBefore = nullptr;
+  for (const auto& [n, h] : host.frames) {
+    if (n % 15 != 0) continue;
+    // The host's frame before: a change another soldier's update made after
+    // this one's own leaves a frame later.
+    const Frame& previous = host.frames.at(n - 1);
+    auto c = client.frames.find(n + 1);
+    ASSERT_NE(c, client.frames.end()) << "the client's frame " << n + 1;
+    ASSERT_EQ(c->second.soldiers.size(), h.soldiers.size());
+    for (const auto& [id, hs] : h.soldiers) {
+      const SoldierRow& cs = c->second.soldiers.at(id);
+      const SoldierRow& ps = previous.soldiers.at(id);
+      const std::string where = "frame " + std::to_string(n) + " soldier " + std::to_string(id);
+      auto same = [&](int SoldierRow::*field) { return cs.*field == hs.*field || cs.*field == ps.*field; };
+      EXPECT_TRUE(cs.health == Sent(hs.health) || cs.health == Sent(ps.health))
+          << where << " health " << cs.health << " host " << hs.health;
+      EXPECT_TRUE(same(&SoldierRow::killed)) << where << " killed " << cs.killed << " host " << hs.killed;
+      EXPECT_TRUE(same(&SoldierRow::stance)) << where << " stance " << cs.stance << " host " << hs.stance;
+      EXPECT_TRUE(same(&SoldierRow::movement)) << where << " movement " << cs.movement << " host " << hs.movement;
+      EXPECT_TRUE(same(&SoldierRow::animMode)) << where << " animation mode " << cs.animMode << " host " << hs.animMode;
+      // A shot asks the client's upper body to aim until the host's next refresh.
+      if (hs.fired == 0 && ps.fired == 0) {
+        EXPECT_TRUE(same(&SoldierRow::upper)) << where << " upper body " << cs.upper << " host " << hs.upper;
+      }
+      killedSeen += hs.killed;
+      ++compared;
+      // Once the host's soldier has stood still for two dumps, the client's
+      // stands within 4 of it, facing the same way.
+      if (before != nullptr && twoBefore != nullptr) {
+        const SoldierRow& b = before->soldiers.at(id);
+        const SoldierRow& bb = twoBefore->soldiers.at(id);
+        const bool still = b.x == hs.x && b.z == hs.z && bb.x == hs.x && bb.z == hs.z && b.heading == hs.heading &&
+                           ps.heading == hs.heading;
+        if (still) {
+          const float d = std::hypot(cs.x - hs.x, cs.z - hs.z);
+          EXPECT_LE(d, 4.0f) << where << " host " << hs.x << "," << hs.z << " client " << cs.x << "," << cs.z;
+          EXPECT_NEAR(std::remainder(cs.heading - hs.heading, 360.0f), 0.0f, 0.11f) << where;
+          ++settledCompared;
+        }
+      }
+    }
+    for (const auto& [id, destroyed] : h.features) {
+      EXPECT_TRUE(c->second.features.at(id) == destroyed || c->second.features.at(id) == previous.features.at(id))
+          << "frame " << n << " feature " << id;
+      destroyedSeen += destroyed;
+    }
+    for (const auto& [id, health] : h.vehicles) EXPECT_EQ(c->second.vehicles.at(id), health) << "vehicle " << id;
+    twoBefore = before;
+    before = &h;
+  }
+  EXPECT_GT(compared, 0);
+  EXPECT_GT(settledCompared, 0) << "no soldier stood still long enough to compare its place";
+  EXPECT_GT(killedSeen, 0) << "the fight killed no one";
+  EXPECT_GT(destroyedSeen, 0) << "no crate was destroyed";
+
+  // Every kind the level's objects send was on the wire: the client keeps
+  // what it received from the host, the host what came from the client.
+  std::set<int> kinds;
+  for (const auto& dir : {folder / "streams", folder / "host_streams"})
+    if (std::filesystem::exists(dir))
+      for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        kinds.insert(std::atoi(name.c_str() + 4));
+      }
+  for (int kind : {17, 20, 21, 22, 24, 28}) EXPECT_TRUE(kinds.count(kind)) << "kind " << kind << " never seen";
+  // The soldiers' messages received go on as seeds of their fuzz target.
+  const std::filesystem::path seeds = std::filesystem::temp_directory_path() / "halberd_soldier_streams";
+  std::filesystem::create_directories(seeds);
+  for (const auto& dir : {folder / "streams", folder / "host_streams"})
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const int kind = std::atoi(entry.path().filename().string().c_str() + 4);
+      if (kind >= 17 && kind <= 24)
+        std::filesystem::copy_file(entry.path(), seeds / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
