@@ -22,6 +22,7 @@
 #include "foundation/time/timer.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
+#include "world/engine.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
 
