@@ -43,7 +43,11 @@ bool SquadInTheYard() {
 void AlertTheGuards() {
   const ScriptFunctionTable& t = *g_Table;
   for (int32_t id : kGuards) t.UnitSetAlertness(id, kAlarmed);
-  if (t.ObjectIsUnit(kJeep) != 0) t.GruntEnterVehicle(kJeepDriver, kJeep);
+  if (t.ObjectIsUnit(kJeep) != 0) {
+    t.ObjectActivate(kJeepDriver);
+    t.ObjectActivate(kJeep);
+    t.GruntEnterVehicle(kJeepDriver, kJeep);
+  }
   t.SpawnSetEnabled(1);
 }
 

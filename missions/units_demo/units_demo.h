@@ -3,8 +3,8 @@
 // two spawn points by the guard post (spawning held back) and sets the
 // sides; the waiting guard (125) is put aside.  Its first frame sends the
 // squad along a route to the tower yard; when a squad member enters the
-// yard the guards are alerted, the jeep's driver (when the level has a
-// jeep) is ordered aboard and spawning is let go; the game then picks a
+// yard the guards are alerted, the patrol jeep and its driver are woken
+// and the driver is ordered aboard (the jeep then drives its loop) and spawning is let go; the game then picks a
 // spawn point by the guard post (event 16) and the waiting guard appears
 // there, alarmed.
 #pragma once
@@ -18,8 +18,8 @@ namespace units_demo {
 inline constexpr int32_t kSquad[] = {100, 101, 102, 103};
 inline constexpr int32_t kGuards[] = {120, 121, 122, 123, 124};
 inline constexpr int32_t kWaitingGuard = 125;
-inline constexpr int32_t kJeep = 300;
-inline constexpr int32_t kJeepDriver = 123;
+inline constexpr int32_t kJeep = 130;        // the patrol jeep, waiting inactive on the field
+inline constexpr int32_t kJeepDriver = 126;  // its driver, waiting beside it
 inline constexpr int32_t kTowerYardRegion = 0;
 inline constexpr int32_t kGuardPostRegion = 1;
 inline constexpr ScriptVec3 kTowerYard = {0.0f, 0.0f, 1000.0f};

@@ -4,7 +4,8 @@
 // the waiting guard aside, declares its spawn points and sets the sides; its
 // first frame sends the squad along a route to the tower yard (the route's
 // walk is the units' business); once a squad member stands in the yard the
-// guards are alarmed, the game's spawn chooser picks a point by the guard
+// guards are alarmed, the patrol jeep's driver is woken and sits at its
+// wheel, the game's spawn chooser picks a point by the guard
 // post and the plug-in brings the waiting guard there, alarmed.
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 #include "units/base/side_hostility.h"
 #include "units/base/unit.h"
 #include "units/base/unit_types.h"
+#include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
@@ -43,6 +46,7 @@ struct DemoWatch {
   int guardsAlarmed = 0;
   int reinforcedAt = -1;         // the frame the waiting guard stood at a spawn point, active
   bool reinforcementAlarmed = false;
+  int driverAboardAt = -1;       // the frame the jeep's driver first sat in the active jeep
 };
 DemoWatch g_watch;
 
@@ -78,6 +82,12 @@ void WatchFrame(int frame) {
     for (int id : {120, 121, 122, 123, 124})
       if (CUnit* g = DemoUnit(id); g != nullptr && g->baseAlertness == ALARMED) ++w.guardsAlarmed;
   }
+  if (w.driverAboardAt < 0) {
+    auto* driver = dynamic_cast<CHLOGrunt*>(DemoUnit(126));
+    auto* jeep = dynamic_cast<CHLOVehicle*>(DemoUnit(130));
+    if (driver != nullptr && jeep != nullptr && (jeep->Flags & HLOF_ACTIVE) != 0 && driver->vehicle == jeep)
+      w.driverAboardAt = frame;
+  }
   if (w.reinforcedAt < 0 && (waiting->Flags & HLOF_ACTIVE) != 0) {
     const CVector3 at = waiting->GetPosition();
     const bool atPoint = (std::fabs(at.x - 1300.0f) < 1.0f && std::fabs(at.z + 800.0f) < 1.0f) ||
@@ -89,7 +99,7 @@ void WatchFrame(int frame) {
   }
 }
 
-TEST_F(UnitsDemoRun, TheSquadIsSentTheGuardsAreAlarmedAndAReinforcementAppearsAtTheGuardPost) {
+TEST_F(UnitsDemoRun, TheSquadIsSentTheGuardsAreAlarmedTheJeepIsMannedAndAReinforcementAppearsAtTheGuardPost) {
   g_watch = DemoWatch{};
   setenv("HALBERD_COMMAND_LINE", "-d UnitsDemo.dll", 1);
   Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
@@ -116,6 +126,7 @@ TEST_F(UnitsDemoRun, TheSquadIsSentTheGuardsAreAlarmedAndAReinforcementAppearsAt
   EXPECT_EQ(w.guardsAlarmed, 5);
   EXPECT_GT(w.reinforcedAt, w.movedAt) << "the waiting guard came to a spawn point after the alarm";
   EXPECT_TRUE(w.reinforcementAlarmed);
+  EXPECT_GT(w.driverAboardAt, w.movedAt) << "the patrol jeep's driver sat at its wheel after the alarm";
   for (const CapturedBox& box : boxes_) ADD_FAILURE() << "message box: " << box.caption << ": " << box.text;
 }
 
