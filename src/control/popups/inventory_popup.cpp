@@ -147,30 +147,36 @@ int InventoryRank(const CInventoryItem* item, const CHLOGrunt* soldier, bool giv
   }
 }
 
-CScreenMenu* PlayerItemMenu(CLocalPlayer* player) {
+CScreenMenu* PlayerPopupMenu(CScreenMenu* (&menus)[kLocalPlayerCount], CLocalPlayer* player, int rows, int style) {
   const int index = PlayerIndex(player);
   if (index < 0 || index >= kLocalPlayerCount) return nullptr;
-  if (g_itemMenus[index] == nullptr && g_MainFont != nullptr) {
-    auto* menu = new CScreenMenu(g_MainFont, g_InterfaceSprites, 0);
-    if (!menu->AllocateItems(kInventoryRows)) {
+  if (menus[index] == nullptr && g_MainFont != nullptr) {
+    auto* menu = new CScreenMenu(g_MainFont, g_InterfaceSprites, style);
+    if (!menu->AllocateItems(rows)) {
       delete menu;
       return nullptr;
     }
-    for (int i = 0; i < kInventoryRows; ++i) menu->AddItem(new CMenuItem);
-    g_itemMenus[index] = menu;
+    for (int i = 0; i < rows; ++i) menu->AddItem(new CMenuItem);
+    menus[index] = menu;
   }
-  return g_itemMenus[index];
+  return menus[index];
 }
 
-void FreePlayerPopupMenus() {
-  FreePlayerOrderMenus();
-  FreePlayerVehicleMenus();
-  for (CScreenMenu*& menu : g_itemMenus) {
+void FreePopupMenus(CScreenMenu* (&menus)[kLocalPlayerCount]) {
+  for (CScreenMenu*& menu : menus) {
     if (menu == nullptr) continue;
     menu->FreeItems();
     delete menu;
     menu = nullptr;
   }
+}
+
+CScreenMenu* PlayerItemMenu(CLocalPlayer* player) { return PlayerPopupMenu(g_itemMenus, player, kInventoryRows, 0); }
+
+void FreePlayerPopupMenus() {
+  FreePlayerOrderMenus();
+  FreePlayerVehicleMenus();
+  FreePopupMenus(g_itemMenus);
 }
 
 CInventoryItem* InventoryRowItem(CLocalPlayer* player, std::uint16_t code) {

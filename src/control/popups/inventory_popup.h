@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "control/players/local_player.h"
+
 class CHLOGrunt;
 class CInventoryItem;
 class CLocalPlayer;
@@ -46,6 +48,12 @@ CHLOGrunt* ItemMenuSoldier(const CLocalPlayer* player);
 // lower views of a split screen), and its rows from a soldier's items by
 // rank (the item in hand selected).
 void PlaceItemMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accept);
+
+// One pop-up menu a local player: made on first use with `rows` empty rows
+// (null without a font, for a player outside the table, or when the rows
+// cannot be had), and freed together.
+CScreenMenu* PlayerPopupMenu(CScreenMenu* (&menus)[kLocalPlayerCount], CLocalPlayer* player, int rows, int style);
+void FreePopupMenus(CScreenMenu* (&menus)[kLocalPlayerCount]);
 void FillItemMenu(CScreenMenu* menu, CHLOGrunt* soldier, bool giveTake);
 // Frees the four players' item menus (at exit).
 void FreePlayerPopupMenus();

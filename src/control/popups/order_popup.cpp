@@ -101,28 +101,10 @@ std::uint32_t MissionOrderPermissions(const CHLOGrunt* soldier) {
   return static_cast<std::uint32_t>(block[1]);
 }
 
-CScreenMenu* PlayerOrderMenu(CLocalPlayer* player) {
-  const int index = PlayerIndex(player);
-  if (index < 0 || index >= kLocalPlayerCount) return nullptr;
-  if (g_orderMenus[index] == nullptr && g_MainFont != nullptr) {
-    auto* menu = new CScreenMenu(g_MainFont, g_InterfaceSprites, 1);
-    if (!menu->AllocateItems(kOrderRows)) {
-      delete menu;
-      return nullptr;
-    }
-    for (int i = 0; i < kOrderRows; ++i) menu->AddItem(new CMenuItem);
-    g_orderMenus[index] = menu;
-  }
-  return g_orderMenus[index];
-}
+CScreenMenu* PlayerOrderMenu(CLocalPlayer* player) { return PlayerPopupMenu(g_orderMenus, player, kOrderRows, 1); }
 
 void FreePlayerOrderMenus() {
-  for (CScreenMenu*& menu : g_orderMenus) {
-    if (menu == nullptr) continue;
-    menu->FreeItems();
-    delete menu;
-    menu = nullptr;
-  }
+  FreePopupMenus(g_orderMenus);
 }
 
 CHLOGrunt* OrderMenuMate(const CLocalPlayer* player) {

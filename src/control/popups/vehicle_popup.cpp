@@ -87,28 +87,10 @@ int VehicleSeatCell(const CHLOVehicle* vehicle, int seat) {
   }
 }
 
-CScreenMenu* PlayerVehicleMenu(CLocalPlayer* player) {
-  const int index = PlayerIndex(player);
-  if (index < 0 || index >= kLocalPlayerCount) return nullptr;
-  if (g_vehicleMenus[index] == nullptr && g_MainFont != nullptr) {
-    auto* menu = new CScreenMenu(g_MainFont, g_InterfaceSprites, 0);
-    if (!menu->AllocateItems(kVehicleRows)) {
-      delete menu;
-      return nullptr;
-    }
-    for (int i = 0; i < kVehicleRows; ++i) menu->AddItem(new CMenuItem);
-    g_vehicleMenus[index] = menu;
-  }
-  return g_vehicleMenus[index];
-}
+CScreenMenu* PlayerVehicleMenu(CLocalPlayer* player) { return PlayerPopupMenu(g_vehicleMenus, player, kVehicleRows, 0); }
 
 void FreePlayerVehicleMenus() {
-  for (CScreenMenu*& menu : g_vehicleMenus) {
-    if (menu == nullptr) continue;
-    menu->FreeItems();
-    delete menu;
-    menu = nullptr;
-  }
+  FreePopupMenus(g_vehicleMenus);
 }
 
 void ShowVehiclePopup(CLocalPlayer* player, int on) {
