@@ -1,6 +1,7 @@
 #include "shell/devkeys/developer_key_actions.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "control/keymap/developer_keys.h"
 #include "units/vehicle/vehicle.h"
@@ -12,7 +13,10 @@
 #include "shell/cheats/cheat_registry.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/level/mission_plugin.h"
+#include "shell/mission/mission.h"
 #include "shell/script/script_cutscene.h"
+#include "shell/script/script_world_effects.h"
+#include "units/soldier/grunt.h"
 #include "units/soldier/grunt_debug_dump.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
@@ -42,8 +46,9 @@ void TogglePlayerDamage() {
 void ToggleEnemyAI() {
   if (EnemyAI) {
     EnemyAI = 0;
-    // Every active unit passes through its reset step: the units' own.
-    NotBuiltYet("unit reset when enemy AI goes off");
+    // Every active unit passes through its reset step (the one script slot
+    // 458 runs).
+    ResetEveryObjectsTransientState();
   } else {
     EnemyAI = 1;
   }
@@ -82,7 +87,11 @@ void NextLocalPlayer() {
 void KillSelectedGrunt() {
   CLocalPlayer* player = g_LocalPlayers.Get(gDebugPlayer);
   if (player == nullptr || player->Soldier == nullptr) return;
-  NotBuiltYet("developer key kill of a soldier");
+  // Damage of twice its health, from nobody.
+  CHLOGrunt* soldier = player->Soldier;
+  if (soldier->health <= 0.0f) return;
+  const float amount = 2.0f * soldier->health;
+  soldier->ApplyDamage(0.0f, 0, static_cast<int>(std::ceil(amount)), 0, nullptr, nullptr);
 }
 
 void MissionSucceeded() {
@@ -91,7 +100,7 @@ void MissionSucceeded() {
     RaiseMissionEvent(kMissionSucceededEvent, block, 16);
     return;
   }
-  NotBuiltYet("mission record result");
+  if (g_Mission != nullptr) g_Mission->SetResult(MISSION_SUCCEEDED);
 }
 
 void CheatInputOn() {

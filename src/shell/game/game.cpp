@@ -1,5 +1,6 @@
 #include "shell/game/game.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -22,9 +23,12 @@
 #include "shell/program/game_initialise.h"
 #include "shell/program/game_objects.h"
 #include "shell/program/shell_state.h"
+#include "shell/script/script_game_words.h"
 #include "shell/script/script_state.h"
+#include "shell/script/spawn_points.h"
 #include "sound/environment_sound_section.h"
 #include "sound/sound_manager.h"
+#include "units/items/inventory_item.h"
 #include "units/items/strike_list.h"
 #include "units/soldier/grunt.h"
 #include "world/effects/effect_pool.h"
@@ -38,6 +42,7 @@
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
 #include "world/sky/difficulty.h"
+#include "world/switches/switch_table.h"
 #include "world/text/message_list.h"
 #include "world/timing/timed_callback_list.h"
 
@@ -182,27 +187,60 @@ void ApplyHeader(const SaveHeader& h) {
 
 // --- the script block --------------------------------------------------------------
 
+// The three script switches of the block's flags byte.
+enum : std::uint8_t { kScriptFlagWord = 1, kScriptFlag = 2, kScriptTint = 4 };
+
 void WriteScriptBlock(ByteWriter& out) {
   const std::size_t start = out.Size();
-  // Spawn points and switch groups belong to script functions that are not
-  // here yet: their entries stay empty.
-  NotBuiltYet("saved game: script spawn points and switch groups");
+  // The spawn points' changing words (their places are the script's, made
+  // again by its set-up): state and uses left.  Points past the 40th are
+  // left out.
   for (int i = 0; i < kSpawnPointEntries; ++i) {
-    out.U32(0);
-    out.U32(0);
+    const SpawnPointRecord* p = i < g_SpawnPoints.Count() ? g_SpawnPoints.Get(i) : nullptr;
+    out.U32(p != nullptr ? p->state : 0u);
+    out.U32(p != nullptr ? p->usesLeft : 0u);
   }
   out.U8(static_cast<std::uint8_t>(g_ScriptState.cutsceneState));
   out.U8(static_cast<std::uint8_t>(g_ScriptState.squadSelection));
-  out.U8(0);
+  out.U8(static_cast<std::uint8_t>((g_ScriptGameWords.scriptFlag != 0 ? kScriptFlagWord : 0) |
+                                   (g_ScriptGameWords.flag != 0 ? kScriptFlag : 0) |
+                                   (g_ScriptGameWords.tintOn != 0 ? kScriptTint : 0)));
   while (out.Size() - start < kScriptFixedPart) out.U8(0);
-  for (int i = 0; i < kSwitchGroups * kSwitchesPerGroup; ++i) out.U8(0);
+  // The level's switches in groups of 27, one byte each: 1 thrown (or on its
+  // way there), 0 at rest.
+  const int switches = g_Switches != nullptr ? g_Switches->GetCount() : 0;
+  for (int i = 0; i < kSwitchGroups * kSwitchesPerGroup; ++i) {
+    const CSwitch* sw = i < switches ? g_Switches->GetSwitch(i) : nullptr;
+    out.U8(sw != nullptr && !sw->IsAtRest() ? 1 : 0);
+  }
 }
 
 void ReadScriptBlock(ByteReader& in) {
-  in.Skip(kSpawnPointEntries * 8);
+  for (int i = 0; i < kSpawnPointEntries; ++i) {
+    const std::uint32_t state = in.U32();
+    const std::uint32_t uses = in.U32();
+    SpawnPointRecord* p = i < g_SpawnPoints.Count() ? g_SpawnPoints.Get(i) : nullptr;
+    if (p == nullptr || !in.Ok()) continue;
+    // A state the table does not know leaves the point as the script made it.
+    if (state <= SPAWN_DISABLED_FOR_GOOD) p->state = state;
+    p->usesLeft = uses;
+  }
   in.U8();  // the cut-scene state: a restored game starts outside any cut-scene
   g_ScriptState.squadSelection = in.U8();
-  in.Skip(kSaveScriptBlockSize - kSpawnPointEntries * 8 - 2);
+  const std::uint8_t flags = in.U8();
+  if (in.Ok()) {
+    g_ScriptGameWords.scriptFlag = (flags & kScriptFlagWord) != 0 ? 1 : 0;
+    g_ScriptGameWords.flag = (flags & kScriptFlag) != 0 ? 1 : 0;
+    g_ScriptGameWords.tintOn = (flags & kScriptTint) != 0 ? 1 : 0;
+  }
+  in.Seek(kScriptFixedPart);
+  const int switches = g_Switches != nullptr ? g_Switches->GetCount() : 0;
+  for (int i = 0; i < kSwitchGroups * kSwitchesPerGroup; ++i) {
+    const std::uint8_t thrown = in.U8();
+    CSwitch* sw = i < switches ? g_Switches->GetSwitch(i) : nullptr;
+    if (sw == nullptr || !in.Ok() || thrown > 1) continue;
+    if (sw->IsMoving() || sw->IsAtRest() != (thrown == 0)) sw->ForceState(thrown == 1);
+  }
 }
 
 // --- the world library's sections ----------------------------------------------------
@@ -321,24 +359,74 @@ void WriteObjects(ByteWriter& out) {
   for (int kind : kSaveKindOrder) ForEachSavedObject(kind, [&](CHLO* o) { SaveObject(o, out); });
 }
 
+bool ObjectIsCarried(CHLO* o) {
+  const CInventoryItem* item = AsItem(o);
+  return item != nullptr && item->holder != nullptr;
+}
+
+// The object a record names (by id, side and the group's kind), or null.
+// With `changeSide`, an object of the id and kind on another side (one a
+// script moved to another side during play: the freshly loaded level has it
+// where the level put it) goes over to the record's side.
+CHLO* RecordObject(ByteReader peek, int kind, bool changeSide) {
+  const std::int32_t id = peek.I32();
+  peek.I32();
+  const std::uint32_t side = peek.U32();
+  if (!peek.Ok() || g_HLOManager == nullptr || side >= g_HLOManager->Sides()) return nullptr;
+  if (CHLO* object = g_HLOManager->FindByIdIn(id, static_cast<int>(side), kind)) return object;
+  if (!changeSide) return nullptr;
+  CHLO* other = g_HLOManager->GetObjectById(id);
+  if (other == nullptr || other->Kind != kind) return nullptr;
+  other->SetSide(static_cast<std::uint8_t>(side));
+  return other->Side == side ? other : nullptr;
+}
+
 int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
+  // Objects made during play (items dropped or split off, for instance) are
+  // not in the freshly loaded level: they are made again first, so that the
+  // records read before theirs (a soldier carrying one) find them.
+  {
+    ByteReader scan(in.Current(), in.Remaining());
+    for (int kind : kSaveKindOrder) {
+      const std::uint32_t size = SaveRecordSize(kind);
+      for (std::uint32_t n = 0; n < counts.OfKind(kind) && scan.HasRoom(size); ++n) {
+        if (RecordObject(ByteReader(scan.Current(), size), kind, false) == nullptr) {
+          const std::int32_t id = ByteReader(scan.Current(), 4).I32();
+          if (g_HLOManager != nullptr && g_HLOManager->GetObjectById(id) == nullptr) RemakeObject(kind, scan);
+        }
+        scan.Skip(size);
+      }
+    }
+  }
   int skipped = 0;
+  std::vector<CHLO*> restored;
   for (int kind : kSaveKindOrder) {
     const std::uint32_t size = SaveRecordSize(kind);
     for (std::uint32_t n = 0; n < counts.OfKind(kind); ++n) {
-      ByteReader peek(in.Current(), in.Remaining());
-      const std::int32_t id = peek.I32();
-      peek.I32();
-      const std::uint32_t side = peek.U32();
-      CHLO* object = g_HLOManager != nullptr && side < 256 ? g_HLOManager->FindByIdIn(id, static_cast<int>(side), kind)
-                                                           : nullptr;
+      CHLO* object = RecordObject(ByteReader(in.Current(), in.Remaining()), kind, true);
       if (object == nullptr || !IsSavedObject(object) || !LoadObject(object, in)) {
         // The object is gone: its record is passed by its full size.
         ++skipped;
         in.Skip(size);
+        continue;
       }
+      restored.push_back(object);
     }
   }
+  // Settled last kind first: a corpse freezes its soldier's body once the
+  // soldier lies again.
+  for (auto it = restored.rbegin(); it != restored.rend(); ++it) SettleObject(*it);
+  // Free items and weapons the saved game does not hold were used up or
+  // merged into others during play: they go again.
+  std::vector<CHLO*> gone;
+  for (int kind : {HLO_ITEM, HLO_WEAPON})
+    ForEachSavedObject(kind, [&](CHLO* o) {
+      if (std::find(restored.begin(), restored.end(), o) != restored.end()) return;
+      if (o->IsUnit()) return;
+      gone.push_back(o);
+    });
+  for (CHLO* o : gone)
+    if (!ObjectIsCarried(o)) g_HLOManager->DeleteObject(o);
   return skipped;
 }
 

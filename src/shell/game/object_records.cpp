@@ -280,6 +280,25 @@ bool LoadObject(CHLO* object, ByteReader& in) {
   return true;
 }
 
+CHLO* RemakeObject(int kind, const ByteReader& record) {
+  if (kind < 0 || kind >= kKinds || g_tails[kind].remake == nullptr) return nullptr;
+  const std::uint32_t size = SaveRecordSize(kind);
+  if (size == 0 || !record.HasRoom(size)) return nullptr;
+  ByteReader in(record.Current(), size);
+  const ObjectBlock block = ReadObjectBlock(in);
+  if (block.id < 0 || block.kind != kind || block.side > 0xFF) return nullptr;
+  if (HasUnitBlock(kind)) in.Skip(kUnitBlockWords * 4);
+  CHLO* made = g_tails[kind].remake(block.id, static_cast<std::uint8_t>(block.side), in, SaveTailWords(kind));
+  if (made == nullptr) return nullptr;
+  if (made->Id != block.id || made->Kind != kind || made->Side != block.side) return nullptr;
+  return made;
+}
+
+void SettleObject(CHLO* object) {
+  if (object == nullptr || object->Kind < 0 || object->Kind >= kKinds) return;
+  if (g_tails[object->Kind].settle != nullptr) g_tails[object->Kind].settle(object);
+}
+
 void SetObjectTailOps(int kind, const ObjectTailOps& ops) {
   if (kind >= 0 && kind < kKinds) g_tails[kind] = ops;
 }

@@ -39,10 +39,25 @@ bool LoadObject(CHLO* object, ByteReader& in);
 
 // A kind's own tail, written and read by the code that owns the kind.
 // The writer appends exactly `words` words; the reader consumes them.
+// Optional: `remake` makes the object of a record whose object the freshly
+// loaded level does not hold (one made during play), from the record's id,
+// side and tail, answering it or null; `settle` runs for every object read
+// once the whole object section has been read (links to objects of kinds
+// read later are whole then), the records' order reversed (doors first,
+// corpses last).
 struct ObjectTailOps {
   void (*write)(CHLO* object, ByteWriter& out, int words) = nullptr;
   bool (*read)(CHLO* object, ByteReader& in, int words) = nullptr;
+  CHLO* (*remake)(std::int32_t id, std::uint8_t side, ByteReader& tail, int words) = nullptr;
+  void (*settle)(CHLO* object) = nullptr;
 };
+// Makes the object of one record of the kind through the kind's `remake`
+// (the reader is left where it was); null when the kind has none or it
+// made nothing.  The object made bears the record's id.
+CHLO* RemakeObject(int kind, const ByteReader& record);
+// Runs the kind's `settle` for the object (nothing when it has none).
+void SettleObject(CHLO* object);
+
 // Installs the tail of a kind (null members: the default, which writes
 // zero words and reads past them, counting "not built yet").
 void SetObjectTailOps(int kind, const ObjectTailOps& ops);

@@ -87,6 +87,9 @@
 #include "shell/mission/mission.h"
 #include "units/base/scenery_save_tails.h"
 #include "units/vehicle/vehicle_save_tail.h"
+#include "units/soldier/grunt_save_tail.h"
+#include "units/items/item_save_tail.h"
+#include "units/corpse/corpse_save_tail.h"
 #include "units/door/door.h"
 #include "units/factory/hlo_factory.h"
 #include "units/items/strike_list.h"
@@ -418,9 +421,13 @@ int GameInitialise() {
   SetupHLOCallbacks();
   // An unlocked door may open by itself again.
   SetDoorStateUpdate(UnlockedDoorUpdate);
-  // Saved games keep the doors' poses and the scenery's health.
+  // Saved games keep the doors' poses and the scenery's health, the
+  // vehicles, soldiers, items and corpses.
   InstallScenerySaveTails();
   InstallVehicleSaveTail();
+  InstallSoldierSaveTail();
+  InstallItemSaveTails();
+  InstallCorpseSaveTail();
   InstallSoldierCameraReader();
   InstallSavedGameFunctions();
   TraceStep("25 object factory callbacks");

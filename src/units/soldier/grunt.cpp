@@ -255,9 +255,12 @@ CHLOGrunt::~CHLOGrunt() {
         f->action = ACTION_TURN_ON_SPOT_TO_FACE_TARGET;
       }
     }
+  // Every other soldier forgets it, also those out of play (a dead soldier
+  // or one placed inactive keeps its links and would reach it later).
   if (g_HLOManager != nullptr)
     for (int side = 0; side < 4; ++side)
-      for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
+      for (CHLO* head : {g_HLOManager->FirstActive(side, HLO_GRUNT), g_HLOManager->FirstInactive(side, HLO_GRUNT)})
+      for (CHLO* o = head; o != nullptr; o = o->Next) {
         CHLOGrunt* g = static_cast<CHLOGrunt*>(o);
         if (g == this) continue;
         if (g->leader == this) g->leader = nullptr;

@@ -18,6 +18,7 @@
 #include "units/damage/awareness_links.h"
 #include "units/damage/damage.h"
 #include "units/items/weapon.h"
+#include "shell/effects/game_effects.h"
 #include "units/soldier/grunt.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/sphere_events.h"
@@ -175,10 +176,10 @@ bool CHLOGrunt::LethalHit(float threshold, int burstKind, CHLO* source) {
   }
   if (IsFriendly() && !network) return true;
   if (vehicle == nullptr) {
-    // The body burst: the giblets come with the game's gore effects; the
-    // blood is thrown now.
-    NotBuiltYet("effects: the body burst's pieces");
+    // The body burst: the game's gore effects throw the pieces (the burst
+    // kind chooses nothing there), then the blood.
     (void)burstKind;
+    StartGoreBurst(GetPosition());
     ThrowBlood(this, 19, RandomFloatRange(0.0f, 360.0f));
     if (g_CorpseManager != nullptr) {
       CVector3 at = GetPosition();

@@ -22,6 +22,7 @@
 #include "platform/win32/event_injection.h"
 #include "shell/cheats/cheat_registry.h"
 #include "shell/cheats/cheat_settings.h"
+#include "shell/mission/mission.h"
 #include "shell/script/script_state.h"
 #include "units/soldier/grunt_debug_dump.h"
 #include "world/effects/effects_hooks.h"
@@ -236,10 +237,16 @@ TEST_F(DeveloperKeyActions, SoldierAndMissionActionsWithoutTheirSubject) {
   Win32InjectKey(window_, "Right Alt", true);
   Frame({"K"});
   EXPECT_EQ(NotBuiltYetNames(), 0);
-  // No plug-in: the mission result is the mission record's, not built yet.
+  // No plug-in: the mission record ends the mission as a success.
+  CMission mission;
+  CMission* previous = g_Mission;
+  g_Mission = &mission;
+  mission.MissionResult = MISSION_RUNNING;
   Frame({"M"});
   Win32InjectKey(window_, "Right Alt", false);
-  EXPECT_TRUE(WasReportedNotBuiltYet("mission record result"));
+  g_Mission = previous;
+  EXPECT_EQ(mission.MissionResult, MISSION_SUCCEEDED);
+  EXPECT_FALSE(WasReportedNotBuiltYet("mission record result"));
 }
 
 TEST_F(DeveloperKeyActions, KeypadEnterStartsCheatTypingAndPlayerDamageToggles) {
@@ -253,10 +260,10 @@ TEST_F(DeveloperKeyActions, KeypadEnterStartsCheatTypingAndPlayerDamageToggles) 
   EXPECT_EQ(PlayerDamage, 0u);
   Frame({"K"});
   EXPECT_EQ(PlayerDamage, 1u);
-  // B: enemy AI off (the units' reset is not built yet), then on again.
+  // B: enemy AI off (every active soldier is reset: none here), then on again.
   Frame({"B"});
   EXPECT_EQ(EnemyAI, 0u);
-  EXPECT_TRUE(WasReportedNotBuiltYet("unit reset when enemy AI goes off"));
+  EXPECT_FALSE(WasReportedNotBuiltYet("unit reset when enemy AI goes off"));
   Frame({"B"});
   EXPECT_EQ(EnemyAI, 1u);
 }

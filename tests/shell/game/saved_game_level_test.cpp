@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,12 @@
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/shell_state.h"
 #include "units/base/unit.h"
+#include "units/base/unit_stats.h"
+#include "units/corpse/corpse.h"
+#include "units/corpse/corpse_manager.h"
+#include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
@@ -49,9 +56,44 @@ struct ObjectDump {
   std::int32_t order, action, alertness, stance, nerve, hunt;
   std::int32_t aware[3];
   CVector3 home;
+  // A soldier's own words: leader, item in hand, the inventory and squad
+  // links by id, experience, rank, the mission counters, movement state.
+  std::vector<std::int64_t> soldier;
+  // An item's: quantity, last use, fire mode, fired, holder; a weapon's
+  // rounds and planter besides.
+  std::vector<std::int64_t> item;
+  // A corpse's: the soldier, killer, death state, creation time, the body's
+  // place.
+  std::vector<std::int64_t> corpse;
 };
 
 std::int32_t IdOf(const CHLO* o) { return o != nullptr ? o->Id : -1; }
+
+std::vector<std::int64_t> SoldierWords(CHLOGrunt* s) {
+  std::vector<std::int64_t> w = {IdOf(s->leader), IdOf(s->itemInHand), IdOf(s->previousItem), s->movementState,
+                                 s->rank, s->experiencePoints, s->experienceLevel, s->deathTime, s->killedFlag};
+  for (int i = 0; i < 25; ++i) w.push_back(s->inventory != nullptr ? IdOf(s->inventory[i]) : -2);
+  for (const CHLOGrunt* l : s->squadLinks) w.push_back(IdOf(l));
+  for (std::uint32_t c : s->combatCounters) w.push_back(c);
+  return w;
+}
+
+std::vector<std::int64_t> ItemWords(CInventoryItem* i) {
+  std::vector<std::int64_t> w = {i->quantity, i->lastUseTime, i->fireMode, i->fired, IdOf(i->holder),
+                                 static_cast<std::int64_t>(i->StatsNameHash)};
+  if (CWeapon* weapon = AsWeapon(i)) {
+    for (std::int64_t v : {std::int64_t{weapon->spent}, std::int64_t{weapon->looseRounds},
+                           std::int64_t{weapon->altQuantity}, std::int64_t{IdOf(weapon->planter)}})
+      w.push_back(v);
+  }
+  return w;
+}
+
+std::vector<std::int64_t> CorpseWords(CHLOCorpse* c) {
+  return {c->soldierId, c->killerId, c->deathState, c->creationTime, (c->Flags & HLOF_ACTIVE) != 0 ? 1 : 0,
+          static_cast<std::int64_t>(std::lround(c->bodyPosition.x)),
+          static_cast<std::int64_t>(std::lround(c->bodyPosition.z)), c->body != nullptr ? 1 : 0};
+}
 
 std::vector<ObjectDump> DumpWorld() {
   std::vector<ObjectDump> out;
@@ -82,16 +124,30 @@ std::vector<ObjectDump> DumpWorld() {
             for (int i = 0; i < 3; ++i) d.aware[i] = IdOf(u->awareness[i].Target);
             d.home = u->homePosition;
           }
+          if (o->Kind == HLO_GRUNT && d.unit) d.soldier = SoldierWords(static_cast<CHLOGrunt*>(o));
+          if (CInventoryItem* item = AsItem(o)) d.item = ItemWords(item);
+          if (CHLOCorpse* c = AsCorpse(o)) d.corpse = CorpseWords(c);
           out.push_back(d);
         }
   return out;
+}
+
+// By kind and id: an object made again by the restore, or moved to another
+// side, stands elsewhere in the lists.
+std::vector<ObjectDump> ByKindAndId(std::vector<ObjectDump> dump) {
+  std::stable_sort(dump.begin(), dump.end(), [](const ObjectDump& a, const ObjectDump& b) {
+    return a.kind != b.kind ? a.kind < b.kind : a.id < b.id;
+  });
+  return dump;
 }
 
 bool Near(const CVector3& a, const CVector3& b) {
   return std::fabs(a.x - b.x) < 0.05f && std::fabs(a.y - b.y) < 0.05f && std::fabs(a.z - b.z) < 0.05f;
 }
 
-void ExpectSameWorld(const std::vector<ObjectDump>& a, const std::vector<ObjectDump>& b) {
+void ExpectSameWorld(const std::vector<ObjectDump>& unsortedA, const std::vector<ObjectDump>& unsortedB) {
+  const std::vector<ObjectDump> a = ByKindAndId(unsortedA);
+  const std::vector<ObjectDump> b = ByKindAndId(unsortedB);
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     const ObjectDump& x = a[i];
@@ -103,6 +159,9 @@ void ExpectSameWorld(const std::vector<ObjectDump>& a, const std::vector<ObjectD
     EXPECT_EQ(x.flags, y.flags);
     EXPECT_EQ(x.instanceFlags, y.instanceFlags);
     EXPECT_EQ(x.seated, y.seated);
+    EXPECT_EQ(x.soldier, y.soldier);
+    EXPECT_EQ(x.item, y.item);
+    EXPECT_EQ(x.corpse, y.corpse);
     if (!x.seated) {
       EXPECT_TRUE(Near(x.position, y.position)) << x.position.x << " " << y.position.x;
       EXPECT_TRUE(Near(x.rotation, y.rotation)) << x.rotation.y << " " << y.rotation.y;
@@ -151,6 +210,94 @@ void ChangeUnits() {
     CVector3 rotation{0.0f, 30.0f + 10.0f * static_cast<float>(i), 0.0f};
     u->SetRotation(rotation);
   }
+}
+
+std::vector<CHLOGrunt*> Soldiers() {
+  std::vector<CHLOGrunt*> soldiers;
+  for (CUnit* u : Units())
+    if (u->Kind == HLO_GRUNT && static_cast<CHLOGrunt*>(u)->inventory != nullptr)
+      soldiers.push_back(static_cast<CHLOGrunt*>(u));
+  return soldiers;
+}
+
+// A carried item the soldier may hand over or drop (not a grenade or
+// medi-kit, which stay), or null.
+CInventoryItem* MovableItem(CHLOGrunt* s) {
+  for (int i = 0; i < 25; ++i) {
+    CInventoryItem* item = s->inventory[i];
+    if (item != nullptr && !item->IsGrenade() && !item->IsMediKit()) return item;
+  }
+  return nullptr;
+}
+
+// What the soldiers' and items' records carry, changed the way play changes
+// it: an item handed from one soldier to another, one dropped, one used up
+// (gone from the game), two made during play (one lying in the world, one
+// carried), a weapon's rounds, experience, rank, counters, squad links, and
+// a soldier dead with its corpse lying.  Answers what was done, for the
+// failure messages.
+std::string ChangeSoldiersAndItems() {
+  std::string done;
+  std::vector<CHLOGrunt*> soldiers = Soldiers();
+  if (soldiers.size() < 5) return "too few soldiers";
+  CHLOGrunt* a = soldiers[0];
+  CHLOGrunt* b = soldiers[1];
+  CHLOGrunt* c = soldiers[2];
+  CHLOGrunt* d = soldiers[3];
+  CHLOGrunt* dead = soldiers[4];
+  if (CInventoryItem* item = MovableItem(a); item != nullptr && a->RemoveItem(item, false, true) != 0) {
+    done += b->AddItem(item, 0, 1) != nullptr ? " handed" : " handed-refused";
+  }
+  if (CInventoryItem* item = MovableItem(c); item != nullptr && c->DropItem(item, 1) != 0) done += " dropped";
+  if (CInventoryItem* item = MovableItem(d); item != nullptr && d->RemoveItem(item, false, true) != 0) {
+    g_HLOManager->DeleteObject(item);
+    done += " used-up";
+  }
+  // Made during play: a copy of some soldier's weapon in the world, one
+  // more carried.
+  for (CHLOGrunt* s : soldiers) {
+    CInventoryItem* model = s->itemInHand;
+    if (model == nullptr || model->WeaponRecord() == nullptr) continue;
+    CInventoryItem* lying = SpawnWorldItem(model->WeaponRecord(), 0);
+    if (lying != nullptr) {
+      lying->PlaceAt(CVector3{321.0f, 0.0f, 123.0f}, 0, 1, 0, 0);
+      lying->quantity = 17;
+      done += " made-lying";
+    }
+    CInventoryItem* carried = SpawnWorldItem(model->WeaponRecord(), 0);
+    if (carried != nullptr) {
+      carried->quantity = 9;
+      done += a->AddItem(carried, 0, 1) == carried ? " made-carried" : " made-merged";
+    }
+    break;
+  }
+  for (std::size_t i = 0; i < soldiers.size(); ++i) {
+    CHLOGrunt* s = soldiers[i];
+    s->experiencePoints = 100 + static_cast<int>(i);
+    s->rank = static_cast<std::uint32_t>(i % 5);
+    s->combatCounters[1] = 3 + static_cast<std::uint32_t>(i);
+    if (CWeapon* w = AsWeapon(s->itemInHand)) {
+      w->spent = 2 + static_cast<int>(i);
+      w->looseRounds = 5;
+      w->quantity = 40 - static_cast<int>(i);
+    }
+  }
+  b->SetLeader(a);
+  // A soldier a script sent over to the other side (as a freed prisoner).
+  for (CHLOGrunt* s : soldiers)
+    if (s->Side == 1 && s->vehicle == nullptr && s != dead) {
+      s->SetSide(0);
+      done += " side-changed";
+      break;
+    }
+  // A death: the body on the ground as a corpse, the soldier out of play.
+  dead->KillQuietly();
+  dead->SetMovementState(25);
+  if (g_CorpseManager != nullptr &&
+      g_CorpseManager->MakeCorpse(dead, 25, static_cast<int>(StatsKindOf(dead->Stats)), nullptr) != nullptr)
+    done += " corpse";
+  dead->SetActive(0);
+  return done;
 }
 
 std::vector<std::uint8_t> FileBytes(const fs::path& path) {
@@ -216,6 +363,37 @@ TEST_F(SavedGameLevel, ASavedWorldLoadsBackFieldByFieldThroughTheLevelChange) {
   ExpectSameWorld(saved, DumpWorld());
 
   // The restored level plays on without a message box.
+  for (int i = 0; i < 30; ++i) RunFrame();
+  EXPECT_TRUE(LevelRunning());
+  for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+TEST_F(SavedGameLevel, SoldiersItemsAndCorpsesComeBackWithTheirOwnRecords) {
+  const std::string done = ChangeSoldiersAndItems();
+  SCOPED_TRACE(done);
+  for (const char* step : {"handed", "dropped", "used-up", "made-lying", "corpse", "side-changed"})
+    ASSERT_NE(done.find(step), std::string::npos) << step;
+  const std::vector<ObjectDump> saved = DumpWorld();
+  ASSERT_TRUE(SaveGameToFile("Soldiers.sav", 0));
+  // The world moves on: every soldier's record would be wrong now.
+  for (CHLOGrunt* s : Soldiers()) {
+    s->experiencePoints = 0;
+    s->combatCounters[1] = 0;
+  }
+  ASSERT_TRUE(LoadGameFromFile("Soldiers.sav"));
+  ChangeLevelTo("Units.loa");
+  ASSERT_TRUE(LevelRunning());
+  const std::vector<ObjectDump> restored = DumpWorld();
+  ExpectSameWorld(saved, restored);
+  // The freshly loaded level held the used-up item and not the two made
+  // during play: the one is gone again, the others are back by their ids.
+  int made = 0;
+  for (const ObjectDump& o : restored) made += o.id >= 0 && !o.item.empty() && o.item[0] == 17 ? 1 : 0;
+  EXPECT_EQ(made, 1);
+  // The corpse lies frozen from its soldier again.
+  bool corpse = false;
+  for (const ObjectDump& o : restored) corpse = corpse || (!o.corpse.empty() && o.corpse[4] == 1 && o.corpse[7] == 1);
+  EXPECT_TRUE(corpse);
   for (int i = 0; i < 30; ++i) RunFrame();
   EXPECT_TRUE(LevelRunning());
   for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;

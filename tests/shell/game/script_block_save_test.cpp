@@ -1,0 +1,93 @@
+// The saved game's script block through the real level cycle: the demo
+// level's switches (thrown or at rest) and the units demo mission's spawn
+// points (state and uses left), with the script's three switches, are
+// saved, changed, loaded and given back by the level change.
+// halberd: own compile unit
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "menus/screens/mission_record_link.h"
+#include "menus/screens/saved_games_link.h"
+#include "platform/win32/library.h"
+#include "shell/frame/run_frame.h"
+#include "shell/game/game.h"
+#include "shell/level/level_cycle.h"
+#include "shell/program/game_start_fixture.h"
+#include "shell/program/shell_state.h"
+#include "shell/script/script_game_words.h"
+#include "shell/script/spawn_points.h"
+#include "world/switches/switch_table.h"
+
+namespace {
+
+class ScriptBlockSave : public GameStart {
+ protected:
+  void TearDown() override {
+    Win32AddLibraryFolder(nullptr);
+    g_ScriptGameWords = ScriptGameWords{};
+    GameStart::TearDown();
+  }
+  bool Begin(const char* commandLine) {
+    Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
+    if (Start(commandLine) != 1) return false;
+    for (int i = 0; i < 5; ++i) RunFrame();
+    return LevelRunning();
+  }
+  // Loads the save as the load screen does and runs the level change it asks for.
+  static bool LoadAndChangeLevel(const char* file) {
+    if (!LoadGameFromFile(file) || MissionRecordLevelName() == nullptr) return false;
+    std::snprintf(LevelName, kLevelNameSize, "%s", MissionRecordLevelName());
+    FrameMode = FRAME_LEVEL_CHANGE;
+    RunFrame();
+    return LevelRunning() && g_Game->RestorePending == 0;
+  }
+};
+
+TEST_F(ScriptBlockSave, TheLevelsSwitchesAndTheScriptSwitchesComeBack) {
+  ASSERT_TRUE(Begin("-d Demo.loa"));
+  ASSERT_NE(g_Switches, nullptr);
+  ASSERT_EQ(g_Switches->GetCount(), 2) << "the demo level's two levers";
+  g_Switches->GetSwitch(0)->ForceState(false);
+  g_Switches->GetSwitch(1)->ForceState(true);
+  g_ScriptGameWords.scriptFlag = 1;
+  g_ScriptGameWords.flag = 0;
+  g_ScriptGameWords.tintOn = 1;
+  ASSERT_TRUE(SaveGameToFile("switches.sav", 0));
+  g_Switches->GetSwitch(0)->ForceState(true);
+  g_Switches->GetSwitch(1)->ForceState(false);
+  g_ScriptGameWords.scriptFlag = 0;
+  g_ScriptGameWords.flag = 1;
+  g_ScriptGameWords.tintOn = 0;
+  ASSERT_TRUE(LoadAndChangeLevel("switches.sav"));
+  ASSERT_EQ(g_Switches->GetCount(), 2);
+  EXPECT_TRUE(g_Switches->GetSwitch(0)->IsAtRest());
+  EXPECT_FALSE(g_Switches->GetSwitch(1)->IsAtRest());
+  EXPECT_FALSE(g_Switches->GetSwitch(1)->IsMoving());
+  EXPECT_EQ(g_ScriptGameWords.scriptFlag, 1);
+  EXPECT_EQ(g_ScriptGameWords.flag, 0);
+  EXPECT_EQ(g_ScriptGameWords.tintOn, 1);
+  for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+TEST_F(ScriptBlockSave, TheMissionsSpawnPointsKeepTheirStateAndUsesLeft) {
+  ASSERT_TRUE(Begin("-d UnitsDemo.dll"));
+  ASSERT_EQ(g_SpawnPoints.Count(), 2) << "the units demo's two spawn points";
+  g_SpawnPoints.Get(0)->state = SPAWN_DISABLED_FOR_GOOD;
+  g_SpawnPoints.Get(0)->usesLeft = 0;
+  g_SpawnPoints.Get(1)->state = SPAWN_ENABLED;
+  g_SpawnPoints.Get(1)->usesLeft = 5;
+  ASSERT_TRUE(SaveGameToFile("spawns.sav", 0));
+  g_SpawnPoints.Get(0)->state = SPAWN_ENABLED;
+  g_SpawnPoints.Get(1)->usesLeft = 1;
+  ASSERT_TRUE(LoadAndChangeLevel("spawns.sav"));
+  ASSERT_EQ(g_SpawnPoints.Count(), 2) << "the mission made its table again";
+  EXPECT_EQ(g_SpawnPoints.Get(0)->state, static_cast<std::uint32_t>(SPAWN_DISABLED_FOR_GOOD));
+  EXPECT_EQ(g_SpawnPoints.Get(0)->usesLeft, 0u);
+  EXPECT_EQ(g_SpawnPoints.Get(1)->state, static_cast<std::uint32_t>(SPAWN_ENABLED));
+  EXPECT_EQ(g_SpawnPoints.Get(1)->usesLeft, 5u);
+  for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+}  // namespace
