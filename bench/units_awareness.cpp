@@ -38,7 +38,6 @@
 namespace {
 
 
-bench::UnitsLevel g_level;
 
 // Soldier i of side 1 (i < 100) or side 0: two ranks of 10 x 5 each, facing
 // each other across z -600 (where the tree line's crowns stand for x 600 to
@@ -156,34 +155,12 @@ void BM_EveryoneThinks(benchmark::State& state) { Run(state, g_soldiers.size(), 
 BENCHMARK(BM_AwarenessFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_EveryoneThinks)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.benchmark_name().rfind("BM_AwarenessFrame", 0) == 0) g_frameMs = r.GetAdjustedRealTime();
-      if (r.benchmark_name().rfind("BM_EveryoneThinks", 0) == 0) g_allMs = r.GetAdjustedRealTime();
-    }
-  }
-};
+void TakeRun(const std::string& name, const benchmark::BenchmarkReporter::Run& r) {
+  if (name.rfind("BM_AwarenessFrame", 0) == 0) g_frameMs = r.GetAdjustedRealTime();
+  if (name.rfind("BM_EveryoneThinks", 0) == 0) g_allMs = r.GetAdjustedRealTime();
+}
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!g_level.Open("halberd_bench_units_awareness", true)) {
-    std::fprintf(stderr, "the units level could not be loaded for the benchmark\n");
-    g_level.Close();
-    return 1;
-  }
-  MakeRanks();
-  if (g_soldiers.size() != 200) {
-    std::fprintf(stderr, "only %zu of the 200 soldiers were made\n", g_soldiers.size());
-    g_level.Close();
-    return 1;
-  }
-  Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+void PrintSummary() {
   if (g_frameMs > 0.0) {
     std::printf("awareness of 200 soldiers (100 a side): %.3f ms a frame (%.1f%% of 16.7 ms; goal under 1.5 ms)\n",
                 g_frameMs, 100.0 * g_frameMs / 16.7);
@@ -196,9 +173,15 @@ int main(int argc, char** argv) {
   if (g_allMs > 0.0)
     std::printf("every soldier thinking every frame (no budget): %.3f ms (%.1f%% of 16.7 ms)\n", g_allMs,
                 100.0 * g_allMs / 16.7);
-  if (bench::UnitsLevelBoxes() != 0) std::printf("message boxes while loading and running: %d\n", bench::UnitsLevelBoxes());
-  g_soldiers.clear();
-  g_level.Close();
-  benchmark::Shutdown();
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunOnUnitsLevel(argc, argv, {"halberd_bench_units_awareness", TakeRun, [] {
+    MakeRanks();
+    if (g_soldiers.size() == 200) return true;
+    std::fprintf(stderr, "only %zu of the 200 soldiers were made\n", g_soldiers.size());
+    return false;
+  }, PrintSummary, [] { g_soldiers.clear(); }});
 }

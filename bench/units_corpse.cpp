@@ -28,7 +28,6 @@
 namespace {
 
 
-bench::UnitsLevel g_level;
 double g_makeNs = 0.0, g_copyNs = 0.0;
 std::size_t g_bytes = 0;
 
@@ -79,34 +78,20 @@ void BM_CopyBytes(benchmark::State& state) {
 BENCHMARK(BM_MakeCorpse)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
 BENCHMARK(BM_CopyBytes)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
 
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const double ns = r.GetAdjustedRealTime() * 1000.0;  // microseconds to nanoseconds
-      if (r.benchmark_name().rfind("BM_MakeCorpse", 0) == 0) g_makeNs = ns;
-      if (r.benchmark_name().rfind("BM_CopyBytes", 0) == 0) g_copyNs = ns;
-    }
-  }
-};
+void TakeRun(const std::string& name, const benchmark::BenchmarkReporter::Run& r) {
+  const double ns = r.GetAdjustedRealTime() * 1000.0;  // microseconds to nanoseconds
+  if (name.rfind("BM_MakeCorpse", 0) == 0) g_makeNs = ns;
+  if (name.rfind("BM_CopyBytes", 0) == 0) g_copyNs = ns;
+}
+
+void PrintSummary() {
+  if (g_makeNs > 0 && g_copyNs > 0)
+    std::printf("corpse made: %.0f ns; the same %zu bytes copied: %.0f ns; ratio %.1f\n", g_makeNs, g_bytes, g_copyNs,
+                g_makeNs / g_copyNs);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!g_level.Open("halberd_bench_units_corpse", true)) {
-    std::fprintf(stderr, "the units level could not be loaded for the benchmark\n");
-    g_level.Close();
-    return 1;
-  }
-  Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (g_makeNs > 0 && g_copyNs > 0)
-    std::printf("corpse made: %.0f ns; the same %zu bytes copied: %.0f ns; ratio %.1f\n", g_makeNs, g_bytes, g_copyNs,
-                g_makeNs / g_copyNs);
-  if (bench::UnitsLevelBoxes() != 0) std::printf("message boxes while loading and running: %d\n", bench::UnitsLevelBoxes());
-  g_level.Close();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunOnUnitsLevel(argc, argv, {"halberd_bench_units_corpse", TakeRun, nullptr, PrintSummary, nullptr});
 }

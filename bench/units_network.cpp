@@ -30,7 +30,6 @@
 
 namespace {
 
-bench::UnitsLevel g_level;
 double g_writeReadNs = 0, g_copyNs = 0, g_bitsPerSecond = 0, g_clientStepUs = 0;
 
 GruntStateMsg FullState() {
@@ -185,30 +184,13 @@ BENCHMARK(BM_CopyBytes)->MinTime(1.0);
 BENCHMARK(BM_FightTraffic)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClientStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const std::string& name = r.benchmark_name();
-      if (name.rfind("BM_StateWriteRead", 0) == 0) g_writeReadNs = r.GetAdjustedCPUTime();
-      if (name.rfind("BM_CopyBytes", 0) == 0) g_copyNs = r.GetAdjustedCPUTime();
-      if (name.rfind("BM_ClientStep", 0) == 0) g_clientStepUs = r.GetAdjustedRealTime();
-    }
-  }
-};
+void TakeRun(const std::string& name, const benchmark::BenchmarkReporter::Run& r) {
+  if (name.rfind("BM_StateWriteRead", 0) == 0) g_writeReadNs = r.GetAdjustedCPUTime();
+  if (name.rfind("BM_CopyBytes", 0) == 0) g_copyNs = r.GetAdjustedCPUTime();
+  if (name.rfind("BM_ClientStep", 0) == 0) g_clientStepUs = r.GetAdjustedRealTime();
+}
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!g_level.Open("halberd_bench_units_network", true)) {
-    std::fprintf(stderr, "the units level could not be loaded for the benchmark\n");
-    g_level.Close();
-    return 1;
-  }
-  Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+void PrintSummary() {
   if (g_writeReadNs > 0 && g_copyNs > 0)
     std::printf("state message written and read: %.1f ns (%.2f million a second); the same bytes copied: %.1f ns; "
                 "ratio %.1f\n",
@@ -217,7 +199,10 @@ int main(int argc, char** argv) {
     std::printf("16 soldiers in a fight: %.0f bits a second sent by the host, %.1f%% of a client's 64 kbit/s\n",
                 g_bitsPerSecond, 100.0 * g_bitsPerSecond / 64000.0);
   if (g_clientStepUs > 0) std::printf("client step of 16 remote soldiers: %.1f us a frame\n", g_clientStepUs);
-  g_level.Close();
-  benchmark::Shutdown();
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunOnUnitsLevel(argc, argv, {"halberd_bench_units_network", TakeRun, nullptr, PrintSummary, nullptr});
 }

@@ -41,7 +41,6 @@
 namespace {
 
 
-bench::UnitsLevel g_level;
 
 // Soldier i of a 20 x 10 grid on the open ground south of the houses.
 HLOSpawnRecord GridRecord(int i) {
@@ -188,32 +187,15 @@ BENCHMARK(BM_GroundSteps)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealT
 BENCHMARK(BM_MakeSoldier)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 
 // Reports the idle frames' share of a 60 Hz frame after the tables.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.benchmark_name().rfind("BM_GroundSteps", 0) == 0) g_groundMs = r.GetAdjustedRealTime();
-      if (r.benchmark_name().rfind("BM_IdleFrame/", 0) != 0) continue;
-      const std::string& name = r.benchmark_name();
-      const bool many = name.find("/200/") != std::string::npos;
-      const bool posed = name.find("/1/") != std::string::npos;
-      g_frameMs[many ? 1 : 0][posed ? 1 : 0] = r.GetAdjustedRealTime();
-    }
-  }
-};
+void TakeRun(const std::string& name, const benchmark::BenchmarkReporter::Run& r) {
+  if (name.rfind("BM_GroundSteps", 0) == 0) g_groundMs = r.GetAdjustedRealTime();
+  if (name.rfind("BM_IdleFrame/", 0) != 0) return;
+  const bool many = name.find("/200/") != std::string::npos;
+  const bool posed = name.find("/1/") != std::string::npos;
+  g_frameMs[many ? 1 : 0][posed ? 1 : 0] = r.GetAdjustedRealTime();
+}
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!g_level.Open("halberd_bench_units_soldiers", true)) {
-    std::fprintf(stderr, "the units level could not be loaded for the benchmark\n");
-    g_level.Close();
-    return 1;
-  }
-  Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+void PrintSummary() {
   for (int posed = 0; posed < 2; ++posed) {
     const double few = g_frameMs[0][posed], many = g_frameMs[1][posed];
     if (many <= 0) continue;
@@ -225,8 +207,10 @@ int main(int argc, char** argv) {
   if (g_groundMs > 0 && g_groundLimitMs > 0)
     std::printf("ground steps of 200 soldiers: %.3f ms (%.1f%% of 16.7 ms); bare line queries %.3f ms; ratio %.2f\n",
                 g_groundMs, 100.0 * g_groundMs / 16.7, g_groundLimitMs, g_groundMs / g_groundLimitMs);
-  if (bench::UnitsLevelBoxes() != 0) std::printf("message boxes while loading and running: %d\n", bench::UnitsLevelBoxes());
-  g_level.Close();
-  benchmark::Shutdown();
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunOnUnitsLevel(argc, argv, {"halberd_bench_units_soldiers", TakeRun, nullptr, PrintSummary, nullptr});
 }

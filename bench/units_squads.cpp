@@ -41,7 +41,6 @@
 namespace {
 
 
-bench::UnitsLevel g_level;
 
 // Soldier m of squad q: the squads on a 10 x 5 grid over the level's open
 // ground, a squad's four soldiers side by side; sides 1 and 2 by squad.
@@ -178,29 +177,12 @@ void BM_RouteRequests(benchmark::State& state) {
 BENCHMARK(BM_SquadFrames)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RouteRequests)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
 
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const std::string& name = r.benchmark_name();
-      if (name == "BM_RouteRequests/1/min_time:0.500/real_time") g_routeToUs = r.GetAdjustedRealTime();
-      if (name == "BM_RouteRequests/0/min_time:0.500/real_time") g_routerUs = r.GetAdjustedRealTime();
-    }
-  }
-};
+void TakeRun(const std::string& name, const benchmark::BenchmarkReporter::Run& r) {
+  if (name == "BM_RouteRequests/1/min_time:0.500/real_time") g_routeToUs = r.GetAdjustedRealTime();
+  if (name == "BM_RouteRequests/0/min_time:0.500/real_time") g_routerUs = r.GetAdjustedRealTime();
+}
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!g_level.Open("halberd_bench_units_squads", true)) {
-    std::fprintf(stderr, "the units level could not be loaded for the benchmark\n");
-    g_level.Close();
-    return 1;
-  }
-  Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+void PrintSummary() {
   if (g_meanMs > 0.0)
     std::printf("squads: %d soldiers in 50 squads besides the level's 11: mean frame %.3f ms (%.1f%% of 16.7 ms, goal 4 ms), "
                 "worst of 600 %.3f ms (%.1f%%, goal 8 ms)\n",
@@ -209,8 +191,10 @@ int main(int argc, char** argv) {
     std::printf("route requests: RouteTo %.0f a second, the router alone %.0f a second; ratio %.2f (the unit code's share %.0f%%)\n",
                 1e6 / g_routeToUs, 1e6 / g_routerUs, g_routeToUs / g_routerUs,
                 100.0 * (g_routeToUs - g_routerUs) / g_routeToUs);
-  if (bench::UnitsLevelBoxes() != 0) std::printf("message boxes while loading and running: %d\n", bench::UnitsLevelBoxes());
-  g_level.Close();
-  benchmark::Shutdown();
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunOnUnitsLevel(argc, argv, {"halberd_bench_units_squads", TakeRun, nullptr, PrintSummary, nullptr});
 }

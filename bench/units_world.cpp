@@ -35,7 +35,6 @@
 
 namespace {
 
-bench::UnitsLevel g_level;
 std::vector<CHLO*> g_soldiers;
 std::vector<CHLOVehicle*> g_vehicles;
 
@@ -181,29 +180,12 @@ void BM_VehicleStep(benchmark::State& state) {
 BENCHMARK(BM_WorldFrames)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VehicleStep)->Arg(1)->Arg(0)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const std::string& name = r.benchmark_name();
-      if (name == "BM_VehicleStep/1/iterations:600") g_vehicleUs = r.GetAdjustedRealTime();
-      if (name == "BM_VehicleStep/0/iterations:600") g_dynamicsUs = r.GetAdjustedRealTime();
-    }
-  }
-};
+void TakeRun(const std::string& name, const benchmark::BenchmarkReporter::Run& r) {
+  if (name == "BM_VehicleStep/1/iterations:600") g_vehicleUs = r.GetAdjustedRealTime();
+  if (name == "BM_VehicleStep/0/iterations:600") g_dynamicsUs = r.GetAdjustedRealTime();
+}
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!g_level.Open("halberd_bench_units_world", true)) {
-    std::fprintf(stderr, "the units level could not be loaded for the benchmark\n");
-    g_level.Close();
-    return 1;
-  }
-  Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+void PrintSummary() {
   if (g_meanMs > 0.0)
     std::printf("units world: %zu soldiers and %zu vehicles (%d under physics) besides the level's own: mean frame "
                 "%.3f ms (%.1f%% of 16.7 ms, goal 5 ms), worst of 600 %.3f ms (%.1f%%, goal 8 ms)\n",
@@ -212,10 +194,13 @@ int main(int argc, char** argv) {
   if (g_vehicleUs > 0.0 && g_dynamicsUs > 0.0)
     std::printf("vehicles' own step %.1f us a frame, the physics step of the same vehicles %.1f us; ratio %.2f\n",
                 g_vehicleUs, g_dynamicsUs, g_vehicleUs / g_dynamicsUs);
-  if (bench::UnitsLevelBoxes() != 0) std::printf("message boxes while loading and running: %d\n", bench::UnitsLevelBoxes());
-  for (CHLOVehicle* v : g_vehicles) g_HLOManager->DeleteObject(v);
-  for (CHLO* o : g_soldiers) g_HLOManager->DeleteObject(o);
-  g_level.Close();
-  benchmark::Shutdown();
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunOnUnitsLevel(argc, argv, {"halberd_bench_units_world", TakeRun, nullptr, PrintSummary, [] {
+    for (CHLOVehicle* v : g_vehicles) g_HLOManager->DeleteObject(v);
+    for (CHLO* o : g_soldiers) g_HLOManager->DeleteObject(o);
+  }});
 }

@@ -27,6 +27,7 @@
 #include "shell/frame_screenshot.h"
 #include "shell/game_device_callback.h"
 #include "shell/game_modules.h"
+#include "units/corpse/corpse_manager.h"
 #include "world/cameras/movie_camera.h"
 #include "world/effects/effects_world.h"
 #include "world/effects/trails.h"
@@ -178,7 +179,7 @@ WorldViewStats DrawWorldView() {
   // The view's pass through the environment's frame operations: the queue
   // reset, the sky, the environment's update (which draws the level by
   // zones from the zone the camera stands in, each instance with its own
-  // lights), the trails, the lens flares, the transparent pass, the decals, then the
+  // lights), the trails, the lens flares, the transparent pass, the corpses, the decals, then the
   // view's camera kept.
   WorldViewStats stats;
   CEnvironment* env = g_Environment;
@@ -201,6 +202,12 @@ WorldViewStats DrawWorldView() {
     env->UpdateFlares(g_MainCamera->GetPosition(), 0);
     if (g_DepthSortQueue != nullptr) stats.queued = QueuedItemCount(*g_DepthSortQueue);
     env->DrawTransparent();
+    // The corpses' frozen bodies, each with its own lights, over everything
+    // the environment drew (a fading body blends with the ground below it).
+    if (g_CorpseManager != nullptr) {
+      g_CorpseManager->Draw();
+      CLightTable::ClearActive();
+    }
     // The decals lie on the instances the queue has just drawn (a part whose
     // instance was not drawn is left out).
     if (g_Decals != nullptr) g_Decals->Draw(r);

@@ -126,4 +126,36 @@ TEST_F(UnitsLevelNoiseTest, AShotIsHeardAsFarAsTheWeaponsNoiseRangeOnceASecond) 
   EXPECT_EQ(shooter->noiseEventsEmitted, emitted) << "a second shot within the second makes no new noise";
 }
 
+// A guard opening fire on a squad soldier it had not shot at before alerts
+// the units around it: a 5000-unit noise from the shooter lasting 2 s, that
+// a calm guard 3000 away with its back turned hears; a second warning of
+// the same target sends nothing more.
+TEST_F(UnitsLevelNoiseTest, AGuardOpeningFireAlertsTheGuardsAroundIt) {
+  ASSERT_TRUE(loaded_);
+  Frames(2);
+  CHLOGrunt* shooter = guards_[0];
+  CHLOGrunt* listener = guards_[1];
+  CHLOGrunt* target = squad_[0];
+  Put(shooter, 0.0f, -1200.0f, 0.0f);
+  Put(target, 0.0f, -300.0f, 180.0f);
+  Put(listener, 3000.0f, -1200.0f, 90.0f);  // facing east, away from the shooter
+  listener->alertness = PASSIVE;
+  listener->ClearAwareness();
+  target->unitFlags |= UNITF_SILENT;
+  shooter->nearestEnemyDistance = 10000.0f;
+  ASSERT_EQ(NoiseOf(shooter), nullptr);
+  shooter->WarnTarget(target);
+  const SphereEvent* alert = NoiseOf(shooter);
+  ASSERT_NE(alert, nullptr) << "the alert around the shooter";
+  EXPECT_FLOAT_EQ(alert->MaxRadius, 5000.0f);
+  EXPECT_EQ(alert->Duration, 2000u);
+  EXPECT_NEAR(alert->Centre.x, 0.0f, 0.5f);
+  EXPECT_NEAR(alert->Centre.z, -1200.0f, 0.5f);
+  const std::uint32_t emitted = shooter->noiseEventsEmitted;
+  Frames(40);
+  EXPECT_GE(listener->alertness, ALERT) << "the guard around heard it";
+  shooter->WarnTarget(target);
+  EXPECT_EQ(shooter->noiseEventsEmitted, emitted) << "a target already shot at raises no second alert";
+}
+
 }  // namespace

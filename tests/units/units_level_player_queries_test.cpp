@@ -10,6 +10,7 @@
 #include "control/players/local_player.h"
 #include "net/mp_layer.h"
 #include "shell/stats/item_stats.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
 #include "units/items/inventory_item.h"

@@ -488,7 +488,9 @@ const MaterialSource* ObjectDescription::FindMaterial(const std::string& name) c
 }
 
 int PatternColourCount(const std::string& pattern) {
-  if (pattern == "solid" || pattern == "leaves" || pattern == "leftprint" || pattern == "rightprint") return 1;
+  if (pattern == "solid" || pattern == "leaves" || pattern == "leftprint" || pattern == "rightprint" ||
+      pattern == "pool")
+    return 1;
   if (pattern == "checker" || pattern == "noise" || pattern == "planks" || pattern == "bricks" || pattern == "bark")
     return 2;
   return 0;

@@ -10,7 +10,8 @@
 //   texture <name> <width> <height> <pattern> <RRGGBB>...
 //       patterns: solid c | checker c1 c2 | noise c1 c2 | planks c1 c2 |
 //       bricks brick mortar | bark c1 c2 | leaves c (leaf shapes on transparent) |
-//       leftprint c | rightprint c (a boot print on transparent, toes up)
+//       leftprint c | rightprint c (a boot print on transparent, toes up) |
+//       pool c (a round pool on transparent, its rim thinning out)
 //   material <name> [diffuse r g b a] [specular r g b a] [power p] [emissive r g b a]
 //   object <name> [landscape | skinned | vertexanim <frames>]
 //       <shape>...                     shapes of the root node (named after the object)

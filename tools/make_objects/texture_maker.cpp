@@ -97,6 +97,18 @@ std::vector<std::uint32_t> MakeTexturePixels(const TextureSource& t) {
         const bool sole = su * su / 0.09f + sv * sv / 0.09f <= 1.0f && v >= 0.04f && v <= 0.66f;
         const bool heel = hu * hu / 0.05f + hv * hv / 0.017f <= 1.0f;
         c = sole || heel ? Shade(c1, 0.85f + 0.3f * Noise(x / 2, y / 2, 9)) : (c1 & 0x00FFFFFFu);
+      } else if (t.Pattern == "pool") {
+        // A pool of spilt liquid on transparent: a round blob whose rim
+        // wanders with the angle, opaque inside and thinning to nothing
+        // over its outer fifth.
+        const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w) - 0.5f;
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h) - 0.5f;
+        const float r = std::sqrt(u * u + v * v) * 2.0f;
+        const float a = std::atan2(v, u);
+        const float rim = 0.8f + 0.12f * std::sin(3.0f * a) + 0.06f * std::sin(7.0f * a + 1.0f);
+        const float edge = r <= rim * 0.8f ? 1.0f : r >= rim ? 0.0f : (rim - r) / (rim * 0.2f);
+        const std::uint32_t alpha = static_cast<std::uint32_t>(edge * 255.0f + 0.5f);
+        c = (Shade(c1, 0.85f + 0.25f * Noise(x / 3, y / 3, 10)) & 0x00FFFFFFu) | (alpha << 24);
       }
       px[static_cast<std::size_t>(y) * w + x] = c;
     }

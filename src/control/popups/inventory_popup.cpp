@@ -193,16 +193,17 @@ CInventoryItem* InventoryRowItem(CLocalPlayer* player, std::uint16_t code) {
   return nullptr;
 }
 
-void PlaceItemMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accept) {
-  const int index = PlayerIndex(player);
+int SetUpPopupMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accept, bool upDown) {
+  const auto index = static_cast<std::uint32_t>(PlayerIndex(player));
   menu->Reset();
   menu->SetLayout(MENU_VERTICAL, 1);
   menu->SetItemSprites(-1, -1);
   menu->SetState(MENU_STATE_ACTIVE);
   menu->SetKeepActive(1);
-  menu->SetInputHandlers(accept, InventoryUpPressed, InventoryDownPressed, nullptr, nullptr,
-                         static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(index),
-                         static_cast<std::uint32_t>(index), 0, 0);
+  if (upDown)
+    menu->SetInputHandlers(accept, InventoryUpPressed, InventoryDownPressed, nullptr, nullptr, index, index, index, 0, 0);
+  else
+    menu->SetInputHandlers(accept, nullptr, nullptr, nullptr, nullptr, index, 0, 0, 0, 0);
   const int rowWidth = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetWidth(kPopupRowCell) : 100;
   const int rowHeight = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetHeight(kPopupRowCell) : 14;
   menu->SetItemWidth(rowWidth);
@@ -210,6 +211,12 @@ void PlaceItemMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accep
   menu->SoundBank = InterfaceSoundBank();
   menu->MoveSound = kMenuMoveSound;
   menu->Owner = player;
+  return rowWidth;
+}
+
+void PlaceItemMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accept) {
+  const int index = PlayerIndex(player);
+  const int rowWidth = SetUpPopupMenu(player, menu, accept, true);
   const int wide = std::max(ScreenWidth(), 800);
   int height = static_cast<int>(static_cast<int>(wide * 245 / 800) * InterfaceScaleY());
   // Stacked views (and four players) give the pop-ups of all but the first half the height.

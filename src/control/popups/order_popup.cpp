@@ -37,12 +37,6 @@ constexpr OrderRow kOrderRowTable[kOrderRows] = {
 
 CScreenMenu* g_orderMenus[kLocalPlayerCount] = {};
 
-int PlayerIndex(const CLocalPlayer* player) {
-  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
-    if (g_LocalPlayers.Get(i) == player) return i;
-  return -1;
-}
-
 const OrderRow* RowOf(std::uint16_t code) {
   for (const OrderRow& r : kOrderRowTable)
     if (r.code == code) return &r;
@@ -124,21 +118,8 @@ void ShowOrderPopup(CLocalPlayer* player, int on) {
     player->OrderPopup = 0;
     return;
   }
-  const int index = PlayerIndex(player);
   const float sx = InterfaceScaleX(), sy = InterfaceScaleY();
-  menu->Reset();
-  menu->SetLayout(MENU_VERTICAL, 1);
-  menu->SetItemSprites(-1, -1);
-  menu->SetState(MENU_STATE_ACTIVE);
-  menu->SetKeepActive(1);
-  menu->SetInputHandlers(OrderAccept, nullptr, nullptr, nullptr, nullptr, static_cast<std::uint32_t>(index), 0, 0, 0, 0);
-  const int rowWidth = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetWidth(kPopupRowCell) : 100;
-  const int rowHeight = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetHeight(kPopupRowCell) : 14;
-  menu->SetItemWidth(rowWidth);
-  menu->SetItemHeight(rowHeight);
-  menu->SoundBank = InterfaceSoundBank();
-  menu->MoveSound = kMenuMoveSound;
-  menu->Owner = player;
+  SetUpPopupMenu(player, menu, OrderAccept, false);
   float x = 0.0f, y = 0.0f;
   GetHudPosition(player->hudSlot, HUD_ORDER_POPUP, &x, &y);
   menu->SetRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(160.0f * sx), static_cast<int>(230.0f * sy));

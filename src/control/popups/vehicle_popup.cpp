@@ -31,12 +31,6 @@ namespace {
 
 CScreenMenu* g_vehicleMenus[kLocalPlayerCount] = {};
 
-int PlayerIndex(const CLocalPlayer* player) {
-  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
-    if (g_LocalPlayers.Get(i) == player) return i;
-  return -1;
-}
-
 int Accept(std::uint32_t player) {
   CLocalPlayer* p = g_LocalPlayers.Get(static_cast<int>(player));
   return p != nullptr && (p->GetActionState(INVENTORY_USE) & ACTION_STATE_PRESSED) != 0 ? 1 : 0;
@@ -108,22 +102,7 @@ void ShowVehiclePopup(CLocalPlayer* player, int on) {
     player->VehiclePopup = 0;
     return;
   }
-  const int index = PlayerIndex(player);
-  menu->Reset();
-  menu->SetLayout(MENU_VERTICAL, 1);
-  menu->SetItemSprites(-1, -1);
-  menu->SetState(MENU_STATE_ACTIVE);
-  menu->SetKeepActive(1);
-  menu->SetInputHandlers(Accept, InventoryUpPressed, InventoryDownPressed, nullptr, nullptr,
-                         static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(index),
-                         static_cast<std::uint32_t>(index), 0, 0);
-  const int rowWidth = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetWidth(kPopupRowCell) : 100;
-  const int rowHeight = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetHeight(kPopupRowCell) : 14;
-  menu->SetItemWidth(rowWidth);
-  menu->SetItemHeight(rowHeight);
-  menu->SoundBank = InterfaceSoundBank();
-  menu->MoveSound = kMenuMoveSound;
-  menu->Owner = player;
+  const int rowWidth = SetUpPopupMenu(player, menu, Accept, true);
   const int wide = std::max(ScreenWidth(), 800);
   int height = static_cast<int>(static_cast<int>(wide * 250 / 800) * InterfaceScaleY());
   if (g_ViewportConfig.SplitScreen != 0 && !g_ViewportConfig.HasFullHeightViewports()) height /= 2;

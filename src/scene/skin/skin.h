@@ -125,7 +125,9 @@ class CSkin {
   // skin's: the per-pixel path when it can, else fixed function (depth
   // writes, blend mode 1, lighting, the material, stage 0 texture, one
   // indexed list or strip).  Nothing without a render object or data.
-  void Draw(CTexture* textureOverride);
+  // The fixed-function path blends by the mode given: 1 takes the texture's
+  // alpha, 3 the texture's times the vertices' (a fading body).
+  void Draw(CTexture* textureOverride, int blendMode = 1);
   // The per-pixel path (shader form, hardware switch and shader versions).
   void DrawShaded(CTexture* textureOverride, const SkinLightSet& lights);
   // Builds the tangent frames and their two buffers from the current vertex

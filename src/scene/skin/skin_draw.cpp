@@ -148,7 +148,7 @@ int CSkin::BuildTangentSpace(CTexture* bumpTexture) {
   return 1;
 }
 
-void CSkin::Draw(CTexture* textureOverride) {
+void CSkin::Draw(CTexture* textureOverride, int blendMode) {
   CRender* render = SkinRender();
   if (render == nullptr || Data.VertexCount == 0 || !render->IsDeviceCreated()) return;
   if (ShaderForm != 0 && GetSkinHardwareSwitch() && DeviceHasPerPixel(render) && g_VertexShaders != nullptr &&
@@ -160,7 +160,7 @@ void CSkin::Draw(CTexture* textureOverride) {
                                          : static_cast<DWORD>(Data.ListIndexCount / 3);
   if (triangles == 0) return;
   render->SetZWrite(1);
-  render->SetBlendMode(1);
+  render->SetBlendMode(blendMode);
   render->SetLighting(1);
   const bool specular = Data.Material != nullptr && Data.Material->Power > 0.0f;
   render->SetSpecular(specular ? 1 : 0);

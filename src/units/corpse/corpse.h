@@ -12,6 +12,7 @@
 
 class CEnvObject;
 class CHLOGrunt;
+class CTexture;
 
 inline constexpr int kCorpsePoseRecords = 16;
 
@@ -28,8 +29,10 @@ class CHLOCorpse : public CHLO {
   // Corpses think nothing.
   void Think() override {}
 
-  // The alpha into the visual's colour (top byte alpha x 255, the rest ones).
+  // The alpha (0 to 1) the body is drawn with.
   void SetAlpha(float a);
+  // The body's colour: alpha x 255 in the top byte, the rest all ones.
+  std::uint32_t Colour() const;
 
   float alpha = 1.0f;
   std::uint32_t fadeStart = 0;
@@ -55,6 +58,10 @@ class CHLOCorpse : public CHLO {
   CVector3 bodyPosition{};
   CVector3 bodyRotation{};
   std::vector<CMatrix> nodeMatrices;
+  // Where the body lay (the soldier's world matrix at the hand-off) and the
+  // skin picture it wore (its uniform; null: the skin's own).
+  CMatrix bodyWorld;
+  CTexture* bodyTexture = nullptr;
 };
 
 CHLOCorpse* AsCorpse(CHLO* object);

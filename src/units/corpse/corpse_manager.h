@@ -16,6 +16,8 @@ class CEnvInstance;
 class CHLOCorpse;
 class CHLOGrunt;
 class CRegion;
+class CTexture;
+struct Decal;
 
 inline constexpr int kCorpseCount = 16;
 inline constexpr int kCorpseHolders = 6;
@@ -31,7 +33,8 @@ struct BloodPool {
   float Radius = 0.0f;
   bool Large = false;
   std::uint32_t Colour = 0xcc4c4c4cu;
-  float Fade[4] = {};
+  float Fade[4] = {};          // start size, growth, fade delay (s), fade time (s)
+  Decal* Made = nullptr;       // the decal on the ground (none without the picture or ground)
 };
 
 // The holder a death state hangs its corpse under (-1: none).
@@ -67,7 +70,7 @@ class CorpseManager {
  private:
   std::vector<CHLOCorpse*> corpses_;
   CEnvInstance* holders_[kCorpseHolders] = {};
-  void* bloodTexture_ = nullptr;
+  CTexture* bloodTexture_ = nullptr;
   int next_ = 0;
   std::vector<BloodPool> pools_;
   int drawn_ = 0;

@@ -51,6 +51,17 @@ void Show(CHLO* object) {
   if (object->Instance != nullptr) object->Instance->Enable();
 }
 
+// Back to life and in play at the slot's spawn place on the team's side.
+void RespawnAtSpawnPlace(CHLOGrunt* s, int slot, int team) {
+  float heading = 0;
+  const CVector3 at = MPSpawnPlace(slot, team, &heading);
+  s->SetSide(static_cast<std::uint8_t>(team));
+  Show(s);
+  s->ScheduleRespawn(at, CVector3{0, heading, 0}, 100.0f, 0);
+  s->Respawn();
+  s->killedFlag = 0;
+}
+
 // Whether the soldier carries anything but its fists (what its character was given).
 bool Equipped(CHLOGrunt* s) {
   for (int i = 0; s->inventory != nullptr && i < kStatsItemSlots; ++i) {
@@ -163,13 +174,7 @@ void RespawnSoldier(int slot, int army, int character, const std::uint16_t* load
   const bool alive = s->health > 0.0f && s->killedFlag == 0;
   if (!alive || (s->Flags & HLOF_ACTIVE) == 0) {
     // Back at a spawn place (the respawn gives the character's items).
-    float heading = 0;
-    const CVector3 at = MPSpawnPlace(slot, team, &heading);
-    s->SetSide(static_cast<std::uint8_t>(team));
-    Show(s);
-    s->ScheduleRespawn(at, CVector3{0, heading, 0}, 100.0f, 0);
-    s->Respawn();
-    s->killedFlag = 0;
+    RespawnAtSpawnPlace(s, slot, team);
   } else if (loadout != nullptr || !Equipped(s) || !MPIsHost()) {
     // The host equipped the soldier when it entered and its loadout went out
     // from that inventory: only a soldier without its items is equipped again.
@@ -335,13 +340,7 @@ int MPEnterSlotSoldier(int slot, int team, int character, bool local) {
   CHLOGrunt* s = MPSlotSoldier(slot);
   if (s == nullptr) return -1;
   team = team == 1 ? 1 : 0;
-  float heading = 0;
-  const CVector3 at = MPSpawnPlace(slot, team, &heading);
-  s->SetSide(static_cast<std::uint8_t>(team));
-  Show(s);
-  s->ScheduleRespawn(at, CVector3{0, heading, 0}, 100.0f, 0);
-  s->Respawn();
-  s->killedFlag = 0;
+  RespawnAtSpawnPlace(s, slot, team);
   s->DressMPCharacter(character < 0 || character > 3 ? 0 : character, TeamArmy(team), 0);
   if (local) {
     g_HLOLocalSide = static_cast<std::uint8_t>(team);
@@ -358,13 +357,7 @@ bool MPRespawnSlotSoldier(int slot) {
   const int team = r.pendingTeam != MPPlayerRecord::kNoTeam ? r.pendingTeam : r.team;
   const int character = r.pendingCharacter != MPPlayerRecord::kNoCharacter ? r.pendingCharacter : r.character;
   if (team != 0 && team != 1) return false;
-  float heading = 0;
-  const CVector3 at = MPSpawnPlace(slot, team, &heading);
-  s->SetSide(static_cast<std::uint8_t>(team));
-  Show(s);
-  s->ScheduleRespawn(at, CVector3{0, heading, 0}, 100.0f, 0);
-  s->Respawn();
-  s->killedFlag = 0;
+  RespawnAtSpawnPlace(s, slot, team);
   if (!Equipped(s)) s->GiveMPWeapons(character & 3, TeamArmy(team));
   std::uint16_t loadout[CGameEventMessage::kListSize];
   MPFillLoadout(slot, loadout);

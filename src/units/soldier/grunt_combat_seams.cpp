@@ -33,10 +33,9 @@ void CombatApplyDamage(CUnit* victim, int kind, float amount, int weaponClass, C
 }
 
 void CombatAlertAround(CUnit* shooter, std::uint32_t durationMs, float radius) {
-  (void)shooter;
-  (void)durationMs;
-  (void)radius;
-  NotBuiltYet("awareness: the alert around a shooter");
+  // The units around hear it as a noise from the shooter's position: an
+  // expanding sphere event with the shooter as its source.
+  if (shooter != nullptr) shooter->EmitNoise(shooter->GetPosition(), durationMs, radius);
 }
 
 void CombatUpdateAlertness(CUnit* unit) {

@@ -658,7 +658,9 @@ void CEnvInstance::Draw(const CFrustum* frustum) {
   // By template kind: hierarchical instances draw their nodes themselves, a
   // vertex-animated template is submitted at the current frame, any other
   // with the override texture (after its shadow, unless lit by the shared set).
-  if (Template != nullptr) {
+  // A frozen body is drawn by its owner's own pass: the instance only
+  // stands for it (bounds, lights, the frame it was seen in).
+  if (Template != nullptr && !(Flags & INSTF_FROZEN_SKIN)) {
     switch (Template->TemplateKind) {
       case OTYPE_TRANSFORMANIM:
         DrawHierarchy();

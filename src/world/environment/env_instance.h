@@ -48,6 +48,7 @@ enum EnvInstanceFlags : std::uint32_t {
   INSTF_VANIM_PAUSED = 0x80,
   INSTF_ANIMATED = 0x2000,          // the record is a CAnimObject
   INSTF_VANIM_STOP_AT_END = 0x10000,
+  INSTF_FROZEN_SKIN = 0x100000,     // a frozen body (a corpse): its owner's pass draws it, not the template
   INSTF_BREAKABLE = 0x400000,
   INSTF_LIT_ALL = 0x10000000,       // drawn with the environment's shared lights
   INSTF_ANY_SIZE = 0x40000000,      // drawn however small it projects

@@ -110,3 +110,24 @@ TEST(TextureMaker, ATransparentPictureIsWrittenAsADdsThatKeepsItsAlpha) {
 }
 
 }  // namespace
+
+// A pool: opaque at its middle, clear in the corners, its rim thinning out
+// (partly transparent texels between), always in its one colour's shades.
+TEST(TextureMaker, APoolIsOpaqueInTheMiddleClearInTheCornersAndSoftAtItsRim) {
+  const TextureSource pool = Texture("pool", 64, 64, {0xC01010});
+  const std::vector<std::uint32_t> px = MakeTexturePixels(pool);
+  ASSERT_EQ(px.size(), 64u * 64u);
+  EXPECT_EQ(px[32 * 64 + 32] >> 24, 0xFFu) << "the middle";
+  for (std::size_t corner : {std::size_t{0}, std::size_t{63}, std::size_t{63 * 64}, std::size_t{64 * 64 - 1}})
+    EXPECT_EQ(px[corner] >> 24, 0u) << corner;
+  std::size_t partial = 0;
+  for (std::uint32_t p : px) {
+    const std::uint32_t a = p >> 24;
+    partial += a != 0 && a != 0xFF;
+    if (a != 0) {
+      EXPECT_GT((p >> 16) & 0xFF, (p >> 8) & 0xFF) << "red over green: the colour's shades";
+    }
+  }
+  EXPECT_GT(partial, 20u) << "a soft rim";
+  EXPECT_EQ(TextureFileName(pool), "pool.dds") << "kept with its alpha";
+}

@@ -1,0 +1,286 @@
+// Bodies on the units demo level: a guard killed by a squad soldier falls,
+// comes to rest and is handed to a corpse that hangs under the level's
+// "CORPSEHOLDER" instance for its death state, keeps its frozen pose (drawn
+// by the corpses' own pass: pixels read back from the offscreen device) and
+// leaves a pool of blood on the ground.  A comrade who sees the body goes
+// after the killer; one who cannot see it (behind him, behind a wall) does
+// not.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "render/device/render.h"
+#include "render/geometry/camera.h"
+#include "scene/decals/decals.h"
+#include "shell/engine_frame_loop.h"
+#include "shell/frame/run_frame.h"
+#include "shell/frame_screenshot.h"
+#include "foundation/time/timer.h"
+#include "sound/sound_manager.h"
+#include "units/base/unit_events.h"
+#include "units/base/unit_world.h"
+#include "units/corpse/corpse.h"
+#include "units/corpse/corpse_manager.h"
+#include "units/soldier/grunt.h"
+#include "units/units_level_fixture.h"
+#include "world/animation/anim_object.h"
+#include "world/engine.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/objects/chlo_manager.h"
+#include "world/space/world_hit.h"
+
+namespace {
+
+constexpr int kWitnessCallSample = 3;
+constexpr std::uint32_t kWitnessNoticedEvent = 52;
+
+// The units that noticed the killer (event 52 {unit, object}).
+std::vector<std::pair<int, int>> g_corpseWitnessNoticed;
+void RecordCorpseWitnessNoticed(std::uint32_t code, std::uint32_t* block, int words) {
+  if (code == kWitnessNoticedEvent && words >= 2) g_corpseWitnessNoticed.emplace_back(static_cast<int>(block[0]), static_cast<int>(block[1]));
+}
+// The camera's pitch that looks straight down.
+constexpr float kCorpseViewLookDown = 90.0f;
+
+class CorpseLevelTest : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelTest::SetUp();
+    ASSERT_TRUE(loaded_);
+    ASSERT_NE(g_CorpseManager, nullptr);
+    savedSound_ = g_SoundManager;
+    g_SoundManager = &sound_;
+    sound_.SetPlayLog(true);
+    // The killer (a squad soldier), the victim and the witness (two guards);
+    // everybody else rests.
+    killer_ = Find(100);
+    victim_ = Find(123);
+    witness_ = Find(120);
+    ASSERT_NE(killer_, nullptr);
+    ASSERT_NE(victim_, nullptr);
+    ASSERT_NE(witness_, nullptr);
+    for (CHLOGrunt* s : Soldiers())
+      if (s != victim_ && s != witness_ && (s->Flags & HLOF_ACTIVE)) s->SetActive(0);
+    // The killer is out of everybody's sight: only the body tells of him.
+    killer_->Instance->Disable();
+    g_corpseWitnessNoticed.clear();
+    SetUnitEventHandler(RecordCorpseWitnessNoticed);
+  }
+  void TearDown() override {
+    SetUnitEventHandler(nullptr);
+    g_SoundManager = savedSound_;
+    UnitsLevelTest::TearDown();
+  }
+  static CHLOGrunt* Find(int id) {
+    return g_HLOManager != nullptr ? AsGrunt(g_HLOManager->FindByIdSlow(id)) : nullptr;
+  }
+  static CHLOGrunt* AsGrunt(CHLO* o) { return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr; }
+  static float Ground(float x, float z) {
+    CVector3 at{};
+    WorldHit* hit = nullptr;
+    if (g_Environment->LineOfSight(nullptr, {x, 1000.0f, z}, {x, -1000.0f, z}, &at, &hit, 0, nullptr) != 0) return 0.0f;
+    return at.y;
+  }
+  // Stands a soldier on the ground at (x, z) facing the point (fx, fz).
+  static void Place(CHLOGrunt* s, float x, float z, float fx, float fz) {
+    s->Instance->SetPosition({x, Ground(x, z), z}, true);
+    const float heading = std::atan2(fx - x, fz - z) * 180.0f / 3.14159265f;
+    s->CHLO::SetRotation({0.0f, heading < 0.0f ? heading + 360.0f : heading, 0.0f});
+    s->headRotationOffset = {};
+    s->GetAnimObject()->InvalidatePose();
+    s->GetAnimObject()->EvaluatePose();
+  }
+  // The in-game frame's clocks and world step, for `ms` of the game clock.
+  static void Run(std::uint32_t ms) {
+    const std::uint32_t start = UnitGameTime();
+    while (UnitGameTime() - start < ms) {
+      g_GameClock->Update();
+      g_RealClock->Update();
+      InGameWorldSteps();
+    }
+  }
+  // Kills the victim where it stands and runs the frames until its body is
+  // handed to a corpse (more than a second after it came to rest).
+  CHLOCorpse* KillVictimAt(float x, float z) {
+    Place(victim_, x, z, x, z + 100.0f);
+    victim_->TakeDamage(victim_->health + 1.0f, killer_);
+    EXPECT_LE(victim_->health, 0.0f);
+    for (int i = 0; i < 300 && (victim_->Flags & HLOF_ACTIVE); ++i) Run(33);
+    EXPECT_EQ(victim_->Flags & HLOF_ACTIVE, 0u) << "the dead soldier is deactivated once its corpse is made";
+    for (int i = 0; i < g_CorpseManager->Count(); ++i) {
+      CHLOCorpse* c = g_CorpseManager->Corpse(i);
+      if ((c->Flags & HLOF_ACTIVE) && c->soldierId == victim_->Id) return c;
+    }
+    return nullptr;
+  }
+  // How often the witness took the killer into its awareness.
+  int KillerNoticed() const {
+    int n = 0;
+    for (const auto& [unit, object] : g_corpseWitnessNoticed) n += unit == witness_->Id && object == killer_->Id;
+    return n;
+  }
+  int CorpseFoundCalls() const {
+    int n = 0;
+    for (const SoundPlayRecord& r : sound_.PlayLog())
+      if (r.event == kWitnessCallSample && r.tag == witness_->SoundEmitterId) ++n;
+    return n;
+  }
+
+  CSoundManager sound_;
+  CSoundManager* savedSound_ = nullptr;
+  CHLOGrunt* killer_ = nullptr;
+  CHLOGrunt* victim_ = nullptr;
+  CHLOGrunt* witness_ = nullptr;
+};
+
+TEST_F(CorpseLevelTest, ADeadGuardBecomesAFrozenCorpseUnderItsHolderWithABloodPoolOnTheGround) {
+  for (int i = 0; i < kCorpseHolders; ++i) EXPECT_NE(g_CorpseManager->Holder(i), nullptr) << "holder " << i;
+  witness_->SetActive(0);
+  const std::size_t pools = g_CorpseManager->BloodPools().size();
+  const int decals = g_Decals != nullptr ? g_Decals->DecalCount() : -1;
+  CHLOCorpse* corpse = KillVictimAt(-600.0f, -900.0f);
+  ASSERT_NE(corpse, nullptr);
+  // The body: where the soldier lay, frozen, under the holder of its death state.
+  ASSERT_NE(corpse->Instance, nullptr) << "a holder's template gives the corpse its visual";
+  EXPECT_NE(corpse->Instance->Flags & INSTF_FROZEN_SKIN, 0u);
+  const CVector3 at = corpse->GetPosition();
+  EXPECT_NEAR(at.x, victim_->GetPosition().x, 0.01f);
+  EXPECT_NEAR(at.z, victim_->GetPosition().z, 0.01f);
+  const int holder = CorpseHolderForState(corpse->deathState);
+  if (holder >= 0) {
+    EXPECT_EQ(corpse->Instance->Parent, g_CorpseManager->Holder(holder));
+  }
+  EXPECT_EQ(corpse->killerId, killer_->Id);
+  EXPECT_EQ(corpse->side, 1);
+  EXPECT_GT(corpse->poseCount, 0);
+  EXPECT_FALSE(corpse->nodeMatrices.empty());
+  // The frozen pose no longer follows the soldier's animated object.
+  const std::vector<CMatrix> frozen = corpse->nodeMatrices;
+  victim_->GetAnimObject()->ModelMatrices[0].m[3][1] += 500.0f;
+  EXPECT_EQ(corpse->nodeMatrices[0].m[3][1], frozen[0].m[3][1]);
+  // Its pool of blood lies on the ground as a decal.
+  ASSERT_GT(g_CorpseManager->BloodPools().size(), pools);
+  const BloodPool& pool = g_CorpseManager->BloodPools().back();
+  EXPECT_NE(pool.Made, nullptr) << "the decal projected on the ground";
+  ASSERT_NE(g_Decals, nullptr);
+  EXPECT_GT(g_Decals->DecalCount(), decals);
+  EXPECT_NE(corpse->hasBloodPool, 0u);
+}
+
+// Witnesses standing still (holding their post) at places round a body that
+// lies in the open south of the west house: facing it in the open, with
+// their back to it, and with the house between.
+TEST_F(CorpseLevelTest, AGuardWhoSeesAComradesBodyGoesAfterTheKillerAndOneWhoCannotDoesNot) {
+  CHLOCorpse* corpse = KillVictimAt(-900.0f, -500.0f);
+  ASSERT_NE(corpse, nullptr);
+  struct Case {
+    const char* where;
+    float x, z, fx, fz;
+    bool reacts;
+  };
+  const Case cases[] = {
+      {"facing it across open ground", -900.0f, -1300.0f, -900.0f, -500.0f, true},
+      {"with its back to it", -900.0f, -1300.0f, -900.0f, -2000.0f, false},
+      {"behind the west house", -900.0f, 1000.0f, -900.0f, -500.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    corpse->killerId = killer_->Id;
+    corpse->foundTime = 0;
+    witness_->ClearAwareness();
+    witness_->currentTarget = nullptr;
+    witness_->alertness = PASSIVE;
+    witness_->EndHunt();
+    witness_->SetOrder(HOLD_POSITION);
+    const int calls = CorpseFoundCalls(), noticed = KillerNoticed();
+    // Two seconds at its post: it is held there, facing its way, until it reacts.
+    for (int t = 0; t < 20 && corpse->foundTime == 0; ++t) {
+      witness_->SetOrder(HOLD_POSITION);
+      witness_->SetAction(ACTION_HOLD_POSITION);
+      Place(witness_, c.x, c.z, c.fx, c.fz);
+      Run(100);
+    }
+    EXPECT_EQ(KillerNoticed() - noticed, c.reacts ? 1 : 0) << "the killer becomes its awareness target";
+    EXPECT_EQ(corpse->foundTime != 0, c.reacts) << "the body is found";
+    EXPECT_EQ(corpse->killerId, c.reacts ? -1 : killer_->Id) << "a found body no longer names its killer";
+    EXPECT_EQ(CorpseFoundCalls() - calls, c.reacts ? 1 : 0) << "the witness calls out once";
+  }
+}
+
+// A guard on its round walks past a comrade's body lying beside its path
+// and goes after the killer; nobody else in the level sees it meanwhile.
+TEST_F(CorpseLevelTest, AGuardOnItsRoundFindsTheBodyBesideItsPath) {
+  witness_->SetActive(0);
+  CHLOCorpse* corpse = KillVictimAt(-1450.0f, 250.0f);
+  ASSERT_NE(corpse, nullptr);
+  witness_->SetActive(1);
+  // Back at the start of its round (south of the body), facing its next waypoint away from it.
+  Place(witness_, -1300.0f, -300.0f, -1300.0f, -1300.0f);
+  witness_->alertness = PASSIVE;
+  witness_->ClearAwareness();
+  EXPECT_NE(witness_->order, HUNT_ENEMY);
+  std::uint32_t waited = 0;
+  while (corpse->foundTime == 0 && waited < 20000) {
+    Run(100);
+    waited += 100;
+  }
+  ASSERT_NE(corpse->foundTime, 0u) << "the body was not found on the round";
+  EXPECT_EQ(KillerNoticed(), 1);
+  EXPECT_EQ(CorpseFoundCalls(), 1);
+}
+
+// The frozen body is drawn by the corpses' own pass in the view: pixels of a
+// camera looking down on it change when it is there, and not once it has
+// faded out.
+TEST_F(CorpseLevelTest, TheFrozenBodyIsDrawnInTheViewAndNotOnceFaded) {
+  witness_->SetActive(0);
+  CHLOCorpse* corpse = KillVictimAt(-600.0f, -900.0f);
+  ASSERT_NE(corpse, nullptr);
+  ASSERT_NE(g_MainCamera, nullptr);
+  ASSERT_NE(g_Render, nullptr);
+  const CVector3 body = corpse->GetPosition();
+  // Straight down from 4 m over the body.
+  g_MainCamera->SetView({body.x, body.y + 400.0f, body.z}, {kCorpseViewLookDown, 0.0f, 0.0f});
+  g_MainCamera->UpdateFrustum();
+  auto frame = [](std::vector<std::uint8_t>* rgb) {
+    rgb->clear();
+    DrawLevelFrame();
+    int w = 0, h = 0;
+    EXPECT_TRUE(ReadBackBuffer(rgb, &w, &h));
+    g_Render->EndScene();
+  };
+  auto differing = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+      n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 24;
+    return n;
+  };
+  // The blood pool's decal spreads from frame to frame: it is left out here.
+  ASSERT_NE(g_Decals, nullptr);
+  g_Decals->SetDecalsOn(false);
+  std::vector<std::uint8_t> with, without, faded;
+  frame(&with);
+  EXPECT_EQ(g_CorpseManager->DrawnLastFrame(), 1);
+  CorpseManager* manager = g_CorpseManager;
+  g_CorpseManager = nullptr;
+  frame(&without);
+  g_CorpseManager = manager;
+  const std::size_t pixels = with.size() / 3;
+  ASSERT_GT(pixels, 0u);
+  EXPECT_GT(differing(with, without), pixels / 100) << "the body covers some of the view";
+  // Half faded it still shows; wholly faded it does not.
+  std::vector<std::uint8_t> half;
+  corpse->SetAlpha(0.5f);
+  frame(&half);
+  EXPECT_GT(differing(half, without), pixels / 200);
+  corpse->SetAlpha(0.0f);
+  frame(&faded);
+  EXPECT_LT(differing(faded, without), pixels / 1000) << "a wholly faded body shows nothing";
+  g_Decals->SetDecalsOn(true);
+}
+
+}  // namespace
