@@ -15,6 +15,7 @@
 #include "menus/screens/screen_manager.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/game/callback_code_table.h"
+#include "shell/game/instance_index.h"
 #include "shell/game/object_records.h"
 #include "shell/game/save_file.h"
 #include "shell/level/mission_plugin.h"
@@ -441,7 +442,7 @@ void ReadInstanceStates(ByteReader& in, std::uint16_t count) {
   for (std::uint16_t n = 0; n < count; ++n) {
     const std::uint32_t id = in.U32();
     const std::uint32_t state = in.U32();
-    CEnvInstance* i = g_Environment != nullptr ? g_Environment->FindInstanceById(id) : nullptr;
+    CEnvInstance* i = FindSavedInstance(id);
     if (i == nullptr || !IsMarkedInstance(i)) continue;
     i->Flags = (i->Flags & ~kSavedInstanceFlags) | (state & kSavedInstanceFlags);
   }
@@ -738,6 +739,9 @@ bool CGame::Restore() {
     return false;
   }
   bool ok = true;
+  // The records name the level's instances by hash: looked up in one index
+  // for the whole restore.
+  const InstanceIndex instanceIndex;
   // The level's lock table starts empty again: the plug-in re-adds its entries.
   g_LockTable.Clear();
   SetClockTime(g_GameClock, h.gameTime);

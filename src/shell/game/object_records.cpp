@@ -4,6 +4,7 @@
 
 #include "foundation/byte_reader.h"
 #include "foundation/system/not_built_yet.h"
+#include "shell/game/instance_index.h"
 #include "units/base/unit.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
@@ -42,7 +43,7 @@ CHLO* ObjectOfId(std::int32_t id) {
 std::uint32_t InstanceId(const CEnvInstance* instance) { return instance != nullptr ? instance->NameHash : 0u; }
 
 CEnvInstance* InstanceOfId(std::uint32_t id) {
-  return id != 0 && g_Environment != nullptr ? g_Environment->FindInstanceById(id) : nullptr;
+  return id != 0 ? FindSavedInstance(id) : nullptr;
 }
 
 void WriteVector(ByteWriter& out, const CVector3& v) {
