@@ -7,7 +7,10 @@
 #include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
 #include "units/base/hlo_scheduler.h"
+#include "foundation/maths/angles.h"
+#include "world/animation/anim_object.h"
 #include "world/cameras/movie_camera.h"
+#include "world/cameras/movie_camera_record.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
@@ -35,7 +38,37 @@ void StepHour(float change) {
   if (sky != nullptr) sky->SetTimeOfDay(sky->GetTimeOfDay() + change);
 }
 
+void ScrollFreeCamera(float forward, float side, float along) {
+  CPlayerCamera* camera = g_PlayerCameras[0];
+  CMovieCamera* manager = camera != nullptr ? camera->GetManager() : nullptr;
+  if (manager == nullptr || camera->GetMode() != kFreeCameraMode) return;
+  MovieCameraRecord* record = manager->GetCameraRecord(camera->GetCamera());
+  if (record == nullptr) return;
+  CVector3 position;
+  manager->GetPosition(camera->GetCamera(), &position);
+  const float pitch = record->Angles.x, yaw = record->Angles.y;
+  AddDirection(&position, 0.0f, yaw, forward * kFreeCameraAxis);
+  AddDirection(&position, 0.0f, yaw + 90.0f, side * kFreeCameraAxis);
+  AddDirection(&position, pitch, yaw, along * kFreeCameraAxis);
+  manager->SetPosition(camera->GetCamera(), position);
+}
+
 }  // namespace
+
+void ScrollFreeCameraUp() { ScrollFreeCamera(0.25f, 0.0f, 0.0f); }
+void ScrollFreeCameraDown() { ScrollFreeCamera(-0.25f, 0.0f, 0.0f); }
+void ScrollFreeCameraLeft() { ScrollFreeCamera(0.0f, -0.25f, 0.0f); }
+void ScrollFreeCameraRight() { ScrollFreeCamera(0.0f, 0.25f, 0.0f); }
+void ScrollFreeCameraIn() { ScrollFreeCamera(0.0f, 0.0f, 1.0f); }
+void ScrollFreeCameraOut() { ScrollFreeCamera(0.0f, 0.0f, -1.0f); }
+
+void ToggleWireFrame() {
+  const bool on = !WireFrameOn();
+  if (g_Environment != nullptr) g_Environment->SetRenderFlags(g_Environment->GetRenderFlags() ^ kWireFrameRenderFlag);
+  g_AnimObjectGlobals.Wireframe = on;
+}
+
+bool WireFrameOn() { return g_Environment != nullptr && (g_Environment->GetRenderFlags() & kWireFrameRenderFlag) != 0; }
 
 void ToggleSensesDisplay() { Flip(&HLOScheduler::debugViews); }
 void ToggleEnemySensesDisplay() { Flip(&HLOScheduler::debugOtherSides); }

@@ -3,6 +3,8 @@
 // interface's scale and frame stepping.  Main thread only.
 #pragma once
 
+#include <cstdint>
+
 // The scheduler's view-cone overlay and its two side switches (the enemy
 // sides' cones, the local side's); nothing without a level.
 void ToggleSensesDisplay();
@@ -22,6 +24,26 @@ inline constexpr float kWidestFieldOfView = 120.0f;
 void ShortenShadows();
 void LengthenShadows();
 inline constexpr float kShadowHourStep = 0.1f;
+
+// The free camera (the first player camera in mode 3) moved a quarter of
+// its 100-unit horizontal axes forward, back, left or right, or a whole
+// 100-unit view axis in or out along where it looks; nothing in another
+// mode.
+void ScrollFreeCameraUp();
+void ScrollFreeCameraDown();
+void ScrollFreeCameraLeft();
+void ScrollFreeCameraRight();
+void ScrollFreeCameraIn();
+void ScrollFreeCameraOut();
+inline constexpr float kFreeCameraAxis = 100.0f;
+inline constexpr int kFreeCameraMode = 3;
+
+// Wire-frame drawing of the world (bit 64 of the environment's render
+// flags, and the animated objects' wire-frame word); the frame's clear
+// colour stays the level's.
+void ToggleWireFrame();
+inline constexpr std::uint32_t kWireFrameRenderFlag = 64;
+bool WireFrameOn();
 
 // The interface's sprite sets at full scale or fitted to the screen.
 void ToggleInterfaceScaling();

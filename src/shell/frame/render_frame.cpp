@@ -24,6 +24,7 @@
 #include "shell/script/script_screen_text.h"
 #include "shell/engine_frame_loop.h"
 #include "shell/engine_life_cycle.h"
+#include "shell/devkeys/developer_display_actions.h"
 #include "shell/frame/debug_counters.h"
 #include "shell/frame/frame_trace.h"
 #include "shell/frame/run_frame.h"
@@ -194,7 +195,11 @@ int LastFrameViews() { return g_lastViews; }
 
 void DrawViewport(int viewport) {
   EngineApplyView(viewport);
+  // The developers' wire-frame view of the world.
+  const bool wire = WireFrameOn() && g_Render != nullptr;
+  if (wire) g_Render->SetSolidFill(0);
   DrawWorldView();
+  if (wire) g_Render->SetSolidFill(1);
   FrameStep("draw viewport");
 }
 

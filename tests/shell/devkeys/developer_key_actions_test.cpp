@@ -17,6 +17,8 @@
 #include "control/keymap/developer_keys.h"
 #include "control/hud/player_hud.h"
 #include "control/keymap/key_map.h"
+#include "control/player_camera.h"
+#include "world/cameras/movie_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/text/locale_fixture.h"
@@ -368,6 +370,72 @@ TEST_F(DeveloperKeyActions, ShiftXSwitchesTheFirstPlayerBetweenKeyboardAndJoypad
   Frame({"X"});
   Win32InjectKey(window_, "Left Shift", false);
   EXPECT_EQ(g_LocalPlayers.Count(), 0);
+}
+
+TEST_F(DeveloperKeyActions, TheScrollKeysMoveTheFreeCameraAlongItsAxesInModeThreeOnly) {
+  CMovieCamera cameras(nullptr);
+  const int n = cameras.CreateCamera("PLAYERVIEW");
+  ASSERT_GE(n, 0);
+  CPlayerCamera playerCamera(&cameras, 0, n);
+  g_PlayerCameras[0] = &playerCamera;
+  playerCamera.SetMode(kFreeCameraMode);
+  // Level, looking along +x (yaw 90): forward is +x, right is -z.
+  cameras.SetPosition(n, CVector3{1000.0f, 200.0f, 1000.0f});
+  cameras.SetAngles(n, CVector3{0.0f, 90.0f, 0.0f});
+  auto at = [&] {
+    CVector3 p;
+    cameras.GetPosition(n, &p);
+    return p;
+  };
+  // The move of one frame with the key down (held keys act every frame
+  // they are down; "Scroll Up" once per press).
+  auto move = [&](const char* key) {
+    Frame({key}, false);
+    const CVector3 a = at();
+    Frame({}, false);
+    const CVector3 b = at();
+    Win32InjectKey(window_, key, false);
+    Frame({});
+    Frame({});
+    return std::string(key) == "I" ? CVector3{a.x - 1000.0f, a.y - 200.0f, a.z - 1000.0f}
+                                    : CVector3{b.x - a.x, b.y - a.y, b.z - a.z};
+  };
+  struct Step {
+    const char* key;
+    CVector3 expected;
+  };
+  const Step steps[] = {
+      {"I", {25.0f, 0.0f, 0.0f}},       // a quarter axis forward, once
+      {"M", {-25.0f, 0.0f, 0.0f}},      // back
+      {"Right", {0.0f, 0.0f, -25.0f}},  // a quarter axis right
+      {"Left", {0.0f, 0.0f, 25.0f}},
+      {"Up", {100.0f, 0.0f, 0.0f}},     // a whole view axis in
+      {"Down", {-100.0f, 0.0f, 0.0f}},
+  };
+  for (const Step& s : steps) {
+    cameras.SetPosition(n, CVector3{1000.0f, 200.0f, 1000.0f});
+    const CVector3 d = move(s.key);
+    EXPECT_NEAR(d.x, s.expected.x, 0.01f) << s.key;
+    EXPECT_NEAR(d.y, s.expected.y, 0.01f) << s.key;
+    EXPECT_NEAR(d.z, s.expected.z, 0.01f) << s.key;
+  }
+  // Looking 30 degrees down, in follows the view; forward stays level.
+  cameras.SetAngles(n, CVector3{30.0f, 90.0f, 0.0f});
+  const CVector3 in = move("Up");
+  EXPECT_NEAR(in.x, 86.60f, 0.01f);
+  EXPECT_NEAR(in.y, -50.0f, 0.01f);
+  cameras.SetPosition(n, CVector3{1000.0f, 200.0f, 1000.0f});
+  EXPECT_NEAR(move("I").y, 0.0f, 0.01f);
+  // The chase mode is not the free camera: the keys leave it alone.
+  playerCamera.SetMode(1);
+  cameras.SetPosition(n, CVector3{1000.0f, 200.0f, 1000.0f});
+  for (const Step& s : steps) {
+    Frame({s.key});
+    Frame({});
+  }
+  EXPECT_NEAR(at().x, 1000.0f, 0.01f);
+  EXPECT_NEAR(at().z, 1000.0f, 0.01f);
+  g_PlayerCameras[0] = nullptr;
 }
 
 }  // namespace
