@@ -15,6 +15,7 @@
 #include "shell/cheats/cheat_registry.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/devkeys/developer_display_actions.h"
+#include "shell/devkeys/developer_overlays.h"
 #include "shell/devkeys/developer_unit_actions.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/mission/mission.h"
@@ -184,6 +185,15 @@ constexpr Action kActions[] = {
     {"Toggle Interface scaling", ToggleInterfaceScaling},
     {"Toggle Time Steps", ToggleTimeSteps},
     {"Toggle WireFrame", ToggleWireFrame},
+    {"Toggle Player Collision Spheres", ToggleCollisionSpheresDisplay},
+    {"Toggle Octree Nodes Display", ToggleOctreeNodesDisplay},
+    {"Toggle Health Bars Display", ToggleHealthBarsDisplay},
+    {"Toggle Quad Tree Display", ToggleQuadTreeDisplay},
+    {"Quad Tree Display - Zoom In", ZoomQuadTreeIn},
+    {"Quad Tree Display - Zoom Out", ZoomQuadTreeOut},
+    {"Toggle Bar Graphs Display", ToggleBarGraphsDisplay},
+    {"Toggle RouteMarkerDisplay", ToggleRouteMarkerDisplay},
+    {"Toggles routing debug mode on/off", ToggleRoutingDebug},
     {"Scroll Up", ScrollFreeCameraUp},
     {"Scroll Down", ScrollFreeCameraDown},
     {"Scroll Left", ScrollFreeCameraLeft},
@@ -234,4 +244,5 @@ int DebugLocalPlayer() { return gDebugPlayer; }
 void ResetDeveloperKeyState() {
   gDebugPlayer = 0;
   ResetFrameStepping();
+  ResetDeveloperOverlays();
 }

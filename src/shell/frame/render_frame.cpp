@@ -25,6 +25,7 @@
 #include "shell/engine_frame_loop.h"
 #include "shell/engine_life_cycle.h"
 #include "shell/devkeys/developer_display_actions.h"
+#include "shell/devkeys/developer_overlays.h"
 #include "shell/frame/debug_counters.h"
 #include "shell/frame/frame_trace.h"
 #include "shell/frame/run_frame.h"
@@ -140,8 +141,9 @@ void DrawOverlayText() {
 
 void DrawDebugOverlay() {
   if (g_MainFont == nullptr) return;
-  // The soldier read-out, when the developer keys switched it on.
+  // The soldier read-out and the overlays, when the developer keys switched them on.
   DrawGruntDebugPages(g_MainFont);
+  DrawDeveloperScreenOverlays();
   if (g_ShowStatistics == 0) return;
   int y = 40;
   for (int i = 0; i < DEBUG_COUNTER_COUNT; ++i, y += 14) {
@@ -200,6 +202,7 @@ void DrawViewport(int viewport) {
   if (wire) g_Render->SetSolidFill(0);
   DrawWorldView();
   if (wire) g_Render->SetSolidFill(1);
+  DrawDeveloperWorldOverlays();
   FrameStep("draw viewport");
 }
 

@@ -102,12 +102,12 @@ void DrawQuadLeaves(const CQuadTreeNode& node, const CQuadTree& tree, float scal
 }
 }  // namespace
 
-void QuadTreeDebugDraw(const CVector3& point) {
+void QuadTreeDebugDraw(const CVector3& point, float zoom) {
   const CQuadTree* tree = g_QuadTree;
   if (tree == nullptr || tree->Root == nullptr || g_Render == nullptr) return;
   const float width = tree->MaxX - tree->MinX;
   if (!(width > 0.0f)) return;
-  const float scale = kQuadMapSize / width;
+  const float scale = kQuadMapSize / width * (zoom > 0.0f ? zoom : 1.0f);
   const DWORD oldZ = g_Render->SetZEnable(0);
   const DWORD oldFog = g_Render->SetFogEnable(0);
   DrawQuadLeaves(*tree->Root, *tree, scale);

@@ -1,10 +1,12 @@
 // The developer keys that change the view, on the units level in play,
 // read back from the offscreen device: the wire-frame key leaves most of
 // the ground undrawn (the clear colour shows between the lines) and the
-// world is drawn solid again when it goes off.
+// world is drawn solid again when it goes off; each debug overlay changes
+// the frame while it is on and leaves it as it was once off again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "control/keymap/developer_keys.h"
 #include "foundation/time/timer.h"
@@ -13,6 +15,8 @@
 #include "render/device/render.h"
 #include "shell/devkeys/developer_display_actions.h"
 #include "shell/devkeys/developer_key_actions.h"
+#include "shell/devkeys/developer_overlays.h"
+#include "units/base/hlo_scheduler.h"
 #include "shell/engine_frame_loop.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
@@ -32,12 +36,28 @@ class DeveloperViewKeys : public GameStart {
   }
   void TearDown() override {
     if (WireFrameOn()) Press("Toggle WireFrame");
+    ResetDeveloperOverlays();
+    if (g_HLOScheduler != nullptr) g_HLOScheduler->debugViews = g_HLOScheduler->debugOwnSide = 0;
     GameStart::TearDown();
   }
   static void Press(const char* description) {
     KeyMapHandler handler = DeveloperKeyHandler(description);
     ASSERT_NE(handler, nullptr);
     handler();
+  }
+  // Every fourth pixel of a frame drawn now.
+  static std::vector<std::uint32_t> Frame() {
+    RenderFrame(1);
+    const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < h; y += 2)
+      for (int x = 0; x < w; x += 2) pixels.push_back(D3D8TestReadPixel(g_Render->GetDevice(), x, y) & 0xFFFFFFu);
+    return pixels;
+  }
+  static int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+    return n;
   }
   // Pixels of the frame that are not the clear colour.
   static int DrawnPixels() {
@@ -63,6 +83,45 @@ TEST_F(DeveloperViewKeys, WireFrameLeavesTheGroundUndrawnBetweenItsLinesAndGoesB
   std::printf("drawn pixels (of every fourth): solid %d, wire frame %d, solid again %d\n", solid, wire, again);
   EXPECT_LT(wire, solid * 3 / 4) << "a quarter of what was drawn at least is left out";
   EXPECT_EQ(again, solid);
+}
+
+TEST_F(DeveloperViewKeys, EachDebugOverlayDrawsWhileOnAndLeavesTheFrameAsItWasWhenOff) {
+  const std::vector<std::uint32_t> plain = Frame();
+  ASSERT_EQ(Differing(plain, Frame()), 0) << "a still world draws the same frame twice";
+  const char* const overlays[] = {"Toggle Player Collision Spheres", "Toggle Octree Nodes Display",
+                                  "Toggle Health Bars Display",      "Toggle Quad Tree Display",
+                                  "Toggle Bar Graphs Display",       "Toggle RouteMarkerDisplay"};
+  for (const char* overlay : overlays) {
+    Press(overlay);
+    const int on = Differing(plain, Frame());
+    Press(overlay);
+    const int off = Differing(plain, Frame());
+    std::printf("%s: %d pixels changed\n", overlay, on);
+    EXPECT_GT(on, 10) << overlay;
+    EXPECT_EQ(off, 0) << overlay;
+  }
+  // The scheduler's view cones, through the senses keys.
+  Press("Toggle senses display");
+  Press("Toggle player sense display");
+  EXPECT_GT(Differing(plain, Frame()), 20) << "the squad's view cones";
+  Press("Toggle player sense display");
+  Press("Toggle senses display");
+  EXPECT_EQ(Differing(plain, Frame()), 0);
+}
+
+TEST_F(DeveloperViewKeys, TheQuadTreeMapZoomsOnlyWhileShownAndWithinItsLimits) {
+  Press("Quad Tree Display - Zoom In");
+  EXPECT_EQ(g_DeveloperOverlays.QuadTreeZoom, 1.0f) << "not shown: no zoom";
+  Press("Toggle Quad Tree Display");
+  const std::vector<std::uint32_t> one = Frame();
+  Press("Quad Tree Display - Zoom In");
+  EXPECT_EQ(g_DeveloperOverlays.QuadTreeZoom, 1.25f);
+  EXPECT_GT(Differing(one, Frame()), 20) << "the map is drawn larger";
+  for (int i = 0; i < 100; ++i) Press("Quad Tree Display - Zoom In");
+  EXPECT_EQ(g_DeveloperOverlays.QuadTreeZoom, kQuadTreeMaxZoom);
+  for (int i = 0; i < 100; ++i) Press("Quad Tree Display - Zoom Out");
+  EXPECT_EQ(g_DeveloperOverlays.QuadTreeZoom, kQuadTreeMinZoom);
+  EXPECT_EQ(Differing(one, Frame()), 0);
 }
 
 }  // namespace
