@@ -34,6 +34,7 @@
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_objects.h"
 #include "units/door/door.h"
+#include "shell/program/carried_items_fixture.h"
 #include "shell/program/mission_ends_fixture.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
@@ -74,6 +75,9 @@ struct EndsWatch {
   int contextWithoutKey = -1;
   int contextWithKey = -1;
   bool lockEntryAtDoor = false;
+  // Once the door is open: the action there and what the leader holds.
+  int contextAfterUnlock = -1;
+  std::int32_t inHandAfterUnlock = -1;
   int wonResult = 0;
   std::uint32_t wonScore = 0;
   std::string wonNextLevel;
@@ -259,6 +263,10 @@ void WonRun(int presented) {
       if (Raised(21, kCellDoor, 2)) Step("door open");
       break;
     case 4:  // the prisoner's walk to the pier, helped along its legs
+      if (w.stageFrame == 3) {
+        w.contextAfterUnlock = PlayerContext();
+        w.inHandAfterUnlock = ItemInHandId(ScriptFindSoldier(kLeader));
+      }
       if (Raised(8, kPrisoner, 37) && w.stageFrame % 30 == 0 && !Raised(8, kPrisoner, 38))
         PutSoldier(kPrisoner, WaypointAt(38), 120.0f);
       if (Raised(8, kPrisoner, 38) && w.stageFrame % 30 == 0 && !Raised(8, kPrisoner, 39))
@@ -397,6 +405,10 @@ TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensT
   // the door's opening.
   EXPECT_TRUE(g_watch.lockEntryAtDoor);
   EXPECT_EQ(g_watch.contextWithKey, 14);
+  // The unlocked door is locked no more, and the key went back from the hand.
+  EXPECT_NE(g_watch.contextAfterUnlock, 14);
+  EXPECT_NE(g_watch.contextAfterUnlock, 15);
+  EXPECT_NE(g_watch.inHandAfterUnlock, kKey);
   EXPECT_GE(FirstIndexOf(74, kLeader, kKey), 0) << Trace();
   EXPECT_LT(FirstIndexOf(74, kLeader, kKey), FirstIndexOf(21, kCellDoor, 0)) << Trace();
 
