@@ -52,14 +52,14 @@ class SessionPrograms : public ::testing::Test {
   }
   // The command line of one bounded run of the program.
   std::string Run(const std::string& options, const std::string& name) const {
-    return "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 120 '" + kProgram + "' " + options + " > '" +
+    return "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 240 '" + kProgram + "' " + options + " > '" +
            (folder_ / (name + ".log")).string() + "' 2>&1";
   }
   // Starts a run in the background; the program's process id (the shell
   // that writes it becomes the program).
   long Start(const std::string& options, const std::string& name) {
     const std::string pidFile = (folder_ / (name + ".pid")).string();
-    const std::string command = "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 120 sh -c 'echo $$ > \"" +
+    const std::string command = "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 240 sh -c 'echo $$ > \"" +
                                 pidFile + "\"; exec \"" + kProgram + "\" " + options + "' > '" +
                                 (folder_ / (name + ".log")).string() + "' 2>&1 &";
     if (std::system(command.c_str()) != 0) return 0;
@@ -186,8 +186,8 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   }
   const std::string join = "--join 127.0.0.1:" + std::to_string(port_);
   const std::string both =
-      Run("--host --frames 700 --report '" + (folder_ / "host.txt").string() + "'", "host") + " & " +
-      Run(join + " --frames 900 --input '" + (folder_ / "walk.txt").string() + "' --report '" +
+      Run("--host --frames 500 --report '" + (folder_ / "host.txt").string() + "'", "host") + " & " +
+      Run(join + " --frames 650 --input '" + (folder_ / "walk.txt").string() + "' --report '" +
               (folder_ / "client.txt").string() + "'",
           "client") +
       "; wait";

@@ -224,10 +224,16 @@ class MPRemoteInput : public MPSlotSoldiers {
       return last.unitId == m.unitId && last.controlBits == bits && last.yaw == yaw;
     });
   }
-  // World frames of 33 ms as the host runs them.
+  // World frames of 33 ms as the host runs them, the session's layers
+  // pumped between them.
   void HostFrames(int frames) {
-    CMultiplayer::Scope scope(&session_->host);
-    RunFrames(frames);
+    for (int i = 0; i < frames; ++i) {
+      {
+        CMultiplayer::Scope scope(&session_->host);
+        RunFrames(1);
+      }
+      session_->Frame(33);
+    }
   }
   float Heading() const {
     CVector3 r{};
