@@ -52,6 +52,7 @@ int DetectPartners(CHLOGrunt* soldier, Found* found) {
 
 void CLocalPlayer::ProcessPlayerCommands() {
   contextTarget = nullptr;
+  FinishUnlock(this);
   CHLOGrunt* soldier = Soldier;
   if (soldier == nullptr || !IsControllable()) return;
   Found found;
@@ -97,6 +98,9 @@ void CLocalPlayer::ProcessPlayerCommands() {
     case CONTEXT_TAKE_SEAT:
     case CONTEXT_LEAVE_SEAT:
       PerformWorldContext(this, code);
+      break;
+    case CONTEXT_UNLOCK:
+      PerformUnlock(this);
       break;
     case CONTEXT_TAKE_FROM_PARTNER:
     case CONTEXT_GIVE_TO_PARTNER:

@@ -5,6 +5,7 @@
 // performs it.  Main thread only.
 #pragma once
 
+class CHLO;
 class CLocalPlayer;
 
 enum ContextActionCode : int {
@@ -38,3 +39,14 @@ enum ContextActionCode : int {
 int DetectWorldContext(CLocalPlayer* player);
 // Performs one of those codes (4, 5, 6, 7, 12, 13); false when it could not.
 bool PerformWorldContext(CLocalPlayer* player, int code);
+
+// The lock table's cases (lock_context.cpp): `object` (a door or vehicle in
+// reach) in the lock table gives 14 when the soldier carries its key (kept
+// in the player's contextKeyId) and 15 when not; 0 when it is not locked.
+int DetectLockContext(CLocalPlayer* player, CHLO* object);
+// ACTION on 14: the key in hand, event 74, then at a door the key's use at
+// the door (the unlock follows when it ends), at a vehicle the lock table
+// entry removed.  False when nothing was done.
+bool PerformUnlock(CLocalPlayer* player);
+// Each frame: a door whose key's use is over is unlocked.
+void FinishUnlock(CLocalPlayer* player);

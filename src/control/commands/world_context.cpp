@@ -4,8 +4,10 @@
 #include "control/commands/context_actions.h"
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
+#include "units/door/door.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
+#include "world/cameras/movie_camera.h"
 #include "world/routes/repulsion.h"
 #include "world/switches/switch_table.h"
 
@@ -40,9 +42,15 @@ int DetectWorldContext(CLocalPlayer* player) {
     player->contextLadder[1] = end.End;
     return CONTEXT_CLIMB_LADDER;
   }
-  // (i) A vehicle to board, with the seat it offers.
+  // (i) A locked door, or a vehicle to board (locked or with the seat it offers).
+  if (CHLODoor* door = s->FindNearbyDoor()) {
+    const int locked = DetectLockContext(player, door);
+    if (locked != CONTEXT_NONE) return locked;
+  }
   int role = CREW_NOT_ABOARD, seat = -1;
   if (CHLOVehicle* v = s->FindVehicleToBoard(&role, &seat)) {
+    const int locked = DetectLockContext(player, v);
+    if (locked != CONTEXT_NONE) return locked;
     player->contextTarget = v;
     player->contextRole = role;
     player->contextSeat = seat;
@@ -58,6 +66,7 @@ bool PerformWorldContext(CLocalPlayer* player, int code) {
     case CONTEXT_LEAVE_VEHICLE:
     case CONTEXT_LEAVE_SEAT:
       // Out of the vehicle; the camera goes back to the soldier on foot.
+      player->ResetCamera();
       if (s->ExitVehicle(true, false) <= 0) return false;
       if (player->camera != nullptr) player->camera->SetTarget(s);
       return true;
@@ -67,7 +76,12 @@ bool PerformWorldContext(CLocalPlayer* player, int code) {
       CVector3 at, rotation;
       sw->GetPosition(&at);
       sw->GetRotation(&rotation);
-      return s->RequestStateAt(kMoveSwitchUse, at, rotation) != 0;
+      if (s->RequestStateAt(kMoveSwitchUse, at, rotation) == 0) return false;
+      // A switch that names a movie camera starts it in the player's view.
+      if (sw->LinkValue != -1 && g_MovieCamera != nullptr && sw->LinkValue < kMaxMovieCameras &&
+          g_MovieCamera->IsUsed(sw->LinkValue))
+        g_MovieCamera->StartCamera(player->hudSlot, sw->LinkValue);
+      return true;
     }
     case CONTEXT_CLIMB_LADDER: {
       LadderEnd end;

@@ -273,7 +273,9 @@ class CHLOGrunt : public CUnit {
   int RequestStateAt(int event, const CVector3& point, const CVector3& rotation);
   class CSwitch* FindUsableSwitch();
   // The door within 200 of the point 100 in front of the soldier (the
-  // nearest): opened when shut, shut when open; null when none is there.
+  // nearest), or null when none is there.
+  class CHLODoor* FindNearbyDoor();
+  // That door opened when shut, shut when open; null when none is there.
   class CHLODoor* UseNearbyDoor();
   // An open door farther than 200 from the soldier shuts; a shut one whose
   // open point lies within 200 of it opens.

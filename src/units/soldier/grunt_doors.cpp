@@ -26,7 +26,7 @@ CVector3 DoorMiddle(const CHLODoor& door) {
 
 }  // namespace
 
-CHLODoor* CHLOGrunt::UseNearbyDoor() {
+CHLODoor* CHLOGrunt::FindNearbyDoor() {
   if (g_HLOManager == nullptr) return nullptr;
   CVector3 rotation;
   GetRotation(rotation);
@@ -47,6 +47,11 @@ CHLODoor* CHLOGrunt::UseNearbyDoor() {
           bestDistance = d;
         }
       }
+  return best;
+}
+
+CHLODoor* CHLOGrunt::UseNearbyDoor() {
+  CHLODoor* best = FindNearbyDoor();
   if (best == nullptr) return nullptr;
   // A shut door (or one shutting) opens; an open one (or one opening) shuts.
   best->SetState((best->doorFlags & DOORF_CLOSED) != 0 ? kOpenRequest : kCloseRequest);
