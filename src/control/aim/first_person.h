@@ -55,5 +55,6 @@ float AdvanceHeading(float heading, float x, float y, bool rotateLeft, bool rota
 
 class CInventoryItem;
 // The zoom range of the item in hand: a weapon whose record names a field
-// of view zooms from it down to its narrowest; false for anything else.
+// of view zooms from it down to its narrowest; binoculars and the designator
+// between the two their record keeps; false for anything else.
 bool ItemZoomRange(const CInventoryItem* item, ZoomRange* range);

@@ -18,6 +18,8 @@
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "shell/level/mission_plugin.h"
+#include "shell/stats/item_stats.h"
+#include "shell/stats/stats_kind.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/items/inventory_item.h"
@@ -96,6 +98,16 @@ int PlayerIndex(const CLocalPlayer* p) {
 
 bool ItemZoomRange(const CInventoryItem* item, ZoomRange* range) {
   if (item == nullptr) return false;
+  // Binoculars and the designator keep their narrowest and widest field of
+  // view in their record.
+  if (const InventoryStats* i = item->ItemRecord();
+      i != nullptr && (i->Kind == STATS_BINOCULARS || i->Kind == STATS_LASER_DESIGNATOR)) {
+    if (i->damage == 0 && i->roundsPerPack == 0) return false;
+    range->Min = static_cast<float>(i->damage);
+    range->Max = static_cast<float>(i->roundsPerPack);
+    range->TwoLevel = false;
+    return true;
+  }
   const WeaponStats* w = item->WeaponRecord();
   // A weapon zooms through its sight when its record names a field of view:
   // from that field of view down to its narrowest.

@@ -108,7 +108,7 @@ void CLocalPlayer::ProcessNetworkScreenKeys() {
   if (!MPIsNetworkGame()) return;
   // The score table over play and back.
   if (Pressed(*this, SHOW_SCORES)) {
-    if (ScreenId == kScreenInGame) {
+    if (ScreenId == kScreenInGame && ScreenFromId(kScreenScores) != nullptr) {
       SetScreen(kScreenScores);
     } else if (ScreenId == kScreenScores) {
       SetScreen(kScreenInGame);
