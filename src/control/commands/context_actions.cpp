@@ -52,7 +52,6 @@ int DetectPartners(CHLOGrunt* soldier, Found* found) {
 
 void CLocalPlayer::ProcessPlayerCommands() {
   contextTarget = nullptr;
-  FinishUnlock(this);
   CHLOGrunt* soldier = Soldier;
   if (soldier == nullptr || !IsControllable()) return;
   Found found;
@@ -97,10 +96,8 @@ void CLocalPlayer::ProcessPlayerCommands() {
     case CONTEXT_ENTER_VEHICLE:
     case CONTEXT_TAKE_SEAT:
     case CONTEXT_LEAVE_SEAT:
-      PerformWorldContext(this, code);
-      break;
     case CONTEXT_UNLOCK:
-      PerformUnlock(this);
+      PerformWorldContext(this, code);
       break;
     case CONTEXT_TAKE_FROM_PARTNER:
     case CONTEXT_GIVE_TO_PARTNER:

@@ -6,6 +6,8 @@
 #pragma once
 
 class CHLO;
+class CHLOGrunt;
+class CInventoryItem;
 class CLocalPlayer;
 
 enum ContextActionCode : int {
@@ -34,19 +36,17 @@ enum ContextActionCode : int {
 
 // The cases of the world about the soldier (world_context.cpp): in a
 // vehicle, leaving it (4, or 13 for a fixed gun); on foot, a switch (5), a
-// ladder end (6) or a boardable vehicle (7, or 12 for a fixed gun's seat)
-// in reach; 0 when none.
+// ladder end (6), a door or vehicle the lock table holds (14 with its key
+// carried, else 15) or a boardable vehicle (7, or 12 for a fixed gun's seat)
+// in reach; 0 when none.  The object found is the player's `contextTarget`.
 int DetectWorldContext(CLocalPlayer* player);
-// Performs one of those codes (4, 5, 6, 7, 12, 13); false when it could not.
+// Performs one of those codes (4, 5, 6, 7, 12, 13, 14); false when it could not.
 bool PerformWorldContext(CLocalPlayer* player, int code);
-
-// The lock table's cases (lock_context.cpp): `object` (a door or vehicle in
-// reach) in the lock table gives 14 when the soldier carries its key (kept
-// in the player's contextKeyId) and 15 when not; 0 when it is not locked.
-int DetectLockContext(CLocalPlayer* player, CHLO* object);
-// ACTION on 14: the key in hand, event 74, then at a door the key's use at
-// the door (the unlock follows when it ends), at a vehicle the lock table
-// entry removed.  False when nothing was done.
+// Code 14 on the player's `contextTarget`: the key in hand, the mission told
+// (event 74); at a door the soldier stands before it and turns the key (the
+// door unlocks when the movement ends); anything else is freed from the lock
+// table at once.  False when the soldier lacks the key or cannot move so.
 bool PerformUnlock(CLocalPlayer* player);
-// Each frame: a door whose key's use is over is unlocked.
-void FinishUnlock(CLocalPlayer* player);
+// The key or wire cutters the soldier carries (the one in hand first) that
+// the lock table pairs with the object, or null.
+CInventoryItem* CarriedKeyFor(CHLOGrunt* soldier, const CHLO* object);

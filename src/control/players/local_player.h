@@ -256,14 +256,6 @@ class CLocalPlayer {
   std::int32_t contextLadder[2] = {-1, 0};
   std::int32_t contextSeat = -1;
   std::int32_t contextRole = 3;
-  // The key found for the locked object in reach (14), by id.
-  std::int32_t contextKeyId = -1;
-  // A key's use under way at a door: the door, the key, the soldier and
-  // the movement state the use runs in (-1 when none is under way).
-  std::int32_t unlockingObjectId = -1;
-  std::int32_t unlockingKeyId = -1;
-  std::int32_t unlockingSoldierId = -1;
-  std::int32_t unlockingState = -1;
   void* menus[3] = {};
   // The give/take partner and its id (the pointer is used only while the
   // id still names it: the partner may be deleted while the pop-up is open).

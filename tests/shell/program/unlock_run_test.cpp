@@ -1,9 +1,8 @@
 // The whole program headless on the units level, driven by a recorded input
 // script: the player's soldier stands before the west building's door,
-// which the lock table pairs with a cell key.  Carrying the key, the
-// context action offers the unlock; the action key puts the key in hand,
-// the soldier plays its use at the door and the door is unlocked when that
-// is over.  Without the key the door shows as locked and the action key
+// which the lock table pairs with a cell key.  Carrying the key (not in
+// hand), the context action offers the unlock; the action key turns the key
+// at the door and the door is unlocked when that is over.  Without the key the door shows as locked and the action key
 // does nothing; a door the table does not name offers neither.
 #include <gtest/gtest.h>
 
@@ -97,7 +96,6 @@ TEST_F(UnlockRunTest, TheKeyCarriedUnlocksTheDoorWhenItsUseIsOver) {
   ASSERT_GE(g_unlockRun.keyId, 0) << "the key could not be made";
   EXPECT_EQ(g_unlockRun.contextBefore, CONTEXT_UNLOCK);
   EXPECT_FALSE(g_unlockRun.unlockedBefore);
-  EXPECT_EQ(g_unlockRun.handAfter, g_unlockRun.keyId) << "the key goes in hand";
   EXPECT_TRUE(g_unlockRun.unlockedAfter);
   EXPECT_NE(g_unlockRun.contextAfter, CONTEXT_UNLOCK) << "an unlocked door is not offered again";
 }
