@@ -56,6 +56,7 @@ void CScreen2D::Reset() {
   tint_ = false;
   toggle_->On = 0;
   secondMessageOn_ = false;
+  Flare.Reset();
 }
 
 void CScreen2D::ToggleTransition() {
@@ -121,6 +122,7 @@ void CScreen2D::Update() {
     rampRate_ = 0.0f;
   }
   if (rampValue_ > level_) level_ = rampValue_;
+  Flare.Update(dt);
 }
 
 void CScreen2D::FadeFromColour(std::uint32_t ms, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -215,6 +217,7 @@ void CScreen2D::Draw(const ScreenViewRect* view) {
   const ScreenViewRect v = view != nullptr ? *view : FullScreen();
   if (v.width <= 0 || v.height <= 0) return;
   if (tint_) DrawQuad2D(v.x, v.y, v.width, v.height, 96, 96, 0, 255, 1, 1);
+  Flare.Draw(v.x, v.y, v.width, v.height);
   DrawFlash(v);
   DrawColourFade(v);
   DrawSecondFade(v);

@@ -14,6 +14,7 @@
 
 #include "menus/effects/hud_message.h"
 #include "menus/effects/hud_toggle.h"
+#include "menus/effects/lens_flare.h"
 #include "menus/effects/screen_flash.h"
 
 class CTexture;
@@ -46,7 +47,7 @@ class CScreen2D {
 
   // The level's start state: message, transition, flash, fades, tint, the
   // night-vision toggle and the second message cleared (the texture slot,
-  // the clocks and the bar height stay).
+  // the clocks and the bar height stay); the lens flare dark.
   void Reset();
 
   // --- The fade transition -------------------------------------------------------
@@ -74,6 +75,9 @@ class CScreen2D {
   // --- Effects the game and the scripts start ------------------------------------------
   CHudMessage Message;
   CScreenFlash Flash;
+  // The sun's lens flare (enabled for the players' views); updated with the
+  // view's camera current, drawn first over the world.
+  CLensFlare Flare;
   // From the colour (the colour fades away) over `ms`.
   void FadeFromColour(std::uint32_t ms, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
   // To the colour over `ms`; (0, 255, 255) fades to black.

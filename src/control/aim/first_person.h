@@ -52,3 +52,9 @@ ZoomStepResult StepZoom(const ZoomRange& range, float fieldOfView, ZoomInput inp
 // direction vector (x right, y forward) when it is not zero, else turned by
 // 150 degrees a second left or right.
 float AdvanceHeading(float heading, float x, float y, bool rotateLeft, bool rotateRight, float seconds);
+
+class CInventoryItem;
+// The zoom range of the item in hand: a weapon whose record names a field
+// of view zooms from it down to its narrowest; binoculars and the designator
+// between the two their record keeps; false for anything else.
+bool ItemZoomRange(const CInventoryItem* item, ZoomRange* range);

@@ -31,6 +31,18 @@ void PlaySelectionSound() {
     g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kSelectionSound);
 }
 
+// The actions that name an order row of the pop-up.
+struct OrderKey {
+  int action;
+  std::uint16_t code;
+};
+constexpr OrderKey kOrderKeys[] = {
+    {ORDER_HOLD, kOrderHoldCode},
+    {ORDER_ADVANCE, kOrderAdvanceCode},
+    {ORDER_FOLLOW, kOrderFollowCode},
+    {ORDER_FIRE_AT_WILL_TOGGLE, kOrderFireAtWillCode},
+};
+
 bool Holding(const CHLOGrunt* s) { return s->order == HOLD_POSITION || s->order == HOLD_POSITION_AND_LOOK_FOR_TARGETS; }
 
 }  // namespace
@@ -137,6 +149,13 @@ void CLocalPlayer::OrderCommands() {
       if (CHLOGrunt* next = SoldierMenuCycleSoldier(this, true)) orderMenuSelection = next;
     }
     if (orderMenuSelection != before) PlaySelectionSound();
+    // The order keys take their row at once (the accept takes the
+    // highlighted one); the choice asks the mission's bits itself.
+    for (const OrderKey& k : kOrderKeys) {
+      if (!Pressed(*this, k.action)) continue;
+      OrderChoice(this, k.code);
+      break;
+    }
   }
   for (int n = 1; n <= 4; ++n) {
     if (!Pressed(*this, GRUNT_FOLLOW_HALT_1 + n - 1)) continue;

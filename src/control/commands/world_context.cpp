@@ -17,6 +17,7 @@
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
+#include "world/cameras/movie_camera.h"
 #include "world/routes/repulsion.h"
 #include "world/switches/switch_table.h"
 
@@ -104,6 +105,7 @@ bool PerformWorldContext(CLocalPlayer* player, int code) {
     case CONTEXT_LEAVE_VEHICLE:
     case CONTEXT_LEAVE_SEAT:
       // Out of the vehicle; the camera goes back to the soldier on foot.
+      player->ResetCamera();
       if (s->ExitVehicle(true, false) <= 0) return false;
       if (player->camera != nullptr) player->camera->SetTarget(s);
       return true;
@@ -113,7 +115,12 @@ bool PerformWorldContext(CLocalPlayer* player, int code) {
       CVector3 at, rotation;
       sw->GetPosition(&at);
       sw->GetRotation(&rotation);
-      return s->RequestStateAt(kMoveSwitchUse, at, rotation) != 0;
+      if (s->RequestStateAt(kMoveSwitchUse, at, rotation) == 0) return false;
+      // A switch that names a movie camera starts it in the player's view.
+      if (sw->LinkValue != -1 && g_MovieCamera != nullptr && sw->LinkValue < kMaxMovieCameras &&
+          g_MovieCamera->IsUsed(sw->LinkValue))
+        g_MovieCamera->StartCamera(player->hudSlot, sw->LinkValue);
+      return true;
     }
     case CONTEXT_CLIMB_LADDER: {
       LadderEnd end;

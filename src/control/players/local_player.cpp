@@ -241,7 +241,7 @@ void CLocalPlayer::SampleMouse() {
 
 void CLocalPlayer::SampleInput() {
   if (!inputEnabled) {
-    if (Soldier) LATER("aiming step of the local player");
+    if (Soldier) Aim();
     return;
   }
   if (!g_Input || g_Input->GetJoystickCount() == 0) controllerFlags &= ~CONTROLLER_JOYSTICK;
@@ -285,7 +285,7 @@ void CLocalPlayer::SampleInput() {
   }
 
   ProcessControl();
-  LATER("network screen keys of the local player");
+  ProcessNetworkScreenKeys();
 }
 
 void CLocalPlayer::SetHitMarker(const CVector3& source) {

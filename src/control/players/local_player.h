@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "control/bindings/input_action.h"
 #include "control/players/player_input_msg.h"
@@ -138,6 +139,49 @@ class CLocalPlayer {
   // the squad-wide toggles, the order pop-up and its squad mate, and member
   // n's follow or halt; each asks the mission's permission bits (event 71).
   void OrderCommands();
+  // GO (control/commands/go_command.cpp): with another living squad member
+  // and bit 32 of the mission's permission bits (event 71), the squad goes
+  // to the point the player looks at: the mates that follow the soldier,
+  // or every other living member when none follows.  Single player only,
+  // not while the order pop-up is open.
+  void GoCommand();
+  // Who GO sends: the living mates following the soldier, else every other
+  // living squad member.
+  std::vector<CHLOGrunt*> GoCommandMembers() const;
+  // The aiming step, last in the frame's control (control/aim/player_aim.cpp):
+  // the head view key and the zoom (event 65 when it changed), the switch
+  // into and out of the first-person view, the aim of that view or of the
+  // torso in the chase view, then the aim line.
+  void Aim();
+  void ThirdPersonAim();
+  // Into the first-person view: the camera in mode 2 at the soldier's eyes,
+  // control mode 1, the soldier not collidable, the field of view of the
+  // camera hold (50) or of a zooming sight.
+  void EnterFirstPerson();
+  // Back to the previous camera mode (retargeted on the soldier when asked),
+  // control mode 0, collision, field of view 70 and the mouse pitch restored.
+  void LeaveFirstPerson(bool retarget);
+  // One frame of the first-person view: the turn and pitch from the head
+  // axes or the mouse, handed to the soldier and to the camera.
+  void FirstPersonAim();
+  // The zoom keys and the wheel on a zooming sight in the first-person view;
+  // true when the field of view changed.
+  bool ZoomStep();
+  // HEAD_TOGGLE flips the head view; a soldier down, or aboard and not a
+  // gunner, has none.
+  void HeadViewToggle();
+  // Head view off and out of the first-person view (unless the camera is held).
+  void ResetCamera();
+  // The camera hold of the advance order: on keeps the head view and forces
+  // it on; off gives it back (and leaves the first-person view without it).
+  void SetCameraHold(int on);
+  // Around the drawing of this player's view: in the first-person view his
+  // soldier (and its vehicle) are left out of the picture.
+  void HideOwnBody();
+  void ShowOwnBody();
+  // TARGET_LEFT, TARGET_RIGHT and TARGET_NEXT step the soldier's current
+  // target (not in the first-person view, nor while the AI steers).
+  void TargetCommands();
   // Order key inactive, no selection, the order pop-up closed.
   void CloseOrderMenu();
   // Every other living member of the squad follows the soldier, or holds.
@@ -148,6 +192,11 @@ class CLocalPlayer {
   // Sends a squad mate to the order target point (a route; its answer when
   // there is no point or no route).
   void OrderAdvanceTo(CHLOGrunt* unit);
+  // In a network game: SHOW_SCORES between play (14) and the score table
+  // (55); in a running round SEND_GLOBAL_MSG and SEND_TEAM_MSG open the
+  // message screens (56, 57) where they are made.  Nothing on the screens
+  // that own their keys.
+  void ProcessNetworkScreenKeys();
   void TogglePause();
   void ToggleObjectives();
   void ObjectiveScreenInput();
@@ -261,6 +310,13 @@ class CLocalPlayer {
   float aimDistance = 99900.0f;
   std::int32_t aimedObjectId = -1;
   std::int32_t closeAim = 0;
+  // The first-person view: its angles relative to the soldier (pitch, yaw,
+  // roll; degrees), the object it looks at (-1 none) and since when, and
+  // what HideOwnBody hid (1 the soldier, 2 its vehicle).
+  CVector3 firstPersonAngles{};
+  std::int32_t lookTargetId = -1;
+  std::uint32_t lookTargetTime = 0;
+  std::int32_t ownBodyHidden = 0;
   // The designator's lock: when it began (0: no lock), whether its
   // confirmation has played, and the last beep.
   std::uint32_t lockStartTime = 0;

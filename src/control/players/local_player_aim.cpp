@@ -25,8 +25,11 @@ void CLocalPlayer::UpdateAimLine() {
   if (!Soldier->GetJointPoint(kHeadJoint, &eye)) eye.y += kEyeHeight;
   CVector3 rotation{};
   Soldier->GetRotation(rotation);
-  const float yaw = rotation.y * kDegreesToRadians;
-  const float pitch = Soldier->headRotationOffset.x * kDegreesToRadians;
+  // Along the first-person view's angles while it is up, else along the
+  // soldier's heading and head pitch.
+  const bool firstPerson = ControlMode == CONTROL_FIRST_PERSON;
+  const float yaw = (rotation.y + (firstPerson ? firstPersonAngles.y : 0.0f)) * kDegreesToRadians;
+  const float pitch = (firstPerson ? firstPersonAngles.x : Soldier->headRotationOffset.x) * kDegreesToRadians;
   CVector3 direction = eye;
   direction.x = std::sin(yaw) * std::cos(pitch);
   direction.y = -std::sin(pitch);

@@ -22,6 +22,9 @@ namespace {
 constexpr int kScreenObjectives = 13;
 constexpr int kScreenPause = 15;
 constexpr int kScreenBriefing = 20;
+constexpr int kScreenScores = 55;
+constexpr int kScreenGlobalMessage = 56;
+constexpr int kScreenTeamMessage = 57;
 constexpr int kToggleSound = 16;
 constexpr int kZoomSound = 20;
 constexpr std::uint32_t kEventObjectivesToggled = 32;
@@ -99,4 +102,28 @@ void CLocalPlayer::BriefingScreenInput() {
   if (ScreenId != kScreenBriefing && ScreenId != kScreenObjectives) return;
   if (Pressed(*this, MENU_UP)) ObjectiveViewQueryA();
   if (Pressed(*this, MENU_DOWN)) ObjectiveViewQueryB();
+}
+
+void CLocalPlayer::ProcessNetworkScreenKeys() {
+  if (!MPIsNetworkGame()) return;
+  // The score table over play and back.
+  if (Pressed(*this, SHOW_SCORES)) {
+    if (ScreenId == kScreenInGame && ScreenFromId(kScreenScores) != nullptr) {
+      SetScreen(kScreenScores);
+    } else if (ScreenId == kScreenScores) {
+      SetScreen(kScreenInGame);
+      ClearPendingBackInput();
+    }
+  }
+  switch (ScreenId) {
+    case 4: case 15: case 25: case 31: case 32: case 33: case 45: case 52: case kScreenScores: case kScreenGlobalMessage:
+    case kScreenTeamMessage:
+      return;
+    default:
+      break;
+  }
+  if (!MPIsRoundStarted()) return;
+  // The message screens, where they are made.
+  if (Pressed(*this, SEND_GLOBAL_MSG) && ScreenFromId(kScreenGlobalMessage) != nullptr) SetScreen(kScreenGlobalMessage);
+  else if (Pressed(*this, SEND_TEAM_MSG) && ScreenFromId(kScreenTeamMessage) != nullptr) SetScreen(kScreenTeamMessage);
 }

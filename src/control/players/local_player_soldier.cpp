@@ -161,8 +161,9 @@ void TakeOver(CLocalPlayer* p, CHLOGrunt* next) {
     old->baseStance = old->stance;
   }
   if (p->ControlMode == CONTROL_FIRST_PERSON) {
-    LATER("leaving the first-person view on a switch");
+    // The view leaves the old soldier's eyes; the camera takes the new one below.
     p->headView = 0;
+    p->LeaveFirstPerson(false);
   }
   p->switchDeadline = 0;
   if (g_GameClock != nullptr) g_GameClock->SetTimeScale(1.0f);
@@ -307,7 +308,8 @@ void CLocalPlayer::ProcessControl() {
     if (Soldier != nullptr && Soldier->health > 0.0f) {
       OrderCommands();
       StanceKey();
-      LATER("aiming and GO of the local player");
+      Aim();
+      GoCommand();
     }
     return;
   }
@@ -317,9 +319,10 @@ void CLocalPlayer::ProcessControl() {
     StanceKey();
     StanceSpeedStepCommand();
     ProcessPlayerCommands();
-    LATER("GO, targets and aiming of the local player");
+    GoCommand();
+    TargetCommands();
     OrderCommands();
-    UpdateAimLine();
+    Aim();
     if (ControlMode != CONTROL_AI) StepPlayerSoldierMove(this, g_GameClock ? g_GameClock->GetFrameTime() : 0.0f);
   }
   SwitchKeys();

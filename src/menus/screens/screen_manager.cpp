@@ -1,6 +1,7 @@
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/soldier_menu.h"
 #include "control/popups/inventory_popup.h"
+#include "control/popups/popup_relayout.h"
 
 #include <cstring>
 #include <string>
@@ -421,7 +422,7 @@ void RefreshSoldierMenu() {
 }
 
 void RefreshInventoryMenus() {
-  NotBuiltYet("local players' pop-up menus");
+  RelayoutPlayerPopupMenus();
   RefreshSoldierMenu();
 }
 

@@ -10,6 +10,7 @@
 #include "menus/screens/panel_drawing.h"
 #include "menus/screens/screen_size.h"
 #include "menus/screens/soldier_card_health.h"
+#include "menus/screens/soldier_equipment.h"
 #include "menus/screens/soldier_menu.h"
 #include "net/mp_layer.h"
 #include "render/2d/font.h"
@@ -103,7 +104,10 @@ void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, 
   if (player != nullptr && player->OrderPopup != 0 && player->orderMenuSelection == s)
     DrawCell(sprites, kSelectionMarkerCell, x + 2 * w, y + (h - sprites->GetHeight(kSelectionMarkerCell)) / 2, 255);
 
-  DrawSoldierPortrait(SoldierLook{}, x, y, portraitAlpha);
+  // The portrait: the interface picture the soldier's kind names, when it names one.
+  SoldierLook look;
+  look.portraitCell = s->interfaceImageId != 0xFFFF ? static_cast<int>(s->interfaceImageId) : -1;
+  if (portraitAlpha > 0) DrawSoldierPortrait(look, x, y, portraitAlpha);
 
   // State icons in the right half, centred down the frame.
   auto icon = [&](int cell, int alpha) {
@@ -125,6 +129,9 @@ void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, 
       icon(kControlledCell, contentAlpha);
     }
   }
+
+  // The equipment of the soldier the player steers, beside the player's HUD.
+  if (controlled) DrawSoldierEquipment(player, s, sprites);
 
   // The health bar.
   const int bx = x + Sx(4), by = y + Sy(48), bw = Sx(kHealthBarWidth), bh = Sy(4);

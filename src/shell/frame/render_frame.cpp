@@ -224,9 +224,13 @@ void RenderFrame(int renderOn) {
       g_CurrentView = v;
       const bool nightVision = g_HudToggles[v].On != 0;
       if (nightVision) SetMeshLightColourOverride(0.0f, 0.5f, 0.0f, 1.0f);
+      // A player looking through his soldier's eyes does not see that soldier.
+      CLocalPlayer* player = g_LocalPlayers.Get(v);
+      if (player != nullptr) player->HideOwnBody();
       DrawViewport(v);
+      if (player != nullptr) player->ShowOwnBody();
       if (nightVision) ResetMeshLightColourOverride();
-      if (CLocalPlayer* player = g_LocalPlayers.Get(v)) PrepareHudView(player);
+      if (player != nullptr) PrepareHudView(player);
       if (g_ViewScreens2D[v] != nullptr) g_ViewScreens2D[v]->Update();
       ++g_lastViews;
     }

@@ -104,6 +104,7 @@ namespace {
 
 constexpr int kMaxLevelFiles = 260;
 constexpr int kSuccessScreen = 18;
+constexpr int kFlareGlowCell = 81;  // the effects sheet's round disc (the moon's)
 constexpr float kNightVisionInner = 10.0f;
 constexpr float kNightVisionOuter = 90.0f;
 constexpr float kNightVisionAttenuation[3] = {1.0f, 0.0f, 4.0f};
@@ -486,7 +487,13 @@ int levelInitialise(const char* levelName) {
     return 0;
   }
   for (CScreen2D* overlay : g_ViewScreens2D)
-    if (overlay != nullptr) overlay->Reset();
+    if (overlay != nullptr) {
+      overlay->Reset();
+      // Each player's view shows the sun's flare, glows of the effects
+      // sheet's round disc.
+      overlay->Flare.SetSprites(g_EffectsSprites, kFlareGlowCell);
+      overlay->Flare.SetEnabled(1);
+    }
   Step("28 level pools");
   // 29. A saved game to restore: the players' soldiers, then the world.
   if (g_Game != nullptr && g_Game->LoadPending != 0) g_Game->ApplyPlayerViews();

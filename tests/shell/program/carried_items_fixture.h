@@ -11,3 +11,7 @@ class CHLOGrunt;
 std::vector<std::int32_t> CarriedItemIds(const CHLOGrunt* soldier);
 // The id of the item in the soldier's hand, -1 for none.
 std::int32_t ItemInHandId(const CHLOGrunt* soldier);
+// Makes an item of the named stats record (of that stats kind) and adds it
+// to the soldier without changing the hand; its id, or -1 when it could not
+// be made or carried.
+std::int32_t GiveNewItem(CHLOGrunt* soldier, const char* statsName, int statsKind);

@@ -1,0 +1,326 @@
+// The aiming step of a local player, the last of each control frame: the
+// head view key and the zoom, the switch between the chase view and the
+// first-person view through the soldier's eyes, the first-person turn and
+// pitch, the third-person aim of the torso, and the aim line.  While the
+// player's view is drawn in first person his own soldier is left out of
+// the picture.
+#include <cmath>
+#include <cstdint>
+
+#include "control/aim/first_person.h"
+#include "control/bindings/input_action.h"
+#include "control/hud/player_hud.h"
+#include "control/input/input.h"
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "foundation/time/timer.h"
+#include "menus/screens/screen_manager.h"
+#include "net/mp_layer.h"
+#include "shell/level/mission_plugin.h"
+#include "shell/stats/item_stats.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/weapon_stats.h"
+#include "sound/sound_manager.h"
+#include "units/items/inventory_item.h"
+#include "units/soldier/grunt.h"
+#include "units/soldier/soldier_state_tables.h"
+#include "units/vehicle/vehicle.h"
+#include "world/cameras/movie_camera.h"
+#include "world/effects/explosions.h"
+#include "world/engine.h"
+#include "world/environment/env_instance.h"
+
+namespace {
+
+constexpr std::uint32_t kEventZoomChanged = 65;
+constexpr float kHeldFieldOfView = 50.0f;
+constexpr float kThirdPersonPitch = 50.0f;
+constexpr float kThirdPersonYaw = 40.0f;
+constexpr float kForgetTargetsDeflection = 0.66f;
+constexpr float kMousePitchFromFirstPerson = 0.02f;
+constexpr float kMouseFirstPersonScale = 3.0f;
+constexpr float kFirstPersonPitchLimit = 85.0f;
+constexpr int kCapabilityTorso = 18;
+
+bool NetworkScreenStopsAim(int screen) {
+  switch (screen) {
+    case 4: case 15: case 24: case 25: case 31: case 32: case 33: case 42: case 45: case 52: case 55: case 56: case 57:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::uint32_t GameNow() { return g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0; }
+float FrameSeconds() { return g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f; }
+
+// A soldier planting, interacting, lying dead or without health cannot look
+// through his own eyes.
+bool SoldierDown(const CHLOGrunt* s) {
+  if (s->health <= 0.0f) return true;
+  switch (s->movementState) {
+    case MS_PLANT_CHARGE:
+    case MS_INTERACT:
+    case MS_PRONE_PLANT_CHARGE:
+    case MS_DEAD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+float Wrap180(float a) {
+  while (a > 180.0f) a -= 360.0f;
+  while (a < -180.0f) a += 360.0f;
+  return a;
+}
+
+CMovieCamera* Manager(const CLocalPlayer* p) { return p->camera != nullptr ? p->camera->GetManager() : nullptr; }
+
+float CurrentFieldOfView(const CLocalPlayer* p) {
+  CMovieCamera* m = Manager(p);
+  return m != nullptr && p->camera->GetCamera() >= 0 ? m->GetFieldOfView(p->camera->GetCamera()) : kDefaultFieldOfView;
+}
+
+void SetFieldOfView(const CLocalPlayer* p, float degrees) {
+  if (CMovieCamera* m = Manager(p); m != nullptr && p->camera->GetCamera() >= 0)
+    m->SetFieldOfView(p->camera->GetCamera(), degrees);
+}
+
+int PlayerIndex(const CLocalPlayer* p) {
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
+    if (g_LocalPlayers.Get(i) == p) return i;
+  return -1;
+}
+
+}  // namespace
+
+bool ItemZoomRange(const CInventoryItem* item, ZoomRange* range) {
+  if (item == nullptr) return false;
+  // Binoculars and the designator keep their narrowest and widest field of
+  // view in their record.
+  if (const InventoryStats* i = item->ItemRecord();
+      i != nullptr && (i->Kind == STATS_BINOCULARS || i->Kind == STATS_LASER_DESIGNATOR)) {
+    if (i->damage == 0 && i->roundsPerPack == 0) return false;
+    range->Min = static_cast<float>(i->damage);
+    range->Max = static_cast<float>(i->roundsPerPack);
+    range->TwoLevel = false;
+    return true;
+  }
+  const WeaponStats* w = item->WeaponRecord();
+  // A weapon zooms through its sight when its record names a field of view:
+  // from that field of view down to its narrowest.
+  if (w == nullptr || w->fieldOfView == 0) return false;
+  range->Max = static_cast<float>(w->fieldOfView);
+  range->Min = w->minFOV != 0 ? static_cast<float>(w->minFOV) : range->Max;
+  range->TwoLevel = false;
+  return true;
+}
+
+void CLocalPlayer::Aim() {
+  if (Soldier == nullptr) return;
+  // 1. A soldier left to its AI only casts the aim line.
+  if (ControlMode == CONTROL_AI && !IsGamePaused()) {
+    UpdateAimLine();
+    return;
+  }
+  // 2.
+  if (MPIsNetworkGame() && NetworkScreenStopsAim(ScreenId)) return;
+  // 3.
+  HeadViewToggle();
+  if (ZoomStep() && MissionPluginBound()) {
+    std::int32_t block[1] = {Soldier->Id};
+    RaiseMissionEvent(kEventZoomChanged, block, 1);
+  }
+  // 4.
+  const bool wanted = headView != 0;
+  // 6.
+  if (camera != nullptr && camera->GetMode() == 1 && wanted) EnterFirstPerson();
+  if (camera == nullptr || camera->GetMode() != 2) {
+    if (!IsGamePaused()) ThirdPersonAim();
+  } else if (wanted) {
+    FirstPersonAim();
+  } else {
+    LeaveFirstPerson(true);
+  }
+  // 7.
+  UpdateAimLine();
+  // 8. A hard turn or pitch drops the automatic targets.
+  if (std::fabs(TurnAxis) > kForgetTargetsDeflection || std::fabs(AimPitchAxis) > kForgetTargetsDeflection)
+    Soldier->ForgetTargets();
+}
+
+void CLocalPlayer::ThirdPersonAim() {
+  if (Soldier == nullptr) return;
+  const CVector3 angles{AimPitchAxis * kThirdPersonPitch, AimYawAxis * kThirdPersonYaw, 0.0f};
+  if (Soldier->Can(kCapabilityTorso) != 0) {
+    Soldier->SetDesiredTorsoRotation(angles);
+    Soldier->SetLookRotation(CVector3{});
+  } else {
+    Soldier->SetLookRotation(angles);
+  }
+}
+
+void CLocalPlayer::EnterFirstPerson() {
+  if (Soldier == nullptr || camera == nullptr) return;
+  camera->SetMode(2);
+  firstPersonStartTime = GameNow();
+  if (!IsGamePaused()) ControlMode = CONTROL_FIRST_PERSON;
+  // The soldier's own body would stand in the way of the view and its line.
+  if (Soldier->Instance != nullptr) savedCollisionState = Soldier->Instance->SetCollidable(false, true) ? 1 : 0;
+  CVector3 angles = Soldier->vehicle == nullptr ? Soldier->headRotation : CVector3{};
+  angles.y = Wrap180(angles.y);
+  angles.z = 0.0f;
+  firstPersonAngles = angles;
+  lookTargetId = -1;
+  lookTargetTime = GameNow();
+  ZoomRange range;
+  if (cameraHold != 0) {
+    SetFieldOfView(this, kHeldFieldOfView);
+  } else if (ItemZoomRange(Soldier->GetCurrentItem(), &range)) {
+    SetFieldOfView(this, range.Max);
+  } else {
+    cameraHeadingOffset = 0.0f;
+  }
+}
+
+void CLocalPlayer::LeaveFirstPerson(bool retarget) {
+  if (camera == nullptr || camera->GetMode() != 2) return;
+  zoomFogOffsets[0] = zoomFogOffsets[1] = 0.0f;
+  const int previous = camera->GetPreviousMode();
+  camera->SetMode(previous != 0 && previous != 2 ? previous : 1);
+  if (!IsGamePaused()) ControlMode = CONTROL_STEER;
+  // The HUD's aim point goes back to the order target point when one is
+  // set; the aim line of this frame places it otherwise.
+  const bool targetSet = orderTargetPoint.x != 0.0f || orderTargetPoint.y != 0.0f || orderTargetPoint.z != 0.0f;
+  if (const int index = PlayerIndex(this); index >= 0 && targetSet) SetHudAimPoint(index, orderTargetPoint);
+  if (Soldier != nullptr) {
+    if (Soldier->Instance != nullptr) Soldier->Instance->SetCollidable(savedCollisionState != 0, true);
+    if (retarget) camera->SetTarget(Soldier);
+    if (Soldier->vehicle == nullptr) Soldier->SetLookRotation(CVector3{});
+  }
+  SetFieldOfView(this, kDefaultFieldOfView);
+  mousePitch = firstPersonAngles.x * kMousePitchFromFirstPerson;
+  firstPersonAngles = CVector3{};
+  cameraHeadingOffset = 0.0f;
+}
+
+void CLocalPlayer::FirstPersonAim() {
+  if (Soldier == nullptr || camera == nullptr) return;
+  const float fieldOfView = CurrentFieldOfView(this);
+  // 2.
+  if (MPIsNetworkGame() && (ScreenId == 15 || ScreenId == 55)) return;
+  // 3.
+  float yaw = OrderPopup != 0 ? GetAxisValue(ORDER_ADVANCE_YAW_AXIS, kNoAction) : GetAxisValue(HEAD_YAW_AXIS, kNoAction);
+  float pitch =
+      OrderPopup != 0 ? GetAxisValue(ORDER_ADVANCE_PITCH_AXIS, kNoAction) : GetAxisValue(HEAD_PITCH_AXIS, kNoAction);
+  bool mouse = false;
+  if (yaw == 0.0f && pitch == 0.0f && g_Input != nullptr && (controllerFlags & CONTROLLER_KEYBOARD_MOUSE)) {
+    float dx = 0.0f, dy = 0.0f;
+    g_Input->GetSmoothedMouse(&dx, &dy);
+    yaw = kMouseFirstPersonScale * dx / mouseXDivisor;
+    pitch = kMouseFirstPersonScale * dy / mouseYDivisor;
+    if (invertMouse) {
+      yaw = -yaw;
+      pitch = -pitch;
+    }
+    mouse = yaw != 0.0f || pitch != 0.0f;
+  }
+  if (!mouse && invertJoystickPitch) pitch = -pitch;
+  if (yaw != 0.0f) TurnAxis = yaw;
+  // 4.-5.
+  const float response = AimResponse(pitch, mouse, mouseSquaredResponse != 0);
+  const float seconds = FrameSeconds();
+  yawRate = FirstPersonYawRate(yaw, fieldOfView, seconds);
+  CVector3 angles = firstPersonAngles;
+  angles.x += FirstPersonPitchStep(response, fieldOfView, seconds);
+  if (angles.x > kFirstPersonPitchLimit) angles.x = kFirstPersonPitchLimit;
+  if (angles.x < -kFirstPersonPitchLimit) angles.x = -kFirstPersonPitchLimit;
+  // 6.
+  if (!IsGamePaused()) {
+    firstPersonAngles = angles;
+    if (Soldier->Can(kCapabilityTorso) != 0) Soldier->SetDesiredTorsoRotation(angles);
+    else Soldier->SetLookRotation(angles);
+  }
+  // 7. The camera looks along the soldier's heading and the view's angles.
+  if (CMovieCamera* m = Manager(this); m != nullptr && camera->GetCamera() >= 0) {
+    CVector3 rotation{};
+    Soldier->GetRotation(rotation);
+    m->SetAngles(camera->GetCamera(), CVector3{rotation.x + firstPersonAngles.x, rotation.y + firstPersonAngles.y, 0.0f});
+  }
+}
+
+bool CLocalPlayer::ZoomStep() {
+  if (Soldier == nullptr || camera == nullptr || camera->GetMode() != 2 || cameraHold != 0) return false;
+  ZoomRange range;
+  if (!ItemZoomRange(Soldier->GetCurrentItem(), &range)) return false;
+  const int wheel = g_Input != nullptr ? g_Input->GetMouseWheel() : 0;
+  ZoomInput input = ZOOM_NONE;
+  if (actionStates[HEAD_ZOON_NEXT] & ACTION_STATE_PRESSED) input = ZOOM_NEXT;
+  else if ((actionStates[HEAD_ZOOM_IN] & ACTION_STATE_PRESSED) || wheel > 0) input = ZOOM_IN;
+  else if (((actionStates[HEAD_ZOOM_OUT] & ACTION_STATE_PRESSED) || wheel < 0) && ScreenId == kScreenInGame)
+    input = ZOOM_OUT;
+  if (input == ZOOM_NONE) return false;
+  const ZoomStepResult step = StepZoom(range, CurrentFieldOfView(this), input);
+  if (!step.Changed) return false;
+  zoomStepTime = GameNow();
+  zoomFogOffsets[0] = zoomFogOffsets[1] = step.FogOffset;
+  if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
+    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), step.SoundEvent);
+  SetFieldOfView(this, step.FieldOfView);
+  return true;
+}
+
+void CLocalPlayer::HeadViewToggle() {
+  if (Soldier == nullptr) return;
+  if (MPIsNetworkGame() && (ScreenId == 15 || ScreenId == 55)) return;
+  if (OrderPopup == 0 && inputEnabled != 0 && cameraHold == 0 && (actionStates[HEAD_TOGGLE] & ACTION_STATE_PRESSED))
+    headView = headView != 0 ? 0 : 1;
+  if (SoldierDown(Soldier)) headView = 0;
+  if (Soldier->vehicle != nullptr && !Soldier->IsVehicleGunner()) headView = 0;
+}
+
+void CLocalPlayer::ResetCamera() {
+  if (cameraHold != 0 && !IsGamePaused()) return;
+  headView = 0;
+  LeaveFirstPerson(true);
+}
+
+void CLocalPlayer::SetCameraHold(int on) {
+  on = on != 0 ? 1 : 0;
+  if (on == cameraHold) return;
+  cameraHold = on;
+  if (on) {
+    savedHeadView = headView;
+    headView = 1;
+    return;
+  }
+  headView = savedHeadView;
+  if (headView == 0) LeaveFirstPerson(true);
+}
+
+void CLocalPlayer::HideOwnBody() {
+  ownBodyHidden = 0;
+  if (Soldier == nullptr || camera == nullptr || camera->GetMode() != 2) return;
+  // Only what is shown now is hidden, and shown again after the view.
+  CEnvInstance* body = Soldier->Instance;
+  CEnvInstance* vehicle = Soldier->vehicle != nullptr ? Soldier->vehicle->Instance : nullptr;
+  if (body != nullptr && (body->Flags & INSTF_DISABLED) == 0) {
+    body->Disable();
+    ownBodyHidden |= 1;
+  }
+  if (vehicle != nullptr && (vehicle->Flags & INSTF_DISABLED) == 0) {
+    vehicle->Disable();
+    ownBodyHidden |= 2;
+  }
+}
+
+void CLocalPlayer::ShowOwnBody() {
+  const int hidden = ownBodyHidden;
+  ownBodyHidden = 0;
+  if (hidden == 0 || Soldier == nullptr) return;
+  if ((hidden & 1) && Soldier->Instance != nullptr) Soldier->Instance->Enable();
+  if ((hidden & 2) && Soldier->vehicle != nullptr && Soldier->vehicle->Instance != nullptr)
+    Soldier->vehicle->Instance->Enable();
+}

@@ -1,0 +1,13 @@
+// The re-layout of every local player's pop-up menus after a display mode
+// or resolution change: the item menu at the right of the screen (in the
+// lower part of a full-height view, in the upper part of each stacked
+// view), the vehicle menu at its HUD element, both with the heights they
+// get on opening; the give/take partner is forgotten.  Main thread only.
+#pragma once
+
+class CLocalPlayer;
+
+// Where the re-layout puts a player's item menu (`index` the player's place
+// in the table) and its height; false for a player it does not place.
+bool RelaidItemMenuRect(int index, int* x, int* y, int* width, int* height);
+void RelayoutPlayerPopupMenus();

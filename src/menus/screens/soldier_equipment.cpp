@@ -1,0 +1,99 @@
+// The equipment beside a player's HUD: the seat or the item in hand, its
+// icon centred in a box as wide as the pop-up row sprite, and its rounds or
+// count 5 to the left and 50 below.
+#include "menus/screens/soldier_equipment.h"
+
+#include "control/layout/hud_layout.h"
+#include "control/players/local_player.h"
+#include "menus/screens/screen_size.h"
+#include "render/2d/sprite_render.h"
+#include "shell/stats/item_stats.h"
+#include "shell/stats/weapon_stats.h"
+#include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
+
+namespace {
+
+constexpr std::uint32_t kKindWeapon = 5;
+constexpr std::uint32_t kKindQuantity = 8;
+constexpr std::uint32_t kKindMissionItem = 10;
+constexpr std::uint32_t kBareHandsClass = 14;
+constexpr int kControlCapability = 5;
+
+int Sx(float v) { return static_cast<int>(v * InterfaceScaleX()); }
+int Sy(float v) { return static_cast<int>(v * InterfaceScaleY()); }
+
+// The cell centred in the box at (x, y); nothing for a cell the set lacks.
+void DrawCentred(CSpriteRender* sprites, int cell, int x, int y) {
+  if (cell < 0 || cell == 0xFFFF || cell >= sprites->GetSpriteCount()) return;
+  const int box = sprites->GetWidth(kEquipmentBoxCell);
+  sprites->Draw(cell, x + (box - sprites->GetWidth(cell)) / 2, y);
+}
+
+}  // namespace
+
+ItemReading ReadInventoryItem(const CInventoryItem* item) {
+  ItemReading r;
+  if (item == nullptr) return r;
+  r.statsKind = item->ItemType();
+  r.quantity = item->GetQuantity();
+  if (const WeaponStats* w = item->WeaponRecord()) {
+    r.weaponClass = static_cast<int>(w->WeaponClass);
+    r.iconCell = w->InterfaceId;
+    if (item->IsWeapon()) {
+      const CWeapon* weapon = static_cast<const CWeapon*>(item);
+      r.clipSize = weapon->MagazineSize();
+      r.totalRounds = weapon->quantity;
+      r.spareRounds = weapon->looseRounds;
+    }
+  } else if (const InventoryStats* i = item->ItemRecord()) {
+    r.iconCell = i->InterfaceId;
+  }
+  return r;
+}
+
+void DrawSoldierEquipment(const CLocalPlayer* player, CHLOGrunt* s, CSpriteRender* sprites) {
+  if (player == nullptr || s == nullptr || sprites == nullptr || s->player != player) return;
+  if (s->Can(kControlCapability) == 0) return;
+  float fx = 0.0f, fy = 0.0f;
+  if (!GetHudPosition(player->hudSlot, HUD_SOLDIER_MARKER, &fx, &fy)) return;
+  const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+  sprites->SetColour(0xFFFFFFFFu, 1);
+  sprites->SetAlpha(255);
+  if (s->vehicle != nullptr) {
+    // Aboard: the seat's icon; a gunner's seat weapon and its rounds.
+    switch (s->vehicleRole) {
+      case CREW_DRIVER:
+        DrawCentred(sprites, kDriverSeatCell, x, y);
+        break;
+      case CREW_GUNNER: {
+        const CWeapon* weapon = s->vehicle->GetWeapon(s->SeatWeaponIndex());
+        const ItemReading reading = ReadInventoryItem(weapon);
+        const std::uint16_t cell = GetItemIconCell(&reading);
+        DrawCentred(sprites, weapon != nullptr && cell != 0xFFFF ? cell : kGunnerSeatCell, x, y);
+        if (weapon != nullptr) DrawAmmoCount(reading, x - Sx(5), y + Sy(50), false, false);
+        break;
+      }
+      case CREW_PASSENGER:
+        DrawCentred(sprites, kPassengerSeatCell, x, y);
+        break;
+      default:
+        break;
+    }
+    sprites->PopColour();
+    return;
+  }
+  const CInventoryItem* item = s->GetCurrentItem();
+  const ItemReading reading = ReadInventoryItem(item);
+  if (item == nullptr || (reading.statsKind == kKindWeapon && static_cast<std::uint32_t>(reading.weaponClass) == kBareHandsClass)) {
+    sprites->PopColour();
+    return;
+  }
+  DrawCentred(sprites, GetItemIconCell(&reading), x, y);
+  sprites->PopColour();
+  if (reading.statsKind == kKindWeapon) DrawAmmoCount(reading, x - Sx(5), y + Sy(50), false, false);
+  else if (reading.statsKind == kKindQuantity || reading.statsKind == kKindMissionItem)
+    DrawItemCount(reading, x - Sx(5), y + Sy(50), false);
+}

@@ -1,0 +1,28 @@
+// The equipment of the soldier a player controls, drawn beside that
+// player's HUD (not inside the soldier's card): aboard a vehicle the seat's
+// icon (and a gunner's rounds), on foot the icon of the item in hand with
+// its rounds or its count.  Main thread only.
+#pragma once
+
+#include "menus/drawing/item_counts.h"
+
+class CHLOGrunt;
+class CInventoryItem;
+class CLocalPlayer;
+class CSpriteRender;
+
+// What the counters and the icon read of an item (a default reading for null).
+ItemReading ReadInventoryItem(const CInventoryItem* item);
+
+// The seat icon of a crew role: driver 27, gunner the seat weapon's icon
+// (21 when it has none), passenger 59; 0xFFFF when not aboard.
+inline constexpr int kDriverSeatCell = 27;
+inline constexpr int kGunnerSeatCell = 21;
+inline constexpr int kPassengerSeatCell = 59;
+// The box the icon is centred in is as wide as the pop-up row sprite.
+inline constexpr int kEquipmentBoxCell = 93;
+
+// Draws the equipment of the soldier at HUD element 1 of the player's HUD
+// slot; nothing for a soldier the player does not control or that may not
+// be controlled (capability 5).
+void DrawSoldierEquipment(const CLocalPlayer* player, CHLOGrunt* soldier, CSpriteRender* sprites);

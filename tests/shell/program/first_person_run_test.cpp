@@ -1,0 +1,102 @@
+// The whole program headless on the units level, driven by a recorded input
+// script: the head key (the right mouse button) takes the player's view
+// into his soldier's eyes and out again.  In the first-person view the
+// camera is in mode 2, the soldier is not collidable and is not drawn; out
+// of it the chase camera, collision and the 70-degree view come back.  The
+// sniper's sight zooms with the wheel and wraps with the middle button.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "shell/frame/run_frame.h"
+#include "shell/program/game_start_fixture.h"
+#include "units/soldier/grunt.h"
+#include "world/cameras/movie_camera.h"
+#include "world/environment/env_instance.h"
+
+namespace {
+
+struct FirstPersonViewSeen {
+  int mode = -1;
+  int controlMode = -1;
+  bool collidable = true;
+  std::uint32_t framesSinceDrawn = 0;
+  float fieldOfView = 0.0f;
+};
+
+struct FirstPersonRun {
+  FirstPersonViewSeen at[8];
+  int marks[8] = {};
+  int markCount = 0;
+  bool seen = false;
+};
+FirstPersonRun g_fp;
+
+FirstPersonViewSeen FirstPersonLook() {
+  FirstPersonViewSeen v;
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  if (p == nullptr || p->Soldier == nullptr || p->camera == nullptr) return v;
+  v.mode = p->camera->GetMode();
+  v.controlMode = p->ControlMode;
+  if (CEnvInstance* body = p->Soldier->Instance) {
+    v.collidable = (body->Flags & INSTF_NOT_COLLIDABLE) == 0;
+    v.framesSinceDrawn = body->FramesSinceDrawn();
+  }
+  if (CMovieCamera* m = p->camera->GetManager()) v.fieldOfView = m->GetFieldOfView(p->camera->GetCamera());
+  return v;
+}
+
+void WatchTheView(int frame) {
+  for (int i = 0; i < g_fp.markCount; ++i)
+    if (g_fp.marks[i] == frame) g_fp.at[i] = FirstPersonLook();
+}
+
+void FirstPersonLastFrame() { g_fp.seen = true; }
+
+class FirstPersonRunTest : public GameStart {
+ protected:
+  void Run(const std::string& script, int frames, std::initializer_list<int> marks) {
+    g_fp = FirstPersonRun{};
+    for (int m : marks) g_fp.marks[g_fp.markCount++] = m;
+    SetEveryFrameHook(WatchTheView);
+    RunScripted("-d Units.loa", script, frames, 33, &FirstPersonLastFrame);
+    SetEveryFrameHook(nullptr);
+    ASSERT_TRUE(g_fp.seen);
+  }
+};
+
+TEST_F(FirstPersonRunTest, TheHeadKeyGoesIntoTheSoldiersEyesAndBackOut) {
+  Run("10 mousedown 1\n12 mouseup 1\n40 mousedown 1\n42 mouseup 1\n", 60, {8, 30, 55});
+  const FirstPersonViewSeen& before = g_fp.at[0];
+  const FirstPersonViewSeen& inside = g_fp.at[1];
+  const FirstPersonViewSeen& after = g_fp.at[2];
+  EXPECT_EQ(before.mode, 1);
+  EXPECT_EQ(before.framesSinceDrawn, 0u) << "the chase view draws the soldier";
+  EXPECT_EQ(inside.mode, 2);
+  EXPECT_EQ(inside.controlMode, CONTROL_FIRST_PERSON);
+  EXPECT_FALSE(inside.collidable);
+  EXPECT_GT(inside.framesSinceDrawn, 10u) << "the first-person view leaves the soldier out of the picture";
+  EXPECT_EQ(after.mode, 1);
+  EXPECT_EQ(after.controlMode, CONTROL_STEER);
+  EXPECT_EQ(after.collidable, before.collidable) << "the collision state comes back as it was";
+  EXPECT_EQ(after.framesSinceDrawn, 0u);
+  EXPECT_FLOAT_EQ(after.fieldOfView, 70.0f);
+}
+
+TEST_F(FirstPersonRunTest, TheSnipersSightZoomsWithTheWheelAndWrapsWithTheMiddleButton) {
+  // Squad member 2 is the sniper (sight 20 degrees, narrowest 5).
+  Run("6 keydown 2\n8 keyup 2\n20 mousedown 1\n22 mouseup 1\n"
+      "30 wheel 1\n36 wheel 1\n42 wheel 1\n50 mousedown 2\n52 mouseup 2\n",
+      60, {28, 34, 40, 48, 58});
+  EXPECT_EQ(g_fp.at[0].mode, 2);
+  EXPECT_FLOAT_EQ(g_fp.at[0].fieldOfView, 20.0f) << "the sight's own field of view";
+  EXPECT_FLOAT_EQ(g_fp.at[1].fieldOfView, 10.0f);
+  EXPECT_FLOAT_EQ(g_fp.at[2].fieldOfView, 5.0f);
+  EXPECT_FLOAT_EQ(g_fp.at[3].fieldOfView, 5.0f) << "no narrower than the narrowest";
+  EXPECT_FLOAT_EQ(g_fp.at[4].fieldOfView, 20.0f) << "the next step wraps to the widest";
+}
+
+}  // namespace

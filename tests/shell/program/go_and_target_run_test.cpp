@@ -1,0 +1,243 @@
+// GO and the target keys on the units level.  Through the whole program:
+// the G key sends the squad (none follows the player at the level's start,
+// so every other member goes) to the point he looks at.  By direct calls after a level start: GO against the mission's
+// permission bits (event 71 answered by the test plug-in), and the target
+// keys stepping the soldier's current target between three guards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "control/bindings/input_action.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "control/popups/order_popup.h"
+#include "platform/win32/library.h"
+#include "shell/frame/run_frame.h"
+#include "shell/level/mission_plugin.h"
+#include "shell/program/game_start_fixture.h"
+#include "units/base/unit_types.h"
+#include "units/soldier/grunt.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+constexpr std::int32_t kGoMateIds[] = {101, 102, 103};
+constexpr float kGoAhead = 700.0f;
+
+CHLOGrunt* GoTestSoldier(int id) {
+  CHLO* o = g_HLOManager != nullptr ? g_HLOManager->FindByIdSlow(id) : nullptr;
+  return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
+}
+
+float GoFlatDistance(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// --- GO through the program -------------------------------------------------------------------
+
+struct GoRun {
+  CVector3 point{};
+  bool pointSet = false;
+  float distanceBefore[3] = {};
+  int orders[3] = {-1, -1, -1};  // just after the key
+  bool leaders[3] = {true, true, true};
+  float distanceAfter[3] = {};
+  bool seen = false;
+};
+GoRun g_go;
+
+// The point the player looks at: 700 ahead of the squad's line, kept as the
+// aim line's hit point every frame (GO reads the last frame's aim).
+void WatchTheGo(int frame) {
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  if (p == nullptr || p->Soldier == nullptr) return;
+  if (!g_go.pointSet) {
+    g_go.point = p->Soldier->GetPosition();
+    g_go.point.z += kGoAhead;
+    g_go.pointSet = true;
+  }
+  p->aimHitPoint = g_go.point;
+  if (frame == 19)
+    for (int i = 0; i < 3; ++i)
+      if (CHLOGrunt* m = GoTestSoldier(kGoMateIds[i])) g_go.distanceBefore[i] = GoFlatDistance(m->GetPosition(), g_go.point);
+  if (frame == 25)
+    for (int i = 0; i < 3; ++i)
+      if (CHLOGrunt* m = GoTestSoldier(kGoMateIds[i])) g_go.orders[i] = m->order;
+}
+
+void GoLastFrame() {
+  g_go.seen = true;
+  for (int i = 0; i < 3; ++i) {
+    CHLOGrunt* m = GoTestSoldier(kGoMateIds[i]);
+    if (m == nullptr) continue;
+    g_go.leaders[i] = m->leader != nullptr;
+    g_go.distanceAfter[i] = GoFlatDistance(m->GetPosition(), g_go.point);
+  }
+}
+
+using GoRunTest = GameStart;
+
+TEST_F(GoRunTest, TheGoKeySendsTheSquadToThePointThePlayerLooksAt) {
+  g_go = GoRun{};
+  SetEveryFrameHook(WatchTheGo);
+  RunScripted("-d Units.loa", "20 keydown G\n22 keyup G\n", 110, 33, &GoLastFrame);
+  SetEveryFrameHook(nullptr);
+  ASSERT_TRUE(g_go.seen);
+  ASSERT_TRUE(g_go.pointSet) << "the player never had a soldier";
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(kGoMateIds[i]);
+    EXPECT_EQ(g_go.orders[i], FOLLOW_ROUTE);
+    EXPECT_FALSE(g_go.leaders[i]) << "a mate sent on no longer follows";
+    EXPECT_LT(g_go.distanceAfter[i], g_go.distanceBefore[i] - 100.0f) << "on its way to the point";
+  }
+}
+
+// --- By direct calls after a level start -------------------------------------------------------
+
+class SquadKeys : public GameStart {
+ protected:
+  void SetUp() override {
+    GameStart::SetUp();
+    ASSERT_EQ(Start("-d Units.loa"), 1);
+    RunFrame();
+    player_ = g_LocalPlayers.Get(0);
+    ASSERT_NE(player_, nullptr);
+    ASSERT_NE(player_->Soldier, nullptr);
+    player_->ResetActionStates();
+  }
+  void TearDown() override {
+    FreeMissionPlugin();
+    GameStart::TearDown();
+  }
+  void Press(int action) {
+    player_->ResetActionStates();
+    player_->actionStates[action] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+  }
+  CLocalPlayer* player_ = nullptr;
+};
+
+TEST_F(SquadKeys, GoNeedsBit32OfTheMissionsAnswerAndNoOpenOrderPopUp) {
+  ASSERT_EQ(LoadMissionPlugin("TestMission.dll"), 1);
+  auto setAnswerAt = reinterpret_cast<void (*)(std::uint32_t, std::int32_t, std::int32_t)>(
+      GetProcAddress(MissionLibrary, "TestPluginSetAnswerAt"));
+  ASSERT_NE(setAnswerAt, nullptr);
+  CHLOGrunt* mate = GoTestSoldier(kGoMateIds[0]);
+  ASSERT_NE(mate, nullptr);
+  struct Case {
+    std::int32_t bits;
+    bool popupOpen;
+    bool sent;
+  };
+  const Case cases[] = {{255, false, true}, {255 & ~32, false, false}, {0, false, false}, {32, false, true},
+                        {255, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bits " << c.bits << " pop-up " << c.popupOpen);
+    mate->SetOrder(HOLD_POSITION);
+    player_->Soldier->AddFollower(mate, 0);
+    ASSERT_EQ(mate->leader, player_->Soldier);
+    CVector3 point = mate->GetPosition();
+    point.z += 400.0f;
+    player_->aimHitPoint = point;
+    setAnswerAt(kEventOrderPermissions, 1, c.bits);
+    player_->OrderPopup = c.popupOpen ? 1 : 0;
+    Press(GO);
+    player_->GoCommand();
+    player_->OrderPopup = 0;
+    EXPECT_EQ(mate->order == FOLLOW_ROUTE, c.sent);
+    EXPECT_EQ(mate->leader == nullptr, c.sent);
+  }
+  // GO not pressed: nothing, whatever the bits.
+  player_->ResetActionStates();
+  mate->SetOrder(HOLD_POSITION);
+  player_->Soldier->AddFollower(mate, 0);
+  setAnswerAt(kEventOrderPermissions, 1, 255);
+  player_->GoCommand();
+  EXPECT_EQ(mate->leader, player_->Soldier);
+}
+
+TEST_F(SquadKeys, GoWithoutFollowersSendsEveryOtherLivingMemberAndSkipsTheDead) {
+  CHLOGrunt* s = player_->Soldier;
+  for (std::int32_t id : kGoMateIds)
+    if (CHLOGrunt* m = GoTestSoldier(id)) s->DismissFollower(m, 0);
+  CHLOGrunt* dead = GoTestSoldier(kGoMateIds[2]);
+  ASSERT_NE(dead, nullptr);
+  dead->health = 0.0f;
+  const std::vector<CHLOGrunt*> members = player_->GoCommandMembers();
+  ASSERT_EQ(members.size(), 2u);
+  for (CHLOGrunt* m : members) EXPECT_NE(m, dead);
+  // One mate following again: only he goes.
+  CHLOGrunt* follower = GoTestSoldier(kGoMateIds[1]);
+  s->AddFollower(follower, 0);
+  const std::vector<CHLOGrunt*> only = player_->GoCommandMembers();
+  ASSERT_EQ(only.size(), 1u);
+  EXPECT_EQ(only[0], follower);
+}
+
+// Three guards 800 ahead of the soldier, 40 degrees apart; the middle one is
+// the current target.
+class TargetKeys : public SquadKeys {
+ protected:
+  void SetUp() override {
+    SquadKeys::SetUp();
+    CHLOGrunt* s = player_->Soldier;
+    const CVector3 at = s->GetPosition();
+    s->SetRotation(CVector3{0.0f, 0.0f, 0.0f});
+    const float bearings[3] = {-40.0f, 0.0f, 40.0f};
+    for (int i = 0; i < 3; ++i) {
+      guards_[i] = GoTestSoldier(120 + i);
+      ASSERT_NE(guards_[i], nullptr);
+      const float r = bearings[i] * 0.017453292f;
+      guards_[i]->PlaceAt(CVector3{at.x + 800.0f * std::sin(r), at.y, at.z + 800.0f * std::cos(r)}, 100.0f,
+                          CVector3{}, 0, 1);
+      s->awareness[i] = UnitAwareness{};
+      s->awareness[i].Target = guards_[i];
+      s->awareness[i].Level = 2.0f;
+    }
+    s->currentTarget = guards_[1];
+  }
+  CHLO* Target() const { return player_->Soldier->currentTarget; }
+  CHLOGrunt* guards_[3] = {};
+};
+
+TEST_F(TargetKeys, LeftAndRightStepToTheGuardsOnEitherSide) {
+  Press(TARGET_RIGHT);
+  player_->TargetCommands();
+  CHLO* right = Target();
+  player_->Soldier->currentTarget = guards_[1];
+  Press(TARGET_LEFT);
+  player_->TargetCommands();
+  CHLO* left = Target();
+  EXPECT_NE(right, guards_[1]);
+  EXPECT_NE(left, guards_[1]);
+  EXPECT_NE(left, right);
+  // Nothing further right of the right-hand guard: the step goes left, to the middle.
+  player_->Soldier->currentTarget = right;
+  Press(TARGET_RIGHT);
+  player_->TargetCommands();
+  EXPECT_EQ(Target(), guards_[1]);
+}
+
+TEST_F(TargetKeys, NextAlternatesSidesAndTheFirstPersonViewIgnoresTheKeys) {
+  Press(TARGET_RIGHT);
+  player_->TargetCommands();
+  CHLO* right = Target();
+  player_->Soldier->currentTarget = guards_[1];
+  Press(TARGET_NEXT);
+  player_->TargetCommands();
+  CHLO* next = Target();
+  EXPECT_NE(next, right) << "after a step right, next goes left";
+  EXPECT_NE(next, guards_[1]);
+  player_->Soldier->currentTarget = guards_[1];
+  Press(TARGET_NEXT);
+  player_->TargetCommands();
+  EXPECT_EQ(Target(), right) << "and then right again";
+  // In the first-person view the keys do nothing.
+  player_->Soldier->currentTarget = guards_[1];
+  player_->ControlMode = CONTROL_FIRST_PERSON;
+  Press(TARGET_LEFT);
+  player_->TargetCommands();
+  EXPECT_EQ(Target(), guards_[1]);
+  player_->ControlMode = CONTROL_STEER;
+}
+
+}  // namespace

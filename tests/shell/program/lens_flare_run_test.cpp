@@ -1,0 +1,97 @@
+// The sun's lens flare through the whole program on the units level at
+// seven in the morning, when the sun stands low ahead of the squad: the
+// flare of the player's view brightens and its glows are drawn along the
+// line from the sun through the view's centre; switched off, the same
+// places show the plain picture again.  At noon the sun is overhead and
+// out of the view: no flare.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "menus/screen_2d.h"
+#include "shell/frame/run_frame.h"
+#include "shell/frame_screenshot.h"
+#include "shell/program/game_start_fixture.h"
+#include "shell/program/level_run_options.h"
+
+namespace {
+
+struct FlareSeen {
+  float brightness = -1.0f;
+  bool sunSeen = false;
+  float sunX = 0.0f, sunY = 0.0f;
+  std::vector<std::uint8_t> with, without;
+  int width = 0, height = 0;
+  bool seen = false;
+};
+FlareSeen g_flare;
+
+void WatchTheFlare(int frame) {
+  CScreen2D* view = g_ViewScreens2D[0];
+  if (view == nullptr) return;
+  if (frame == 40) {
+    g_flare.brightness = view->Flare.Brightness();
+    g_flare.sunSeen = view->Flare.SunSeen();
+    g_flare.sunX = view->Flare.SunX();
+    g_flare.sunY = view->Flare.SunY();
+    ReadBackBuffer(&g_flare.with, &g_flare.width, &g_flare.height);
+    view->Flare.SetEnabled(0);
+  }
+  if (frame == 41) ReadBackBuffer(&g_flare.without, &g_flare.width, &g_flare.height);
+}
+
+void FlareLastFrame() { g_flare.seen = true; }
+
+// How much the pixels of a box of the given half size about (x, y) differ
+// with the flare and without.
+long BoxChange(float x, float y, int half) {
+  long change = 0;
+  for (int py = static_cast<int>(y) - half; py <= static_cast<int>(y) + half; ++py)
+    for (int px = static_cast<int>(x) - half; px <= static_cast<int>(x) + half; ++px) {
+      if (px < 0 || py < 0 || px >= g_flare.width || py >= g_flare.height) continue;
+      const std::size_t i = (static_cast<std::size_t>(py) * g_flare.width + px) * 3;
+      for (int c = 0; c < 3; ++c) change += std::labs(static_cast<long>(g_flare.with[i + c]) - g_flare.without[i + c]);
+    }
+  return change;
+}
+
+class LensFlareRun : public GameStart {
+ protected:
+  void Run(const char* hour) {
+    g_flare = FlareSeen{};
+    std::string error;
+    ASSERT_TRUE(SetLevelRunOptions(hour, nullptr, &error)) << error;
+    SetEveryFrameHook(WatchTheFlare);
+    RunScripted("-d Units.loa", "", 44, 33, &FlareLastFrame);
+    SetEveryFrameHook(nullptr);
+    ClearLevelRunOptions();
+    ASSERT_TRUE(g_flare.seen);
+  }
+};
+
+TEST_F(LensFlareRun, TheLowSunAheadFlaresAlongTheLineThroughTheViewsCentre) {
+  Run("7");
+  ASSERT_TRUE(g_flare.sunSeen) << "the sun stands in the view, nothing before it";
+  EXPECT_GT(g_flare.brightness, 0.3f);
+  ASSERT_EQ(g_flare.with.size(), g_flare.without.size());
+  ASSERT_FALSE(g_flare.with.empty());
+  // The big glow at the sun and a small one past the centre; far off the
+  // line (a corner opposite the sun) nothing changes.
+  const float cx = g_flare.width * 0.5f, cy = g_flare.height * 0.5f;
+  EXPECT_GT(BoxChange(g_flare.sunX, g_flare.sunY, 20), 20 * 20 * 3);
+  const float t = CLensFlare::GlowPlace(3);
+  EXPECT_GT(BoxChange(g_flare.sunX + (cx - g_flare.sunX) * t, g_flare.sunY + (cy - g_flare.sunY) * t, 4), 9 * 3 * 10);
+  const float farX = g_flare.sunX < cx ? g_flare.width - 20.0f : 20.0f;
+  const float farY = g_flare.sunY < cy ? g_flare.height - 20.0f : 20.0f;
+  EXPECT_EQ(BoxChange(farX, farY, 10), 0);
+}
+
+TEST_F(LensFlareRun, AtNoonTheSunIsOverheadAndThereIsNoFlare) {
+  Run("12");
+  EXPECT_FALSE(g_flare.sunSeen);
+  EXPECT_FLOAT_EQ(g_flare.brightness, 0.0f);
+}
+
+}  // namespace
