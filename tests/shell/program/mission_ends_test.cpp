@@ -4,8 +4,8 @@
 // on every frame drives the squad where a player's walk would take minutes
 // (teleports, pick-ups, the charge) through the real units, the real script
 // table and the real plug-in, and records every event the game raises to the
-// mission.  The cell door is opened as a player opens it: the leader, with
-// the key carried, stands before it and presses the action key.  The lost run ends on the failed screen; the
+// mission.  The key and the intelligence are taken and the cell door opened
+// as a player does: the leader stands by them and presses the action key.  The lost run ends on the failed screen; the
 // won run ends through the boat on the success screen, and on to the front
 // end.
 // halberd: own compile unit
@@ -75,6 +75,9 @@ struct EndsWatch {
   int contextWithoutKey = -1;
   int contextWithKey = -1;
   bool lockEntryAtDoor = false;
+  // The context action beside the key and beside the intelligence items.
+  int contextAtKey = -1;
+  int contextAtItems = -1;
   // Once the door is open: the action there and what the leader holds.
   int contextAfterUnlock = -1;
   std::int32_t inHandAfterUnlock = -1;
@@ -220,11 +223,15 @@ CVector3 WaypointAt(std::int32_t index) {
   return p;
 }
 
-bool TakeItem(std::int32_t soldier, std::int32_t item) {
-  CHLO* i = ScriptFindObject(item);
-  if (i == nullptr) return false;
-  PutSoldier(soldier, i->GetPosition(), 40.0f);
-  return PickUpFromWorld(ScriptFindSoldier(soldier), i);
+// The leader walks up to an item lying in the world (put beside it) and
+// takes it with the action key, over the frames `from` .. `from` + 8 of the
+// stage; the context action seen beside it is kept.
+void TakeWithActionKey(std::int32_t item, int from, int* context) {
+  const int f = g_watch.stageFrame - from;
+  if (f == 0) PutSoldier(kLeader, PositionOf(item), 40.0f);
+  if (f == 3) *context = PlayerContext();
+  if (f == 4) Win32InjectKey(MainWindow, "E", true);
+  if (f == 7) Win32InjectKey(MainWindow, "E", false);
 }
 
 // The won run, in the order a player would take: the key, the intelligence
@@ -244,13 +251,13 @@ void WonRun(int presented) {
       }
       break;
     case 1:  // the key
-      if (w.stageFrame == 10 && TakeItem(kLeader, kKey)) break;
-      if (Raised(3, kLeader, kKey)) Step("key taken");
+      TakeWithActionKey(kKey, 10, &w.contextAtKey);
+      if (Raised(3, kLeader, kKey) && w.stageFrame > 20) Step("key taken");  // the key let go
       break;
     case 2:  // the intelligence at the tower
-      if (w.stageFrame == 5) TakeItem(kLeader, 71);
-      if (w.stageFrame == 10) TakeItem(kLeader, 72);
-      if (Raised(3, kLeader, 71) && Raised(3, kLeader, 72)) Step("items taken");
+      TakeWithActionKey(71, 5, &w.contextAtItems);
+      if (Raised(3, kLeader, 71)) TakeWithActionKey(72, 25, &w.contextAtItems);
+      if (Raised(3, kLeader, 71) && Raised(3, kLeader, 72) && w.stageFrame > 40) Step("items taken");
       break;
     case 3:  // the cell door: the leader walks up to it and turns the key with the action key
       if (w.stageFrame == 5) {
@@ -400,6 +407,9 @@ TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensT
     }
   }
   EXPECT_EQ(FirstIndexOf(17, -1), -1) << "won by the mission's own end check, not the developer's end event";
+  // The key and the intelligence were taken with the action key.
+  EXPECT_EQ(g_watch.contextAtKey, 17);
+  EXPECT_EQ(g_watch.contextAtItems, 17);
   // The mission bound its key to the cell door; before it with the key
   // carried the action unlocks it, and the key's use (event 74) came before
   // the door's opening.
