@@ -79,8 +79,8 @@ void CLocalPlayer::ProcessPlayerCommands() {
       // (d) An interaction runs: stop it.
       code = CONTEXT_STOP_INTERACTION;
     } else {
-      // (f), (g), (i) switches, ladders and vehicles in reach, then (j) the
-      // squad mates.
+      // (f)-(i) switches, ladders, items to take, locked doors and vehicles
+      // in reach, then (j) the squad mates.
       code = DetectWorldContext(this);
       if (code == CONTEXT_NONE) code = DetectPartners(soldier, &found);
     }
@@ -97,6 +97,7 @@ void CLocalPlayer::ProcessPlayerCommands() {
     case CONTEXT_TAKE_SEAT:
     case CONTEXT_LEAVE_SEAT:
     case CONTEXT_UNLOCK:
+    case CONTEXT_EXCHANGE:
       PerformWorldContext(this, code);
       break;
     case CONTEXT_TAKE_FROM_PARTNER:

@@ -36,11 +36,12 @@ enum ContextActionCode : int {
 
 // The cases of the world about the soldier (world_context.cpp): in a
 // vehicle, leaving it (4, or 13 for a fixed gun); on foot, a switch (5), a
-// ladder end (6), a door or vehicle the lock table holds (14 with its key
+// ladder end (6), an item lying in reach that the mission lets the soldier
+// take (17), a door or vehicle the lock table holds (14 with its key
 // carried, else 15) or a boardable vehicle (7, or 12 for a fixed gun's seat)
 // in reach; 0 when none.  The object found is the player's `contextTarget`.
 int DetectWorldContext(CLocalPlayer* player);
-// Performs one of those codes (4, 5, 6, 7, 12, 13, 14); false when it could not.
+// Performs one of those codes (4, 5, 6, 7, 12, 13, 14, 17); false when it could not.
 bool PerformWorldContext(CLocalPlayer* player, int code);
 // Code 14 on the player's `contextTarget`: the key in hand, the mission told
 // (event 74); at a door the soldier stands before it and turns the key (the

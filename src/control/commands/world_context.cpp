@@ -1,6 +1,7 @@
 // The context action's cases of the world about the soldier: leaving the
-// vehicle it sits in, operating a switch, climbing a ladder, a locked door or
-// vehicle (turning its key in it), boarding a vehicle.
+// vehicle it sits in, operating a switch, climbing a ladder, taking an item
+// that lies in reach, a locked door or vehicle (turning its key in it),
+// boarding a vehicle.
 #include "control/commands/context_actions.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "control/keymap/lock_table.h"
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
+#include "net/mp_layer.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_record.h"
@@ -79,6 +81,11 @@ int DetectWorldContext(CLocalPlayer* player) {
     player->contextLadder[1] = end.End;
     return CONTEXT_CLIMB_LADDER;
   }
+  // (h) An item lying in reach that the soldier may take.
+  if (CInventoryItem* item = s->FindNearestPickup()) {
+    player->contextTarget = item;
+    return CONTEXT_EXCHANGE;
+  }
   // (i) A locked door in front: its key carried unlocks it, else it says
   // it is locked.
   if (CHLODoor* door = s->FindDoorInFront(&IsLockedDoor)) {
@@ -135,6 +142,16 @@ bool PerformWorldContext(CLocalPlayer* player, int code) {
       if (v == nullptr || s->EnterVehicle(v, player->contextRole, player->contextSeat, false) <= 0) return false;
       if (player->camera != nullptr) player->camera->SetTarget(s);
       return true;
+    }
+    case CONTEXT_EXCHANGE: {
+      // The item found is taken; in a network game the host takes it and
+      // tells the clients, a client asks the host.
+      CInventoryItem* item = AsItem(player->contextTarget);
+      if (item == nullptr || item->holder != nullptr) return false;
+      if (MPIsNetworkGame() && MPIsClient()) return s->SendEventToHost(GE_PICK_UP_ITEM, item, 0, 0);
+      if (MPIsNetworkGame()) s->SendEventToClients(GE_PICK_UP_ITEM, item, 0, 0);
+      s->PickUpItem(item);
+      return item->holder == s;
     }
     case CONTEXT_UNLOCK: return PerformUnlock(player);
     default: return false;

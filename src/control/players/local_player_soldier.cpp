@@ -47,6 +47,8 @@ constexpr int kPopupOpenSound = 13;
 constexpr int kFireModeSound = 1878;
 constexpr std::uint32_t kEventModeChangeQuery = 69;
 constexpr std::uint32_t kEventVehicleMenuQuery = 42;
+// The use-button bit of the player's button word.
+constexpr std::uint32_t kUseButton = 0x4;
 
 std::uint32_t GameNow() { return g_GameClock ? g_GameClock->GetGameTime() : 0; }
 
@@ -296,6 +298,10 @@ void CLocalPlayer::ProcessControl() {
   ToggleObjectives();
   ObjectiveScreenInput();
   BriefingScreenInput();
+  // The soldier's use step (in the world step) pulls the trigger of the item
+  // in hand while the use button is held: FIRE is that button.
+  ObjectLink = Soldier;
+  UseButtons = Soldier != nullptr && (actionStates[FIRE] & ACTION_STATE_DOWN) != 0 ? kUseButton : 0u;
   if (Soldier == nullptr || IsGamePaused()) return;
   if (!GiveTakePopup) contextAction = 0;
   InventoryKey();

@@ -63,9 +63,14 @@ float CHLOGrunt::ForwardControl() const { return player != nullptr ? player->For
 float CHLOGrunt::SidewaysControl() const { return player != nullptr ? player->StrafeAxis : 0.0f; }
 
 bool CHLOGrunt::C4Armed() {
-  // A charge in hand whose trigger is pulled comes with the items; on a
-  // network client a soldier planting (state 35) counts as armed.
-  return UnitIsClient() && movementState == MS_PLANT_CHARGE;
+  // On a network client a soldier planting (state 35) counts as armed: the
+  // host arms its charge.
+  if (UnitIsClient() && movementState == MS_PLANT_CHARGE) return true;
+  // A charge in hand whose trigger is pulled and that has not gone off yet:
+  // the soldier kneels to plant it.
+  CWeapon* charge = HandWeapon();
+  return charge != nullptr && charge->WeaponClassOf() == WEAPON_C4_CHARGE && charge->triggerPulled != 0 &&
+         charge->fired == 0;
 }
 
 void CHLOGrunt::StepMovementState(CVector3* position, CVector3* rotation) {

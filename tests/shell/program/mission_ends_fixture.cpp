@@ -1,6 +1,9 @@
 // halberd: own compile unit
 #include "shell/program/mission_ends_fixture.h"
 
+#include "control/players/local_player.h"
+#include "control/popups/inventory_popup.h"
+#include "menus/widgets/screen_menu.h"
 #include "shell/stats/stats_names.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
@@ -25,3 +28,24 @@ bool PickUpFromWorld(CHLOGrunt* soldier, CHLO* item) {
   return true;
 }
 
+
+CHLO* FirstChargeOf(CHLOGrunt* soldier) {
+  return soldier != nullptr ? soldier->FindWeaponOfClass(WEAPON_C4_CHARGE) : nullptr;
+}
+
+bool InventoryRowSelected(CLocalPlayer* player, CHLO* item) {
+  if (player == nullptr || player->InventoryPopup == 0 || item == nullptr) return false;
+  CScreenMenu* menu = PlayerItemMenu(player);
+  CMenuItem* selected = menu != nullptr ? menu->SelectedItem() : nullptr;
+  return selected != nullptr && InventoryRowItem(player, selected->Id) == AsItem(item);
+}
+
+bool ChargeIsTimed(CHLO* charge) {
+  CWeapon* w = AsWeapon(charge);
+  return w != nullptr && w->fireMode == FM_TIMED;
+}
+
+bool ChargeIsArmed(CHLO* charge) {
+  CWeapon* w = AsWeapon(charge);
+  return w != nullptr && w->fired != 0 && w->holder == nullptr;
+}

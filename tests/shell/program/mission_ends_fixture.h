@@ -7,6 +7,7 @@
 
 class CHLO;
 class CHLOGrunt;
+class CLocalPlayer;
 
 // The soldier's first C4 charge is put down at `at`, set to go off `ms`
 // after it is armed, and armed by the soldier.  Empty when done, else what
@@ -15,3 +16,12 @@ const char* PlantTimedCharge(CHLOGrunt* soldier, const CVector3& at, int ms);
 // The soldier picks the world item up as a player's pick-up does; false
 // when the object is no item.
 bool PickUpFromWorld(CHLOGrunt* soldier, CHLO* item);
+
+// The soldier's first C4 charge, or null.
+CHLO* FirstChargeOf(CHLOGrunt* soldier);
+// The inventory pop-up of the player is open with that item's row selected.
+bool InventoryRowSelected(CLocalPlayer* player, CHLO* item);
+// A charge's fire mode is the timer.
+bool ChargeIsTimed(CHLO* charge);
+// A charge is armed (its trigger set and the soldier's hand empty of it).
+bool ChargeIsArmed(CHLO* charge);

@@ -4,8 +4,8 @@
 // on every frame drives the squad where a player's walk would take minutes
 // (teleports, pick-ups, the charge) through the real units, the real script
 // table and the real plug-in, and records every event the game raises to the
-// mission.  The cell door is opened as a player opens it: the leader, with
-// the key carried, stands before it and presses the action key.  The lost run ends on the failed screen; the
+// mission.  The key and the intelligence are taken and the cell door opened
+// as a player does: the leader stands by them and presses the action key.  The lost run ends on the failed screen; the
 // won run ends through the boat on the success screen, and on to the front
 // end.
 // halberd: own compile unit
@@ -75,6 +75,16 @@ struct EndsWatch {
   int contextWithoutKey = -1;
   int contextWithKey = -1;
   bool lockEntryAtDoor = false;
+  // The context action beside the key and beside the intelligence items.
+  int contextAtKey = -1;
+  int contextAtItems = -1;
+  // The leader's charge at the dump: the steps taken by hand.
+  CHLO* charge = nullptr;
+  int chargeStep = 0;
+  int fireDownAt = -1;
+  bool chargeArmedByPlayer = false;
+  const char* heldKey = nullptr;
+  int heldUntil = 0;
   // Once the door is open: the action there and what the leader holds.
   int contextAfterUnlock = -1;
   std::int32_t inHandAfterUnlock = -1;
@@ -110,7 +120,6 @@ CVector3 PositionOf(std::int32_t id) {
 }
 
 constexpr std::int32_t kLeader = 0;
-constexpr std::int32_t kEngineer = 7;
 constexpr std::int32_t kPrisoner = 31;
 constexpr std::int32_t kKey = 70;
 constexpr std::int32_t kCellDoor = 37;
@@ -220,11 +229,87 @@ CVector3 WaypointAt(std::int32_t index) {
   return p;
 }
 
-bool TakeItem(std::int32_t soldier, std::int32_t item) {
-  CHLO* i = ScriptFindObject(item);
-  if (i == nullptr) return false;
-  PutSoldier(soldier, i->GetPosition(), 40.0f);
-  return PickUpFromWorld(ScriptFindSoldier(soldier), i);
+// The leader walks up to an item lying in the world (put beside it) and
+// takes it with the action key, over the frames `from` .. `from` + 8 of the
+// stage; the context action seen beside it is kept.
+void TakeWithActionKey(std::int32_t item, int from, int* context) {
+  const int f = g_watch.stageFrame - from;
+  if (f == 0) PutSoldier(kLeader, PositionOf(item), 40.0f);
+  if (f == 3) *context = PlayerContext();
+  if (f == 4) Win32InjectKey(MainWindow, "E", true);
+  if (f == 7) Win32InjectKey(MainWindow, "E", false);
+}
+
+// A key tapped from the watch: pressed now, let go two frames later.
+void TapFromWatch(const char* key) {
+  Win32InjectKey(MainWindow, key, true);
+  g_watch.heldKey = key;
+  g_watch.heldUntil = g_watch.stageFrame + 2;
+}
+
+void ReleaseHeldKey() {
+  if (g_watch.heldKey != nullptr && g_watch.stageFrame >= g_watch.heldUntil) {
+    Win32InjectKey(MainWindow, g_watch.heldKey, false);
+    g_watch.heldKey = nullptr;
+  }
+}
+
+// The leader, put at the dump (where a walk takes him), plants his charge as
+// a player does: the inventory key, down the list to the charge, the fire
+// mode stepped to the timer, the charge taken in hand, the fire button; once
+// it is armed he runs (put well away).
+void PlantChargeByHand() {
+  EndsWatch& w = g_watch;
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  const int f = w.stageFrame;
+  ReleaseHeldKey();
+  if (f == 5) {
+    w.charge = FirstChargeOf(ScriptFindSoldier(kLeader));
+    if (w.charge == nullptr) w.notes.push_back("the leader carries no charge");
+    CVector3 at = PositionOf(kDump);
+    at.x += 450.0f;
+    PutSoldier(kLeader, at, 0.0f);
+  }
+  if (w.charge == nullptr || f < 10) return;
+  switch (w.chargeStep) {
+    case 0:  // the inventory pop-up
+      TapFromWatch("I");
+      w.chargeStep = 1;
+      break;
+    case 1:  // down to the charge's row, its timer, into the hand
+      if (w.heldKey != nullptr || f % 4 != 0) break;
+      if (f > 200) {
+        w.notes.push_back("the charge was not taken in hand on its timer");
+        w.chargeStep = 5;
+      } else if (!InventoryRowSelected(p, w.charge)) {
+        TapFromWatch("Down");
+      } else if (!ChargeIsTimed(w.charge)) {
+        TapFromWatch("Right");
+      } else {
+        TapFromWatch("Return");
+        w.chargeStep = 2;
+      }
+      break;
+    case 2:  // the fire button, once the pop-up closed
+      if (w.heldKey != nullptr || p == nullptr || p->InventoryPopup != 0) break;
+      Win32InjectMouseButton(MainWindow, 0, true);
+      w.fireDownAt = f;
+      w.chargeStep = 3;
+      break;
+    case 3:
+      if (f == w.fireDownAt + 4) Win32InjectMouseButton(MainWindow, 0, false);
+      if (f > w.fireDownAt + 4 && ChargeIsArmed(w.charge)) {
+        w.chargeArmedByPlayer = true;
+        PutSoldier(kLeader, WaypointAt(38), 200.0f);
+        w.chargeStep = 4;
+      } else if (f > w.fireDownAt + 300) {
+        w.notes.push_back("the charge was not armed");
+        w.chargeStep = 5;
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 // The won run, in the order a player would take: the key, the intelligence
@@ -244,13 +329,13 @@ void WonRun(int presented) {
       }
       break;
     case 1:  // the key
-      if (w.stageFrame == 10 && TakeItem(kLeader, kKey)) break;
-      if (Raised(3, kLeader, kKey)) Step("key taken");
+      TakeWithActionKey(kKey, 10, &w.contextAtKey);
+      if (Raised(3, kLeader, kKey) && w.stageFrame > 20) Step("key taken");  // the key let go
       break;
     case 2:  // the intelligence at the tower
-      if (w.stageFrame == 5) TakeItem(kLeader, 71);
-      if (w.stageFrame == 10) TakeItem(kLeader, 72);
-      if (Raised(3, kLeader, 71) && Raised(3, kLeader, 72)) Step("items taken");
+      TakeWithActionKey(71, 5, &w.contextAtItems);
+      if (Raised(3, kLeader, 71)) TakeWithActionKey(72, 25, &w.contextAtItems);
+      if (Raised(3, kLeader, 71) && Raised(3, kLeader, 72) && w.stageFrame > 40) Step("items taken");
       break;
     case 3:  // the cell door: the leader walks up to it and turns the key with the action key
       if (w.stageFrame == 5) {
@@ -273,14 +358,8 @@ void WonRun(int presented) {
         PutSoldier(kPrisoner, WaypointAt(39), 120.0f);
       if (Raised(8, kPrisoner, 39)) Step("prisoner at the pier");
       break;
-    case 5:  // the charge: planted inside the dump's region, timed, the engineer away
-      if (w.stageFrame == 5) {
-        CVector3 at = PositionOf(kDump);
-        at.x += 450.0f;
-        const std::string failed = PlantTimedCharge(ScriptFindSoldier(kEngineer), at, 2000);
-        if (!failed.empty()) w.notes.push_back(failed);
-        PutSoldier(kEngineer, WaypointAt(38), 200.0f);
-      }
+    case 5:  // the charge: the leader plants it inside the dump's region on its timer, then runs
+      PlantChargeByHand();
       if (Raised(5, kDump)) Step("dump destroyed");
       break;
     case 6:  // the squad to the pier once the escape's shot is over
@@ -380,7 +459,7 @@ int FirstIndexOf(std::uint32_t code, std::int32_t w0, std::int32_t w1 = -2) {
 }
 
 TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensToTheFrontEnd) {
-  Run(&WonRun, 2400);
+  Run(&WonRun, 2900);
   ASSERT_TRUE(g_watch.inPlaySeen) << Trace();
   const std::vector<std::string> stages = {"in play",   "key taken",        "items taken", "door open",
                                            "prisoner at the pier", "dump destroyed", "boat at the pier", "won",
@@ -400,6 +479,11 @@ TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensT
     }
   }
   EXPECT_EQ(FirstIndexOf(17, -1), -1) << "won by the mission's own end check, not the developer's end event";
+  // The key and the intelligence were taken with the action key.
+  EXPECT_EQ(g_watch.contextAtKey, 17);
+  EXPECT_EQ(g_watch.contextAtItems, 17);
+  // The charge was set on its timer and armed by the player's own fire button.
+  EXPECT_TRUE(g_watch.chargeArmedByPlayer) << Trace();
   // The mission bound its key to the cell door; before it with the key
   // carried the action unlocks it, and the key's use (event 74) came before
   // the door's opening.
