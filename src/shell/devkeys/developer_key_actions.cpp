@@ -5,6 +5,8 @@
 
 #include "control/keymap/developer_keys.h"
 #include "units/vehicle/vehicle.h"
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
@@ -18,6 +20,7 @@
 #include "shell/script/script_world_effects.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_debug_dump.h"
+#include "world/cameras/movie_camera.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
@@ -107,6 +110,21 @@ void CheatInputOn() {
   if (g_CheatRegistry) g_CheatRegistry->SetTyping(1);
 }
 
+// The debug player's camera field of view moved by a step, in degrees.
+int StepFieldOfView(float step) {
+  const CLocalPlayer* player = g_LocalPlayers.Get(gDebugPlayer);
+  const CPlayerCamera* camera = player != nullptr ? player->camera : nullptr;
+  CMovieCamera* manager = camera != nullptr ? camera->GetManager() : nullptr;
+  if (manager == nullptr || !manager->IsUsed(camera->GetCamera())) return 0;
+  const int n = camera->GetCamera();
+  const float fov = std::clamp(manager->GetFieldOfView(n) + step, kMinFieldOfView, kMaxFieldOfView);
+  manager->SetFieldOfView(n, fov);
+  return static_cast<int>(fov);
+}
+
+void WidenAction() { WidenFieldOfView(); }
+void NarrowAction() { NarrowFieldOfView(); }
+
 // The soldier read-out: on and off, and its page 0 to 7 in turn.
 void ToggleGruntStateInfo() { g_GruntDebugShown = g_GruntDebugShown != 0 ? 0u : 1u; }
 void ChangeGruntDataDisplay() {
@@ -120,6 +138,8 @@ struct Action {
 
 constexpr Action kActions[] = {
     {"Toggle Lighting", ToggleLighting},
+    {"Increasing Field of View", WidenAction},
+    {"Decreasing Field of View", NarrowAction},
     {"Toggle Player damage", TogglePlayerDamage},
     {"Toggle EnemyAI", ToggleEnemyAI},
     {"Toggle Time", ToggleTime},
@@ -163,6 +183,9 @@ const char* const* InstalledDeveloperKeyActions(int* count) {
   if (count) *count = kActionCount;
   return names;
 }
+
+int WidenFieldOfView() { return StepFieldOfView(kFieldOfViewStep); }
+int NarrowFieldOfView() { return StepFieldOfView(-kFieldOfViewStep); }
 
 int DebugLocalPlayer() { return gDebugPlayer; }
 void ResetDeveloperKeyState() { gDebugPlayer = 0; }

@@ -15,6 +15,9 @@
 #include "control/input/input_window_fixture.h"
 #include "control/keymap/developer_keys.h"
 #include "control/keymap/key_map.h"
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
@@ -23,9 +26,11 @@
 #include "shell/cheats/cheat_registry.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/mission/mission.h"
+#include "shell/script/script_function_table.h"
 #include "shell/script/script_state.h"
 #include "units/soldier/grunt_debug_dump.h"
 #include "world/effects/effects_hooks.h"
+#include "world/cameras/movie_camera.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 
@@ -266,6 +271,36 @@ TEST_F(DeveloperKeyActions, KeypadEnterStartsCheatTypingAndPlayerDamageToggles) 
   EXPECT_FALSE(WasReportedNotBuiltYet("unit reset when enemy AI goes off"));
   Frame({"B"});
   EXPECT_EQ(EnemyAI, 1u);
+}
+
+// F3 and F4 widen and narrow the debug player's camera by a step within the
+// limits; slots 454 and 453 run the same actions and 454 answers the field
+// of view.  Without a camera nothing happens and 454 answers 0.
+TEST_F(DeveloperKeyActions, F3AndF4WidenAndNarrowThePlayersFieldOfView) {
+  EXPECT_EQ(g_ScriptFunctionTable.CameraFieldOfViewWiden(), 0) << "no player";
+  CMovieCamera cameras(nullptr);
+  const int n = cameras.CreateCamera("PLAYERVIEW");
+  ASSERT_GE(n, 0);
+  cameras.SetFieldOfView(n, 70.0f);
+  CPlayerCamera camera(&cameras, 0, n);
+  g_LocalPlayers.RemoveAll();
+  CLocalPlayer* player = g_LocalPlayers.Add();
+  ASSERT_NE(player, nullptr);
+  player->camera = &camera;
+  Frame({"F3"});
+  EXPECT_FLOAT_EQ(cameras.GetFieldOfView(n), 70.0f + kFieldOfViewStep);
+  Frame({"F4"});
+  Frame({"F4"});
+  EXPECT_FLOAT_EQ(cameras.GetFieldOfView(n), 70.0f - kFieldOfViewStep);
+  EXPECT_EQ(g_ScriptFunctionTable.CameraFieldOfViewWiden(), 70);
+  g_ScriptFunctionTable.CameraFieldOfViewNarrow();
+  EXPECT_FLOAT_EQ(cameras.GetFieldOfView(n), 70.0f - kFieldOfViewStep);
+  for (int i = 0; i < 40; ++i) Frame({"F3"});
+  EXPECT_FLOAT_EQ(cameras.GetFieldOfView(n), kMaxFieldOfView);
+  for (int i = 0; i < 40; ++i) g_ScriptFunctionTable.CameraFieldOfViewNarrow();
+  EXPECT_FLOAT_EQ(cameras.GetFieldOfView(n), kMinFieldOfView);
+  player->camera = nullptr;
+  g_LocalPlayers.RemoveAll();
 }
 
 }  // namespace
