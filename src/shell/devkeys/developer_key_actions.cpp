@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/hud/player_hud.h"
 #include "control/keymap/developer_keys.h"
-#include "units/vehicle/vehicle.h"
-#include "control/player_camera.h"
 #include "control/players/local_player.h"
+#include "units/vehicle/vehicle.h"
 #include "control/players/local_player_table.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
@@ -14,16 +14,18 @@
 #include "net/mp_layer.h"
 #include "shell/cheats/cheat_registry.h"
 #include "shell/cheats/cheat_settings.h"
+#include "shell/devkeys/developer_display_actions.h"
+#include "shell/devkeys/developer_unit_actions.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/mission/mission.h"
 #include "shell/script/script_cutscene.h"
 #include "shell/script/script_world_effects.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_debug_dump.h"
-#include "world/cameras/movie_camera.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
+#include "foundation/text/locale_table.h"
 #include "world/text/terminal.h"
 
 namespace {
@@ -75,6 +77,11 @@ void StepTimeScale(float sign) {
 void SpeedUpTime() { StepTimeScale(1.0f); }
 void SlowDownTime() { StepTimeScale(-1.0f); }
 
+// Shows the players' HUD when it was hidden.
+void ShowInterface() {
+  if (PlayerHudHidden()) SetPlayerHudHidden(false);
+}
+
 void ToggleTerminal() {
   if (g_MainTerminal) g_MainTerminal->TerminalToggleVisible();
 }
@@ -106,24 +113,38 @@ void MissionSucceeded() {
   if (g_Mission != nullptr) g_Mission->SetResult(MISSION_SUCCEEDED);
 }
 
+// The next language of the localised strings, wrapping after the last.
+void NextLanguage() {
+  if (g_Locale == nullptr || g_Locale->GetLayerCount() == 0 || g_Locale->layers[0].languages == nullptr) return;
+  const std::uint32_t count = g_Locale->GetLanguageCount();
+  if (count == 0) return;
+  std::uint32_t at = 0;
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (g_Locale->layers[0].languages[i].code == g_Locale->GetCurrentLanguage()) at = i;
+  const std::uint32_t previous = g_Locale->GetCurrentLanguage();
+  const std::uint32_t next = g_Locale->layers[0].languages[(at + 1) % count].code;
+  // The table is rebuilt for the new language; when a file cannot be read
+  // now, the table is rebuilt for the language it had and that one stays.
+  if (g_Locale->SetLanguage(next) == 0) {
+    g_Locale->SetLanguage(previous);
+    if (g_MainTerminal) g_MainTerminal->TerminalPrint("Language not changed");
+    return;
+  }
+  g_Locale->SetCurrentLanguage(next);
+  const char* name = g_Locale->GetCurrentLanguageName();
+  if (g_MainTerminal) g_MainTerminal->TerminalPrintf("Language changed to %s", name != nullptr ? name : "");
+}
+
+// The first player between the keyboard and mouse and the joypad.
+void ToggleKeyboardOrJoypad() {
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  if (player == nullptr) return;
+  player->SetControllerType((player->controllerFlags & CONTROLLER_KEYBOARD_MOUSE) != 0 ? 0 : 1);
+}
+
 void CheatInputOn() {
   if (g_CheatRegistry) g_CheatRegistry->SetTyping(1);
 }
-
-// The debug player's camera field of view moved by a step, in degrees.
-int StepFieldOfView(float step) {
-  const CLocalPlayer* player = g_LocalPlayers.Get(gDebugPlayer);
-  const CPlayerCamera* camera = player != nullptr ? player->camera : nullptr;
-  CMovieCamera* manager = camera != nullptr ? camera->GetManager() : nullptr;
-  if (manager == nullptr || !manager->IsUsed(camera->GetCamera())) return 0;
-  const int n = camera->GetCamera();
-  const float fov = std::clamp(manager->GetFieldOfView(n) + step, kMinFieldOfView, kMaxFieldOfView);
-  manager->SetFieldOfView(n, fov);
-  return static_cast<int>(fov);
-}
-
-void WidenAction() { WidenFieldOfView(); }
-void NarrowAction() { NarrowFieldOfView(); }
 
 // The soldier read-out: on and off, and its page 0 to 7 in turn.
 void ToggleGruntStateInfo() { g_GruntDebugShown = g_GruntDebugShown != 0 ? 0u : 1u; }
@@ -138,14 +159,13 @@ struct Action {
 
 constexpr Action kActions[] = {
     {"Toggle Lighting", ToggleLighting},
-    {"Increasing Field of View", WidenAction},
-    {"Decreasing Field of View", NarrowAction},
     {"Toggle Player damage", TogglePlayerDamage},
     {"Toggle EnemyAI", ToggleEnemyAI},
     {"Toggle Time", ToggleTime},
     {"Speed up time", SpeedUpTime},
     {"Slow down time", SlowDownTime},
     {"Toggle Terminal", ToggleTerminal},
+    {"Toggle Interface", ShowInterface},
     {"Set Screen Mode to Briefing", BriefingScreen},
     {"Jump to next local player", NextLocalPlayer},
     {"Kill the selected Grunt", KillSelectedGrunt},
@@ -154,6 +174,25 @@ constexpr Action kActions[] = {
     {"Toggle vehicle state info", ToggleVehicleDebugDisplay},
     {"Toggle Grunt state info", ToggleGruntStateInfo},
     {"Change grunt data display", ChangeGruntDataDisplay},
+    {"Toggle senses display", ToggleSensesDisplay},
+    {"Toggle enemy sense display", ToggleEnemySensesDisplay},
+    {"Toggle player sense display", TogglePlayerSensesDisplay},
+    {"Increasing Field of View", WidenFieldOfView},
+    {"Decreasing Field of View", NarrowFieldOfView},
+    {"shadow short", ShortenShadows},
+    {"shadows long", LengthenShadows},
+    {"Toggle Interface scaling", ToggleInterfaceScaling},
+    {"Toggle Time Steps", ToggleTimeSteps},
+    {"Increase Experience", IncreaseDebugSoldierExperience},
+    {"Decrease Experience", DecreaseDebugSoldierExperience},
+    {"Increase selected Grunts experience points", AddDebugSoldierExperiencePoint},
+    {"Toggle Unlimited Ammo", ToggleUnlimitedAmmo},
+    {"Zero Ammo", ZeroEveryWeaponsAmmo},
+    {"Reset Ammo", RefillEveryWeaponsAmmo},
+    {"Resurrect people", ResurrectPeople},
+    {"Fire vehicle weapon", FireFirstVehicleWeapon},
+    {"Toggle language", NextLanguage},
+    {"Toggles the control for PC from keyboard/mouse to joypad", ToggleKeyboardOrJoypad},
     // The rows whose action does nothing.
     {"Toggle Rendering", Nothing},
     {"Write player state", Nothing},
@@ -184,8 +223,8 @@ const char* const* InstalledDeveloperKeyActions(int* count) {
   return names;
 }
 
-int WidenFieldOfView() { return StepFieldOfView(kFieldOfViewStep); }
-int NarrowFieldOfView() { return StepFieldOfView(-kFieldOfViewStep); }
-
 int DebugLocalPlayer() { return gDebugPlayer; }
-void ResetDeveloperKeyState() { gDebugPlayer = 0; }
+void ResetDeveloperKeyState() {
+  gDebugPlayer = 0;
+  ResetFrameStepping();
+}

@@ -15,16 +15,6 @@ const char* const* InstalledDeveloperKeyActions(int* count);
 int DebugLocalPlayer();
 void ResetDeveloperKeyState();
 
-// "Increasing Field of View" and "Decreasing Field of View": the debug
-// player's camera field of view a step wider or narrower, held to the
-// limits.  Both answer the field of view now in whole degrees (0 when that
-// player has no camera).
-inline constexpr float kFieldOfViewStep = 5.0f;
-inline constexpr float kMinFieldOfView = 5.0f;
-inline constexpr float kMaxFieldOfView = 120.0f;
-int WidenFieldOfView();
-int NarrowFieldOfView();
-
 // The time-scale limits of "Speed up time" and "Slow down time".
 inline constexpr float kMinTimeScale = 0.2f;
 inline constexpr float kMaxTimeScale = 5.0f;
