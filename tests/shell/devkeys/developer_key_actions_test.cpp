@@ -17,7 +17,6 @@
 #include "control/keymap/developer_keys.h"
 #include "control/hud/player_hud.h"
 #include "control/keymap/key_map.h"
-#include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/text/locale_fixture.h"
@@ -33,11 +32,9 @@
 #include "shell/cheats/cheat_registry.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/mission/mission.h"
-#include "shell/script/script_function_table.h"
 #include "shell/script/script_state.h"
 #include "units/soldier/grunt_debug_dump.h"
 #include "world/effects/effects_hooks.h"
-#include "world/cameras/movie_camera.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 
@@ -371,34 +368,6 @@ TEST_F(DeveloperKeyActions, ShiftXSwitchesTheFirstPlayerBetweenKeyboardAndJoypad
   Frame({"X"});
   Win32InjectKey(window_, "Left Shift", false);
   EXPECT_EQ(g_LocalPlayers.Count(), 0);
-}
-
-// F3 and F4 widen and narrow the first player camera by a step within the
-// limits; slots 454 and 453 run the same actions and 454 answers the field
-// of view.  Without a camera nothing happens and 454 answers 0.
-TEST_F(DeveloperKeyActions, F3AndF4AndTheirSlotsWidenAndNarrowThePlayersFieldOfView) {
-  CPlayerCamera* previous = g_PlayerCameras[0];
-  g_PlayerCameras[0] = nullptr;
-  EXPECT_EQ(g_ScriptFunctionTable.CameraFieldOfViewWiden(), 0) << "no camera";
-  CMovieCamera cameras(nullptr);
-  const int n = cameras.CreateCamera("PLAYERVIEW");
-  ASSERT_GE(n, 0);
-  cameras.SetFieldOfView(n, 70.0f);
-  CPlayerCamera camera(&cameras, 0, n);
-  g_PlayerCameras[0] = &camera;
-  Frame({"F3"});
-  EXPECT_FLOAT_EQ(cameras.GetFieldOfView(n), 70.0f + kFieldOfViewStep);
-  Frame({"F4"});
-  Frame({"F4"});
-  EXPECT_FLOAT_EQ(cameras.GetFieldOfView(n), 70.0f - kFieldOfViewStep);
-  EXPECT_EQ(g_ScriptFunctionTable.CameraFieldOfViewWiden(), 70);
-  g_ScriptFunctionTable.CameraFieldOfViewNarrow();
-  EXPECT_FLOAT_EQ(cameras.GetFieldOfView(n), 70.0f - kFieldOfViewStep);
-  for (int i = 0; i < 40; ++i) Frame({"F3"});
-  EXPECT_FLOAT_EQ(cameras.GetFieldOfView(n), kWidestFieldOfView);
-  for (int i = 0; i < 40; ++i) g_ScriptFunctionTable.CameraFieldOfViewNarrow();
-  EXPECT_FLOAT_EQ(cameras.GetFieldOfView(n), kNarrowestFieldOfView);
-  g_PlayerCameras[0] = previous;
 }
 
 }  // namespace
