@@ -98,7 +98,7 @@ struct World {
       const Timer t = timers[best];
       timers.erase(timers.begin() + static_cast<std::ptrdiff_t>(best));
       realTime = t.due;
-      const ScriptTimedEvent e{t.p1, t.p2};
+      const ScriptTimedEvent e{t.p1, t.p2, 0, 0};
       if (t.callback != nullptr) t.callback(&e);
     }
     realTime = end;

@@ -7,8 +7,9 @@
 // array (the slot's count argument is the array's length); pointers to
 // records and handles are null.  Slots not built, the ones that load files
 // into the level (2, 17, 460), the two whose arguments run on past their
-// prototype (313, 389) and the ones that leave the level for the menus
-// (284, 285, 291, 292, 499) are skipped.  Nothing may crash, read outside
+// prototype (313, 389), the ones that leave the level for the menus
+// (284, 285, 291, 292, 499) and the message screen that waits for a key
+// (515) are skipped.  Nothing may crash, read outside
 // what it was given or leak; the script's level tables are emptied and the
 // game clock runs again after each input.
 #include <cstddef>
@@ -36,7 +37,7 @@ namespace {
 
 constexpr int kFirstSlot = 1;
 constexpr int kLastSlot = SCRIPT_SLOT_COUNT - 1;
-constexpr int kLeftOut[] = {2, 17, 284, 285, 291, 292, 313, 389, 460, 499};
+constexpr int kLeftOut[] = {2, 17, 284, 285, 291, 292, 313, 389, 460, 499, 515};
 constexpr std::size_t kMostArray = 16;
 constexpr std::size_t kMostCalls = 64;
 
@@ -245,6 +246,31 @@ void WriteSeeds(const char* folder) {
   call("VehicleSetSpeed", std::int32_t{300}, 0.5f);
   call("UnitCanSee", std::int32_t{120}, std::int32_t{100});
   call("ObjectMakeNoise", std::int32_t{120}, std::int32_t{750}, std::int32_t{2000});
+  static const ScriptVec3 above = {0.0f, 200.0f, 0.0f};
+  call("HudSetScale", 1.5f);
+  call("HudSetMode", std::int32_t{2});
+  call("HudAddMarker", std::int32_t{120}, &above, std::int32_t{1});
+  call("SkySetValueA", std::int32_t{3}, std::int32_t{40});
+  call("SkySetValueB", std::int32_t{1}, std::int32_t{2});
+  call("WeatherSetValues", std::int32_t{1}, std::int32_t{2}, std::int32_t{3}, std::int32_t{4});
+  call("LightGetState", std::int32_t{0});
+  call("LightSetDirectional", std::int32_t{0}, 45.0f, 30.0f, 0.0f, std::int32_t{0}, 0xFF404040u, 0xFFFFE0C0u);
+  call("LightSetPoint", std::int32_t{1}, 1300.0f, 300.0f, -600.0f, std::int32_t{500}, 0xFF000000u, 0xFFFF0000u);
+  call("ObjectSetLightGroup", std::int32_t{120}, std::int32_t{3});
+  call("CameraFieldOfViewNarrow");
+  call("CameraFieldOfViewWiden");
+  call("VehicleMoveWithCamera", std::int32_t{300}, std::int32_t{2000}, std::int32_t{0});
+  call("RegionSpawnParticles", std::int32_t{0}, std::int32_t{9}, std::int32_t{1500}, std::int32_t{250});
+  call("BuildingAttachEffect", std::int32_t{400}, &above, "smoke");
+  call("TexturePlaceAtWaypoint", std::int32_t{0}, std::int32_t{1});
+  call("TexturesLoad");
+  call("MPGetTimeLimit");
+  call("MPGetTimeLeft");
+  call("MPAddTeamScore", std::int32_t{0}, 5.0f);
+  call("MPSendChatMessage", std::int32_t{-1}, "hold the bridge");
+  call("MPQueuePushWaypoint", std::int32_t{0}, std::int32_t{1}, std::int32_t{-1});
+  call("MPQueueProcess", std::int32_t{1});
+  call("MPQueueReset", std::int32_t{1});
   call("LevelRestoreObjects");
   call("LetterboxHide");
   call("PlayerControlEnable", std::int32_t{1});

@@ -235,7 +235,7 @@ void FakeWorld::AdvanceReal(std::uint64_t ms) {
     const Timer due = *next;
     timers.erase(next);
     realTime = std::max(realTime, due.due);
-    const ScriptTimedEvent event{due.p1, due.p2};
+    const ScriptTimedEvent event{due.p1, due.p2, 0, 0};
     if (due.callback != nullptr) due.callback(&event);
   }
   realTime = end;

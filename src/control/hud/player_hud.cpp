@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control/hud/hud_script_words.h"
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
@@ -34,6 +35,14 @@ HudTimedSprite g_HudTimedSprites[kHudTimedSprites];
 HudViewfinder g_HudViewfinder;
 
 namespace {
+
+// Where each player's view shows the script's markers (projected in the
+// view's preparation, drawn with the player's HUD).
+struct HudMarkerPoint {
+  float x = 0.0f, y = 0.0f;
+  bool shown = false;
+};
+HudMarkerPoint g_markerPoints[kHudTrackers][kHudMarkers];
 
 constexpr float kPi = 3.14159265358979f;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF020202, kNightYellow = 0xBFFFFF00, kRed = 0x00FF0000;
@@ -319,6 +328,24 @@ void DrawCameraDial(const CLocalPlayer* player, const ViewBox& v, bool nightVisi
   DrawRangeReadout(player, v.CentreX() + v.Width() / 16.0f, v.CentreY() - 4.0f, nightVision);
 }
 
+// The script's markers over their objects in this player's view, in the
+// friendly marker's cell at the HUD's scale.
+void DrawScriptMarkers(int index) {
+  if (index < 0 || index >= kHudTrackers) return;
+  CSpriteRender* s = g_InterfaceSprites;
+  const float k = g_HudScriptWords.scale;
+  const int cell = kFriendlyMarker;
+  s->SetScale(100.0f * k);
+  Sheet(kWhite);
+  for (const HudMarkerPoint& p : g_markerPoints[index]) {
+    if (!p.shown) continue;
+    const float dx = (static_cast<float>(s->GetWidth(cell)) / 2.0f + static_cast<float>(s->GetHotX(cell))) * k;
+    const float dy = (static_cast<float>(s->GetHeight(cell)) / 2.0f + static_cast<float>(s->GetHotY(cell))) * k;
+    s->Draw(cell, static_cast<int>(p.x - dx), static_cast<int>(p.y - dy));
+  }
+  s->SetScale(100.0f);
+}
+
 void DrawViewfinder() {
   const HudViewfinder& f = g_HudViewfinder;
   const float W = static_cast<float>(ScreenW()), H = static_cast<float>(ScreenH());
@@ -415,9 +442,28 @@ ReticleCells ReticleForWord(int word) {
   return c;
 }
 
+bool HudMarkerScreenPoint(int player, int marker, float* x, float* y) {
+  if (player < 0 || player >= kHudTrackers || marker < 0 || marker >= kHudMarkers) return false;
+  const HudMarkerPoint& p = g_markerPoints[player][marker];
+  if (!p.shown) return false;
+  *x = p.x;
+  *y = p.y;
+  return true;
+}
+
 void PrepareHudView(CLocalPlayer* player) {
   const int index = PlayerIndex(player);
   if (index < 0 || index >= kHudTrackers) return;
+  for (int m = 0; m < kHudMarkers; ++m) {
+    HudMarkerPoint& p = g_markerPoints[index][m];
+    const HudMarker& marker = g_HudScriptWords.markers[m];
+    const CHLO* o = ObjectById(marker.objectId);
+    p.shown = false;
+    if (o == nullptr || (o->Flags & HLOF_ACTIVE) == 0) continue;
+    const CVector3 at = o->GetPosition();
+    p.shown = WorldToScreen(CVector3{at.x + marker.offset.x, at.y + marker.offset.y, at.z + marker.offset.z}, &p.x,
+                            &p.y) != 0;
+  }
   HudTracker& t = g_HudTrackers[index];
   if (!t.active) return;
   float x = 0.0f, y = 0.0f;
@@ -444,6 +490,8 @@ CHLO* DrawPlayerHud(CLocalPlayer* player) {
     else s = HudTimedSprite{};
   }
   if (g_HudViewfinder.on) DrawViewfinder();
+  DrawScriptMarkers(PlayerIndex(player));
+  Sheet(kWhite);
 
   CPlayerCamera* camera = player->camera;
   const int mode = camera != nullptr ? camera->GetMode() : 1;

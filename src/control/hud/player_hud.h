@@ -3,7 +3,8 @@
 // towards the aim point unless zoomed), the scope and binocular views with
 // the range read-out, the designator with its lock-on timer and beeps, the
 // friendly-soldier marker and the camera dial; before them, screen-wide, up
-// to two timed sprites of the mission script and the viewfinder frame.
+// to two timed sprites of the mission script, the viewfinder frame and the
+// script's markers over objects (at the HUD's scale).
 // Main thread only.
 #pragma once
 
@@ -90,8 +91,12 @@ struct ReticleCells {
 ReticleCells ReticleForWord(int word);
 
 // In each view's draw, while that view's camera is current: projects the
-// player's aim point for its tracking reticle.
+// player's aim point for its tracking reticle and the script's HUD markers
+// (hud_script_words.h) over their active objects.
 void PrepareHudView(CLocalPlayer* player);
+// Where player p's view showed marker m at its last preparation; false when
+// it did not (no such marker or object, an inactive object, out of view).
+bool HudMarkerScreenPoint(int player, int marker, float* x, float* y);
 // The player's HUD (once a frame per local player, over the full screen);
 // answers the object the reticle looked at (or null).
 CHLO* DrawPlayerHud(CLocalPlayer* player);

@@ -112,6 +112,7 @@ int CMultiplayer::StartSession(int hostIndex) {
   if (session_ == nullptr) return -1;
   roundStarted_ = welcomed_ = spectator_ = levelReady_ = false;
   ResetRecords(true);
+  script_.Reset();
   int result = -1;
   if (role_ == 1) {
     MPSetHostLayer(this);
@@ -399,6 +400,7 @@ void CMultiplayer::LoadLevel() {
     r.deaths = 0;
     r.score = 0;
   }
+  script_.Reset();
   roundStarted_ = false;
   roundStartSent_ = false;
   spectator_ = false;

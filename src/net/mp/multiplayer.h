@@ -17,6 +17,7 @@
 
 #include "net/mp/mp_queues.h"
 #include "net/mp/mp_records.h"
+#include "net/mp/mp_script_record.h"
 #include "net/mp/replication_lists.h"
 #include "net/mp/shared_random.h"
 #include "net/sync/critical_section_lock.h"
@@ -194,6 +195,8 @@ class CMultiplayer {
   MPPlayerRecord players_[8];
   CSharedRandom random_;
   CReplicationLists lists_;
+  // What the mission script keeps in the session (team scores, its words).
+  MPScriptRecord script_;
   // The three item respawn queues (ids 1, 2, 3).
   CMPInterfaceQueue queues_[3] = {CMPInterfaceQueue(1), CMPInterfaceQueue(2), CMPInterfaceQueue(3)};
   // The host's requested state as its settings last said (a client's view).

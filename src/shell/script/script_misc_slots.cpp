@@ -177,18 +177,4 @@ void MovieCameraStart(int32_t ramp, int32_t camera) {
   if (ramp != 0 && g_GameClock != nullptr) g_GameClock->RampTimeScale(1.0f, kTimeScaleRampRate);
 }
 
-// -1 for an id that no object bears; the interface queues come with the
-// multiplayer layer, so nothing is queued yet.
-int32_t MPQueuePushObject(int32_t id, int32_t queue13) {
-  if (g_HLOManager == nullptr || g_HLOManager->GetObjectById(id) == nullptr || queue13 < 1 || queue13 > 3) return -1;
-  NotBuiltYet("multiplayer interface queues");
-  return -1;
-}
-
-int32_t MPQueueRemoveObject(int32_t id) {
-  if (g_HLOManager == nullptr || g_HLOManager->GetObjectById(id) == nullptr) return -1;
-  NotBuiltYet("multiplayer interface queues");
-  return -1;
-}
-
 }  // namespace script_slot

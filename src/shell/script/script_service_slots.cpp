@@ -1,4 +1,4 @@
-// Slots 421, 422, 426, 451, 456, 531, 532 and 557: an object's instance lit
+// Slots 420, 421, 422, 426, 451, 456, 531, 532 and 557: an object's instance lit
 // by a level light, lights put back to their stored colours, the frame
 // count, the first player's camera on the first vehicle, the mouse and the
 // input reset.  Light numbers that name no light in use and ids that no
@@ -38,6 +38,14 @@ CLightTable* LightsWith(int32_t light) {
 }  // namespace
 
 namespace script_slot {
+
+// The object's instance takes the group's low byte as its light group (the
+// byte the light selection keeps with the instance).
+void ObjectSetLightGroup(int32_t id, int32_t group) {
+  CHLO* o = ScriptFindObject(id);
+  if (o == nullptr || o->Instance == nullptr) return;
+  o->Instance->LightSelectByte = static_cast<std::uint8_t>(group & 0xFF);
+}
 
 // The level light joins the lights of the object's instance (at most eight).
 void ObjectAddLight(int32_t id, int32_t light) {

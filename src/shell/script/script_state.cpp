@@ -1,5 +1,6 @@
 #include "shell/script/script_state.h"
 
+#include "control/hud/hud_script_words.h"
 #include "foundation/memory/memory_manager.h"
 #include "shell/script/script_data_files.h"
 #include "menus/screen_2d.h"
@@ -60,6 +61,11 @@ void ResetScriptState(int width, int height) {
   for (std::int32_t& id : g_ScriptState.savedUnitIds) id = -1;
   g_ScriptState.scriptedEndState = -1;
   g_ScriptState.letterbox = 0;
+  for (std::int32_t& word : g_ScriptState.skyValueA) word = 0;
+  for (std::int32_t& word : g_ScriptState.skyValueB) word = 0;
+  for (std::int32_t& word : g_ScriptState.weather) word = 0;
+  g_ScriptState.weatherSets = 0;
+  ResetHudScriptWords();
 }
 
 void FreeScriptState() {

@@ -48,6 +48,12 @@ struct ScriptState {
   std::int32_t scriptedEndState = -1;
   // The cinema bars are up (slots 332 and 333).
   std::int32_t letterbox = 0;
+  // The environment's sky and weather settings as the script gave them
+  // (slots 395, 396 and 513), and how often the weather was set.
+  std::int32_t skyValueA[2] = {};
+  std::int32_t skyValueB[2] = {};
+  std::int32_t weather[4] = {};
+  std::int32_t weatherSets = 0;
 };
 
 extern ScriptState g_ScriptState;
@@ -56,7 +62,8 @@ extern ScriptState g_ScriptState;
 // {0.05 W, 0.89 H, 0.95 W, H}, the second {0.25 W, 0.18 H, 0.75 W, H}, each
 // coordinate cut to an integer), the message words and data-file records
 // cleared (records of an earlier level freed), the cut-scene idle (movie-idle
-// word 1, no subtitle), the screen return id -1, the movie version -1.
+// word 1, no subtitle), the screen return id -1, the movie version -1, the
+// sky and weather words 0, and the HUD's scale, mode and markers as new.
 void ResetScriptState(int width, int height);
 // Both also free the script object list, the spawn points and the speech
 // queue.  Level shut-down: the player control words and the squad selection

@@ -1,7 +1,7 @@
-// Slots 317, 318, 320-322, 326, 344, 361 and 362: the movie cameras a script
+// Slots 317, 318, 320-322, 326, 344, 361, 362 and 444: the movie cameras a script
 // starts and stops, and the timed callbacks of a plug-in.  Script posts are
 // one-shot and may replace the entry at the cursor of a full list (flag 2);
-// slot 326's posts are also removable and on the real clock while a
+// slot 326's and 444's posts are also removable and on the real clock while a
 // cut-scene runs; slots 321 and 322 always post removable entries.  Delays
 // are milliseconds as floats, cut to whole ms: a negative delay is 0, one
 // that is not a number refuses the post.
@@ -129,6 +129,14 @@ ScriptTimer* TimerPostCallback(ScriptTimedCallback cb, intptr_t param1, intptr_t
   std::uint32_t delay = 0;
   if (!DelayMs(delayMs, &delay)) return nullptr;
   return PostScriptTimedCallback(g_TimedCallbacks, cb, param1, param2, delay, ScriptPostFlags());
+}
+
+// Slot 326 with four parameters.
+ScriptTimer* TimerPostWithArgs(ScriptTimedCallback callback, intptr_t word1, intptr_t word2, intptr_t word3,
+                               intptr_t word4, float delayMs) {
+  std::uint32_t delay = 0;
+  if (!DelayMs(delayMs, &delay)) return nullptr;
+  return PostScriptTimedCallback(g_TimedCallbacks, callback, word1, word2, delay, ScriptPostFlags(), word3, word4);
 }
 
 // Frees every pending entry that slot 344 may remove (flag 8).

@@ -27,6 +27,8 @@ static int32_t g_lastBlockNull;
 static int32_t g_timedCalls;
 static intptr_t g_timedParam1;
 static intptr_t g_timedParam2;
+static intptr_t g_timedParam3;
+static intptr_t g_timedParam4;
 static uint32_t g_answerCode = 0xFFFFFFFFu;
 static int32_t g_answerWord;
 /* A second answer, at any word of its question's block (TestPluginSetAnswerAt). */
@@ -101,6 +103,8 @@ EXPORT void TestPluginTimedCallback(const ScriptTimedEvent* event) {
   ++g_timedCalls;
   g_timedParam1 = event->param1;
   g_timedParam2 = event->param2;
+  g_timedParam3 = event->param3;
+  g_timedParam4 = event->param4;
 }
 
 /* The order of the logging callback's calls: its first parameters. */
@@ -160,7 +164,8 @@ EXPORT int32_t TestPluginValue(int32_t which) {
 }
 
 /* 0 the table, 1-3 members 0, 17, 564 by name, 4-6 by index, 7-8 the last
-   timed parameters, 9 the callback table. */
+   timed parameters, 9 the callback table, 10-11 the last timed third and
+   fourth parameters. */
 EXPORT intptr_t TestPluginPointer(int32_t which) {
   switch (which) {
     case 0: return (intptr_t)g_table;
@@ -169,6 +174,8 @@ EXPORT intptr_t TestPluginPointer(int32_t which) {
     case 7: return g_timedParam1;
     case 8: return g_timedParam2;
     case 9: return (intptr_t)&kCallbacks;
+    case 10: return g_timedParam3;
+    case 11: return g_timedParam4;
     default: return 0;
   }
 }

@@ -1,5 +1,5 @@
-// The timed callbacks of a plug-in (slots 279, 321, 322, 326, 344, 361 and
-// 362) and the cut-scene slots (355-358, 391) on a game clock and a real
+// The timed callbacks of a plug-in (slots 279, 321, 322, 326, 344, 361, 362
+// and 444) and the cut-scene slots (355-358, 391) on a game clock and a real
 // clock of the test's own, with the test plug-in bound: when posts run,
 // which clock they wait for, what slot 344 and the skip clear, a chain of
 // 194 posts made at once, and bad delays and ids.
@@ -116,6 +116,37 @@ TEST_F(TimerSlots, DelayZeroRunsInTheNextFrameInWhichTheClockAdvanced) {
   Frame(100);
   EXPECT_EQ(Log().size(), 1u);
   EXPECT_EQ(Armed(), 0);
+}
+
+// Slot 444 hands its four pointer-sized words to the callback whole; a
+// two-word post made later into the same entry hands 0 as the third and
+// fourth.
+TEST_F(TimerSlots, FourWordPostHandsAllFourParametersWhole) {
+  using PointerFn = std::intptr_t (*)(std::int32_t);
+  auto pointer = reinterpret_cast<PointerFn>(GetProcAddress(MissionLibrary, "TestPluginPointer"));
+  auto callback = reinterpret_cast<ScriptTimedCallback>(GetProcAddress(MissionLibrary, "TestPluginTimedCallback"));
+  ASSERT_TRUE(pointer && callback);
+  const std::intptr_t words[4] = {static_cast<std::intptr_t>(0x00007F1234567890LL), -5,
+                                  static_cast<std::intptr_t>(0x7EDCBA9876543210LL), std::numeric_limits<std::intptr_t>::min()};
+  ScriptTimer* t = Slots.TimerPostWithArgs(callback, words[0], words[1], words[2], words[3], 0.0f);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(Entry(t)->flags, 6u);
+  const int calls = value_(6);
+  Frame(1);
+  EXPECT_EQ(value_(6), calls + 1);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(pointer(7 + i), words[i]) << "parameter " << i + 1;
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(pointer(10 + i), words[2 + i]) << "parameter " << i + 3;
+  // The freed entry is the one the cursor reaches after a full turn.
+  for (int i = 1; i < list_.GetCapacity(); ++i) ASSERT_NE(Slots.TimerPostCallback(logCallback_, i, 0, 1.0e6f), nullptr);
+  ScriptTimer* reused = Slots.TimerPostCallback(callback, 3, 4, 0.0f);
+  ASSERT_EQ(reused, t) << "the post took the freed entry";
+  Frame(1);
+  EXPECT_EQ(pointer(7), 3);
+  EXPECT_EQ(pointer(8), 4);
+  EXPECT_EQ(pointer(10), 0);
+  EXPECT_EQ(pointer(11), 0);
+  EXPECT_EQ(Slots.TimerPostWithArgs(callback, 1, 2, 3, 4, std::nanf("")), nullptr) << "a delay that is no number";
+  EXPECT_EQ(Slots.TimerPostWithArgs(nullptr, 1, 2, 3, 4, 0.0f), nullptr) << "no callback";
 }
 
 TEST_F(TimerSlots, ACutsceneStopsTheGameClockSoOnlyItsRealClockPostsRun) {

@@ -1,0 +1,36 @@
+// What a mission script sets on the players' HUD: a scale (the HUD's and
+// each local player's display), a mode word, and markers: points the HUD
+// marks over objects (an object id, an offset from its position and a value
+// word), at most eight, added only while the HUD is up (the in-game
+// screen).  Level start clears them.  Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "render/geometry/vector3.h"
+
+inline constexpr int kHudMarkers = 8;
+
+struct HudMarker {
+  std::int32_t objectId = -1;  // -1: free
+  CVector3 offset{};
+  std::int32_t value = 0;
+};
+
+struct HudScriptWords {
+  float scale = 1.0f;
+  std::int32_t mode = 0;
+  HudMarker markers[kHudMarkers];
+};
+
+extern HudScriptWords g_HudScriptWords;
+
+// The scale of the HUD and of each local player's display; refused (false)
+// when it is not a number above 0.
+bool SetHudScale(float scale);
+// A marker over the object: a marker already over it is replaced; false
+// when every marker is taken.
+bool AddHudMarker(std::int32_t objectId, const CVector3& offset, std::int32_t value);
+int CountHudMarkers();
+// Scale 1, mode 0, no markers.
+void ResetHudScriptWords();
