@@ -285,7 +285,7 @@ void CLocalPlayer::SampleInput() {
   }
 
   ProcessControl();
-  LATER("network screen keys of the local player");
+  ProcessNetworkScreenKeys();
 }
 
 void CLocalPlayer::SetHitMarker(const CVector3& source) {

@@ -151,6 +151,9 @@ class CLocalPlayer {
   void TogglePause();
   void ToggleObjectives();
   void ObjectiveScreenInput();
+  // Network game only: the score key switches between play and the in-game
+  // multiplayer menu; in a running round the chat keys open the chat entries.
+  void ProcessNetworkScreenKeys();
   void BriefingScreenInput();
 
   // A client's input step: builds this frame's input message and sends it

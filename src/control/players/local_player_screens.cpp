@@ -1,5 +1,6 @@
-// The screen toggles of a local player's frame: pause, objectives, and the
-// keys of the objective and briefing screens.  They run first in the frame's
+// The screen toggles of a local player's frame: pause, objectives, the
+// keys of the objective and briefing screens, and in a network game the score
+// and chat keys.  They run first in the frame's
 // control, before the world's pause is looked at, so that the same key that
 // paused the game also resumes it.
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "menus/drawing/screen_forwarding.h"
+#include "menus/multiplayer/score_table.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
@@ -22,6 +24,9 @@ namespace {
 constexpr int kScreenObjectives = 13;
 constexpr int kScreenPause = 15;
 constexpr int kScreenBriefing = 20;
+constexpr int kScreenInGameMultiplayer = 55;
+constexpr int kScreenChatAll = 56;
+constexpr int kScreenChatTeam = 57;
 constexpr int kToggleSound = 16;
 constexpr int kZoomSound = 20;
 constexpr std::uint32_t kEventObjectivesToggled = 32;
@@ -93,6 +98,30 @@ void CLocalPlayer::ObjectiveScreenInput() {
     if (clickOnSelection) PlayInterfaceSound(kZoomSound);
     SetObjectiveDetail(ObjectiveDetailActive() != 0 ? 0 : 1);
   }
+}
+
+void CLocalPlayer::ProcessNetworkScreenKeys() {
+  if (!MPIsNetworkGame() || IsScreenChangePending()) return;
+  if (Pressed(*this, SHOW_SCORES) && (ScreenId == kScreenInGame || ScreenId == kScreenInGameMultiplayer)) {
+    if (ScreenId == kScreenInGame) {
+      SetScreen(kScreenInGameMultiplayer);
+    } else {
+      SetScreen(kScreenInGame);
+      ClearPendingBackInput();
+      ShowTeamChangeNotice();
+    }
+    return;
+  }
+  // Screens that take typed or menu keys of their own.
+  switch (ScreenId) {
+    case 4: case 15: case 25: case 31: case 32: case 33: case 45: case 52: case 55: case 56: case 57: return;
+    default: break;
+  }
+  if (MPGetSessionState() != MPS_PLAYING) return;
+  if (Pressed(*this, SEND_GLOBAL_MSG))
+    SetScreen(kScreenChatAll);
+  else if (Pressed(*this, SEND_TEAM_MSG))
+    SetScreen(kScreenChatTeam);
 }
 
 void CLocalPlayer::BriefingScreenInput() {
