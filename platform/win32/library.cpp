@@ -122,6 +122,12 @@ HMODULE LoadLibraryA(LPCSTR name) {
   return handle;
 }
 
+BOOL Win32LibraryAvailable(LPCSTR name) {
+  if (name == nullptr || *name == 0) return FALSE;
+  if (const BuiltIn* builtIn = FindBuiltIn(name)) return builtIn->present ? TRUE : FALSE;
+  return ResolveSharedLibrary(name).empty() ? FALSE : TRUE;
+}
+
 BOOL FreeLibrary(HMODULE module) {
   if (module == nullptr) return FALSE;
   LibraryState& s = State();

@@ -12,6 +12,9 @@
 // A handle for the named library, or null (and a line on stderr) when it
 // cannot be had.  Names are compared without letter case.
 HMODULE LoadLibraryA(LPCSTR name);
+// Whether LoadLibraryA would find the named library, without loading it and
+// without a line on stderr.
+BOOL Win32LibraryAvailable(LPCSTR name);
 // Lets a library go; FALSE for a null or unknown handle.
 BOOL FreeLibrary(HMODULE module);
 

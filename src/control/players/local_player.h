@@ -192,14 +192,14 @@ class CLocalPlayer {
   // Sends a squad mate to the order target point (a route; its answer when
   // there is no point or no route).
   void OrderAdvanceTo(CHLOGrunt* unit);
-  // In a network game: SHOW_SCORES between play (14) and the score table
-  // (55); in a running round SEND_GLOBAL_MSG and SEND_TEAM_MSG open the
-  // message screens (56, 57) where they are made.  Nothing on the screens
-  // that own their keys.
-  void ProcessNetworkScreenKeys();
   void TogglePause();
   void ToggleObjectives();
   void ObjectiveScreenInput();
+  // Network game only: the score key switches between play and the in-game
+  // multiplayer menu; in a running round the chat keys open the chat entries
+  // (each only where its screen is made).  Nothing on the screens that own
+  // their keys.
+  void ProcessNetworkScreenKeys();
   void BriefingScreenInput();
 
   // A client's input step: builds this frame's input message and sends it

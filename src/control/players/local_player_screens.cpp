@@ -1,5 +1,6 @@
-// The screen toggles of a local player's frame: pause, objectives, and the
-// keys of the objective and briefing screens.  They run first in the frame's
+// The screen toggles of a local player's frame: pause, objectives, the
+// keys of the objective and briefing screens, and in a network game the score
+// and chat keys.  They run first in the frame's
 // control, before the world's pause is looked at, so that the same key that
 // paused the game also resumes it.
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "menus/drawing/screen_forwarding.h"
+#include "menus/multiplayer/score_table.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
@@ -22,9 +24,9 @@ namespace {
 constexpr int kScreenObjectives = 13;
 constexpr int kScreenPause = 15;
 constexpr int kScreenBriefing = 20;
-constexpr int kScreenScores = 55;
-constexpr int kScreenGlobalMessage = 56;
-constexpr int kScreenTeamMessage = 57;
+constexpr int kScreenInGameMultiplayer = 55;
+constexpr int kScreenChatAll = 56;
+constexpr int kScreenChatTeam = 57;
 constexpr int kToggleSound = 16;
 constexpr int kZoomSound = 20;
 constexpr std::uint32_t kEventObjectivesToggled = 32;
@@ -98,32 +100,34 @@ void CLocalPlayer::ObjectiveScreenInput() {
   }
 }
 
+void CLocalPlayer::ProcessNetworkScreenKeys() {
+  if (!MPIsNetworkGame() || IsScreenChangePending()) return;
+  if (Pressed(*this, SHOW_SCORES) && (ScreenId == kScreenInGame || ScreenId == kScreenInGameMultiplayer)) {
+    if (ScreenId == kScreenInGame) {
+      if (ScreenFromId(kScreenInGameMultiplayer) != nullptr) SetScreen(kScreenInGameMultiplayer);
+    } else {
+      SetScreen(kScreenInGame);
+      ClearPendingBackInput();
+      ShowTeamChangeNotice();
+    }
+    return;
+  }
+  // Screens that take typed or menu keys of their own.
+  switch (ScreenId) {
+    case 4: case 15: case 25: case 31: case 32: case 33: case 45: case 52: case 55: case 56: case 57: return;
+    default: break;
+  }
+  if (MPGetSessionState() != MPS_PLAYING) return;
+  // The message screens, where they are made.
+  if (Pressed(*this, SEND_GLOBAL_MSG) && ScreenFromId(kScreenChatAll) != nullptr)
+    SetScreen(kScreenChatAll);
+  else if (Pressed(*this, SEND_TEAM_MSG) && ScreenFromId(kScreenChatTeam) != nullptr)
+    SetScreen(kScreenChatTeam);
+}
+
 void CLocalPlayer::BriefingScreenInput() {
   if (ScreenId != kScreenBriefing && ScreenId != kScreenObjectives) return;
   if (Pressed(*this, MENU_UP)) ObjectiveViewQueryA();
   if (Pressed(*this, MENU_DOWN)) ObjectiveViewQueryB();
 }
 
-void CLocalPlayer::ProcessNetworkScreenKeys() {
-  if (!MPIsNetworkGame()) return;
-  // The score table over play and back.
-  if (Pressed(*this, SHOW_SCORES)) {
-    if (ScreenId == kScreenInGame && ScreenFromId(kScreenScores) != nullptr) {
-      SetScreen(kScreenScores);
-    } else if (ScreenId == kScreenScores) {
-      SetScreen(kScreenInGame);
-      ClearPendingBackInput();
-    }
-  }
-  switch (ScreenId) {
-    case 4: case 15: case 25: case 31: case 32: case 33: case 45: case 52: case kScreenScores: case kScreenGlobalMessage:
-    case kScreenTeamMessage:
-      return;
-    default:
-      break;
-  }
-  if (!MPIsRoundStarted()) return;
-  // The message screens, where they are made.
-  if (Pressed(*this, SEND_GLOBAL_MSG) && ScreenFromId(kScreenGlobalMessage) != nullptr) SetScreen(kScreenGlobalMessage);
-  else if (Pressed(*this, SEND_TEAM_MSG) && ScreenFromId(kScreenTeamMessage) != nullptr) SetScreen(kScreenTeamMessage);
-}

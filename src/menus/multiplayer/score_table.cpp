@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/system/not_built_yet.h"
+#include "foundation/text/locale_table.h"
 #include "menus/drawing/text_boxes.h"
 #include "menus/multiplayer/mp_screens.h"
 #include "menus/multiplayer/mp_text_ids.h"
@@ -15,6 +16,7 @@
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_manager_state.h"
 #include "menus/screens/screen_size.h"
+#include "menus/screen_2d.h"
 #include "menus/widgets/screen_menu.h"
 #include "net/mp_layer.h"
 #include "render/2d/font.h"
@@ -204,6 +206,11 @@ void LayoutInGameMPMenu() {
   menu->SelectFirstEnabled();
 }
 
+void ShowTeamChangeNotice() {
+  if (MPMenus().teamChanged != 1 || g_Screen2D == nullptr || g_Locale == nullptr) return;
+  if (const char* text = g_Locale->GetString(mptext::kChangeNextSpawn)) g_Screen2D->Message.Set(text, 5000);
+}
+
 void UpdateInGameMPMenu(std::uint16_t itemId) {
   switch (itemId) {
     case kTeamItem:
@@ -213,7 +220,7 @@ void UpdateInGameMPMenu(std::uint16_t itemId) {
       break;
     case kResume:
       SetScreen(14);
-      if (MPMenus().teamChanged == 1) NotBuiltYet("timed HUD text (team change notice)");
+      ShowTeamChangeNotice();
       break;
     default: break;
   }

@@ -17,6 +17,10 @@ void UpdateScoreScreen(std::uint16_t itemId);
 // The in-game menu's rectangle and its two items.
 void LayoutInGameMPMenu();
 void UpdateInGameMPMenu(std::uint16_t itemId);
+// Back in play from the in-game multiplayer menu: when the team or the
+// character was changed there, the timed message says it takes effect at the
+// next spawn (5 s).
+void ShowTeamChangeNotice();
 void DrawInGameMPMenuItem(std::uint16_t itemId, int x, int y, int menuWidth, int menuHeight, std::uint16_t flags,
                           void* owner);
 

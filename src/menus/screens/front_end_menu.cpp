@@ -7,11 +7,16 @@
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_text_ids.h"
+#include "platform/win32/library.h"
 #include "shell/program/game_objects.h"
 
 namespace {
 
 enum : std::uint16_t { kSinglePlayer = 1021, kMultiplayer = 1022, kOptions = 1023, kQuit = 1024 };
+
+// The level every multiplayer session loads.  Without its plug-in a session
+// could only end in a failed level change, so the row is not offered.
+constexpr const char* kMultiplayerLevel = "MP_Mission1.dll";
 
 }  // namespace
 
@@ -26,7 +31,8 @@ bool CFrontEndMenu::Create() {
 void CFrontEndMenu::Populate() {
   StandardListSetUp(this, AcceptPressed, false);
   AddButtonRow(this, 0, kSinglePlayer, kTextSinglePlayer, kRowFlags);
-  AddButtonRow(this, 1, kMultiplayer, kTextMultiplayer, kRowFlagsDisabled);
+  AddButtonRow(this, 1, kMultiplayer, kTextMultiplayer,
+               Win32LibraryAvailable(kMultiplayerLevel) ? kRowFlags : kRowFlagsDisabled);
   AddButtonRow(this, 2, kOptions, kTextOptions, kRowFlags);
   AddButtonRow(this, 3, kQuit, kTextQuit, kRowFlags);
   PlaceMenu(kMenuNoText, 1, nullptr, 32767);

@@ -1,5 +1,6 @@
-// The front screen (ScreenId 1): single player, multiplayer (not offered),
-// options and quit, over the menu backdrop.
+// The front screen (ScreenId 1): single player, multiplayer (offered when the
+// multiplayer level's plug-in is there to load), options and quit, over the
+// menu backdrop.
 #pragma once
 
 #include "menus/screens/menu_screen.h"

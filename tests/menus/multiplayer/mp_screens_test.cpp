@@ -7,6 +7,8 @@
 // these screens ask for is in the string files.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,7 +32,12 @@
 #include "net/mp/mp_records.h"
 #include "net/mp_layer.h"
 #include "platform/dplay8/dplay8_counters.h"
+#include "control/bindings/control_mapper.h"
+#include "control/bindings/input_action.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
 #include "platform/win32/event_injection.h"
+#include "platform/win32/library.h"
 #include "world/engine.h"
 
 namespace {
@@ -111,6 +118,41 @@ class MPScreens : public ScreenWalkTest {
   }
   CMenuScreen* Current() { return ScreenFromId(ScreenId); }
 };
+
+// The front screen offers the multiplayer row only when the multiplayer
+// level's plug-in can be loaded; offered, the keys alone reach the host and
+// join screen and back.
+TEST_F(MPScreens, TheFrontScreenOffersMultiplayerWhenTheMultiplayerLevelIsThere) {
+  OpenLong(1);
+  CScreenMenu* front = Current()->Menu;
+  ASSERT_TRUE(front->FindItem(1022)->IsDisabled()) << "no multiplayer level beside the test";
+  PressLong("Down");
+  EXPECT_EQ(front->SelectedId, 1023);
+
+  // Any file of the plug-in's name will do: the row only looks for it.
+  const auto folder = std::filesystem::temp_directory_path() / "halberd_mp_level_present";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "MP_Mission1.so") << "stand-in";
+  Win32AddLibraryFolder(folder.string().c_str());
+  OpenLong(1);
+  Win32AddLibraryFolder(nullptr);
+  std::filesystem::remove_all(folder);
+  ASSERT_FALSE(front->FindItem(1022)->IsDisabled());
+  EXPECT_EQ(front->SelectedId, 1021);
+  EXPECT_GT(Count(Yellowish, Row(1)), 20) << "the offered row in the row colour";
+  PressLong("Down");
+  EXPECT_EQ(front->SelectedId, 1022);
+  EXPECT_GT(Count(Whitish, Row(1)), 20) << "and highlighted when selected";
+  EXPECT_EQ(Count(Yellowish, Row(1)), 0);
+  PressLong("Return");
+  ASSERT_EQ(ScreenId, 3);
+  // Host and join, the first highlighted, the second in the row colour.
+  EXPECT_GT(Count(Whitish, Row(0)), 20) << Row(0);
+  EXPECT_GT(Count(Yellowish, Row(1)), 20) << Row(1);
+  EXPECT_TRUE(Row(2).Empty());
+  PressLong("Escape");
+  EXPECT_EQ(ScreenId, 1);
+}
 
 TEST_F(MPScreens, HostingReadsTheRememberedTextsAndDefaultsTheSessionName) {
   {
@@ -405,6 +447,41 @@ TEST_F(MPScreens, NoticesDoWhatBackSaysForTheirId) {
   char line[128];
   MPWatchingLine(line, sizeof line);
   EXPECT_EQ(std::string(line), std::string(g_Locale->GetString(mptext::kWatching)) + " : ");
+}
+
+// The score key of "default.key" switches play (14) and the in-game
+// multiplayer menu (55) in a network game only; the chat keys open their
+// entries in a running round except over the screens that take keys of
+// their own.
+TEST_F(MPScreens, TheScoreAndChatKeysActInANetworkGameOnly) {
+  g_LocalPlayers.Get(0)->inputEnabled = 1;
+  ASSERT_GE(g_ControlMapper->SetBinding(0, 0, SEND_GLOBAL_MSG, MakeBinding(BINDING_KEY, 60)), 0);  // F2
+  ASSERT_GE(g_ControlMapper->SetBinding(0, 0, SEND_TEAM_MSG, MakeBinding(BINDING_KEY, 61)), 0);    // F3
+  OpenLong(14);
+  for (const char* key : {"F1", "F2", "F3"}) {
+    PressLong(key);
+    EXPECT_EQ(ScreenId, 14) << key << " outside a network game";
+  }
+  MPSetTestRole(1);
+  PressLong("F1");
+  ASSERT_EQ(ScreenId, 55);
+  EXPECT_GT(Count(Whitish) + Count(Yellowish), 100) << "the score table and the menu are drawn";
+  PressLong("F2");
+  EXPECT_EQ(ScreenId, 55) << "the menu takes its own keys";
+  PressLong("F1");
+  ASSERT_EQ(ScreenId, 14);
+  PressLong("F2");
+  EXPECT_EQ(ScreenId, 56);
+  PressLong("Escape");
+  ASSERT_EQ(ScreenId, 14);
+  PressLong("F3");
+  EXPECT_EQ(ScreenId, 57);
+  PressLong("Escape");
+  ASSERT_EQ(ScreenId, 14);
+  OpenLong(15);
+  PressLong("F1");
+  PressLong("F2");
+  EXPECT_EQ(ScreenId, 15) << "the pause screen keeps its keys";
 }
 
 TEST_F(MPScreens, EveryTextTheScreensAskForIsInTheStringFiles) {

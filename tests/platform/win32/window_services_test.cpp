@@ -12,6 +12,7 @@
 #include "platform/win32/library.h"
 #include "platform/win32/system_parameters.h"
 #include "platform/win32/window.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -105,6 +106,25 @@ TEST(Libraries, TheNetworkHelperIsBuiltInAndCanBeMadeAbsent) {
   EXPECT_EQ(LoadLibraryA("nosuch.dll"), nullptr);
   EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
   EXPECT_EQ(Win32LoadedLibraryCount(), 0);
+}
+
+TEST(Libraries, AvailabilityIsAnsweredWithoutLoadingByTheSameSearchAsLoading) {
+  ScratchFolder folder;
+  // Any bytes will do: availability only looks, loading would refuse them.
+  folder.Write("MP_Probe.so", "not a shared library");
+  folder.Write("libOther.so", "not a shared library");
+  EXPECT_FALSE(Win32LibraryAvailable("mp_probe.dll"));
+  Win32AddLibraryFolder(folder.Str().c_str());
+  for (const char* name : {"MP_Probe.dll", "mp_probe.DLL", "MP_PROBE.so", "Other.dll", "dpnhpast.dll"})
+    EXPECT_TRUE(Win32LibraryAvailable(name)) << name;
+  for (const char* name : {"Missing.dll", "", ".dll", "Probe.dll"}) EXPECT_FALSE(Win32LibraryAvailable(name)) << name;
+  EXPECT_FALSE(Win32LibraryAvailable(nullptr));
+  EXPECT_EQ(Win32LoadedLibraryCount(), 0);
+  Win32SetLibraryPresent("dpnhpast.dll", false);
+  EXPECT_FALSE(Win32LibraryAvailable("dpnhpast.dll"));
+  Win32SetLibraryPresent("dpnhpast.dll", true);
+  Win32AddLibraryFolder(nullptr);
+  EXPECT_FALSE(Win32LibraryAvailable("MP_Probe.dll"));
 }
 
 TEST(Clocks, SleepGoesToTheHookWhenOneIsInstalled) {

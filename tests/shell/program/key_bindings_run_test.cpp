@@ -117,13 +117,14 @@ TEST_F(KeyBindingsRun, TheNextRunReadsCurrentKeyAndWNoLongerWalksTheSoldier) {
 }
 
 // The front end's keys, one every 80 frames of 33 ms (each screen change has
-// played out by then): Down to the options (multiplayer is disabled), Enter; Down,
+// played out by then): Down, Down to the options (past multiplayer, offered
+// since the multiplayer level lies beside the program), Enter; Down,
 // Down to the controls, Enter; Enter on the key bindings; Enter captures for
 // FORWARD, Q; Escape goes back, writing the file.
 std::string FrontEndToKeyBindingsScript() {
   std::string script;
   int frame = 10;
-  for (const char* key : {"Down", "Return", "Down", "Down", "Return", "Return", "Return", "Q", "Escape"}) {
+  for (const char* key : {"Down", "Down", "Return", "Down", "Down", "Return", "Return", "Return", "Q", "Escape"}) {
     script += std::to_string(frame) + " keydown " + key + "\n" + std::to_string(frame + 2) + " keyup " + key + "\n";
     frame += 80;
   }
@@ -132,7 +133,7 @@ std::string FrontEndToKeyBindingsScript() {
 
 TEST_F(KeyBindingsRun, TheScreenReachedFromTheFrontEndWritesQForForwardAndTheNextRunWalksWithIt) {
   Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
-  Run("-f -d", FrontEndToKeyBindingsScript(), 740, 33);
+  Run("-f -d", FrontEndToKeyBindingsScript(), 820, 33);
   Win32AddLibraryFolder(nullptr);
   EXPECT_EQ(g_bindingRunSeen.screen, 31);
   EXPECT_EQ(g_bindingRunSeen.forward, kBindRunKeyQ);
