@@ -13,6 +13,7 @@
 #include "shell/script/script_level_fixture.h"
 #include "shell/script/script_level_snapshot.h"
 #include "shell/script/script_object_list.h"
+#include "shell/script/script_state.h"
 #include "units/base/unit.h"
 #include "units/soldier/grunt.h"
 #include "foundation/time/timer.h"
