@@ -30,6 +30,7 @@
 #include "world/dynamics/dynamics_world.h"
 #include "world/dynamics/simple_dynamics.h"
 #include "world/dynamics/tank_dynamics.h"
+#include "world/effects/particle_emitters.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
@@ -316,6 +317,8 @@ CHLOVehicle::~CHLOVehicle() {
       if (weapons[i] != nullptr) weapons[i]->holder = nullptr;
   MEM_DELETE_ARRAY weapons;
   FreeEffects();
+  // No dust emitter goes on reading where a deleted helicopter is.
+  if (g_ParticleEmitters != nullptr) g_ParticleEmitters->Forget(this);
   // The skeleton no longer reads the mounts' joints of a vehicle that is gone.
   if (auto* anim = dynamic_cast<CAnimObject*>(Instance); anim != nullptr && anim->JointOverrides == skeletonJoints)
     anim->SetJointOverrides(nullptr);

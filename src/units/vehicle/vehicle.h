@@ -118,6 +118,8 @@ class CHLOVehicle : public CUnit {
 
   // --- Slots -------------------------------------------------------------------
   void Update() override;
+  // The scheduled think: a helicopter stirs up the dust emitters below it.
+  void Think() override;
   void SetActive(int flag) override;
   void Hit(const CVector3& direction, float amount, CHLO* source) override;
   void OnWorldChanged() override;
