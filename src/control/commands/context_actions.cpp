@@ -96,6 +96,7 @@ void CLocalPlayer::ProcessPlayerCommands() {
     case CONTEXT_ENTER_VEHICLE:
     case CONTEXT_TAKE_SEAT:
     case CONTEXT_LEAVE_SEAT:
+    case CONTEXT_UNLOCK:
       PerformWorldContext(this, code);
       break;
     case CONTEXT_TAKE_FROM_PARTNER:

@@ -5,6 +5,9 @@
 // performs it.  Main thread only.
 #pragma once
 
+class CHLO;
+class CHLOGrunt;
+class CInventoryItem;
 class CLocalPlayer;
 
 enum ContextActionCode : int {
@@ -33,8 +36,17 @@ enum ContextActionCode : int {
 
 // The cases of the world about the soldier (world_context.cpp): in a
 // vehicle, leaving it (4, or 13 for a fixed gun); on foot, a switch (5), a
-// ladder end (6) or a boardable vehicle (7, or 12 for a fixed gun's seat)
-// in reach; 0 when none.
+// ladder end (6), a door or vehicle the lock table holds (14 with its key
+// carried, else 15) or a boardable vehicle (7, or 12 for a fixed gun's seat)
+// in reach; 0 when none.  The object found is the player's `contextTarget`.
 int DetectWorldContext(CLocalPlayer* player);
-// Performs one of those codes (4, 5, 6, 7, 12, 13); false when it could not.
+// Performs one of those codes (4, 5, 6, 7, 12, 13, 14); false when it could not.
 bool PerformWorldContext(CLocalPlayer* player, int code);
+// Code 14 on the player's `contextTarget`: the key in hand, the mission told
+// (event 74); at a door the soldier stands before it and turns the key (the
+// door unlocks when the movement ends); anything else is freed from the lock
+// table at once.  False when the soldier lacks the key or cannot move so.
+bool PerformUnlock(CLocalPlayer* player);
+// The key or wire cutters the soldier carries (the one in hand first) that
+// the lock table pairs with the object, or null.
+CInventoryItem* CarriedKeyFor(CHLOGrunt* soldier, const CHLO* object);

@@ -1,9 +1,20 @@
 // The context action's cases of the world about the soldier: leaving the
-// vehicle it sits in, operating a switch, climbing a ladder, boarding a
-// vehicle.
+// vehicle it sits in, operating a switch, climbing a ladder, a locked door or
+// vehicle (turning its key in it), boarding a vehicle.
 #include "control/commands/context_actions.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "control/keymap/lock_table.h"
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
+#include "shell/level/mission_plugin.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_record.h"
+#include "sound/sound_manager.h"
+#include "units/door/door.h"
+#include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "world/routes/repulsion.h"
@@ -16,7 +27,34 @@ constexpr int kMoveSwitchUse = 43;
 // driven, and its leave and enter prompts are their own.
 constexpr int kFixedGunPropulsion = 11;
 
+// Turning a key: the soldier's movement request by the key's kind (a key
+// turns in the lock, wire cutters cut), the mission's event and the sound's
+// volume.
+constexpr int kMoveTurnKey = ME_UNLOCK_WITH_ITEM;
+constexpr int kMoveCutLock = ME_USE_ITEM;
+constexpr std::uint32_t kEventKeyUsed = 74;
+constexpr float kKeySoundVolume = 1000.0f;
+
+// A door the lock table names that its key has not yet unlocked.
+bool IsLockedDoor(const CHLODoor& door) {
+  return (door.Flags & kDoorUnlockedFlag) == 0 && g_LockTable.IsLocked(door.Id);
+}
+
+bool IsKeyItem(const CInventoryItem* item) {
+  return item != nullptr && (item->ItemType() == STATS_KEY || item->ItemType() == STATS_WIRECUTTERS);
+}
+
 }  // namespace
+
+CInventoryItem* CarriedKeyFor(CHLOGrunt* soldier, const CHLO* object) {
+  if (soldier == nullptr || object == nullptr) return nullptr;
+  auto fits = [&](CInventoryItem* item) { return IsKeyItem(item) && g_LockTable.IsKeyFor(item->Id, object->Id); };
+  // The one in hand first.
+  if (fits(soldier->itemInHand)) return soldier->itemInHand;
+  for (int i = 0; soldier->inventory != nullptr && i < kStatsItemSlots; ++i)
+    if (fits(soldier->inventory[i])) return soldier->inventory[i];
+  return nullptr;
+}
 
 int DetectWorldContext(CLocalPlayer* player) {
   CHLOGrunt* s = player->Soldier;
@@ -40,10 +78,18 @@ int DetectWorldContext(CLocalPlayer* player) {
     player->contextLadder[1] = end.End;
     return CONTEXT_CLIMB_LADDER;
   }
-  // (i) A vehicle to board, with the seat it offers.
+  // (i) A locked door in front: its key carried unlocks it, else it says
+  // it is locked.
+  if (CHLODoor* door = s->FindDoorInFront(&IsLockedDoor)) {
+    player->contextTarget = door;
+    return CarriedKeyFor(s, door) != nullptr ? CONTEXT_UNLOCK : CONTEXT_LOCKED;
+  }
+  // A vehicle to board, with the seat it offers, unless the lock table
+  // holds it.
   int role = CREW_NOT_ABOARD, seat = -1;
   if (CHLOVehicle* v = s->FindVehicleToBoard(&role, &seat)) {
     player->contextTarget = v;
+    if (g_LockTable.IsLocked(v->Id)) return CarriedKeyFor(s, v) != nullptr ? CONTEXT_UNLOCK : CONTEXT_LOCKED;
     player->contextRole = role;
     player->contextSeat = seat;
     return v->Propulsion() == kFixedGunPropulsion ? CONTEXT_TAKE_SEAT : CONTEXT_ENTER_VEHICLE;
@@ -83,6 +129,38 @@ bool PerformWorldContext(CLocalPlayer* player, int code) {
       if (player->camera != nullptr) player->camera->SetTarget(s);
       return true;
     }
+    case CONTEXT_UNLOCK: return PerformUnlock(player);
     default: return false;
   }
+}
+
+bool PerformUnlock(CLocalPlayer* player) {
+  CHLOGrunt* s = player->Soldier;
+  CHLO* target = player->contextTarget;
+  CInventoryItem* key = CarriedKeyFor(s, target);
+  if (key == nullptr) return false;
+  if (s->itemInHand != key) s->SelectItem(key, false);
+  if (MissionPluginBound()) {
+    std::int32_t block[2] = {s->Id, key->Id};
+    RaiseMissionEvent(kEventKeyUsed, block, 2);
+  }
+  CHLODoor* door = AsDoor(target);
+  if (door == nullptr) {
+    // Anything else the lock table holds (a vehicle) is simply freed.
+    g_LockTable.Remove(key->Id, target->Id);
+    return true;
+  }
+  // At the door, facing it: the key turns through the soldier's movement,
+  // whose end unlocks the door.
+  CVector3 at = door->GetPosition(), rotation{};
+  door->GetRotation(rotation);
+  rotation.y = std::fmod(rotation.y + 180.0f, 360.0f);
+  const int request = key->ItemType() == STATS_WIRECUTTERS ? kMoveCutLock : kMoveTurnKey;
+  if (s->RequestStateAt(request, at, rotation) == 0) return false;
+  s->useTarget = door;
+  if (g_SoundManager != nullptr && key->soundBank != nullptr) {
+    const CVector3 where = s->GetPosition();
+    g_SoundManager->PlayEvent(key->soundBank, 0, &where, kKeySoundVolume, 0);
+  }
+  return true;
 }

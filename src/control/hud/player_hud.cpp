@@ -359,6 +359,13 @@ void SetHudAimPoint(int player, const CVector3& point) {
   g_HudTrackers[player].aimPoint = point;
 }
 
+namespace {
+bool g_hudHidden = false;
+}  // namespace
+
+void SetPlayerHudHidden(bool hidden) { g_hudHidden = hidden; }
+bool PlayerHudHidden() { return g_hudHidden; }
+
 bool ShowHudTimedSprite(int sprite, float seconds, float left, float right, float top, float bottom) {
   for (HudTimedSprite& s : g_HudTimedSprites) {
     if (s.sprite != -1) continue;
@@ -420,7 +427,7 @@ void PrepareHudView(CLocalPlayer* player) {
 }
 
 CHLO* DrawPlayerHud(CLocalPlayer* player) {
-  if (player == nullptr || g_InterfaceSprites == nullptr || g_Render == nullptr) return nullptr;
+  if (player == nullptr || g_InterfaceSprites == nullptr || g_Render == nullptr || g_hudHidden) return nullptr;
   if (MPIsNetworkGame() && !MPIsRoundStarted()) return nullptr;
   const std::uint32_t pulse = HudPulseColour(Now());
   const int blend = g_Render->GetBlendMode();

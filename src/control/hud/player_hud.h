@@ -66,6 +66,11 @@ void SetHudAimPoint(int player, const CVector3& point);
 bool ShowHudTimedSprite(int sprite, float seconds, float left, float right, float top, float bottom);
 void ClearHudTimedSprites();
 void SetHudViewfinder(int on);
+// The players' HUD hidden (the end of a won mission hides it; the
+// developer key "Toggle Interface" shows it again): DrawPlayerHud then draws
+// nothing.  Shown again for each new level.
+void SetPlayerHudHidden(bool hidden);
+bool PlayerHudHidden();
 
 // The pulse colour at `nowMs`: an opaque red whose level follows
 // (sin(2 pi t / 750) + 1) / 2 over each 750 ms.

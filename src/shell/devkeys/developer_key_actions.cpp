@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/hud/player_hud.h"
 #include "control/keymap/developer_keys.h"
+#include "control/players/local_player.h"
 #include "units/vehicle/vehicle.h"
 #include "control/players/local_player_table.h"
 #include "foundation/system/not_built_yet.h"
@@ -12,6 +14,8 @@
 #include "net/mp_layer.h"
 #include "shell/cheats/cheat_registry.h"
 #include "shell/cheats/cheat_settings.h"
+#include "shell/devkeys/developer_display_actions.h"
+#include "shell/devkeys/developer_unit_actions.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/mission/mission.h"
 #include "shell/script/script_cutscene.h"
@@ -21,6 +25,7 @@
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
+#include "foundation/text/locale_table.h"
 #include "world/text/terminal.h"
 
 namespace {
@@ -72,6 +77,11 @@ void StepTimeScale(float sign) {
 void SpeedUpTime() { StepTimeScale(1.0f); }
 void SlowDownTime() { StepTimeScale(-1.0f); }
 
+// Shows the players' HUD when it was hidden.
+void ShowInterface() {
+  if (PlayerHudHidden()) SetPlayerHudHidden(false);
+}
+
 void ToggleTerminal() {
   if (g_MainTerminal) g_MainTerminal->TerminalToggleVisible();
 }
@@ -103,6 +113,35 @@ void MissionSucceeded() {
   if (g_Mission != nullptr) g_Mission->SetResult(MISSION_SUCCEEDED);
 }
 
+// The next language of the localised strings, wrapping after the last.
+void NextLanguage() {
+  if (g_Locale == nullptr || g_Locale->GetLayerCount() == 0 || g_Locale->layers[0].languages == nullptr) return;
+  const std::uint32_t count = g_Locale->GetLanguageCount();
+  if (count == 0) return;
+  std::uint32_t at = 0;
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (g_Locale->layers[0].languages[i].code == g_Locale->GetCurrentLanguage()) at = i;
+  const std::uint32_t previous = g_Locale->GetCurrentLanguage();
+  const std::uint32_t next = g_Locale->layers[0].languages[(at + 1) % count].code;
+  // The table is rebuilt for the new language; when a file cannot be read
+  // now, the table is rebuilt for the language it had and that one stays.
+  if (g_Locale->SetLanguage(next) == 0) {
+    g_Locale->SetLanguage(previous);
+    if (g_MainTerminal) g_MainTerminal->TerminalPrint("Language not changed");
+    return;
+  }
+  g_Locale->SetCurrentLanguage(next);
+  const char* name = g_Locale->GetCurrentLanguageName();
+  if (g_MainTerminal) g_MainTerminal->TerminalPrintf("Language changed to %s", name != nullptr ? name : "");
+}
+
+// The first player between the keyboard and mouse and the joypad.
+void ToggleKeyboardOrJoypad() {
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  if (player == nullptr) return;
+  player->SetControllerType((player->controllerFlags & CONTROLLER_KEYBOARD_MOUSE) != 0 ? 0 : 1);
+}
+
 void CheatInputOn() {
   if (g_CheatRegistry) g_CheatRegistry->SetTyping(1);
 }
@@ -126,6 +165,7 @@ constexpr Action kActions[] = {
     {"Speed up time", SpeedUpTime},
     {"Slow down time", SlowDownTime},
     {"Toggle Terminal", ToggleTerminal},
+    {"Toggle Interface", ShowInterface},
     {"Set Screen Mode to Briefing", BriefingScreen},
     {"Jump to next local player", NextLocalPlayer},
     {"Kill the selected Grunt", KillSelectedGrunt},
@@ -134,6 +174,25 @@ constexpr Action kActions[] = {
     {"Toggle vehicle state info", ToggleVehicleDebugDisplay},
     {"Toggle Grunt state info", ToggleGruntStateInfo},
     {"Change grunt data display", ChangeGruntDataDisplay},
+    {"Toggle senses display", ToggleSensesDisplay},
+    {"Toggle enemy sense display", ToggleEnemySensesDisplay},
+    {"Toggle player sense display", TogglePlayerSensesDisplay},
+    {"Increasing Field of View", WidenFieldOfView},
+    {"Decreasing Field of View", NarrowFieldOfView},
+    {"shadow short", ShortenShadows},
+    {"shadows long", LengthenShadows},
+    {"Toggle Interface scaling", ToggleInterfaceScaling},
+    {"Toggle Time Steps", ToggleTimeSteps},
+    {"Increase Experience", IncreaseDebugSoldierExperience},
+    {"Decrease Experience", DecreaseDebugSoldierExperience},
+    {"Increase selected Grunts experience points", AddDebugSoldierExperiencePoint},
+    {"Toggle Unlimited Ammo", ToggleUnlimitedAmmo},
+    {"Zero Ammo", ZeroEveryWeaponsAmmo},
+    {"Reset Ammo", RefillEveryWeaponsAmmo},
+    {"Resurrect people", ResurrectPeople},
+    {"Fire vehicle weapon", FireFirstVehicleWeapon},
+    {"Toggle language", NextLanguage},
+    {"Toggles the control for PC from keyboard/mouse to joypad", ToggleKeyboardOrJoypad},
     // The rows whose action does nothing.
     {"Toggle Rendering", Nothing},
     {"Write player state", Nothing},
@@ -165,4 +224,7 @@ const char* const* InstalledDeveloperKeyActions(int* count) {
 }
 
 int DebugLocalPlayer() { return gDebugPlayer; }
-void ResetDeveloperKeyState() { gDebugPlayer = 0; }
+void ResetDeveloperKeyState() {
+  gDebugPlayer = 0;
+  ResetFrameStepping();
+}

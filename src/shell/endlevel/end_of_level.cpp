@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "foundation/files/catalog.h"
 #include "foundation/system/not_built_yet.h"
@@ -20,6 +21,7 @@
 #include "shell/level/mission_plugin.h"
 #include "shell/program/game_objects.h"
 #include "sound/sound_manager.h"
+#include "units/corpse/corpse_manager.h"
 #include "world/effects/effect_pool.h"
 #include "world/effects/trails.h"
 #include "world/engine.h"
@@ -272,7 +274,8 @@ int EndOfLevelStart() {
   if (g_Trails != nullptr) g_Trails->Clear();
   if (g_EffectPool != nullptr) g_EffectPool->Clear();
   if (g_TimedCallbacks != nullptr) g_TimedCallbacks->Reset();
-  NotBuiltYet("end of level: corpse list and HUD");
+  if (g_CorpseManager != nullptr) g_CorpseManager->DeactivateAll();
+  SetPlayerHudHidden(true);
   if (g_SoundManager != nullptr) g_SoundManager->StopAllSounds();
   if (Clock() != nullptr) Clock()->SetTimeScale(1.0f);
   // 5. The shown soldiers take their places, from slot 0 on.
@@ -379,6 +382,7 @@ void EndOfLevelReset() {
     delete s.MedalSprites;
   }
   s = EndOfLevelState{};
+  SetPlayerHudHidden(false);
   g_caption[0] = '\0';
   g_captionPending = false;
   for (CHLO*& shown : g_shown) shown = nullptr;

@@ -22,6 +22,7 @@
 #include "net/mp_layer.h"
 #include "platform/win32/window.h"
 #include "shell/cheats/cheat_registry.h"
+#include "shell/devkeys/developer_display_actions.h"
 #include "shell/frame/debug_counters.h"
 #include "shell/frame/frame_trace.h"
 #include "shell/frame/mission_queries.h"
@@ -244,6 +245,8 @@ bool InGameFrameUpdate() {
   Step("11 timed callbacks");
   // 12. The world.
   if (worldRuns) InGameWorldSteps();
+  // Frame stepping stops the world again after each frame it ran.
+  FrameSteppingAfterWorld(worldRuns);
   // 13. The network's post-frame step.
   MPPostFrame();
   Step("13 network post-frame");

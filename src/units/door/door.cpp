@@ -1,5 +1,6 @@
 #include "units/door/door.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -238,6 +239,16 @@ void CHLODoor::RestoreState(std::uint32_t savedStart, std::uint32_t savedFlags) 
     const bool closed = (doorFlags & DOORF_CLOSED) != 0;
     ApplyPose(closed ? 0.0f : 1.0f);
     SetPortalsClosed(closed);
+  } else {
+    // A door on its way stands where the clock puts it (a restore sets the
+    // clock back to the save's time first), not in its level pose until
+    // its next update; its portals are open while it moves.  The move
+    // itself ends in the update, with its report.
+    const float elapsed = static_cast<float>(static_cast<std::int32_t>(UnitGameTime() - startTime));
+    float t = duration > 0 ? elapsed / static_cast<float>(duration) : 1.0f;
+    if (doorFlags & DOORF_CLOSED) t = 1.0f - t;
+    SetPortalsClosed(false);
+    ApplyPose(std::clamp(t, 0.0f, 1.0f));
   }
 }
 

@@ -275,6 +275,13 @@ class CHLOGrunt : public CUnit {
   // The door within 200 of the point 100 in front of the soldier (the
   // nearest): opened when shut, shut when open; null when none is there.
   class CHLODoor* UseNearbyDoor();
+  // The nearest door within 200 of the point 100 in front of the soldier
+  // that `accept` takes (every door without it), or null.
+  class CHLODoor* FindDoorInFront(bool (*accept)(const class CHLODoor& door) = nullptr);
+  // The end of an item's use on `useTarget` (a key turned in its door): the
+  // item put away, the lock table's doors of the pair (item, target)
+  // unlocked, the target forgotten.
+  void FinishItemUse();
   // An open door farther than 200 from the soldier shuts; a shut one whose
   // open point lies within 200 of it opens.
   void UpdateDoorByDistance(class CHLODoor* door);

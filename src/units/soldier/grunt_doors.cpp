@@ -1,8 +1,11 @@
 // The soldier's use of doors: the door in front of it opened or shut, and a
-// door kept by the soldier's distance (shut behind it, opened before it).
+// door kept by the soldier's distance (shut behind it, opened before it),
+// and the end of a key's turn in a locked door.
 #include <cmath>
 
+#include "control/keymap/lock_table.h"
 #include "units/door/door.h"
+#include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "world/objects/chlo_manager.h"
 
@@ -26,7 +29,7 @@ CVector3 DoorMiddle(const CHLODoor& door) {
 
 }  // namespace
 
-CHLODoor* CHLOGrunt::UseNearbyDoor() {
+CHLODoor* CHLOGrunt::FindDoorInFront(bool (*accept)(const CHLODoor& door)) {
   if (g_HLOManager == nullptr) return nullptr;
   CVector3 rotation;
   GetRotation(rotation);
@@ -40,17 +43,31 @@ CHLODoor* CHLOGrunt::UseNearbyDoor() {
       for (CHLO* o = list == 0 ? g_HLOManager->FirstActive(side, HLO_DOOR) : g_HLOManager->FirstInactive(side, HLO_DOOR);
            o != nullptr; o = o->Next) {
         CHLODoor* door = AsDoor(o);
-        if (door == nullptr) continue;
+        if (door == nullptr || (accept != nullptr && !accept(*door))) continue;
         const float d = FlatDistance(DoorMiddle(*door), front);
         if (d <= bestDistance) {
           best = door;
           bestDistance = d;
         }
       }
+  return best;
+}
+
+CHLODoor* CHLOGrunt::UseNearbyDoor() {
+  CHLODoor* best = FindDoorInFront();
   if (best == nullptr) return nullptr;
   // A shut door (or one shutting) opens; an open one (or one opening) shuts.
   best->SetState((best->doorFlags & DOORF_CLOSED) != 0 ? kOpenRequest : kCloseRequest);
   return best;
+}
+
+void CHLOGrunt::FinishItemUse() {
+  CInventoryItem* item = itemInHand;
+  CHLO* target = useTarget;
+  useTarget = nullptr;
+  if (item == nullptr) return;
+  SelectPreviousItem();
+  if (target != nullptr) g_LockTable.Unlock(item->Id, target->Id);
 }
 
 void CHLOGrunt::UpdateDoorByDistance(CHLODoor* door) {

@@ -133,7 +133,7 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
         }
         case MS_SCRIPTED: RaiseUnitEvent(kEventScriptedEnd, Id); break;
         case MS_USE_ITEM_ON:
-        case MS_UNLOCK_WITH_ITEM: useTarget = nullptr; break;
+        case MS_UNLOCK_WITH_ITEM: FinishItemUse(); break;
         case MS_SCRIPTED_SIGNAL:
           if (UnitEventsBound()) RaiseUnitEvent(kEventSignalEnd, Id);
           break;

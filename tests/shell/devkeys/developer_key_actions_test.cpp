@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -14,7 +15,15 @@
 #include "control/input/input.h"
 #include "control/input/input_window_fixture.h"
 #include "control/keymap/developer_keys.h"
+#include "control/hud/player_hud.h"
 #include "control/keymap/key_map.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "foundation/text/locale_fixture.h"
+#include "foundation/text/locale_table.h"
+#include "menus/screens/screen_ids.h"
+#include "shell/devkeys/developer_display_actions.h"
+#include "shell/mission/mission_fixture.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
@@ -266,6 +275,99 @@ TEST_F(DeveloperKeyActions, KeypadEnterStartsCheatTypingAndPlayerDamageToggles) 
   EXPECT_FALSE(WasReportedNotBuiltYet("unit reset when enemy AI goes off"));
   Frame({"B"});
   EXPECT_EQ(EnemyAI, 1u);
+}
+
+TEST_F(DeveloperKeyActions, TimeStepsStopTheWorldAfterEachFrameItRunsOnTheInGameScreenOnly) {
+  const int screen = ScreenId;
+  // Elsewhere than in play the key does nothing.
+  ScreenId = SCREEN_IN_GAME + 1;
+  Frame({"F8"});
+  EXPECT_FALSE(FrameSteppingOn());
+  ScreenId = SCREEN_IN_GAME;
+  Frame({"F8"});
+  EXPECT_TRUE(FrameSteppingOn());
+  EXPECT_FALSE(IsGamePaused()) << "the next frame still runs";
+  // The world ran: it stops; a resume runs one more frame, then it stops again.
+  FrameSteppingAfterWorld(true);
+  EXPECT_TRUE(IsGamePaused());
+  Frame({"X"});
+  EXPECT_FALSE(IsGamePaused());
+  FrameSteppingAfterWorld(true);
+  EXPECT_TRUE(IsGamePaused());
+  // A frame in which the world did not run changes nothing.
+  Frame({"X"});
+  FrameSteppingAfterWorld(false);
+  EXPECT_FALSE(IsGamePaused());
+  FrameSteppingAfterWorld(true);
+  // Off again: stepping ends and the paused world resumes.
+  Frame({"F8"});
+  EXPECT_FALSE(FrameSteppingOn());
+  EXPECT_FALSE(IsGamePaused());
+  FrameSteppingAfterWorld(true);
+  EXPECT_FALSE(IsGamePaused());
+  ScreenId = screen;
+}
+
+TEST_F(DeveloperKeyActions, ShiftLStepsThroughTheLanguagesAndWrapsAround) {
+  mission_test::ScratchFolder folder("halberd_devkeys_language");
+  LocFile base = LocBase();
+  base.languages = {{0, "English"}, {1, "French"}, {4, "German"}};
+  base.strings.push_back({1, 4, "TITLE", "Hellebarde"});
+  base.strings.push_back({2, 4, "SECTIONHDR", "Hilfe"});
+  base.strings.push_back({3, 4, "Q", "C"});
+  {
+    const std::string bytes = LocBytes(base);
+    std::FILE* f = std::fopen("GenStrs.loc", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  CLocale locale;
+  ASSERT_EQ(locale.Load("GenStrs.loc"), 1);
+  CLocale* previous = g_Locale;
+  g_Locale = &locale;
+  std::vector<std::string> titles;
+  Win32InjectKey(window_, "Left Shift", true);
+  for (int i = 0; i < 4; ++i) {
+    Frame({"L"});
+    titles.push_back(locale.GetString(1) != nullptr ? locale.GetString(1) : "(none)");
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Hallebarde", "Hellebarde", "Halberd", "Hallebarde"}));
+  EXPECT_STREQ(locale.GetCurrentLanguageName(), "French");
+  // The base file gone: the language and the table stay as they were.
+  std::remove("GenStrs.loc");
+  Frame({"L"});
+  Win32InjectKey(window_, "Left Shift", false);
+  EXPECT_STREQ(locale.GetCurrentLanguageName(), "French");
+  EXPECT_STREQ(locale.GetString(1), "Hallebarde");
+  g_Locale = previous;
+}
+
+TEST_F(DeveloperKeyActions, F9ShowsAHiddenHudAndLeavesAShownOneShown) {
+  SetPlayerHudHidden(true);
+  Frame({"F9"});
+  EXPECT_FALSE(PlayerHudHidden());
+  Frame({"F9"});
+  EXPECT_FALSE(PlayerHudHidden());
+}
+
+TEST_F(DeveloperKeyActions, ShiftXSwitchesTheFirstPlayerBetweenKeyboardAndJoypad) {
+  g_LocalPlayers.RemoveAll();
+  CLocalPlayer* player = g_LocalPlayers.Add();
+  ASSERT_NE(player, nullptr);
+  player->SetControllerType(1);
+  Win32InjectKey(window_, "Left Shift", true);
+  Frame({"X"});
+  EXPECT_EQ(player->controllerFlags & (CONTROLLER_KEYBOARD_MOUSE | CONTROLLER_JOYSTICK), CONTROLLER_JOYSTICK);
+  Frame({"X"});
+  EXPECT_EQ(player->controllerFlags & (CONTROLLER_KEYBOARD_MOUSE | CONTROLLER_JOYSTICK), CONTROLLER_KEYBOARD_MOUSE);
+  Win32InjectKey(window_, "Left Shift", false);
+  g_LocalPlayers.RemoveAll();
+  // With no player the key does nothing.
+  Win32InjectKey(window_, "Left Shift", true);
+  Frame({"X"});
+  Win32InjectKey(window_, "Left Shift", false);
+  EXPECT_EQ(g_LocalPlayers.Count(), 0);
 }
 
 }  // namespace

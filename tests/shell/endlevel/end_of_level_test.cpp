@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "effects_fixture.h"
+#include "control/hud/player_hud.h"
 #include "foundation/byte_reader.h"
 #include "foundation/files/catalog.h"
 #include "foundation/memory/memory_manager.h"
@@ -183,6 +184,19 @@ TEST_F(EndOfLevel, WithNoSoldierToShowTheSequenceFinishesAtOnce) {
   EXPECT_EQ(state_.Step, EOL_FINISHED);
   EXPECT_EQ(EndOfLevelStep(), 1);
   EXPECT_TRUE(sound_.PlayLog().empty());
+}
+
+TEST_F(EndOfLevel, TheSequenceHidesThePlayersHudUntilTheLevelEnds) {
+  g_squad[2].present = true;
+  SetPlayerHudHidden(false);
+  ClearNotBuiltYet();
+  EXPECT_EQ(EndOfLevelStart(), 1);
+  EXPECT_TRUE(PlayerHudHidden());
+  EXPECT_FALSE(WasReportedNotBuiltYet("end of level: corpse list and HUD"));
+  RunToEnd(nullptr);
+  EXPECT_TRUE(PlayerHudHidden()) << "still hidden on the success screen";
+  EndOfLevelReset();
+  EXPECT_FALSE(PlayerHudHidden()) << "the next level shows it";
 }
 
 TEST_F(EndOfLevel, WithoutTheSoldierCodeTheSequenceSaysSoAndFinishes) {

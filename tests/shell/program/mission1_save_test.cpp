@@ -6,7 +6,9 @@
 // mission has the same soldiers where they were with what they carried, the
 // same objectives with their status, texts and score, the plug-in told of
 // the restore (event 82) on screen 14, and it plays on: the key it carries
-// still opens the cell door.
+// still opens the cell door.  Every world object's saved fields, dumped
+// at the save and again when the restore tells the mission (event 82,
+// before the world moves on), are equal line by line.
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/carried_items_fixture.h"
 #include "shell/program/mission_ends_fixture.h"
+#include "shell/program/saved_world_dump_fixture.h"
 #include "shell/program/shell_state.h"
 #include "shell/script/script_cutscene.h"
 #include "shell/script/script_objects.h"
@@ -76,11 +79,14 @@ struct SaveWatch {
   MissionState atSave, afterLoad;
   bool saved = false, loaded = false, restoredOn14 = false, doorOpened = false;
   std::uint32_t eventsAtLoad = 0;
+  std::string worldAtSave, worldAtRestore;
 };
 SaveWatch g_save;
 
 void Observe(std::uint32_t code, const std::int32_t* block, int words) {
   g_save.events.push_back(code);
+  // The restore tells the mission once the whole world is read back.
+  if (code == 82 && g_save.loaded && g_save.worldAtRestore.empty()) g_save.worldAtRestore = SavedWorldDump();
   if (code == 3 && block != nullptr && words > 1 && block[0] == kLeader) g_save.taken.push_back(block[1]);
   if (code == 21 && block != nullptr && words > 1 && block[0] == kCellDoor && block[1] == 2) g_save.doorOpened = true;
 }
@@ -152,6 +158,7 @@ void SaveRun(int) {
       break;
     case 2:  // saved as the save screen saves
       w.atSave = Capture();
+      w.worldAtSave = SavedWorldDump();
       w.saved = SaveGameToFile("Mission1 mid", 0);
       Step("saved");
       break;
@@ -239,6 +246,9 @@ TEST_F(Mission1Save, SavedInPlayAndLoadedTheMissionGoesOnWithTheSameSquadAndObje
   for (std::size_t i = g_save.eventsAtLoad; i < g_save.events.size(); ++i)
     restoredEvent = restoredEvent || g_save.events[i] == 82;
   EXPECT_TRUE(restoredEvent);
+  // The whole world as saved, object by object.
+  ASSERT_FALSE(g_save.worldAtSave.empty());
+  EXPECT_EQ(SavedWorldDumpDifferences(g_save.worldAtSave, g_save.worldAtRestore), "");
   // Two objectives' steps were reached before the save: the restore keeps
   // them, with their texts and the score.
   EXPECT_EQ(g_save.afterLoad.objectives, g_save.atSave.objectives);

@@ -2,9 +2,10 @@
 // front end starts the mission, its intro is skipped, its briefing left and
 // its opening skipped by injected keys (as the road test does); then a watch
 // on every frame drives the squad where a player's walk would take minutes
-// (teleports, pick-ups, the key's unlock, the charge) through the real units,
-// the real script table and the real plug-in, and records every event the
-// game raises to the mission.  The lost run ends on the failed screen; the
+// (teleports, pick-ups, the charge) through the real units, the real script
+// table and the real plug-in, and records every event the game raises to the
+// mission.  The cell door is opened as a player opens it: the leader, with
+// the key carried, stands before it and presses the action key.  The lost run ends on the failed screen; the
 // won run ends through the boat on the success screen, and on to the front
 // end.
 // halberd: own compile unit
@@ -33,6 +34,7 @@
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_objects.h"
 #include "units/door/door.h"
+#include "shell/program/carried_items_fixture.h"
 #include "shell/program/mission_ends_fixture.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
@@ -68,6 +70,14 @@ struct EndsWatch {
   std::vector<std::string> objectiveBits;
   std::vector<std::uint32_t> scores;
   std::vector<std::int32_t> ceremonyShown;  // the soldiers the award ceremony showed, in turn
+  // The player's context action before the cell door: without the key (the
+  // lost run) and with it (the won run); the door's lock entry then.
+  int contextWithoutKey = -1;
+  int contextWithKey = -1;
+  bool lockEntryAtDoor = false;
+  // Once the door is open: the action there and what the leader holds.
+  int contextAfterUnlock = -1;
+  std::int32_t inHandAfterUnlock = -1;
   int wonResult = 0;
   std::uint32_t wonScore = 0;
   std::string wonNextLevel;
@@ -97,6 +107,31 @@ bool InPlay() {
 CVector3 PositionOf(std::int32_t id) {
   CHLO* o = ScriptFindObject(id);
   return o != nullptr ? o->GetPosition() : CVector3{};
+}
+
+constexpr std::int32_t kLeader = 0;
+constexpr std::int32_t kEngineer = 7;
+constexpr std::int32_t kPrisoner = 31;
+constexpr std::int32_t kKey = 70;
+constexpr std::int32_t kCellDoor = 37;
+constexpr std::int32_t kDump = 47;
+constexpr std::int32_t kBoat = 76;
+const std::int32_t kSquad[] = {0, 1, 5, 7};
+
+// Puts a soldier 150 units before a door, facing it (where a player walks up
+// to it).
+void PutBeforeDoor(std::int32_t soldier, std::int32_t doorId) {
+  CHLOGrunt* s = ScriptFindSoldier(soldier);
+  CHLO* door = ScriptFindObject(doorId);
+  if (s == nullptr || door == nullptr) return;
+  CVector3 rotation{};
+  door->GetRotation(rotation);
+  s->PlaceAt(door->GetPosition(), 150.0f, CVector3{0.0f, rotation.y + 180.0f, 0.0f}, 0, 1);
+}
+
+int PlayerContext() {
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  return p != nullptr ? p->contextAction : -1;
 }
 
 // Puts a soldier beside a point (`offset` units along x), facing along z.
@@ -158,6 +193,9 @@ void LostRun(int presented) {
       }
       break;
     case 1:
+      // Before the cell door without its key, the action only says so.
+      if (w.stageFrame == 3) PutBeforeDoor(kLeader, kCellDoor);
+      if (w.stageFrame == 8) w.contextWithoutKey = PlayerContext();
       if (w.stageFrame < 10) break;
       if (CHLOGrunt* leader = ScriptFindSoldier(0)) {
         leader->ApplyDamage(0.0f, 0, 10000, 0, ScriptFindObject(14), nullptr);
@@ -175,15 +213,6 @@ void TapKey(const char* key) {
   Win32InjectKey(MainWindow, key, true);
   Win32InjectKey(MainWindow, key, false);
 }
-
-constexpr std::int32_t kLeader = 0;
-constexpr std::int32_t kEngineer = 7;
-constexpr std::int32_t kPrisoner = 31;
-constexpr std::int32_t kKey = 70;
-constexpr std::int32_t kCellDoor = 37;
-constexpr std::int32_t kDump = 47;
-constexpr std::int32_t kBoat = 76;
-const std::int32_t kSquad[] = {0, 1, 5, 7};
 
 CVector3 WaypointAt(std::int32_t index) {
   CVector3 p{};
@@ -223,21 +252,21 @@ void WonRun(int presented) {
       if (w.stageFrame == 10) TakeItem(kLeader, 72);
       if (Raised(3, kLeader, 71) && Raised(3, kLeader, 72)) Step("items taken");
       break;
-    case 3:  // the cell door: the key's unlock opens it for the leader beside it
+    case 3:  // the cell door: the leader walks up to it and turns the key with the action key
       if (w.stageFrame == 5) {
-        PutSoldier(kLeader, PositionOf(kCellDoor), 250.0f);
-        // The mission binds its key to the door (script slot 363); the
-        // player's context action with the key in hand unlocks it.
-        if (!g_LockTable.IsKeyFor(kKey, kCellDoor)) {
-          // Script slot 363 (the mission's KeyMapBind) not built yet: its entry.
-          w.notes.push_back("lock entry added");
-          g_LockTable.Add(kKey, kCellDoor, -1);
-        }
-        g_LockTable.Unlock(kKey, kCellDoor);
+        PutBeforeDoor(kLeader, kCellDoor);
+        w.lockEntryAtDoor = g_LockTable.IsKeyFor(kKey, kCellDoor);
       }
+      if (w.stageFrame == 9) w.contextWithKey = PlayerContext();
+      if (w.stageFrame == 10) Win32InjectKey(MainWindow, "E", true);
+      if (w.stageFrame == 13) Win32InjectKey(MainWindow, "E", false);
       if (Raised(21, kCellDoor, 2)) Step("door open");
       break;
     case 4:  // the prisoner's walk to the pier, helped along its legs
+      if (w.stageFrame == 3) {
+        w.contextAfterUnlock = PlayerContext();
+        w.inHandAfterUnlock = ItemInHandId(ScriptFindSoldier(kLeader));
+      }
       if (Raised(8, kPrisoner, 37) && w.stageFrame % 30 == 0 && !Raised(8, kPrisoner, 38))
         PutSoldier(kPrisoner, WaypointAt(38), 120.0f);
       if (Raised(8, kPrisoner, 38) && w.stageFrame % 30 == 0 && !Raised(8, kPrisoner, 39))
@@ -325,7 +354,7 @@ class MissionEnds : public GameStart {
     t += "\nevents:";
     for (const RaisedEvent& e : g_watch.events)
       if (e.code == 0 || e.code == 3 || e.code == 5 || e.code == 6 || e.code == 17 || e.code == 18 ||
-          e.code == 21 || e.code == 24 || e.code == 27 || e.code == 59 || (e.code == 8 && (e.w0 == 31 || e.w0 == 76)))
+          e.code == 21 || e.code == 24 || e.code == 27 || e.code == 59 || e.code == 74 || (e.code == 8 && (e.w0 == 31 || e.w0 == 76)))
         t += " " + std::to_string(e.code) + "(" + std::to_string(e.w0) + "," + std::to_string(e.w1) + ")";
     return t;
   }
@@ -338,6 +367,7 @@ TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionOnTheFa
   EXPECT_EQ(g_watch.result, 1) << Trace();
   EXPECT_GE(g_watch.failedScreenFrame, 0) << Trace();
   EXPECT_EQ(g_watch.lastScreen, SCREEN_FAILED) << Trace();
+  EXPECT_EQ(g_watch.contextWithoutKey, 15) << "before the cell door without its key: locked";
 }
 
 // The index in the raised events of the first (code, w0, w1), or -1.
@@ -370,6 +400,17 @@ TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensT
     }
   }
   EXPECT_EQ(FirstIndexOf(17, -1), -1) << "won by the mission's own end check, not the developer's end event";
+  // The mission bound its key to the cell door; before it with the key
+  // carried the action unlocks it, and the key's use (event 74) came before
+  // the door's opening.
+  EXPECT_TRUE(g_watch.lockEntryAtDoor);
+  EXPECT_EQ(g_watch.contextWithKey, 14);
+  // The unlocked door is locked no more, and the key went back from the hand.
+  EXPECT_NE(g_watch.contextAfterUnlock, 14);
+  EXPECT_NE(g_watch.contextAfterUnlock, 15);
+  EXPECT_NE(g_watch.inHandAfterUnlock, kKey);
+  EXPECT_GE(FirstIndexOf(74, kLeader, kKey), 0) << Trace();
+  EXPECT_LT(FirstIndexOf(74, kLeader, kKey), FirstIndexOf(21, kCellDoor, 0)) << Trace();
 
   // Each objective's bits (free the prisoner, the items, the escape, the
   // hidden one: created 1, completed 2, shown 8) and the score at each stage.

@@ -416,6 +416,14 @@ TEST_F(DoorTest, ASavedDoorComesBackInItsPoseAndItsMove) {
   EXPECT_NEAR(d->OpenFraction(), 0.25f, 1e-4f);
   At(3000, d);
   EXPECT_TRUE(d->IsClosed());
+  // Loaded at the save's own time (a restore puts the clock back first),
+  // the door stands where it stood before any update, and moves on.
+  SetTime(2500);
+  ByteReader again(moving.Data().data(), moving.Data().size());
+  ASSERT_TRUE(LoadObject(d, again));
+  EXPECT_NEAR(d->OpenFraction(), 0.5f, 1e-4f);
+  At(3000, d);
+  EXPECT_TRUE(d->IsClosed());
   // A cut record changes nothing.
   ByteReader cut(moving.Data().data(), moving.Data().size() - 2);
   EXPECT_FALSE(LoadObject(d, cut));

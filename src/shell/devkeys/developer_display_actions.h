@@ -1,0 +1,37 @@
+// The developer key actions on what the tester sees: the scheduler's senses
+// overlays, the player camera's field of view, the sun's hour, the
+// interface's scale and frame stepping.  Main thread only.
+#pragma once
+
+// The scheduler's view-cone overlay and its two side switches (the enemy
+// sides' cones, the local side's); nothing without a level.
+void ToggleSensesDisplay();
+void ToggleEnemySensesDisplay();
+void TogglePlayerSensesDisplay();
+
+// The first player camera's field of view 5 degrees wider or narrower,
+// within 10 and 120.
+void WidenFieldOfView();
+void NarrowFieldOfView();
+inline constexpr float kFieldOfViewStep = 5.0f;
+inline constexpr float kNarrowestFieldOfView = 10.0f;
+inline constexpr float kWidestFieldOfView = 120.0f;
+
+// The sky's time of day a tenth of an hour back (shorter shadows) or on
+// (longer), each frame the key is held.
+void ShortenShadows();
+void LengthenShadows();
+inline constexpr float kShadowHourStep = 0.1f;
+
+// The interface's sprite sets at full scale or fitted to the screen.
+void ToggleInterfaceScaling();
+
+// Frame stepping, on the in-game screen only: off, it goes on (the world
+// stops after its next frame; each resume of the game clock then runs one
+// more frame); on, it goes off and a paused game resumes.
+void ToggleTimeSteps();
+bool FrameSteppingOn();
+// Called by the in-game frame after the world's step: with stepping on, a
+// world that ran this frame is paused again.
+void FrameSteppingAfterWorld(bool worldRan);
+void ResetFrameStepping();
