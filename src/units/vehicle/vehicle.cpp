@@ -658,6 +658,25 @@ float CHLOVehicle::Heading() const {
   return r.y;
 }
 
+void CHLOVehicle::PlaceParts() {
+  if (Instance == nullptr) return;
+  CVector3 at, rot;
+  Instance->GetPosition(&at);
+  Instance->GetRotation(&rot);
+  ownPosition = at;
+  ownHeading = rot.y;
+  lastPosition = at;
+  const float position[3] = {at.x, at.y, at.z};
+  const float angles[3] = {rot.x, rot.y, rot.z};
+  if (car != nullptr) car->Place(position, angles);
+  if (tank != nullptr) tank->Place(position, angles);
+  for (int i = 0; i < extraInstanceCount; ++i)
+    if (extraInstances[i] != nullptr) {
+      extraInstances[i]->SetPosition(at, true);
+      extraInstances[i]->SetRotation(rot, true);
+    }
+}
+
 void CHLOVehicle::SetPlacement(const CVector3& position, float heading) {
   ownPosition = position;
   ownHeading = heading;

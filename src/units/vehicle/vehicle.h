@@ -212,6 +212,10 @@ class CHLOVehicle : public CUnit {
   CVector3 VehiclePosition() const;
   float Heading() const;
   void SetPlacement(const CVector3& position, float heading);
+  // After a saved game put the body back: the vehicle's own place and
+  // heading, its dynamics' bodies with the wheels, and the extra instances
+  // follow the body.
+  void PlaceParts();
   bool IsAsleep() const;
 
   // --- Damage ---------------------------------------------------------------------------
