@@ -202,14 +202,14 @@ TEST_F(Mission1Level, ThePlacesTheTriggersTestAreWhereThePlayLineNeedsThem) {
 }
 
 // The files the mission's load asks for by name though the level places
-// nothing of them: the goat's four clips (its set-up registers them) and the
-// boat row's model and wreck.  The catalog's copy is the loose file, and the
+// nothing of them: the goat's four clips (its set-up registers them) and its
+// model, and the boat row's model and wreck.  The catalog's copy is the loose file, and the
 // goat's clips are on the goat's own skeleton, not the soldier's.
 TEST_F(Mission1Level, TheCatalogCarriesTheGoatsClipsAndTheBoatsModels) {
   Start("d");
   ASSERT_EQ(OpenCatalog(1, "Mission1.dat", 0, 0), 1);
-  for (const char* name : {"goat_stand.prb", "goat_grazing.prb", "goat_walk.prb", "goat_death.prb", "Boat01.evo",
-                           "Boat01_Wreck.evo"}) {
+  for (const char* name : {"goat_stand.prb", "goat_grazing.prb", "goat_walk.prb", "goat_death.prb", "Goat01.evo",
+                           "Boat01.evo", "Boat01_Wreck.evo"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(IsFileInCatalog(name));
     BufferedFile* h = FileOpen(name, "rb");
@@ -220,7 +220,8 @@ TEST_F(Mission1Level, TheCatalogCarriesTheGoatsClipsAndTheBoatsModels) {
   AnimSet soldier, goat;
   ASSERT_TRUE(soldier.LoadCache("standing_walk_with_pistol.prb"));
   ASSERT_TRUE(goat.LoadCache("goat_walk.prb"));
-  EXPECT_EQ(goat.TrackCount, 13);
+  // Thirteen bones and the skinned mesh's node of the goat's model.
+  EXPECT_EQ(goat.TrackCount, 14);
   EXPECT_NE(goat.TrackCount, soldier.TrackCount);
   EXPECT_EQ(goat.KeyCount, 16);
   CloseCatalog();

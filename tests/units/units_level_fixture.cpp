@@ -13,6 +13,7 @@
 #include "units/units_loader_fixture.h"
 #include "world/engine.h"
 #include "world/objects/chlo_manager.h"
+#include "world/routes/repulsion.h"
 
 namespace {
 
@@ -41,6 +42,11 @@ void UnitsLevelTest::SetUp() {
   ASSERT_EQ(EngineInitialise(nullptr, window_, GameDeviceCallback, 1), 1);
   ASSERT_TRUE(StartGameModules());
   g_levelBoxes = &boxes_;
+  // The ladder table the game makes at start-up, which the level's ladders join.
+  if (g_LadderTable == nullptr) {
+    g_LadderTable = new CLadderTable;
+    ownLadderTable_ = true;
+  }
   UnitsLevelLoad load;
   std::string error;
   const bool ok = LoadUnitsLevel(&load, CaptureLevelBox, nullptr, &error);
@@ -54,6 +60,11 @@ void UnitsLevelTest::SetUp() {
 
 void UnitsLevelTest::TearDown() {
   UnloadUnitsLevel();
+  if (ownLadderTable_) {
+    delete g_LadderTable;
+    g_LadderTable = nullptr;
+    ownLadderTable_ = false;
+  }
   g_levelBoxes = nullptr;
   StopGameModules();
   EngineShutdown();

@@ -32,4 +32,7 @@ class UnitsLevelTest : public RegistryFolderTest {
   int levelBoxes_ = 0;      // message boxes shown while the level loaded
   int slotsFilled_ = 0;     // animation slots the load list filled
   std::vector<std::string> boxes_;
+
+ private:
+  bool ownLadderTable_ = false;
 };

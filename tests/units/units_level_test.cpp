@@ -33,19 +33,21 @@ TEST_F(UnitsLevelTest, TheSquadThePrisonerAndTheGuardsStandInTheirUniformsWithou
   ASSERT_TRUE(loaded_);
   EXPECT_EQ(levelBoxes_, 0);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
-  EXPECT_EQ(slotsFilled_, 218);
+  // The soldiers' 218 slots and the goat's four.
+  EXPECT_EQ(slotsFilled_, 222);
   EXPECT_EQ(Soldiers(0).size(), 4u);
-  // Six guards on their rounds and the patrol jeep's driver.
-  EXPECT_EQ(Soldiers(1).size(), 7u);
+  // Six guards on their rounds, the patrol jeep's driver, the tank's driver
+  // and the fixed gun's gunner.
+  EXPECT_EQ(Soldiers(1).size(), 9u);
   EXPECT_EQ(Soldiers(2).size(), 1u);
   std::map<int, const char*> uniform = {{0, "UniformSquad"}, {1, "UniformGuard"}, {2, "UniformPrisoner"}};
   for (CHLOGrunt* s : Soldiers()) {
     SCOPED_TRACE(s->Id);
     CAnimObject* anim = s->GetAnimObject();
     ASSERT_NE(anim, nullptr);
-    // Every soldier is active but the patrol jeep's driver, who waits with
-    // his jeep for the mission to wake them.
-    EXPECT_EQ((s->Flags & HLOF_ACTIVE) != 0, s->Id != 126);
+    // Every soldier is active but the crews of the patrol jeep, the tank and
+    // the fixed gun, who wait with their vehicles for the mission to wake them.
+    EXPECT_EQ((s->Flags & HLOF_ACTIVE) != 0, s->Id != 126 && s->Id != 127 && s->Id != 128);
     // On the ground: the level is flat where they stand (the houses' floors 2 up).
     EXPECT_NEAR(s->GetPosition().y, s->referencePosition.y, 0.01f);
     EXPECT_LT(std::fabs(s->GetPosition().y), 3.0f);
@@ -92,7 +94,7 @@ TEST_F(UnitsLevelTest, TheSchedulerCountsTheSoldiersOfOtherSidesNearThePlayersSo
   const std::vector<CHLOGrunt*> squad = Soldiers(0);
   const std::vector<CHLOGrunt*> guards = Soldiers(1);
   const std::vector<CHLOGrunt*> prisoner = Soldiers(2);
-  ASSERT_EQ(guards.size(), 7u);
+  ASSERT_EQ(guards.size(), 9u);
   ASSERT_EQ(prisoner.size(), 1u);
   CHLOGrunt* player = squad[0];
   const CVector3 at = player->GetPosition();
@@ -107,6 +109,8 @@ TEST_F(UnitsLevelTest, TheSchedulerCountsTheSoldiersOfOtherSidesNearThePlayersSo
   place(guards[4], 20000, 0, 0);
   place(guards[5], 0, 0, -30000);
   place(guards[6], 0, 0, 40000);  // the patrol jeep's driver: far off too
+  place(guards[7], 0, 0, 45000);  // the tank's driver and the fixed gun's gunner likewise
+  place(guards[8], 0, 0, 50000);
   place(prisoner[0], 500, 0, 500);  // another side: counted
   g_HLOScheduler->Update();
   EXPECT_EQ(g_HLOScheduler->enemiesNearPlayer, 0u) << "no local player has a soldier";

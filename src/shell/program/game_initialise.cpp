@@ -79,6 +79,7 @@
 #include "world/routes/repulsion.h"
 #include "world/shrubbery/shrubbery.h"
 #include "world/sky/difficulty.h"
+#include "world/switches/switch_table.h"
 #include "world/text/message_list.h"
 #include "world/text/screen_text.h"
 #include "world/text/terminal.h"
@@ -419,8 +420,10 @@ int GameInitialise() {
   }
   TraceStep("25 menu screens and multiplayer screens");
   SetupHLOCallbacks();
-  // An unlocked door may open by itself again.
+  // An unlocked door may open by itself again; a lever opens and shuts the
+  // doors linked to it.
   SetDoorStateUpdate(UnlockedDoorUpdate);
+  CSwitchTable::SetSwitchObjectCallback(DoorSwitchCallback);
   // Saved games keep the doors' poses and the scenery's health, the
   // vehicles, soldiers, items and corpses.
   InstallScenerySaveTails();

@@ -10,7 +10,9 @@
 #include "units/door/door.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "world/effects/explosions.h"
+#include "world/environment/env_file.h"
 #include "world/regions/region_list.h"
+#include "world/routes/repulsion.h"
 #include "world/space/sight_blockers.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
@@ -27,6 +29,9 @@ void UnitsLevelBeforeObjects() {
   ResetItemStatistics();
   if (g_CombatStatistics != nullptr) g_CombatStatistics->Clear();
   SetStartingItemsDeferred(true);
+  // The level's ladders join an empty table as their instances are made.
+  if (g_LadderTable != nullptr) g_LadderTable->Clear();
+  SetEnvLadderRegistrar(RegisterLadderInstance);
 }
 
 namespace {
@@ -91,4 +96,8 @@ void UnitsLevelSwitchAIOn() {
   g_HLOScheduler->SetFriendlyAI(1);
 }
 
-void UnitsLevelShutdown() { EndLevelUnits(true); }
+void UnitsLevelShutdown() {
+  EndLevelUnits(true);
+  // The ladders' instances go with the level.
+  if (g_LadderTable != nullptr) g_LadderTable->Clear();
+}

@@ -172,3 +172,8 @@ void ResetDoorCopyCounter();
 // The lock table's unlock of a door: it may open by itself again, and its
 // rules run at once.  Installed at game initialise.
 void UnlockedDoorUpdate(CHLO* door);
+
+// The switches' handler of the objects linked to a switch, called when the
+// switch's move ends (state 1 thrown, 0 back at rest): a door that is not
+// locked opens when thrown and closes at rest.  Installed at game initialise.
+void DoorSwitchCallback(CHLO* object, float state);

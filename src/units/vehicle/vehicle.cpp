@@ -30,6 +30,7 @@
 #include "world/dynamics/dynamics_world.h"
 #include "world/dynamics/simple_dynamics.h"
 #include "world/dynamics/tank_dynamics.h"
+#include "world/effects/particle_emitters.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
@@ -316,6 +317,8 @@ CHLOVehicle::~CHLOVehicle() {
       if (weapons[i] != nullptr) weapons[i]->holder = nullptr;
   MEM_DELETE_ARRAY weapons;
   FreeEffects();
+  // No dust emitter goes on reading where a deleted helicopter is.
+  if (g_ParticleEmitters != nullptr) g_ParticleEmitters->Forget(this);
   // The skeleton no longer reads the mounts' joints of a vehicle that is gone.
   if (auto* anim = dynamic_cast<CAnimObject*>(Instance); anim != nullptr && anim->JointOverrides == skeletonJoints)
     anim->SetJointOverrides(nullptr);
@@ -653,6 +656,25 @@ float CHLOVehicle::Heading() const {
   CVector3 r;
   GetRotation(r);
   return r.y;
+}
+
+void CHLOVehicle::PlaceParts() {
+  if (Instance == nullptr) return;
+  CVector3 at, rot;
+  Instance->GetPosition(&at);
+  Instance->GetRotation(&rot);
+  ownPosition = at;
+  ownHeading = rot.y;
+  lastPosition = at;
+  const float position[3] = {at.x, at.y, at.z};
+  const float angles[3] = {rot.x, rot.y, rot.z};
+  if (car != nullptr) car->Place(position, angles);
+  if (tank != nullptr) tank->Place(position, angles);
+  for (int i = 0; i < extraInstanceCount; ++i)
+    if (extraInstances[i] != nullptr) {
+      extraInstances[i]->SetPosition(at, true);
+      extraInstances[i]->SetRotation(rot, true);
+    }
 }
 
 void CHLOVehicle::SetPlacement(const CVector3& position, float heading) {

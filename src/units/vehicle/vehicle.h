@@ -118,6 +118,8 @@ class CHLOVehicle : public CUnit {
 
   // --- Slots -------------------------------------------------------------------
   void Update() override;
+  // The scheduled think: a helicopter stirs up the dust emitters below it.
+  void Think() override;
   void SetActive(int flag) override;
   void Hit(const CVector3& direction, float amount, CHLO* source) override;
   void OnWorldChanged() override;
@@ -210,6 +212,10 @@ class CHLOVehicle : public CUnit {
   CVector3 VehiclePosition() const;
   float Heading() const;
   void SetPlacement(const CVector3& position, float heading);
+  // After a saved game put the body back: the vehicle's own place and
+  // heading, its dynamics' bodies with the wheels, and the extra instances
+  // follow the body.
+  void PlaceParts();
   bool IsAsleep() const;
 
   // --- Damage ---------------------------------------------------------------------------

@@ -44,6 +44,8 @@ constexpr float kSmokeRaise = 150.0f;
 constexpr float kSmokeDensity[4] = {0.1f, 0.3f, 0.5f, 0.7f};
 constexpr float kWreckFireDensity = 0.7f;
 constexpr float kWreckSmokeDensity = 0.7f;
+// How far below and about it a helicopter stirs up the dust emitters.
+constexpr float kHelicopterDustRadius = 3000.0f;
 bool g_vehicleDebugDisplay = false;
 
 // The top of the body's bounds (its middle in x and z), or the vehicle's
@@ -100,6 +102,17 @@ float EmitterDensity(const ParticleEmitter* e) {
 void SetVehicleDebugDisplay(bool on) { g_vehicleDebugDisplay = on; }
 bool VehicleDebugDisplay() { return g_vehicleDebugDisplay; }
 void ToggleVehicleDebugDisplay() { g_vehicleDebugDisplay = !g_vehicleDebugDisplay; }
+
+// The scheduled think's effects step: a helicopter (not while a cut-scene
+// runs) tells the dust emitters below it within reach that it passes over
+// them, so that they blow their dust outwards.  (The blasts, the charges
+// near the vehicle and the goats' word of the same step come with their own
+// parts.)
+void CHLOVehicle::Think() {
+  const bool helicopter = propulsion == PROPULSION_CHINOOK || propulsion == PROPULSION_APACHE;
+  if (helicopter && !CutsceneRunning() && g_ParticleEmitters != nullptr)
+    g_ParticleEmitters->Disturb(this, kHelicopterDustRadius);
+}
 
 void CHLOVehicle::UpdateEffects() {
   const float dt = UnitFrameTime();

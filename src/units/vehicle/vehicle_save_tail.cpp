@@ -135,6 +135,9 @@ bool ReadVehicleSaveTail(CHLO* object, ByteReader& in, int words) {
   v->building = wasBuilding;
   if ((ends & 2u) != 0 && !v->wrecked) v->BecomeWreckQuietly();
   v->destroyed = (ends & 1u) != 0 || v->wrecked;
+  // The object's block put the body where it was saved: its dynamics and
+  // parts follow it there.
+  v->PlaceParts();
   return true;
 }
 

@@ -78,6 +78,16 @@ void CParticleEmitterList::Disturb(CHLO* object, float radius) {
   }
 }
 
+void CParticleEmitterList::Forget(const CHLO* object) {
+  if (object == nullptr) return;
+  for (int i = 0; i < count_; ++i) {
+    ParticleEmitter& e = records_[i];
+    if (e.DisturbingObject != object) continue;
+    e.DisturbingObject = nullptr;
+    e.DisturbRadius = 0.0f;
+  }
+}
+
 bool CParticleEmitterList::Restart(int n) {
   ParticleEmitter* e = Get(n);
   if (e == nullptr) return false;

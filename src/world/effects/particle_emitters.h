@@ -80,6 +80,8 @@ class CParticleEmitterList {
   ParticleEmitter* FindFree();
   // Running emitters below the object (smaller y) within radius of it remember it.
   void Disturb(CHLO* object, float radius);
+  // Emitters that remember the object forget it (an object about to be deleted).
+  void Forget(const CHLO* object);
   // Countdown and running time back to their start, running, undisturbed; false for no such record.
   bool Restart(int n);
   // Running = the running-at-level-start bit, for every record.

@@ -32,6 +32,10 @@ int CLadderTable::AddFromInstance(CEnvInstance* instance) {
   return Add(entry);
 }
 
+void RegisterLadderInstance(CEnvInstance* instance) {
+  if (g_LadderTable != nullptr && instance != nullptr) g_LadderTable->AddFromInstance(instance);
+}
+
 float CLadderTable::FindNearestEnd(const CVector3& point, LadderEnd* out) const {
   out->Ladder = -1;
   out->End = 0;

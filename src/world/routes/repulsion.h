@@ -62,6 +62,11 @@ struct RepulsionSphere {
 // shut-down); null outside the game's life.
 extern CLadderTable* g_LadderTable;
 
+// The level loader's registrar of ladders: an instance whose template has
+// the two ladder connectors joins the game's ladder table (nothing without
+// one).  The units' level steps install it.
+void RegisterLadderInstance(CEnvInstance* instance);
+
 class CRepulsionPool {
  public:
   explicit CRepulsionPool(std::uint32_t capacity);

@@ -214,6 +214,9 @@ TEST_F(ScriptLevelTest, EveryIdAndIndexOutOfRangeAnswersTheFailureValueAndChange
   ASSERT_TRUE(loaded_);
   ASSERT_EQ(g_ScriptFunctionTable.SpawnPointsCreate(3, 0), 1);
   g_ScriptFunctionTable.SpawnPointSet(0, 1300.0f, 0.0f, -600.0f, 1, -1, 2);
+  // The level fills every animation slot (the soldiers' and the goat's): one
+  // is emptied for the cases that load into an empty slot.
+  if (GetAnimSlot(EmptyAnimSlot()) != nullptr) SetAnimSlot(ANIM_SLOT_NONE - 1, nullptr);
   CallBuilder builder;
   int calls = 0, slotsChecked = 0;
   std::vector<std::string> failures;

@@ -110,8 +110,9 @@ TEST_F(ScriptLevelTest, ClocksAndTimeScale) {
 TEST_F(ScriptLevelTest, RegionsAndTheLocalPlayersSoldier) {
   ASSERT_TRUE(loaded_);
   ASSERT_NE(g_Regions, nullptr);
-  ASSERT_EQ(g_Regions->GetCount(), 10)
-      << "TowerYard, GuardPost, SquadStart, the tree line's six SightBlocker spheres, then TreeLineSky";
+  ASSERT_EQ(g_Regions->GetCount(), 11)
+      << "TowerYard, GuardPost, SquadStart, the tree line's six SightBlocker spheres, TreeLineSky, then the field "
+         "gate's lever yard";
   const ScriptVec3 yard{0, 100, 1100};
   EXPECT_EQ(World.RegionContainsPoint(&yard, 0), 1);
   EXPECT_EQ(World.RegionContainsPoint(&yard, 1), 0);

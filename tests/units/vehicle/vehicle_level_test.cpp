@@ -439,6 +439,38 @@ TEST_F(VehicleLevelTest, TheJeepsSavedRecordBringsBackItsCrewStateAndDamage) {
   EXPECT_EQ(jeep->damageLevels[1], 4);
 }
 
+// A loaded game's jeep stands where it was saved and drives on from there:
+// its car dynamics (the body and the wheels) are put at the loaded place,
+// not left where the jeep had driven since.
+TEST_F(VehicleLevelTest, ALoadedJeepStandsWhereItWasSavedWithItsWheelsUnderIt) {
+  ASSERT_TRUE(loaded_);
+  InstallVehicleSaveTail();
+  RunFrames(1);
+  CHLOVehicle* jeep = Jeep();
+  ASSERT_NE(jeep->car, nullptr);
+  RunFrames(60);
+  const CVector3 saved = jeep->VehiclePosition();
+  ByteWriter out;
+  SaveObject(jeep, out);
+  RunFrames(90);  // on up the road
+  const CVector3 later = jeep->VehiclePosition();
+  ASSERT_GT(std::hypot(later.x - saved.x, later.z - saved.z), 300.0f) << "the jeep drove on after the save";
+  ByteReader in(out.Data().data(), out.Data().size());
+  ASSERT_TRUE(LoadObject(jeep, in));
+  RunFrames(3);
+  const CVector3 now = jeep->VehiclePosition();
+  EXPECT_LT(std::hypot(now.x - saved.x, now.z - saved.z), 100.0f)
+      << "at " << now.x << ", " << now.z << "; saved at " << saved.x << ", " << saved.z;
+  // Its wheels are under it.
+  ASSERT_GT(jeep->wheelCount, 0);
+  for (int i = 0; i < jeep->wheelCount; ++i) {
+    ASSERT_NE(jeep->wheels[i], nullptr);
+    CVector3 wheel{};
+    jeep->wheels[i]->GetPosition(&wheel);
+    EXPECT_LT(std::hypot(wheel.x - now.x, wheel.z - now.z), 300.0f) << "wheel " << i;
+  }
+}
+
 TEST_F(VehicleLevelTest, ASavedWreckIsAWreckAgainWhenLoaded) {
   ASSERT_TRUE(loaded_);
   InstallVehicleSaveTail();

@@ -192,17 +192,37 @@ TEST_F(VehicleTest, AVehicleMadeWhileALevelLoadsGetsItsWeaponsWhenTheLevelsUnits
   EXPECT_EQ(gun->ExistingWeapons(), 2);
 }
 
+// The helicopter's own row gives it no crew: made without a word.  A row
+// that gives a flying vehicle a crew is told, and the vehicle still carries
+// nobody.
 TEST_F(VehicleTest, FlyingVehiclesReportTheirCrewAndCarryNobody) {
+  const BaseVehicleStats* row = FindBaseVehicleStats("BaseUnitsHeli");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->CrewSize, 0) << "the helicopter's row asks for no crew";
+  auto told = [&] {
+    int n = 0;
+    for (const std::string& b : Boxes())
+      n += b.find("CHLOVehicle():Cannot have crew for flying vehicle UnitsHeli") != std::string::npos;
+    return n;
+  };
+  CHLOVehicle* plain = MakeVehicle("UnitsHeli");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->IsFlying());
+  EXPECT_EQ(told(), 0);
+  // The same row with a crew count, as a hand-edited table could give it.
+  BaseVehicleStats* base = const_cast<BaseVehicleStats*>(row);
+  const std::uint8_t kept = base->CrewSize;
+  base->CrewSize = 2;
   CHLOVehicle* heli = MakeVehicle("UnitsHeli");
+  base->CrewSize = kept;
   ASSERT_NE(heli, nullptr);
-  EXPECT_TRUE(heli->IsFlying());
-  EXPECT_EQ(heli->CrewCount(), 0);
-  EXPECT_EQ(heli->crew, nullptr);
-  int told = 0;
-  for (const std::string& b : Boxes()) told += b.find("CHLOVehicle():Cannot have crew for flying vehicle UnitsHeli") != std::string::npos;
-  EXPECT_EQ(told, 1);
-  int role = 0, seat = 0;
-  EXPECT_FALSE(heli->FindAnySeat(MakeSoldier("SquadRifleman", 0), &role, &seat));
+  EXPECT_EQ(told(), 1);
+  for (CHLOVehicle* v : {plain, heli}) {
+    EXPECT_EQ(v->CrewCount(), 0);
+    EXPECT_EQ(v->crew, nullptr);
+    int role = 0, seat = 0;
+    EXPECT_FALSE(v->FindAnySeat(MakeSoldier("SquadRifleman", 0), &role, &seat));
+  }
 }
 
 TEST_F(VehicleTest, SeatSearchesTakeTheRulesOfRolesSidesAndHealth) {

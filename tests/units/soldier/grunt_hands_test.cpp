@@ -1,0 +1,117 @@
+// What a soldier holds hangs in its right hand: in the units level each
+// soldier's weapon model is on the right hand's connector from the start,
+// follows the hand as the soldier's clips move the arm, leaves it when the
+// hand is emptied and comes back when the weapon is taken again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "foundation/text/hash.h"
+#include "shell/stats/item_stats.h"
+#include "shell/stats/weapon_stats.h"
+#include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/units_level_fixture.h"
+#include "world/animation/anim_object.h"
+
+namespace grunt_hands_test {
+
+// The hand among the joints the units ask for by number.
+constexpr int kRightHandJoint = 4;
+
+float Distance(const CVector3& a, const CVector3& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+class GruntHandsTest : public UnitsLevelTest {
+ protected:
+  static int HandConnector(CAnimObject* anim) { return anim->FindConnector(HashString("BIP01 R HAND CONNECTOR")); }
+  static const CEnvObject* ModelOf(const CInventoryItem* item) {
+    if (const WeaponStats* w = item->WeaponRecord()) return static_cast<const CEnvObject*>(w->Model);
+    if (const InventoryStats* r = item->ItemRecord()) return static_cast<const CEnvObject*>(r->Model);
+    return nullptr;
+  }
+  // How many of the body's connectors hold that model.
+  static int Holding(const CAnimObject* anim, const CEnvObject* model) {
+    int n = 0;
+    for (int i = 0; i < anim->GetConnectorCount(); ++i) n += anim->GetConnectorAttachment(i) == model ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(GruntHandsTest, EverySoldiersWeaponHangsOnItsRightHandAndFollowsIt) {
+  ASSERT_TRUE(loaded_);
+  int armed = 0;
+  for (CHLOGrunt* s : Soldiers()) {
+    CInventoryItem* held = s->itemInHand;
+    if (held == nullptr || held->WeaponClassOf() == WEAPON_FIST) continue;
+    SCOPED_TRACE(testing::Message() << "soldier " << s->Id);
+    CAnimObject* anim = s->GetAnimObject();
+    ASSERT_NE(anim, nullptr);
+    const int hand = HandConnector(anim);
+    ASSERT_GE(hand, 0);
+    ASSERT_NE(ModelOf(held), nullptr) << "the weapon's record names its model";
+    EXPECT_EQ(anim->GetConnectorAttachment(hand), ModelOf(held));
+    EXPECT_EQ(Holding(anim, ModelOf(held)), 1) << "in the hand only";
+    ++armed;
+  }
+  EXPECT_GE(armed, 10) << "the squad and the guards start armed";
+  // Over two seconds of the level the weapon stays in the hand while the arm
+  // moves it about.
+  CHLOGrunt* leader = Soldiers(0).front();
+  CAnimObject* anim = leader->GetAnimObject();
+  const int hand = HandConnector(anim);
+  CVector3 first{}, farthest{};
+  float moved = 0.0f;
+  for (int frame = 0; frame < 60; ++frame) {
+    RunFrames(1);
+    CVector3 grip{}, wrist{};
+    ASSERT_TRUE(anim->GetConnectorWorldPosition(hand, &grip));
+    ASSERT_TRUE(anim->GetJointPosition(kRightHandJoint, &wrist));
+    ASSERT_LT(Distance(grip, wrist), 12.0f) << "frame " << frame;
+    if (frame == 0) first = grip;
+    if (Distance(grip, first) > moved) {
+      moved = Distance(grip, first);
+      farthest = grip;
+    }
+  }
+  EXPECT_GT(moved, 5.0f) << "the hand moved the weapon (to " << farthest.x << ", " << farthest.y << ", " << farthest.z
+                         << ")";
+  EXPECT_EQ(anim->GetConnectorAttachment(hand), ModelOf(leader->itemInHand));
+}
+
+TEST_F(GruntHandsTest, TheHandIsEmptiedAndFilledAsTheSoldierChangesWhatItHolds) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = Soldiers(0).front();
+  CAnimObject* anim = s->GetAnimObject();
+  ASSERT_NE(anim, nullptr);
+  const int hand = HandConnector(anim);
+  ASSERT_GE(hand, 0);
+  CInventoryItem* weapon = s->itemInHand;
+  ASSERT_NE(weapon, nullptr);
+  ASSERT_NE(weapon->WeaponClassOf(), WEAPON_FIST);
+  s->SelectItem(nullptr, true);
+  EXPECT_EQ(anim->GetConnectorAttachment(hand), nullptr);
+  s->SelectItem(weapon, true);
+  EXPECT_EQ(anim->GetConnectorAttachment(hand), ModelOf(weapon));
+  // Another of its items in hand: the hand holds that one's model instead.
+  CInventoryItem* other = nullptr;
+  for (int i = 0; s->inventory != nullptr && i < kStatsItemSlots && other == nullptr; ++i) {
+    CInventoryItem* it = s->inventory[i];
+    if (it != nullptr && it != weapon && it->WeaponClassOf() != WEAPON_FIST && ModelOf(it) != nullptr &&
+        ModelOf(it) != ModelOf(weapon))
+      other = it;
+  }
+  ASSERT_NE(other, nullptr) << "the leader carries more than its rifle";
+  s->SelectItem(other, true);
+  EXPECT_EQ(anim->GetConnectorAttachment(hand), ModelOf(other));
+  EXPECT_EQ(Holding(anim, ModelOf(weapon)), 0) << "the rifle left the hand";
+  // A fist leaves the hand as it was (a fist has no model to show).
+  if (CInventoryItem* fist = s->FindWeaponOfClass(WEAPON_FIST)) {
+    s->SelectItem(fist, true);
+    EXPECT_EQ(anim->GetConnectorAttachment(hand), ModelOf(other));
+  }
+}
+
+}  // namespace grunt_hands_test

@@ -1,0 +1,160 @@
+// A soldier's use of the units level's world: at the lever by the field's
+// gate the player's context action offers the switch, the soldier presses
+// it (movement event 43) and the gate linked to the lever slides open; a
+// gate the lock table holds stays shut.  The watch tower's ladder is in the
+// level's ladder table: a soldier in reach and facing it mounts it and
+// climbs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "control/commands/context_actions.h"
+#include "control/keymap/lock_table.h"
+#include "control/players/local_player.h"
+#include "foundation/text/hash.h"
+#include "units/door/door.h"
+#include "units/soldier/grunt.h"
+#include "units/soldier/soldier_state_tables.h"
+#include "units/units_level_fixture.h"
+#include "world/engine.h"
+#include "world/environment/env_instance.h"
+#include "world/routes/repulsion.h"
+#include "world/switches/switch_table.h"
+
+namespace grunt_world_use_test {
+
+constexpr int kGateId = 712;
+
+class GruntWorldUseTest : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelTest::SetUp();
+    g_LockTable.Clear();
+    CSwitchTable::SetSwitchObjectCallback(DoorSwitchCallback);
+  }
+  void TearDown() override {
+    CSwitchTable::SetSwitchObjectCallback(nullptr);
+    g_LockTable.Clear();
+    UnitsLevelTest::TearDown();
+  }
+  static CSwitch* Lever() { return g_Switches != nullptr ? g_Switches->FindByHash(HashString("GateLever")) : nullptr; }
+  // The squad's leader in the lever's yard, facing the lever, its AI off.
+  CHLOGrunt* AtTheLever() {
+    CHLOGrunt* s = Soldiers(0).front();
+    s->unitFlags &= ~UNITF_AI_ON;
+    s->Instance->SetPosition(CVector3{200.0f, 0.0f, 5380.0f}, true);
+    s->CHLO::SetRotation({0.0f, 0.0f, 0.0f});
+    return s;
+  }
+  // Pulls the lever through the player's context action; frames until the
+  // lever has come to rest thrown (at most 5 s).
+  bool Pull(CHLOGrunt* s, bool* pressed) {
+    CLocalPlayer player;
+    player.Soldier = s;
+    const int code = DetectWorldContext(&player);
+    if (code != CONTEXT_OPERATE_SWITCH || player.contextSwitch != Lever()) return false;
+    if (!PerformWorldContext(&player, code)) return false;
+    CSwitch* lever = Lever();
+    for (int frame = 0; frame < 150; ++frame) {
+      RunFrames(1);
+      if (s->movementState == MS_PRESS_SWITCH) *pressed = true;
+      if (!lever->IsMoving() && !lever->IsAtRest()) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(GruntWorldUseTest, ASoldierPullsTheLeverAndTheGateLinkedToItSlidesOpen) {
+  ASSERT_TRUE(loaded_);
+  CSwitch* lever = Lever();
+  ASSERT_NE(lever, nullptr) << "the level's switch section holds the gate's lever";
+  CHLODoor* gate = FindDoorById(kGateId);
+  ASSERT_NE(gate, nullptr);
+  EXPECT_EQ(lever->FirstLinked, gate) << "linked by the gate's object id";
+  ASSERT_NE(lever->FirstInstance, nullptr) << "the lever's post stands in the level";
+  EXPECT_TRUE(lever->IsAtRest());
+  EXPECT_TRUE(gate->IsClosed());
+  EXPECT_TRUE(gate->Slides());
+  CVector3 closedAt{}, openAt{};
+  gate->Instance->GetPosition(&closedAt);
+  // Away from the lever nothing is offered.
+  CHLOGrunt* s = Soldiers(0).front();
+  EXPECT_EQ(s->FindUsableSwitch(), nullptr);
+  s = AtTheLever();
+  bool pressed = false;
+  ASSERT_TRUE(Pull(s, &pressed)) << "the lever was thrown within 5 s";
+  EXPECT_TRUE(pressed) << "the soldier pressed it (the switch-use movement state)";
+  EXPECT_EQ(lever->Activator, static_cast<std::uint32_t>(s->Id));
+  // The gate slides its 3 m in 2 s.
+  RunFrames(75);
+  EXPECT_TRUE(gate->IsOpen());
+  gate->Instance->GetPosition(&openAt);
+  EXPECT_NEAR(std::fabs(openAt.x - closedAt.x) + std::fabs(openAt.z - closedAt.z), 300.0f, 1.0f);
+  // A thrown lever offers nothing more.
+  EXPECT_EQ(s->FindUsableSwitch(), nullptr);
+}
+
+TEST_F(GruntWorldUseTest, ALockedGateStaysShutWhenItsLeverIsPulled) {
+  ASSERT_TRUE(loaded_);
+  CHLODoor* gate = FindDoorById(kGateId);
+  ASSERT_NE(gate, nullptr);
+  ASSERT_TRUE(g_LockTable.Add(202, kGateId, -1));
+  bool pressed = false;
+  ASSERT_TRUE(Pull(AtTheLever(), &pressed));
+  RunFrames(75);
+  EXPECT_TRUE(gate->IsClosed());
+}
+
+// The tower's ladder: from its two connectors, its foot 1.7 m south of the
+// tower's middle, climbed facing north.
+TEST_F(GruntWorldUseTest, TheTowersLadderIsInTheTableAndTakesASoldierInReachAndFacingIt) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_LadderTable, nullptr);
+  ASSERT_EQ(g_LadderTable->Count, 1u) << "the level has one ladder";
+  const LadderEntry& ladder = g_LadderTable->Entries[0];
+  ASSERT_NE(ladder.Instance, nullptr);
+  CVector3 tower{};
+  ladder.Instance->GetPosition(&tower);
+  EXPECT_NEAR(ladder.Bottom.x, tower.x, 0.5f);
+  EXPECT_NEAR(ladder.Bottom.z, tower.z - 170.0f, 0.5f);
+  EXPECT_NEAR(ladder.Top.y - ladder.Bottom.y, 420.0f, 0.5f);
+  EXPECT_LT(std::fabs(std::remainder(ladder.Heading, 360.0f)), 0.5f);
+  CHLOGrunt* s = AtTheLever();
+  struct Case {
+    float south;    // distance south of the foot
+    float heading;  // the soldier's heading
+    bool forced;
+    bool climbs;
+  } cases[] = {
+      {99.0f, 0.0f, false, true},   {101.0f, 0.0f, false, false}, {101.0f, 0.0f, true, true},
+      {50.0f, 44.0f, false, true},  {50.0f, 46.0f, false, false}, {50.0f, -46.0f, false, false},
+      {50.0f, 46.0f, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.south << " south, heading " << c.heading << (c.forced ? ", forced" : ""));
+    s->Instance->SetPosition(CVector3{ladder.Bottom.x, ladder.Bottom.y, ladder.Bottom.z - c.south}, true);
+    s->CHLO::SetRotation({0.0f, c.heading, 0.0f});
+    LadderEnd end;
+    EXPECT_EQ(s->CanClimbLadder(&end, c.forced), c.climbs);
+    if (c.climbs) {
+      EXPECT_EQ(end.Ladder, 0);
+      EXPECT_EQ(end.End, 0);
+    }
+  }
+  // In reach and facing it: the player's context action mounts it.
+  s->Instance->SetPosition(CVector3{ladder.Bottom.x, ladder.Bottom.y, ladder.Bottom.z - 60.0f}, true);
+  s->CHLO::SetRotation({0.0f, 10.0f, 0.0f});
+  CLocalPlayer player;
+  player.Soldier = s;
+  ASSERT_EQ(DetectWorldContext(&player), CONTEXT_CLIMB_LADDER);
+  ASSERT_TRUE(PerformWorldContext(&player, CONTEXT_CLIMB_LADDER));
+  EXPECT_EQ(s->ladderIndex, 0);
+  EXPECT_EQ(s->movementState, MS_LADDER_MOUNT_BOTTOM);
+  EXPECT_NE(s->IsOnLadder(), 0);
+  RunFrames(2);
+  CVector3 r{};
+  s->GetRotation(r);
+  EXPECT_LT(std::fabs(std::remainder(r.y, 360.0f)), 1.0f) << "turned to the ladder";
+}
+
+}  // namespace grunt_world_use_test

@@ -1,0 +1,274 @@
+// The units level's other vehicles on the east of the field, loaded as the
+// program loads the level: the tank rolls its track with the guard who
+// drives it, a squad soldier boards the empty boat and gets out again, the
+// goat stands and walks on its own skeleton, and a helicopter stirs up the
+// dust below it.  They
+// wait inactive for the mission; each test wakes what it needs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "shell/stats/stats_names.h"
+#include "units/base/anim_slot_ids.h"
+#include "units/base/unit_events.h"
+#include "units/base/unit_world.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/units_level_fixture.h"
+#include "units/vehicle/vehicle.h"
+#include "units/vehicle/vehicle_states.h"
+#include "world/animation/anim_object.h"
+#include "world/animation/anim_set.h"
+#include "world/environment/env_instance.h"
+#include "world/effects/particle_emitters.h"
+#include "world/environment/env_waypoints.h"
+#include "world/objects/chlo_manager.h"
+#include "world/objects/hlo_spawn_record.h"
+
+namespace vehicle_field_test {
+
+constexpr int kTankDriverId = 127;
+constexpr int kGunnerId = 128;
+constexpr int kTankId = 132;
+constexpr int kGunId = 133;
+constexpr int kBoatId = 134;
+constexpr int kGoatId = 135;
+
+struct Raised {
+  std::uint32_t code;
+  std::vector<std::uint32_t> words;
+};
+std::vector<Raised> g_raised;
+
+void Plugin(std::uint32_t code, std::uint32_t* block, int words) {
+  g_raised.push_back({code, std::vector<std::uint32_t>(block, block + words)});
+  if (code == 26 && words >= 3) block[2] = 1;  // boarding allowed
+}
+
+int Count(std::uint32_t code) {
+  return static_cast<int>(std::count_if(g_raised.begin(), g_raised.end(), [&](const Raised& r) { return r.code == code; }));
+}
+
+float Flat(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The distance from a point to the nearest leg of a road (flat).
+float DistanceToRoad(const CVector3& p, const std::vector<CVector3>& road) {
+  float best = 1e30f;
+  for (std::size_t i = 0; i + 1 < road.size(); ++i) {
+    const CVector3& a = road[i];
+    const CVector3& b = road[i + 1];
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float length2 = dx * dx + dz * dz;
+    float t = length2 > 0.0f ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / length2 : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    best = std::min(best, std::hypot(p.x - (a.x + t * dx), p.z - (a.z + t * dz)));
+  }
+  return best;
+}
+
+class VehicleFieldTest : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    g_raised.clear();
+    UnitsLevelTest::SetUp();
+    SetUnitEventHandler(Plugin);
+  }
+  void TearDown() override {
+    SetUnitEventHandler(nullptr);
+    UnitsLevelTest::TearDown();
+  }
+  static CHLO* Object(int id) { return g_HLOManager->FindByIdSlow(id); }
+  static void Wake(std::initializer_list<int> ids) {
+    for (int id : ids)
+      if (CHLO* o = Object(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0) g_HLOManager->ActivateObject(o);
+  }
+  static CHLOGrunt* Soldier(int id) {
+    CHLO* o = Object(id);
+    return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
+  }
+};
+
+TEST_F(VehicleFieldTest, TheFieldsVehiclesAndTheirCrewsWaitInactive) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  for (int id : {kTankDriverId, kGunnerId, kTankId, kGunId, kBoatId, kGoatId}) {
+    SCOPED_TRACE(id);
+    CHLO* o = Object(id);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Flags & HLOF_ACTIVE, 0u);
+  }
+  for (int id : {kTankId, kGunId, kBoatId}) ASSERT_NE(AsVehicle(Object(id)), nullptr) << id;
+  EXPECT_EQ(AsVehicle(Object(kTankId))->Propulsion(), PROPULSION_TRACKS);
+  EXPECT_EQ(AsVehicle(Object(kGunId))->Propulsion(), PROPULSION_NONE);
+  EXPECT_EQ(AsVehicle(Object(kBoatId))->Propulsion(), PROPULSION_AMPHIBIOUS);
+  // Nobody boards before the vehicles are woken.
+  RunFrames(30);
+  EXPECT_EQ(Count(26), 0);
+  EXPECT_EQ(Soldier(kTankDriverId)->vehicle, nullptr);
+}
+
+TEST_F(VehicleFieldTest, TheGuardBoardsTheTankAndItRollsItsTrackUnderTankDynamics) {
+  ASSERT_TRUE(loaded_);
+  Wake({kTankDriverId, kTankId});
+  RunFrames(1);
+  CHLOVehicle* tank = AsVehicle(Object(kTankId));
+  CHLOGrunt* driver = Soldier(kTankDriverId);
+  ASSERT_NE(tank, nullptr);
+  ASSERT_NE(driver, nullptr);
+  ASSERT_NE(tank->tank, nullptr) << "the tank rolls under its tank dynamics";
+  ASSERT_EQ(driver->vehicle, tank);
+  int seat = -1;
+  EXPECT_EQ(tank->GetCrewRole(driver, &seat), CREW_DRIVER);
+  EXPECT_EQ(seat, 0);
+  EXPECT_EQ(Count(27), 1);
+  // The track: from where the tank stands to its first waypoint, then round
+  // the square.
+  const int first = tank->waypoint;
+  ASSERT_GE(first, 0);
+  std::vector<CVector3> road{tank->VehiclePosition()};
+  std::vector<int> order;
+  for (int w = first; order.size() < 5; w = g_EnvWaypoints->GetNext(w)) {
+    ASSERT_GE(w, 0);
+    order.push_back(w);
+    road.push_back(g_EnvWaypoints->GetWaypointPosition(w));
+  }
+  ASSERT_EQ(order.back(), first) << "the track closes after four waypoints";
+  // The tank's own waypoint events (event 8: the vehicle, the waypoint).
+  auto reachedByTank = [] {
+    std::vector<int> out;
+    for (const Raised& r : g_raised)
+      if (r.code == 8 && r.words.size() >= 2 && r.words[0] == static_cast<std::uint32_t>(kTankId))
+        out.push_back(static_cast<int>(r.words[1]));
+    return out;
+  };
+  // Positions every 100 ms until the tank has reached the track's first two
+  // waypoints (up its first leg, then along the square's west side).
+  for (int sample = 0; sample < 1500 && reachedByTank().size() < 2; ++sample) {
+    RunFrames(3);
+    const CVector3 p = tank->VehiclePosition();
+    ASSERT_LT(DistanceToRoad(p, road), 300.0f) << "sample " << sample << " at " << p.x << ", " << p.z;
+  }
+  const std::vector<int> reached = reachedByTank();
+  ASSERT_EQ(reached.size(), 2u) << "the tank reached two waypoints in time";
+  EXPECT_EQ(reached, std::vector<int>(order.begin(), order.begin() + 2));
+  EXPECT_GT(tank->VehiclePosition().z, road[2].z - 200.0f) << "up the square's west side";
+  EXPECT_GT(tank->health, 0.0f);
+}
+
+TEST_F(VehicleFieldTest, ASquadSoldierBoardsTheEmptyBoatAndGetsOutBesideIt) {
+  ASSERT_TRUE(loaded_);
+  Wake({kBoatId});
+  RunFrames(1);
+  CHLOVehicle* boat = AsVehicle(Object(kBoatId));
+  ASSERT_NE(boat, nullptr);
+  EXPECT_EQ(boat->CrewCount(), 6);
+  // A squad soldier in front of the boat's side, facing it.
+  CHLOGrunt* s = Soldiers(0).front();
+  const CVector3 at = boat->VehiclePosition();
+  s->Instance->SetPosition(CVector3{at.x, at.y, at.z - 250.0f}, true);
+  s->CHLO::SetRotation({0.0f, 0.0f, 0.0f});
+  int role = -1, seat = -1;
+  CHLOVehicle* found = s->FindVehicleToBoard(&role, &seat);
+  ASSERT_EQ(found, boat) << "the boat is the vehicle in reach";
+  ASSERT_EQ(s->EnterVehicle(boat, role, seat, false), 1);
+  EXPECT_EQ(Count(26), 1);
+  EXPECT_EQ(Count(27), 1);
+  EXPECT_EQ(s->vehicle, boat);
+  EXPECT_EQ(boat->GetCrewRole(s, &seat), CREW_DRIVER);
+  EXPECT_EQ(seat, 0);
+  RunFrames(15);
+  ASSERT_EQ(s->ExitVehicle(true, false), 1);
+  EXPECT_EQ(Count(28), 1);
+  EXPECT_EQ(s->vehicle, nullptr);
+  EXPECT_EQ(boat->GetCrewRole(s, &seat), CREW_NOT_ABOARD);
+  EXPECT_GT(Flat(s->GetPosition(), boat->VehiclePosition()), 150.0f) << "clear of the hull";
+  EXPECT_LT(std::fabs(s->GetPosition().y), 5.0f) << "on the ground";
+}
+
+// The goat's body is its own model on its own skeleton: its clips fit it,
+// it stands and then walks off as its states say, without physics.
+TEST_F(VehicleFieldTest, TheGoatStandsAndWalksOnItsOwnSkeleton) {
+  ASSERT_TRUE(loaded_);
+  Wake({kGoatId});
+  RunFrames(2);
+  CHLOVehicle* goat = AsVehicle(Object(kGoatId));
+  ASSERT_NE(goat, nullptr);
+  ASSERT_TRUE(goat->IsGoat());
+  auto* anim = dynamic_cast<CAnimObject*>(goat->Instance);
+  ASSERT_NE(anim, nullptr) << "the goat's model is skinned";
+  for (int slot : {ANIM_GOAT_STANDING, ANIM_GOAT_GRAZING, ANIM_GOAT_WALK, ANIM_GOAT_DEATH}) {
+    SCOPED_TRACE(slot);
+    AnimSet* set = GetAnimSlot(slot);
+    ASSERT_NE(set, nullptr) << "the level registers the goat's clips";
+    EXPECT_EQ(set->TrackCount, anim->GetNodeCount()) << "a clip for the goat's own skeleton";
+  }
+  EXPECT_EQ(goat->GetState(), VS_GOAT_STANDING);
+  EXPECT_EQ(anim->GetChannelSet(0), GetAnimSlot(ANIM_GOAT_STANDING));
+  EXPECT_EQ(goat->car, nullptr);
+  EXPECT_EQ(goat->tank, nullptr);
+  // Restless after a while: it walks (the walking clip plays).
+  bool walked = false;
+  for (int frame = 0; frame < 600 && !walked; ++frame) {
+    RunFrames(1);
+    walked = goat->GetState() == VS_GOAT_WALKING && anim->GetChannelSet(0) == GetAnimSlot(ANIM_GOAT_WALK);
+  }
+  EXPECT_TRUE(walked) << "the goat set off within 20 s";
+}
+
+// A helicopter stirs up the dust emitters below it within 30 m (not while a
+// cut-scene runs); a deleted helicopter is forgotten by the emitters it
+// stirred.
+TEST_F(VehicleFieldTest, AHelicopterStirsUpTheDustBelowItWithinReach) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_ParticleEmitters, nullptr);
+  const CVector3 hover{3600.0f, 600.0f, 3600.0f};
+  auto dust = [](const CVector3& at) {
+    ParticleEmitter* e = g_ParticleEmitters->FindFree();
+    if (e != nullptr) {
+      e->Position = at;
+      e->Type = 10;
+      e->MinDelay = e->MaxDelay = 0.2f;
+    }
+    return e;
+  };
+  ParticleEmitter* under = dust({hover.x + 2000.0f, 0.0f, hover.z});   // 2.1 km off
+  ParticleEmitter* beyond = dust({hover.x, 0.0f, hover.z + 3100.0f});  // 3.16 km off
+  ParticleEmitter* above = dust({hover.x, 900.0f, hover.z});           // over the helicopter
+  ASSERT_NE(under, nullptr);
+  ASSERT_NE(beyond, nullptr);
+  ASSERT_NE(above, nullptr);
+  HLOSpawnRecord r;
+  r.Init();
+  std::snprintf(r.statsName, sizeof r.statsName, "UnitsHeli");
+  std::snprintf(r.objectName, sizeof r.objectName, "Heli01");
+  std::snprintf(r.templateName, sizeof r.templateName, "Heli01");
+  r.templateKind = -1;
+  r.statsTable = 2;
+  r.side = 3;
+  r.position = hover;
+  r.objectFlags = HLOF_ACTIVE;
+  r.id = g_HLOManager->NextFreeId();
+  CHLOVehicle* heli = AsVehicle(g_HLOManager->CreateObject(r));
+  ASSERT_NE(heli, nullptr);
+  g_HLOManager->ActivateObject(heli);
+  ASSERT_TRUE(heli->IsFlying());
+  // Under a cut-scene it stirs nothing.
+  SetCutsceneRunning(true);
+  RunFrames(15);
+  SetCutsceneRunning(false);
+  EXPECT_EQ(under->DisturbingObject, nullptr);
+  RunFrames(15);
+  EXPECT_EQ(under->DisturbingObject, heli);
+  EXPECT_FLOAT_EQ(under->DisturbRadius, 3000.0f);
+  EXPECT_EQ(beyond->DisturbingObject, nullptr) << "out of reach";
+  EXPECT_EQ(above->DisturbingObject, nullptr) << "not below it";
+  // Gone: the emitter no longer names it, and goes on running.
+  g_HLOManager->DeleteObject(heli);
+  EXPECT_EQ(under->DisturbingObject, nullptr);
+  RunFrames(10);
+  for (ParticleEmitter* e : {under, beyond, above}) e->Flags = 0;
+}
+
+}  // namespace vehicle_field_test
