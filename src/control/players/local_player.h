@@ -196,9 +196,8 @@ class CLocalPlayer {
   void ToggleObjectives();
   void ObjectiveScreenInput();
   // Network game only: the score key switches between play and the in-game
-  // multiplayer menu; in a running round the chat keys open the chat entries
-  // (each only where its screen is made).  Nothing on the screens that own
-  // their keys.
+  // multiplayer menu; in a running round the chat keys open the chat entries.
+  // Nothing on the screens that own their keys.
   void ProcessNetworkScreenKeys();
   void BriefingScreenInput();
 

@@ -104,7 +104,7 @@ void CLocalPlayer::ProcessNetworkScreenKeys() {
   if (!MPIsNetworkGame() || IsScreenChangePending()) return;
   if (Pressed(*this, SHOW_SCORES) && (ScreenId == kScreenInGame || ScreenId == kScreenInGameMultiplayer)) {
     if (ScreenId == kScreenInGame) {
-      if (ScreenFromId(kScreenInGameMultiplayer) != nullptr) SetScreen(kScreenInGameMultiplayer);
+      SetScreen(kScreenInGameMultiplayer);
     } else {
       SetScreen(kScreenInGame);
       ClearPendingBackInput();
@@ -118,10 +118,9 @@ void CLocalPlayer::ProcessNetworkScreenKeys() {
     default: break;
   }
   if (MPGetSessionState() != MPS_PLAYING) return;
-  // The message screens, where they are made.
-  if (Pressed(*this, SEND_GLOBAL_MSG) && ScreenFromId(kScreenChatAll) != nullptr)
+  if (Pressed(*this, SEND_GLOBAL_MSG))
     SetScreen(kScreenChatAll);
-  else if (Pressed(*this, SEND_TEAM_MSG) && ScreenFromId(kScreenChatTeam) != nullptr)
+  else if (Pressed(*this, SEND_TEAM_MSG))
     SetScreen(kScreenChatTeam);
 }
 
@@ -130,4 +129,3 @@ void CLocalPlayer::BriefingScreenInput() {
   if (Pressed(*this, MENU_UP)) ObjectiveViewQueryA();
   if (Pressed(*this, MENU_DOWN)) ObjectiveViewQueryB();
 }
-
