@@ -45,16 +45,17 @@ class DeveloperViewKeys : public GameStart {
     ASSERT_NE(handler, nullptr);
     handler();
   }
-  // Every fourth pixel of a frame drawn now.
+  // Every pixel of a frame drawn now: the overlays draw lines one pixel wide,
+  // which a sample of every other row can miss altogether.
   static std::vector<std::uint32_t> Frame() {
     RenderFrame(1);
     const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < h; y += 2)
-      for (int x = 0; x < w; x += 2) pixels.push_back(D3D8TestReadPixel(g_Render->GetDevice(), x, y) & 0xFFFFFFu);
+    std::vector<std::uint32_t> pixels = D3D8TestReadPixels(g_Render->GetDevice(), 0, 0, w, h);
+    for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
     return pixels;
   }
   static int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.empty() || a.size() != b.size()) return -1;
     int n = 0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i] ? 1 : 0;
     return n;
