@@ -151,9 +151,8 @@ TEST_F(CorpseLevelTest, ADeadGuardBecomesAFrozenCorpseUnderItsHolderWithABloodPo
   EXPECT_NEAR(at.x, victim_->GetPosition().x, 0.01f);
   EXPECT_NEAR(at.z, victim_->GetPosition().z, 0.01f);
   const int holder = CorpseHolderForState(corpse->deathState);
-  if (holder >= 0) {
-    EXPECT_EQ(corpse->Instance->Parent, g_CorpseManager->Holder(holder));
-  }
+  ASSERT_GE(holder, 0) << "death state " << corpse->deathState;
+  EXPECT_EQ(corpse->Instance->Parent, g_CorpseManager->Holder(holder));
   EXPECT_EQ(corpse->killerId, killer_->Id);
   EXPECT_EQ(corpse->side, 1);
   EXPECT_GT(corpse->poseCount, 0);

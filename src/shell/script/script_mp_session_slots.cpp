@@ -6,9 +6,11 @@
 // team.  Outside a session each answers its failure value and changes
 // nothing; scores and teams are the host's to change (the host decides,
 // clients learn them from its player table).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
@@ -48,6 +50,14 @@ bool Points(float amount, int32_t* out) {
   if (!ScriptFinite(amount) || std::fabs(amount) > 1.0e9f) return false;
   *out = static_cast<int32_t>(amount);
   return true;
+}
+
+// A score moved by points, held at the ends of its range rather than
+// wrapping round (a script adding a large amount again and again).
+int32_t Moved(int32_t score, int32_t points) {
+  const int64_t sum = static_cast<int64_t>(score) + points;
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max()));
 }
 
 // The queue of number 1-3, or null.
@@ -125,7 +135,7 @@ int32_t MPAddPlayerScore(int32_t player, float amount) {
   MPPlayerRecord* r = JoinedPlayer(player);
   int32_t points = 0;
   if (r == nullptr || !MPIsHost() || !Points(amount, &points)) return 0;
-  r->score = static_cast<std::uint32_t>(static_cast<int32_t>(r->score) + points);
+  r->score = static_cast<std::uint32_t>(Moved(static_cast<int32_t>(r->score), points));
   MPCurrent()->SendPlayerTable();
   return 1;
 }
@@ -139,7 +149,7 @@ int32_t MPAddTeamScore(int32_t team, float amount) {
   CMultiplayer* s = Session();
   int32_t points = 0;
   if (s == nullptr || !MPIsHost() || team < 0 || team >= MPScriptRecord::kTeams || !Points(amount, &points)) return 0;
-  s->script_.teamScores[team] += points;
+  s->script_.teamScores[team] = Moved(s->script_.teamScores[team], points);
   return 1;
 }
 

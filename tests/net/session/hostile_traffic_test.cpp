@@ -3,13 +3,16 @@
 // counted line, the host keeps its players, its queues stay within their
 // pools, and the honest client's messages still arrive.
 #include <gtest/gtest.h>
+#include <chrono>
 
 #include <memory>
 #include <random>
 #include <string>
 
 #include "net_fixture.h"
+#include "net/transport/dp8_server_wrapper.h"
 #include "platform/dplay8/com.h"
+#include "platform/dplay8/dplay8_counters.h"
 #include "platform/dplay8/raw_test_peer.h"
 
 namespace {
@@ -62,6 +65,27 @@ class HostileTrafficTest : public ::testing::Test {
       return Game().Size(Game().created) == before + 1;
     }));
     return peer;
+  }
+
+  // Lets the tail of a flood still on its way (in the sockets, or in the
+  // transport's queues on a busy machine) reach the host before the honest
+  // client speaks: its messages must not meet a queue the flood fills.
+  // Pumps until the host's object has received nothing new for half a second.
+  void LetTheFloodArrive(DPlay8RawPeer* peer) {
+    IUnknown* server = host_->GetServer()->GetWrapper()->GetServer();
+    std::uint64_t seen = DPlay8GetCounters(server).datagramsReceived;
+    auto quietSince = std::chrono::steady_clock::now();
+    const auto giveUp = quietSince + std::chrono::seconds(30);
+    for (auto now = quietSince; now - quietSince < std::chrono::milliseconds(500) && now < giveUp;
+         now = std::chrono::steady_clock::now()) {
+      peer->Service(1);
+      PumpUntil({host_.get(), honest_.get()}, [] { return false; }, 1);
+      const std::uint64_t received = DPlay8GetCounters(server).datagramsReceived;
+      if (received != seen) {
+        seen = received;
+        quietSince = std::chrono::steady_clock::now();
+      }
+    }
   }
 
   // The honest client still gets its messages through, and the host keeps it.
@@ -231,7 +255,7 @@ TEST_F(HostileTrafficTest, AFloodFromAPlayerStaysWithinTheQueuesAndAVanishedPeer
       EXPECT_LE(host_->GetServer()->GetReceiveQueued(), 50u);
     }
   }
-  peer->Service(20);
+  LetTheFloodArrive(peer.get());
   HonestMessagesStillArrive(500);
   // The peer vanishes without a word: dropped after the time-out; the session goes on.
   peer->Vanish();

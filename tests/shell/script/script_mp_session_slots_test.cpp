@@ -7,6 +7,8 @@
 // a session each answers its failure value.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -123,6 +125,23 @@ TEST_F(SessionSlots, ScoresAreTheHostsToChange) {
   EXPECT_EQ(Mp.MPGetTeamArmy(1), layer_->GetTeamArmy(1));
   MPSetTestRole(0);
   EXPECT_EQ(Mp.MPGetTeamScore(1), 0) << "no session";
+}
+
+// A score that a script keeps adding to (or taking from) stops at the ends
+// of its range instead of wrapping round to the other sign.
+TEST_F(SessionSlots, ScoresStopAtTheEndsOfTheirRange) {
+  MPSetTestRole(1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Mp.MPAddPlayerScore(0, 1.0e9f), 1);
+    EXPECT_EQ(Mp.MPAddTeamScore(0, 1.0e9f), 1);
+    EXPECT_EQ(Mp.MPAddTeamScore(1, -1.0e9f), 1);
+  }
+  EXPECT_EQ(Mp.MPGetPlayerScore(0), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(Mp.MPGetTeamScore(0), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(Mp.MPGetTeamScore(1), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(Mp.MPAddTeamScore(0, -5.0f), 1);
+  EXPECT_EQ(Mp.MPGetTeamScore(0), std::numeric_limits<std::int32_t>::max() - 5);
+  MPSetTestRole(0);
 }
 
 // Outside a round a team change takes effect at once; during one it waits
