@@ -19,6 +19,7 @@
 #include "units/units_level_fixture.h"
 #include "units/vehicle/vehicle.h"
 #include "units/vehicle/vehicle_states.h"
+#include "vehicle_event_recorder.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
 #include "world/environment/env_instance.h"
@@ -36,20 +37,9 @@ constexpr int kGunId = 133;
 constexpr int kBoatId = 134;
 constexpr int kGoatId = 135;
 
-struct Raised {
-  std::uint32_t code;
-  std::vector<std::uint32_t> words;
-};
-std::vector<Raised> g_raised;
-
-void Plugin(std::uint32_t code, std::uint32_t* block, int words) {
-  g_raised.push_back({code, std::vector<std::uint32_t>(block, block + words)});
-  if (code == 26 && words >= 3) block[2] = 1;  // boarding allowed
-}
-
-int Count(std::uint32_t code) {
-  return static_cast<int>(std::count_if(g_raised.begin(), g_raised.end(), [&](const Raised& r) { return r.code == code; }));
-}
+using vehicle_tests::Count;
+using vehicle_tests::Raised;
+using vehicle_tests::g_raised;
 
 float Flat(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -71,9 +61,9 @@ float DistanceToRoad(const CVector3& p, const std::vector<CVector3>& road) {
 class VehicleFieldTest : public UnitsLevelTest {
  protected:
   void SetUp() override {
-    g_raised.clear();
+    vehicle_tests::ResetRecorder();
     UnitsLevelTest::SetUp();
-    SetUnitEventHandler(Plugin);
+    SetUnitEventHandler(vehicle_tests::RecordingPlugin);
   }
   void TearDown() override {
     SetUnitEventHandler(nullptr);

@@ -21,6 +21,7 @@
 #include "units/vehicle/vehicle.h"
 #include "units/vehicle/vehicle_save_tail.h"
 #include "units/vehicle/vehicle_states.h"
+#include "vehicle_event_recorder.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/particle_emitters.h"
 #include "world/environment/env_object.h"
@@ -43,33 +44,20 @@ constexpr int kDriverId = 126;
 constexpr float kRoadEnd = 4200.0f;
 constexpr float kRoadHalfWidth = 200.0f;
 
-struct Raised {
-  std::uint32_t code;
-  std::vector<std::uint32_t> words;
-};
-std::vector<Raised> g_raised;
-std::uint32_t g_mayBoard = 1;
-
-void Plugin(std::uint32_t code, std::uint32_t* block, int words) {
-  g_raised.push_back({code, std::vector<std::uint32_t>(block, block + words)});
-  if (code == 26 && words >= 3) block[2] = g_mayBoard;
-}
-
-int Count(std::uint32_t code) {
-  return static_cast<int>(std::count_if(g_raised.begin(), g_raised.end(), [&](const Raised& r) { return r.code == code; }));
-}
+using vehicle_tests::Count;
+using vehicle_tests::Raised;
+using vehicle_tests::g_raised;
 
 class VehicleLevelTest : public UnitsLevelTest {
  protected:
   void SetUp() override {
-    g_raised.clear();
-    g_mayBoard = 1;
+    vehicle_tests::ResetRecorder();
     UnitsLevelTest::SetUp();
     // The patrol jeep and its driver wait for the mission: woken here.
     for (int id : {kDriverId, kJeepId})
       if (CHLO* o = g_HLOManager->FindByIdSlow(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0)
         g_HLOManager->ActivateObject(o);
-    SetUnitEventHandler(Plugin);
+    SetUnitEventHandler(vehicle_tests::RecordingPlugin);
   }
   void TearDown() override {
     SetUnitEventHandler(nullptr);
@@ -216,11 +204,11 @@ TEST_F(VehicleLevelTest, WithEveryExitBlockedTheDriverStaysAboardAndAVetoKeepsAn
   SetExitPointCheck(nullptr);
   ASSERT_EQ(driver->ExitVehicle(true, false), 1);
   // The plug-in refuses: even a forced boarding stays out.
-  g_mayBoard = 0;
+  vehicle_tests::g_vehicleMayBoard = 0;
   EXPECT_EQ(driver->EnterVehicle(jeep, CREW_DRIVER, 0, true), 0);
   EXPECT_EQ(driver->vehicle, nullptr);
   EXPECT_EQ(Count(27), 1) << "only the first boarding";
-  g_mayBoard = 1;
+  vehicle_tests::g_vehicleMayBoard = 1;
   EXPECT_EQ(driver->EnterVehicle(jeep, CREW_PASSENGER, -1, false), 1);
   EXPECT_EQ(jeep->GetCrewRole(driver, nullptr), CREW_PASSENGER);
 }
