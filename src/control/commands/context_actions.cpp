@@ -1,24 +1,42 @@
 // The context action of the local player's frame: detection in its fixed
-// order (the mission's own code first, then what the soldier stands by),
-// and ACTION performing the code found.
+// order (the first-person item action first, then the mission's own code,
+// then what the soldier stands by and holds), and ACTION performing the
+// code found.
 #include "control/commands/context_actions.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "control/bindings/input_action.h"
+#include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/popups/inventory_popup.h"
 #include "foundation/system/not_built_yet.h"
+#include "foundation/time/timer.h"
 #include "net/mp_layer.h"
 #include "shell/level/mission_plugin.h"
+#include "shell/stats/stats_kind.h"
+#include "sound/sound_manager.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_state_tables.h"
+#include "world/engine.h"
 
 namespace {
 
 constexpr std::uint32_t kEventContextQuery = 38;
 constexpr std::uint32_t kEventPluginContextAction = 19;
+constexpr std::uint32_t kEventRadioUsable = 45;
+constexpr std::uint32_t kEventAimedItemQuery = 78;
+constexpr std::uint32_t kEventAimedItemUsed = 14;
 constexpr int kMovementSpecialA = 4, kMovementSpecialB = 76;
+// The aim line's distance when it hit nothing, and the object word the
+// mission is given then.
+constexpr float kAimNothingDistance = 99900.0f;
+constexpr std::int32_t kNoAimedObject = 0x7FFFFFFF;
+constexpr float kAimedItemSoundVolume = 1000.0f;
+// An item's last use time before its first use.
+constexpr std::uint32_t kItemNeverUsed = 1;
 
 #define LATER(what)                                     \
   do {                                                  \
@@ -34,7 +52,18 @@ bool Down(const CLocalPlayer& p, int action) { return (p.actionStates[action] & 
 struct Found {
   CHLOGrunt* partner = nullptr;
   CHLOGrunt* wounded = nullptr;
+  CHLO* charge = nullptr;  // the armed charge a defusing kit in hand reaches
 };
+
+// The radio in the soldier's hand may call now: the mission answers by its
+// handler's return value (not 0: yes); without a mission nothing stops it.
+bool RadioUsable(CHLOGrunt* soldier) {
+  const CInventoryItem* item = soldier->itemInHand;
+  if (item == nullptr || item->ItemType() != STATS_RADIO) return false;
+  if (!MissionPluginBound()) return true;
+  std::int32_t block[1] = {soldier->Id};
+  return RaiseMissionEvent(kEventRadioUsable, block, 1) != 0;
+}
 
 // The detection on foot with nothing else in reach (single player only):
 // a wounded soldier to treat, then a squad mate to take from or give to.
@@ -48,7 +77,41 @@ int DetectPartners(CHLOGrunt* soldier, Found* found) {
   return CONTEXT_NONE;
 }
 
+// What the soldier's hands offer with nothing else in reach: the mates
+// first, then the radio call.
+int DetectHandItem(CHLOGrunt* soldier, Found* found) {
+  const int code = DetectPartners(soldier, found);
+  if (code != CONTEXT_NONE) return code;
+  return RadioUsable(soldier) ? CONTEXT_RADIO : CONTEXT_NONE;
+}
+
 }  // namespace
+
+int FirstPersonItemAction(CLocalPlayer* player) {
+  CHLOGrunt* s = player != nullptr ? player->Soldier : nullptr;
+  if (s == nullptr || player->camera == nullptr || player->camera->GetMode() != 2 || !MissionPluginBound()) return 0;
+  CInventoryItem* item = s->itemInHand;
+  // An item acts once: a used one offers nothing.
+  if (item == nullptr || item->lastUseTime != kItemNeverUsed || item->ItemType() != STATS_RADIO) return 0;
+  // The mission says whether what is aimed at (or nothing) may be called on.
+  std::int32_t query[2] = {player->aimedObjectId >= 0 ? player->aimedObjectId : kNoAimedObject, 1};
+  RaiseMissionEvent(kEventAimedItemQuery, query, 2);
+  if (query[1] == 0) return 0;
+  if (!Pressed(*player, ACTION)) return 1;
+  std::int32_t used[5] = {s->Id, 0, 0, 0, player->aimDistance < kAimNothingDistance ? 1 : 0};
+  static_assert(sizeof(float) == sizeof(std::int32_t));
+  std::memcpy(&used[1], &player->aimHitPoint.x, sizeof(float));
+  std::memcpy(&used[2], &player->aimHitPoint.y, sizeof(float));
+  std::memcpy(&used[3], &player->aimHitPoint.z, sizeof(float));
+  RaiseMissionEvent(kEventAimedItemUsed, used, 5);
+  const std::uint32_t now = g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0;
+  item->lastUseTime = now > kItemNeverUsed ? now : kItemNeverUsed + 1;
+  if (g_SoundManager != nullptr && item->soundBank != nullptr) {
+    const CVector3 at = s->GetPosition();
+    g_SoundManager->PlayEvent(item->soundBank, 0, &at, kAimedItemSoundVolume, 0);
+  }
+  return 1;
+}
 
 void CLocalPlayer::ProcessPlayerCommands() {
   contextTarget = nullptr;
@@ -56,6 +119,12 @@ void CLocalPlayer::ProcessPlayerCommands() {
   if (soldier == nullptr || !IsControllable()) return;
   Found found;
   int code = CONTEXT_NONE;
+  if (FirstPersonItemAction(this) != 0) {
+    // The item in hand acts on what the first-person view aims at; the
+    // action key went to it already.
+    contextAction = CONTEXT_FIRST_PERSON_ITEM;
+    return;
+  }
   if (soldier->movementState == kMovementSpecialA || soldier->movementState == kMovementSpecialB) {
     LATER("context action: the special movement states' action");
   } else {
@@ -78,11 +147,14 @@ void CLocalPlayer::ProcessPlayerCommands() {
     } else if ((soldier->unitFlags & UNITF_INTERACTING) != 0 && soldier->interactionPartner != nullptr) {
       // (d) An interaction runs: stop it.
       code = CONTEXT_STOP_INTERACTION;
+    } else if ((found.charge = ChargeToDefuse(soldier)) != nullptr) {
+      // (e) A defusing kit in hand and an armed charge in reach: defuse it.
+      code = CONTEXT_START_INTERACTION;
     } else {
       // (f)-(i) switches, ladders, items to take, locked doors and vehicles
-      // in reach, then (j) the squad mates.
+      // in reach, then (j) the squad mates and the radio.
       code = DetectWorldContext(this);
-      if (code == CONTEXT_NONE) code = DetectPartners(soldier, &found);
+      if (code == CONTEXT_NONE) code = DetectHandItem(soldier, &found);
     }
   }
   contextAction = code;
@@ -105,8 +177,14 @@ void CLocalPlayer::ProcessPlayerCommands() {
       giveTakePartner = found.partner;
       ShowGiveTakePopup(this, 1);
       break;
+    case CONTEXT_START_INTERACTION:
+      soldier->SetInteraction(found.charge, CONTEXT_START_INTERACTION, 1);
+      break;
     case CONTEXT_STOP_INTERACTION:
       soldier->SetInteraction(soldier->interactionPartner, CONTEXT_STOP_INTERACTION, 1);
+      break;
+    case CONTEXT_RADIO:
+      soldier->RequestState(ME_USE_COMMS);
       break;
     case CONTEXT_TREAT_WOUNDED:
       if (found.wounded != nullptr && soldier->itemInHand != nullptr)

@@ -51,3 +51,14 @@ bool PerformUnlock(CLocalPlayer* player);
 // The key or wire cutters the soldier carries (the one in hand first) that
 // the lock table pairs with the object, or null.
 CInventoryItem* CarriedKeyFor(CHLOGrunt* soldier, const CHLO* object);
+// The first-person item action: in the first-person view, with a mission
+// bound, a radio in hand that has not called yet offers itself on what the
+// view aims at when the mission allows it (event 78 with the aimed object,
+// 0x7FFFFFFF for none; its answer 0 says no); ACTION pressed then calls
+// there (event 14: the soldier, the aim point and whether the aim line hit
+// something), marks the radio used (its last use time) and plays its sound.  1 when it offered
+// itself (the context action is then 24), else 0.
+int FirstPersonItemAction(CLocalPlayer* player);
+// The armed charge within reach of a soldier on foot holding a defusing
+// kit, or null.
+CHLO* ChargeToDefuse(CHLOGrunt* soldier);

@@ -1,9 +1,13 @@
 // halberd: own compile unit
 #include "shell/program/carried_items_fixture.h"
 
+#include "menus/records/armed_charge_table.h"
+#include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
 #include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "world/objects/chlo_manager.h"
 
 std::vector<std::int32_t> CarriedItemIds(const CHLOGrunt* soldier) {
   std::vector<std::int32_t> ids;
@@ -23,4 +27,37 @@ std::int32_t GiveNewItem(CHLOGrunt* soldier, const char* statsName, int statsKin
   if (item == nullptr) return -1;
   CInventoryItem* holder = soldier->AddItem(item, 0, 1);
   return holder == item ? item->Id : -1;
+}
+
+namespace {
+
+CInventoryItem* ItemById(std::int32_t id) {
+  return g_HLOManager != nullptr && id >= 0 ? AsItem(g_HLOManager->FindByIdSlow(id)) : nullptr;
+}
+
+}  // namespace
+
+bool PutInHand(CHLOGrunt* soldier, std::int32_t itemId) {
+  CInventoryItem* item = ItemById(itemId);
+  if (soldier == nullptr || item == nullptr || item->holder != soldier) return false;
+  soldier->SelectItem(item, true);
+  return soldier->itemInHand == item;
+}
+
+bool ItemUsed(std::int32_t itemId) {
+  const CInventoryItem* item = ItemById(itemId);
+  return item != nullptr && item->lastUseTime != 1;
+}
+
+std::int32_t PlaceArmedCharge(const CVector3& at) {
+  CWeapon* charge = AsWeapon(SpawnWorldItem(FindStats("C4", STATS_WEAPON), 0));
+  if (charge == nullptr) return -1;
+  charge->PlaceAt(at, 0, 0, 0, 0);
+  charge->fireMode = FM_TIMED;
+  return charge->Arm(nullptr) != 0 ? charge->Id : -1;
+}
+
+bool ChargeArmed(std::int32_t chargeId) {
+  CInventoryItem* charge = ItemById(chargeId);
+  return charge != nullptr && charge->fired != 0 && g_ArmedChargeTable.Contains(charge) != 0;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/geometry/vector3.h"
+
 class CHLOGrunt;
 
 // The ids of the soldier's inventory slots that hold an item, in slot order.
@@ -15,3 +17,13 @@ std::int32_t ItemInHandId(const CHLOGrunt* soldier);
 // to the soldier without changing the hand; its id, or -1 when it could not
 // be made or carried.
 std::int32_t GiveNewItem(CHLOGrunt* soldier, const char* statsName, int statsKind);
+// Puts the carried item of that id in the soldier's hand; false when the
+// soldier does not carry it.
+bool PutInHand(CHLOGrunt* soldier, std::int32_t itemId);
+// Whether the item of that id has been used (it keeps the time of its last use).
+bool ItemUsed(std::int32_t itemId);
+// A timed charge (the "C4" weapon record) armed on the ground at the point;
+// its id, or -1 when it could not be made or armed.
+std::int32_t PlaceArmedCharge(const CVector3& at);
+// Whether the charge of that id is armed and in the table of armed charges.
+bool ChargeArmed(std::int32_t chargeId);

@@ -12,7 +12,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "shell/frame/run_frame.h"
-#include "shell/program/game_start_fixture.h"
+#include "shell/program/units_level_keys_fixture.h"
 #include "units/soldier/grunt.h"
 #include "world/cameras/movie_camera.h"
 #include "world/environment/env_instance.h"
@@ -56,14 +56,12 @@ void WatchTheView(int frame) {
 
 void FirstPersonLastFrame() { g_fp.seen = true; }
 
-class FirstPersonRunTest : public GameStart {
+class FirstPersonRunTest : public UnitsLevelRun {
  protected:
   void Run(const std::string& script, int frames, std::initializer_list<int> marks) {
     g_fp = FirstPersonRun{};
     for (int m : marks) g_fp.marks[g_fp.markCount++] = m;
-    SetEveryFrameHook(WatchTheView);
-    RunScripted("-d Units.loa", script, frames, 33, &FirstPersonLastFrame);
-    SetEveryFrameHook(nullptr);
+    RunUnitsLevel(script, frames, WatchTheView, &FirstPersonLastFrame);
     ASSERT_TRUE(g_fp.seen);
   }
 };

@@ -20,7 +20,7 @@
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
-#include "shell/program/game_start_fixture.h"
+#include "shell/program/units_level_keys_fixture.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/stats_tables.h"
@@ -94,22 +94,15 @@ void LookAtGiveTake() {
   // The row sprite's blue-grey border (0x80, 0x90, 0xB0) modulated orange.
   float x = 0.0f, y = 0.0f;
   GetHudPosition(p->hudSlot, HUD_INVENTORY_POPUP, &x, &y);
-  for (int dy = 0; dy < 40; ++dy)
-    for (int dx = 0; dx < 100; ++dx) {
-      const D3DCOLOR c = D3D8TestReadPixel(g_Render->GetDevice(), static_cast<int>(x) + dx, static_cast<int>(y) + dy);
-      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-      if (std::abs(r - 0x80) < 10 && std::abs(g - 0x48) < 10 && b < 10) ++g_gt.orangePixels;
-    }
+  g_gt.orangePixels = CountPixelsNear(static_cast<int>(x), static_cast<int>(y), 100, 40, 0x804800, 10);
 }
 
-class GiveTakePopupRun : public GameStart {
+class GiveTakePopupRun : public UnitsLevelRun {
  protected:
   void Run(const std::string& script, int frames) {
     g_gt = GiveTakeSeen{};
     g_matesGunId = -1;
-    SetEveryFrameHook(BringMateClose);
-    RunScripted("-d Units.loa", script, frames, 33, &LookAtGiveTake);
-    SetEveryFrameHook(nullptr);
+    RunUnitsLevel(script, frames, BringMateClose, &LookAtGiveTake);
     ASSERT_TRUE(g_gt.seen);
   }
 };
@@ -139,12 +132,11 @@ TEST_F(GiveTakePopupRun, AcceptingTakesTheItemOverAndCloses) {
 
 // --- The exchange rules, by direct calls on the loaded level ------------------------------
 
-class GiveTakeRules : public GameStart {
+class GiveTakeRules : public UnitsLevelKeys {
  protected:
   void SetUp() override {
-    GameStart::SetUp();
-    ASSERT_EQ(Start("-d Units.loa"), 1);
-    RunFrame();
+    UnitsLevelKeys::SetUp();
+    if (HasFatalFailure()) return;
     giver_ = SoldierById(kPlayerSoldierId);
     taker_ = SoldierById(kMateId);
     ASSERT_NE(giver_, nullptr);
@@ -152,7 +144,7 @@ class GiveTakeRules : public GameStart {
   }
   void TearDown() override {
     MPSetTestRole(0);
-    GameStart::TearDown();
+    UnitsLevelKeys::TearDown();
   }
   CInventoryItem* Carried(CHLOGrunt* s, std::uint32_t kind, std::uint32_t weaponClass = 0xFFFFFFFFu) {
     for (int i = 0; i < 25; ++i) {

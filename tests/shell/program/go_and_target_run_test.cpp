@@ -2,9 +2,11 @@
 // the G key sends the squad (none follows the player at the level's start,
 // so every other member goes) to the point he looks at.  By direct calls after a level start: GO against the mission's
 // permission bits (event 71 answered by the test plug-in), and the target
-// keys stepping the soldier's current target between three guards.
+// keys stepping the soldier's current target between three guards, told
+// apart by where the player sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,10 +15,10 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/order_popup.h"
-#include "platform/win32/library.h"
+#include "menus/world_to_screen.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/mission_plugin.h"
-#include "shell/program/game_start_fixture.h"
+#include "shell/program/units_level_keys_fixture.h"
 #include "units/base/unit_types.h"
 #include "units/soldier/grunt.h"
 #include "world/objects/chlo_manager.h"
@@ -75,13 +77,11 @@ void GoLastFrame() {
   }
 }
 
-using GoRunTest = GameStart;
+using GoRunTest = UnitsLevelRun;
 
 TEST_F(GoRunTest, TheGoKeySendsTheSquadToThePointThePlayerLooksAt) {
   g_go = GoRun{};
-  SetEveryFrameHook(WatchTheGo);
-  RunScripted("-d Units.loa", "20 keydown G\n22 keyup G\n", 110, 33, &GoLastFrame);
-  SetEveryFrameHook(nullptr);
+  RunUnitsLevel("20 keydown G\n22 keyup G\n", 110, WatchTheGo, &GoLastFrame);
   ASSERT_TRUE(g_go.seen);
   ASSERT_TRUE(g_go.pointSet) << "the player never had a soldier";
   for (int i = 0; i < 3; ++i) {
@@ -94,32 +94,10 @@ TEST_F(GoRunTest, TheGoKeySendsTheSquadToThePointThePlayerLooksAt) {
 
 // --- By direct calls after a level start -------------------------------------------------------
 
-class SquadKeys : public GameStart {
- protected:
-  void SetUp() override {
-    GameStart::SetUp();
-    ASSERT_EQ(Start("-d Units.loa"), 1);
-    RunFrame();
-    player_ = g_LocalPlayers.Get(0);
-    ASSERT_NE(player_, nullptr);
-    ASSERT_NE(player_->Soldier, nullptr);
-    player_->ResetActionStates();
-  }
-  void TearDown() override {
-    FreeMissionPlugin();
-    GameStart::TearDown();
-  }
-  void Press(int action) {
-    player_->ResetActionStates();
-    player_->actionStates[action] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
-  }
-  CLocalPlayer* player_ = nullptr;
-};
+using SquadKeys = UnitsLevelKeys;
 
 TEST_F(SquadKeys, GoNeedsBit32OfTheMissionsAnswerAndNoOpenOrderPopUp) {
-  ASSERT_EQ(LoadMissionPlugin("TestMission.dll"), 1);
-  auto setAnswerAt = reinterpret_cast<void (*)(std::uint32_t, std::int32_t, std::int32_t)>(
-      GetProcAddress(MissionLibrary, "TestPluginSetAnswerAt"));
+  const AnswerSetter setAnswerAt = BindTestPlugin();
   ASSERT_NE(setAnswerAt, nullptr);
   CHLOGrunt* mate = GoTestSoldier(kGoMateIds[0]);
   ASSERT_NE(mate, nullptr);
@@ -174,45 +152,64 @@ TEST_F(SquadKeys, GoWithoutFollowersSendsEveryOtherLivingMemberAndSkipsTheDead) 
 }
 
 // Three guards 800 ahead of the soldier, 40 degrees apart; the middle one is
-// the current target.
+// the current target.  Which of the outer two is on the left is read from
+// the player's view: its point lies left of the middle one's on the screen.
 class TargetKeys : public SquadKeys {
  protected:
   void SetUp() override {
     SquadKeys::SetUp();
     CHLOGrunt* s = player_->Soldier;
-    const CVector3 at = s->GetPosition();
+    // Facing along z, with the chase camera settled behind.
     s->SetRotation(CVector3{0.0f, 0.0f, 0.0f});
+    for (int i = 0; i < 30; ++i) RunFrame();
+    s->SetRotation(CVector3{0.0f, 0.0f, 0.0f});
+    const CVector3 at = s->GetPosition();
     const float bearings[3] = {-40.0f, 0.0f, 40.0f};
+    float screenX[3] = {};
     for (int i = 0; i < 3; ++i) {
       guards_[i] = GoTestSoldier(120 + i);
       ASSERT_NE(guards_[i], nullptr);
       const float r = bearings[i] * 0.017453292f;
       guards_[i]->PlaceAt(CVector3{at.x + 800.0f * std::sin(r), at.y, at.z + 800.0f * std::cos(r)}, 100.0f,
                           CVector3{}, 0, 1);
+      float y = 0.0f;
+      CVector3 seen = guards_[i]->GetPosition();
+      seen.y += 100.0f;
+      ASSERT_EQ(WorldToScreen(seen, &screenX[i], &y), 1) << "guard " << i << " is in the player's view";
       s->awareness[i] = UnitAwareness{};
       s->awareness[i].Target = guards_[i];
       s->awareness[i].Level = 2.0f;
     }
     s->currentTarget = guards_[1];
+    // The outer guards lie on either side of the middle one on the screen.
+    const bool firstIsLeft = screenX[0] < screenX[2];
+    left_ = guards_[firstIsLeft ? 0 : 2];
+    right_ = guards_[firstIsLeft ? 2 : 0];
+    ASSERT_LT(std::min(screenX[0], screenX[2]), screenX[1]);
+    ASSERT_GT(std::max(screenX[0], screenX[2]), screenX[1]);
   }
   CHLO* Target() const { return player_->Soldier->currentTarget; }
   CHLOGrunt* guards_[3] = {};
+  CHLOGrunt* left_ = nullptr;
+  CHLOGrunt* right_ = nullptr;
 };
 
-TEST_F(TargetKeys, LeftAndRightStepToTheGuardsOnEitherSide) {
+TEST_F(TargetKeys, LeftAndRightStepToTheGuardSeenOnThatSide) {
   Press(TARGET_RIGHT);
   player_->TargetCommands();
-  CHLO* right = Target();
+  EXPECT_EQ(Target(), right_);
   player_->Soldier->currentTarget = guards_[1];
   Press(TARGET_LEFT);
   player_->TargetCommands();
-  CHLO* left = Target();
-  EXPECT_NE(right, guards_[1]);
-  EXPECT_NE(left, guards_[1]);
-  EXPECT_NE(left, right);
-  // Nothing further right of the right-hand guard: the step goes left, to the middle.
-  player_->Soldier->currentTarget = right;
+  EXPECT_EQ(Target(), left_);
+  // Nothing further right of the right-hand guard: the step goes left, to
+  // the middle; and nothing further left of the left-hand one: right.
+  player_->Soldier->currentTarget = right_;
   Press(TARGET_RIGHT);
+  player_->TargetCommands();
+  EXPECT_EQ(Target(), guards_[1]);
+  player_->Soldier->currentTarget = left_;
+  Press(TARGET_LEFT);
   player_->TargetCommands();
   EXPECT_EQ(Target(), guards_[1]);
 }
@@ -220,17 +217,15 @@ TEST_F(TargetKeys, LeftAndRightStepToTheGuardsOnEitherSide) {
 TEST_F(TargetKeys, NextAlternatesSidesAndTheFirstPersonViewIgnoresTheKeys) {
   Press(TARGET_RIGHT);
   player_->TargetCommands();
-  CHLO* right = Target();
+  ASSERT_EQ(Target(), right_);
   player_->Soldier->currentTarget = guards_[1];
   Press(TARGET_NEXT);
   player_->TargetCommands();
-  CHLO* next = Target();
-  EXPECT_NE(next, right) << "after a step right, next goes left";
-  EXPECT_NE(next, guards_[1]);
+  EXPECT_EQ(Target(), left_) << "after a step right, next goes left";
   player_->Soldier->currentTarget = guards_[1];
   Press(TARGET_NEXT);
   player_->TargetCommands();
-  EXPECT_EQ(Target(), right) << "and then right again";
+  EXPECT_EQ(Target(), right_) << "and then right again";
   // In the first-person view the keys do nothing.
   player_->Soldier->currentTarget = guards_[1];
   player_->ControlMode = CONTROL_FIRST_PERSON;

@@ -17,7 +17,7 @@
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
-#include "shell/program/game_start_fixture.h"
+#include "shell/program/units_level_keys_fixture.h"
 #include "shell/program/input_script_run.h"
 #include "shell/program/program_entry.h"
 #include "units/items/inventory_item.h"
@@ -57,19 +57,14 @@ void Look() {
   }
   float x = 0.0f, y = 0.0f;
   GetHudPosition(p->hudSlot, HUD_INVENTORY_POPUP, &x, &y);
-  for (int dy = 0; dy < 40; ++dy)
-    for (int dx = 0; dx < 100; ++dx) {
-      const D3DCOLOR c = D3D8TestReadPixel(g_Render->GetDevice(), static_cast<int>(x) + dx, static_cast<int>(y) + dy);
-      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-      if (std::abs(r - 0x80) < 10 && std::abs(g - 0x90) < 10 && std::abs(b - 0xB0) < 10) ++g_inventorySeen.rowPixels;
-    }
+  g_inventorySeen.rowPixels = CountPixelsNear(static_cast<int>(x), static_cast<int>(y), 100, 40, 0x8090B0, 10);
 }
 
-class InventoryPopupRun : public GameStart {
+class InventoryPopupRun : public UnitsLevelRun {
  protected:
   void Run(const std::string& script, int frames) {
     g_inventorySeen = InventorySeen{};
-    RunScripted("-d Units.loa", script, frames, 33, &Look);
+    RunUnitsLevel(script, frames, nullptr, &Look);
     ASSERT_TRUE(g_inventorySeen.seen);
   }
 };

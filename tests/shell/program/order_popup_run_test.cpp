@@ -5,7 +5,6 @@
 // plug-in).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "control/layout/hud_layout.h"
@@ -14,12 +13,8 @@
 #include "control/popups/order_popup.h"
 #include "menus/screens/soldier_menu.h"
 #include "menus/widgets/screen_menu.h"
-#include "platform/d3d8/d3d8_test_hooks.h"
-#include "platform/win32/library.h"
-#include "render/device/render.h"
-#include "shell/frame/run_frame.h"
 #include "shell/level/mission_plugin.h"
-#include "shell/program/game_start_fixture.h"
+#include "shell/program/units_level_keys_fixture.h"
 #include "units/base/unit_types.h"
 #include "units/soldier/grunt.h"
 #include "world/objects/chlo_manager.h"
@@ -56,19 +51,14 @@ void LookAtOrders() {
   g_order.mateOrder = firstMate->order;
   float x = 0.0f, y = 0.0f;
   GetHudPosition(p->hudSlot, HUD_ORDER_POPUP, &x, &y);
-  for (int dy = 0; dy < 60; ++dy)
-    for (int dx = 0; dx < 100; ++dx) {
-      const D3DCOLOR c = D3D8TestReadPixel(g_Render->GetDevice(), static_cast<int>(x) + dx, static_cast<int>(y) + dy);
-      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-      if (std::abs(r - 0x80) < 10 && std::abs(g - 0x90) < 10 && std::abs(b - 0xB0) < 10) ++g_order.rowPixels;
-    }
+  g_order.rowPixels = CountPixelsNear(static_cast<int>(x), static_cast<int>(y), 100, 60, 0x8090B0, 10);
 }
 
-class OrderPopupRun : public GameStart {
+class OrderPopupRun : public UnitsLevelRun {
  protected:
   void Run(const std::string& script, int frames) {
     g_order = OrderSeen{};
-    RunScripted("-d Units.loa", script, frames, 33, &LookAtOrders);
+    RunUnitsLevel(script, frames, nullptr, &LookAtOrders);
     ASSERT_TRUE(g_order.seen);
   }
 };
@@ -96,25 +86,15 @@ TEST_F(OrderPopupRun, TheAcceptGivesTheHoldOrderAndReleasingOrderCloses) {
 
 // --- The orders against the mission's bits, by direct calls ---------------------------------
 
-class OrderChoices : public GameStart {
+class OrderChoices : public UnitsLevelKeys {
  protected:
   void SetUp() override {
-    GameStart::SetUp();
-    ASSERT_EQ(Start("-d Units.loa"), 1);
-    RunFrame();
-    player_ = g_LocalPlayers.Get(0);
-    ASSERT_NE(player_, nullptr);
-    ASSERT_NE(player_->Soldier, nullptr);
+    UnitsLevelKeys::SetUp();
+    if (HasFatalFailure()) return;
     mate_ = SquadSoldier(kFirstMateId);
     ASSERT_NE(mate_, nullptr);
-    ASSERT_EQ(LoadMissionPlugin("TestMission.dll"), 1);
-    setAnswerAt_ = reinterpret_cast<void (*)(std::uint32_t, std::int32_t, std::int32_t)>(
-        GetProcAddress(MissionLibrary, "TestPluginSetAnswerAt"));
+    setAnswerAt_ = BindTestPlugin();
     ASSERT_NE(setAnswerAt_, nullptr);
-  }
-  void TearDown() override {
-    FreeMissionPlugin();
-    GameStart::TearDown();
   }
   // Opens the pop-up for the mate with the mission answering `bits`.
   void Open(std::int32_t bits) {
@@ -123,9 +103,8 @@ class OrderChoices : public GameStart {
     ShowOrderPopup(player_, 1);
     ASSERT_EQ(player_->OrderPopup, 1);
   }
-  CLocalPlayer* player_ = nullptr;
   CHLOGrunt* mate_ = nullptr;
-  void (*setAnswerAt_)(std::uint32_t, std::int32_t, std::int32_t) = nullptr;
+  AnswerSetter setAnswerAt_ = nullptr;
 };
 
 TEST_F(OrderChoices, EachOrderNeedsItsBitAndAZeroAnswerClosesWithoutActing) {

@@ -10,7 +10,7 @@
 #include "control/players/local_player_table.h"
 #include "shell/frame/run_frame.h"
 #include "shell/frame_screenshot.h"
-#include "shell/program/game_start_fixture.h"
+#include "shell/program/units_level_keys_fixture.h"
 #include "units/soldier/grunt.h"
 
 namespace {
@@ -54,13 +54,11 @@ void WatchTheEquipment(int frame) {
 
 void EquipmentLastFrame() { g_eq.seen = true; }
 
-using SoldierEquipmentRun = GameStart;
+using SoldierEquipmentRun = UnitsLevelRun;
 
 TEST_F(SoldierEquipmentRun, TheHeldWeaponsRoundsShowBesideTheHudAndGoWithTheWeapon) {
   g_eq = EquipmentSeen{};
-  SetEveryFrameHook(WatchTheEquipment);
-  RunScripted("-d Units.loa", "", 40, 33, &EquipmentLastFrame);
-  SetEveryFrameHook(nullptr);
+  RunUnitsLevel("", 40, WatchTheEquipment, &EquipmentLastFrame);
   ASSERT_TRUE(g_eq.seen);
   ASSERT_TRUE(g_eq.rifleInHand) << "the player's soldier starts with his rifle in hand";
   EXPECT_GT(g_eq.withRifle, 20) << "the rounds are written under the marker";

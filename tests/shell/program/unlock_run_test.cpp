@@ -15,7 +15,7 @@
 #include "control/players/local_player_table.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/carried_items_fixture.h"
-#include "shell/program/game_start_fixture.h"
+#include "shell/program/units_level_keys_fixture.h"
 #include "shell/stats/stats_kind.h"
 #include "units/door/door.h"
 #include "units/soldier/grunt.h"
@@ -77,15 +77,13 @@ void UnlockLastFrame() {
   g_unlockRun.contextAfter = p->contextAction;
 }
 
-class UnlockRunTest : public GameStart {
+class UnlockRunTest : public UnitsLevelRun {
  protected:
   void Run(bool giveKey, bool bindDoor) {
     g_unlockRun = UnlockRun{};
     g_unlockRun.giveKey = giveKey;
     g_unlockRun.bindDoor = bindDoor;
-    SetEveryFrameHook(WatchTheUnlock);
-    RunScripted("-d Units.loa", "10 keydown E\n12 keyup E\n", 150, 33, &UnlockLastFrame);
-    SetEveryFrameHook(nullptr);
+    RunUnitsLevel("10 keydown E\n12 keyup E\n", 150, WatchTheUnlock, &UnlockLastFrame);
     ASSERT_TRUE(g_unlockRun.seen);
     ASSERT_GE(g_unlockRun.placedAt, 0) << "the player never had a soldier";
   }

@@ -18,7 +18,7 @@
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_objects.h"
-#include "shell/program/game_start_fixture.h"
+#include "shell/program/units_level_keys_fixture.h"
 #include "foundation/time/timer.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
@@ -28,16 +28,8 @@
 
 namespace {
 
-class VehiclePopup : public GameStart {
+class VehiclePopup : public UnitsLevelKeys {
  protected:
-  void SetUp() override {
-    GameStart::SetUp();
-    ASSERT_EQ(Start("-d Units.loa"), 1);
-    RunFrame();
-    player_ = g_LocalPlayers.Get(0);
-    ASSERT_NE(player_, nullptr);
-    ASSERT_NE(player_->Soldier, nullptr);
-  }
   void TearDown() override {
     // The soldier leaves the seat it was put in by hand.
     if (vehicle_ != nullptr && seat_ >= 0) vehicle_->crew[seat_] = nullptr;
@@ -46,7 +38,7 @@ class VehiclePopup : public GameStart {
       player_->Soldier->vehicleRole = CREW_NOT_ABOARD;
       player_->Soldier->vehicleSeat = -1;
     }
-    GameStart::TearDown();
+    UnitsLevelKeys::TearDown();
   }
   CHLOVehicle* Make(const char* kind) {
     HLOSpawnRecord r;
@@ -86,7 +78,6 @@ class VehiclePopup : public GameStart {
       }
     return n;
   }
-  CLocalPlayer* player_ = nullptr;
   CHLOVehicle* vehicle_ = nullptr;
   int seat_ = -1;
 };
