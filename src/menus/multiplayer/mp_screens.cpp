@@ -33,7 +33,6 @@ char MPHostPort[kMPHostPortSize] = "";
 char MPEditBackup[kMPChatSize] = "";
 char MPChatText[kMPChatSize] = "";
 std::uint32_t MPSearchStartTime = 0;
-int MPWinningTeam = 3;
 
 namespace {
 
@@ -312,4 +311,7 @@ void EnterMultiplayerMenu(int id, int previous) {
     if (previous != 52) g_menus.teamChanged = 0;
     BuildScoreMenu();
   }
+  // The round's scores (shown by the session at the round's end) in their
+  // own rectangle.
+  if (id == 54) BuildScoreMenu();
 }

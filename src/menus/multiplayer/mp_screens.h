@@ -25,8 +25,6 @@ extern char MPHostAddress[kMPHostAddressSize];
 extern char MPHostPort[kMPHostPortSize];
 extern char MPEditBackup[kMPChatSize];
 extern char MPChatText[kMPChatSize];
-// The round's winning team as the session last said (0, 1; 3 none).
-extern int MPWinningTeam;
 // Real-clock ms when the last host search started.
 extern std::uint32_t MPSearchStartTime;
 

@@ -64,7 +64,8 @@ void UpdateRoundOverMenu(std::uint16_t itemId) {
 void RoundResultText(char* out, int capacity) {
   out[0] = '\0';
   if (MPGetGameMode() == 1) return;
-  const int winner = MPWinningTeam;
+  // The winning team as the host's round end said.
+  const int winner = MPCurrent()->winningTeam_;
   if (winner == 0 || winner == 1) {
     const int army = MPCurrent()->GetTeamArmy(winner);
     const char* format = CMenu::TextOf(mptext::kTeamWins);

@@ -108,7 +108,12 @@ void DrawScoreScreen() {
                                 headerY - menu->ItemHeight, 0);
     }
   }
-  DrawFramedPanel(menu->X - 8, headerY - 4, menu->Width + 16, menu->Height + menu->ItemHeight + 12, 1);
+  // The overlay's framed box fills behind the table, so that its rows read
+  // over any backdrop (a bright sky too); the table's frame goes over it.
+  const int frameX = menu->X - 8, frameY = headerY - 4;
+  const int frameW = menu->Width + 16, frameH = menu->Height + menu->ItemHeight + 12;
+  DrawFramedBox(frameX, frameY, frameW, frameH, 1, 6);
+  DrawFramedPanel(frameX, frameY, frameW, frameH, 1);
   const int base = Baseline(headerY);
   Text(font, mptext::kHeadName, menu->X + Col(16), base, false);
   Text(font, mptext::kHeadTeam, menu->X + Col(148), base, false);

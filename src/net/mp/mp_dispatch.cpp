@@ -134,6 +134,8 @@ int CMultiplayer::DispatchSession(CGameMessage& m, int sender, bool atHost) {
       return 0;
     case GSK_STATE:
       target_ = m.target;
+      // The round's end names the winning team in its target word.
+      if (m.state == MPS_ROUND_OVER) winningTeam_ = m.target <= 1 ? static_cast<int>(m.target) : kNoWinner;
       SetRequestedState(m.state);
       return 0;
     case GSK_READY: {

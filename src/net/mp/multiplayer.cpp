@@ -223,6 +223,44 @@ int CMultiplayer::GetTeamArmy(int team) const {
 
 int CMultiplayer::GetLatency() const { return session_ != nullptr ? session_->GetLatency() : -1; }
 
+std::int32_t CMultiplayer::GetTimeLimit() const {
+  const int option = settings_.timeOption;
+  return option >= kNoTimeLimitOption ? -1 : (option + 1) * kTimeLimitStep;
+}
+
+int CMultiplayer::DecideWinningTeam() const {
+  std::int64_t totals[2] = {script_.teamScores[0], script_.teamScores[1]};
+  if (totals[0] == 0 && totals[1] == 0) {
+    for (const MPPlayerRecord& r : players_)
+      if (r.state != 0 && r.team <= 1) totals[r.team] += static_cast<std::int32_t>(r.score);
+  }
+  if (totals[0] == totals[1]) return kNoWinner;
+  return totals[0] > totals[1] ? 0 : 1;
+}
+
+void CMultiplayer::EndRound() {
+  if (!running_ || !IsHost() || requested_ != MPS_PLAYING_STATE) return;
+  // Taken at once here (its own copy comes back through the loopback), so
+  // the round ends once.
+  winningTeam_ = DecideWinningTeam();
+  SetRequestedState(MPS_ROUND_OVER);
+  SendSessionState(MPS_ROUND_OVER, static_cast<std::uint32_t>(winningTeam_));
+  nextRoundOverRepeat_ = timeGetTime() + kRoundOverRepeatInterval;
+}
+
+void CMultiplayer::HostKeepsRoundTime() {
+  if (!roundStartSent_) return;
+  const std::int32_t limit = GetTimeLimit();
+  if (limit >= 0 && GetSessionTime() >= limit) EndRound();
+}
+
+void CMultiplayer::HostRepeatsRoundOver() {
+  const std::uint32_t now = timeGetTime();
+  if (static_cast<std::int32_t>(now - nextRoundOverRepeat_) < 0) return;
+  SendSessionState(MPS_ROUND_OVER, static_cast<std::uint32_t>(winningTeam_));
+  nextRoundOverRepeat_ = now + kRoundOverRepeatInterval;
+}
+
 int CMultiplayer::CountPlayersOfTeam(int team) const {
   int n = 0;
   for (const MPPlayerRecord& r : players_)
@@ -372,6 +410,7 @@ void CMultiplayer::SetSessionState(std::uint32_t state) {
       } else if (state_ != MPS_ROUND_OVER) {
         return;
       }
+      winningTeam_ = kNoWinner;
       hooks.setScreen(kScreenGame);
       break;
     case MPS_ROUND_OVER: {
@@ -463,10 +502,13 @@ void CMultiplayer::RunStateMachine() {
           hooks.setScreen(kScreenSessionLost);
       } else if (r == MPS_ROUND_OVER) {
         SetSessionState(MPS_ROUND_OVER);
+      } else if (host) {
+        HostKeepsRoundTime();
       }
       break;
     case MPS_ROUND_OVER:
       if (!host && client != nullptr) client->EnableClockRequests(true);
+      if (host && r == MPS_ROUND_OVER) HostRepeatsRoundOver();
       if (r == MPS_QUIT || r == MPS_LEAVE || r == MPS_LOAD_LEVEL)
         SetSessionState(r);
       else if (r == MPS_PLAYING_STATE && !host)

@@ -62,6 +62,14 @@ class CMultiplayer {
   static constexpr std::uint32_t kReadyReportInterval = 3000;
   // A dead player without respawns watches the next player this long after its death.
   static constexpr std::uint32_t kSpectatorDelay = 5000;
+  // The time options 0-3 give (option + 1) x 5 minutes of round; option 4 is no limit.
+  static constexpr std::int32_t kTimeLimitStep = 300000;
+  static constexpr int kNoTimeLimitOption = 4;
+  // While its round is over the host says so again this often, so that a
+  // player whose copy of the round's end was lost still learns it.
+  static constexpr std::uint32_t kRoundOverRepeatInterval = 1000;
+  // The winning team word when no team won.
+  static constexpr int kNoWinner = 3;
 
   CMultiplayer();
   ~CMultiplayer();
@@ -137,6 +145,16 @@ class CMultiplayer {
   int GetTeamArmy(int team) const;
   int GetLatency() const;
   int CountPlayersOfTeam(int team) const;
+  // The round's length in ms by the time option; -1 for no limit.
+  std::int32_t GetTimeLimit() const;
+  // The host's verdict on the round: the team with the higher total, kNoWinner
+  // on a tie.  The totals are the teams' script scores when the mission script
+  // kept any, else the sums of the team's players' scores.
+  int DecideWinningTeam() const;
+  // The host ends the running round: everyone (the host too) is told the
+  // round-over state with the winning team as its target word.  Nothing
+  // unless this machine hosts a round that runs.
+  void EndRound();
 
   // --- senders (each returns at once without a running session) ---
   void SendSessionState(std::uint32_t state, std::uint32_t target);
@@ -186,6 +204,11 @@ class CMultiplayer {
   // The host has sent the round's start (27/3 with 7) since it entered the lobby.
   bool roundStartSent_ = false;
   std::uint32_t nextReadyReport_ = 0;
+  // The winning team of the last round that ended, as the host said (0, 1;
+  // kNoWinner none or no round over yet).
+  int winningTeam_ = kNoWinner;
+  // The host's next repeat of the round-over state.
+  std::uint32_t nextRoundOverRepeat_ = 0;
   std::uint32_t lobbyEnteredAt_ = 0;
   std::uint32_t nextFlush_ = 0;
   std::uint32_t nextInput_ = 0;
@@ -227,6 +250,9 @@ class CMultiplayer {
   void WatchNextPlayer();
   void LoadLevel();
   void HostStartsRound();
+  // The host's round clock against the time limit, and the round-over repeats.
+  void HostKeepsRoundTime();
+  void HostRepeatsRoundOver();
   void ResetRecords(bool everything);
   void RefreshEnumAnswer();
   void OnPlayerCreated(int slot);

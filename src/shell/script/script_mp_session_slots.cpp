@@ -29,9 +29,6 @@
 namespace {
 
 constexpr int kPlayerSlots = MPSettings::kMaxPlayers;
-// The time options 0-3 give (option + 1) x 5 minutes; option 4 is no limit.
-constexpr std::int32_t kTimeLimitStep = 300000;
-constexpr int kNoTimeLimitOption = 4;
 // Chat a script sends goes to everybody.
 constexpr int kChatToEverybody = 2;
 
@@ -78,9 +75,7 @@ namespace script_slot {
 // -1 without a session or a limit.
 int32_t MPGetTimeLimit(void) {
   const CMultiplayer* s = Session();
-  if (s == nullptr) return -1;
-  const int option = s->settings_.timeOption;
-  return option >= kNoTimeLimitOption ? -1 : (option + 1) * kTimeLimitStep;
+  return s != nullptr ? s->GetTimeLimit() : -1;
 }
 
 // The limit less the session time, never below 0; -1 without a limit.

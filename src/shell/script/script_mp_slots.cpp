@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kPlayerSlots = MPSettings::kMaxPlayers;
-constexpr int kSessionStateToPlay = 8;
+constexpr int kSessionStateRoundOver = 8;
 
 // The record of a joined player of the running session, or null.
 const MPPlayerRecord* JoinedPlayer(int32_t player) {
@@ -56,11 +56,17 @@ const char* MPGetPlayerName(int32_t player) {
   return r != nullptr ? r->name : nullptr;
 }
 
-// The host tells everyone to play (session state 8); a client cannot.
+// The host tells everyone the round is over (session state 8); during a
+// round with its verdict on the winning team.  A client cannot.
 int32_t MPSetSessionState8(int32_t value) {
   (void)value;
   if (!MPIsSessionRunning() || !MPIsHost()) return 0;
-  return MPSendSessionState(kSessionStateToPlay) == 0 ? 1 : 0;
+  CMultiplayer* mp = MPCurrent();
+  if (mp->IsHost() && mp->GetRequestedState() == MPS_PLAYING_STATE) {
+    mp->EndRound();
+    return 1;
+  }
+  return MPSendSessionState(kSessionStateRoundOver) == 0 ? 1 : 0;
 }
 
 int32_t MPGetPlayerNextTeam(int32_t player) {

@@ -484,6 +484,42 @@ TEST_F(MPScreens, TheScoreAndChatKeysActInANetworkGameOnly) {
   EXPECT_EQ(ScreenId, 15) << "the pause screen keeps its keys";
 }
 
+// The score table over a white sky (the clear colour of a bright level):
+// its framed box fills behind the rows, so the empty rows show the frame's
+// fill over the sky and the players' white rows stand on it.
+TEST_F(MPScreens, TheScoreTableIsFilledSoItsWhiteRowsReadOverAWhiteSky) {
+  MPSetTestRole(1);
+  CMultiplayer* mp = MPCurrent();
+  for (int slot : {0, 1}) {
+    MPCopyName(mp->players_[slot].name, sizeof mp->players_[slot].name, slot == 0 ? "Alpha" : "Bravo");
+    mp->players_[slot].state = 2;
+    mp->players_[slot].team = static_cast<std::uint8_t>(slot);
+  }
+  OpenLong(54);
+  BeginFrame(20);
+  g_Render->SetClearColour(0xFFFFFFFF);
+  g_Render->Clear(1);
+  g_LocalPlayers.UpdateAll();
+  UpdateCurrentScreen();
+  DrawMenus();
+  EndFrame();
+  const CScreenMenu* table = MPMenus().scoreTable;
+  ASSERT_NE(table, nullptr);
+  const std::uint32_t fill = Blend(CellColour("8060.img", 4), 150, 0xFFFFFFFF);
+  // An empty row's middle: the fill over the white sky.
+  const int emptyRowY = table->Y + table->ItemHeight * 5 + table->ItemHeight / 2;
+  EXPECT_TRUE(Near(At(table->X + table->Width / 2, emptyRowY), fill, 8))
+      << std::hex << At(table->X + table->Width / 2, emptyRowY) << " against " << fill;
+  // Each player's row: white text on the fill, the fill most of the row.
+  for (int row : {0, 1}) {
+    const PixelBox box{table->X, table->Y + row * table->ItemHeight, table->X + table->Width - 1,
+                       table->Y + (row + 1) * table->ItemHeight - 1};
+    const int area = box.Width() * box.Height();
+    EXPECT_GT(Count(Whitish, box), 40) << "row " << row << " text " << box;
+    EXPECT_GT(Count([fill](std::uint32_t c) { return Near(c, fill, 8); }, box), area / 2) << "row " << row;
+  }
+}
+
 TEST_F(MPScreens, EveryTextTheScreensAskForIsInTheStringFiles) {
   SetMPBrowserSource(&kFakeSource);
   g_fake.hosts.push_back(Host("One", 1, 2, 2));

@@ -133,11 +133,11 @@ void AdvanceClock(std::uint32_t ms) { g_fakeNs += static_cast<LONGLONG>(ms) * 10
 std::uint32_t ClockNow() { return timeGetTime(); }
 void UseRealClock() { SetFakeClock(nullptr, nullptr); }
 
-MPTestSession::MPTestSession() {
+MPTestSession::MPTestSession(bool ownClock) : ownClock_(ownClock) {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   ClearRecords();
   InstallRecordingHooks();
-  UseFakeClock();
+  if (ownClock_) UseFakeClock();
   DPlay8ClearDrops();
   registryFolder = (std::filesystem::temp_directory_path() /
                     ("halberd_mp_registry_" + std::to_string(reinterpret_cast<std::uintptr_t>(this))))
@@ -156,7 +156,7 @@ MPTestSession::~MPTestSession() {
   host.Stop();
   ClearNetCallbacks();
   MPResetHooks();
-  UseRealClock();
+  if (ownClock_) UseRealClock();
   SetRegistryFolder(nullptr);
   std::error_code ignored;
   std::filesystem::remove_all(registryFolder, ignored);
@@ -197,7 +197,7 @@ void MPTestSession::Frame(std::uint32_t ms) {
   host.PostFrame();
   for (auto& c : clients) c->PostFrame();
   if (host.roundStartSent_ && !roundWasStarted) roundStartedAt = ClockNow();
-  AdvanceClock(ms);
+  advance(ms);
 }
 
 bool MPTestSession::RunUntil(const std::function<bool()>& done, int frames) {
@@ -212,14 +212,15 @@ bool MPTestSession::RunUntil(const std::function<bool()>& done, int frames) {
   return done();
 }
 
+bool MPTestSession::EveryClientWelcomed() const {
+  for (const auto& c : clients)
+    if (!c->welcomed_) return false;
+  return true;
+}
+
 bool MPTestSession::ReachRound() {
   // Everyone joined and declared ready: the host asks for the level.
-  if (!RunUntil([this] {
-        for (auto& c : clients)
-          if (!c->welcomed_) return false;
-        return true;
-      }))
-    return false;
+  if (!RunUntil([this] { return EveryClientWelcomed(); })) return false;
   for (auto& c : clients) {
     CMultiplayer::Scope scope(c.get());
     c->SetPlayerState(2);
@@ -256,4 +257,23 @@ bool MPTestSession::ReachRound() {
       if (c->worldStatesApplied_ == 0 || !c->IsNetworkGame()) return false;
     return host.IsNetworkGame();
   });
+}
+
+bool MPTestSession::ReachRoundOnTeams() {
+  if (!RunUntil([this] { return EveryClientWelcomed(); })) return false;
+  {
+    CMultiplayer::Scope scope(&host);
+    host.SetTeam(0);
+  }
+  for (auto& c : clients) {
+    CMultiplayer::Scope scope(c.get());
+    c->SetTeam(1);
+  }
+  if (!RunUntil([this] {
+        for (auto& c : clients)
+          if (host.players_[c->localSlot_].team != 1) return false;
+        return true;
+      }))
+    return false;
+  return ReachRound();
 }

@@ -51,7 +51,10 @@ void UseRealClock();
 
 class MPTestSession {
  public:
-  MPTestSession();
+  // With `ownClock` the session installs the fake clock above and each frame
+  // moves it; without, a bench that has a fake clock of its own moves it
+  // through `advance` (which it sets).
+  explicit MPTestSession(bool ownClock = true);
   ~MPTestSession();
   // Starts the host (registry "HostPort" = a free port) and hosts.
   bool StartHost();
@@ -64,12 +67,21 @@ class MPTestSession {
   bool RunUntil(const std::function<bool()>& done, int frames = 3000);
   // Host and every client through the lobby into the round.
   bool ReachRound();
+  // The same with the host on team 0 and every client on team 1 (each
+  // player's own choice, which the host takes).
+  bool ReachRoundOnTeams();
 
   std::uint16_t port = 0;
+  // What a frame ends with: the fake clock moved on by its ms.
+  std::function<void(std::uint32_t)> advance = AdvanceClock;
   // The fake clock's reading in the frame the host last started a round
   // (sent the playing state and restarted the server clock); empty before.
   std::optional<std::uint32_t> roundStartedAt;
   CMultiplayer host;
   std::vector<std::unique_ptr<CMultiplayer>> clients;
   std::string registryFolder;
+
+ private:
+  bool EveryClientWelcomed() const;
+  bool ownClock_ = true;
 };

@@ -3,7 +3,8 @@
 // reach the round; the host's script sends a chat line, which the client's
 // chat area shows; the host's script scores a player and a team (the host
 // keeps the scores; a client's script cannot score); the time left runs
-// down with the session clock.
+// down with the session clock.  The host's script ends the round: everyone
+// learns the round's end with the team that won by the script's scores.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,28 @@ TEST(ScriptSessionRun, ChatScoresAndTheTimeLeftReachThePlayers) {
   const std::int32_t after = RunSlots.MPGetTimeLeft();
   EXPECT_LT(after, before) << "the time left runs down with the session clock";
   EXPECT_EQ(after, 300000 - t.host.GetSessionTime());
+}
+
+TEST(ScriptSessionRun, TheHostsScriptEndsTheRoundAndEveryoneLearnsTheWinner) {
+  MPTestSession t;
+  ASSERT_TRUE(t.StartHost());
+  CMultiplayer* client = t.NewClient();
+  ASSERT_EQ(t.Join(client), 0);
+  ASSERT_TRUE(t.ReachRoundOnTeams());
+  {
+    CMultiplayer::Scope scope(client);
+    EXPECT_EQ(RunSlots.MPSetSessionState8(0), 0) << "a client's script cannot end the round";
+  }
+  {
+    CMultiplayer::Scope host(&t.host);
+    EXPECT_EQ(RunSlots.MPAddTeamScore(1, 2.0f), 1);
+    EXPECT_EQ(RunSlots.MPSetSessionState8(0), 1);
+  }
+  ASSERT_TRUE(t.RunUntil([&] {
+    return t.host.GetSessionState() == MPS_ROUND_OVER && client->GetSessionState() == MPS_ROUND_OVER;
+  }));
+  EXPECT_EQ(t.host.winningTeam_, 1);
+  EXPECT_EQ(client->winningTeam_, 1);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+// The arena (the multiplayer level) through the whole program: hosting from
+// the front end loads it and the round starts; the player's view shows the
+// arena's own sky for its hour (a clear noon blue from the level's colour
+// keys) above the ground, where the engine's default keys would leave a
+// white noon sky that the white text of the score table cannot be read on.
+// (Its own unit keeps the folder's batches of files as they were.)
+// halberd: own compile unit
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/system/registry_key.h"
+#include "net/mp_layer.h"
+#include "platform/dplay8/dplay8_counters.h"
+#include "shell/frame_screenshot.h"
+#include "shell/multiplayer/session_run_options.h"
+#include "shell/program/game_start_fixture.h"
+
+namespace {
+
+struct ArenaView {
+  std::vector<std::uint8_t> rgb;
+  int width = 0, height = 0;
+  std::uint32_t sessionState = 0;
+};
+ArenaView g_arenaView;
+
+void ReadTheArenaView() {
+  g_arenaView.sessionState = static_cast<std::uint32_t>(MPGetSessionState());
+  ReadBackBuffer(&g_arenaView.rgb, &g_arenaView.width, &g_arenaView.height);
+}
+
+using ArenaSkyRun = GameStart;
+
+TEST_F(ArenaSkyRun, TheHostsViewShowsTheArenasBlueSkyNotAWhiteOne) {
+  {
+    CRegistryKey key;
+    ASSERT_NE(key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey), 0);
+    ASSERT_NE(key.SetString("HostPort", std::to_string(DPlay8FindFreePort()).c_str()), 0);
+  }
+  std::string error;
+  ASSERT_TRUE(SetSessionRunOptions(true, nullptr, nullptr, &error)) << error;
+  g_arenaView = ArenaView{};
+  RunScripted("-f -d", "", 150, 33, &ReadTheArenaView, HALBERD_PROGRAM_DIR);
+  ASSERT_TRUE(SetSessionRunOptions(false, nullptr, nullptr, &error));
+  ASSERT_EQ(g_arenaView.sessionState, static_cast<std::uint32_t>(MPS_PLAYING)) << "the round runs";
+  ASSERT_GT(g_arenaView.width, 0);
+  ASSERT_EQ(g_arenaView.rgb.size(), static_cast<std::size_t>(g_arenaView.width) * g_arenaView.height * 3);
+
+  // The top sixth of the view is sky: blue, clearly bluer than red and
+  // green, and far from white.  The bottom sixth is the sandy ground.
+  auto pixel = [](int x, int y, int c) {
+    return static_cast<int>(g_arenaView.rgb[(static_cast<std::size_t>(y) * g_arenaView.width + x) * 3 + c]);
+  };
+  int sky = 0, skyCount = 0, ground = 0, groundCount = 0;
+  for (int y = 0; y < g_arenaView.height / 6; y += 4)
+    for (int x = 0; x < g_arenaView.width; x += 8) {
+      const int r = pixel(x, y, 0), g = pixel(x, y, 1), b = pixel(x, y, 2);
+      ++skyCount;
+      if (b > r + 60 && b > g + 30 && r < 170) ++sky;
+    }
+  for (int y = g_arenaView.height * 5 / 6; y < g_arenaView.height; y += 4)
+    for (int x = g_arenaView.width / 4; x < g_arenaView.width * 3 / 4; x += 8) {
+      ++groundCount;
+      if (pixel(x, y, 0) > pixel(x, y, 2) + 20) ++ground;
+    }
+  EXPECT_EQ(sky, skyCount) << "pixels of the sky band that are the arena's blue";
+  EXPECT_GT(ground, groundCount * 9 / 10) << "the ground below";
+}
+
+}  // namespace
