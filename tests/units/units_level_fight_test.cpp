@@ -25,12 +25,18 @@
 #include "foundation/time/timer.h"
 #include "shell/frame/run_frame.h"
 #include "sound/sound_manager.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_tables.h"
+#include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_weapon_choice.h"
 #include "units/units_level_fixture.h"
+#include "world/animation/anim_object.h"
+#include "world/effects/explosions.h"
+#include "world/environment/env_instance.h"
 
 namespace {
 
@@ -240,6 +246,80 @@ TEST_F(UnitsLevelFightTest, TheSquadAndTheGuardsSeeTargetFireReloadAndKill) {
     for (const EventLine& e : t.events)
       EXPECT_FALSE(e.code == MEV_SHOT_FIRED && e.b == k.a && e.time > k.time) << k.a << " fired after death";
   }
+}
+
+// A grenade the AI picks stays in the hand until it is thrown: a badly hurt
+// guard with a rifle and grenades, fully aware of a squad soldier 1500 away
+// in the open, changes to a grenade, throws it through the game's own steps
+// (no call made for it), and the grenade bursts in a blast of its own.  The
+// run is capped in game time, the fight's other soldiers at rest.
+TEST_F(UnitsLevelFightTest, AGuardThrowsTheGrenadeItChoseAndItBursts) {
+  ASSERT_TRUE(loaded_);
+  SetSidesHostile(0, 1, true);
+  SetSidesHostile(1, 0, true);
+  CHLOGrunt* thrower = nullptr;
+  CHLOGrunt* target = nullptr;
+  for (CHLOGrunt* s : Soldiers()) {
+    if (s->Id == 123) thrower = s;
+    else if (s->Id == 100) target = s;
+    else s->SetActive(0);
+  }
+  ASSERT_NE(thrower, nullptr);
+  ASSERT_NE(target, nullptr);
+  auto put = [](CHLOGrunt* s, float x, float z, float yaw) {
+    CVector3 at = s->GetPosition();
+    at.x = x;
+    at.z = z;
+    s->Instance->SetPosition(at, false);
+    s->SetRotation(CVector3{0.0f, yaw, 0.0f});
+    if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
+  };
+  // Open ground south of the crates and west of the step: the guard to the
+  // west, facing east.
+  put(target, 100, -900, 270);
+  put(thrower, -1400, -900, 90);
+  target->SetOrder(HOLD_POSITION);
+  thrower->SetOrder(HOLD_POSITION);
+  CWeapon* grenade = AsWeapon(thrower->CreateInventoryItem(FindStats("Grenade", STATS_WEAPON), 2));
+  ASSERT_NE(grenade, nullptr);
+  ASSERT_NE(thrower->HandWeapon(), nullptr);
+  ASSERT_FALSE(thrower->HandWeapon()->IsGrenade()) << "the guard starts with its rifle";
+  const int carried = grenade->quantity;
+  thrower->health = thrower->GetMaxHealth() * 0.4f;  // badly hurt: a grenade is worth it
+  thrower->SetFireAtWill(1);                         // it does not hold its fire
+  thrower->currentTarget = target;
+  thrower->awareness[0] = UnitAwareness{target, UnitGameTime(), UnitGameTime(), UnitGameTime(), 2.0f, 0};
+  SeedRandomTables(1);
+  ResetWeaponChoiceGlobals();
+  int firstBlast = 0;
+  for (int i = 0; g_Explosions != nullptr && i < g_Explosions->GetCapacity(); ++i)
+    if (const Blast* b = g_Explosions->Get(i)) firstBlast = std::max(firstBlast, static_cast<int>(b->Serial));
+  bool chosen = false, heldOn = false, thrown = false;
+  const Blast* burst = nullptr;
+  const std::uint32_t start = UnitGameTime();
+  while (burst == nullptr && UnitGameTime() - start < 20000u) {
+    g_GameClock->Update();
+    g_RealClock->Update();
+    InGameWorldSteps();
+    const CWeapon* hand = thrower->HandWeapon();
+    if (hand == grenade) {
+      heldOn = chosen;  // in the hand on a later frame than the one it was picked in
+      chosen = true;
+    }
+    thrown |= grenade->quantity < carried;
+    for (int i = 0; g_Explosions != nullptr && i < g_Explosions->GetCapacity(); ++i) {
+      const Blast* b = g_Explosions->Get(i);
+      if (b != nullptr && static_cast<int>(b->Serial) > firstBlast && b->Owner == thrower) burst = b;
+    }
+  }
+  EXPECT_TRUE(chosen) << "the guard picks its grenade";
+  EXPECT_TRUE(heldOn) << "and keeps it in the hand";
+  EXPECT_TRUE(thrown) << "the grenade leaves the hand";
+  ASSERT_NE(burst, nullptr) << "the grenade bursts";
+  // It bursts toward the target, far from the thrower's own feet.
+  const CVector3 from = thrower->GetPosition();
+  EXPECT_GT(std::hypot(burst->Centre.x - from.x, burst->Centre.z - from.z), 500.0f);
+  EXPECT_GT(burst->Centre.x, from.x);
 }
 
 // The fight is repeatable: the program run twice on the same seed fights the

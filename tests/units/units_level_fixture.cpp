@@ -47,6 +47,7 @@ void UnitsLevelTest::SetUp() {
     g_LadderTable = new CLadderTable;
     ownLadderTable_ = true;
   }
+  BeforeLevelLoad();
   UnitsLevelLoad load;
   std::string error;
   const bool ok = LoadUnitsLevel(&load, CaptureLevelBox, nullptr, &error);

@@ -21,6 +21,9 @@ class UnitsLevelTest : public RegistryFolderTest {
   UnitsLevelTest() : RegistryFolderTest("halberd_units_level_") {}
   void SetUp() override;
   void TearDown() override;
+  // Called before the level loads, for a test that gives the level what the
+  // game sets up before it (the level's sound cache and a sound manager).
+  virtual void BeforeLevelLoad() {}
 
   // Runs `frames` frames of the world and the scheduler.
   void RunFrames(int frames);

@@ -56,8 +56,8 @@ void ActivateLevelObjects() {
   for (CHLO* o : active) g_HLOManager->ActivateObject(o);
 }
 
-std::string g_folders[3];
-const char* g_search[4] = {};
+std::string g_folders[4];
+const char* g_search[5] = {};
 
 }  // namespace
 
@@ -77,8 +77,9 @@ bool LoadUnitsLevel(UnitsLevelLoad* out, MessageBoxHook hook, void* context, std
   g_folders[0] = UnitsLevelFolder();
   g_folders[1] = data + "stats";
   g_folders[2] = data.substr(0, data.size() - 1);  // without its last '/'
-  for (int i = 0; i < 3; ++i) g_search[i] = g_folders[i].c_str();
-  g_search[3] = nullptr;
+  g_folders[3] = data + "sound";                     // the banks, as the level's catalog holds them
+  for (int i = 0; i < 4; ++i) g_search[i] = g_folders[i].c_str();
+  g_search[4] = nullptr;
   SetSearchFolders(g_search);
   // The stats load through the game's own search folders ("@\data\stats"
   // ...), from the folder that holds the data folder.

@@ -365,6 +365,12 @@ bool CHLOGrunt::UpperBodyTrigger(int event) {
       }
       return true;
     }
+    case UE_THROW_GRENADE: {
+      // A grenade with some left, ready, its trigger held: the throw starts.
+      CWeapon* weapon = itemInHand != nullptr ? HandWeapon() : nullptr;
+      return weapon != nullptr && weapon->IsGrenade() && weapon->quantity > 0 && weapon->IsReadyToUse(this) &&
+             weapon->triggerPulled != 0;
+    }
     case UE_RELOAD: {
       if (!ReloadDue()) return false;
       const CVector3 at = GetPosition();

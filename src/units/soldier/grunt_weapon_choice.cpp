@@ -179,7 +179,7 @@ void CHLOGrunt::ChooseWeapon() {
   if (now < nextWeaponDecisionTime || (unitFlags & UNITF_STAYS_PUT) || BlocksWeaponChange(this)) return;
   const bool safe = IsTargetSafeForGrenade(currentTarget);
   nextWeaponDecisionTime = now + static_cast<std::uint32_t>(RandomIntRange(2000, 4001));
-  if (itemInHand != nullptr && ExplosiveValue(itemInHand) != 0 && !itemInHand->IsGrenade() && safe) return;
+  if (itemInHand != nullptr && ExplosiveValue(itemInHand) != 0 && safe) return;
   // 4.
   if (now > g_NextGrenadeTime && safe && grenadesAllowed != 0 && CarriesFragOrFlash(this) && IsGrenadeWorthwhile() &&
       SelectGrenade()) {
@@ -198,7 +198,7 @@ void CHLOGrunt::ChooseWeaponOffline() {
   if (currentTarget != nullptr && (unitFlags & UNITF_HOLDING_FIRE) == 0 && !IsSpareTarget(currentTarget)) {
     const bool safe = IsTargetSafeForGrenade(currentTarget);
     CWeapon* hand = AsWeapon(itemInHand);
-    if (hand != nullptr && ExplosiveValue(hand) != 0 && !hand->IsGrenade() && safe && hand->quantity > 0) return;
+    if (hand != nullptr && ExplosiveValue(hand) != 0 && safe && hand->quantity > 0) return;
     if (now > g_NextGrenadeTime && safe && grenadesAllowed != 0 && CarriesFragOrFlash(this) && IsGrenadeWorthwhile() &&
         SelectGrenade()) {
       grenadeChosen = 1;
