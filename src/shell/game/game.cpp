@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 #include "control/keymap/lock_table.h"
@@ -12,6 +13,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
+#include "menus/effects/hud_toggle.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/game/callback_code_table.h"
@@ -401,9 +403,18 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
   }
   int skipped = 0;
   std::vector<CHLO*> restored;
+  // The ids the item and weapon records name, read or refused: an item of
+  // the level whose record was refused (damaged or unknown data) stays as
+  // the level made it; only one no record names was used up during play.
+  std::unordered_set<std::int32_t> namedItems;
   for (int kind : kSaveKindOrder) {
     const std::uint32_t size = SaveRecordSize(kind);
     for (std::uint32_t n = 0; n < counts.OfKind(kind); ++n) {
+      if (kind == HLO_ITEM || kind == HLO_WEAPON) {
+        ByteReader id(in.Current(), in.Remaining());
+        const std::int32_t named = id.I32();
+        if (id.Ok()) namedItems.insert(named);
+      }
       CHLO* object = RecordObject(ByteReader(in.Current(), in.Remaining()), kind, true);
       if (object == nullptr || !IsSavedObject(object) || !LoadObject(object, in)) {
         // The object is gone: its record is passed by its full size.
@@ -422,8 +433,7 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
   std::vector<CHLO*> gone;
   for (int kind : {HLO_ITEM, HLO_WEAPON})
     ForEachSavedObject(kind, [&](CHLO* o) {
-      if (std::find(restored.begin(), restored.end(), o) != restored.end()) return;
-      if (o->IsUnit()) return;
+      if (namedItems.count(o->Id) != 0 || o->IsUnit()) return;
       gone.push_back(o);
     });
   for (CHLO* o : gone)
@@ -445,6 +455,18 @@ void ReadInstanceStates(ByteReader& in, std::uint16_t count) {
     CEnvInstance* i = FindSavedInstance(id);
     if (i == nullptr || !IsMarkedInstance(i)) continue;
     i->Flags = (i->Flags & ~kSavedInstanceFlags) | (state & kSavedInstanceFlags);
+  }
+}
+
+// The local players' night-vision views follow their soldiers as restored
+// (goggles worn at the save are worn again), not what was on before the load.
+void ShowPlayersNightVision() {
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i) {
+    CLocalPlayer* player = g_LocalPlayers.Get(i);
+    if (player == nullptr || player->Soldier == nullptr || player->hudSlot < 0 || player->hudSlot >= kLocalViews)
+      continue;
+    const bool worn = (player->Soldier->unitFlags & UNITF_NIGHT_VISION) != 0;
+    g_HudToggles[player->hudSlot].Set(worn ? 1 : 0, nullptr, 0, 0);
   }
 }
 
@@ -780,6 +802,7 @@ bool CGame::Restore() {
   if (g_SoundManager != nullptr)
     for (int i = 0; i < g_SoundManager->EnvironmentSoundCount() && i < kSaveSoundEntries; ++i)
       g_SoundManager->SetEnvironmentSoundEnabled(i, SoundMaskEntry(h.soundMasks, i) ? 1 : 0);
+  ShowPlayersNightVision();
   RaiseMissionEvent(kRestoredMissionEvent, nullptr, 0);
   ClearLoadState();
   g_LoadingSavedGame = 0;

@@ -119,6 +119,9 @@ void ClearResolvedAssets() {
   }
   for (DoorStats& r : DoorStatsTable()) r.Head.Model = r.Head.SecondModel = r.Head.Texture = nullptr;
   ClearHeads(HumanStatsTable());
+  // Items resolve their models too (a held item on the hand, goggles on the
+  // face): a level change frees them.
+  ClearHeads(InventoryStatsTable());
   for (VehicleStats& r : VehicleStatsTable()) {
     r.Model = r.SecondModel = r.Texture = nullptr;
     r.FurtherModel.Object = nullptr;

@@ -20,7 +20,7 @@ CEnvObject* FindModel(const char* name);
 CTexture* FindTexture(const char* name);
 
 // Level start, before objects are made: every resolved object of the
-// structure, weapon, soldier-kind, vehicle-kind, feature and door records
+// structure, weapon, item, soldier-kind, vehicle-kind, feature and door records
 // back to none.
 void ClearResolvedAssets();
 // A world object being set up: its record's model, second model and texture

@@ -197,12 +197,14 @@ CInventoryItem* AsItem(CHLO* object) {
              : nullptr;
 }
 
-CInventoryItem* SpawnWorldItem(const void* record, std::uint8_t side) {
+CInventoryItem* SpawnWorldItem(const void* record, std::uint8_t side, std::int32_t id) {
   if (record == nullptr || g_HLOManager == nullptr) return nullptr;
   const std::uint32_t type = *static_cast<const std::uint32_t*>(record);
   if (type != STATS_WEAPON && !IsItemStatsKind(type)) return nullptr;
+  // Two objects of one id would leave look-ups by id answering either.
+  if (id >= 0 && g_HLOManager->GetObjectById(id) != nullptr) return nullptr;
   HLOSpawnRecord spawn;
-  spawn.id = -1;
+  spawn.id = id >= 0 ? id : -1;
   spawn.side = side;
   const char* name = type == STATS_WEAPON ? static_cast<const WeaponStats*>(record)->Name
                                           : static_cast<const InventoryStats*>(record)->Name;

@@ -128,7 +128,10 @@ class CInventoryItem : public CHLO {
 };
 
 // Makes a free item or weapon object in the world from an item or weapon
-// record (null for other records) with instance flag 0x400.
-CInventoryItem* SpawnWorldItem(const void* record, std::uint8_t side);
+// record (null for other records) with instance flag 0x400.  It bears `id`
+// from its construction on (a saved game's item made again keeps the id the
+// game's records name it by; null when another object bears it); -1 gives
+// it the next free id.
+CInventoryItem* SpawnWorldItem(const void* record, std::uint8_t side, std::int32_t id = -1);
 // The item a world object is, or null.
 CInventoryItem* AsItem(CHLO* object);

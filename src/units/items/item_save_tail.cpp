@@ -152,11 +152,9 @@ CHLO* RemakeSavedItem(std::int32_t id, std::uint8_t side, ByteReader& tail, int 
   const void* record = FindItemOrWeaponByHash(hash);
   const bool weapon = words == kWeaponTailWords;
   if (record == nullptr || (*static_cast<const std::uint32_t*>(record) == STATS_WEAPON) != weapon) return nullptr;
-  CInventoryItem* item = SpawnWorldItem(record, side);
-  if (item == nullptr) return nullptr;
-  item->Id = id;
-  g_HLOManager->NoteId(item);
-  return item;
+  // Made with its id: given another first, the id table would keep an
+  // entry of that other id for it, which outlives it.
+  return SpawnWorldItem(record, side, id);
 }
 
 void InstallItemSaveTails() {

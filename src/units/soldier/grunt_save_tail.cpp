@@ -7,6 +7,7 @@
 #include "shell/game/object_records.h"
 #include "shell/stats/stats_record.h"
 #include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/soldier_state_tables.h"
 #include "units/vehicle/vehicle.h"
@@ -87,6 +88,20 @@ SoldierTail ReadTail(ByteReader& in) {
 
 CInventoryItem* ItemOfId(std::int32_t id) { return AsItem(ObjectOfId(id)); }
 
+// Whether the item is a weapon its holding vehicle mounts.
+bool MountedOnVehicle(const CInventoryItem* item) {
+  CHLOVehicle* v = item->holder != nullptr ? AsVehicle(item->holder) : nullptr;
+  return v != nullptr && item->IsWeapon() && v->FindWeaponIndex(static_cast<const CWeapon*>(item)) >= 0;
+}
+
+// The item of the id when the soldier carries it, else null.
+CInventoryItem* CarriedItem(const CHLOGrunt* s, std::int32_t id) {
+  CInventoryItem* item = ItemOfId(id);
+  for (int i = 0; item != nullptr && s->inventory != nullptr && i < kStatsItemSlots; ++i)
+    if (s->inventory[i] == item) return item;
+  return nullptr;
+}
+
 // Takes the soldier's inventory back to the record's: what it carries now
 // is let go (not dropped: each item's own record says where it is), then
 // every recorded item is put in its slot.
@@ -102,6 +117,8 @@ void RestoreInventory(CHLOGrunt* s, const SoldierTail& t) {
   for (int i = 0; i < kStatsItemSlots; ++i) {
     CInventoryItem* item = ItemOfId(t.inventory[i]);
     if (item == nullptr) continue;
+    // A vehicle's weapon stays on its mount: no soldier carries it.
+    if (MountedOnVehicle(item)) continue;
     // An item carried by another soldier in the fresh level leaves it.
     if (item->holder != nullptr && item->holder != s && item->holder->Kind == HLO_GRUNT) {
       auto* other = static_cast<CHLOGrunt*>(item->holder);
@@ -116,15 +133,9 @@ void RestoreInventory(CHLOGrunt* s, const SoldierTail& t) {
     s->inventory[i] = item;
     item->holder = s;
   }
-  auto carried = [&](std::int32_t id) -> CInventoryItem* {
-    CInventoryItem* item = ItemOfId(id);
-    for (int i = 0; item != nullptr && i < kStatsItemSlots; ++i)
-      if (s->inventory[i] == item) return item;
-    return nullptr;
-  };
   // Taken up when the section has been read (SettleSoldierSaveTail).
-  s->itemInHand = carried(t.hand);
-  s->previousItem = carried(t.previous);
+  s->itemInHand = CarriedItem(s, t.hand);
+  s->previousItem = CarriedItem(s, t.previous);
 }
 
 // Links both ways or none: a follower's leader lists it, and a leader lists
@@ -208,7 +219,8 @@ bool ReadSoldierSaveTail(CHLO* object, ByteReader& in, int words) {
     s->squadLinks[i] = link != s ? link : nullptr;
   }
   RestoreInventory(s, t);
-  s->faceItem = ObjectOfId(t.faceItem);
+  // Worn again when settled (SettleSoldierSaveTail); only an item it carries.
+  s->faceItem = CarriedItem(s, t.faceItem);
   // Entered again when settled; out-of-range states keep the soldier's own.
   if (t.movementState >= 0 && t.movementState < MOVEMENT_STATE_COUNT) s->movementState = t.movementState;
   if (t.upperBodyState >= 0 && t.upperBodyState < UPPER_BODY_STATE_COUNT) s->upperBodyState = t.upperBodyState;
@@ -243,6 +255,11 @@ void SettleSoldierSaveTail(CHLO* object) {
   s->itemInHand = nullptr;
   if (hand != nullptr) s->SelectItem(hand, true);
   s->previousItem = previous;
+  // The face item (goggles worn at the save) goes on the face again, and the
+  // night vision follows what is worn; the level's own face item comes off
+  // when the record had none.
+  CHLO* face = s->faceItem;
+  s->SetFaceItem(face);
   s->CheckNightVision();
   TidySquadLinks();
   // The movement state's animation plays again; a dead soldier's body lies

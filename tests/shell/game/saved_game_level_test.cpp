@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "foundation/text/hash.h"
+#include "menus/effects/hud_toggle.h"
 #include "menus/screens/mission_record_link.h"
 #include "menus/screens/saved_games_link.h"
 #include "menus/screens/screen_manager.h"
@@ -28,6 +31,9 @@
 #include "shell/mission/mission.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/shell_state.h"
+#include "shell/stats/item_stats.h"
+#include "shell/stats/stats_assets.h"
+#include "shell/stats/stats_kind.h"
 #include "units/base/unit.h"
 #include "units/base/unit_stats.h"
 #include "units/corpse/corpse.h"
@@ -35,7 +41,11 @@
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
+#include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/environment/env_object.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
 #include "world/sky/difficulty.h"
@@ -310,6 +320,50 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Where the record of the object with the id begins in a saved game's
+// bytes (0: no record names it).
+std::size_t RecordOffset(const std::vector<std::uint8_t>& bytes, std::int32_t id) {
+  SaveHeader h;
+  SaveLayout layout;
+  std::string why;
+  if (!CheckSaveBuffer(bytes.data(), bytes.size(), &h, &layout, &why)) return 0;
+  std::size_t at = layout.objects;
+  for (int kind : kSaveKindOrder)
+    for (std::uint32_t n = 0; n < h.counts.OfKind(kind); ++n) {
+      std::int32_t recordId = -1;
+      std::memcpy(&recordId, bytes.data() + at, sizeof recordId);
+      if (recordId == id) return at;
+      at += SaveRecordSize(kind);
+    }
+  return 0;
+}
+
+const InventoryStats* GogglesRecord() {
+  for (const InventoryStats& r : InventoryStatsTable())
+    if (r.Kind == STATS_NIGHT_VISION_GOGGLES) return &r;
+  return nullptr;
+}
+
+// The model on the soldier's face connector, or null.
+const CEnvObject* FaceModel(CHLOGrunt* s) {
+  CAnimObject* anim = s->GetAnimObject();
+  const int connector = anim != nullptr ? anim->FindConnector(HashString("BIP01 FACE CONNECTOR")) : -1;
+  return connector >= 0 ? anim->GetConnectorAttachment(connector) : nullptr;
+}
+
+// The level's items and weapons lying free (on the table, the slope, in the
+// building).
+std::vector<CInventoryItem*> LyingItems() {
+  std::vector<CInventoryItem*> lying;
+  for (int kind : {HLO_ITEM, HLO_WEAPON})
+    for (int side = 0; side < g_HLOManager->Sides(); ++side)
+      for (CHLO* head : {g_HLOManager->FirstActive(side, kind), g_HLOManager->FirstInactive(side, kind)})
+        for (CHLO* o = head; o != nullptr; o = o->Next)
+          if (CInventoryItem* item = AsItem(o); item != nullptr && item->holder == nullptr && IsSavedObject(o))
+            lying.push_back(item);
+  return lying;
+}
+
 class SavedGameLevel : public GameStart {
  protected:
   void SetUp() override {
@@ -397,6 +451,254 @@ TEST_F(SavedGameLevel, SoldiersItemsAndCorpsesComeBackWithTheirOwnRecords) {
   for (int i = 0; i < 30; ++i) RunFrame();
   EXPECT_TRUE(LevelRunning());
   for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+TEST_F(SavedGameLevel, ItemsMadeDuringPlayAreMadeAgainUnderTheirOwnIds) {
+  const WeaponStats* record = nullptr;
+  for (CHLOGrunt* s : Soldiers())
+    if (s->itemInHand != nullptr && s->itemInHand->WeaponRecord() != nullptr) {
+      record = s->itemInHand->WeaponRecord();
+      break;
+    }
+  ASSERT_NE(record, nullptr);
+  // Two weapons made during play; the first is used up again before the
+  // save, so the saved one bears an id above the freshly loaded level's
+  // next free one.
+  CInventoryItem* first = SpawnWorldItem(record, 0);
+  CInventoryItem* kept = SpawnWorldItem(record, 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(kept, nullptr);
+  const std::int32_t firstId = first->Id;
+  const std::int32_t keptId = kept->Id;
+  ASSERT_GT(keptId, firstId);
+  kept->PlaceAt(CVector3{321.0f, 0.0f, 123.0f}, 0, 1, 0, 0);
+  kept->quantity = 23;
+  g_HLOManager->DeleteObject(first);
+  ASSERT_TRUE(SaveGameToFile("ids.sav", 0));
+  ASSERT_TRUE(LoadGameFromFile("ids.sav"));
+  ChangeLevelTo("Units.loa");
+  ASSERT_TRUE(LevelRunning());
+  CInventoryItem* back = AsItem(g_HLOManager->GetObjectById(keptId));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->quantity, 23);
+  // No object bears the id of the one used up, and the id table knows it.
+  EXPECT_EQ(g_HLOManager->GetObjectById(firstId), nullptr);
+  EXPECT_FALSE(g_HLOManager->HasId(firstId));
+  // Used up after the load, it is found by no id (the table keeps no entry
+  // that would answer the freed item).
+  g_HLOManager->DeleteObject(back);
+  for (std::int32_t id = 0; id <= keptId + 2; ++id) {
+    CHLO* o = g_HLOManager->GetObjectById(id);
+    if (o != nullptr) {
+      EXPECT_EQ(o->Id, id);
+    }
+  }
+  EXPECT_FALSE(g_HLOManager->HasId(keptId));
+  // The next item made takes a free id and is found by it.
+  CInventoryItem* next = SpawnWorldItem(record, 0);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(g_HLOManager->GetObjectById(next->Id), next);
+  // An id that an object bears already is not given twice.
+  EXPECT_EQ(SpawnWorldItem(record, 0, next->Id), nullptr);
+}
+
+TEST_F(SavedGameLevel, ARefusedItemRecordLeavesTheLevelsItemStanding) {
+  std::vector<CInventoryItem*> lying = LyingItems();
+  ASSERT_GE(lying.size(), 2u) << "the units level's items";
+  const std::int32_t refusedId = lying[0]->Id;
+  const std::int32_t usedUpId = lying[1]->Id;
+  const int levelQuantity = lying[0]->quantity;
+  lying[0]->quantity = levelQuantity + 7;
+  // Used up during play: no record names it.
+  g_HLOManager->DeleteObject(lying[1]);
+  ASSERT_TRUE(g_Game->Save("refused", false));
+  const std::vector<std::uint8_t> good = FileBytes("refused.sav");
+  const std::size_t at = RecordOffset(good, refusedId);
+  ASSERT_NE(at, 0u);
+  struct Case {
+    const char* name;
+    std::size_t word;  // of the object block
+    std::uint32_t value;
+  };
+  for (const Case& c : {Case{"a kind the record's group is not", 1, 99}, Case{"a side the level has not", 2, 200}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes = good;
+    std::memcpy(&bytes[at + 4 * c.word], &c.value, sizeof c.value);
+    WriteBytes("refused.sav", bytes);
+    ASSERT_TRUE(g_Game->Load("refused.sav"));
+    ChangeLevelTo("Units.loa");
+    ASSERT_TRUE(LevelRunning());
+    CInventoryItem* item = AsItem(g_HLOManager->GetObjectById(refusedId));
+    ASSERT_NE(item, nullptr) << "the level's item of the refused record";
+    EXPECT_EQ(item->quantity, levelQuantity) << "as the level made it";
+    EXPECT_EQ(g_HLOManager->GetObjectById(usedUpId), nullptr) << "no record names it: it goes again";
+  }
+}
+
+// Puts the goggles on (or takes them off) as the player's goggles key does
+// for one soldier: the face item, the night vision, the view's indicator.
+void Wear(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* goggles, bool on) {
+  s->SetFaceItem(on ? goggles : nullptr);
+  s->CheckNightVision();
+  if (player != nullptr && player->Soldier == s) g_HudToggles[player->hudSlot].Set(on ? 1 : 0, nullptr, 0, 0);
+}
+
+TEST_F(SavedGameLevel, GogglesWornAtTheSaveAreWornAgainAfterTheLoad) {
+  const InventoryStats* record = GogglesRecord();
+  ASSERT_NE(record, nullptr);
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(player->Soldier, nullptr);
+  ASSERT_GE(player->hudSlot, 0);
+  ASSERT_LT(player->hudSlot, kLocalViews);
+  // The player's soldier and another soldier of the squad.
+  std::vector<CHLOGrunt*> wearers = {player->Soldier};
+  for (CHLOGrunt* s : Soldiers())
+    if (s != player->Soldier && s->Side == player->Soldier->Side && s->vehicle == nullptr && s->health > 0.0f) {
+      wearers.push_back(s);
+      break;
+    }
+  ASSERT_EQ(wearers.size(), 2u);
+  std::vector<std::int32_t> wearerIds, gogglesIds;
+  for (CHLOGrunt* s : wearers) {
+    CInventoryItem* goggles = SpawnWorldItem(record, s->Side);
+    ASSERT_NE(goggles, nullptr);
+    ASSERT_EQ(s->AddItem(goggles, 0, 1), goggles);
+    wearerIds.push_back(s->Id);
+    gogglesIds.push_back(goggles->Id);
+  }
+  // Worn at the save and taken off before the load; then the other way round.
+  for (const bool worn : {true, false}) {
+    SCOPED_TRACE(worn ? "worn at the save" : "put on after the save");
+    for (std::size_t i = 0; i < wearers.size(); ++i) {
+      auto* s = static_cast<CHLOGrunt*>(g_HLOManager->GetObjectById(wearerIds[i]));
+      ASSERT_NE(s, nullptr);
+      Wear(player, s, AsItem(g_HLOManager->GetObjectById(gogglesIds[i])), worn);
+      ASSERT_EQ((s->unitFlags & UNITF_NIGHT_VISION) != 0, worn) << "the goggles' model on the face";
+    }
+    ASSERT_TRUE(SaveGameToFile("goggles.sav", 0));
+    for (std::size_t i = 0; i < wearers.size(); ++i) {
+      auto* s = static_cast<CHLOGrunt*>(g_HLOManager->GetObjectById(wearerIds[i]));
+      Wear(player, s, AsItem(g_HLOManager->GetObjectById(gogglesIds[i])), !worn);
+    }
+    ASSERT_TRUE(LoadGameFromFile("goggles.sav"));
+    ChangeLevelTo("Units.loa");
+    ASSERT_TRUE(LevelRunning());
+    for (std::size_t i = 0; i < wearers.size(); ++i) {
+      SCOPED_TRACE("soldier " + std::to_string(wearerIds[i]));
+      CHLO* o = g_HLOManager->GetObjectById(wearerIds[i]);
+      ASSERT_NE(o, nullptr);
+      ASSERT_EQ(o->Kind, HLO_GRUNT);
+      auto* back = static_cast<CHLOGrunt*>(o);
+      CInventoryItem* goggles = AsItem(g_HLOManager->GetObjectById(gogglesIds[i]));
+      ASSERT_NE(goggles, nullptr);
+      EXPECT_EQ(goggles->holder, back);
+      CHLO* face = nullptr;
+      EXPECT_EQ(back->GetFaceItem(&face), worn);
+      EXPECT_EQ(face, worn ? goggles : nullptr);
+      const CEnvObject* model = FaceModel(back);
+      EXPECT_EQ(model != nullptr && model->NameHash == HashString("AN_NIGHTVISIONGOGGLES"), worn)
+          << "worn on the face connector";
+      EXPECT_EQ((back->unitFlags & UNITF_NIGHT_VISION) != 0, worn);
+    }
+    // The player's view follows its soldier.
+    ASSERT_NE(player->Soldier, nullptr);
+    EXPECT_EQ(player->Soldier->Id, wearerIds[0]);
+    EXPECT_EQ(g_HudToggles[player->hudSlot].GetOn(), worn ? 1u : 0u);
+    // Nobody else wears anything on the face.
+    for (CHLOGrunt* s : Soldiers()) {
+      if (std::find(wearerIds.begin(), wearerIds.end(), s->Id) == wearerIds.end()) {
+        EXPECT_EQ(FaceModel(s), nullptr) << "soldier " << s->Id;
+      }
+    }
+    for (int i = 0; i < 10; ++i) RunFrame();
+  }
+  for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+TEST_F(SavedGameLevel, AnItemsModelIsTheNewLevelsAfterALevelChange) {
+  const InventoryStats* record = GogglesRecord();
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(SpawnWorldItem(record, 0), nullptr);
+  const void* before = record->Model;
+  ASSERT_NE(before, nullptr) << "resolved by the item made";
+  ChangeLevelTo("Units.loa");
+  ASSERT_TRUE(LevelRunning());
+  CHLOGrunt* wearer = Soldiers().front();
+  CInventoryItem* goggles = SpawnWorldItem(record, wearer->Side);
+  ASSERT_NE(goggles, nullptr);
+  ASSERT_EQ(wearer->AddItem(goggles, 0, 1), goggles);
+  // The model the record answers is the one this level loaded, not the
+  // previous level's (freed with it).
+  EXPECT_EQ(record->Model, g_Environment->FindOrLoadObject(record->ModelName, 0));
+  wearer->SetFaceItem(goggles);
+  wearer->CheckNightVision();
+  EXPECT_NE(wearer->unitFlags & UNITF_NIGHT_VISION, 0u);
+  for (int i = 0; i < 5; ++i) RunFrame();
+}
+
+TEST_F(SavedGameLevel, AVehiclesWeaponsStayOnItsMountsThroughALoad) {
+  struct Mount {
+    std::int32_t vehicle, weapon;
+    int index;
+  };
+  std::vector<Mount> mounts;
+  for (CUnit* u : Units())
+    if (CHLOVehicle* v = AsVehicle(u))
+      for (int i = 0; i < v->WeaponCount(); ++i)
+        if (CWeapon* w = v->GetWeapon(i)) mounts.push_back({v->Id, w->Id, i});
+  ASSERT_FALSE(mounts.empty()) << "the jeeps' rifles";
+  CHLOGrunt* soldier = nullptr;
+  for (CHLOGrunt* s : Soldiers())
+    if (s->vehicle == nullptr && s->health > 0.0f) {
+      soldier = s;
+      break;
+    }
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_TRUE(g_Game->Save("mounts", false));
+  const std::vector<std::uint8_t> good = FileBytes("mounts.sav");
+  // A damaged save whose soldier's record names the first mount's weapon as
+  // its item in hand and among its items; with the weapon's own record
+  // refused too, nothing but the soldier's record speaks of it.
+  const std::int32_t mounted = mounts.front().weapon;
+  std::vector<std::uint8_t> named = good;
+  const std::size_t soldierAt = RecordOffset(named, soldier->Id);
+  ASSERT_NE(soldierAt, 0u);
+  const std::size_t tail = soldierAt + 4 * (kObjectBlockWords + kUnitBlockWords);
+  std::memcpy(&named[tail + 4 * 2], &mounted, 4);       // the item in hand
+  std::memcpy(&named[tail + 4 * (4 + 24)], &mounted, 4);  // the last inventory slot
+  std::vector<std::uint8_t> refused = named;
+  const std::size_t weaponAt = RecordOffset(refused, mounted);
+  ASSERT_NE(weaponAt, 0u);
+  const std::uint32_t badSide = 200;
+  std::memcpy(&refused[weaponAt + 8], &badSide, 4);
+  struct Case {
+    const char* name;
+    const std::vector<std::uint8_t>* bytes;
+  };
+  for (const Case& c : {Case{"as saved", &good}, Case{"a soldier's record names the mounted weapon", &named},
+                        Case{"and the weapon's own record is refused", &refused}}) {
+    SCOPED_TRACE(c.name);
+    WriteBytes("mounts.sav", *c.bytes);
+    ASSERT_TRUE(g_Game->Load("mounts.sav"));
+    ChangeLevelTo("Units.loa");
+    ASSERT_TRUE(LevelRunning());
+    for (const Mount& m : mounts) {
+      SCOPED_TRACE("weapon " + std::to_string(m.weapon));
+      CHLOVehicle* v = AsVehicle(g_HLOManager->GetObjectById(m.vehicle));
+      ASSERT_NE(v, nullptr);
+      CWeapon* w = v->GetWeapon(m.index);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->Id, m.weapon);
+      EXPECT_EQ(w->holder, v);
+      for (CHLOGrunt* s : Soldiers()) {
+        EXPECT_NE(s->itemInHand, w) << "soldier " << s->Id;
+        for (int i = 0; i < 25; ++i) EXPECT_NE(s->inventory[i], w) << "soldier " << s->Id;
+      }
+    }
+    for (int i = 0; i < 10; ++i) RunFrame();
+    EXPECT_TRUE(LevelRunning());
+  }
 }
 
 TEST_F(SavedGameLevel, ARecordWhoseObjectIsGoneIsSkippedByItsFullSize) {

@@ -17,6 +17,7 @@
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/shell_state.h"
 #include "shell/script/script_game_words.h"
+#include "shell/script/script_state.h"
 #include "shell/script/spawn_points.h"
 #include "world/switches/switch_table.h"
 
@@ -45,38 +46,56 @@ class ScriptBlockSave : public GameStart {
   }
 };
 
+// Every value saved differs both from what the freshly loaded level holds
+// and from what the game holds when the load begins: each comes back only
+// through the saved game.
 TEST_F(ScriptBlockSave, TheLevelsSwitchesAndTheScriptSwitchesComeBack) {
   ASSERT_TRUE(Begin("-d Demo.loa"));
   ASSERT_NE(g_Switches, nullptr);
   ASSERT_EQ(g_Switches->GetCount(), 2) << "the demo level's two levers";
-  g_Switches->GetSwitch(0)->ForceState(false);
-  g_Switches->GetSwitch(1)->ForceState(true);
-  g_ScriptGameWords.scriptFlag = 1;
-  g_ScriptGameWords.flag = 0;
-  g_ScriptGameWords.tintOn = 1;
-  ASSERT_TRUE(SaveGameToFile("switches.sav", 0));
-  g_Switches->GetSwitch(0)->ForceState(true);
-  g_Switches->GetSwitch(1)->ForceState(false);
-  g_ScriptGameWords.scriptFlag = 0;
-  g_ScriptGameWords.flag = 1;
-  g_ScriptGameWords.tintOn = 0;
-  ASSERT_TRUE(LoadAndChangeLevel("switches.sav"));
-  ASSERT_EQ(g_Switches->GetCount(), 2);
-  EXPECT_TRUE(g_Switches->GetSwitch(0)->IsAtRest());
-  EXPECT_FALSE(g_Switches->GetSwitch(1)->IsAtRest());
-  EXPECT_FALSE(g_Switches->GetSwitch(1)->IsMoving());
-  EXPECT_EQ(g_ScriptGameWords.scriptFlag, 1);
-  EXPECT_EQ(g_ScriptGameWords.flag, 0);
-  EXPECT_EQ(g_ScriptGameWords.tintOn, 1);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(g_Switches->GetSwitch(i)->IsAtRest()) << "the level's levers start at rest";
+  struct Case {
+    bool thrown[2];
+    std::int32_t scriptFlag, flag, tintOn, squadSelection;
+  };
+  for (const Case& c : {Case{{true, false}, 1, 0, 1, 3}, Case{{false, true}, 0, 1, 0, 5}}) {
+    SCOPED_TRACE(std::to_string(c.thrown[0]) + std::to_string(c.thrown[1]));
+    for (int i = 0; i < 2; ++i) g_Switches->GetSwitch(i)->ForceState(c.thrown[i]);
+    g_ScriptGameWords.scriptFlag = c.scriptFlag;
+    g_ScriptGameWords.flag = c.flag;
+    g_ScriptGameWords.tintOn = c.tintOn;
+    g_ScriptState.squadSelection = c.squadSelection;
+    ASSERT_TRUE(SaveGameToFile("switches.sav", 0));
+    for (int i = 0; i < 2; ++i) g_Switches->GetSwitch(i)->ForceState(!c.thrown[i]);
+    g_ScriptGameWords.scriptFlag = 1 - c.scriptFlag;
+    g_ScriptGameWords.flag = 1 - c.flag;
+    g_ScriptGameWords.tintOn = 1 - c.tintOn;
+    g_ScriptState.squadSelection = 1;
+    ASSERT_TRUE(LoadAndChangeLevel("switches.sav"));
+    ASSERT_EQ(g_Switches->GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(g_Switches->GetSwitch(i)->IsAtRest(), !c.thrown[i]) << "switch " << i;
+      EXPECT_FALSE(g_Switches->GetSwitch(i)->IsMoving()) << "switch " << i;
+    }
+    EXPECT_EQ(g_ScriptGameWords.scriptFlag, c.scriptFlag);
+    EXPECT_EQ(g_ScriptGameWords.flag, c.flag);
+    EXPECT_EQ(g_ScriptGameWords.tintOn, c.tintOn);
+    EXPECT_EQ(g_ScriptState.squadSelection, c.squadSelection);
+  }
   for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
 TEST_F(ScriptBlockSave, TheMissionsSpawnPointsKeepTheirStateAndUsesLeft) {
   ASSERT_TRUE(Begin("-d UnitsDemo.dll"));
   ASSERT_EQ(g_SpawnPoints.Count(), 2) << "the units demo's two spawn points";
+  // The mission makes both enabled with one use.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(g_SpawnPoints.Get(i)->state, static_cast<std::uint32_t>(SPAWN_ENABLED));
+    ASSERT_EQ(g_SpawnPoints.Get(i)->usesLeft, 1u);
+  }
   g_SpawnPoints.Get(0)->state = SPAWN_DISABLED_FOR_GOOD;
   g_SpawnPoints.Get(0)->usesLeft = 0;
-  g_SpawnPoints.Get(1)->state = SPAWN_ENABLED;
+  g_SpawnPoints.Get(1)->state = SPAWN_DISABLED;
   g_SpawnPoints.Get(1)->usesLeft = 5;
   ASSERT_TRUE(SaveGameToFile("spawns.sav", 0));
   g_SpawnPoints.Get(0)->state = SPAWN_ENABLED;
@@ -85,7 +104,7 @@ TEST_F(ScriptBlockSave, TheMissionsSpawnPointsKeepTheirStateAndUsesLeft) {
   ASSERT_EQ(g_SpawnPoints.Count(), 2) << "the mission made its table again";
   EXPECT_EQ(g_SpawnPoints.Get(0)->state, static_cast<std::uint32_t>(SPAWN_DISABLED_FOR_GOOD));
   EXPECT_EQ(g_SpawnPoints.Get(0)->usesLeft, 0u);
-  EXPECT_EQ(g_SpawnPoints.Get(1)->state, static_cast<std::uint32_t>(SPAWN_ENABLED));
+  EXPECT_EQ(g_SpawnPoints.Get(1)->state, static_cast<std::uint32_t>(SPAWN_DISABLED));
   EXPECT_EQ(g_SpawnPoints.Get(1)->usesLeft, 5u);
   for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
 }
