@@ -3,7 +3,9 @@
 // AI's grenade choice shared between two soldiers deciding in one frame and
 // its safety margin, the armed charge found within 150, and the melee blow
 // that misses at 100.5, deals kind-15 damage from the front and takes the
-// victim down from behind.
+// victim down from behind; the demo charge on its remote mode, which waits
+// for a detonator, and the detonator that sets off the charges of its side,
+// by hand (a player holding both buttons) and by its use.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +15,13 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "menus/records/armed_charge_table.h"
+#include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
+#include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
@@ -72,6 +76,29 @@ class UnitsLevelCombatTest : public UnitsLevelTest {
     if (w != nullptr) s->SelectItem(w, true);
     return w;
   }
+  // A charge of the demo record armed by the soldier in `mode` and lying at
+  // (x, z), as a planting leaves it.
+  static CWeapon* ArmedCharge(CHLOGrunt* planter, std::uint32_t mode, float x, float z) {
+    CWeapon* charge = Give(planter, "C4", 1);
+    if (charge == nullptr || !charge->SetFireMode(mode, false) || charge->Arm(planter) != 1) return nullptr;
+    planter->SelectItem(nullptr, true);
+    if (planter->RemoveItem(charge, true, true) != 1) return nullptr;
+    CVector3 at = planter->GetPosition();
+    at.x = x;
+    at.z = z;
+    charge->Instance->SetPosition(at, false);
+    charge->SetGroundRoot(planter->GroundRoot);
+    return charge;
+  }
+  static CInventoryItem* GiveDetonator(CHLOGrunt* s) {
+    CInventoryItem* d = s->CreateInventoryItem(FindStats("Detonator", STATS_C4_DETONATOR), 1);
+    if (d != nullptr) s->SelectItem(d, true);
+    return d;
+  }
+  // The charges' explosions as a bound plug-in hears them.
+  static int Exploded() { return static_cast<int>(std::count(codes_.begin(), codes_.end(), MEV_CHARGE_EXPLODED)); }
+  static void Record(std::uint32_t code, std::uint32_t*, int) { codes_.push_back(code); }
+  static std::vector<std::uint32_t> codes_;
   CSoundManager sound_;
   CSoundManager* savedSound_ = nullptr;
   static std::vector<std::uint32_t> Tags(int event) {
@@ -82,6 +109,8 @@ class UnitsLevelCombatTest : public UnitsLevelTest {
     return out;
   }
 };
+
+std::vector<std::uint32_t> UnitsLevelCombatTest::codes_;
 
 TEST_F(UnitsLevelCombatTest, TheGrenadeLeavesAtFrameNineAndWarnsTheMatesWithinAThousandNotThePlayer) {
   ASSERT_TRUE(loaded_);
@@ -181,6 +210,7 @@ TEST_F(UnitsLevelCombatTest, AnArmedChargeIsFoundAtOneFortyNinePointNineButNotAt
     g_ArmedChargeTable.Clear();
     CWeapon* charge = Give(planter, "C4", 1);
     ASSERT_NE(charge, nullptr);
+    ASSERT_TRUE(charge->SetFireMode(FM_TIMED, false)) << "the armed-charge table holds timed charges";
     ASSERT_EQ(charge->Arm(planter), 1);
     planter->SelectItem(nullptr, true);
     ASSERT_EQ(planter->RemoveItem(charge, true, true), 1);
@@ -249,6 +279,112 @@ TEST_F(UnitsLevelCombatTest, AKnifeMissesAtOneHundredPointFiveHurtsFromTheFrontA
   EXPECT_EQ(victim->movementState, MS_HELD);
   EXPECT_EQ(striker->movementState, MS_KNIFE_TAKEDOWN);
   EXPECT_FLOAT_EQ(victim->health, hurt) << "a takedown is no blow of damage";
+}
+
+// The demo charge offers its timer and its remote mode: it starts on the
+// remote one.  Armed on it, a charge waits through its timer for a
+// detonator; a timed one beside it goes off.  The detonator sets off the
+// armed remote charges of its own side, the one armed longest ago first,
+// one a use, never a timed charge nor another side's; with its last charge
+// gone the soldier takes a gun again.
+TEST_F(UnitsLevelCombatTest, ARemoteChargeWaitsForTheDetonatorWhichSetsOffItsSidesChargesOldestFirst) {
+  ASSERT_TRUE(loaded_);
+  std::vector<CHLOGrunt*> squad = Soldiers(0);
+  std::vector<CHLOGrunt*> guards = Soldiers(1);
+  ASSERT_GE(squad.size(), 2u);
+  ASSERT_GE(guards.size(), 1u);
+  CHLOGrunt* user = squad[0];
+  CHLOGrunt* planter = squad[1];
+  CHLOGrunt* guard = guards[0];
+  Put(user, 0, 0, 0);
+  Put(planter, 3000, 0, 0);
+  Put(guard, -3000, 0, 0);
+  CWeapon* fresh = Give(planter, "C4", 1);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->fireMode, FM_REMOTE);
+  EXPECT_EQ(fresh->NextFireMode(), std::uint32_t{FM_TIMED}) << "the timer is one step away";
+  planter->SelectItem(nullptr, true);
+  codes_.clear();
+  SetUnitEventHandler(&Record);
+  // Far apart, so that no blast reaches another charge.
+  SetGameTime(60000);
+  CWeapon* foreign = ArmedCharge(guard, FM_REMOTE, -3000, -3000);  // the oldest, of the other side
+  SetGameTime(61000);
+  CWeapon* first = ArmedCharge(planter, FM_REMOTE, 3000, -3000);
+  CWeapon* timed = ArmedCharge(planter, FM_TIMED, 3000, 3000);
+  SetGameTime(62000);
+  CWeapon* second = ArmedCharge(planter, FM_REMOTE, -3000, 3000);
+  ASSERT_TRUE(foreign && first && timed && second);
+  // Past the timer the timed charge has gone off; the remote ones wait.
+  SetGameTime(61000 + static_cast<std::uint32_t>(timed->altQuantity) + 100);
+  RunFrames(5);
+  EXPECT_EQ(timed->fired, 0);
+  EXPECT_EQ(Exploded(), 1);
+  for (CWeapon* waiting : {foreign, first, second}) EXPECT_EQ(waiting->fired, 1);
+
+  CInventoryItem* detonator = GiveDetonator(user);
+  ASSERT_NE(detonator, nullptr);
+  ASSERT_EQ(user->itemInHand, detonator);
+  EXPECT_EQ(detonator->UseItem(user, user, 1, 0), 1);
+  EXPECT_EQ(first->fired, 0) << "armed longest ago of its side";
+  EXPECT_EQ(second->fired, 1);
+  EXPECT_EQ(user->itemInHand, detonator) << "a charge is left: the detonator stays in hand";
+  EXPECT_EQ(detonator->UseItem(user, user, 1, 0), 1);
+  EXPECT_EQ(second->fired, 0);
+  ASSERT_NE(user->itemInHand, nullptr);
+  EXPECT_NE(user->itemInHand, detonator) << "the last charge gone, a gun again";
+  EXPECT_TRUE(user->itemInHand->IsGun());
+  EXPECT_EQ(detonator->UseItem(user, user, 1, 0), 0) << "nothing left to set off";
+  EXPECT_EQ(foreign->fired, 1) << "the other side's charge stays";
+  EXPECT_EQ(Exploded(), 3);
+  SetUnitEventHandler(nullptr);
+}
+
+// A player's soldier with a detonator in hand: the use button alone does
+// nothing; with the second button held too the detonator's animation plays
+// and, once it has, the charge goes off.
+TEST_F(UnitsLevelCombatTest, APlayersDetonatorFiresOnlyWithBothButtonsAndAfterItsAnimation) {
+  ASSERT_TRUE(loaded_);
+  std::vector<CHLOGrunt*> squad = Soldiers(0);
+  ASSERT_GE(squad.size(), 2u);
+  CHLOGrunt* user = squad[0];
+  CHLOGrunt* planter = squad[1];
+  Put(user, 0, 0, 0);
+  Put(planter, 3000, 0, 0);
+  CLocalPlayer* p = g_LocalPlayers.Add();
+  ASSERT_NE(p, nullptr);
+  user->player = p;
+  p->Soldier = user;
+  p->ObjectLink = user;
+  const int screen = ScreenId;
+  ScreenId = 14;
+  codes_.clear();
+  SetUnitEventHandler(&Record);
+  CWeapon* charge = ArmedCharge(planter, FM_REMOTE, 3000, 3000);
+  ASSERT_NE(charge, nullptr);
+  CInventoryItem* detonator = GiveDetonator(user);
+  ASSERT_NE(detonator, nullptr);
+  p->UseButtons = 0x4;
+  RunFrames(60);
+  EXPECT_EQ(detonator->triggerPulled, 0);
+  EXPECT_EQ(charge->fired, 1);
+  EXPECT_EQ(user->itemInHand, detonator);
+  p->UseButtons = 0x4 | 0x2;
+  int frames = 0;
+  bool animated = false;
+  while (charge->fired != 0 && frames < 600) {
+    RunFrames(1);
+    ++frames;
+    animated = animated || user->upperBodyState == UB_DETONATOR;
+  }
+  EXPECT_EQ(charge->fired, 0) << "after " << frames << " frames";
+  EXPECT_TRUE(animated);
+  EXPECT_GT(frames, 2) << "not before the animation has played";
+  EXPECT_EQ(Exploded(), 1);
+  EXPECT_NE(user->itemInHand, detonator);
+  p->UseButtons = 0;
+  SetUnitEventHandler(nullptr);
+  ScreenId = screen;
 }
 
 }  // namespace

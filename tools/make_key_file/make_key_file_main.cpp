@@ -6,8 +6,11 @@
 // over-long line, an empty line before the end) fails the build, naming the
 // line.  Each output is written with the game's own writer, then read back and
 // compared with the row, so the file the program ships is one it reads whole.
+// The actions the player's button word is filled from (the use and the
+// second button) must each have a key or mouse binding.
 #include <cstdio>
 
+#include "control/bindings/button_word.h"
 #include "control/bindings/control_mapper.h"
 #include "control/bindings/input_action.h"
 
@@ -18,6 +21,12 @@ bool SameRow(const CControlMapper& a, const CControlMapper& b) {
     for (int action = 0; action < kInputActionCount; ++action)
       if (a.GetBinding(0, slot, action) != b.GetBinding(0, slot, action)) return false;
   return true;
+}
+
+// Whether the action has a binding the keyboard and mouse player can press.
+bool KeyboardBound(const CControlMapper& mapper, int action) {
+  return mapper.FindDeviceBinding(0, BINDING_KEY, action) != kNoBinding ||
+         mapper.FindDeviceBinding(0, BINDING_MOUSE_BUTTON, action) != kNoBinding;
 }
 
 }  // namespace
@@ -46,6 +55,13 @@ int main(int argc, char** argv) {
   if (report.linesApplied == 0) {
     std::fprintf(stderr, "%s: no binding\n", argv[1]);
     ok = false;
+  }
+  for (const ButtonWordBinding& b : kButtonWordBindings) {
+    if (!KeyboardBound(source, b.action)) {
+      std::fprintf(stderr, "%s: %s (button bit 0x%X) has no key or mouse binding\n", argv[1],
+                   ActionNameFromCode(b.action), static_cast<unsigned>(b.bit));
+      ok = false;
+    }
   }
   if (!ok) return 1;
   for (int i = 2; i < argc; ++i) {

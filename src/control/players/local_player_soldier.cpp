@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "control/bindings/button_word.h"
 #include "control/bindings/input_action.h"
 #include "control/commands/player_move_step.h"
 #include "control/commands/stance_key.h"
@@ -47,8 +48,6 @@ constexpr int kPopupOpenSound = 13;
 constexpr int kFireModeSound = 1878;
 constexpr std::uint32_t kEventModeChangeQuery = 69;
 constexpr std::uint32_t kEventVehicleMenuQuery = 42;
-// The use-button bit of the player's button word.
-constexpr std::uint32_t kUseButton = 0x4;
 
 std::uint32_t GameNow() { return g_GameClock ? g_GameClock->GetGameTime() : 0; }
 
@@ -299,9 +298,12 @@ void CLocalPlayer::ProcessControl() {
   ObjectiveScreenInput();
   BriefingScreenInput();
   // The soldier's use step (in the world step) pulls the trigger of the item
-  // in hand while the use button is held: FIRE is that button.
+  // in hand while the use button is held, and a detonator's only with the
+  // second button held as well.
   ObjectLink = Soldier;
-  UseButtons = Soldier != nullptr && (actionStates[FIRE] & ACTION_STATE_DOWN) != 0 ? kUseButton : 0u;
+  UseButtons = 0;
+  for (const ButtonWordBinding& b : kButtonWordBindings)
+    if (Soldier != nullptr && (actionStates[b.action] & ACTION_STATE_DOWN) != 0) UseButtons |= b.bit;
   if (Soldier == nullptr || IsGamePaused()) return;
   if (!GiveTakePopup) contextAction = 0;
   InventoryKey();

@@ -67,7 +67,12 @@ int CInventoryItem::UseItem(CUnit* user, CUnit* target, int positioned, int from
     CWeapon* charge = OldestRemoteCharge(Side, &count);
     if (charge != nullptr) {
       charge->Explode(user, false);
-      if (user != nullptr && user->Kind == HLO_GRUNT) static_cast<CHLOGrunt*>(user)->Speak(2005, 3955, 0, 1, 1, 0);
+      if (user != nullptr && user->Kind == HLO_GRUNT) {
+        auto* soldier = static_cast<CHLOGrunt*>(user);
+        soldier->Speak(2005, 3955, 0, 1, 1, 0);
+        // With its last charge gone a friendly soldier puts the detonator away.
+        if (count == 1 && soldier->IsFriendly()) soldier->SelectStandardWeapon(0);
+      }
     }
     if (g_SoundManager != nullptr && user != nullptr) {
       const CVector3 at = user->GetPosition();

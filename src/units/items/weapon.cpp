@@ -274,30 +274,40 @@ std::uint32_t StepMode(std::uint32_t mode, bool forward, bool hasLauncher) {
   }
 }
 
-}  // namespace
-
-std::uint32_t CWeapon::NextFireMode() const {
-  const bool launcher = WeaponClassOf() == WEAPON_GRENADE_LAUNCH_RIFLE || fireMode == FM_LAUNCHER;
-  std::uint32_t m = fireMode;
+// The walk from the current mode along the order until a mode the record
+// offers.  The charge modes' order is two pieces: the ring of the
+// unarmable, proximity and remote modes, and the timer's two settings that
+// lead into it.  A walk that starts in the ring never leaves it, so a charge
+// offering its remote mode and its timer (it starts on the remote one) could
+// never be set to the timer again: when the ring holds no other mode the
+// record offers, the walk goes on to the timer's settings.
+std::uint32_t WalkFireModes(const CWeapon& weapon, bool forward) {
+  CWeapon& w = const_cast<CWeapon&>(weapon);
+  const bool launcher = w.WeaponClassOf() == WEAPON_GRENADE_LAUNCH_RIFLE || w.fireMode == FM_LAUNCHER;
+  const std::uint32_t start = w.fireMode;
+  std::uint32_t m = start, found = start;
   // The order is a cycle of at most ten modes: the walk ends.
   for (int i = 0; i < 10; ++i) {
-    m = StepMode(m, true, launcher);
-    if (m == 0) return fireMode;
-    if (const_cast<CWeapon*>(this)->SetFireMode(m, true)) return m;
+    m = StepMode(m, forward, launcher);
+    if (m == 0) return start;
+    if (w.SetFireMode(m, true)) {
+      found = m;
+      break;
+    }
   }
-  return fireMode;
+  const bool inRing = start == FM_UNARMABLE || start == FM_PROXIMITY || start == FM_REMOTE;
+  if (found != start || !inRing) return found;
+  const std::uint32_t timer[2] = {forward ? FM_TIMED : FM_TIMED_SECOND, forward ? FM_TIMED_SECOND : FM_TIMED};
+  for (std::uint32_t t : timer)
+    if (w.SetFireMode(t, true)) return t;
+  return start;
 }
 
-std::uint32_t CWeapon::PreviousFireMode() const {
-  const bool launcher = WeaponClassOf() == WEAPON_GRENADE_LAUNCH_RIFLE || fireMode == FM_LAUNCHER;
-  std::uint32_t m = fireMode;
-  for (int i = 0; i < 10; ++i) {
-    m = StepMode(m, false, launcher);
-    if (m == 0) return fireMode;
-    if (const_cast<CWeapon*>(this)->SetFireMode(m, true)) return m;
-  }
-  return fireMode;
-}
+}  // namespace
+
+std::uint32_t CWeapon::NextFireMode() const { return WalkFireModes(*this, true); }
+
+std::uint32_t CWeapon::PreviousFireMode() const { return WalkFireModes(*this, false); }
 
 bool CWeapon::CycleFireMode(bool forward) {
   const std::uint32_t before = fireMode;

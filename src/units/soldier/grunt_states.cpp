@@ -19,6 +19,7 @@
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_combat_seams.h"
+#include "units/soldier/grunt_frame_links.h"
 #include "world/animation/rule_table.h"
 #include "world/switches/switch_table.h"
 
@@ -281,7 +282,16 @@ bool CHLOGrunt::IsUsingItemKind(const char* what) const {
 bool CHLOGrunt::IsUsingBinoculars() { return IsUsingItemKind("soldier item in use: binoculars"); }
 bool CHLOGrunt::IsUsingLaserDesignator() { return IsUsingItemKind("soldier item in use: laser designator"); }
 bool CHLOGrunt::IsUsingNightVision() { return IsUsingItemKind("soldier item in use: night vision"); }
-bool CHLOGrunt::IsUsingDetonator() { return IsUsingItemKind("soldier item in use: detonator"); }
+// A detonator is in use while a player's soldier holds it with its trigger
+// pulled (the use step pulls it only with both of the player's buttons).
+bool CHLOGrunt::IsUsingDetonator() {
+  if (itemInHand == nullptr || Can(1) == 0 || HandItemKind() != kItemKindDetonator) return false;
+  if (GruntLinks().IsTriggerPulled == nullptr) {
+    NotBuiltYet("items: a trigger's state");
+    return false;
+  }
+  return GruntLinks().IsTriggerPulled(itemInHand);
+}
 bool CHLOGrunt::IsUsingRadio() { return IsUsingItemKind("soldier item in use: radio"); }
 
 bool CHLOGrunt::IsPlayerInputBlocked(int ignoreFourthPopup) {
@@ -362,6 +372,12 @@ bool CHLOGrunt::UpperBodyTrigger(int event) {
         if (CWeapon* weapon = HandWeapon()) weapon->Reload();
         reloadTime = 0;
         reloadDone = 1;
+      }
+      // The detonator's animation has played out: its charges go off.
+      if ((upperBodyState == UB_DETONATOR || upperBodyState == UB_DETONATOR_PRONE) && itemInHand != nullptr &&
+          HandItemKind() == kItemKindDetonator) {
+        if (GruntLinks().UseItem != nullptr) GruntLinks().UseItem(itemInHand, this, this, 1, 0);
+        else NotBuiltYet("items: using a detonator");
       }
       return true;
     }

@@ -273,6 +273,40 @@ TEST(BindingFile, TheKeyFileToolRefusesAFileWithAnIgnoredLine) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("out.key")));
 }
 
+// The use and the second button of the player's button word come from FIRE
+// and ACTION: a key file that gives either no key or mouse binding is
+// refused, naming the action; a joystick button alone is not enough.
+TEST(BindingFile, TheKeyFileToolRefusesAFileThatLeavesAButtonOfTheButtonWordUnbound) {
+  const struct {
+    const char* what;
+    const char* text;
+    const char* missing;  // null: accepted
+  } cases[] = {
+      {"both", "FIRE,0=MOUSE_BUTTON_0\r\nACTION,0=KEY_E\r\n", nullptr},
+      {"both in later slots", "FIRE,2=KEY_SPACE\r\nACTION,1=MOUSE_BUTTON_2\r\n", nullptr},
+      {"no second button", "FIRE,0=MOUSE_BUTTON_0\r\nGO,0=KEY_G\r\n", "ACTION"},
+      {"no use button", "ACTION,0=KEY_E\r\n", "FIRE"},
+      {"a pad button only", "FIRE,0=MOUSE_BUTTON_0\r\nACTION,1=JOY_BUTTON_0\r\n", "ACTION"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string file = dir.Write("in.key", c.text);
+    const std::string command = std::string(MAKE_KEY_FILE_TOOL) + " " + file + " " + dir.File("out.key") + " >/dev/null 2>" +
+                                dir.File("err.txt");
+    const int status = std::system(command.c_str());
+    if (c.missing == nullptr) {
+      EXPECT_EQ(status, 0) << ReadFile(dir.File("err.txt"));
+      EXPECT_TRUE(std::filesystem::exists(dir.File("out.key")));
+    } else {
+      EXPECT_NE(status, 0);
+      EXPECT_NE(ReadFile(dir.File("err.txt")).find(std::string(c.missing) + " (button bit"), std::string::npos)
+          << ReadFile(dir.File("err.txt"));
+      EXPECT_FALSE(std::filesystem::exists(dir.File("out.key")));
+    }
+  }
+}
+
 TEST(ProgramMapper, FourRowsFromBothFilesAndRowZeroWrittenBack) {
   ScratchDir dir;
   const auto previous = std::filesystem::current_path();

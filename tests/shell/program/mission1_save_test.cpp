@@ -6,7 +6,8 @@
 // mission has the same soldiers where they were with what they carried, the
 // same objectives with their status, texts and score, the plug-in told of
 // the restore (event 82) on screen 14, and it plays on: the key it carries
-// still opens the cell door.  Every world object's saved fields, dumped
+// still opens the cell door, turned as a player turns it (the leader before
+// the door, the action key).  Every world object's saved fields, dumped
 // at the save and again when the restore tells the mission (event 82,
 // before the world moves on), are equal line by line.
 // halberd: own compile unit
@@ -36,6 +37,7 @@
 #include "shell/program/carried_items_fixture.h"
 #include "shell/program/mission_ends_fixture.h"
 #include "shell/program/saved_world_dump_fixture.h"
+#include "platform/win32/event_injection.h"
 #include "shell/program/shell_state.h"
 #include "shell/script/script_cutscene.h"
 #include "shell/script/script_objects.h"
@@ -78,6 +80,10 @@ struct SaveWatch {
   std::vector<std::int32_t> taken;  // items reported taken (event 3) by the leader
   MissionState atSave, afterLoad;
   bool saved = false, loaded = false, restoredOn14 = false, doorOpened = false;
+  // Before the cell door after the load: the restored lock entry and the
+  // player's context action there (14: unlock with the key carried).
+  bool lockEntryAfterLoad = false;
+  int contextAtDoor = -1;
   std::uint32_t eventsAtLoad = 0;
   std::string worldAtSave, worldAtRestore;
 };
@@ -188,13 +194,17 @@ void SaveRun(int) {
         Step("restored");
       }
       break;
-    case 5:  // plays on: the key the leader carries opens the cell door
+    case 5:  // plays on: the leader walks up to the cell door and turns the key he carries with the action key
       if (w.stageFrame == 5) {
-        PutSoldier(kLeader, ScriptFindObject(kCellDoor) != nullptr ? ScriptFindObject(kCellDoor)->GetPosition()
-                                                                    : CVector3{},
-                   250.0f);
-        g_LockTable.Unlock(kKey, kCellDoor);
+        PutBeforeDoor(ScriptFindSoldier(kLeader), ScriptFindObject(kCellDoor));
+        w.lockEntryAfterLoad = g_LockTable.IsKeyFor(kKey, kCellDoor);
       }
+      if (w.stageFrame == 9) {
+        CLocalPlayer* p = g_LocalPlayers.Get(0);
+        w.contextAtDoor = p != nullptr ? p->contextAction : -1;
+      }
+      if (w.stageFrame == 10) Win32InjectKey(MainWindow, "E", true);
+      if (w.stageFrame == 13) Win32InjectKey(MainWindow, "E", false);
       if (w.doorOpened) Step("door open");
       break;
     default:
@@ -260,6 +270,8 @@ TEST_F(Mission1Save, SavedInPlayAndLoadedTheMissionGoesOnWithTheSameSquadAndObje
   const std::vector<std::int32_t>& leaderItems = g_save.afterLoad.squad[0].inventory;
   for (std::int32_t item : {kKey, 71, 72})
     EXPECT_NE(std::find(leaderItems.begin(), leaderItems.end(), item), leaderItems.end()) << item;
+  EXPECT_TRUE(g_save.lockEntryAfterLoad) << "the restore keeps the key's lock entry";
+  EXPECT_EQ(g_save.contextAtDoor, 14) << "before the door with its key: unlock";
   EXPECT_TRUE(g_save.doorOpened) << "the restored mission plays on";
   std::printf("stages:%s\nsaved and restored: %s", steps.c_str(), Describe(g_save.afterLoad).c_str());
 }

@@ -4,10 +4,19 @@
 #include "control/players/local_player.h"
 #include "control/popups/inventory_popup.h"
 #include "menus/widgets/screen_menu.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_record.h"
 #include "shell/stats/stats_names.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+
+void PutBeforeDoor(CHLOGrunt* s, CHLO* door) {
+  if (s == nullptr || door == nullptr) return;
+  CVector3 rotation{};
+  door->GetRotation(rotation);
+  s->PlaceAt(door->GetPosition(), 150.0f, CVector3{0.0f, rotation.y + 180.0f, 0.0f}, 0, 1);
+}
 
 const char* PlantTimedCharge(CHLOGrunt* soldier, const CVector3& at, int ms) {
   if (soldier == nullptr) return "no soldier";
@@ -43,6 +52,19 @@ bool InventoryRowSelected(CLocalPlayer* player, CHLO* item) {
 bool ChargeIsTimed(CHLO* charge) {
   CWeapon* w = AsWeapon(charge);
   return w != nullptr && w->fireMode == FM_TIMED;
+}
+
+bool ChargeIsRemote(CHLO* charge) {
+  CWeapon* w = AsWeapon(charge);
+  return w != nullptr && w->fireMode == FM_REMOTE;
+}
+
+CHLO* DetonatorOf(CHLOGrunt* soldier) {
+  if (soldier == nullptr || soldier->inventory == nullptr) return nullptr;
+  for (int i = 0; i < kStatsItemSlots; ++i)
+    if (CInventoryItem* item = soldier->inventory[i]; item != nullptr && item->ItemType() == STATS_C4_DETONATOR)
+      return item;
+  return nullptr;
 }
 
 bool ChargeIsArmed(CHLO* charge) {

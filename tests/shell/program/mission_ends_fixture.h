@@ -9,6 +9,9 @@ class CHLO;
 class CHLOGrunt;
 class CLocalPlayer;
 
+// Puts a soldier 150 units before a door, facing it (where a player walks up
+// to it).
+void PutBeforeDoor(CHLOGrunt* soldier, CHLO* door);
 // The soldier's first C4 charge is put down at `at`, set to go off `ms`
 // after it is armed, and armed by the soldier.  Empty when done, else what
 // failed.
@@ -23,5 +26,9 @@ CHLO* FirstChargeOf(CHLOGrunt* soldier);
 bool InventoryRowSelected(CLocalPlayer* player, CHLO* item);
 // A charge's fire mode is the timer.
 bool ChargeIsTimed(CHLO* charge);
+// A charge's fire mode is the remote one (it waits for a detonator).
+bool ChargeIsRemote(CHLO* charge);
 // A charge is armed (its trigger set and the soldier's hand empty of it).
 bool ChargeIsArmed(CHLO* charge);
+// The first detonator the soldier carries, or null.
+CHLO* DetonatorOf(CHLOGrunt* soldier);

@@ -7,7 +7,9 @@
 // mission.  The key and the intelligence are taken and the cell door opened
 // as a player does: the leader stands by them and presses the action key.  The lost run ends on the failed screen; the
 // won run ends through the boat on the success screen, and on to the front
-// end.
+// end.  A third run plants the charge at the dump on its remote mode, sees
+// it wait through its timer, and sets it off with the detonator taken in
+// hand and fired by the player's keys.
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
@@ -83,6 +85,14 @@ struct EndsWatch {
   int chargeStep = 0;
   int fireDownAt = -1;
   bool chargeArmedByPlayer = false;
+  // The remote run: the charge still armed once its timer would have run
+  // out, the detonator, and what the fire button alone did.
+  bool chargeWaitedPastTimer = false;
+  CHLO* detonator = nullptr;
+  int detonatorStep = 0;
+  bool detonatorInHand = false;
+  bool fireAloneSetNothingOff = false;
+  int bothDownAt = -1;
   const char* heldKey = nullptr;
   int heldUntil = 0;
   // Once the door is open: the action there and what the leader holds.
@@ -126,17 +136,6 @@ constexpr std::int32_t kCellDoor = 37;
 constexpr std::int32_t kDump = 47;
 constexpr std::int32_t kBoat = 76;
 const std::int32_t kSquad[] = {0, 1, 5, 7};
-
-// Puts a soldier 150 units before a door, facing it (where a player walks up
-// to it).
-void PutBeforeDoor(std::int32_t soldier, std::int32_t doorId) {
-  CHLOGrunt* s = ScriptFindSoldier(soldier);
-  CHLO* door = ScriptFindObject(doorId);
-  if (s == nullptr || door == nullptr) return;
-  CVector3 rotation{};
-  door->GetRotation(rotation);
-  s->PlaceAt(door->GetPosition(), 150.0f, CVector3{0.0f, rotation.y + 180.0f, 0.0f}, 0, 1);
-}
 
 int PlayerContext() {
   CLocalPlayer* p = g_LocalPlayers.Get(0);
@@ -203,7 +202,7 @@ void LostRun(int presented) {
       break;
     case 1:
       // Before the cell door without its key, the action only says so.
-      if (w.stageFrame == 3) PutBeforeDoor(kLeader, kCellDoor);
+      if (w.stageFrame == 3) PutBeforeDoor(ScriptFindSoldier(kLeader), ScriptFindObject(kCellDoor));
       if (w.stageFrame == 8) w.contextWithoutKey = PlayerContext();
       if (w.stageFrame < 10) break;
       if (CHLOGrunt* leader = ScriptFindSoldier(0)) {
@@ -256,9 +255,9 @@ void ReleaseHeldKey() {
 
 // The leader, put at the dump (where a walk takes him), plants his charge as
 // a player does: the inventory key, down the list to the charge, the fire
-// mode stepped to the timer, the charge taken in hand, the fire button; once
-// it is armed he runs (put well away).
-void PlantChargeByHand() {
+// mode stepped to the timer (or to the remote mode), the charge taken in
+// hand, the fire button; once it is armed he runs (put well away).
+void PlantChargeByHand(bool remote) {
   EndsWatch& w = g_watch;
   CLocalPlayer* p = g_LocalPlayers.Get(0);
   const int f = w.stageFrame;
@@ -276,14 +275,15 @@ void PlantChargeByHand() {
       TapFromWatch("I");
       w.chargeStep = 1;
       break;
-    case 1:  // down to the charge's row, its timer, into the hand
+    case 1:  // down to the charge's row, its mode, into the hand
       if (w.heldKey != nullptr || f % 4 != 0) break;
       if (f > 200) {
-        w.notes.push_back("the charge was not taken in hand on its timer");
+        w.notes.push_back(remote ? "the charge was not taken in hand on its remote mode"
+                                 : "the charge was not taken in hand on its timer");
         w.chargeStep = 5;
       } else if (!InventoryRowSelected(p, w.charge)) {
         TapFromWatch("Down");
-      } else if (!ChargeIsTimed(w.charge)) {
+      } else if (remote ? !ChargeIsRemote(w.charge) : !ChargeIsTimed(w.charge)) {
         TapFromWatch("Right");
       } else {
         TapFromWatch("Return");
@@ -339,7 +339,7 @@ void WonRun(int presented) {
       break;
     case 3:  // the cell door: the leader walks up to it and turns the key with the action key
       if (w.stageFrame == 5) {
-        PutBeforeDoor(kLeader, kCellDoor);
+        PutBeforeDoor(ScriptFindSoldier(kLeader), ScriptFindObject(kCellDoor));
         w.lockEntryAtDoor = g_LockTable.IsKeyFor(kKey, kCellDoor);
       }
       if (w.stageFrame == 9) w.contextWithKey = PlayerContext();
@@ -359,7 +359,7 @@ void WonRun(int presented) {
       if (Raised(8, kPrisoner, 39)) Step("prisoner at the pier");
       break;
     case 5:  // the charge: the leader plants it inside the dump's region on its timer, then runs
-      PlantChargeByHand();
+      PlantChargeByHand(false);
       if (Raised(5, kDump)) Step("dump destroyed");
       break;
     case 6:  // the squad to the pier once the escape's shot is over
@@ -394,6 +394,104 @@ void WonRun(int presented) {
     case 10:  // 19: continue to the next level
       if (w.stageFrame % 40 == 39) TapKey("Return");
       if (w.frontScreenFrame >= 0) Step("front end");
+      break;
+    default:
+      break;
+  }
+}
+
+bool RaisedCode(std::uint32_t code) {
+  for (const RaisedEvent& e : g_watch.events)
+    if (e.code == code) return true;
+  return false;
+}
+
+// The leader, well away from his charge, takes the detonator in hand as a
+// player does (the inventory key, down the list to it, the accept key) and
+// fires it: the fire button alone first, then the fire button held with the
+// second button (the action key) pressed as well.
+void FireDetonatorByHand() {
+  EndsWatch& w = g_watch;
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  const int f = w.stageFrame;
+  ReleaseHeldKey();
+  if (f == 5) {
+    w.detonator = DetonatorOf(ScriptFindSoldier(kLeader));
+    if (w.detonator == nullptr) w.notes.push_back("the leader carries no detonator");
+  }
+  if (w.detonator == nullptr || f < 10 || p == nullptr) return;
+  switch (w.detonatorStep) {
+    case 0:
+      TapFromWatch("I");
+      w.detonatorStep = 1;
+      break;
+    case 1:  // down to the detonator's row, into the hand
+      if (w.heldKey != nullptr || f % 4 != 0) break;
+      if (f > 200) {
+        w.notes.push_back("the detonator was not taken in hand");
+        w.detonatorStep = 9;
+      } else if (!InventoryRowSelected(p, w.detonator)) {
+        TapFromWatch("Down");
+      } else {
+        TapFromWatch("Return");
+        w.detonatorStep = 2;
+      }
+      break;
+    case 2:  // the fire button alone, held for a while
+      if (w.heldKey != nullptr || p->InventoryPopup != 0) break;
+      w.detonatorInHand = ItemInHandId(ScriptFindSoldier(kLeader)) == w.detonator->Id;
+      Win32InjectMouseButton(MainWindow, 0, true);
+      w.fireDownAt = f;
+      w.detonatorStep = 3;
+      break;
+    case 3:  // then the action key too, with the fire button still held
+      if (f < w.fireDownAt + 60) break;
+      w.fireAloneSetNothingOff = !Raised(5, kDump) && !RaisedCode(24) && ChargeIsArmed(w.charge);
+      Win32InjectKey(MainWindow, "E", true);
+      w.bothDownAt = f;
+      w.detonatorStep = 4;
+      break;
+    case 4:
+      if (Raised(5, kDump) || f > w.bothDownAt + 300) {
+        if (!Raised(5, kDump)) w.notes.push_back("the detonator set nothing off");
+        Win32InjectKey(MainWindow, "E", false);
+        Win32InjectMouseButton(MainWindow, 0, false);
+        w.detonatorStep = 5;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The remote run: the charge planted at the dump on its remote mode, left
+// beyond its timer, then set off by the detonator.
+void RemoteRun(int presented) {
+  EndsWatch& w = g_watch;
+  w.frame = presented;
+  WatchScreens();
+  ++w.stageFrame;
+  switch (w.stage) {
+    case 0:
+      if (InPlay()) {
+        w.inPlaySeen = true;
+        Step("in play");
+      }
+      break;
+    case 1:  // planted on its remote mode, and the leader away
+      PlantChargeByHand(true);
+      if (w.chargeStep == 4) Step("charge armed");
+      if (w.chargeStep == 5) Step("no charge");
+      break;
+    case 2:  // twice its timer's ten seconds (33 ms a frame): still there
+      if (w.stageFrame == 600) {
+        w.chargeWaitedPastTimer = ChargeIsArmed(w.charge) && !Raised(5, kDump) && !RaisedCode(24);
+        Step("waited");
+      }
+      break;
+    case 3:
+      FireDetonatorByHand();
+      if (Raised(5, kDump)) Step("dump destroyed");
       break;
     default:
       break;
@@ -514,4 +612,21 @@ TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensT
   EXPECT_EQ(g_watch.ceremonyShown, (std::vector<std::int32_t>{0, 1, 5, 7}));
   EXPECT_EQ(g_watch.level, "FrontEnd.dll");
   EXPECT_EQ(g_watch.lastScreen, SCREEN_FRONT_END);
+}
+
+TEST_F(MissionEnds, TheChargeOnItsRemoteModeWaitsForTheDetonatorTheLeaderFiresWithTheFireAndActionKeys) {
+  Run(&RemoteRun, 2000);
+  ASSERT_TRUE(g_watch.inPlaySeen) << Trace();
+  const std::vector<std::string> stages = {"in play", "charge armed", "waited", "dump destroyed"};
+  EXPECT_EQ(g_watch.steps, stages) << Trace();
+  EXPECT_TRUE(g_watch.chargeArmedByPlayer) << Trace();
+  EXPECT_TRUE(g_watch.chargeWaitedPastTimer) << "a remote charge does not go off by its timer\n" << Trace();
+  EXPECT_TRUE(g_watch.detonatorInHand) << Trace();
+  EXPECT_TRUE(g_watch.fireAloneSetNothingOff) << "the fire button alone does not fire a detonator\n" << Trace();
+  // The charge went off (event 24), which brought the dump down (event 5).
+  int exploded = -1;
+  for (std::size_t i = 0; i < g_watch.events.size() && exploded < 0; ++i)
+    if (g_watch.events[i].code == 24) exploded = static_cast<int>(i);
+  ASSERT_GE(exploded, 0) << Trace();
+  EXPECT_LT(exploded, FirstIndexOf(5, kDump)) << Trace();
 }

@@ -228,6 +228,40 @@ TEST_F(WeaponTest, ChargeModesCycleInTheirOwnOrder) {
   EXPECT_FALSE(gun->CycleFireMode(true)) << "a single mode stays";
 }
 
+// A charge whose walk from its mode finds no other mode the order's ring
+// offers (the unarmable, proximity and remote modes lead only to each
+// other) steps on into the timer's settings, so every mode it offers can be
+// chosen both ways round.
+TEST_F(WeaponTest, AChargeWithNothingElseInItsRingStepsIntoItsTimerBothWays) {
+  const struct {
+    const char* what;
+    std::uint32_t offered, start;
+    std::vector<std::uint32_t> forward, backward;
+  } cases[] = {
+      {"remote and the timer", FM_REMOTE | FM_TIMED | FM_TIMED_SECOND, FM_REMOTE,
+       {FM_TIMED, FM_TIMED_SECOND, FM_REMOTE}, {FM_TIMED_SECOND, FM_TIMED, FM_REMOTE}},
+      {"proximity and the timer", FM_PROXIMITY | FM_TIMED | FM_TIMED_SECOND, FM_TIMED,
+       {FM_TIMED_SECOND, FM_PROXIMITY, FM_TIMED}, {FM_PROXIMITY, FM_TIMED_SECOND, FM_TIMED}},
+      {"remote alone", FM_REMOTE, FM_REMOTE, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool forward : {true, false}) {
+      CWeapon* w = Make(Record(WEAPON_C4_CHARGE, 1, 2, c.offered));
+      ASSERT_EQ(w->fireMode, c.start);
+      const std::vector<std::uint32_t>& steps = forward ? c.forward : c.backward;
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_TRUE(w->CycleFireMode(forward)) << forward << " step " << i;
+        EXPECT_EQ(w->fireMode, steps[i]) << forward << " step " << i;
+      }
+      if (steps.empty()) {
+        EXPECT_FALSE(w->CycleFireMode(forward));
+        EXPECT_EQ(w->fireMode, c.start);
+      }
+    }
+  }
+}
+
 // --- The trigger -----------------------------------------------------------------------
 
 TEST_F(WeaponTest, EachModeFiresItsCountAPullAndAnEmptyWeaponClicksOncePerPull) {

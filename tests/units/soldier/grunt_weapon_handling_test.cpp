@@ -51,6 +51,15 @@ class GruntWeaponHandlingTest : public UnitsTestWorld {
     if (w != nullptr) s->SelectItem(w, true);
     return w;
   }
+  // A demo charge set to its timer (it starts on its remote mode): the
+  // armed-charge table and defusing are the timer's.
+  CWeapon* GiveTimedCharge(CHLOGrunt* s) {
+    CWeapon* c4 = GiveWeapon(s, "C4", 1);
+    if (c4 != nullptr) {
+      EXPECT_TRUE(c4->SetFireMode(FM_TIMED, false)) << "the demo charge offers its timer";
+    }
+    return c4;
+  }
   int Plays(int event) const {
     int n = 0;
     for (const SoundPlayRecord& p : sound_->PlayLog()) n += p.event == event;
@@ -239,7 +248,7 @@ TEST_F(GruntWeaponHandlingTest, AGrenadeWithNothingLeftIsNotThrown) {
 TEST_F(GruntWeaponHandlingTest, PlantingArmsTheChargeOnTheFirstStepAfterItsTwoSecondsAndDropsIt) {
   CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {100, 0, 100});
   ASSERT_NE(s, nullptr);
-  CWeapon* c4 = GiveWeapon(s, "C4", 1);
+  CWeapon* c4 = GiveTimedCharge(s);
   ASSERT_NE(c4, nullptr);
   ASSERT_EQ(c4->fireMode, FM_TIMED);
   RecordEvents();
@@ -270,11 +279,11 @@ TEST_F(GruntWeaponHandlingTest, AFifthArmedChargeIsRefusedAndStaysInHand) {
   CHLOGrunt* other = MakeSoldier("SquadEngineer", 0, {2000, 0, 0});
   ASSERT_NE(other, nullptr);
   for (int i = 0; i < 4; ++i) {
-    CWeapon* c = GiveWeapon(other, "C4", 1);
+    CWeapon* c = GiveTimedCharge(other);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->Arm(other), 1) << i;
   }
-  CWeapon* fifth = GiveWeapon(s, "C4", 1);
+  CWeapon* fifth = GiveTimedCharge(s);
   ASSERT_NE(fifth, nullptr);
   RecordEvents();
   SetTime(60000);
@@ -293,7 +302,7 @@ TEST_F(GruntWeaponHandlingTest, DefusingRunsFiveSecondsAndTakesTheChargeOutOfThe
   CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {0, 0, 0});
   CHLOGrunt* planter = MakeSoldier("SquadEngineer", 0, {3000, 0, 0});
   ASSERT_TRUE(s && planter);
-  CWeapon* charge = GiveWeapon(planter, "C4", 1);
+  CWeapon* charge = GiveTimedCharge(planter);
   ASSERT_NE(charge, nullptr);
   ASSERT_EQ(charge->Arm(planter), 1);
   RecordEvents();
@@ -312,7 +321,7 @@ TEST_F(GruntWeaponHandlingTest, DefusingRunsFiveSecondsAndTakesTheChargeOutOfThe
   EXPECT_EQ(s->unitFlags & UNITF_INTERACTING, 0u);
   EXPECT_EQ(Raised(66), 1);
   // Code 22 ends one early and leaves the charge alone.
-  CWeapon* second = GiveWeapon(planter, "C4", 1);
+  CWeapon* second = GiveTimedCharge(planter);
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(second->Arm(planter), 1);
   s->SetInteraction(second, 21, 1);
@@ -325,7 +334,7 @@ TEST_F(GruntWeaponHandlingTest, DefusingRunsFiveSecondsAndTakesTheChargeOutOfThe
 TEST_F(GruntWeaponHandlingTest, AChargeThatGoesAwayLeavesNoEntryBehind) {
   CHLOGrunt* planter = MakeSoldier("SquadEngineer", 0);
   ASSERT_NE(planter, nullptr);
-  CWeapon* charge = GiveWeapon(planter, "C4", 1);
+  CWeapon* charge = GiveTimedCharge(planter);
   ASSERT_NE(charge, nullptr);
   ASSERT_EQ(charge->Arm(planter), 1);
   planter->SelectItem(nullptr, true);
