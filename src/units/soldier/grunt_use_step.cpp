@@ -2,6 +2,7 @@
 // the player's use step (the use button pulls and releases the trigger of
 // the item in hand) and the action step in its fixed order, with the two
 // small queries of the aiming code.
+#include "control/bindings/button_word.h"
 #include "control/players/local_player.h"
 #include "foundation/system/not_built_yet.h"
 #include "units/base/unit_events.h"
@@ -13,8 +14,9 @@
 
 namespace {
 
-constexpr std::uint32_t kUseButton = 0x4;
-constexpr std::uint32_t kSecondButton = 0x2;
+// The player's button word: the use button and the second button.
+constexpr std::uint32_t kUseButton = kUseButtonBit;
+constexpr std::uint32_t kSecondButton = kSecondButtonBit;
 constexpr std::uint32_t kUseLatch = 0x400;
 constexpr int kInGameScreen = 14;
 constexpr int kEventStop = 29;
