@@ -1,11 +1,12 @@
 // The equipment beside a player's HUD: the seat or the item in hand, its
-// icon centred in a box as wide as the pop-up row sprite, and its rounds or
-// count 5 to the left and 50 below.
+// icon centred in a box as wide as the pop-up row sprite, its rounds or
+// count 5 to the left and 50 below, and the soldier's skill with it.
 #include "menus/screens/soldier_equipment.h"
 
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "menus/screens/screen_size.h"
+#include "net/mp_layer.h"
 #include "render/2d/sprite_render.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/weapon_stats.h"
@@ -21,6 +22,10 @@ constexpr std::uint32_t kKindQuantity = 8;
 constexpr std::uint32_t kKindMissionItem = 10;
 constexpr std::uint32_t kBareHandsClass = 14;
 constexpr int kControlCapability = 5;
+// The skill marks: one cell a level, at most four, in a row from 65 right
+// of and 37 below the anchor.
+constexpr int kSkillMarkCell = 71;
+constexpr int kMostSkillMarks = 4;
 
 int Sx(float v) { return static_cast<int>(v * InterfaceScaleX()); }
 int Sy(float v) { return static_cast<int>(v * InterfaceScaleY()); }
@@ -96,4 +101,18 @@ void DrawSoldierEquipment(const CLocalPlayer* player, CHLOGrunt* s, CSpriteRende
   if (reading.statsKind == kKindWeapon) DrawAmmoCount(reading, x - Sx(5), y + Sy(50), false, false);
   else if (reading.statsKind == kKindQuantity || reading.statsKind == kKindMissionItem)
     DrawItemCount(reading, x - Sx(5), y + Sy(50), false);
+  DrawSkillMarks(s, sprites, x + Sx(65), y + Sy(37));
+}
+
+void DrawSkillMarks(CHLOGrunt* s, CSpriteRender* sprites, int x, int y) {
+  if (s == nullptr || sprites == nullptr || MPIsNetworkGame() || kSkillMarkCell >= sprites->GetSpriteCount()) return;
+  const std::uint32_t skill = s->GetItemSkill();
+  if (skill == 0) return;
+  int level = s->GetSkillLevelByMask(skill);
+  if (level > kMostSkillMarks) level = kMostSkillMarks;
+  const int step = sprites->GetWidth(kSkillMarkCell) + 1;
+  sprites->SetColour(0xFFFFFFFFu, 1);
+  sprites->SetAlpha(255);
+  for (int i = 0; i < level; ++i) sprites->Draw(kSkillMarkCell, x + i * step, y);
+  sprites->PopColour();
 }

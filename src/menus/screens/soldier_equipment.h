@@ -1,7 +1,7 @@
 // The equipment of the soldier a player controls, drawn beside that
 // player's HUD (not inside the soldier's card): aboard a vehicle the seat's
 // icon (and a gunner's rounds), on foot the icon of the item in hand with
-// its rounds or its count.  Main thread only.
+// its rounds or its count and the soldier's skill marks for it.  Main thread only.
 #pragma once
 
 #include "menus/drawing/item_counts.h"
@@ -21,6 +21,11 @@ inline constexpr int kGunnerSeatCell = 21;
 inline constexpr int kPassengerSeatCell = 59;
 // The box the icon is centred in is as wide as the pop-up row sprite.
 inline constexpr int kEquipmentBoxCell = 93;
+
+// The soldier's skill with the item in hand (none outside a skill, none in
+// a network game): its level, at most 4, as that many marks (cell 71) in a
+// row from (x, y).
+void DrawSkillMarks(CHLOGrunt* soldier, CSpriteRender* sprites, int x, int y);
 
 // Draws the equipment of the soldier at HUD element 1 of the player's HUD
 // slot; nothing for a soldier the player does not control or that may not
