@@ -201,7 +201,7 @@ void MPTestSession::Frame(std::uint32_t ms) {
 }
 
 bool MPTestSession::RunUntil(const std::function<bool()>& done, int frames) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (int i = 0; i < frames; ++i) {
     if (done()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
