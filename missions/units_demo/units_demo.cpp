@@ -89,6 +89,7 @@ void DemoSetup() {
   t.SidesSetAllied(0, 1);
   t.SidesSetHostile(0, 2);
   t.ObjectDeactivate(kWaitingGuard);
+  t.BoidsCreate(kTreeLineSkyRegion, kTreeLineBirds);
 }
 
 void DemoUpdate() {

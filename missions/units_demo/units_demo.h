@@ -1,10 +1,11 @@
 // UnitsDemo: the units level driven by a mission plug-in of our own.  At
 // set-up it loads the level, registers the soldiers' animations, declares
-// two spawn points by the guard post (spawning held back) and sets the
-// sides; the waiting guard (125) is put aside.  Its first frame sends the
-// squad along a route to the tower yard; when a squad member enters the
-// yard the guards are alerted, the patrol jeep and its driver are woken
-// and the driver is ordered aboard (the jeep then drives its loop) and spawning is let go; the game then picks a
+// two spawn points by the guard post (spawning held back), sets the sides
+// and puts a flock of birds over the tree line; the waiting guard (125) is
+// put aside.  Its first frame sends the squad along a route to the tower
+// yard; when a squad member enters the yard the guards are alerted, the
+// patrol jeep and its driver are woken and the driver is ordered aboard (the
+// jeep then drives its loop) and spawning is let go; the game then picks a
 // spawn point by the guard post (event 16) and the waiting guard appears
 // there, alarmed.
 #pragma once
@@ -22,6 +23,9 @@ inline constexpr int32_t kJeep = 130;        // the patrol jeep, waiting inactiv
 inline constexpr int32_t kJeepDriver = 126;  // its driver, waiting beside it
 inline constexpr int32_t kTowerYardRegion = 0;
 inline constexpr int32_t kGuardPostRegion = 1;
+// The sky over the tree line (the level's region 9) and the birds that fly there.
+inline constexpr int32_t kTreeLineSkyRegion = 9;
+inline constexpr int32_t kTreeLineBirds = 8;
 inline constexpr ScriptVec3 kTowerYard = {0.0f, 0.0f, 1000.0f};
 inline constexpr int32_t kAlarmed = 4;
 

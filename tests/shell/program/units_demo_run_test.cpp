@@ -24,6 +24,7 @@
 #include "units/base/side_hostility.h"
 #include "units/base/unit.h"
 #include "units/base/unit_types.h"
+#include "units/boid/boid.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
@@ -127,6 +128,75 @@ TEST_F(UnitsDemoRun, TheSquadIsSentTheGuardsAreAlarmedTheJeepIsMannedAndAReinfor
   EXPECT_GT(w.reinforcedAt, w.movedAt) << "the waiting guard came to a spawn point after the alarm";
   EXPECT_TRUE(w.reinforcementAlarmed);
   EXPECT_GT(w.driverAboardAt, w.movedAt) << "the patrol jeep's driver sat at its wheel after the alarm";
+  for (const CapturedBox& box : boxes_) ADD_FAILURE() << "message box: " << box.caption << ": " << box.text;
+}
+
+// The birds the plug-in puts over the tree line, frame by frame.
+struct FlockWatch {
+  int firstFrame = -1;
+  int birds = 0;                 // birds of the level's flocks
+  int flocks = 0;
+  CVector3 low{}, high{};        // the first flock's area (its goals' box)
+  std::vector<CVector3> start;   // where each bird was at the first frame
+  int moved = 0;                 // birds seen away from their start
+  int framesWatched = 0;
+};
+FlockWatch g_flock;
+
+void WatchFlock(int frame) {
+  FlockWatch& w = g_flock;
+  if (!MissionPluginBound() || g_HLOManager == nullptr) return;
+  std::vector<CHLOBoid*> birds;
+  for (CHLO* o = g_HLOManager->FirstActive(0, HLO_BOID); o != nullptr; o = o->Next)
+    if (CHLOBoid* b = AsBoid(o)) birds.push_back(b);
+  if (birds.empty()) return;
+  if (w.firstFrame < 0) {
+    w.firstFrame = frame;
+    w.birds = static_cast<int>(birds.size());
+    for (BoidFlock* f = FirstFlock(); f != nullptr; f = f->Next) ++w.flocks;
+    if (FirstFlock() != nullptr && !FirstFlock()->Goals.empty()) {
+      w.low = FirstFlock()->Goals[0].BoxMin;
+      w.high = FirstFlock()->Goals[0].BoxMax;
+    }
+    for (CHLOBoid* b : birds) w.start.push_back(b->GetPosition());
+    return;
+  }
+  if (static_cast<int>(birds.size()) != w.birds) return;
+  ++w.framesWatched;
+  w.moved = 0;
+  for (std::size_t i = 0; i < birds.size(); ++i) {
+    const CVector3 p = birds[i]->GetPosition();
+    if (p.x != w.start[i].x || p.y != w.start[i].y || p.z != w.start[i].z) ++w.moved;
+  }
+}
+
+// The plug-in's set-up puts a flock of eight birds over the tree line: the
+// flock's area is the level's region 9 ("TreeLineSky", centred 9 m above the
+// trees at z -1600, 28 m by 4 m by 6 m), and in the game's frames, with the
+// camera over the squad near enough, every bird flies.
+TEST_F(UnitsDemoRun, ABirdFlockFliesOverTheTreeLine) {
+  g_flock = FlockWatch{};
+  setenv("HALBERD_COMMAND_LINE", "-d UnitsDemo.dll", 1);
+  Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
+  SetEveryFrameHook(WatchFlock);
+  SetFrameLimit(120, nullptr);
+  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+  SetFrameLimit(0, nullptr);
+  SetEveryFrameHook(nullptr);
+  Win32AddLibraryFolder(nullptr);
+  unsetenv("HALBERD_COMMAND_LINE");
+  const FlockWatch& w = g_flock;
+  ASSERT_GE(w.firstFrame, 0) << "no birds in the level";
+  EXPECT_EQ(w.flocks, 1);
+  EXPECT_EQ(w.birds, 8);
+  EXPECT_NEAR(w.low.x, -1400.0f, 1.0f);
+  EXPECT_NEAR(w.high.x, 1400.0f, 1.0f);
+  EXPECT_NEAR(w.low.y, 700.0f, 1.0f);
+  EXPECT_NEAR(w.high.y, 1100.0f, 1.0f);
+  EXPECT_NEAR(w.low.z, -1900.0f, 1.0f);
+  EXPECT_NEAR(w.high.z, -1300.0f, 1.0f);
+  ASSERT_GT(w.framesWatched, 60);
+  EXPECT_EQ(w.moved, w.birds) << "every bird flies";
   for (const CapturedBox& box : boxes_) ADD_FAILURE() << "message box: " << box.caption << ": " << box.text;
 }
 
