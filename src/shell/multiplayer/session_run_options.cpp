@@ -30,6 +30,8 @@ struct Options {
   Phase phase = Phase::kWaiting;
   std::uint32_t deadline = 0;
   bool readyDeclared = false;
+  int frame = 0;
+  bool inPlaySaid = false;
 };
 Options g_options;
 
@@ -146,6 +148,12 @@ bool SessionRunOptionsActive() { return g_options.host || !g_options.join.empty(
 
 void SessionRunOptionsStep() {
   if (!SessionRunOptionsActive() || g_options.phase == Phase::kFailed) return;
+  // The frame this machine's player entered play, for whoever reads the log.
+  ++g_options.frame;
+  if (!g_options.inPlaySaid && MPGetSessionState() == MPS_PLAYING_STATE && MPIsNetworkGame()) {
+    g_options.inPlaySaid = true;
+    std::printf("halberd: in play at frame %d\n", g_options.frame);
+  }
   // Start once the game has reached a level (the front end).
   if (g_options.phase == Phase::kWaiting && FrameMode != FRAME_IN_GAME) return;
   CMultiplayer* mp = MPCurrent();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,14 +52,14 @@ class SessionPrograms : public ::testing::Test {
   }
   // The command line of one bounded run of the program.
   std::string Run(const std::string& options, const std::string& name) const {
-    return "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 120 '" + kProgram + "' " + options + " > '" +
+    return "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 240 '" + kProgram + "' " + options + " > '" +
            (folder_ / (name + ".log")).string() + "' 2>&1";
   }
   // Starts a run in the background; the program's process id (the shell
   // that writes it becomes the program).
   long Start(const std::string& options, const std::string& name) {
     const std::string pidFile = (folder_ / (name + ".pid")).string();
-    const std::string command = "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 120 sh -c 'echo $$ > \"" +
+    const std::string command = "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 240 sh -c 'echo $$ > \"" +
                                 pidFile + "\"; exec \"" + kProgram + "\" " + options + "' > '" +
                                 (folder_ / (name + ".log")).string() + "' 2>&1 &";
     if (std::system(command.c_str()) != 0) return 0;
@@ -154,6 +155,67 @@ TEST_F(SessionPrograms, AHostAndAJoiningProgramReachTheRoundAndReportTheSameSess
   EXPECT_EQ(hostSoldiers[1].find("local"), std::string::npos) << hostSoldiers[1];
   ASSERT_FALSE(clientSoldiers.empty()) << client;
   EXPECT_EQ(clientSoldiers.back(), hostSoldiers[1] + " local");
+}
+
+// Where a report's soldier line puts the soldier (x and z); false without one.
+bool SoldierPlace(const std::string& report, int slot, float* x, float* z) {
+  std::istringstream in(report);
+  const std::string head = "soldier " + std::to_string(slot) + " ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(head, 0) != 0) continue;
+    const std::size_t at = line.find(" at ");
+    if (at == std::string::npos) return false;
+    float y = 0;
+    std::istringstream fields(line.substr(at + 4));
+    return static_cast<bool>(fields >> *x >> y >> *z);
+  }
+  return false;
+}
+
+// The joining player plays: its scripted forward key walks its soldier on
+// the host, which runs it, and the host's word brings the move back to the
+// joining program; both end up seeing the soldier at the same place.
+TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeItThere) {
+  {
+    std::ofstream script(folder_ / "walk.txt");
+    // The joining program is in play some 20 to 50 frames after it starts
+    // (each level load is one frame); the host runs on long after.
+    script << "# the joining player holds the forward key for a while, then lets go\n"
+           << "60 keydown W\n"
+           << "130 keyup W\n";
+  }
+  const std::string join = "--join 127.0.0.1:" + std::to_string(port_);
+  const std::string both =
+      Run("--host --frames 500 --report '" + (folder_ / "host.txt").string() + "'", "host") + " & " +
+      Run(join + " --frames 650 --input '" + (folder_ / "walk.txt").string() + "' --report '" +
+              (folder_ / "client.txt").string() + "'",
+          "client") +
+      "; wait";
+  ASSERT_EQ(std::system(both.c_str()), 0);
+  const std::string host = Read("host.txt"), client = Read("client.txt");
+  ASSERT_FALSE(host.empty()) << Read("host.log");
+  ASSERT_FALSE(client.empty()) << Read("client.log");
+  // What the programs said of themselves (when each came into play).
+  std::string said;
+  for (const char* log : {"host.log", "client.log"})
+    for (const std::string& line : Lines(Read(log), "halberd:")) said += std::string(log) + ": " + line + "\n";
+  SCOPED_TRACE(said);
+  float hx = 0, hz = 0, cx = 0, cz = 0, ox = 0, oz = 0;
+  ASSERT_TRUE(SoldierPlace(host, 1, &hx, &hz)) << host;
+  ASSERT_TRUE(SoldierPlace(client, 1, &cx, &cz)) << client;
+  // Team 1 enters at the north end facing south: the forward key took it
+  // away from there (southwards, along the heading the joining program
+  // sent) on the host that runs it.
+  EXPECT_LT(hz, 2400.0f - 100.0f) << host;
+  EXPECT_GT(std::hypot(hx + 900.0f, hz - 2400.0f), 200.0f) << host;
+  // The joining program sees its soldier where the host put it (the last
+  // state message, whole units; the report rounds).
+  EXPECT_NEAR(cx, hx, 2.0f) << "host:\n" << host << "client:\n" << client;
+  EXPECT_NEAR(cz, hz, 2.0f) << "host:\n" << host << "client:\n" << client;
+  // The host's own soldier took none of it.
+  ASSERT_TRUE(SoldierPlace(host, 0, &ox, &oz)) << host;
+  EXPECT_EQ(ox, -900.0f);
+  EXPECT_EQ(oz, -2400.0f);
 }
 
 TEST_F(SessionPrograms, AKilledClientIsDroppedAnnouncedAndReplaced) {
