@@ -77,6 +77,7 @@ void HostStep(CMultiplayer* mp) {
       // The lobby's choices: the host plays the attacking side.
       mp->SetTeam(0);
       std::printf("halberd: hosting \"%s\"\n", mp->settings_.sessionName);
+      std::fflush(stdout);
       // The lobby's start: everyone loads the multiplayer level.
       mp->SendSessionState(MPS_LOAD_LEVEL, 3);
       g_options.phase = Phase::kJoined;
@@ -102,6 +103,7 @@ void JoinStep(CMultiplayer* mp) {
         const int result = MPStartSession(0);
         if (result != 0) return Fail(result == -2 ? "the host refused the join" : "the join failed");
         std::printf("halberd: joined \"%s\" at %s\n", mp->settings_.sessionName, g_options.join.c_str());
+        std::fflush(stdout);
         g_options.phase = Phase::kJoined;
       } else if (static_cast<std::int32_t>(now - g_options.deadline) >= 0) {
         return Fail("no host answered at the address given");

@@ -223,6 +223,9 @@ bool CHLOGrunt::IsIdleVariationDue() {
   if (currentTarget != nullptr) return false;
   if ((unitFlags & UNITF_SOLDIER) == 0) return false;
   if (Can(0) == 0 || alertness >= ALERT) return false;
+  // A remote player's soldier at the host does what its player's keys say:
+  // an idle fidget would hold it against them.
+  if (DrivenByRemoteInput()) return false;
   if (routeArrived <= now + 1000 && action != ACTION_HOLD_POSITION && action != ACTION_TURN_ON_SPOT_TO_FACE_TARGET)
     return false;
   if (now <= nextIdleTime) return false;

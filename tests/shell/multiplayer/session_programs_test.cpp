@@ -159,6 +159,8 @@ TEST(SessionRunOptions, MalformedOptionsAreRefusedWithTheReason) {
 TEST_F(SessionPrograms, AHostAndAJoiningProgramReachTheRoundAndReportTheSameSession) {
   const long hostRun = Start("--host --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
   ASSERT_GT(hostRun, 0);
+  // The joining program looks for the host once the host says it hosts.
+  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: hosting"); })) << Said();
   const long clientRun = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --report '" +
                                    (folder_ / "client.txt").string() + "'",
                                "client");
@@ -253,6 +255,8 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   }
   const long hostRun = Start("--host --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
   ASSERT_GT(hostRun, 0);
+  // The joining program looks for the host once the host says it hosts.
+  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: hosting"); })) << Said();
   const long clientRun = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --input '" +
                                    (folder_ / "walk.txt").string() + "' --report '" +
                                    (folder_ / "client.txt").string() + "'",
