@@ -22,6 +22,7 @@ constexpr KindName kKinds[] = {
     {"wheel", InputScriptKind::Wheel},         {"focus", InputScriptKind::Focus},
     {"padattach", InputScriptKind::PadAttach}, {"paddetach", InputScriptKind::PadDetach},
     {"padaxis", InputScriptKind::PadAxis},     {"padbutton", InputScriptKind::PadButton},
+    {"wait", InputScriptKind::Wait},
 };
 constexpr const char* kAxes[6] = {"X", "Y", "Z", "Rz", "LT", "RT"};
 
@@ -128,6 +129,7 @@ bool ParseLine(Line line, InputScriptEvent* e, std::string* why) {
           !Integer(line.Word(), 0, 15, &e->values[1]) || !Integer(line.Word(), 0, 1, &e->values[2]))
         return *why = "a pad 0..7, a button 0..15 and 0 or 1", false;
       break;
+    case InputScriptKind::Wait: break;
   }
   if (!line.AtEnd()) return *why = "the end of the line", false;
   return true;
@@ -194,12 +196,23 @@ bool InputScriptPlayer::Load(const char* path, std::string* error) {
 void InputScriptPlayer::SetEvents(std::vector<InputScriptEvent> events) {
   events_ = std::move(events);
   next_ = 0;
+  waiting_ = false;
+}
+
+void InputScriptPlayer::GoOn() {
+  if (!waiting_) return;
+  waiting_ = false;
+  ++next_;
 }
 
 int InputScriptPlayer::PlayUpTo(std::uint32_t frame, HWND window) {
   int failed = 0;
-  for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
+  for (; !waiting_ && next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
     const InputScriptEvent& e = events_[next_];
+    if (e.kind == InputScriptKind::Wait) {
+      waiting_ = true;
+      break;
+    }
     bool ok = false;
     int& pad = pads_[e.values[0] & 7];
     switch (e.kind) {
@@ -225,6 +238,7 @@ int InputScriptPlayer::PlayUpTo(std::uint32_t frame, HWND window) {
         ok = pad && SetVirtualControllerAxis(pad, static_cast<VirtualAxis>(e.values[1]), e.value);
         break;
       case InputScriptKind::PadButton: ok = pad && SetVirtualControllerButton(pad, e.values[1], e.values[2] != 0); break;
+      case InputScriptKind::Wait: break;
     }
     if (!ok) {
       ++failed;

@@ -17,6 +17,9 @@
 //   FRAME paddetach PAD
 //   FRAME padaxis PAD AXIS VALUE   AXIS X, Y, Z, Rz, LT, RT; VALUE -1..1 (triggers 0..1)
 //   FRAME padbutton PAD BUTTON 0|1 BUTTON 0..15
+//   FRAME wait                 the script stops there until whoever runs it
+//                              lets it go on (GoOn); the frames of the
+//                              events after it count on from then
 // Main thread only.
 #pragma once
 
@@ -29,7 +32,7 @@
 
 enum class InputScriptKind {
   KeyDown, KeyUp, Text, MouseMove, MouseDown, MouseUp, Wheel, Focus,
-  PadAttach, PadDetach, PadAxis, PadButton,
+  PadAttach, PadDetach, PadAxis, PadButton, Wait,
 };
 
 struct InputScriptEvent {
@@ -59,13 +62,19 @@ class InputScriptPlayer {
   bool Load(const char* path, std::string* error);
   void SetEvents(std::vector<InputScriptEvent> events);
   // Pushes every event of frames up to `frame` not pushed yet, for the game
-  // window `window`.  Answers how many could not be delivered.
+  // window `window`, stopping at a wait.  Answers how many could not be
+  // delivered.
   int PlayUpTo(std::uint32_t frame, HWND window);
   bool Finished() const { return next_ >= events_.size(); }
+  // Whether the script stands at a wait it has reached.
+  bool Waiting() const { return waiting_; }
+  // Passes the wait the script stands at (nothing when it stands at none).
+  void GoOn();
   std::size_t EventCount() const { return events_.size(); }
 
  private:
   std::vector<InputScriptEvent> events_;
   std::size_t next_ = 0;
+  bool waiting_ = false;
   int pads_[kInputScriptPads] = {};  // virtual pad handles, 0 none
 };

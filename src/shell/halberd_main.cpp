@@ -16,7 +16,10 @@
 //                      shown and the stored device settings are taken.
 //   --host, --join ADDRESS:PORT, --report FILE
 //                      a multiplayer session without the session screens
-//                      (see shell/multiplayer/session_run_options.h)
+//                      (see shell/multiplayer/session_run_options.h; an
+//                      --input script then starts when the player is in
+//                      play and goes on from a wait on SIGUSR2, SIGUSR1
+//                      writes the report, SIGTERM ends the run)
 //   --split side|stacked  two local players on a split screen, their views
 //                      side by side or one above the other
 //   --time-of-day HOURS, --strike X,Z
@@ -134,6 +137,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "halberd: %s\n", error.c_str());
       return 1;
     }
+    if (SessionRunOptionsActive()) CatchSessionRunSignals();
   }
   if (!SetCurrentDirectoryA(root)) {
     std::fprintf(stderr, "halberd: the data folder %s does not exist\n", root);

@@ -5,7 +5,6 @@
 #include "control/bindings/input_action.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "control/players/player_input_msg.h"
 #include "foundation/files/catalog.h"
 #include "foundation/text/locale_table.h"
 #include "menus/screens/screen_manager.h"
@@ -67,8 +66,7 @@ void InstallMultiplayerServices() {
     CLocalPlayer* first = g_LocalPlayers.Count() > 0 ? g_LocalPlayers.Get(0) : nullptr;
     return first != nullptr && first->IsActionPressed(FIRE);
   };
-  h.playerInput = ReceivePlayerInput;
-  // The players' soldiers, the items of the respawn queues, the world
-  // objects' lists and the units' own messages.
+  // The players' soldiers and their input, the items of the respawn queues,
+  // the world objects' lists and the units' own messages.
   InstallUnitMultiplayerHooks();
 }

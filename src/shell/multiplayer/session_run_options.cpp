@@ -1,5 +1,6 @@
 #include "shell/multiplayer/session_run_options.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +9,14 @@
 #include "net/session/net_session.h"
 #include "platform/win32/clocks.h"
 #include "shell/frame/run_frame.h"
+#include "shell/program/input_script_run.h"
 #include "shell/program/main_window.h"
 #include "shell/program/shell_state.h"
 #include "shell/stats/stats_names.h"
 #include "units/items/inventory_item.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_state_tables.h"
 #include "world/environment/env_instance.h"
 
 namespace {
@@ -30,8 +33,28 @@ struct Options {
   Phase phase = Phase::kWaiting;
   std::uint32_t deadline = 0;
   bool readyDeclared = false;
+  int frame = 0;
+  bool inPlaySaid = false;
+  bool playedOutSaid = false;
+  bool waitSaid = false;
+  bool ending = false;
 };
 Options g_options;
+
+// What the signals asked for, taken by the next frame.
+volatile std::sig_atomic_t g_reportAsked = 0;
+volatile std::sig_atomic_t g_endAsked = 0;
+volatile std::sig_atomic_t g_goOnAsked = 0;
+
+void AskReport(int) { g_reportAsked = 1; }
+void AskEnd(int) { g_endAsked = 1; }
+void AskGoOn(int) { g_goOnAsked = 1; }
+
+// A line for whoever watches the run's log (written at once, not buffered).
+void Say(const char* format, int value) {
+  std::printf(format, value);
+  std::fflush(stdout);
+}
 
 void Fail(const char* why) {
   std::fprintf(stderr, "halberd: %s\n", why);
@@ -54,6 +77,7 @@ void HostStep(CMultiplayer* mp) {
       // The lobby's choices: the host plays the attacking side.
       mp->SetTeam(0);
       std::printf("halberd: hosting \"%s\"\n", mp->settings_.sessionName);
+      std::fflush(stdout);
       // The lobby's start: everyone loads the multiplayer level.
       mp->SendSessionState(MPS_LOAD_LEVEL, 3);
       g_options.phase = Phase::kJoined;
@@ -79,6 +103,7 @@ void JoinStep(CMultiplayer* mp) {
         const int result = MPStartSession(0);
         if (result != 0) return Fail(result == -2 ? "the host refused the join" : "the join failed");
         std::printf("halberd: joined \"%s\" at %s\n", mp->settings_.sessionName, g_options.join.c_str());
+        std::fflush(stdout);
         g_options.phase = Phase::kJoined;
       } else if (static_cast<std::int32_t>(now - g_options.deadline) >= 0) {
         return Fail("no host answered at the address given");
@@ -121,6 +146,7 @@ void ResendRoundToLateJoiners(CMultiplayer* mp) {
 
 bool SetSessionRunOptions(bool host, const char* join, const char* report, std::string* error) {
   g_options = Options{};
+  HoldInputScript(false);
   if (host && join != nullptr) {
     *error = "--host and --join cannot be used together";
     return false;
@@ -139,13 +165,63 @@ bool SetSessionRunOptions(bool host, const char* join, const char* report, std::
   g_options.host = host;
   if (report != nullptr) g_options.report = report;
   SetLastFrameHook(g_options.report.empty() ? nullptr : ReportHook);
+  // A player's input script waits for the player to come into play.
+  HoldInputScript(SessionRunOptionsActive());
   return true;
 }
 
 bool SessionRunOptionsActive() { return g_options.host || !g_options.join.empty(); }
 
+void CatchSessionRunSignals() {
+  g_reportAsked = 0;
+  g_endAsked = 0;
+  g_goOnAsked = 0;
+  std::signal(SIGUSR1, AskReport);
+  std::signal(SIGUSR2, AskGoOn);
+  std::signal(SIGTERM, AskEnd);
+  std::signal(SIGINT, AskEnd);
+}
+
 void SessionRunOptionsStep() {
-  if (!SessionRunOptionsActive() || g_options.phase == Phase::kFailed) return;
+  if (!SessionRunOptionsActive()) return;
+  ++g_options.frame;
+  // What the signals asked for: the report now, or the end of the run (the
+  // report first, as at the last frame).
+  if (g_reportAsked != 0 || (g_endAsked != 0 && !g_options.ending)) {
+    g_reportAsked = 0;
+    ReportHook();
+    if (!g_options.report.empty()) Say("halberd: report written at frame %d\n", g_options.frame);
+  }
+  if (g_endAsked != 0 && !g_options.ending) {
+    g_options.ending = true;
+    Say("halberd: ending at frame %d as asked\n", g_options.frame);
+    QuitGame();
+  }
+  if (g_options.phase == Phase::kFailed) return;
+  // The frame this machine's player entered play, for whoever reads the log;
+  // its input script starts then.
+  if (!g_options.inPlaySaid && MPGetSessionState() == MPS_PLAYING_STATE && MPIsNetworkGame()) {
+    g_options.inPlaySaid = true;
+    HoldInputScript(false);
+    Say("halberd: in play at frame %d\n", g_options.frame);
+  }
+  // The script at a wait goes on when SIGUSR2 says so.
+  if (g_options.inPlaySaid && InputScriptWaiting()) {
+    if (!g_options.waitSaid) {
+      g_options.waitSaid = true;
+      Say("halberd: input script waits at frame %d\n", g_options.frame);
+    }
+    if (g_goOnAsked != 0) {
+      g_goOnAsked = 0;
+      g_options.waitSaid = false;
+      InputScriptGoOn();
+      Say("halberd: input script goes on at frame %d\n", g_options.frame);
+    }
+  }
+  if (g_options.inPlaySaid && !g_options.playedOutSaid && InputScriptPlayedOut()) {
+    g_options.playedOutSaid = true;
+    Say("halberd: input script played out at frame %d\n", g_options.frame);
+  }
   // Start once the game has reached a level (the front end).
   if (g_options.phase == Phase::kWaiting && FrameMode != FRAME_IN_GAME) return;
   CMultiplayer* mp = MPCurrent();
@@ -191,6 +267,18 @@ std::string SessionReportText() {
                   s->itemInHand != nullptr ? s->itemInHand->StatsName() : "-", s->player != nullptr ? " local" : "");
     out += line;
   }
+  // How each soldier moves: the keys its player's input holds, its movement
+  // state and its heading.
+  for (int slot = 0; slot < kMPSlotSoldiers; ++slot) {
+    CHLOGrunt* s = MPSlotSoldier(slot);
+    if (s == nullptr || (s->Flags & HLOF_ACTIVE) == 0) continue;
+    const int state = s->movementState;
+    CVector3 rotation{};
+    s->GetRotation(rotation);
+    std::snprintf(line, sizeof line, "motion %d keys %x movement %s heading %.0f\n", slot, s->inputBits,
+                  state >= 0 && state < MOVEMENT_STATE_COUNT ? kMovementStateNames[state] : "?", rotation.y);
+    out += line;
+  }
   int objects = 0;
   for (int list = 0; list < CReplicationLists::kListCount; ++list) objects += mp->lists_.Count(list);
   std::snprintf(line, sizeof line, "objects %d replicated\n", objects);
@@ -221,9 +309,16 @@ std::string SessionReportText() {
 }
 
 bool WriteSessionReport(const char* path) {
-  std::FILE* f = std::fopen(path, "w");
+  // Written beside and renamed into place: whoever reads the file while the
+  // run goes on finds a whole report or none.
+  const std::string part = std::string(path) + ".part";
+  std::FILE* f = std::fopen(part.c_str(), "w");
   if (f == nullptr) return false;
   const std::string text = SessionReportText();
   const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
+  if (std::fclose(f) != 0 || !ok || std::rename(part.c_str(), path) != 0) {
+    std::remove(part.c_str());
+    return false;
+  }
+  return true;
 }

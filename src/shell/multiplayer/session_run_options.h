@@ -4,8 +4,15 @@
 //                        state machine says
 //   --join ADDRESS:PORT  find that host, join it and declare ready
 //   --report FILE        at the last frame, write a text report of the
-//                        session (state, player table, replicated objects,
-//                        the respawn queues' blocks, the shared random table)
+//                        session (state, player table, the players' soldiers
+//                        and how they move, replicated objects, the respawn
+//                        queues' blocks, the shared random table)
+// With --input, the player's script starts when the player comes into play,
+// and a script standing at a wait goes on when the program gets SIGUSR2.
+// A session run writes its report whenever it gets SIGUSR1, and on SIGTERM
+// or SIGINT writes it and ends as at its last frame.  The log says when the
+// player came into play, when its script waits, goes on and played out, and
+// each report.
 // Main thread only.
 #pragma once
 
@@ -16,6 +23,8 @@ class CMultiplayer;
 // Takes the options; false (with the reason) for a malformed one.
 bool SetSessionRunOptions(bool host, const char* join, const char* report, std::string* error);
 bool SessionRunOptionsActive();
+// The program's signals of a session run (see above), taken by the next frame.
+void CatchSessionRunSignals();
 // Once a frame, before the network update: starts, joins and declares ready
 // as the options say.  A join that finds no host within 15 s ends the program.
 void SessionRunOptionsStep();

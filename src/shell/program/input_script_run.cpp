@@ -22,10 +22,14 @@ struct ScriptClock {
 
 struct ScriptedInput {
   InputScriptPlayer player;
+  // The script's own frame (it stands still while the script is held) and
+  // the frames run since it started.
   std::uint32_t frame = 0;
+  std::uint64_t ticks = 0;
   ScriptClock clock;
 };
 std::unique_ptr<ScriptedInput> g_script;
+bool g_held = false;
 
 constexpr LONGLONG kNsPerMs = 1000000;
 
@@ -47,8 +51,12 @@ void ReleaseScriptClock() {
 
 void ScriptedFrame(void* context) {
   auto* run = static_cast<ScriptedInput*>(context);
-  if (run->frame != 0) run->clock.elapsedMs += run->clock.frameMs;
-  run->player.PlayUpTo(run->frame++, MainWindow);
+  if (run->ticks++ != 0) run->clock.elapsedMs += run->clock.frameMs;
+  // A script at a wait stands at its frame until it is let go on.
+  if (!g_held && !run->player.Waiting()) {
+    run->player.PlayUpTo(run->frame, MainWindow);
+    if (!run->player.Waiting()) ++run->frame;
+  }
   // This frame's events reach the window before the frame reads its input.
   MSG msg;
   const UINT ranges[][2] = {{WM_ACTIVATE, WM_ACTIVATE}, {WM_KEYDOWN, 0x0108}, {WM_MOUSEMOVE, 0x0209}};
@@ -63,6 +71,7 @@ bool StartInputScript(const char* path, std::string* error) {
   auto run = std::make_unique<ScriptedInput>();
   if (!run->player.Load(path, error)) return false;
   g_script = std::move(run);
+  g_held = false;
   SetLoopFrameHook(&ScriptedFrame, g_script.get());
   return true;
 }
@@ -89,3 +98,13 @@ void StopInputScript() {
 }
 
 std::size_t InputScriptEvents() { return g_script ? g_script->player.EventCount() : 0; }
+
+void HoldInputScript(bool hold) { g_held = hold; }
+
+bool InputScriptPlayedOut() { return g_script && g_script->player.Finished(); }
+
+bool InputScriptWaiting() { return g_script && g_script->player.Waiting(); }
+
+void InputScriptGoOn() {
+  if (g_script) g_script->player.GoOn();
+}

@@ -13,6 +13,16 @@ bool StartInputScript(const char* path, std::string* error);
 void StopInputScript();
 // Events of the script loaded (0 without one).
 std::size_t InputScriptEvents();
+// Holds the script where it stands: while held no event is played and the
+// script's frame count does not move (the frames and the clocks run on).
+// A session run holds its player's script until the player comes into play.
+// Starting a script releases it.
+void HoldInputScript(bool hold);
+// Whether a script is loaded and every one of its events has been played.
+bool InputScriptPlayedOut();
+// Whether the script stands at one of its waits, and letting it go on.
+bool InputScriptWaiting();
+void InputScriptGoOn();
 // With a script running, the clocks can follow the script instead of the real
 // time: every scripted frame moves them on by `milliseconds` and every wait
 // (Sleep) by its length, without waiting.  A replay then meets the same timed

@@ -60,6 +60,9 @@ void RespawnAtSpawnPlace(CHLOGrunt* s, int slot, int team) {
   s->ScheduleRespawn(at, CVector3{0, heading, 0}, 100.0f, 0);
   s->Respawn();
   s->killedFlag = 0;
+  // It stands as it entered until its player's input (or the host's word) says otherwise.
+  s->targetHeading = heading;
+  s->inputBits = 0;
 }
 
 // Whether the soldier carries anything but its fists (what its character was given).
@@ -148,6 +151,7 @@ void RemoveSoldier(int slot) {
   if (s == nullptr) return;
   if (s->player != nullptr) s->player->AttachToGrunt(nullptr);
   s->inputBits = 0;
+  s->remoteDriven = false;
   s->DropAllItems(1);
   Hide(s);
 }
@@ -252,6 +256,22 @@ void SoldierInputViewOf(const CHLOGrunt* soldier, SoldierInputView* view) {
   view->holdsAimableWeapon = s->HasWeaponInHand() != 0;
 }
 
+// The host's side of a player's input message: it steers the soldier of
+// the sender's own slot, and only when it names that soldier by its index,
+// while the soldier is in play.  The message carries no upper-body state and
+// no face item: the soldier keeps its own.
+void ApplyPlayerInput(int slot, const PlayerInputMsg& m) {
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  if (s == nullptr || Layer() == nullptr || slot == Layer()->localSlot_) return;
+  if ((s->Flags & HLOF_ACTIVE) == 0 || s->health <= 0.0f) return;
+  if (MPGetObjectIndex(s, 1) != static_cast<int>(m.unitId)) return;
+  CHLO* face = nullptr;
+  const int faceOn = s->GetFaceItem(&face) ? 1 : 0;
+  s->remoteDriven = true;
+  s->ApplyRemoteInput(m.controlBits, m.yaw, CVector3{m.rotation[0], m.rotation[1], m.rotation[2]},
+                      static_cast<int>(m.stance), -1, faceOn);
+}
+
 // --- the item respawn queues' item operations ---
 CInventoryItem* Item(void* object) { return AsItem(static_cast<CHLO*>(object)); }
 void ItemDeactivate(void* object) { Hide(static_cast<CHLO*>(object)); }
@@ -342,6 +362,8 @@ int MPEnterSlotSoldier(int slot, int team, int character, bool local) {
   team = team == 1 ? 1 : 0;
   RespawnAtSpawnPlace(s, slot, team);
   s->DressMPCharacter(character < 0 || character > 3 ? 0 : character, TeamArmy(team), 0);
+  // At the host another machine's player steers this soldier, never the AI.
+  if (!local && Layer() != nullptr && Layer()->IsHost()) s->remoteDriven = true;
   if (local) {
     g_HLOLocalSide = static_cast<std::uint8_t>(team);
     if (CLocalPlayer* p = FirstLocalPlayer()) p->AttachToGrunt(s);
@@ -404,6 +426,8 @@ void InstallUnitMultiplayerHooks() {
   h.destroyObject = DestroyObject;
   h.fillLoadout = FillLoadout;
   SetSoldierInputView(SoldierInputViewOf);
+  h.playerInput = ReceivePlayerInput;
+  SetApplyPlayerInput(ApplyPlayerInput);
   MPItemOps& items = MPItems();
   items.deactivate = ItemDeactivate;
   items.activate = ItemActivate;

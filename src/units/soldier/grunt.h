@@ -1034,6 +1034,9 @@ class CHLOGrunt : public CUnit {
   CVector3 PredictPosition(std::uint32_t ms);
   // Whether a local player's input drives the soldier on this machine.
   bool IsLocallyDriven();
+  // Whether, at the host of a network game, a remote player's input drives
+  // the soldier (its key bits walk it, its heading turns it; no AI action).
+  bool DrivenByRemoteInput();
   // The client's per-frame step of a soldier no local player controls, its
   // move step (also run for a local player's soldier on a client) and the
   // upkeep that follows the move.
@@ -1048,6 +1051,9 @@ class CHLOGrunt : public CUnit {
   std::uint32_t nextFullSendTime = 0;
   float targetHeading = 0.0f;
   std::uint32_t remoteInputTime = 0;
+  // Set at the host once a remote player's input steers the soldier;
+  // cleared when the player's soldier leaves the round.
+  bool remoteDriven = false;
   // What the last client move step did (tests, the debug page): 0 pulled,
   // 1 arrived, 2 snapped; the speed and the sideways factor handed to the
   // move.

@@ -279,6 +279,10 @@ bool CHLOGrunt::SendItem(CHLO* item, const CVector3& position, const CVector3& r
 
 bool CHLOGrunt::IsLocallyDriven() { return Can(kCapabilityPlayer) != 0; }
 
+bool CHLOGrunt::DrivenByRemoteInput() {
+  return remoteDriven && UnitNetworkGame() && UnitIsHost() && Can(kCapabilityPlayer) == 0;
+}
+
 void CHLOGrunt::ApplyState(const GruntStateMsg& m) {
   stateMessage.sequence = m.sequence;
   stateMessage.index = m.index;

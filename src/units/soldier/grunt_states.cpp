@@ -5,6 +5,7 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/players/player_input_msg.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
 #include "menus/screens/screen_manager.h"
@@ -108,6 +109,12 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
   const bool capability1 = Can(1) != 0;
   const bool inputFree = !IsPlayerInputBlocked(0);
   const bool forcedCrouch = (unitFlags & UNITF_FORCED_CROUCH) != 0;
+  // At the host, a soldier a remote player steers walks by the key bits its
+  // player's input message brought (the forward and backward keys, the
+  // strafe keys; the first-person bit holds it on a ladder).
+  const bool remote = !inputFree && DrivenByRemoteInput();
+  auto key = [&](std::uint32_t bit) { return remote && (inputBits & bit) != 0; };
+  auto noKey = [&](std::uint32_t bit) { return remote && (inputBits & bit) == 0; };
   switch (event) {
     case ME_DEATH_FOLLOW_UP:
       if ((IsFriendly() || !SidesHostile(g_HLOLocalSide, Side)) && (unitFlags & UNITF_ANIM_FINISHED) &&
@@ -162,14 +169,20 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
       const CAnimObject* anim = GetAnimObject();
       return health <= 0.0f && (anim == nullptr || anim->GetChannel(0).Blending == 0);
     }
-    case ME_FORWARD_START: return inputFree && !forcedCrouch && capability1 && ForwardControl() < 0.0f;
-    case ME_FORWARD_STOP: return forcedCrouch || (inputFree && capability1 && ForwardControl() >= 0.0f);
-    case ME_STRAFE_LEFT_START: return inputFree && capability1 && SidewaysControl() < 0.0f;
-    case ME_STRAFE_LEFT_STOP: return inputFree && capability1 && SidewaysControl() >= 0.0f;
-    case ME_STRAFE_RIGHT_START: return inputFree && capability1 && SidewaysControl() > 0.0f;
-    case ME_STRAFE_RIGHT_STOP: return inputFree && capability1 && SidewaysControl() <= 0.0f;
-    case ME_BACKWARD_START: return inputFree && !forcedCrouch && capability1 && ForwardControl() > 0.0f;
-    case ME_BACKWARD_STOP: return forcedCrouch || (inputFree && capability1 && ForwardControl() <= 0.0f);
+    case ME_FORWARD_START:
+      return !forcedCrouch && ((inputFree && capability1 && ForwardControl() < 0.0f) || key(INPUT_FORWARD));
+    case ME_FORWARD_STOP:
+      return forcedCrouch || (inputFree && capability1 && ForwardControl() >= 0.0f) || noKey(INPUT_FORWARD);
+    case ME_STRAFE_LEFT_START: return (inputFree && capability1 && SidewaysControl() < 0.0f) || key(INPUT_STRAFE_LEFT);
+    case ME_STRAFE_LEFT_STOP:
+      return (inputFree && capability1 && SidewaysControl() >= 0.0f) || noKey(INPUT_STRAFE_LEFT);
+    case ME_STRAFE_RIGHT_START: return (inputFree && capability1 && SidewaysControl() > 0.0f) || key(INPUT_STRAFE_RIGHT);
+    case ME_STRAFE_RIGHT_STOP:
+      return (inputFree && capability1 && SidewaysControl() <= 0.0f) || noKey(INPUT_STRAFE_RIGHT);
+    case ME_BACKWARD_START:
+      return !forcedCrouch && ((inputFree && capability1 && ForwardControl() > 0.0f) || key(INPUT_BACKWARD));
+    case ME_BACKWARD_STOP:
+      return forcedCrouch || (inputFree && capability1 && ForwardControl() <= 0.0f) || noKey(INPUT_BACKWARD);
     case ME_CHARGE_ARMED: return c4Armed;
     case ME_INTERACTION_START: return (unitFlags & UNITF_INTERACTING) != 0;
     case ME_CHARGE_NOT_ARMED: return !c4Armed;
@@ -177,8 +190,12 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
     case ME_CIVILIAN: return StatsCharacterType(Stats) == 1;
     case ME_RELAXED: return Can(0) != 0;
     case ME_DEAD_SETTLED: return health <= 0.0f && (now - settleTime > 500 || now - deathTime > 1000);
-    case ME_LADDER_UP: return inputFree && capability1 && ForwardControl() < 0.0f;
-    case ME_LADDER_DOWN: return inputFree && capability1 && ForwardControl() > 0.0f;
+    case ME_LADDER_UP:
+      return (inputFree && capability1 && ForwardControl() < 0.0f) ||
+             (key(INPUT_FORWARD) && noKey(INPUT_FIRST_PERSON));
+    case ME_LADDER_DOWN:
+      return (inputFree && capability1 && ForwardControl() > 0.0f) ||
+             (key(INPUT_BACKWARD) && noKey(INPUT_FIRST_PERSON));
     case ME_VEHICLE_IDLE_1:
     case ME_VEHICLE_IDLE_2:
     case ME_VEHICLE_IDLE_3:
@@ -207,6 +224,9 @@ bool CHLOGrunt::IsIdleVariationDue() {
   if (currentTarget != nullptr) return false;
   if ((unitFlags & UNITF_SOLDIER) == 0) return false;
   if (Can(0) == 0 || alertness >= ALERT) return false;
+  // A remote player's soldier at the host does what its player's keys say:
+  // an idle fidget would hold it against them.
+  if (DrivenByRemoteInput()) return false;
   if (routeArrived <= now + 1000 && action != ACTION_HOLD_POSITION && action != ACTION_TURN_ON_SPOT_TO_FACE_TARGET)
     return false;
   if (now <= nextIdleTime) return false;

@@ -123,8 +123,12 @@ void GruntThink(CHLOGrunt* s) {
   s->CheckFlee();
   // 6. Control.
   CVector3 aimPoint{}, wantedAngles{};
-  if (UnitNetworkGame() && MPGetSessionState() == MPS_PLAYING && !UnitIsHost() && !player) {
-    Later("network drive step", "soldier network drive step");
+  // In play, a soldier the network drives (the host's word on a client, a
+  // remote player's input at the host) turns to the heading it was sent.
+  if (UnitNetworkGame() && MPGetSessionState() == MPS_PLAYING && !player &&
+      (!UnitIsHost() || s->DrivenByRemoteInput())) {
+    GruntTraceStep("NetworkDriveStep");
+    s->NetworkDriveStep(&rotation);
   } else if (player) {
     if (s->vehicle == nullptr) Later("player movement step", "soldier player movement step (control's walk stands in)");
     else if (GunnerState(s->movementState)) Later("SteerTurretByPlayer", "vehicles: a player steering the turret");

@@ -97,7 +97,14 @@ void CHLOGrunt::UpdateActions() {
   GruntTraceStep("TurnTorsoAndHead");
   TurnTorsoAndHead();
   // 5. A remote player's soldier on the host.
-  if (UnitIsHost() && UnitNetworkGame()) NotBuiltYet("network: the soldiers remote players drive");
+  // Its own player's machine works its hands: the host only heals it and
+  // lets go of a grenade its player threw.
+  if (DrivenByRemoteInput()) {
+    GruntTraceStep("remote player's soldier");
+    ApplyPendingHealing();
+    if (throwPending != 0) ReleaseGrenade();
+    return;
+  }
   // 6.-8.
   if (unitFlags & UNITF_TURNING) {
     GruntTraceStep("TurnToTarget");

@@ -51,4 +51,46 @@ TEST_F(InputScriptReplay, EventsArriveAtTheirFrames) {
   EXPECT_EQ(failed, 1);  // the unknown key
 }
 
+// A wait holds every later event, whatever frame is asked for, until the
+// player is let go on; a second wait holds it again.
+TEST_F(InputScriptReplay, AWaitHoldsTheEventsAfterItUntilLetGoOn) {
+  const std::string text =
+      "0 keydown W\n"
+      "1 wait\n"
+      "1 keyup W\n"
+      "2 wait\n"
+      "2 keydown W\n";
+  std::vector<InputScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript(text.data(), text.size(), &events, &error)) << error;
+  InputScriptPlayer player;
+  player.SetEvents(events);
+  player.GoOn();  // no wait reached yet: nothing passed
+  EXPECT_EQ(player.PlayUpTo(0, window_), 0);
+  BeginFrame();
+  EXPECT_TRUE(WasKeyPressed(17));
+  EndFrame();
+  for (std::uint32_t frame : {1u, 5u, 50u}) {
+    EXPECT_EQ(player.PlayUpTo(frame, window_), 0);
+    BeginFrame();
+    EXPECT_TRUE(player.Waiting()) << frame;
+    EXPECT_FALSE(player.Finished());
+    EXPECT_TRUE(IsKeyDown(17)) << frame;
+    EndFrame();
+  }
+  player.GoOn();
+  EXPECT_FALSE(player.Waiting());
+  EXPECT_EQ(player.PlayUpTo(50, window_), 0);
+  BeginFrame();
+  EXPECT_TRUE(WasKeyReleased(17));
+  EXPECT_TRUE(player.Waiting());
+  EndFrame();
+  player.GoOn();
+  EXPECT_EQ(player.PlayUpTo(50, window_), 0);
+  BeginFrame();
+  EXPECT_TRUE(WasKeyPressed(17));
+  EXPECT_TRUE(player.Finished());
+  EndFrame();
+}
+
 }  // namespace

@@ -21,11 +21,12 @@ TEST(InputScript, LinesOfEveryKind) {
       "5 padattach 1\n"
       "5 padaxis 1 Rz -0.5\n"
       "6 padbutton 1 15 1\n"
-      "7 paddetach 1";
+      "7 paddetach 1\n"
+      "7 wait";
   std::vector<InputScriptEvent> events;
   std::string error;
   ASSERT_TRUE(ParseInputScript(text.data(), text.size(), &events, &error)) << error;
-  ASSERT_EQ(events.size(), 11u);
+  ASSERT_EQ(events.size(), 12u);
   EXPECT_EQ(events[1].text, "Left Ctrl");
   EXPECT_EQ(events[2].text, "W");
   EXPECT_EQ(events[3].text, "h\xC3\xA9llo world");
@@ -34,6 +35,7 @@ TEST(InputScript, LinesOfEveryKind) {
   EXPECT_FLOAT_EQ(events[8].value, -0.5f);
   EXPECT_EQ(events[9].values[1], 15);
   EXPECT_EQ(events[10].frame, 7u);
+  EXPECT_EQ(events[11].kind, InputScriptKind::Wait);
 }
 
 TEST(InputScript, BadLinesAreRefusedWithTheirNumber) {
@@ -54,6 +56,7 @@ TEST(InputScript, BadLinesAreRefusedWithTheirNumber) {
       {"1 padbutton 0 16 1", "line 1: expected a pad 0..7, a button 0..15 and 0 or 1"},
       {"1 focus maybe", "line 1: expected gained or lost"},
       {"1 wheel 2 3", "line 1: expected the end of the line"},
+      {"1 wait 5", "line 1: expected the end of the line"},
       {"5 keydown A\n4 keyup A", "line 2: the frame goes back"},
       {"1 keydown A" + std::string(1100, 'x'), "line 1: the line is too long"},
       {std::string("1 keydown \0A", 12), "line 1: a NUL byte"},

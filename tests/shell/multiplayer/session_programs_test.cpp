@@ -1,12 +1,16 @@
 // The program in multiplayer sessions on 127.0.0.1, headless: a hosting
 // program and a joining one reach the round and report the same session;
-// a joined program that is killed mid-round is dropped by the host after the
-// time-out, announced, and a new one takes its place.  Every run is bounded
-// by its frames and by a wall-time cap.
+// a joining player's input walks its soldier on the host; a joined program
+// that is killed mid-round is dropped by the host after the time-out,
+// announced, and a new one takes its place.  The tests go by what the
+// programs say and report (never by their frame counts or the time); every
+// run is bounded by a wall-time cap.
 // halberd: own compile unit
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +22,7 @@
 
 #include "foundation/system/registry_key.h"
 #include "net/mp_layer.h"
+#include "control/players/player_input_msg.h"
 #include "platform/dplay8/com.h"
 #include "platform/dplay8/dplay8_counters.h"
 #include "platform/win32/registry.h"
@@ -51,26 +56,60 @@ class SessionPrograms : public ::testing::Test {
   }
   // The command line of one bounded run of the program.
   std::string Run(const std::string& options, const std::string& name) const {
-    return "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 120 '" + kProgram + "' " + options + " > '" +
+    return "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 240 '" + kProgram + "' " + options + " > '" +
            (folder_ / (name + ".log")).string() + "' 2>&1";
   }
   // Starts a run in the background; the program's process id (the shell
   // that writes it becomes the program).
   long Start(const std::string& options, const std::string& name) {
     const std::string pidFile = (folder_ / (name + ".pid")).string();
-    const std::string command = "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 120 sh -c 'echo $$ > \"" +
+    const std::string command = "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout 240 sh -c 'echo $$ > \"" +
                                 pidFile + "\"; exec \"" + kProgram + "\" " + options + "' > '" +
                                 (folder_ / (name + ".log")).string() + "' 2>&1 &";
     if (std::system(command.c_str()) != 0) return 0;
     // The shell writes its id once it runs: wait for it, bounded.
     long pid = 0;
-    for (int i = 0; i < 2000000 && pid <= 0; ++i) {
-      std::this_thread::yield();
+    WaitFor([&] {
       std::ifstream in(pidFile);
-      if (!(in >> pid)) pid = 0;
-    }
+      return static_cast<bool>(in >> pid) && pid > 0;
+    });
     if (pid > 0) started_.push_back(pid);
     return pid;
+  }
+  // Whether the run's process is still there.
+  static bool Alive(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
+  // Waits (bounded by the runs' cap) until `done`; false if it never came.
+  bool WaitFor(const std::function<bool()>& done) const {
+    while (std::chrono::steady_clock::now() < cap_) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+  }
+  // Whether the run's log has a line beginning with `line`.
+  bool Said(const std::string& name, const std::string& line) const {
+    return !Lines(Read(name + ".log"), line).empty();
+  }
+  // The report the running program writes when asked (empty when it ended
+  // or never wrote one).
+  std::string Snapshot(const std::string& name, long pid) {
+    const std::filesystem::path file = folder_ / (name + ".txt");
+    std::filesystem::remove(file);
+    if (::kill(static_cast<pid_t>(pid), SIGUSR1) != 0) return "";
+    if (!WaitFor([&] { return std::filesystem::exists(file) || !Alive(pid); })) return "";
+    return Read(name + ".txt");
+  }
+  // Asks the run to end (it writes its report first) and waits until it has.
+  bool End(long pid) {
+    if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0) return false;
+    return WaitFor([&] { return !Alive(pid); });
+  }
+  // What the programs said of themselves (when each came into play, ...).
+  std::string Said() const {
+    std::string said;
+    for (const char* log : {"host.log", "client.log"})
+      for (const std::string& line : Lines(Read(log), "halberd:")) said += std::string(log) + ": " + line + "\n";
+    return said;
   }
   std::string Read(const std::string& file) const {
     std::ifstream in(folder_ / file);
@@ -90,6 +129,8 @@ class SessionPrograms : public ::testing::Test {
   std::filesystem::path folder_;
   std::uint16_t port_ = 0;
   std::vector<long> started_;
+  // Within the runs' own cap of 240 s.
+  std::chrono::steady_clock::time_point cap_ = std::chrono::steady_clock::now() + std::chrono::seconds(230);
 };
 
 TEST(SessionRunOptions, MalformedOptionsAreRefusedWithTheReason) {
@@ -116,15 +157,30 @@ TEST(SessionRunOptions, MalformedOptionsAreRefusedWithTheReason) {
 }
 
 TEST_F(SessionPrograms, AHostAndAJoiningProgramReachTheRoundAndReportTheSameSession) {
-  const std::string join = "--join 127.0.0.1:" + std::to_string(port_);
+  const long hostRun = Start("--host --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
+  ASSERT_GT(hostRun, 0);
+  // The joining program looks for the host once the host says it hosts.
+  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: hosting"); })) << Said();
+  const long clientRun = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --report '" +
+                                   (folder_ / "client.txt").string() + "'",
+                               "client");
+  ASSERT_GT(clientRun, 0);
+  ASSERT_TRUE(WaitFor([&] { return Said("client", "halberd: in play at frame"); })) << Said();
+  // Both see the joining player's soldier in the round.
+  std::string host, client;
+  const bool entered = WaitFor([&] {
+    host = Snapshot("host", hostRun);
+    client = Snapshot("client", clientRun);
+    const std::vector<std::string> h = Lines(host, "soldier"), c = Lines(client, "soldier");
+    return h.size() == 2 && !c.empty() && c.back() == h[1] + " local";
+  });
+  ASSERT_TRUE(entered) << Said() << "host:\n" << host << "client:\n" << client;
   // The host ends first: its report sees the client in the session, and
   // the client's table keeps what the session said when the host went.
-  const std::string both = Run("--host --frames 700 --report '" + (folder_ / "host.txt").string() + "'", "host") +
-                           " & " + Run(join + " --frames 900 --report '" + (folder_ / "client.txt").string() + "'",
-                                       "client") +
-                           "; wait";
-  ASSERT_EQ(std::system(both.c_str()), 0);
-  const std::string host = Read("host.txt"), client = Read("client.txt");
+  ASSERT_TRUE(End(hostRun)) << Said();
+  ASSERT_TRUE(End(clientRun)) << Said();
+  host = Read("host.txt");
+  client = Read("client.txt");
   ASSERT_FALSE(host.empty()) << Read("host.log");
   ASSERT_FALSE(client.empty()) << Read("client.log");
   // Both are in the round.
@@ -154,6 +210,135 @@ TEST_F(SessionPrograms, AHostAndAJoiningProgramReachTheRoundAndReportTheSameSess
   EXPECT_EQ(hostSoldiers[1].find("local"), std::string::npos) << hostSoldiers[1];
   ASSERT_FALSE(clientSoldiers.empty()) << client;
   EXPECT_EQ(clientSoldiers.back(), hostSoldiers[1] + " local");
+}
+
+// Where a report's soldier line puts the soldier (x and z); false without one.
+bool SoldierPlace(const std::string& report, int slot, float* x, float* z) {
+  std::istringstream in(report);
+  const std::string head = "soldier " + std::to_string(slot) + " ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(head, 0) != 0) continue;
+    const std::size_t at = line.find(" at ");
+    if (at == std::string::npos) return false;
+    float y = 0;
+    std::istringstream fields(line.substr(at + 4));
+    return static_cast<bool>(fields >> *x >> y >> *z);
+  }
+  return false;
+}
+
+// A report's heading of the soldier of `slot` (its motion line); false without one.
+bool Heading(const std::string& report, int slot, float* heading) {
+  std::istringstream in(report);
+  const std::string head = "motion " + std::to_string(slot) + " ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(head, 0) != 0) continue;
+    const std::size_t at = line.find(" heading ");
+    return at != std::string::npos && static_cast<bool>(std::istringstream(line.substr(at + 9)) >> *heading);
+  }
+  return false;
+}
+
+// The joining player plays: its scripted forward key walks its soldier on
+// the host, which runs it, and the host's word brings the move back to the
+// joining program; both end up seeing the soldier at the same place.
+TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeItThere) {
+  {
+    std::ofstream script(folder_ / "walk.txt");
+    // The script starts when the joining player comes into play; the test
+    // lets it go on from each wait.
+    script << "# the joining player presses the forward key, holds it a while, then lets go\n"
+           << "0 wait\n"
+           << "1 keydown W\n"
+           << "2 wait\n"
+           << "3 keyup W\n";
+  }
+  const long hostRun = Start("--host --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
+  ASSERT_GT(hostRun, 0);
+  // The joining program looks for the host once the host says it hosts.
+  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: hosting"); })) << Said();
+  const long clientRun = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --input '" +
+                                   (folder_ / "walk.txt").string() + "' --report '" +
+                                   (folder_ / "client.txt").string() + "'",
+                               "client");
+  ASSERT_GT(clientRun, 0);
+  auto waits = [&](std::size_t n) {
+    return WaitFor([&] { return Lines(Read("client.log"), "halberd: input script waits at frame").size() >= n; });
+  };
+  std::string host, client;
+  auto fresh = [&](std::string* kept, const std::string& name, long pid) {
+    std::string report = Snapshot(name, pid);
+    if (!report.empty()) *kept = report;
+    return !report.empty();
+  };
+  ASSERT_TRUE(waits(1)) << Said();
+  // Before any key: the host turns the soldier to the heading the joining
+  // program sends (its soldier's own, within the message's resolution and
+  // the report's rounding) and it stands there.
+  float heading = 0, x0 = 0, z0 = 0;
+  const bool facing = WaitFor([&] {
+    float h = 0, c = 0;
+    if (!fresh(&host, "host", hostRun) || !fresh(&client, "client", clientRun)) return false;
+    if (!Heading(host, 1, &h) || !Heading(client, 1, &c) || !SoldierPlace(host, 1, &x0, &z0)) return false;
+    heading = h;
+    return std::fabs(std::remainder(h - c, 360.0f)) <= 2.0f;
+  });
+  ASSERT_TRUE(facing) << Said() << "host:\n" << host << "client:\n" << client;
+  // Team 1 entered at the north end (x -900, z 2400).
+  EXPECT_NEAR(x0, -900.0f, 1.0f) << host;
+  EXPECT_NEAR(z0, 2400.0f, 1.0f) << host;
+  // The key goes down: while it is held the host walks the soldier away.
+  ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
+  ASSERT_TRUE(waits(2)) << Said();
+  float hx = 0, hz = 0, cx = 0, cz = 0;
+  const bool walked = WaitFor([&] {
+    return fresh(&host, "host", hostRun) && SoldierPlace(host, 1, &hx, &hz) && std::hypot(hx - x0, hz - z0) > 250.0f;
+  });
+  ASSERT_TRUE(walked) << Said() << "host:\n" << host;
+  // The key is let go: the soldier comes to rest on the host and the host's
+  // word brings it there on the joining program.
+  ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
+  ASSERT_TRUE(WaitFor([&] { return Said("client", "halberd: input script played out at frame"); })) << Said();
+  const bool rested = WaitFor([&] {
+    if (!fresh(&host, "host", hostRun) || !fresh(&client, "client", clientRun)) return false;
+    const std::vector<std::string> motion = Lines(host, "motion 1 keys ");
+    if (motion.size() != 1) return false;
+    std::istringstream fields(motion[0].substr(14));
+    std::uint32_t keys = 0;
+    std::string word, movement;
+    fields >> std::hex >> keys >> word >> movement;
+    return (keys & INPUT_FORWARD) == 0 && movement.rfind("STAND", 0) == 0 && SoldierPlace(host, 1, &hx, &hz) &&
+           SoldierPlace(client, 1, &cx, &cz) && std::fabs(cx - hx) <= 2.0f && std::fabs(cz - hz) <= 2.0f;
+  });
+  EXPECT_TRUE(rested) << Said() << "host:\n" << host << "client:\n" << client;
+  // The host reports and leaves before the joining program does.
+  ASSERT_TRUE(End(hostRun)) << Said();
+  ASSERT_TRUE(End(clientRun)) << Said();
+  host = Read("host.txt");
+  client = Read("client.txt");
+  ASSERT_FALSE(host.empty()) << Read("host.log");
+  ASSERT_FALSE(client.empty()) << Read("client.log");
+  SCOPED_TRACE(Said());
+  float ox = 0, oz = 0;
+  ASSERT_TRUE(SoldierPlace(host, 1, &hx, &hz)) << host;
+  ASSERT_TRUE(SoldierPlace(client, 1, &cx, &cz)) << client;
+  // The forward key took it along the heading the joining program sent, on
+  // the host that runs it (headings: 0 towards +z, 90 towards +x; sideways
+  // within the report's rounding of the heading).
+  const float radians = heading * 3.14159265f / 180.0f;
+  const float dx = hx - x0, dz = hz - z0;
+  const float along = dx * std::sin(radians) + dz * std::cos(radians);
+  const float across = dx * std::cos(radians) - dz * std::sin(radians);
+  EXPECT_GT(along, 200.0f) << "heading " << heading << "\n" << host;
+  EXPECT_LT(std::fabs(across), 2.0f + 0.02f * along) << "heading " << heading << "\n" << host;
+  // The joining program sees its soldier where the host put it (the last
+  // state message, whole units; the report rounds).
+  EXPECT_NEAR(cx, hx, 2.0f) << "host:\n" << host << "client:\n" << client;
+  EXPECT_NEAR(cz, hz, 2.0f) << "host:\n" << host << "client:\n" << client;
+  // The host's own soldier took none of it.
+  ASSERT_TRUE(SoldierPlace(host, 0, &ox, &oz)) << host;
+  EXPECT_EQ(ox, -900.0f);
+  EXPECT_EQ(oz, -2400.0f);
 }
 
 TEST_F(SessionPrograms, AKilledClientIsDroppedAnnouncedAndReplaced) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "control/players/local_player.h"
 #include "control/players/player_input_msg.h"
 #include "mp_fixture.h"
 #include "net/mp/mp_queues.h"
@@ -165,6 +166,164 @@ TEST_F(MPSlotSoldiers, TheInputMessageNamesTheSoldierTheHostFindsByItsIndex) {
   // Team 1 enters facing the other end of the level.
   EXPECT_FLOAT_EQ(view.yaw, 180.0f);
   EXPECT_TRUE(view.holdsAimableWeapon);
+}
+
+// What the host makes of a joining player's input: the message crosses the
+// session on 127.0.0.1 from the client's layer, and the host's world frames
+// then walk, turn and stop the client's soldier.  (Here both layers share
+// one world; the client's view of the move is the two programs' test.)
+CMultiplayer* g_client = nullptr;
+bool (*g_hostUnitMessage)(std::uint32_t, int, NetMessageRecord*, CBitStream*) = nullptr;
+
+class MPRemoteInput : public MPSlotSoldiers {
+ protected:
+  void SetUp() override {
+    MPSlotSoldiers::SetUp();
+    if (HasFatalFailure()) return;
+    client_ = ReachRoundWithBothSoldiers();
+    ASSERT_NE(client_, nullptr);
+    soldier_ = MPSlotSoldier(1);
+    ASSERT_NE(soldier_, nullptr);
+    // The host runs the client's soldier: no player of this machine steers
+    // it, and the client's layer does not take the host's word for it (the
+    // one world would take it twice).
+    if (soldier_->player != nullptr) soldier_->player->AttachToGrunt(nullptr);
+    ASSERT_EQ(soldier_->Can(1), 0);
+    EXPECT_TRUE(soldier_->remoteDriven);
+    g_client = client_;
+    g_hostUnitMessage = MPHooks().unitMessage;
+    MPHooks().unitMessage = [](std::uint32_t type, int slot, NetMessageRecord* record, CBitStream* stream) {
+      return MPCurrent() == g_client || g_hostUnitMessage(type, slot, record, stream);
+    };
+    CMultiplayer::Scope scope(&session_->host);
+    index_ = MPGetObjectIndex(soldier_, 1);
+    ASSERT_GE(index_, 0);
+  }
+  void TearDown() override {
+    if (g_hostUnitMessage != nullptr) MPHooks().unitMessage = g_hostUnitMessage;
+    g_hostUnitMessage = nullptr;
+    g_client = nullptr;
+    SetApplyPlayerInput(nullptr);
+    MPSlotSoldiers::TearDown();
+  }
+  // The client's layer sends an input message as its player's would; true
+  // once the host has read it.
+  bool Send(std::uint32_t bits, float yaw, int unitId = -1) {
+    PlayerInputMsg m;
+    m.unitId = static_cast<std::uint32_t>(unitId >= 0 ? unitId : index_);
+    m.controlBits = bits;
+    m.stance = static_cast<std::uint32_t>(soldier_->stance);
+    m.movementState = static_cast<std::uint32_t>(soldier_->movementState);
+    m.yaw = yaw;
+    {
+      CMultiplayer::Scope scope(client_);
+      if (client_->SendMessage(m, 0, 1, 0, 0) != 0) return false;
+    }
+    return session_->RunUntil([&] {
+      const PlayerInputMsg& last = LastPlayerInput(1);
+      return last.unitId == m.unitId && last.controlBits == bits && last.yaw == yaw;
+    });
+  }
+  // World frames of 33 ms as the host runs them, the session's layers
+  // pumped between them.
+  void HostFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      {
+        CMultiplayer::Scope scope(&session_->host);
+        RunFrames(1);
+      }
+      session_->Frame(33);
+    }
+  }
+  float Heading() const {
+    CVector3 r{};
+    soldier_->GetRotation(r);
+    return r.y;
+  }
+  CMultiplayer* client_ = nullptr;
+  CHLOGrunt* soldier_ = nullptr;
+  int index_ = -1;
+};
+
+TEST_F(MPRemoteInput, TheForwardKeyWalksTheSoldierAlongItsHeadingAndLettingGoStopsIt) {
+  const CVector3 start = soldier_->GetPosition();
+  const float heading = Heading();
+  // Team 1 enters facing the other end of the level (towards -z).
+  ASSERT_NEAR(heading, 180.0f, 0.01f);
+  // Until its player's input comes, the soldier stands as it entered: the
+  // host's AI never steers a player's soldier.
+  HostFrames(10);
+  EXPECT_LT(GroundDistance(soldier_, start), 1.0f) << "the soldier moved before any input";
+  EXPECT_NEAR(Heading(), heading, 0.01f);
+
+  // With the walking-pace bit the soldier walks; without it, it runs.
+  struct Pace {
+    std::uint32_t bits;
+    int state;
+  } paces[] = {{INPUT_FORWARD | INPUT_WALK, MS_WALK}, {INPUT_FORWARD, MS_RUN}};
+  CVector3 from = start;
+  for (const Pace& pace : paces) {
+    SCOPED_TRACE(pace.state);
+    ASSERT_TRUE(Send(pace.bits, heading));
+    EXPECT_EQ(soldier_->inputBits, pace.bits);
+    HostFrames(30);
+    const CVector3 walked = soldier_->GetPosition();
+    EXPECT_GT(from.z - walked.z, 50.0f) << "a second of the forward key";
+    EXPECT_NEAR(walked.x, start.x, 1.0f);
+    EXPECT_NEAR(Heading(), heading, 0.01f);
+    EXPECT_EQ(soldier_->movementState, pace.state);
+    from = walked;
+  }
+
+  ASSERT_TRUE(Send(0, heading));
+  HostFrames(5);
+  EXPECT_NE(soldier_->movementState, MS_RUN);
+  const CVector3 stopped = soldier_->GetPosition();
+  HostFrames(30);
+  EXPECT_LT(GroundDistance(soldier_, stopped), 1.0f) << "the soldier walked on without the key";
+}
+
+TEST_F(MPRemoteInput, TheSentHeadingTurnsTheSoldierAndTheBackwardKeyWalksItBack) {
+  // A quarter turn to the east: the soldier turns at its turn rate until
+  // it faces the heading sent.
+  ASSERT_TRUE(Send(0, 90.0f));
+  HostFrames(1);
+  const float firstFrame = Heading();
+  EXPECT_NE(firstFrame, 180.0f);
+  EXPECT_NE(firstFrame, 90.0f) << "the turn is at most the turn rate a frame, not a jump";
+  HostFrames(90);
+  EXPECT_NEAR(Heading(), 90.0f, 0.01f);
+  // The backward key walks it west, facing east.
+  const CVector3 start = soldier_->GetPosition();
+  ASSERT_TRUE(Send(INPUT_BACKWARD, 90.0f));
+  HostFrames(30);
+  const CVector3 walked = soldier_->GetPosition();
+  EXPECT_GT(start.x - walked.x, 20.0f);
+  EXPECT_NEAR(walked.z, start.z, 1.0f);
+  EXPECT_NEAR(Heading(), 90.0f, 0.01f);
+}
+
+// A client steers only its own soldier: input naming another player's
+// soldier, or an index nobody has, changes nothing.
+TEST_F(MPRemoteInput, InputNamingAnotherSoldierOrNoneIsDropped) {
+  CHLOGrunt* host = MPSlotSoldier(0);
+  int hostIndex = -1;
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    hostIndex = MPGetObjectIndex(host, 1);
+  }
+  ASSERT_GE(hostIndex, 0);
+  const CVector3 hostStart = host->GetPosition(), start = soldier_->GetPosition();
+  for (int unitId : {hostIndex, 255}) {
+    SCOPED_TRACE(unitId);
+    ASSERT_TRUE(Send(INPUT_FORWARD, 0.0f, unitId));
+    EXPECT_EQ(host->inputBits, 0u);
+    EXPECT_EQ(soldier_->inputBits, 0u);
+    EXPECT_EQ(soldier_->targetHeading, 180.0f) << "the sent heading was taken";
+  }
+  HostFrames(30);
+  EXPECT_LT(GroundDistance(host, hostStart), 1.0f);
+  EXPECT_LT(GroundDistance(soldier_, start), 1.0f);
 }
 
 // A soldier's item of a respawn family goes into its queue when the soldier
