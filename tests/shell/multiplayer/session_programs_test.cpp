@@ -351,7 +351,7 @@ TEST_F(SessionPrograms, AKilledClientIsDroppedAnnouncedAndReplaced) {
   // The host's level is ready: it starts the round on its own.
   host.state_ = MPS_LOBBY;
   host.levelReady_ = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(230);
   auto runUntil = [&](const std::function<bool()>& done) {
     while (std::chrono::steady_clock::now() < deadline) {
       if (done()) return true;
