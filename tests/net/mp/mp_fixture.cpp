@@ -201,15 +201,25 @@ void MPTestSession::Frame(std::uint32_t ms) {
 }
 
 bool MPTestSession::RunUntil(const std::function<bool()>& done, int frames) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (int i = 0; i < frames; ++i) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::seconds(60);
+  // The frames can run out before the transport's threads were given any
+  // time on a machine loaded far past its cores: past the frame count the
+  // wait goes on, a millisecond of wall time a frame, until the network has
+  // had a few seconds of its own.
+  const auto networkTime = start + std::chrono::seconds(3);
+  for (int i = 0;; ++i) {
     if (done()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now > deadline) return false;
+    if (i >= frames) {
+      if (now > networkTime) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     Frame();
     // The transport's threads deliver in real time.
     std::this_thread::yield();
   }
-  return done();
 }
 
 bool MPTestSession::EveryClientWelcomed() const {

@@ -63,8 +63,9 @@ class MPTestSession {
   CMultiplayer* NewClient();
   // One frame of every layer (update, then post-frame), then `ms` of the fake clock.
   void Frame(std::uint32_t ms = 10);
-  // Frames until `done`; false after `frames` frames or 60 s of wall time (a
-  // bound for a machine loaded far past its cores, not a measure).
+  // Frames until `done`; false after `frames` frames once the network has had
+  // 3 s of wall time, or after 60 s of wall time (bounds for a machine loaded
+  // far past its cores, not measures).
   bool RunUntil(const std::function<bool()>& done, int frames = 3000);
   // Host and every client through the lobby into the round.
   bool ReachRound();
