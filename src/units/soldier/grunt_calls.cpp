@@ -76,7 +76,9 @@ void CHLOGrunt::SetLeader(CHLOGrunt* newLeader) {
 int CHLOGrunt::AddFollower(CHLOGrunt* soldier, int announce) {
   if (soldier == nullptr || soldier == this) return 0;
   if (soldier->vehicle != nullptr && soldier->vehicle != vehicle) {
-    NotBuiltYet("vehicles: a new follower leaving its vehicle");
+    // A soldier riding another vehicle gets out to follow (it stays aboard
+    // when no exit point is free, and follows from there).
+    soldier->ExitVehicle(false, false);
   } else if (soldier->vehicle == nullptr && (soldier->Flags & kObjectFlagScripted)) {
     return 0;
   }
@@ -225,7 +227,7 @@ CHLOGrunt* CHLOGrunt::GetCommandTarget() {
 
 void CHLOGrunt::LeaveVehicleIfEmpty() {
   if (vehicle == nullptr || itemInHand == nullptr || itemInHand->GetQuantity() > 0) return;
-  NotBuiltYet("vehicles: a soldier leaving its vehicle");
+  ExitVehicle(false, false);
 }
 
 bool CHLOGrunt::SurrenderToNearestEnemy() {
@@ -243,7 +245,7 @@ bool CHLOGrunt::SurrenderToNearestEnemy() {
   }
   if (found == nullptr) return false;
   currentTarget = found;
-  if (vehicle != nullptr) NotBuiltYet("vehicles: a soldier leaving its vehicle");
+  if (vehicle != nullptr) ExitVehicle(false, false);
   SetOrder(HUNT_ENEMY);
   Flags &= ~kObjectFlagHidden;
   return true;
