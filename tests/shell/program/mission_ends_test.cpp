@@ -69,6 +69,8 @@ struct EndsWatch {
   int frame = 0;
   bool inPlaySeen = false;
   int failedScreenFrame = -1;
+  int failedResult = 0;
+  bool retryRan = false;
   int successScreenFrame = -1;
   int frontScreenFrame = -1;
   int result = 0;
@@ -205,6 +207,8 @@ void WatchScreens() {
   }
 }
 
+void TapKey(const char* key);
+
 // The lost run: the squad leader (unit 0) is shot dead before the prisoner
 // is free; the mission fails 330 ms later.
 void LostRun(int presented) {
@@ -227,6 +231,19 @@ void LostRun(int presented) {
       if (CHLOGrunt* leader = ScriptFindSoldier(0)) {
         leader->ApplyDamage(0.0f, 0, 10000, 0, ScriptFindObject(14), nullptr);
         Step("leader shot");
+      }
+      break;
+    case 2:  // the failed screen, once it has stood a while: retry (its first row)
+      if (ScreenId == SCREEN_FAILED && w.failedScreenFrame >= 0 && w.frame - w.failedScreenFrame == 40) {
+        w.failedResult = w.result;
+        TapKey("Return");
+        Step("retry");
+      }
+      break;
+    case 3:  // the mission starts again from its intro, nothing failed
+      if (ScreenId != SCREEN_FAILED && ScriptCutsceneRunning() && w.level == "Mission1.dll" && w.result == 0) {
+        w.retryRan = g_Mission != nullptr && g_Mission->Retry != 0;
+        Step("restarted");
       }
       break;
     default:
@@ -686,14 +703,17 @@ class MissionEnds : public GameStart {
   }
 };
 
-TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionOnTheFailedScreen) {
-  Run(&LostRun, 900);
+TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionAndRetryStartsItAgain) {
+  Run(&LostRun, 1300);
   ASSERT_TRUE(g_watch.inPlaySeen) << Trace();
   EXPECT_TRUE(Raised(0, 0)) << "the game reports the leader's death\n" << Trace();
-  EXPECT_EQ(g_watch.result, 1) << Trace();
+  EXPECT_EQ(g_watch.failedResult, 1) << Trace();
   EXPECT_GE(g_watch.failedScreenFrame, 0) << Trace();
-  EXPECT_EQ(g_watch.lastScreen, SCREEN_FAILED) << Trace();
   EXPECT_EQ(g_watch.contextWithoutKey, 15) << "before the cell door without its key: locked";
+  // Retry on the failed screen loads the mission again: its intro runs on a
+  // mission record marked as a retry, the result cleared.
+  EXPECT_EQ(g_watch.steps, (std::vector<std::string>{"in play", "leader shot", "retry", "restarted"})) << Trace();
+  EXPECT_TRUE(g_watch.retryRan) << Trace();
 }
 
 // The index in the raised events of the first (code, w0, w1), or -1.
