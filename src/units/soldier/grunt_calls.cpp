@@ -227,7 +227,7 @@ CHLOGrunt* CHLOGrunt::GetCommandTarget() {
 
 void CHLOGrunt::LeaveVehicleIfEmpty() {
   if (vehicle == nullptr || itemInHand == nullptr || itemInHand->GetQuantity() > 0) return;
-  ExitVehicle(false, false);
+  NotBuiltYet("vehicles: a soldier leaving its vehicle");
 }
 
 bool CHLOGrunt::SurrenderToNearestEnemy() {
@@ -245,7 +245,7 @@ bool CHLOGrunt::SurrenderToNearestEnemy() {
   }
   if (found == nullptr) return false;
   currentTarget = found;
-  if (vehicle != nullptr) ExitVehicle(false, false);
+  if (vehicle != nullptr) NotBuiltYet("vehicles: a soldier leaving its vehicle");
   SetOrder(HUNT_ENEMY);
   Flags &= ~kObjectFlagHidden;
   return true;

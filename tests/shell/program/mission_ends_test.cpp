@@ -4,7 +4,8 @@
 // on every frame plays as a person at the keyboard would, through the real
 // units, the real script table and the real plug-in, and records every
 // event the game raises to the mission.  The key and the intelligence are
-// taken and the cell door opened with the action key; the charge is planted
+// taken and the cell door opened with the action key (the second piece of
+// intelligence walked up to on the keys); the charge is planted
 // through the inventory and the fire button and the leader runs from it on
 // the arrow and forward keys; at the pier each member is walked up to the
 // boat and boarded with the action key, Tab passing to the next.  Where a
@@ -108,6 +109,9 @@ struct EndsWatch {
   // Once the door is open: the action there and what the leader holds.
   int contextAfterUnlock = -1;
   std::int32_t inHandAfterUnlock = -1;
+  // A walk up to an item and its pick-up: the step and the frame it began.
+  int walkTakeStep = 0;
+  int walkTakeFrame = 0;
   // The run from the charge: how far the leader was from the dump when it went up.
   float leaderFromDumpAtBlast = 0.0f;
   // Boarding at the pier by hand: the member being walked up, the step, the
@@ -473,6 +477,21 @@ void BoardEachMemberByHand() {
   }
 }
 
+// The leader walks up to an item lying a few metres off on the keys and
+// takes it with the action key; the context action seen beside it is kept.
+void WalkUpAndTake(std::int32_t item, int* context) {
+  EndsWatch& w = g_watch;
+  ReleaseHeldKey();
+  if (w.walkTakeStep == 0 && WalkToward(PositionOf(item), 50.0f)) {
+    w.walkTakeStep = 1;
+    w.walkTakeFrame = w.stageFrame;
+  } else if (w.walkTakeStep == 1 && w.stageFrame - w.walkTakeFrame == 4) {
+    *context = PlayerContext();
+    TapFromWatch("E");
+    w.walkTakeStep = 2;
+  }
+}
+
 // The won run, in the order a player would take: the key, the intelligence
 // items at the tower, the cell door opened with the key (the prisoner walks
 // to the pier), the engineer's charge at the dump, the squad at the pier,
@@ -493,10 +512,10 @@ void WonRun(int presented) {
       TakeWithActionKey(kKey, 10, &w.contextAtKey);
       if (Raised(3, kLeader, kKey) && w.stageFrame > 20) Step("key taken");  // the key let go
       break;
-    case 2:  // the intelligence at the tower
+    case 2:  // the intelligence at the tower: beside the first, then a walk to the second
       TakeWithActionKey(71, 5, &w.contextAtItems);
-      if (Raised(3, kLeader, 71)) TakeWithActionKey(72, 25, &w.contextAtItems);
-      if (Raised(3, kLeader, 71) && Raised(3, kLeader, 72) && w.stageFrame > 40) Step("items taken");
+      if (Raised(3, kLeader, 71) && w.stageFrame > 8) WalkUpAndTake(72, &w.contextAtItems);
+      if (Raised(3, kLeader, 71) && Raised(3, kLeader, 72) && g_watch.heldKey == nullptr) Step("items taken");
       break;
     case 3:  // the cell door: the leader walks up to it and turns the key with the action key
       if (w.stageFrame == 5) {
