@@ -41,7 +41,6 @@
 #include "shell/mission/mission_objective.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/script/script_cutscene.h"
-#include "shell/script/script_unit_items.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_objects.h"
 #include "units/door/door.h"
@@ -294,7 +293,7 @@ void ReleaseHeldKey() {
 }
 
 // The walking keys a person holds: the arrow keys turn the soldier, the
-// forward key runs him.
+// forward key moves him on.
 struct WalkKeys {
   bool left = false, right = false, forward = false;
 };
@@ -470,7 +469,7 @@ void BoardEachMemberByHand() {
     case 3:  // Tab to a member still ashore
       ReleaseHeldKey();
       if (since % 10 == 5) TapFromWatch("Tab");
-      if (since > 5 && Steered()->vehicle == nullptr) next(0);
+      if (since > 5 && s->vehicle == nullptr) next(0);
       break;
     default:
       break;
