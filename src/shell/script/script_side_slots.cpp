@@ -204,14 +204,16 @@ int32_t GameGetResumeFlag(void) { return g_Game != nullptr && g_Game->LoadPendin
 int32_t MissionIsResumed(void) { return GameGetResumeFlag() != 0 || g_LoadingSavedGame != 0 ? 1 : 0; }
 
 // No unit of the side alive and in play: an active vehicle or soldier with
-// health left, where a soldier aboard a vehicle is not in play on its own
-// (it is carried: the vehicle it rides counts for it, by the vehicle's own
-// side).
+// health left.  A soldier aboard a vehicle is not in play on its own (it is
+// carried: the vehicle it rides counts for it, by the vehicle's own side),
+// and neither is a soldier the script holds where it stands (unit
+// operation 30: it may not move, as a freed prisoner left waiting at the
+// boat).
 int32_t SideIsOutOfPlay(int32_t side) {
   if (!ValidSide(side)) return 0;
   bool inPlay = false;
   ForUnitsOfSide(side, false, [&](CUnit* u) {
-    if (u->Kind == HLO_GRUNT && static_cast<CHLOGrunt*>(u)->vehicle != nullptr) return;
+    if (u->Kind == HLO_GRUNT && (static_cast<CHLOGrunt*>(u)->vehicle != nullptr || u->HasFlag100() != 0)) return;
     if (u->health > 0.0f) inPlay = true;
   });
   return inPlay ? 0 : 1;

@@ -237,16 +237,18 @@ ScriptObject* UnitSetStatusBit21(int32_t id, int32_t on) {
   return ScriptHandle(u);
 }
 
-// Every unit of every side but the mounted guns (vehicles of class 11).
+// Every unit in play (the active lists of every side) but the mounted guns
+// (vehicles of class 11).  A unit the level holds back inactive keeps its
+// word: a vehicle that comes into play later (Mission1's boat, launched at
+// the end) is as boardable as its construction made it.
 void UnitsSetStatusBit21(int32_t on) {
   if (g_HLOManager == nullptr) return;
   for (int side = 0; side < g_HLOManager->Sides(); ++side)
     for (int kind : {HLO_VEHICLE, HLO_GRUNT})
-      for (CHLO* list : {g_HLOManager->FirstActive(side, kind), g_HLOManager->FirstInactive(side, kind)})
-        for (CHLO* o = list; o != nullptr; o = o->Next) {
-          if (kind == HLO_VEHICLE && IsGunEmplacement(o)) continue;
-          if (CUnit* u = dynamic_cast<CUnit*>(o)) SetUnitBit(u, UNITF_BOARDABLE, on != 0);
-        }
+      for (CHLO* o = g_HLOManager->FirstActive(side, kind); o != nullptr; o = o->Next) {
+        if (kind == HLO_VEHICLE && IsGunEmplacement(o)) continue;
+        if (CUnit* u = dynamic_cast<CUnit*>(o)) SetUnitBit(u, UNITF_BOARDABLE, on != 0);
+      }
 }
 
 // Each active object of the side moves toward the waypoint by speed x the

@@ -527,7 +527,8 @@ class CHLOGrunt : public CUnit {
   void CallSquadRegroup();
   void CallSquadHold();
   // This soldier leaves its leader and leads the other living members of its
-  // squad that no local player steers; answers how many follow it now.
+  // squad that no local player steers and that ride no vehicle (a member
+  // aboard keeps its seat); answers how many follow it now.
   int TakeSquadLead();
   void ClearCall();
   void UpdateCall();

@@ -76,7 +76,9 @@ void CHLOGrunt::SetLeader(CHLOGrunt* newLeader) {
 int CHLOGrunt::AddFollower(CHLOGrunt* soldier, int announce) {
   if (soldier == nullptr || soldier == this) return 0;
   if (soldier->vehicle != nullptr && soldier->vehicle != vehicle) {
-    NotBuiltYet("vehicles: a new follower leaving its vehicle");
+    // A soldier riding another vehicle gets out to follow (it stays aboard
+    // when no exit point is free, and follows from there).
+    soldier->ExitVehicle(false, false);
   } else if (soldier->vehicle == nullptr && (soldier->Flags & kObjectFlagScripted)) {
     return 0;
   }

@@ -200,8 +200,9 @@ int CHLOGrunt::FollowLeader() { return Distance(GetPosition(), formationPosition
 void CHLOGrunt::FollowLeaderStep() {
   if (order != FOLLOW_LEADER || leader == nullptr) return;
   if (vehicle != nullptr) {
-    NotBuiltYet("vehicles: a follower leaving its vehicle");
-    return;
+    // Riding with the leader it stays aboard; any other vehicle it leaves
+    // first, and it waits aboard while no exit point is free.
+    if (vehicle == leader->vehicle || ExitVehicle(false, false) <= 0) return;
   }
   const std::uint32_t now = UnitGameTime();
   if (currentTarget != nullptr && HasWeaponInHand() && itemInHand != nullptr && itemInHand->GetQuantity() > 0 &&
@@ -318,7 +319,9 @@ int CHLOGrunt::TakeSquadLead() {
   int taken = 0;
   for (CHLO* o = g_HLOManager->FirstActive(Side, HLO_GRUNT); o != nullptr; o = o->Next) {
     CHLOGrunt* g = static_cast<CHLOGrunt*>(o);
-    if (g == this || g->squadId != squadId || g->health <= 0.0f || g->player != nullptr) continue;
+    // A member riding a vehicle keeps its seat: it is not called out of it.
+    if (g == this || g->squadId != squadId || g->health <= 0.0f || g->player != nullptr || g->vehicle != nullptr)
+      continue;
     AddFollower(g, 0);
     taken += g->leader == this ? 1 : 0;
   }

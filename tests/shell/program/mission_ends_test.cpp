@@ -1,18 +1,27 @@
 // Mission1 played to its two ends through the whole program, headless: the
 // front end starts the mission, its intro is skipped, its briefing left and
 // its opening skipped by injected keys (as the road test does); then a watch
-// on every frame drives the squad where a player's walk would take minutes
-// (teleports, pick-ups, the charge) through the real units, the real script
-// table and the real plug-in, and records every event the game raises to the
-// mission.  The key and the intelligence are taken and the cell door opened
-// as a player does: the leader stands by them and presses the action key.  The lost run ends on the failed screen; the
-// won run ends through the boat on the success screen, and on to the front
-// end.  A third run plants the charge at the dump on its remote mode, sees
-// it wait through its timer, and sets it off with the detonator taken in
-// hand and fired by the player's keys.
+// on every frame plays as a person at the keyboard would, through the real
+// units, the real script table and the real plug-in, and records every
+// event the game raises to the mission.  The key and the intelligence are
+// taken and the cell door opened with the action key (the second piece of
+// intelligence walked up to on the keys); the charge is planted
+// through the inventory and the fire button and the leader runs from it on
+// the arrow and forward keys; at the pier each member is walked up to the
+// boat and boarded with the action key, Tab passing to the next.  Where a
+// walk would take minutes the watch puts the soldiers there (the leader to
+// the key, the tower, the cell door and the dump; the squad to the pier)
+// and helps the prisoner along his own walk.  The lost run ends on the
+// failed screen; the won run ends through the mission's own end check on
+// the success screen, and on to the front end.  A third run plants the
+// charge at the dump on its remote mode, sees it wait through its timer,
+// and sets it off with the detonator taken in hand and fired by the
+// player's keys.
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -32,7 +41,6 @@
 #include "shell/mission/mission_objective.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/script/script_cutscene.h"
-#include "shell/script/script_unit_items.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_objects.h"
 #include "units/door/door.h"
@@ -61,6 +69,8 @@ struct EndsWatch {
   int frame = 0;
   bool inPlaySeen = false;
   int failedScreenFrame = -1;
+  int failedResult = 0;
+  bool retryRan = false;
   int successScreenFrame = -1;
   int frontScreenFrame = -1;
   int result = 0;
@@ -98,6 +108,20 @@ struct EndsWatch {
   // Once the door is open: the action there and what the leader holds.
   int contextAfterUnlock = -1;
   std::int32_t inHandAfterUnlock = -1;
+  // A walk up to an item and its pick-up: the step and the frame it began.
+  int walkTakeStep = 0;
+  int walkTakeFrame = 0;
+  // The run from the charge: how far the leader was from the dump when it went up.
+  float leaderFromDumpAtBlast = 0.0f;
+  // Boarding at the pier by hand: the member being walked up, the step, the
+  // context action seen beside the boat, who boarded in turn.
+  int boardStep = 0;
+  int boardFrame = 0;
+  std::vector<int> contextsAtBoat;
+  std::vector<std::int32_t> boardedByHand;
+  bool prisonerAboardAtWin = true;
+  std::size_t eventsAtWin = 0;
+  float prisonerFromBoatAtWin = 0.0f;
   int wonResult = 0;
   std::uint32_t wonScore = 0;
   std::string wonNextLevel;
@@ -186,6 +210,8 @@ void WatchScreens() {
   }
 }
 
+void TapKey(const char* key);
+
 // The lost run: the squad leader (unit 0) is shot dead before the prisoner
 // is free; the mission fails 330 ms later.
 void LostRun(int presented) {
@@ -208,6 +234,19 @@ void LostRun(int presented) {
       if (CHLOGrunt* leader = ScriptFindSoldier(0)) {
         leader->ApplyDamage(0.0f, 0, 10000, 0, ScriptFindObject(14), nullptr);
         Step("leader shot");
+      }
+      break;
+    case 2:  // the failed screen, once it has stood a while: retry (its first row)
+      if (ScreenId == SCREEN_FAILED && w.failedScreenFrame >= 0 && w.frame - w.failedScreenFrame == 40) {
+        w.failedResult = w.result;
+        TapKey("Return");
+        Step("retry");
+      }
+      break;
+    case 3:  // the mission starts again from its intro, nothing failed
+      if (ScreenId != SCREEN_FAILED && ScriptCutsceneRunning() && w.level == "Mission1.dll" && w.result == 0) {
+        w.retryRan = g_Mission != nullptr && g_Mission->Retry != 0;
+        Step("restarted");
       }
       break;
     default:
@@ -253,10 +292,72 @@ void ReleaseHeldKey() {
   }
 }
 
+// The walking keys a person holds: the arrow keys turn the soldier, the
+// forward key moves him on.
+struct WalkKeys {
+  bool left = false, right = false, forward = false;
+};
+WalkKeys g_walk;
+
+void HoldKey(const char* key, bool* held, bool down) {
+  if (*held == down) return;
+  Win32InjectKey(MainWindow, key, down);
+  *held = down;
+}
+
+void LetGoOfWalkKeys() {
+  HoldKey("Left", &g_walk.left, false);
+  HoldKey("Right", &g_walk.right, false);
+  HoldKey("W", &g_walk.forward, false);
+}
+
+// The player's soldier's heading (0 along +z, 90 along +x) and the bearing
+// from him to a point, in degrees.
+float HeadingOf(CHLOGrunt* s) {
+  CVector3 r{};
+  s->GetRotation(r);
+  return r.y;
+}
+
+float Bearing(const CVector3& from, const CVector3& to) {
+  return std::atan2(to.x - from.x, to.z - from.z) * 57.29578f;
+}
+
+float TurnBetween(float from, float to) {
+  float d = std::fmod(to - from, 360.0f);
+  if (d > 180.0f) d -= 360.0f;
+  if (d < -180.0f) d += 360.0f;
+  return d;
+}
+
+float Distance2D(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// One frame of a person walking the soldier he steers up to a point: the
+// arrow keys while the point lies off his heading, the forward key while it
+// lies roughly ahead.  True (the keys let go) once he is within `reach`.
+bool WalkToward(const CVector3& to, float reach) {
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  CHLOGrunt* s = p != nullptr ? p->Soldier : nullptr;
+  if (s == nullptr) return false;
+  if (Distance2D(s->GetPosition(), to) <= reach) {
+    LetGoOfWalkKeys();
+    return true;
+  }
+  const float turn = TurnBetween(HeadingOf(s), Bearing(s->GetPosition(), to));
+  HoldKey("Right", &g_walk.right, turn > 6.0f);
+  HoldKey("Left", &g_walk.left, turn < -6.0f);
+  HoldKey("W", &g_walk.forward, std::fabs(turn) < 40.0f);
+  return false;
+}
+
+// Beyond this distance from the dump's centre (waypoint 20) the escape does
+// not kill the leader (1200) and the blast does not reach him.
+constexpr float kClearOfTheDump = 2000.0f;
+
 // The leader, put at the dump (where a walk takes him), plants his charge as
 // a player does: the inventory key, down the list to the charge, the fire
 // mode stepped to the timer (or to the remote mode), the charge taken in
-// hand, the fire button; once it is armed he runs (put well away).
+// hand, the fire button; once it is armed he runs from it on the keys.
 void PlantChargeByHand(bool remote) {
   EndsWatch& w = g_watch;
   CLocalPlayer* p = g_LocalPlayers.Get(0);
@@ -265,8 +366,9 @@ void PlantChargeByHand(bool remote) {
   if (f == 5) {
     w.charge = FirstChargeOf(ScriptFindSoldier(kLeader));
     if (w.charge == nullptr) w.notes.push_back("the leader carries no charge");
+    // On the dump's west side, inside its region, the road back behind him.
     CVector3 at = PositionOf(kDump);
-    at.x += 450.0f;
+    at.x -= 450.0f;
     PutSoldier(kLeader, at, 0.0f);
   }
   if (w.charge == nullptr || f < 10) return;
@@ -300,15 +402,92 @@ void PlantChargeByHand(bool remote) {
       if (f == w.fireDownAt + 4) Win32InjectMouseButton(MainWindow, 0, false);
       if (f > w.fireDownAt + 4 && ChargeIsArmed(w.charge)) {
         w.chargeArmedByPlayer = true;
-        PutSoldier(kLeader, WaypointAt(38), 200.0f);
         w.chargeStep = 4;
       } else if (f > w.fireDownAt + 300) {
         w.notes.push_back("the charge was not armed");
         w.chargeStep = 5;
       }
       break;
+    case 4:  // he runs from it, back along the road, until well clear of the blast
+      if (WalkToward(WaypointAt(38), 0.0f) || Distance2D(PositionOf(kLeader), WaypointAt(20)) > kClearOfTheDump) {
+        LetGoOfWalkKeys();
+        w.chargeStep = 6;
+      }
+      break;
     default:
       break;
+  }
+}
+
+CHLOGrunt* Steered() {
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  return p != nullptr ? p->Soldier : nullptr;
+}
+
+// At the pier with the boat in: the player walks the soldier he steers up
+// to the boat on the keys and boards him with the action key; then Tab
+// takes him to the next member still ashore (Tab again past those aboard),
+// until all four are aboard.
+void BoardEachMemberByHand() {
+  EndsWatch& w = g_watch;
+  CHLOGrunt* s = Steered();
+  if (s == nullptr || w.boardStep == 9) return;
+  const int since = w.stageFrame - w.boardFrame;
+  auto next = [&](int step) {
+    w.boardStep = step;
+    w.boardFrame = w.stageFrame;
+  };
+  if (since > 900) {
+    w.notes.push_back("boarding stuck at step " + std::to_string(w.boardStep));
+    LetGoOfWalkKeys();
+    next(9);
+    return;
+  }
+  switch (w.boardStep) {
+    case 0:  // up to the boat
+      if (s->vehicle != nullptr) {
+        next(3);
+      } else if ((since > 5 && PlayerContext() == 7) || WalkToward(PositionOf(kBoat), 100.0f)) {
+        LetGoOfWalkKeys();
+        next(1);
+      }
+      break;
+    case 1:  // standing before it: the action key boards him
+      if (since == 4) {
+        w.contextsAtBoat.push_back(PlayerContext());
+        TapFromWatch("E");
+      }
+      ReleaseHeldKey();
+      if (s->vehicle != nullptr && Raised(27, s->Id, kBoat)) {
+        w.boardedByHand.push_back(s->Id);
+        next(w.boardedByHand.size() == std::size(kSquad) ? 9 : 3);
+      } else if (since > 60) {
+        w.notes.push_back("the action key did not board " + std::to_string(s->Id));
+        next(9);
+      }
+      break;
+    case 3:  // Tab to a member still ashore
+      ReleaseHeldKey();
+      if (since % 10 == 5) TapFromWatch("Tab");
+      if (since > 5 && s->vehicle == nullptr) next(0);
+      break;
+    default:
+      break;
+  }
+}
+
+// The leader walks up to an item lying a few metres off on the keys and
+// takes it with the action key; the context action seen beside it is kept.
+void WalkUpAndTake(std::int32_t item, int* context) {
+  EndsWatch& w = g_watch;
+  ReleaseHeldKey();
+  if (w.walkTakeStep == 0 && WalkToward(PositionOf(item), 50.0f)) {
+    w.walkTakeStep = 1;
+    w.walkTakeFrame = w.stageFrame;
+  } else if (w.walkTakeStep == 1 && w.stageFrame - w.walkTakeFrame == 4) {
+    *context = PlayerContext();
+    TapFromWatch("E");
+    w.walkTakeStep = 2;
   }
 }
 
@@ -332,10 +511,10 @@ void WonRun(int presented) {
       TakeWithActionKey(kKey, 10, &w.contextAtKey);
       if (Raised(3, kLeader, kKey) && w.stageFrame > 20) Step("key taken");  // the key let go
       break;
-    case 2:  // the intelligence at the tower
+    case 2:  // the intelligence at the tower: beside the first, then a walk to the second
       TakeWithActionKey(71, 5, &w.contextAtItems);
-      if (Raised(3, kLeader, 71)) TakeWithActionKey(72, 25, &w.contextAtItems);
-      if (Raised(3, kLeader, 71) && Raised(3, kLeader, 72) && w.stageFrame > 40) Step("items taken");
+      if (Raised(3, kLeader, 71) && w.stageFrame > 8) WalkUpAndTake(72, &w.contextAtItems);
+      if (Raised(3, kLeader, 71) && Raised(3, kLeader, 72) && g_watch.heldKey == nullptr) Step("items taken");
       break;
     case 3:  // the cell door: the leader walks up to it and turns the key with the action key
       if (w.stageFrame == 5) {
@@ -360,26 +539,31 @@ void WonRun(int presented) {
       break;
     case 5:  // the charge: the leader plants it inside the dump's region on its timer, then runs
       PlantChargeByHand(false);
-      if (Raised(5, kDump)) Step("dump destroyed");
+      if (Raised(5, kDump)) {
+        w.leaderFromDumpAtBlast = Distance2D(PositionOf(kLeader), WaypointAt(20));
+        LetGoOfWalkKeys();
+        Step("dump destroyed");
+      }
       break;
-    case 6:  // the squad to the pier once the escape's shot is over
+    case 6:  // the squad at the pier once the escape's shot is over (a walk of minutes)
       if (w.stageFrame == 150) {
         int n = 0;
-        for (std::int32_t id : kSquad) PutSoldier(id, WaypointAt(55), 300.0f + 90.0f * static_cast<float>(n++));
-      }
-      if (Raised(8, kBoat, 55)) Step("boat at the pier");
-      break;
-    case 7:  // everybody aboard
-      if (w.stageFrame == 5) {
-        // As script slot 147 boards them.
         for (std::int32_t id : kSquad)
-          if (BoardVehicle(ScriptFindSoldier(id), ScriptFindObject(kBoat)) == 0) w.notes.push_back("not aboard");
-        if (BoardVehicle(ScriptFindSoldier(kPrisoner), ScriptFindObject(kBoat)) == 0) w.notes.push_back("not aboard");
+          PutSoldier(id, CVector3{-22900.0f, 1000.0f, 49200.0f}, 120.0f * static_cast<float>(n++));
       }
+      // (The freed prisoner waiting at the pier launched the boat already.)
+      if (w.stageFrame > 150 && Raised(8, kBoat, 55)) Step("boat at the pier");
+      break;
+    case 7:  // everybody aboard, each walked up to the boat and boarded by the player
+      BoardEachMemberByHand();
       if (w.result == 2) {
         w.wonResult = w.result;
         w.wonScore = g_Mission->Score;
         w.wonNextLevel = w.nextLevel;
+        CHLOGrunt* prisoner = ScriptFindSoldier(kPrisoner);
+        w.prisonerAboardAtWin = prisoner != nullptr && prisoner->vehicle != nullptr;
+        w.prisonerFromBoatAtWin = Distance2D(PositionOf(kPrisoner), PositionOf(kBoat));
+        w.eventsAtWin = w.events.size();
         Step("won");
       }
       break;
@@ -480,7 +664,7 @@ void RemoteRun(int presented) {
       break;
     case 1:  // planted on its remote mode, and the leader away
       PlantChargeByHand(true);
-      if (w.chargeStep == 4) Step("charge armed");
+      if (w.chargeStep == 6) Step("charge armed");
       if (w.chargeStep == 5) Step("no charge");
       break;
     case 2:  // twice its timer's ten seconds (33 ms a frame): still there
@@ -531,20 +715,23 @@ class MissionEnds : public GameStart {
     t += "\nevents:";
     for (const RaisedEvent& e : g_watch.events)
       if (e.code == 0 || e.code == 3 || e.code == 5 || e.code == 6 || e.code == 17 || e.code == 18 ||
-          e.code == 21 || e.code == 24 || e.code == 27 || e.code == 59 || e.code == 74 || (e.code == 8 && (e.w0 == 31 || e.w0 == 76)))
+          e.code == 21 || e.code == 24 || e.code == 27 || e.code == 28 || e.code == 59 || e.code == 74 || (e.code == 8 && (e.w0 == 31 || e.w0 == 76)))
         t += " " + std::to_string(e.code) + "(" + std::to_string(e.w0) + "," + std::to_string(e.w1) + ")";
     return t;
   }
 };
 
-TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionOnTheFailedScreen) {
-  Run(&LostRun, 900);
+TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionAndRetryStartsItAgain) {
+  Run(&LostRun, 1300);
   ASSERT_TRUE(g_watch.inPlaySeen) << Trace();
   EXPECT_TRUE(Raised(0, 0)) << "the game reports the leader's death\n" << Trace();
-  EXPECT_EQ(g_watch.result, 1) << Trace();
+  EXPECT_EQ(g_watch.failedResult, 1) << Trace();
   EXPECT_GE(g_watch.failedScreenFrame, 0) << Trace();
-  EXPECT_EQ(g_watch.lastScreen, SCREEN_FAILED) << Trace();
   EXPECT_EQ(g_watch.contextWithoutKey, 15) << "before the cell door without its key: locked";
+  // Retry on the failed screen loads the mission again: its intro runs on a
+  // mission record marked as a retry, the result cleared.
+  EXPECT_EQ(g_watch.steps, (std::vector<std::string>{"in play", "leader shot", "retry", "restarted"})) << Trace();
+  EXPECT_TRUE(g_watch.retryRan) << Trace();
 }
 
 // The index in the raised events of the first (code, w0, w1), or -1.
@@ -566,16 +753,32 @@ TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensT
 
   // The game told the mission of each step in the player's order: the key
   // and the two intelligence items taken, the cell door opening then open,
-  // the dump collapsing, the boat at the pier, everybody aboard.
+  // the dump collapsing, the boat at the pier, the leader aboard first.
   const int order[] = {FirstIndexOf(3, kLeader, kKey), FirstIndexOf(3, kLeader, 71), FirstIndexOf(3, kLeader, 72),
                        FirstIndexOf(21, kCellDoor, 0), FirstIndexOf(21, kCellDoor, 2), FirstIndexOf(5, kDump),
-                       FirstIndexOf(8, kBoat, 55),     FirstIndexOf(27, kPrisoner, kBoat)};
+                       FirstIndexOf(8, kBoat, 55),     FirstIndexOf(27, kLeader, kBoat)};
   for (std::size_t i = 0; i < std::size(order); ++i) {
     EXPECT_GE(order[i], 0) << "step " << i << "\n" << Trace();
     if (i > 0) {
       EXPECT_LT(order[i - 1], order[i]) << "step " << i << "\n" << Trace();
     }
   }
+  // The leader ran from his charge on the keys and was clear of the blast.
+  EXPECT_GT(g_watch.leaderFromDumpAtBlast, 1200.0f) << Trace();
+  // Each member was walked up to the boat and boarded with the action key
+  // (context 7, enter), one after the other by Tab; nobody left it again.
+  std::vector<std::int32_t> boarded = g_watch.boardedByHand;
+  ASSERT_FALSE(boarded.empty()) << Trace();
+  EXPECT_EQ(boarded.front(), kLeader);
+  std::sort(boarded.begin(), boarded.end());
+  EXPECT_EQ(boarded, (std::vector<std::int32_t>{0, 1, 5, 7})) << Trace();
+  EXPECT_EQ(g_watch.contextsAtBoat, std::vector<int>(4, 7)) << Trace();
+  // Nobody got out of the boat before the win (the award ceremony takes
+  // them off it afterwards).
+  for (std::size_t i = 0; i < g_watch.eventsAtWin; ++i) EXPECT_NE(g_watch.events[i].code, 28u) << i << "\n" << Trace();
+  // The freed prisoner waited on the pier by the boat, as the mission keeps him.
+  EXPECT_FALSE(g_watch.prisonerAboardAtWin);
+  EXPECT_LT(g_watch.prisonerFromBoatAtWin, 1000.0f);
   EXPECT_EQ(FirstIndexOf(17, -1), -1) << "won by the mission's own end check, not the developer's end event";
   // The key and the intelligence were taken with the action key.
   EXPECT_EQ(g_watch.contextAtKey, 17);

@@ -3,7 +3,9 @@
 // front screen, single player, difficulty and uniform start Mission1; its
 // intro is skipped, its briefing read and left, its opening skipped, and the
 // squad's first member is the player's soldier in play, seen through the
-// player's camera, with no message box on the way.
+// player's camera, with no message box on the way.  A second road watches
+// the intro's fight play on the level's own actors before skipping it, and
+// the vehicles the mission starts at the outset set off.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
@@ -25,6 +28,10 @@
 #include "shell/program/input_script_run.h"
 #include "shell/program/program_entry.h"
 #include "shell/mission/mission.h"
+#include "shell/script/script_cutscene.h"
+#include "shell/script/script_objects.h"
+#include "platform/win32/event_injection.h"
+#include "shell/program/shell_state.h"
 #include "units/soldier/grunt.h"
 #include "world/cameras/movie_camera.h"
 #include "world/effects/explosions.h"
@@ -102,4 +109,95 @@ TEST_F(MissionRoad, WithoutTheBriefingLeftTheMissionWaitsOnIt) {
   EXPECT_TRUE(g_roadSeen.paused) << "the world stands still while the briefing is up";
 }
 
+// What the intro and the first frames of play did to the level's actors and
+// vehicles.
+struct IntroSeen {
+  int stage = 0;
+  int frame = 0;
+  int stageFrame = 0;
+  std::vector<std::int32_t> missing;  // ids the mission names that the level lacks
+  bool actorsWokenInTheFight = false;  // 120-123 woken by the fight's stage
+  bool actorsKilledInTheFight = false;  // 115 and 116 killed with their state
+  bool convoyUnderWay = false;          // 238, 239, 273 woken at the squad's start
+  bool woken249And99 = false;           // woken by the game's start
+  bool inPlay = false;
+};
+IntroSeen g_intro;
+
+bool Active(std::int32_t id) {
+  CHLO* o = ScriptFindObject(id);
+  return o != nullptr && (o->Flags & HLOF_ACTIVE) != 0;
+}
+
+bool Dead(std::int32_t id) {
+  CHLOGrunt* s = ScriptFindSoldier(id);
+  return s != nullptr && s->health <= 0.0f;
+}
+
+void TapFromWatch(const char* key) {
+  Win32InjectKey(MainWindow, key, true);
+  Win32InjectKey(MainWindow, key, false);
+}
+
+void WatchTheIntro(int presented) {
+  IntroSeen& w = g_intro;
+  w.frame = presented;
+  ++w.stageFrame;
+  auto next = [&] {
+    ++w.stage;
+    w.stageFrame = 0;
+  };
+  switch (w.stage) {
+    case 0:  // the intro running on the mission's level
+      if (g_Mission == nullptr || g_Mission->GetLevelName() == nullptr ||
+          std::strcmp(g_Mission->GetLevelName(), "Mission1.dll") != 0 || !ScriptCutsceneRunning())
+        break;
+      for (std::int32_t id : {25, 86, 26, 165, 87, 109, 82, 68, 99, 111, 164, 267, 272, 277, 291, 112, 141, 238,
+                              239, 249, 255, 265, 271, 273, 292, 301, 302, 309, 69, 44, 45, 115, 116, 117, 118,
+                              119, 120, 121, 122, 123, 126, 127})
+        if (ScriptFindObject(id) == nullptr) w.missing.push_back(id);
+      next();
+      break;
+    case 1:  // the fight: the reinforcements woken, two of the first actors shot
+      if (Active(120) && Active(121) && Active(122) && Active(123)) w.actorsWokenInTheFight = true;
+      if (Dead(115) && Dead(116)) w.actorsKilledInTheFight = true;
+      if ((w.actorsWokenInTheFight && w.actorsKilledInTheFight) || w.stageFrame > 1200) {
+        TapFromWatch("space");
+        next();
+      }
+      break;
+    case 2:  // the briefing left, the opening skipped
+      if (ScreenId == SCREEN_BRIEFING && w.stageFrame % 40 == 39) TapFromWatch("Return");
+      if (ScreenId == SCREEN_IN_GAME && ScriptCutsceneRunning() && w.stageFrame % 40 == 19) TapFromWatch("space");
+      if (ScreenId == SCREEN_IN_GAME && !ScriptCutsceneRunning() && !IsGamePaused() && w.stageFrame > 60) {
+        w.inPlay = true;
+        next();
+      }
+      break;
+    case 3:  // the first frames of play
+      if (w.stageFrame == 30) {
+        w.convoyUnderWay = Active(238) && Active(239) && Active(273);
+        w.woken249And99 = Active(249) && Active(99);
+        next();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
+
+TEST_F(MissionRoad, TheIntroFightsWithTheLevelsActorsAndTheMissionsVehiclesSetOff) {
+  g_intro = IntroSeen{};
+  SetEveryFrameHook(&WatchTheIntro);
+  RunScripted("-f -d", Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}}), 1700, 33, nullptr,
+              HALBERD_PROGRAM_DIR);
+  SetEveryFrameHook(nullptr);
+  EXPECT_EQ(g_intro.missing, std::vector<std::int32_t>{}) << "ids the mission names that the level lacks";
+  EXPECT_TRUE(g_intro.actorsWokenInTheFight);
+  EXPECT_TRUE(g_intro.actorsKilledInTheFight);
+  ASSERT_TRUE(g_intro.inPlay) << "stage " << g_intro.stage;
+  EXPECT_TRUE(g_intro.convoyUnderWay);
+  EXPECT_TRUE(g_intro.woken249And99);
+}

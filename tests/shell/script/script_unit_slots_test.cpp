@@ -78,11 +78,28 @@ TEST_F(ScriptLevelTest, FlagSlotsSetAndClearTheirBitsOfTheFlagWords) {
   EXPECT_EQ(UnitSlots.UnitSetStatusBit16(122), reinterpret_cast<ScriptObject*>(u));
   EXPECT_EQ(UnitSlots.ObjectSetStatusBit5(122), reinterpret_cast<ScriptObject*>(u));
   EXPECT_EQ(u->unitFlags & 0x10020u, 0x10020u);
-  // 174: every soldier of every side.
+  // 174: every unit in play of every side; one held back inactive keeps its
+  // word (a vehicle the level brings in later stays boardable).
+  std::vector<CUnit*> held;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (int kind : {HLO_VEHICLE, HLO_GRUNT})
+      for (CHLO* o = g_HLOManager->FirstInactive(side, kind); o != nullptr; o = o->Next)
+        if (CUnit* unit = dynamic_cast<CUnit*>(o)) held.push_back(unit);
+  ASSERT_FALSE(held.empty()) << "the units level holds units back inactive";
+  for (CUnit* unit : held) unit->unitFlags |= 0x200000u;
   UnitSlots.UnitsSetStatusBit21(1);
-  for (CHLOGrunt* s : Soldiers()) EXPECT_TRUE(s->unitFlags & 0x200000u) << s->Id;
+  for (CHLOGrunt* s : Soldiers()) {
+    if (s->Flags & HLOF_ACTIVE) {
+      EXPECT_TRUE(s->unitFlags & 0x200000u) << s->Id;
+    }
+  }
   UnitSlots.UnitsSetStatusBit21(0);
-  for (CHLOGrunt* s : Soldiers()) EXPECT_FALSE(s->unitFlags & 0x200000u) << s->Id;
+  for (CHLOGrunt* s : Soldiers()) {
+    if (s->Flags & HLOF_ACTIVE) {
+      EXPECT_FALSE(s->unitFlags & 0x200000u) << s->Id;
+    }
+  }
+  for (CUnit* unit : held) EXPECT_TRUE(unit->unitFlags & 0x200000u) << unit->Id;
   // 152: the target goes and the soldier holds its fire.
   u->currentTarget = Object(100);
   UnitSlots.GruntHoldFire(122);
@@ -373,6 +390,16 @@ TEST_F(ScriptLevelTest, HealthDeathAndKills) {
   }
   EXPECT_EQ(UnitSlots.SideIsOutOfPlay(1), 1);
   EXPECT_EQ(UnitSlots.SideIsOutOfPlay(0), 0);
+  // A soldier the script holds where it stands (135: it may not move) is
+  // not in play on its own, as a freed prisoner left waiting at the boat.
+  for (CHLO* o = g_HLOManager->FirstActive(0, HLO_VEHICLE); o != nullptr; o = o->Next)
+    static_cast<CUnit*>(o)->health = 0.0f;
+  const std::vector<CHLOGrunt*> squad = Soldiers(0);
+  ASSERT_FALSE(squad.empty());
+  for (CHLOGrunt* s : squad) UnitSlots.UnitSetFormationSlot(s->Id, 1);
+  EXPECT_EQ(UnitSlots.SideIsOutOfPlay(0), 1) << "every soldier of the side held where he stands";
+  UnitSlots.UnitSetFormationSlot(squad.front()->Id, 0);
+  EXPECT_EQ(UnitSlots.SideIsOutOfPlay(0), 0) << "one free to move is in play";
 }
 
 TEST_F(ScriptLevelTest, SideSlotsAndTheHostilityTable) {

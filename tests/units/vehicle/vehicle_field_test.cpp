@@ -177,6 +177,62 @@ TEST_F(VehicleFieldTest, ASquadSoldierBoardsTheEmptyBoatAndGetsOutBesideIt) {
   EXPECT_LT(std::fabs(s->GetPosition().y), 5.0f) << "on the ground";
 }
 
+// A squad in the boat: a follower riding with its leader stays aboard; once
+// the leader is out, the follower gets out to follow him; a member aboard
+// is not called out of it when another takes the squad's lead, and one
+// taken on as follower from another vehicle leaves that vehicle first.
+TEST_F(VehicleFieldTest, AFollowerRidesWithItsLeaderAndLeavesAVehicleItsLeaderIsNotIn) {
+  ASSERT_TRUE(loaded_);
+  Wake({kBoatId});
+  RunFrames(1);
+  CHLOVehicle* boat = AsVehicle(Object(kBoatId));
+  ASSERT_NE(boat, nullptr);
+  const std::vector<CHLOGrunt*> squad = Soldiers(0);
+  ASSERT_GE(squad.size(), 3u);
+  CHLOGrunt* leader = squad[0];
+  CHLOGrunt* follower = squad[1];
+  CHLOGrunt* other = squad[2];
+  const CVector3 at = boat->VehiclePosition();
+  auto board = [&](CHLOGrunt* s, float dx) {
+    s->Instance->SetPosition(CVector3{at.x + dx, at.y, at.z - 250.0f}, true);
+    int role = -1, seat = -1;
+    return boat->FindAnySeat(s, &role, &seat) && s->EnterVehicle(boat, role, seat, false) == 1;
+  };
+  ASSERT_TRUE(board(leader, 0.0f));
+  ASSERT_TRUE(board(follower, 60.0f));
+  leader->AddFollower(follower, 0);
+  ASSERT_EQ(follower->leader, leader);
+  ASSERT_EQ(follower->order, FOLLOW_LEADER);
+  RunFrames(30);
+  EXPECT_EQ(follower->vehicle, boat) << "riding with its leader it stays aboard";
+  EXPECT_EQ(Count(28), 0);
+
+  // Another member on foot takes the squad's lead: those aboard keep their seats.
+  other->Instance->SetPosition(CVector3{at.x + 600.0f, at.y, at.z - 600.0f}, true);
+  other->TakeSquadLead();
+  RunFrames(5);
+  EXPECT_EQ(leader->vehicle, boat);
+  EXPECT_EQ(follower->vehicle, boat);
+  EXPECT_NE(leader->leader, other);
+  EXPECT_EQ(Count(28), 0);
+
+  // The leader gets out: his follower, left in a vehicle he is not in, follows him out.
+  ASSERT_EQ(leader->ExitVehicle(true, false), 1);
+  RunFrames(30);
+  EXPECT_EQ(follower->vehicle, nullptr) << "out of the boat to follow its leader";
+  EXPECT_EQ(Count(28), 2);
+
+  // Taken on as follower by a leader on foot, a rider leaves the boat at once.
+  leader->DismissFollower(follower, 0);
+  RunFrames(30);
+  ASSERT_TRUE(board(follower, 60.0f));
+  const int outBefore = Count(28);
+  other->AddFollower(follower, 0);
+  EXPECT_EQ(follower->vehicle, nullptr);
+  EXPECT_EQ(follower->leader, other);
+  EXPECT_EQ(Count(28), outBefore + 1);
+}
+
 // The goat's body is its own model on its own skeleton: its clips fit it,
 // it stands and then walks off as its states say, without physics.
 TEST_F(VehicleFieldTest, TheGoatStandsAndWalksOnItsOwnSkeleton) {
