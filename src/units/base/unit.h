@@ -304,7 +304,10 @@ class CUnit : public CHLO {
   // nearest enemy).  Answers whether it went out.
   bool EmitNoise(const CVector3& at, std::uint32_t durationMs, float radius);
   void EmitCall(int event, int force);
-  CUnit* FindNearestEnemy();
+  // The nearest living soldier of `side` (an enemy of the local player
+  // searches the local side): stores it, its distance (1e7 when none) and
+  // the time, and tells each soldier searched how far away this unit is.
+  CUnit* FindNearestEnemy(int side);
   float FindNearestMarker();
   bool IsSameGroup(int group);
   void SetBasePose();

@@ -35,6 +35,9 @@ constexpr std::uint32_t kTargetForgetTime = 45000;
 constexpr float kCoverReach = 500.0f;
 constexpr float kReturnReach = 150.0f;
 constexpr float kNoEnemy = 1e7f;
+// A distance a unit was told by its hunters holds this long against a
+// farther one (longer than a sweep of the soldiers' scheduled thinks).
+constexpr std::uint32_t kNearestEnemyFreshMs = 5000;
 constexpr int kEventStop = 29;
 constexpr int kEventReady = 34;
 constexpr int kEventLookAround = 97;
@@ -317,32 +320,32 @@ void CUnit::EmitCall(int event, int force) {
 
 // --- Nearest enemy and marker ------------------------------------------------------------------
 
-CUnit* CUnit::FindNearestEnemy() {
+CUnit* CUnit::FindNearestEnemy(int side) {
   nearestEnemy = nullptr;
   nearestEnemyDistance = kNoEnemy;
-  nearestEnemyTime = UnitGameTime();
-  if (g_HLOManager == nullptr) return nullptr;
+  const std::uint32_t now = UnitGameTime();
+  nearestEnemyTime = now;
+  if (g_HLOManager == nullptr || side < 0 || side == Side) return nullptr;
   const CVector3 at = GetPosition();
-  float best = kNoEnemy * kNoEnemy;
-  for (int side = 0; side < 4; ++side) {
-    if (side == Side || !SidesHostile(Side, side)) continue;
-    for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
-      CUnit* u = AsUnit(o);
-      if (u == nullptr || u->health <= 0.0f) continue;
-      const float d = DistanceSq(at, u->GetPosition());
-      // Each candidate learns how far its nearest hunter is.
-      const float dist = std::sqrt(d);
-      if (dist < u->nearestEnemyDistance || u->nearestEnemy == this) {
-        u->nearestEnemyDistance = dist;
-        u->nearestEnemyTime = nearestEnemyTime;
-      }
-      if (d < best) {
-        best = d;
-        nearestEnemy = u;
-      }
+  const bool hunts = health > 0.0f;  // the dead tell no one
+  float best = kNoEnemy;
+  for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
+    CUnit* u = AsUnit(o);
+    if (u == nullptr || u == this || u->health <= 0.0f) continue;
+    const float d = std::sqrt(DistanceSq(at, u->GetPosition()));
+    // Each candidate learns how far its nearest hunter is: a nearer one
+    // than it knows of, or any once what it knows has gone stale (its
+    // nearest hunter died, left or stopped looking).
+    if (hunts && (d < u->nearestEnemyDistance || now - u->nearestEnemyTime > kNearestEnemyFreshMs)) {
+      u->nearestEnemyDistance = d;
+      u->nearestEnemyTime = now;
+    }
+    if (d < best) {
+      best = d;
+      nearestEnemy = u;
     }
   }
-  if (nearestEnemy != nullptr) nearestEnemyDistance = std::sqrt(best);
+  nearestEnemyDistance = best;
   return nearestEnemy;
 }
 
