@@ -296,8 +296,10 @@ class CUnit : public CHLO {
   void SetIgnoreDistractions(int on);
   void RaiseAlertness();
   void LowerAlertness();
-  // Noise and calls into the awareness event lists (counted until they exist).
-  void EmitNoise(float noise);
+  // A noise of that reach at the unit's own position for `durationMs` (the
+  // noise below); none from a soldier whose nearest enemy stands nearer than
+  // the noise reaches.  Answers whether it went out.
+  bool EmitNoise(float noise, std::uint32_t durationMs);
   // A noise at `at` that others hear within `radius` for `durationMs`: an
   // expanding-sphere event with this unit as its source (at most one a
   // second; none from a silent unit, nor one farther from a soldier than its

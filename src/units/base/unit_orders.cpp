@@ -280,14 +280,9 @@ void CUnit::LowerAlertness() {
 
 // --- Noise and calls ---------------------------------------------------------------------------
 
-void CUnit::EmitNoise(float noise) {
-  if (Kind == HLO_GRUNT && noise > nearestEnemyDistance) return;
-  if (unitFlags & UNITF_SILENT) return;
-  const std::uint32_t now = UnitGameTime();
-  if (lastNoiseTime != 0 && now - lastNoiseTime < 1000) return;
-  lastNoiseTime = now;
-  ++noiseEventsEmitted;
-  NotBuiltYet("awareness: the noise event list");
+bool CUnit::EmitNoise(float noise, std::uint32_t durationMs) {
+  if (Kind == HLO_GRUNT && noise > nearestEnemyDistance) return false;
+  return EmitNoise(GetPosition(), durationMs, noise);
 }
 
 bool CUnit::EmitNoise(const CVector3& at, std::uint32_t durationMs, float radius) {
