@@ -63,15 +63,6 @@ class UnitsLevelCombatTest : public UnitsLevelTest {
     g_SoundManager = savedSound_;
     UnitsLevelTest::TearDown();
   }
-  // Puts the soldier at (x, z) on its own height, facing `yaw`.
-  static void Put(CHLOGrunt* s, float x, float z, float yaw) {
-    CVector3 at = s->GetPosition();
-    at.x = x;
-    at.z = z;
-    s->Instance->SetPosition(at, false);
-    s->SetRotation(CVector3{0.0f, yaw, 0.0f});
-    if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
-  }
   static CWeapon* Give(CHLOGrunt* s, const char* record, int count) {
     CWeapon* w = AsWeapon(s->CreateInventoryItem(FindStats(record, STATS_WEAPON), count));
     if (w != nullptr) s->SelectItem(w, true);

@@ -267,18 +267,10 @@ TEST_F(UnitsLevelFightTest, AGuardThrowsTheGrenadeItChoseAndItBursts) {
   }
   ASSERT_NE(thrower, nullptr);
   ASSERT_NE(target, nullptr);
-  auto put = [](CHLOGrunt* s, float x, float z, float yaw) {
-    CVector3 at = s->GetPosition();
-    at.x = x;
-    at.z = z;
-    s->Instance->SetPosition(at, false);
-    s->SetRotation(CVector3{0.0f, yaw, 0.0f});
-    if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
-  };
   // Open ground south of the crates and west of the step: the guard to the
   // west, facing east.
-  put(target, 100, -900, 270);
-  put(thrower, -1400, -900, 90);
+  Put(target, 100, -900, 270);
+  Put(thrower, -1400, -900, 90);
   target->SetOrder(HOLD_POSITION);
   thrower->SetOrder(HOLD_POSITION);
   CWeapon* grenade = AsWeapon(thrower->CreateInventoryItem(FindStats("Grenade", STATS_WEAPON), 2));

@@ -16,18 +16,19 @@
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "units/vehicle/vehicle.h"
+#include "units_level_vehicle_ids.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
 
 namespace vehicle_sight_test {
 
-constexpr int kTankDriverId = 127;
-constexpr int kGunnerId = 128;
-constexpr int kTankId = 132;
-constexpr int kGunId = 133;
-constexpr int kBoatId = 134;
-constexpr int kGoatId = 135;
+using vehicle_tests::kBoatId;
+using vehicle_tests::kGoatId;
+using vehicle_tests::kGunId;
+using vehicle_tests::kGunnerId;
+using vehicle_tests::kTankDriverId;
+using vehicle_tests::kTankId;
 constexpr float kDegrees = 0.01745329252f;
 
 class VehicleSightTest : public UnitsLevelTest {
@@ -38,24 +39,6 @@ class VehicleSightTest : public UnitsLevelTest {
     SetSidesHostile(0, 1, true);
     SetSidesHostile(1, 0, true);
     SetSidesHostile(0, 3, true);
-  }
-  static CHLO* Object(int id) { return g_HLOManager->FindByIdSlow(id); }
-  static void Wake(std::initializer_list<int> ids) {
-    for (int id : ids)
-      if (CHLO* o = Object(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0) g_HLOManager->ActivateObject(o);
-  }
-  static CHLOGrunt* Soldier(int id) {
-    CHLO* o = Object(id);
-    return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
-  }
-  // Puts a soldier at (x, z) on the ground, facing `yaw`.
-  static void Put(CHLOGrunt* s, float x, float z, float yaw) {
-    CVector3 at = s->GetPosition();
-    at.x = x;
-    at.z = z;
-    s->Instance->SetPosition(at, false);
-    s->SetRotation(CVector3{0.0f, yaw, 0.0f});
-    if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
   }
   // Turns a soldier so that it faces `heading` (its facing, as the sight
   // check reads it), its skeleton posed there.
