@@ -255,6 +255,21 @@ TEST_F(UnitsLevelCombatTest, AGuardPicksAGrenadeOnlyWhereNoLivingMateStandsWithi
     ASSERT_NE(thrower->itemInHand, nullptr);
     EXPECT_EQ(thrower->itemInHand->IsGrenade(), c.grenade);
   }
+  // A soldier of a side at peace with the squad (the prisoner) standing by
+  // the target is nobody's enemy: it tells the target nothing.
+  std::vector<CHLOGrunt*> others = Soldiers(2);
+  ASSERT_GE(others.size(), 1u);
+  CHLOGrunt* prisoner = others[0];
+  SetSidesHostile(0, 2, false);
+  SetSidesHostile(2, 0, false);
+  Put(mate, 2500.0f, 0, 270);
+  Put(prisoner, 300.0f, 0, 270);
+  target->nearestEnemyDistance = 1e7f;
+  target->nearestEnemyTime = 0;
+  thrower->PreThink();
+  prisoner->PreThink();
+  EXPECT_NEAR(target->nearestEnemyDistance, 1500.0f, 5.0f);
+  EXPECT_EQ(prisoner->nearestEnemy, target) << "it measures its own distance all the same";
 }
 
 // A thrown grenade leaves along its thrower's aim (the body's rotation plus

@@ -322,7 +322,9 @@ CUnit* CUnit::FindNearestEnemy(int side) {
   nearestEnemyTime = now;
   if (g_HLOManager == nullptr || side < 0 || side == Side) return nullptr;
   const CVector3 at = GetPosition();
-  const bool hunts = health > 0.0f;  // the dead tell no one
+  // Only a living unit hostile to the side searched is its soldiers' enemy
+  // (a prisoner measures its distance but tells nobody).
+  const bool hunts = health > 0.0f && SidesHostile(side, Side);
   float best = kNoEnemy;
   for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
     CUnit* u = AsUnit(o);
