@@ -17,7 +17,10 @@
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
+#include "units/vehicle/vehicle.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
+#include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
 #include "world/routes/quad_tree.h"
@@ -45,6 +48,10 @@ constexpr int kCapabilityPlayer = 1;
 constexpr int kCapabilityFleeing = 12;
 constexpr int kCapabilityStill = 17;
 constexpr float kAvoidRange = 150.0f;
+// A land vehicle pushes a moving unit within this many times its bounding
+// radius, with at most this weight.
+constexpr float kVehiclePushReach = 1.5f;
+constexpr float kVehiclePushWeight = 0.75f;
 constexpr float kPi = 3.14159265358979f;
 
 float DistanceSq(const CVector3& a, const CVector3& b) {
@@ -828,9 +835,31 @@ void CUnit::ComputeAvoidance(CVector3* direction, float* strength) {
       if (len > 0.0f) dir = CVector3{dx / len, dy / len, dz / len};
       sum = CVector3{sum.x + dir.x * w, sum.y + dir.y * w, sum.z + dir.z * w};
     }
+  // Outside network games the land vehicles push too, in the horizontal
+  // plane, within 1.5 times their bounding radius of their bounds' centre
+  // (a player's soldier is pushed by goats alone).
   if (!UnitNetworkGame()) {
-    // Vehicles push as well; no vehicle class stands in the world yet.
-    if (g_HLOManager->FirstActive(0, HLO_VEHICLE) != nullptr) NotBuiltYet("vehicles: the avoidance push of a vehicle");
+    const bool player = Can(1) != 0;
+    for (int side = 0; side < 4; ++side)
+      for (CHLO* o = g_HLOManager->FirstActive(side, HLO_VEHICLE); o != nullptr; o = o->Next) {
+        const CHLOVehicle* v = AsVehicle(o);
+        if (v == nullptr || o == this || o->Instance == nullptr) continue;
+        const int propulsion = v->Propulsion();
+        const bool pushes = propulsion == PROPULSION_GOAT ||
+                            (!player && (propulsion == PROPULSION_WHEELS || propulsion == PROPULSION_TRACKS));
+        if (!pushes) continue;
+        o->Instance->UpdateBoundingSphere();
+        const CSphere& bounds = o->Instance->GetWorldSphere();
+        const float reach = bounds.Radius * kVehiclePushReach;
+        const float dx = at.x - bounds.Centre.x, dz = at.z - bounds.Centre.z;
+        const float d2 = dx * dx + dz * dz;
+        if (reach <= 0.0f || d2 >= reach * reach) continue;
+        const float w = std::sin((1.0f - d2 / (reach * reach)) * kPi * 0.5f) * kVehiclePushWeight;
+        CVector3 dir{avoidanceDirection.x, 0.0f, avoidanceDirection.z};
+        const float len = std::sqrt(d2);
+        if (len > 0.0f) dir = CVector3{dx / len, 0.0f, dz / len};
+        sum = CVector3{sum.x + dir.x * w, sum.y, sum.z + dir.z * w};
+      }
   }
   const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
   *strength = len;

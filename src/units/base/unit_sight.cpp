@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "foundation/maths/random_tables.h"
-#include "foundation/system/not_built_yet.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit.h"
 #include "units/base/unit_awareness.h"
