@@ -28,6 +28,7 @@
 #include "units/soldier/grunt_weapon_choice.h"
 #include "units/units_level_fixture.h"
 #include "foundation/time/timer.h"
+#include "world/effects/effect_pool.h"
 #include "world/engine.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
@@ -61,15 +62,6 @@ class UnitsLevelCombatTest : public UnitsLevelTest {
     for (CHLOGrunt* s : Soldiers()) s->player = nullptr;
     g_SoundManager = savedSound_;
     UnitsLevelTest::TearDown();
-  }
-  // Puts the soldier at (x, z) on its own height, facing `yaw`.
-  static void Put(CHLOGrunt* s, float x, float z, float yaw) {
-    CVector3 at = s->GetPosition();
-    at.x = x;
-    at.z = z;
-    s->Instance->SetPosition(at, false);
-    s->SetRotation(CVector3{0.0f, yaw, 0.0f});
-    if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
   }
   static CWeapon* Give(CHLOGrunt* s, const char* record, int count) {
     CWeapon* w = AsWeapon(s->CreateInventoryItem(FindStats(record, STATS_WEAPON), count));
@@ -196,6 +188,127 @@ TEST_F(UnitsLevelCombatTest, OfTwoSoldiersDecidingInOneFrameOnlyTheFirstPicksAGr
   EXPECT_TRUE(a->IsTargetSafeForGrenade(target));
   target->nearestEnemyDistance = g->Distance22 + 249.0f;
   EXPECT_FALSE(a->IsTargetSafeForGrenade(target));
+}
+
+// The target's safety is measured by the guards themselves: each guard's
+// scheduled think finds its nearest enemy and tells every soldier of the
+// squad how near its nearest enemy stands, so that a guard picks its grenade
+// only where no other guard stands within the grenade's radius + 250 of the
+// target.  One case a row: where the thrower's mate stands from the target.
+TEST_F(UnitsLevelCombatTest, AGuardPicksAGrenadeOnlyWhereNoLivingMateStandsWithinTheBlastOfItsTarget) {
+  ASSERT_TRUE(loaded_);
+  std::vector<CHLOGrunt*> squad = Soldiers(0);
+  std::vector<CHLOGrunt*> guards = Soldiers(1);
+  ASSERT_GE(squad.size(), 1u);
+  ASSERT_GE(guards.size(), 2u);
+  SetSidesHostile(0, 1, true);
+  CHLOGrunt* target = squad[0];
+  CHLOGrunt* thrower = guards[0];
+  CHLOGrunt* mate = guards[1];
+  // Everyone else far off, out of every search's reach of the three.
+  float x = 6000.0f;
+  for (CHLOGrunt* o : Soldiers())
+    if (o != target && o != thrower && o != mate) Put(o, x += 500.0f, 6000.0f, 0);
+  const WeaponStats* g = GetGrenadeStats();
+  ASSERT_NE(g, nullptr);
+  const float limit = g->Distance22 + 250.0f;
+  ASSERT_NE(Give(thrower, "Grenade", 2), nullptr);
+  CWeapon* rifle = Give(thrower, "Rifle", 2);
+  ASSERT_NE(rifle, nullptr);
+  struct Case {
+    const char* what;
+    float mateFromTarget;
+    bool mateAlive;
+    bool grenade;
+  };
+  const Case cases[] = {
+      {"no mate near the target", 2500.0f, true, true},
+      {"a mate 300 from the target", 300.0f, true, false},
+      {"a mate just inside the radius + 250", limit - 20.0f, true, false},
+      {"a mate just beyond the radius + 250", limit + 20.0f, true, true},
+      {"a dead mate 300 from the target", 300.0f, false, true},
+  };
+  const float full = mate->health;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(target, 0, 0, 0);
+    Put(thrower, 0, 1500, 180);
+    Put(mate, c.mateFromTarget, 0, 270);
+    mate->health = c.mateAlive ? full : 0.0f;
+    // What the target knew before is long stale.
+    target->nearestEnemyDistance = 1e7f;
+    target->nearestEnemyTime = 0;
+    // The guards' scheduled thinks.
+    thrower->PreThink();
+    mate->PreThink();
+    const float nearest = c.mateAlive ? std::min(c.mateFromTarget, 1500.0f) : 1500.0f;
+    EXPECT_NEAR(target->nearestEnemyDistance, nearest, 5.0f);
+    EXPECT_EQ(thrower->nearestEnemy, target);
+    // The thrower, badly hurt (a grenade is worth it), decides.
+    ResetWeaponChoiceGlobals();
+    thrower->SelectItem(rifle, true);
+    thrower->grenadeChosen = 0;
+    thrower->currentTarget = target;
+    thrower->health = thrower->GetMaxHealth() * 0.4f;
+    thrower->ChooseWeaponOffline();
+    EXPECT_EQ(thrower->grenadeChosen == 1, c.grenade);
+    ASSERT_NE(thrower->itemInHand, nullptr);
+    EXPECT_EQ(thrower->itemInHand->IsGrenade(), c.grenade);
+  }
+  // A soldier of a side at peace with the squad (the prisoner) standing by
+  // the target is nobody's enemy: it tells the target nothing.
+  std::vector<CHLOGrunt*> others = Soldiers(2);
+  ASSERT_GE(others.size(), 1u);
+  CHLOGrunt* prisoner = others[0];
+  SetSidesHostile(0, 2, false);
+  SetSidesHostile(2, 0, false);
+  Put(mate, 2500.0f, 0, 270);
+  Put(prisoner, 300.0f, 0, 270);
+  target->nearestEnemyDistance = 1e7f;
+  target->nearestEnemyTime = 0;
+  thrower->PreThink();
+  prisoner->PreThink();
+  EXPECT_NEAR(target->nearestEnemyDistance, 1500.0f, 5.0f);
+  EXPECT_EQ(prisoner->nearestEnemy, target) << "it measures its own distance all the same";
+}
+
+// A thrown grenade leaves along its thrower's aim (the body's rotation plus
+// the head's offset; a positive first angle looks down) at the record's
+// speed: a soldier aiming level throws level, one aiming 20 degrees up
+// throws at 20 degrees; no angle of the throw's own is added.
+TEST_F(UnitsLevelCombatTest, AThrownGrenadeLeavesAlongItsThrowersAim) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_EffectPool, nullptr);
+  CHLOGrunt* s = Soldiers(0).at(0);
+  Put(s, 0, 0, 30.0f);
+  CWeapon* grenade = Give(s, "Grenade", 4);
+  ASSERT_NE(grenade, nullptr);
+  const WeaponStats* w = grenade->WeaponRecord();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->Float45, 0.0f) << "the demo grenade throws without spread";
+  CVector3 rotation{};
+  s->GetRotation(rotation);
+  for (float look : {0.0f, -20.0f, 10.0f}) {
+    SCOPED_TRACE(look);
+    s->headRotationOffset = CVector3{look, 5.0f, 0.0f};
+    grenade->readyTime = 0;
+    std::vector<bool> flyingBefore;
+    for (int i = 0; i < g_EffectPool->GetCapacity(); ++i)
+      flyingBefore.push_back(g_EffectPool->Get(i)->State == EFFECT_FLYING);
+    ASSERT_EQ(grenade->Throw(s), 1);
+    const CEffectInstance* flight = nullptr;
+    for (int i = 0; i < g_EffectPool->GetCapacity(); ++i) {
+      const CEffectInstance* e = g_EffectPool->Get(i);
+      if (!flyingBefore[static_cast<std::size_t>(i)] && e->State == EFFECT_FLYING &&
+          e->User == static_cast<std::uint32_t>(grenade->Id))
+        flight = e;
+    }
+    ASSERT_NE(flight, nullptr);
+    EXPECT_NEAR(flight->Pitch, -(rotation.x + look), 0.01f);
+    EXPECT_NEAR(flight->Heading, rotation.y + 5.0f, 0.01f);
+    EXPECT_FLOAT_EQ(flight->Speed, w->ShotSpeed);
+    g_EffectPool->ForceFree(const_cast<CEffectInstance*>(flight));
+  }
 }
 
 TEST_F(UnitsLevelCombatTest, AnArmedChargeIsFoundAtOneFortyNinePointNineButNotAtOneFifty) {

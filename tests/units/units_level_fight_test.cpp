@@ -251,8 +251,9 @@ TEST_F(UnitsLevelFightTest, TheSquadAndTheGuardsSeeTargetFireReloadAndKill) {
 // A grenade the AI picks stays in the hand until it is thrown: a badly hurt
 // guard with a rifle and grenades, fully aware of a squad soldier 1500 away
 // in the open, changes to a grenade, throws it through the game's own steps
-// (no call made for it), and the grenade bursts in a blast of its own.  The
-// run is capped in game time, the fight's other soldiers at rest.
+// (no call made for it), and the grenade bursts in a blast of its own; the
+// throw made, the guard takes up its rifle again and fires it.  The run is
+// capped in game time, the fight's other soldiers at rest.
 TEST_F(UnitsLevelFightTest, AGuardThrowsTheGrenadeItChoseAndItBursts) {
   ASSERT_TRUE(loaded_);
   SetSidesHostile(0, 1, true);
@@ -266,18 +267,10 @@ TEST_F(UnitsLevelFightTest, AGuardThrowsTheGrenadeItChoseAndItBursts) {
   }
   ASSERT_NE(thrower, nullptr);
   ASSERT_NE(target, nullptr);
-  auto put = [](CHLOGrunt* s, float x, float z, float yaw) {
-    CVector3 at = s->GetPosition();
-    at.x = x;
-    at.z = z;
-    s->Instance->SetPosition(at, false);
-    s->SetRotation(CVector3{0.0f, yaw, 0.0f});
-    if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
-  };
   // Open ground south of the crates and west of the step: the guard to the
   // west, facing east.
-  put(target, 100, -900, 270);
-  put(thrower, -1400, -900, 90);
+  Put(target, 100, -900, 270);
+  Put(thrower, -1400, -900, 90);
   target->SetOrder(HOLD_POSITION);
   thrower->SetOrder(HOLD_POSITION);
   CWeapon* grenade = AsWeapon(thrower->CreateInventoryItem(FindStats("Grenade", STATS_WEAPON), 2));
@@ -320,6 +313,25 @@ TEST_F(UnitsLevelFightTest, AGuardThrowsTheGrenadeItChoseAndItBursts) {
   const CVector3 from = thrower->GetPosition();
   EXPECT_GT(std::hypot(burst->Centre.x - from.x, burst->Centre.z - from.z), 500.0f);
   EXPECT_GT(burst->Centre.x, from.x);
+  // The throw made, it takes up its rifle again and fires it (a chosen
+  // grenade does not stay in the hand for good).
+  CWeapon* rifle = nullptr;
+  int roundsInHand = 0;
+  bool rifleFired = false;
+  while (!rifleFired && UnitGameTime() - start < 60000u && thrower->health > 0.0f && target->health > 0.0f) {
+    g_GameClock->Update();
+    g_RealClock->Update();
+    InGameWorldSteps();
+    CWeapon* hand = thrower->HandWeapon();
+    if (hand == nullptr || hand == grenade || !hand->IsGun()) continue;
+    if (rifle != hand) {
+      rifle = hand;
+      roundsInHand = hand->quantity;
+    }
+    rifleFired = hand->quantity < roundsInHand;
+  }
+  ASSERT_NE(rifle, nullptr) << "the rifle back in the hand";
+  EXPECT_TRUE(rifleFired) << "and fired";
 }
 
 // The fight is repeatable: the program run twice on the same seed fights the

@@ -11,7 +11,9 @@
 #include "units/base/hlo_scheduler.h"
 #include "units/soldier/grunt.h"
 #include "units/units_loader_fixture.h"
+#include "world/animation/anim_object.h"
 #include "world/engine.h"
+#include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
 #include "world/routes/repulsion.h"
 
@@ -78,6 +80,27 @@ void UnitsLevelTest::RunFrames(int frames) {
     EngineFrameStep();
     if (g_HLOScheduler != nullptr) g_HLOScheduler->Update();
   }
+}
+
+void UnitsLevelTest::Put(CHLOGrunt* s, float x, float z, float yaw) {
+  CVector3 at = s->GetPosition();
+  at.x = x;
+  at.z = z;
+  s->Instance->SetPosition(at, false);
+  s->SetRotation(CVector3{0.0f, yaw, 0.0f});
+  if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
+}
+
+CHLO* UnitsLevelTest::Object(int id) { return g_HLOManager != nullptr ? g_HLOManager->FindByIdSlow(id) : nullptr; }
+
+CHLOGrunt* UnitsLevelTest::Soldier(int id) {
+  CHLO* o = Object(id);
+  return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
+}
+
+void UnitsLevelTest::Wake(std::initializer_list<int> ids) {
+  for (int id : ids)
+    if (CHLO* o = Object(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0) g_HLOManager->ActivateObject(o);
 }
 
 std::vector<CHLOGrunt*> UnitsLevelTest::Soldiers(int side) const {

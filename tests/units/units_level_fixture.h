@@ -7,12 +7,14 @@
 // Frames run on a fixed 33 ms game clock.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/win32/win_types.h"
 #include "test_support/registry_folder_test.h"
 
+class CHLO;
 class CHLOGrunt;
 class CUnit;
 
@@ -29,6 +31,14 @@ class UnitsLevelTest : public RegistryFolderTest {
   void RunFrames(int frames);
   // The soldiers of a side (-1: every side), active and inactive.
   std::vector<CHLOGrunt*> Soldiers(int side = -1) const;
+  // Puts a soldier at (x, z) on its own height, facing `yaw`, its skeleton
+  // posed there.
+  static void Put(CHLOGrunt* s, float x, float z, float yaw);
+  // The level's object of that id (null when none), the soldier of that id
+  // (null when it is none), and the waking of objects that wait inactive.
+  static CHLO* Object(int id);
+  static CHLOGrunt* Soldier(int id);
+  static void Wake(std::initializer_list<int> ids);
 
   HWND window_ = nullptr;
   bool loaded_ = false;

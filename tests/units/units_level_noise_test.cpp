@@ -37,14 +37,6 @@ class UnitsLevelNoiseTest : public UnitsLevelTest {
     for (CHLOGrunt* s : Soldiers())
       if (s != squad_[0] && s != guards_[0] && s != guards_[1]) s->SetActive(0);
   }
-  static void Put(CHLOGrunt* s, float x, float z, float yaw) {
-    CVector3 at = s->GetPosition();
-    at.x = x;
-    at.z = z;
-    s->Instance->SetPosition(at, false);
-    s->SetRotation(CVector3{0.0f, yaw, 0.0f});
-    if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
-  }
   // The game's world step for `frames` frames of 33 ms.
   void Frames(int frames) {
     for (int f = 0; f < frames; ++f) {

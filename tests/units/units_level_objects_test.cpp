@@ -16,8 +16,6 @@
 
 namespace {
 
-CHLO* Object(std::int32_t id) { return g_HLOManager != nullptr ? g_HLOManager->FindByIdSlow(id) : nullptr; }
-
 TEST_F(UnitsLevelTest, DoorsSceneryAndTheTargetAreMadeWithTheirClassesWithoutAMessageBox) {
   ASSERT_TRUE(loaded_);
   EXPECT_EQ(levelBoxes_, 0);

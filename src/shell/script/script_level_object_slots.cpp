@@ -50,12 +50,13 @@ struct ScriptGroundRecord {
 
 namespace script_slot {
 
-// A unit's noise of that strength over that radius at its position (at
-// most one a second, as the unit's own noises); other objects make none.
+// A unit's noise at its position lasting the first word (ms) and heard
+// within the second (at most one a second, as the unit's own noises); other
+// objects make none.
 void ObjectMakeNoise(int32_t id, int32_t word1, int32_t word2) {
   CUnit* u = ScriptFindUnit(id);
   if (u == nullptr || word1 <= 0 || word2 <= 0) return;
-  u->EmitNoise(static_cast<float>(word2));
+  u->EmitNoise(static_cast<float>(word2), static_cast<std::uint32_t>(word1));
 }
 
 // a's whole sight check toward b: its view cone (both ways), range, the

@@ -296,15 +296,20 @@ class CUnit : public CHLO {
   void SetIgnoreDistractions(int on);
   void RaiseAlertness();
   void LowerAlertness();
-  // Noise and calls into the awareness event lists (counted until they exist).
-  void EmitNoise(float noise);
+  // A noise of that reach at the unit's own position for `durationMs` (the
+  // noise below); none from a soldier whose nearest enemy stands nearer than
+  // the noise reaches.  Answers whether it went out.
+  bool EmitNoise(float noise, std::uint32_t durationMs);
   // A noise at `at` that others hear within `radius` for `durationMs`: an
   // expanding-sphere event with this unit as its source (at most one a
   // second; none from a silent unit, nor one farther from a soldier than its
   // nearest enemy).  Answers whether it went out.
   bool EmitNoise(const CVector3& at, std::uint32_t durationMs, float radius);
   void EmitCall(int event, int force);
-  CUnit* FindNearestEnemy();
+  // The nearest living soldier of `side` (an enemy of the local player
+  // searches the local side): stores it, its distance (1e7 when none) and
+  // the time, and tells each soldier searched how far away this unit is.
+  CUnit* FindNearestEnemy(int side);
   float FindNearestMarker();
   bool IsSameGroup(int group);
   void SetBasePose();

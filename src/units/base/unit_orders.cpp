@@ -17,7 +17,10 @@
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
+#include "units/vehicle/vehicle.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
+#include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
 #include "world/routes/quad_tree.h"
@@ -35,6 +38,9 @@ constexpr std::uint32_t kTargetForgetTime = 45000;
 constexpr float kCoverReach = 500.0f;
 constexpr float kReturnReach = 150.0f;
 constexpr float kNoEnemy = 1e7f;
+// A distance a unit was told by its hunters holds this long against a
+// farther one (longer than a sweep of the soldiers' scheduled thinks).
+constexpr std::uint32_t kNearestEnemyFreshMs = 5000;
 constexpr int kEventStop = 29;
 constexpr int kEventReady = 34;
 constexpr int kEventLookAround = 97;
@@ -42,6 +48,10 @@ constexpr int kCapabilityPlayer = 1;
 constexpr int kCapabilityFleeing = 12;
 constexpr int kCapabilityStill = 17;
 constexpr float kAvoidRange = 150.0f;
+// A land vehicle pushes a moving unit within this many times its bounding
+// radius, with at most this weight.
+constexpr float kVehiclePushReach = 1.5f;
+constexpr float kVehiclePushWeight = 0.75f;
 constexpr float kPi = 3.14159265358979f;
 
 float DistanceSq(const CVector3& a, const CVector3& b) {
@@ -277,14 +287,9 @@ void CUnit::LowerAlertness() {
 
 // --- Noise and calls ---------------------------------------------------------------------------
 
-void CUnit::EmitNoise(float noise) {
-  if (Kind == HLO_GRUNT && noise > nearestEnemyDistance) return;
-  if (unitFlags & UNITF_SILENT) return;
-  const std::uint32_t now = UnitGameTime();
-  if (lastNoiseTime != 0 && now - lastNoiseTime < 1000) return;
-  lastNoiseTime = now;
-  ++noiseEventsEmitted;
-  NotBuiltYet("awareness: the noise event list");
+bool CUnit::EmitNoise(float noise, std::uint32_t durationMs) {
+  if (Kind == HLO_GRUNT && noise > nearestEnemyDistance) return false;
+  return EmitNoise(GetPosition(), durationMs, noise);
 }
 
 bool CUnit::EmitNoise(const CVector3& at, std::uint32_t durationMs, float radius) {
@@ -317,32 +322,34 @@ void CUnit::EmitCall(int event, int force) {
 
 // --- Nearest enemy and marker ------------------------------------------------------------------
 
-CUnit* CUnit::FindNearestEnemy() {
+CUnit* CUnit::FindNearestEnemy(int side) {
   nearestEnemy = nullptr;
   nearestEnemyDistance = kNoEnemy;
-  nearestEnemyTime = UnitGameTime();
-  if (g_HLOManager == nullptr) return nullptr;
+  const std::uint32_t now = UnitGameTime();
+  nearestEnemyTime = now;
+  if (g_HLOManager == nullptr || side < 0 || side == Side) return nullptr;
   const CVector3 at = GetPosition();
-  float best = kNoEnemy * kNoEnemy;
-  for (int side = 0; side < 4; ++side) {
-    if (side == Side || !SidesHostile(Side, side)) continue;
-    for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
-      CUnit* u = AsUnit(o);
-      if (u == nullptr || u->health <= 0.0f) continue;
-      const float d = DistanceSq(at, u->GetPosition());
-      // Each candidate learns how far its nearest hunter is.
-      const float dist = std::sqrt(d);
-      if (dist < u->nearestEnemyDistance || u->nearestEnemy == this) {
-        u->nearestEnemyDistance = dist;
-        u->nearestEnemyTime = nearestEnemyTime;
-      }
-      if (d < best) {
-        best = d;
-        nearestEnemy = u;
-      }
+  // Only a living unit hostile to the side searched is its soldiers' enemy
+  // (a prisoner measures its distance but tells nobody).
+  const bool hunts = health > 0.0f && SidesHostile(side, Side);
+  float best = kNoEnemy;
+  for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
+    CUnit* u = AsUnit(o);
+    if (u == nullptr || u == this || u->health <= 0.0f) continue;
+    const float d = std::sqrt(DistanceSq(at, u->GetPosition()));
+    // Each candidate learns how far its nearest hunter is: a nearer one
+    // than it knows of, or any once what it knows has gone stale (its
+    // nearest hunter died, left or stopped looking).
+    if (hunts && (d < u->nearestEnemyDistance || now - u->nearestEnemyTime > kNearestEnemyFreshMs)) {
+      u->nearestEnemyDistance = d;
+      u->nearestEnemyTime = now;
+    }
+    if (d < best) {
+      best = d;
+      nearestEnemy = u;
     }
   }
-  if (nearestEnemy != nullptr) nearestEnemyDistance = std::sqrt(best);
+  nearestEnemyDistance = best;
   return nearestEnemy;
 }
 
@@ -828,9 +835,31 @@ void CUnit::ComputeAvoidance(CVector3* direction, float* strength) {
       if (len > 0.0f) dir = CVector3{dx / len, dy / len, dz / len};
       sum = CVector3{sum.x + dir.x * w, sum.y + dir.y * w, sum.z + dir.z * w};
     }
+  // Outside network games the land vehicles push too, in the horizontal
+  // plane, within 1.5 times their bounding radius of their bounds' centre
+  // (a player's soldier is pushed by goats alone).
   if (!UnitNetworkGame()) {
-    // Vehicles push as well; no vehicle class stands in the world yet.
-    if (g_HLOManager->FirstActive(0, HLO_VEHICLE) != nullptr) NotBuiltYet("vehicles: the avoidance push of a vehicle");
+    const bool player = Can(1) != 0;
+    for (int side = 0; side < 4; ++side)
+      for (CHLO* o = g_HLOManager->FirstActive(side, HLO_VEHICLE); o != nullptr; o = o->Next) {
+        const CHLOVehicle* v = AsVehicle(o);
+        if (v == nullptr || o == this || o->Instance == nullptr) continue;
+        const int propulsion = v->Propulsion();
+        const bool pushes = propulsion == PROPULSION_GOAT ||
+                            (!player && (propulsion == PROPULSION_WHEELS || propulsion == PROPULSION_TRACKS));
+        if (!pushes) continue;
+        o->Instance->UpdateBoundingSphere();
+        const CSphere& bounds = o->Instance->GetWorldSphere();
+        const float reach = bounds.Radius * kVehiclePushReach;
+        const float dx = at.x - bounds.Centre.x, dz = at.z - bounds.Centre.z;
+        const float d2 = dx * dx + dz * dz;
+        if (reach <= 0.0f || d2 >= reach * reach) continue;
+        const float w = std::sin((1.0f - d2 / (reach * reach)) * kPi * 0.5f) * kVehiclePushWeight;
+        CVector3 dir{avoidanceDirection.x, 0.0f, avoidanceDirection.z};
+        const float len = std::sqrt(d2);
+        if (len > 0.0f) dir = CVector3{dx / len, 0.0f, dz / len};
+        sum = CVector3{sum.x + dir.x * w, sum.y, sum.z + dir.z * w};
+      }
   }
   const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
   *strength = len;

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "foundation/maths/random_tables.h"
-#include "foundation/system/not_built_yet.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit.h"
 #include "units/base/unit_awareness.h"
 #include "units/base/unit_world.h"
+#include "shell/stats/stats_names.h"
+#include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/engine_routines.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
@@ -36,6 +38,11 @@ float Distance(const CVector3& a, const CVector3& b) {
 }
 
 CUnit* AsUnitOf(CHLO* o) { return o != nullptr && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr; }
+
+// The vehicle a soldier rides; null on foot and for any other object.
+CHLOVehicle* RideOf(CHLO* o) {
+  return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o)->vehicle : nullptr;
+}
 
 // Disables an instance and its subtree for a line cast, remembering which
 // were enabled; Restore enables those again.
@@ -77,19 +84,15 @@ bool CUnit::CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag) {
   else GetRotation(heading);
   const float cone = playerControlled ? 90.0f : viewAngle;
   if (!PointInViewCone(lookerAt, heading.y, objectAt, cone)) return false;
-  // 3. A soldier riding hidden inside a vehicle is not seen.
+  // 3. A soldier riding hidden inside a vehicle is not seen, but behind a
+  // fixed gun (no hull about it) it is.
   CUnit* objectUnit = AsUnitOf(object);
-  if (object->Kind == HLO_GRUNT && objectUnit != nullptr && objectUnit->IsRiding() &&
-      (object->Instance->Flags & INSTF_DISABLED) != 0) {
-    NotBuiltYet("vehicles: a rider seen through a vehicle of kind 11");
+  if (CHLOVehicle* ride = RideOf(object);
+      ride != nullptr && (object->Instance->Flags & INSTF_DISABLED) != 0 && ride->Propulsion() != PROPULSION_NONE)
     return false;
-  }
-  // 4. The eye.
+  // 4. The eye: a vehicle looks out of its first manned seat.
   CVector3 eye = lookerAt;
-  if (Kind == HLO_VEHICLE) {
-    NotBuiltYet("vehicles: the eye of a vehicle's first manned seat");
-    return false;
-  }
+  if (Kind == HLO_VEHICLE && !static_cast<CHLOVehicle*>(this)->FirstSeatEye(&eye)) return false;
   if (soldierLooker) {
     const int joint = stance == STANCE_CRAWL ? kJointHead : Can(17) != 0 ? kJointRightHand : kJointNeck;
     if (GetJointPoint(joint, &eye) == 0) eye = {lookerAt.x, lookerAt.y + 100.0f, lookerAt.z};
@@ -135,7 +138,7 @@ bool CUnit::CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag) {
     LineCastHider hider;
     hider.Hide(Instance);
     hider.Hide(object->Instance);
-    if (soldierLooker && IsRiding()) NotBuiltYet("vehicles: the rider's vehicle left out of its line of sight");
+    if (CHLOVehicle* ride = RideOf(this)) hider.Hide(ride->Instance);
     CountSightLineCast();
     if (g_Environment->LineOfSight(GroundRoot, eye, point, nullptr, nullptr, 0, nullptr) == 0) return false;
   }
@@ -191,7 +194,10 @@ bool CUnit::CanTarget(CHLO* object, int vehiclePreference) {
   if (unit != nullptr && unit->health <= 0.0f) return false;
   if ((object->Flags & HLOF_ACTIVE) == 0 || !UnitSidesHostile(Side, object->Side)) return false;
   if (object->Kind == HLO_MOVER && (object->Flags & kMoverLowered) != 0) return false;
-  if (Kind == HLO_GRUNT && IsRiding()) NotBuiltYet("vehicles: whether a gunner's gun bears on a target");
+  // A gunner's gun must bear on it.
+  if (CHLOVehicle* ride = RideOf(this); ride != nullptr && unit != nullptr &&
+                                        !ride->GunnerBearsOn(static_cast<CHLOGrunt*>(this), object->GetPosition()))
+    return false;
   if (Kind != HLO_GRUNT || object->Kind != HLO_GRUNT) return CanSee(object, kJointHead, 1, 1);
   UnitAwareness* slot = nullptr;
   for (UnitAwareness& a : awareness)
@@ -266,7 +272,8 @@ void CUnit::ScanSoldiers(int limit) {
       if (IsAwareOf(o)) continue;
       // Teams stand in for sides until the sessions say otherwise.
       if (network && o->Side == Side) continue;
-      if (Kind == HLO_GRUNT && IsRiding()) NotBuiltYet("vehicles: a gunner's cone in the target scan");
+      if (CHLOVehicle* ride = RideOf(this); ride != nullptr && !ride->GunnerBearsOn(static_cast<CHLOGrunt*>(this), o->GetPosition()))
+        continue;
       const int joint = Kind == HLO_GRUNT ? sightJoint : kJointHead;
       if (CanSee(o, joint, 1, 1)) AddToAwareness(o, 0);
     }
@@ -295,7 +302,7 @@ void CUnit::ScanMovers(int limit) {
 }
 
 bool CUnit::VehicleClassTargetable(CHLO* vehicle) {
-  (void)vehicle;
-  NotBuiltYet("vehicles: the vehicle class in the target scan");
-  return true;
+  // Goats are no targets; a fixed gun is fought through its gunner.
+  const CHLOVehicle* v = AsVehicle(vehicle);
+  return v != nullptr && v->Propulsion() != PROPULSION_GOAT && v->Propulsion() != PROPULSION_NONE;
 }

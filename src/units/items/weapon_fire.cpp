@@ -268,7 +268,9 @@ int CWeapon::Throw(CUnit* user) {
     float spread = user->GetSkillModifier(4, w->Float45 * user->GetSkillFactor(4));
     if (user->IsEnemy()) spread *= 2.0f;
     const float heading = rotation.y + user->headRotationOffset.y + (spread > 0 ? RandomFloatRange(-spread, spread) : 0.0f);
-    const float pitch = 45.0f - (rotation.x + user->headRotationOffset.x) + (spread > 0 ? RandomFloatRange(-spread, spread) : 0.0f);
+    // Along the thrower's aim: its rotation plus its head's offset (a
+    // positive first angle looks down, the flight's pitch climbs).
+    const float pitch = -(rotation.x + user->headRotationOffset.x) + (spread > 0 ? RandomFloatRange(-spread, spread) : 0.0f);
     const float speed = user->IsDead() ? 250.0f : w->ShotSpeed;
     const std::uint32_t life = IsSmoke() ? 10000u : (user->Can(1) != 0 || user->IsEnemy() ? 3000u : 2250u);
     if (CEffectInstance* e = g_EffectPool->SpawnThrown(start, speed, heading, pitch, EFF_COLLIDES | EFF_BOUNCES, life)) {

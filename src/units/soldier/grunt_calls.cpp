@@ -29,6 +29,10 @@ constexpr float kCommandRange = 10000.0f;
 constexpr float kSurrenderReach = 1000.0f;
 constexpr float kImpactMost = 1000.0f;
 constexpr float kImpactFelt = 100.0f;
+// The noise a friendly soldier makes when an impact above the felt
+// strength throws it about: its reach and how long it lasts.
+constexpr float kImpactNoise = 1500.0f;
+constexpr std::uint32_t kImpactNoiseMs = 1000;
 constexpr int kHandSignalDefault = 1;
 constexpr int kHandSignalHold = 2;
 constexpr int kHandSignalRegroup = 3;
@@ -260,7 +264,7 @@ void CHLOGrunt::ApplyImpact(float strength) {
   RaiseUnitEvent(MEV_SOLDIER_IMPACT, block, 2);
   if (strength > kImpactMost) strength = kImpactMost;
   if (strength > kImpactFelt) {
-    if (!UnitNetworkGame() && IsFriendly()) EmitNoise(1500.0f);
+    if (!UnitNetworkGame() && IsFriendly()) EmitNoise(kImpactNoise, kImpactNoiseMs);
     if (Can(1) != 0 || UnitNetworkGame()) {
       NotBuiltYet("controller rumble of an impact");
       if (g_SoundManager != nullptr) {

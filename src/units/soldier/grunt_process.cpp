@@ -48,11 +48,6 @@ void Later(const char* step, const char* what) {
 
 bool OnClientInPlay() { return UnitIsClient() && MPGetSessionState() == MPS_PLAYING; }
 
-float Distance(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 CHLOGrunt* AsSoldier(CHLO* o) { return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr; }
 
 }  // namespace
@@ -214,15 +209,10 @@ void GruntScheduledThink(CHLOGrunt* s) {
   if (s->IsEnemy()) {
     GruntTraceStep("dormancy");
     const CVector3 at = s->GetPosition();
-    float nearest = 10000000.0f;
-    if (g_HLOManager != nullptr)
-      for (CHLO* o = g_HLOManager->FirstActive(g_HLOLocalSide, HLO_GRUNT); o != nullptr; o = o->Next) {
-        CHLOGrunt* g = AsSoldier(o);
-        if (g == nullptr || g == s || g->health <= 0.0f) continue;
-        const float d = Distance(at, g->GetPosition());
-        if (d < nearest) nearest = d;
-      }
-    s->nearestLocalSoldierDistance = nearest;
+    // The nearest enemy search over the local side (each soldier of it
+    // learns how near its nearest enemy stands).
+    s->FindNearestEnemy(g_HLOLocalSide);
+    s->nearestLocalSoldierDistance = s->nearestEnemyDistance;
     if (GruntLinks().NearestCameraDistance != nullptr) s->nearestCameraDistance = GruntLinks().NearestCameraDistance(at);
     else {
       NotBuiltYet("dormancy: the local player cameras' distance");

@@ -38,21 +38,10 @@ int CHLOGrunt::BackOffFromTarget() {
   if (order != HUNT_ENEMY && order != HUNT_ENEMY_PERSISTENTLY) return 0;
   if (action != ACTION_FOLLOW_ROUTE && action != ACTION_TURN_ON_SPOT_TO_FACE_TARGET) return 0;
   // 2. The threat: the nearest soldier of the player's side this enemy has
-  // measured, else its target.
+  // measured (its scheduled think's search), else its target.
   CHLO* threat = currentTarget;
-  if (IsEnemy() && nearestLocalSoldierDistance < 1e7f && g_HLOManager != nullptr) {
-    const CVector3 at = GetPosition();
-    float best = 1e30f;
-    for (CHLO* o = g_HLOManager->FirstActive(g_HLOLocalSide, HLO_GRUNT); o != nullptr; o = o->Next) {
-      CHLOGrunt* g = static_cast<CHLOGrunt*>(o);
-      if (g == this || g->health <= 0.0f) continue;
-      const float d = Distance(at, g->GetPosition());
-      if (d < best) {
-        best = d;
-        threat = g;
-      }
-    }
-  }
+  if (IsEnemy() && nearestEnemy != nullptr && nearestEnemy->Side == g_HLOLocalSide && nearestEnemy->health > 0.0f)
+    threat = nearestEnemy;
   const CVector3 p = GetPosition();
   const CVector3 t = threat->GetPosition();
   const float d = Distance(p, t);

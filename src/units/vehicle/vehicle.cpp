@@ -104,6 +104,9 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
   // 1. The record's flags, top speed and the first values.
   Flags |= kVehicleObjectFlag | HLOF_SHOWN_ON_RADAR;
   unitFlags |= UNITF_PLAYER_DRIVES;
+  // Its crew looks out all round (a soldier's cone is 120 by 90).
+  viewAngle = kVehicleViewAngle;
+  viewAngleVertical = kVehicleViewAngleVertical;
   statsTopSpeed = base != nullptr ? base->Floats14To16[1] : 0.0f;
   speed = 0.0f;
   turnSpeed = 10.0f;

@@ -53,6 +53,9 @@ enum CrewRole : int {
 };
 
 inline constexpr int kVehicleMaxSeats = 8;
+// The view angles a vehicle looks with (degrees, whole width): all round.
+inline constexpr float kVehicleViewAngle = 360.0f;
+inline constexpr float kVehicleViewAngleVertical = 90.0f;
 inline constexpr int kVehicleMaxWeapons = 5;
 inline constexpr int kVehicleMaxWheels = 18;
 
@@ -275,6 +278,20 @@ class CHLOVehicle : public CUnit {
   // aiming directly).
   void UpdateWeaponAim(float dt);
   void AimAtTarget(int weapon);
+  // Where a mount's weapon sits (its connector; the vehicle's position when
+  // the skeleton has none).
+  CVector3 MountPosition(int weapon) const;
+  // Whether a mount can be turned to bear on the point: the direction from
+  // the mount, relative to the vehicle's heading, lies within its traverse
+  // (any for full traverse; the pitch limits only bound the aim).  False for
+  // an empty mount.
+  bool MountBearsOn(int weapon, const CVector3& point) const;
+  // The same for the gun of the soldier's gunner seat; a soldier in any
+  // other seat has no gun cone (true).
+  bool GunnerBearsOn(const CHLOGrunt* gunner, const CVector3& point) const;
+  // The eye a vehicle looks out of: the head of the soldier in its first
+  // manned seat; false when no seat is manned.
+  bool FirstSeatEye(CVector3* eye) const;
   void FireAt(int weapon, CHLO* target);
   // The weapon step of aeroplanes, rockets and helicopters, and the pending shot.
   void FlyingWeaponStep();

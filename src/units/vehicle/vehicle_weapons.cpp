@@ -19,6 +19,8 @@
 namespace {
 
 constexpr float kRadToDeg = 57.29578f;
+// A seated soldier's eye above its position when its skeleton gives no head.
+constexpr float kSeatEyeHeight = 100.0f;
 constexpr float kMountRate = 60.0f;
 constexpr float kCannonRate = 30.0f;
 constexpr float kAimLineReach = 10.0f;
@@ -158,18 +160,54 @@ void CHLOVehicle::AimAtTarget(int weapon) {
   CHLO* target = currentTarget;
   if (target == nullptr && engageRegardless == 0) return;
   if (target == nullptr) return;
-  CVector3 from = VehiclePosition();
-  if (CAnimObject* anim = dynamic_cast<CAnimObject*>(Instance); anim != nullptr && weapon >= 0 &&
-                                                                   weapon < kVehicleMaxWeapons && weapons[weapon] != nullptr) {
-    const int c = anim->FindConnector(weapons[weapon]->WeaponRecord() != nullptr ? weapons[weapon]->WeaponRecord()->Hash7 : 0);
-    if (c >= 0) anim->GetConnectorWorldPosition(c, &from);
-  }
+  const CVector3 from = MountPosition(weapon);
   const CVector3 to = target->GetPosition();
   const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
   const float yaw = Wrap180(std::atan2(dx, dz) * kRadToDeg - Heading());
   const float pitch = Wrap180(-std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * kRadToDeg);
   if (yaw == 0.0f && pitch == 0.0f) return;
   SetAimAngles(weapon, CVector3{pitch, yaw, 0.0f}, false);
+}
+
+CVector3 CHLOVehicle::MountPosition(int weapon) const {
+  CVector3 from = VehiclePosition();
+  const CWeapon* w = GetWeapon(weapon);
+  if (CAnimObject* anim = dynamic_cast<CAnimObject*>(Instance); anim != nullptr && w != nullptr) {
+    const int c = anim->FindConnector(w->WeaponRecord() != nullptr ? w->WeaponRecord()->Hash7 : 0);
+    if (c >= 0) anim->GetConnectorWorldPosition(c, &from);
+  }
+  return from;
+}
+
+bool CHLOVehicle::MountBearsOn(int weapon, const CVector3& point) const {
+  if (GetWeapon(weapon) == nullptr) return false;
+  VehicleAimLimits l;
+  const bool full = GetAimLimits(weapon, &l);
+  const CVector3 from = MountPosition(weapon);
+  if (full) return true;
+  const float yaw = Wrap180(std::atan2(point.x - from.x, point.z - from.z) * kRadToDeg - Heading());
+  return yaw >= l.YawLow && yaw <= l.YawHigh;
+}
+
+bool CHLOVehicle::GunnerBearsOn(const CHLOGrunt* gunner, const CVector3& point) const {
+  int seat = -1;
+  if (GetCrewRole(gunner, &seat) != CREW_GUNNER) return true;  // only a gunner's gun has a cone
+  return MountBearsOn(SeatToWeaponIndex(seat), point);
+}
+
+bool CHLOVehicle::FirstSeatEye(CVector3* eye) const {
+  for (int seat = 0; seat < crewCount && seat < kVehicleMaxSeats; ++seat) {
+    CHLOGrunt* s = GetSeat(seat);
+    if (s == nullptr) continue;
+    CVector3 head{};
+    if (s->GetJointPoint(JOINT_HEAD, &head) == 0) {
+      head = s->GetPosition();
+      head.y += kSeatEyeHeight;
+    }
+    if (eye != nullptr) *eye = head;
+    return true;
+  }
+  return false;
 }
 
 void CHLOVehicle::FireAt(int weapon, CHLO* target) {

@@ -124,23 +124,30 @@ TEST_F(OrdersTest, OrdersAndAlertnessFollowTheirRules) {
 }
 
 TEST_F(OrdersTest, ASecondNoiseWithinASecondIsDropped) {
-  CHLOGrunt* e = Enemy();
+  World(kOpenRows);
+  CHLOGrunt* e = Enemy(Cell(2, 2));
   e->nearestEnemyDistance = 5000.0f;
-  e->EmitNoise(1000.0f);
+  EXPECT_TRUE(e->EmitNoise(1000.0f, 750));
   EXPECT_EQ(e->noiseEventsEmitted, 1u);
+  // It goes out as an expanding-sphere event at the unit, of its reach and length.
+  const SphereEvent* noise = NoiseOf(e);
+  ASSERT_NE(noise, nullptr);
+  EXPECT_EQ(noise->MaxRadius, 1000.0f);
+  EXPECT_EQ(noise->Duration, 750u);
+  EXPECT_LT(Dist(noise->Centre, e->GetPosition()), 0.01f);
   SetFrame(5999);
-  e->EmitNoise(1000.0f);
+  EXPECT_FALSE(e->EmitNoise(1000.0f, 750));
   EXPECT_EQ(e->noiseEventsEmitted, 1u);
   SetFrame(6000);
-  e->EmitNoise(1000.0f);
+  EXPECT_TRUE(e->EmitNoise(1000.0f, 750));
   EXPECT_EQ(e->noiseEventsEmitted, 2u);
   // Its own noise beyond the nearest enemy is not heard.
   SetFrame(9000);
-  e->EmitNoise(6000.0f);
+  EXPECT_FALSE(e->EmitNoise(6000.0f, 750));
   EXPECT_EQ(e->noiseEventsEmitted, 2u);
   // A silent unit makes none.
   e->unitFlags |= UNITF_SILENT;
-  e->EmitNoise(100.0f);
+  EXPECT_FALSE(e->EmitNoise(100.0f, 750));
   EXPECT_EQ(e->noiseEventsEmitted, 2u);
 }
 

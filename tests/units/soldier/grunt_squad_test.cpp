@@ -257,6 +257,14 @@ TEST_F(SquadTest, AnImpactAbove100MakesNoiseAndAlwaysRaisesEvent77) {
     std::memcpy(&raised, &g_ordersEvents[0].second.at(1), sizeof raised);
     EXPECT_EQ(raised, strength);
     EXPECT_EQ(s->noiseEventsEmitted, strength > 100.0f ? 1u : 0u);
+    // The noise: 1500 about the soldier for 1000 ms.
+    const SphereEvent* noise = NoiseOf(s);
+    ASSERT_EQ(noise != nullptr, strength > 100.0f);
+    if (noise != nullptr) {
+      EXPECT_EQ(noise->MaxRadius, 1500.0f);
+      EXPECT_EQ(noise->Duration, 1000u);
+      EXPECT_LT(Dist(noise->Centre, s->GetPosition()), 0.01f);
+    }
   }
 }
 

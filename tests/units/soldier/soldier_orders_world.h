@@ -1,9 +1,10 @@
 // A soldier world for the orders, routes and squad tests: the units' test
 // world with the stats and rule files, sides 0 and 1 hostile, a fixed frame
 // clock shared with the route code, a recorder of the units' mission
-// events, and a grid world (the route tests' own, '#' a wall) with its
-// quadtree, markers and router, in which each soldier made gets a plain
-// instance to stand for its body.
+// events, the world's expanding-sphere events (where noises go), and a grid
+// world (the route tests' own, '#' a wall) with its quadtree, markers and
+// router, in which each soldier made gets a plain instance to stand for its
+// body.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "foundation/memory/linear_buffer.h"
 #include "units/units_test_world.h"
+#include "world/effects/sphere_events.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
@@ -47,8 +50,12 @@ class SoldierOrdersWorld : public UnitsTestWorld {
     SetRouteClocks(&clock_, &clock_);
     g_ordersEvents.clear();
     SetUnitEventHandler(OrdersRecordEvent);
+    ASSERT_TRUE(sphereEvents_.CreatePools(&levelBuffer_));
+    savedSphereEvents_ = g_SphereEvents;
+    g_SphereEvents = &sphereEvents_;
   }
   void TearDown() override {
+    g_SphereEvents = savedSphereEvents_;
     SetUnitEventHandler(nullptr);
     manager_->ClearAll();
     FreeRouteData();
@@ -93,6 +100,14 @@ class SoldierOrdersWorld : public UnitsTestWorld {
       if (r.event == line) ++n;
     return n;
   }
+  // The live noise (sphere event) the unit made, or null.
+  static const SphereEvent* NoiseOf(const CHLO* source) {
+    for (int i = 0; g_SphereEvents != nullptr && i < g_SphereEvents->GetCapacity(); ++i) {
+      const SphereEvent* e = g_SphereEvents->Get(i);
+      if (e != nullptr && e->State == SPHERE_EVENT_ACTIVE && e->Source == source) return e;
+    }
+    return nullptr;
+  }
   int EventsOf(std::uint32_t code) const {
     int n = 0;
     for (const auto& e : g_ordersEvents)
@@ -101,6 +116,9 @@ class SoldierOrdersWorld : public UnitsTestWorld {
   }
   std::unique_ptr<route_fixture::Maze> maze_;
   CEnvObject* body_ = nullptr;
+  CLinearBuffer levelBuffer_{1u << 16, "orders test level"};
+  SphereEvents sphereEvents_;
+  SphereEvents* savedSphereEvents_ = nullptr;
 };
 
 inline float Dist(const CVector3& a, const CVector3& b) {

@@ -18,6 +18,7 @@
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "units/vehicle/vehicle.h"
+#include "units_level_vehicle_ids.h"
 #include "units/vehicle/vehicle_states.h"
 #include "vehicle_event_recorder.h"
 #include "world/animation/anim_object.h"
@@ -30,12 +31,12 @@
 
 namespace vehicle_field_test {
 
-constexpr int kTankDriverId = 127;
-constexpr int kGunnerId = 128;
-constexpr int kTankId = 132;
-constexpr int kGunId = 133;
-constexpr int kBoatId = 134;
-constexpr int kGoatId = 135;
+using vehicle_tests::kBoatId;
+using vehicle_tests::kGoatId;
+using vehicle_tests::kGunId;
+using vehicle_tests::kGunnerId;
+using vehicle_tests::kTankDriverId;
+using vehicle_tests::kTankId;
 
 using vehicle_tests::Count;
 using vehicle_tests::Raised;
@@ -68,15 +69,6 @@ class VehicleFieldTest : public UnitsLevelTest {
   void TearDown() override {
     SetUnitEventHandler(nullptr);
     UnitsLevelTest::TearDown();
-  }
-  static CHLO* Object(int id) { return g_HLOManager->FindByIdSlow(id); }
-  static void Wake(std::initializer_list<int> ids) {
-    for (int id : ids)
-      if (CHLO* o = Object(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0) g_HLOManager->ActivateObject(o);
-  }
-  static CHLOGrunt* Soldier(int id) {
-    CHLO* o = Object(id);
-    return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
   }
 };
 

@@ -1,0 +1,190 @@
+// Sight and targets where vehicles take part, on the units level as the
+// program loads it: the fixed gun's gunner takes only what its gun's
+// traverse bears on (both in its scan and when it checks a target again),
+// a soldier hidden inside the tank is not seen while the gunner behind the
+// fixed gun is, a vehicle looks out of the head of its first manned seat
+// (an unmanned one sees nothing), and the scan for vehicles passes over
+// goats and fixed guns.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+
+#include "shell/stats/stats_names.h"
+#include "units/base/side_hostility.h"
+#include "units/base/unit_world.h"
+#include "units/soldier/grunt.h"
+#include "units/units_level_fixture.h"
+#include "units/vehicle/vehicle.h"
+#include "units_level_vehicle_ids.h"
+#include "world/animation/anim_object.h"
+#include "world/environment/env_instance.h"
+#include "world/objects/chlo_manager.h"
+
+namespace vehicle_sight_test {
+
+using vehicle_tests::kBoatId;
+using vehicle_tests::kGoatId;
+using vehicle_tests::kGunId;
+using vehicle_tests::kGunnerId;
+using vehicle_tests::kTankDriverId;
+using vehicle_tests::kTankId;
+constexpr float kDegrees = 0.01745329252f;
+
+class VehicleSightTest : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelTest::SetUp();
+    ASSERT_TRUE(loaded_);
+    SetSidesHostile(0, 1, true);
+    SetSidesHostile(1, 0, true);
+    SetSidesHostile(0, 3, true);
+  }
+  // Turns a soldier so that it faces `heading` (its facing, as the sight
+  // check reads it), its skeleton posed there.
+  static void Face(CHLOGrunt* s, float heading) {
+    for (float yaw : {heading, -heading}) {
+      s->SetRotation(CVector3{0.0f, yaw, 0.0f});
+      CVector3 facing{};
+      s->GetFacing(&facing);
+      if (std::fabs(std::remainder(facing.y - heading, 360.0f)) < 0.5f) break;
+    }
+    if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
+  }
+  // A squad soldier alone on the field: the others far to the south-west.
+  CHLOGrunt* LoneSquadSoldier() {
+    std::vector<CHLOGrunt*> squad = Soldiers(0);
+    EXPECT_FALSE(squad.empty());
+    float x = -6000.0f;
+    for (std::size_t i = 1; i < squad.size(); ++i) Put(squad[i], x -= 400.0f, -6000.0f, 0);
+    return squad.empty() ? nullptr : squad[0];
+  }
+};
+
+// The gun's traverse is 120 degrees about its heading: a squad soldier the
+// gunner sees is taken only within 60 degrees either side, by the scan as by
+// the targeting check.
+TEST_F(VehicleSightTest, AFixedGunsGunnerTakesOnlyWhatItsGunsTraverseBearsOn) {
+  Wake({kGunnerId, kGunId});
+  RunFrames(1);
+  CHLOVehicle* gun = AsVehicle(Object(kGunId));
+  CHLOGrunt* gunner = Soldier(kGunnerId);
+  ASSERT_NE(gun, nullptr);
+  ASSERT_NE(gunner, nullptr);
+  ASSERT_EQ(gunner->vehicle, gun) << "the gunner mans the gun";
+  ASSERT_EQ(gun->GetCrewRole(gunner, nullptr), CREW_GUNNER);
+  VehicleAimLimits limits;
+  ASSERT_FALSE(gun->GetAimLimits(0, &limits));
+  ASSERT_EQ(limits.YawHigh, 60.0f);
+  CHLOGrunt* target = LoneSquadSoldier();
+  ASSERT_NE(target, nullptr);
+  gunner->SetAlertness(ALERT);
+  // The gunner looks out beside its gun's right limit, so that its own view
+  // cone takes in both what the gun bears on and what it does not.
+  Face(gunner, gun->Heading() + 60.0f);
+  const CVector3 mount = gun->MountPosition(0);
+  int seenOutside = 0, takenInside = 0;
+  for (float off : {0.0f, 30.0f, 58.0f, 62.0f, 70.0f, 80.0f, 100.0f, -30.0f}) {
+    SCOPED_TRACE(off);
+    const float a = (gun->Heading() + off) * kDegrees;
+    Put(target, mount.x + std::sin(a) * 900.0f, mount.z + std::cos(a) * 900.0f, 0.0f);
+    const bool bears = std::fabs(off) <= 60.0f;
+    EXPECT_EQ(gun->MountBearsOn(0, target->GetPosition()), bears);
+    // Whether the gunner sees it at all (its own view cone, range and line).
+    const bool seen = gunner->CanSee(target, gunner->sightJoint, 1, 1);
+    if (seen && !bears) ++seenOutside;
+    if (seen && bears) ++takenInside;
+    gunner->ClearAwareness();
+    gunner->UpdateAwareness();
+    EXPECT_EQ(gunner->IsAwareOf(target), seen && bears) << "the scan";
+    EXPECT_EQ(gunner->CanTarget(target, 0), seen && bears) << "the targeting check";
+  }
+  EXPECT_GT(takenInside, 0) << "the gunner sees and takes a soldier before its gun";
+  EXPECT_GT(seenOutside, 0) << "a soldier seen beyond the traverse shows the gun's cone at work";
+}
+
+// A soldier inside the tank (its model hidden) is not seen; a soldier behind
+// the fixed gun is seen even with its model switched off, there being no hull
+// about it.
+TEST_F(VehicleSightTest, ARiderHiddenInTheTankIsNotSeenButTheGunnerBehindTheFixedGunIs) {
+  Wake({kTankDriverId, kTankId, kGunnerId, kGunId});
+  RunFrames(1);
+  CHLOGrunt* driver = Soldier(kTankDriverId);
+  CHLOGrunt* gunner = Soldier(kGunnerId);
+  ASSERT_NE(driver, nullptr);
+  ASSERT_NE(gunner, nullptr);
+  ASSERT_NE(driver->vehicle, nullptr);
+  ASSERT_NE(gunner->vehicle, nullptr);
+  CHLOGrunt* looker = LoneSquadSoldier();
+  ASSERT_NE(looker, nullptr);
+  looker->SetAlertness(ALERT);
+  for (CHLOGrunt* rider : {driver, gunner}) {
+    // The looker 800 in front of the rider's vehicle, facing it.
+    CHLOVehicle* v = rider->vehicle;
+    const CVector3 at = v->VehiclePosition();
+    const float a = v->Heading() * kDegrees;
+    Put(looker, at.x + std::sin(a) * 800.0f, at.z + std::cos(a) * 800.0f, v->Heading() + 180.0f);
+    const bool wasDisabled = (rider->Instance->Flags & INSTF_DISABLED) != 0;
+    rider->Instance->Disable();
+    EXPECT_EQ(looker->CanSee(rider, looker->sightJoint, 0, 0), rider == gunner) << rider->Id;
+    if (!wasDisabled) rider->Instance->Enable();
+  }
+}
+
+// The tank looks out of its driver's head; the boat, with nobody aboard,
+// sees nothing.
+TEST_F(VehicleSightTest, AVehicleLooksOutOfItsFirstMannedSeatAndAnEmptyOneSeesNothing) {
+  Wake({kTankDriverId, kTankId, kBoatId});
+  RunFrames(1);
+  CHLOVehicle* tank = AsVehicle(Object(kTankId));
+  CHLOVehicle* boat = AsVehicle(Object(kBoatId));
+  CHLOGrunt* driver = Soldier(kTankDriverId);
+  ASSERT_NE(tank, nullptr);
+  ASSERT_NE(boat, nullptr);
+  ASSERT_EQ(driver->vehicle, tank);
+  CVector3 eye{};
+  ASSERT_TRUE(tank->FirstSeatEye(&eye));
+  CVector3 head{};
+  ASSERT_EQ(driver->GetJointPoint(JOINT_HEAD, &head), 1);
+  EXPECT_FLOAT_EQ(eye.x, head.x);
+  EXPECT_FLOAT_EQ(eye.y, head.y);
+  EXPECT_FLOAT_EQ(eye.z, head.z);
+  EXPECT_FALSE(boat->FirstSeatEye(&eye));
+  CHLOGrunt* target = LoneSquadSoldier();
+  ASSERT_NE(target, nullptr);
+  for (CHLOVehicle* v : {tank, boat}) {
+    const CVector3 at = v->VehiclePosition();
+    const float a = (v->Heading() + 45.0f) * kDegrees;
+    Put(target, at.x + std::sin(a) * 1200.0f, at.z + std::cos(a) * 1200.0f, 0.0f);
+    EXPECT_EQ(v->CanSee(target, JOINT_HEAD, 0, 1), v == tank) << v->Id;
+  }
+}
+
+// The vehicle scan: a tank in view is taken; the goat and the fixed gun,
+// as plainly in view, are not.
+TEST_F(VehicleSightTest, TheScanForVehiclesPassesOverGoatsAndFixedGuns) {
+  Wake({kTankId, kGoatId, kGunId});
+  RunFrames(1);
+  CHLOGrunt* looker = LoneSquadSoldier();
+  ASSERT_NE(looker, nullptr);
+  looker->SetAlertness(ALERT);
+  // No soldier of the other sides in sight to fill the looker's slots first.
+  float x = -6000.0f;
+  for (CHLOGrunt* s : Soldiers())
+    if (s->Side != 0) Put(s, x -= 400.0f, -9000.0f, 0);
+  for (int id : {kTankId, kGoatId, kGunId}) {
+    SCOPED_TRACE(id);
+    CHLOVehicle* v = AsVehicle(Object(id));
+    ASSERT_NE(v, nullptr);
+    v->Flags |= 0x20;  // may be targeted
+    const CVector3 at = v->VehiclePosition();
+    const float a = (v->Heading() + 90.0f) * kDegrees;
+    Put(looker, at.x + std::sin(a) * 900.0f, at.z + std::cos(a) * 900.0f, v->Heading() + 270.0f);
+    ASSERT_TRUE(looker->CanSee(v, JOINT_HEAD, 1, 1)) << "plainly in view";
+    looker->ClearAwareness();
+    looker->UpdateAwareness();
+    EXPECT_EQ(looker->IsAwareOf(v), v->Propulsion() == PROPULSION_TRACKS);
+  }
+}
+
+}  // namespace vehicle_sight_test
