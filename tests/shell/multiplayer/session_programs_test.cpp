@@ -99,6 +99,21 @@ class SessionPrograms : public ::testing::Test {
     if (!WaitFor([&] { return std::filesystem::exists(file) || !Alive(pid); })) return "";
     return Read(name + ".txt");
   }
+  // A hosting program, and once it says it hosts a joining one whose player
+  // plays the input script `script` (a file of the folder), each reporting
+  // to "host.txt" and "client.txt"; false when either could not start.
+  bool StartHostAndPlayer(const std::string& script) {
+    hostRun_ = Start("--host --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
+    if (hostRun_ <= 0 || !WaitFor([&] { return Said("host", "halberd: hosting"); })) return false;
+    clientRun_ = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --input '" +
+                           (folder_ / script).string() + "' --report '" + (folder_ / "client.txt").string() + "'",
+                       "client");
+    return clientRun_ > 0;
+  }
+  // Whether the joining player's script has come to its n-th wait (bounded).
+  bool Waits(std::size_t n) const {
+    return WaitFor([&] { return Lines(Read("client.log"), "halberd: input script waits at frame").size() >= n; });
+  }
   // Asks the run to end (it writes its report first) and waits until it has.
   bool End(long pid) {
     if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0) return false;
@@ -128,6 +143,7 @@ class SessionPrograms : public ::testing::Test {
 
   std::filesystem::path folder_;
   std::uint16_t port_ = 0;
+  long hostRun_ = 0, clientRun_ = 0;
   std::vector<long> started_;
   // Within the runs' own cap of 240 s.
   std::chrono::steady_clock::time_point cap_ = std::chrono::steady_clock::now() + std::chrono::seconds(230);
@@ -253,18 +269,9 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
            << "2 wait\n"
            << "3 keyup W\n";
   }
-  const long hostRun = Start("--host --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
-  ASSERT_GT(hostRun, 0);
-  // The joining program looks for the host once the host says it hosts.
-  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: hosting"); })) << Said();
-  const long clientRun = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --input '" +
-                                   (folder_ / "walk.txt").string() + "' --report '" +
-                                   (folder_ / "client.txt").string() + "'",
-                               "client");
-  ASSERT_GT(clientRun, 0);
-  auto waits = [&](std::size_t n) {
-    return WaitFor([&] { return Lines(Read("client.log"), "halberd: input script waits at frame").size() >= n; });
-  };
+  ASSERT_TRUE(StartHostAndPlayer("walk.txt")) << Said();
+  const long hostRun = hostRun_, clientRun = clientRun_;
+  auto waits = [&](std::size_t n) { return Waits(n); };
   std::string host, client;
   auto fresh = [&](std::string* kept, const std::string& name, long pid) {
     std::string report = Snapshot(name, pid);
@@ -272,9 +279,9 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
     return !report.empty();
   };
   ASSERT_TRUE(waits(1)) << Said();
-  // Before any key: the host turns the soldier to the heading the joining
-  // program sends (its soldier's own, within the message's resolution and
-  // the report's rounding) and it stands there.
+  // Before any key: both machines have the soldier facing its spawn
+  // heading (team 1 faces the other end, 180) and the host keeps it there
+  // (the heading the joining program sends is its soldier's own).
   float heading = 0, x0 = 0, z0 = 0;
   const bool facing = WaitFor([&] {
     float h = 0, c = 0;
@@ -284,15 +291,25 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
     return std::fabs(std::remainder(h - c, 360.0f)) <= 2.0f;
   });
   ASSERT_TRUE(facing) << Said() << "host:\n" << host << "client:\n" << client;
+  EXPECT_NEAR(std::remainder(heading - 180.0f, 360.0f), 0.0f, 1.0f) << "host:\n" << host << "client:\n" << client;
   // Team 1 entered at the north end (x -900, z 2400).
   EXPECT_NEAR(x0, -900.0f, 1.0f) << host;
   EXPECT_NEAR(z0, 2400.0f, 1.0f) << host;
+  // The headings the host reports for the soldier from here to the end of
+  // the walk: the walk goes along them.
+  std::vector<float> headings{heading};
+  auto noteHeading = [&] {
+    float h = 0;
+    if (Heading(host, 1, &h)) headings.push_back(h);
+  };
   // The key goes down: while it is held the host walks the soldier away.
   ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
   ASSERT_TRUE(waits(2)) << Said();
   float hx = 0, hz = 0, cx = 0, cz = 0;
   const bool walked = WaitFor([&] {
-    return fresh(&host, "host", hostRun) && SoldierPlace(host, 1, &hx, &hz) && std::hypot(hx - x0, hz - z0) > 250.0f;
+    if (!fresh(&host, "host", hostRun)) return false;
+    noteHeading();
+    return SoldierPlace(host, 1, &hx, &hz) && std::hypot(hx - x0, hz - z0) > 250.0f;
   });
   ASSERT_TRUE(walked) << Said() << "host:\n" << host;
   // The key is let go: the soldier comes to rest on the host and the host's
@@ -301,6 +318,7 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   ASSERT_TRUE(WaitFor([&] { return Said("client", "halberd: input script played out at frame"); })) << Said();
   const bool rested = WaitFor([&] {
     if (!fresh(&host, "host", hostRun) || !fresh(&client, "client", clientRun)) return false;
+    noteHeading();
     const std::vector<std::string> motion = Lines(host, "motion 1 keys ");
     if (motion.size() != 1) return false;
     std::istringstream fields(motion[0].substr(14));
@@ -322,15 +340,25 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   float ox = 0, oz = 0;
   ASSERT_TRUE(SoldierPlace(host, 1, &hx, &hz)) << host;
   ASSERT_TRUE(SoldierPlace(client, 1, &cx, &cz)) << client;
-  // The forward key took it along the heading the joining program sent, on
-  // the host that runs it (headings: 0 towards +z, 90 towards +x; sideways
-  // within the report's rounding of the heading).
-  const float radians = heading * 3.14159265f / 180.0f;
+  noteHeading();
+  // The forward key took it forwards along its heading on the host that runs
+  // it (headings: 0 towards +z, 90 towards +x): the walk's direction lies
+  // between the headings the host reported from its start to its end,
+  // within the report's rounding (whole degrees and units).
+  float low = 0.0f, high = 0.0f;
+  for (float h : headings) {
+    const float d = std::remainder(h - heading, 360.0f);
+    low = std::fmin(low, d);
+    high = std::fmax(high, d);
+  }
   const float dx = hx - x0, dz = hz - z0;
+  const float radians = heading * 3.14159265f / 180.0f;
   const float along = dx * std::sin(radians) + dz * std::cos(radians);
-  const float across = dx * std::cos(radians) - dz * std::sin(radians);
+  const float direction = std::remainder(std::atan2(dx, dz) * 180.0f / 3.14159265f - heading, 360.0f);
+  const float slack = 0.5f + std::atan2(2.0f, std::fmax(along, 1.0f)) * 180.0f / 3.14159265f;
   EXPECT_GT(along, 200.0f) << "heading " << heading << "\n" << host;
-  EXPECT_LT(std::fabs(across), 2.0f + 0.02f * along) << "heading " << heading << "\n" << host;
+  EXPECT_GE(direction, low - slack) << "heading " << heading << " headings " << low << ".." << high << "\n" << host;
+  EXPECT_LE(direction, high + slack) << "heading " << heading << " headings " << low << ".." << high << "\n" << host;
   // The joining program sees its soldier where the host put it (the last
   // state message, whole units; the report rounds).
   EXPECT_NEAR(cx, hx, 2.0f) << "host:\n" << host << "client:\n" << client;
