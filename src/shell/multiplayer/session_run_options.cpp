@@ -21,7 +21,10 @@
 
 namespace {
 
-constexpr std::uint32_t kJoinWait = 15000;
+// How long a joining program looks for its host: a sanitized host on a
+// machine loaded far past its cores has been seen to take more than 15 s to
+// answer.
+constexpr std::uint32_t kJoinWait = 60000;
 constexpr std::uint32_t kResendInterval = 1000;
 
 enum class Phase { kWaiting, kLooking, kJoined, kDone, kFailed };
