@@ -369,6 +369,122 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   EXPECT_EQ(oz, -2400.0f);
 }
 
+// A report's line of the vehicle of network id `index`, split into its
+// words ("vehicle", index, "id", id, "at", x, y, z, "heading", h, "state", s,
+// "health", h, "seats", one word a seat); empty without one.
+std::vector<std::string> VehicleLine(const std::string& report, int index) {
+  std::istringstream in(report);
+  const std::string head = "vehicle " + std::to_string(index) + " ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(head, 0) != 0) continue;
+    std::vector<std::string> words;
+    std::istringstream fields(line);
+    for (std::string w; fields >> w;) words.push_back(w);
+    return words.size() >= 15 ? words : std::vector<std::string>{};
+  }
+  return {};
+}
+
+// Whether two reports see the vehicle alike: the same id, state, health and
+// seats, the same place within the state message's whole units and the
+// report's rounding, the same heading within a degree.
+bool SameVehicle(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.empty() || a.size() != b.size()) return false;
+  for (std::size_t i : {3u, 11u, 13u}) if (a[i] != b[i]) return false;
+  for (std::size_t i = 15; i < a.size(); ++i) if (a[i] != b[i]) return false;
+  for (std::size_t i : {5u, 6u, 7u})
+    if (std::fabs(std::stof(a[i]) - std::stof(b[i])) > 2.0f) return false;
+  return std::fabs(std::remainder(std::stof(a[9]) - std::stof(b[9]), 360.0f)) <= 1.0f;
+}
+
+// The joining player takes the arena's jeep: the action key at its spawn
+// place boards it (the host seats it and says so), the forward key drives
+// it on the host, which runs it, the action key again lets the player out.
+// At each rest both programs see the jeep alike: where it is, its heading,
+// state, health and who sits in it.
+TEST_F(SessionPrograms, AJoiningPlayerBoardsDrivesAndLeavesTheJeepAndBothSeeItAlike) {
+  {
+    std::ofstream script(folder_ / "drive.txt");
+    script << "# the joining player boards the jeep beside it, drives it forward a while, then leaves it\n"
+           << "0 wait\n"
+           << "1 keydown E\n"
+           << "3 keyup E\n"
+           << "4 wait\n"
+           << "5 keydown W\n"
+           << "6 wait\n"
+           << "7 keyup W\n"
+           << "8 wait\n"
+           << "9 keydown E\n"
+           << "11 keyup E\n";
+  }
+  ASSERT_TRUE(StartHostAndPlayer("drive.txt")) << Said();
+  const long hostRun = hostRun_, clientRun = clientRun_;
+  auto waits = [&](std::size_t n) { return Waits(n); };
+  auto goOn = [&] { return ::kill(static_cast<pid_t>(clientRun), SIGUSR2) == 0; };
+  std::string host, client;
+  // Both reports, fresh; whether `done` holds of them.
+  auto both = [&](const std::function<bool()>& done) {
+    return WaitFor([&] {
+      const std::string h = Snapshot("host", hostRun), c = Snapshot("client", clientRun);
+      if (h.empty() || c.empty()) return false;
+      host = h;
+      client = c;
+      return done();
+    });
+  };
+  auto soldierId = [&](const std::string& report) {
+    const std::vector<std::string> lines = Lines(report, "soldier 1 id ");
+    return lines.empty() ? std::string() : std::to_string(std::atoi(lines[0].c_str() + 13));
+  };
+  ASSERT_TRUE(waits(1)) << Said();
+  // Parked and empty, seen alike; the joining player's soldier beside it.
+  ASSERT_TRUE(both([&] {
+    const std::vector<std::string> h = VehicleLine(host, 0);
+    return SameVehicle(h, VehicleLine(client, 0)) && h[15] == "-" && !soldierId(host).empty();
+  })) << Said() << "host:\n" << host << "client:\n" << client;
+  const std::vector<std::string> parked = VehicleLine(host, 0);
+  const std::string id = soldierId(host);
+  // The action key: the soldier takes the driver's seat on both machines.
+  ASSERT_TRUE(goOn());
+  ASSERT_TRUE(waits(2)) << Said();
+  ASSERT_TRUE(both([&] {
+    const std::vector<std::string> h = VehicleLine(host, 0);
+    return SameVehicle(h, VehicleLine(client, 0)) && h[15] == id;
+  })) << Said() << "host:\n" << host << "client:\n" << client;
+  // The forward key: the host drives the jeep away (more than 3 m).
+  ASSERT_TRUE(goOn());
+  ASSERT_TRUE(waits(3)) << Said();
+  ASSERT_TRUE(WaitFor([&] {
+    host = Snapshot("host", hostRun);
+    const std::vector<std::string> h = VehicleLine(host, 0);
+    return !h.empty() && std::hypot(std::stof(h[5]) - std::stof(parked[5]), std::stof(h[7]) - std::stof(parked[7])) > 300.0f;
+  })) << Said() << "host:\n" << host;
+  // Let go: it comes to rest, and both see it at the same place.
+  ASSERT_TRUE(goOn());
+  ASSERT_TRUE(waits(4)) << Said();
+  std::vector<std::string> previous;
+  ASSERT_TRUE(both([&] {
+    const std::vector<std::string> h = VehicleLine(host, 0);
+    const bool still = SameVehicle(h, previous) && h[5] == previous[5] && h[7] == previous[7];
+    previous = h;
+    return still && SameVehicle(h, VehicleLine(client, 0)) && h[15] == id;
+  })) << Said() << "host:\n" << host << "client:\n" << client;
+  const std::vector<std::string> driven = VehicleLine(host, 0);
+  EXPECT_GT(std::hypot(std::stof(driven[5]) - std::stof(parked[5]), std::stof(driven[7]) - std::stof(parked[7])), 300.0f);
+  EXPECT_EQ(driven[13], parked[13]) << "nothing damaged it";
+  // The action key again: the soldier leaves, on both machines.
+  ASSERT_TRUE(goOn());
+  ASSERT_TRUE(WaitFor([&] { return Said("client", "halberd: input script played out at frame"); })) << Said();
+  ASSERT_TRUE(both([&] {
+    const std::vector<std::string> h = VehicleLine(host, 0);
+    float hx = 0, hz = 0, cx = 0, cz = 0;
+    return SameVehicle(h, VehicleLine(client, 0)) && h[15] == "-" && SoldierPlace(host, 1, &hx, &hz) &&
+           SoldierPlace(client, 1, &cx, &cz) && std::hypot(cx - hx, cz - hz) <= 4.0f;
+  })) << Said() << "host:\n" << host << "client:\n" << client;
+  ASSERT_TRUE(End(hostRun)) << Said();
+  ASSERT_TRUE(End(clientRun)) << Said();
+}
+
 TEST_F(SessionPrograms, AKilledClientIsDroppedAnnouncedAndReplaced) {
   ASSERT_GE(CoInitializeEx(nullptr, COINIT_MULTITHREADED), 0);
   DPlay8SetPeerTimeout(1000);
