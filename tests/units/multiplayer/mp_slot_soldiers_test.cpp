@@ -475,9 +475,9 @@ TEST_F(MPVehicles, AJoiningPlayerBoardsDrivesAndLeavesAndTheHostsWordAgreesWithT
 }
 
 // A soldier seated in a vehicle when a player joins is put into it on the
-// joining machine: the world state names the vehicle by its index in the
-// vehicles' list.
-TEST_F(MPVehicles, TheWorldStateNamesTheVehicleOfASeatedSoldierByItsIndex) {
+// joining machine, and a destroyed vehicle is a wreck there: the world state
+// names the vehicle by its index in the vehicles' list.
+TEST_F(MPVehicles, TheWorldStateNamesVehiclesByTheirIndexForSeatsAndWrecks) {
   CHLOGrunt* hostSoldier = MPSlotSoldier(0);
   CMultiplayer::Scope scope(&session_->host);
   int role = CREW_NOT_ABOARD, seat = -1;
@@ -493,6 +493,15 @@ TEST_F(MPVehicles, TheWorldStateNamesTheVehicleOfASeatedSoldierByItsIndex) {
   // An index no vehicle has changes nothing.
   MPHooks().putIntoVehicle(1, 200);
   EXPECT_EQ(soldier_->vehicle, nullptr);
+  // A vehicle destroyed before the join is marked so, and the joining
+  // machine makes it a wreck at once (no blast: it is not dying).
+  ASSERT_GT(hostSoldier->ExitVehicle(false, true), 0);
+  EXPECT_FALSE(MPHooks().objectDestroyed(0, id_));
+  MPHooks().destroyObject(0, id_);
+  EXPECT_TRUE(jeep_->wrecked);
+  EXPECT_FALSE(jeep_->IsDying());
+  EXPECT_LE(jeep_->health, 0.0f);
+  EXPECT_TRUE(MPHooks().objectDestroyed(0, id_));
 }
 
 // A soldier's item of a respawn family goes into its queue when the soldier
