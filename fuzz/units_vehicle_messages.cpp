@@ -1,7 +1,8 @@
 // Any bytes as a vehicle message arriving at a client: the first byte
 // chooses the type (damage or state), the rest is the stream after the
-// framing.  A vehicle of network id 3 stands in the object manager; what it
-// is told must leave its health finite and never above its start.
+// framing.  A vehicle of network id 0 (the first of the vehicles'
+// replication list) stands in the object manager; what it is told must leave
+// its health finite and never above its start, and its place finite.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -57,21 +58,24 @@ void WriteSeeds(const std::string& folder) {
   auto seed = [&](CNetMessage& m) { WriteSeedFile(folder + "/vehicle_" + std::to_string(n++), Bytes(m)); };
   for (float amount : {1.0f, 76.0f, 1100.0f}) {
     VehicleDamageMsg d;
-    d.vehicle = 3;
+    d.vehicle = 0;
     d.damage = VehicleDamageMsg::EncodeDamage(amount);
     seed(d);
   }
   VehicleDamageMsg destroyed;
-  destroyed.vehicle = 3;
+  destroyed.vehicle = 0;
   destroyed.kind = kVehicleDestroyedKind;
   destroyed.attackerSlot = 2;
   seed(destroyed);
   VehicleStateMsg s;
-  s.kind = 1;
-  s.vehicle = 3;
+  s.kind = kVehicleStateKind;
+  s.vehicle = 0;
   s.position[0] = 1200.0f;
   s.position[2] = -800.0f;
-  s.values[0] = 12.5f;
+  s.values[kVehicleStateHeading] = 12.5f;
+  s.values[kVehicleStateThrottle] = 0.5f;
+  s.values[kVehicleStateState] = 3.0f;
+  s.values[kVehicleStateSpeed] = 7.5f;
   seed(s);
 }
 
@@ -84,6 +88,7 @@ CHLOVehicle* Vehicle() {
     r.side = 1;
     auto* v = new CHLOVehicle(r, nullptr);
     g_HLOManager->InsertObject(v);
+    MPCurrent()->lists_.Add(0, v);
     return v;
   }();
   return vehicle;
@@ -110,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t type = (data[0] & 1) != 0 ? GMT_VEHICLE_STATE2 : GMT_VEHICLE_STATE;
   ReceiveVehicleMessage(type, s);
   s.End();
+  const CVector3 at = v->VehiclePosition();
   if (!std::isfinite(v->health) || v->health > 500.0f) __builtin_trap();
+  if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || !std::isfinite(v->Heading()))
+    __builtin_trap();
   return 0;
 }

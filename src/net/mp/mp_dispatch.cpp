@@ -24,6 +24,9 @@ namespace {
 
 constexpr std::uint32_t kNoKiller = 255;
 constexpr std::uint32_t kNoCaller = 15;
+// The replication list of vehicles (object kind 0), which the world
+// state's seats name.
+constexpr int kVehicleList = 0;
 
 std::string NameOf(const MPPlayerRecord& r) { return std::string(r.name, strnlen(r.name, sizeof r.name)); }
 
@@ -256,8 +259,8 @@ bool CMultiplayer::ApplyWorldState(const CGameMessage& m) {
   for (int i = lists_.Count(2); i < 64; ++i)
     if (destroyed(2, i)) return refuse("world state destroying an object past list 2", static_cast<std::uint32_t>(i));
   for (int slot = 0; slot < 8; ++slot)
-    if (w.seats[slot].inVehicle != 0 && lists_.ObjectAt(w.seats[slot].vehicle, 5) == nullptr)
-      return refuse("world state seating a soldier in a vehicle past list 5", w.seats[slot].vehicle);
+    if (w.seats[slot].inVehicle != 0 && lists_.ObjectAt(w.seats[slot].vehicle, kVehicleList) == nullptr)
+      return refuse("world state seating a soldier in a vehicle past list 0", w.seats[slot].vehicle);
   const MPGameHooks& hooks = MPHooks();
   for (int i = 0; i < 32; ++i)
     if (destroyed(0, i)) hooks.destroyObject(0, i);

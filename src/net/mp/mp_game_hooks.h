@@ -59,7 +59,7 @@ struct MPGameHooks {
   // The 26 entries of the slot's loadout message (26/3): its 25 inventory
   // entries and the item in hand, each the item's replication index + 1.
   void (*fillLoadout)(int slot, std::uint16_t* entries);
-  // The replication index (list 5) of the vehicle the slot's soldier sits
+  // The replication index (list 0) of the vehicle the slot's soldier sits
   // in, -1 none; and putting it into one.
   int (*soldierVehicle)(int slot);
   void (*putIntoVehicle)(int slot, int vehicle);

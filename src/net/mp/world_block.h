@@ -15,7 +15,7 @@ struct MPWorldBlock {
 
   struct Seat {
     std::uint8_t inVehicle = 0;   // 1: the slot's soldier sits in a vehicle
-    std::uint16_t vehicle = 0;    // its replication index (list 5)
+    std::uint16_t vehicle = 0;    // its replication index (list 0, the vehicles)
   };
 
   std::uint32_t size = kSize;

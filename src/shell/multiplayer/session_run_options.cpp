@@ -1,5 +1,6 @@
 #include "shell/multiplayer/session_run_options.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +18,15 @@
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/soldier_state_tables.h"
+#include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 
 namespace {
 
-constexpr std::uint32_t kJoinWait = 15000;
+// How long a joining program looks for its host: a sanitized host on a
+// machine loaded far past its cores has been seen to take more than 15 s to
+// answer.
+constexpr std::uint32_t kJoinWait = 60000;
 constexpr std::uint32_t kResendInterval = 1000;
 
 enum class Phase { kWaiting, kLooking, kJoined, kDone, kFailed };
@@ -278,6 +283,23 @@ std::string SessionReportText() {
     std::snprintf(line, sizeof line, "motion %d keys %x movement %s heading %.0f\n", slot, s->inputBits,
                   state >= 0 && state < MOVEMENT_STATE_COUNT ? kMovementStateNames[state] : "?", rotation.y);
     out += line;
+  }
+  // The vehicles as this machine sees them: where each is, its heading,
+  // state and health, and who sits in its seats (soldier ids, - empty).
+  for (int index = 0; index < mp->lists_.Count(0); ++index) {
+    const CHLOVehicle* v = AsVehicle(static_cast<CHLO*>(mp->lists_.ObjectAt(index, 0)));
+    if (v == nullptr) continue;
+    const CVector3 at = v->VehiclePosition();
+    float heading = std::fmod(v->Heading(), 360.0f);
+    if (heading < 0.0f) heading += 360.0f;
+    std::snprintf(line, sizeof line, "vehicle %d id %d at %.0f %.0f %.0f heading %.0f state %d health %.0f seats", index,
+                  v->Id, at.x, at.y, at.z, heading, v->GetState(), v->health);
+    out += line;
+    for (int seat = 0; seat < v->CrewCount(); ++seat) {
+      const CHLOGrunt* s = v->GetSeat(seat);
+      out += s != nullptr ? " " + std::to_string(s->Id) : std::string(" -");
+    }
+    out += "\n";
   }
   int objects = 0;
   for (int list = 0; list < CReplicationLists::kListCount; ++list) objects += mp->lists_.Count(list);

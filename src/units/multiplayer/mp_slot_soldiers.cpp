@@ -22,6 +22,7 @@
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
@@ -222,6 +223,7 @@ void WatchPlayer(int slot) {
 bool ObjectDestroyed(int list, int index) {
   CHLO* o = static_cast<CHLO*>(MPGetObjectByIndex(index, list));
   if (CHLOFeature* f = AsFeature(o)) return f->IsDestroyed();
+  if (const CHLOVehicle* v = AsVehicle(o)) return v->health <= 0.0f;
   return false;
 }
 
@@ -231,7 +233,33 @@ void DestroyObject(int list, int index) {
     if (!f->IsDestroyed()) f->ApplyDamage(f->health + 1.0f, nullptr, 0, 1);
     return;
   }
-  if (o != nullptr) NotBuiltYet("multiplayer: a destroyed vehicle of the world state");
+  // A vehicle destroyed before the player joined is a wreck already: no
+  // blast, no fire, no event.
+  if (CHLOVehicle* v = AsVehicle(o)) v->BecomeWreckQuietly();
+}
+
+// The seats of the world state: the vehicle a slot's soldier sits in, by its
+// index in the vehicles' replication list (list 0).
+int SoldierVehicle(int slot) {
+  const CHLOGrunt* s = MPSlotSoldier(slot);
+  return s != nullptr && s->vehicle != nullptr ? s->vehicle->NetworkId() : -1;
+}
+
+// A joining machine puts another player's soldier into the vehicle the
+// host's world state names, in a seat the boarding search finds (the block
+// names no seat).
+void PutIntoVehicle(int slot, int index) {
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  CHLOVehicle* v = VehicleOfNetworkId(static_cast<std::uint32_t>(index));
+  if (s == nullptr || v == nullptr || s->vehicle == v) return;
+  // A rider sends no state message, which would have brought its soldier
+  // into this machine's round: it comes in here.
+  const MPPlayerRecord* r = MPGetPlayerRecord(slot);
+  if ((s->Flags & HLOF_ACTIVE) == 0 && r != nullptr && r->team != MPPlayerRecord::kNoTeam)
+    MPEnterSlotSoldier(slot, static_cast<int>(r->team), static_cast<int>(r->character), false);
+  if (s->vehicle != nullptr) s->ExitVehicle(false, true);
+  int role = CREW_NOT_ABOARD, seat = -1;
+  if (v->FindAnySeat(s, &role, &seat)) s->EnterVehicle(v, role, seat, true);
 }
 
 void FillLoadout(int slot, std::uint16_t* entries) { MPFillLoadout(slot, entries); }
@@ -424,6 +452,8 @@ void InstallUnitMultiplayerHooks() {
   h.watchPlayer = WatchPlayer;
   h.objectDestroyed = ObjectDestroyed;
   h.destroyObject = DestroyObject;
+  h.soldierVehicle = SoldierVehicle;
+  h.putIntoVehicle = PutIntoVehicle;
   h.fillLoadout = FillLoadout;
   SetSoldierInputView(SoldierInputViewOf);
   h.playerInput = ReceivePlayerInput;

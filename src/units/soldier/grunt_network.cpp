@@ -413,11 +413,25 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       return;
     case GE_PLANT_CHARGE: PlantCharge(0); return;
     case GE_ENTER_VEHICLE:
-      if (vehicle != nullptr)
+      // The request names no vehicle: the soldier boards the one its own
+      // boarding search finds from where it stands here (the host runs it),
+      // and the host's boarding tells the clients.  Already aboard, the
+      // clients are told again.
+      if (vehicle == nullptr)
+        EmbarkNearbyVehicle();
+      else
         SendEventToClients(GE_ENTER_VEHICLE, vehicle,
                            static_cast<std::uint32_t>(vehicleSeat), static_cast<std::uint32_t>(vehicleRole));
       return;
     case GE_EXIT_VEHICLE:
+      // Aboard here, the soldier leaves first and its leaving tells the
+      // clients (a refused leaving tells them nothing); else they are told.
+      if (vehicle != nullptr) {
+        ExitVehicle(true, false);
+        return;
+      }
+      SendEventToClients(GE_EXIT_VEHICLE, nullptr, 0, 0);
+      return;
     case GE_REGROUP_CALL:
     case GE_HOLD_CALL: SendEventToClients(static_cast<int>(e.code), nullptr, 0, 0); return;
     case GE_CLIMB_LADDER: SendEventToClients(GE_CLIMB_LADDER, nullptr, e.values[0], e.values[1]); return;

@@ -10,6 +10,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "net/mp_layer.h"
 #include "units/base/unit_world.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "world/animation/anim_object.h"
@@ -133,8 +134,12 @@ void GruntThink(CHLOGrunt* s) {
     if (s->vehicle == nullptr) Later("player movement step", "soldier player movement step (control's walk stands in)");
     else if (GunnerState(s->movementState)) Later("SteerTurretByPlayer", "vehicles: a player steering the turret");
   } else if (s->vehicle == nullptr) {
-    GruntTraceStep("GruntActionStep");
-    GruntActionStep(s, &position, &rotation, &aimPoint, &wantedAngles);
+    // A player's soldier of a network game is never the AI's: until its
+    // player takes it (the lobby, before the round), it stands as it entered.
+    if (!UnitNetworkGame() || MPSlotOfSoldier(s) < 0) {
+      GruntTraceStep("GruntActionStep");
+      GruntActionStep(s, &position, &rotation, &aimPoint, &wantedAngles);
+    }
   } else {
     GruntTraceStep("GunnerScanStep");
     s->GunnerScanStep(position, rotation, &aimPoint, &wantedAngles);

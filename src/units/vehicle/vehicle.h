@@ -183,6 +183,8 @@ class CHLOVehicle : public CUnit {
   bool IsEmpty() const;
   bool HasCrew() const { return !IsEmpty(); }
   bool HasFriendlyCrew() const;
+  // A player drives it: its driver is a local player's soldier, or at the
+  // host a remote player's (steered by its input messages).
   bool IsPlayerDriven() const;
   bool IsCrewFriendlyTo(int side) const;
   bool CanGunnerFire(const CHLOGrunt* soldier) const;
@@ -207,8 +209,9 @@ class CHLOVehicle : public CUnit {
   void StopFollowingWaypoints(bool announce);
   bool HasReachedDestination(float radius) const;
   void LinkConvoy(CHLOVehicle* leader, CHLOVehicle* follower, float distance);
-  // The player's axes of the driver's local player when player input drives
-  // the vehicle now (screen 14, no pop-up, not the alternative mode).
+  // Whether player input drives the vehicle now: a local player's on screen
+  // 14 without a pop-up and not in the alternative mode; a remote player's
+  // at the host whenever its soldier drives.
   bool PlayerInputLive() const;
   // The vehicle's position and heading: the body's when it has one, its own
   // otherwise (a vehicle made without a visual still moves).
@@ -300,10 +303,27 @@ class CHLOVehicle : public CUnit {
     pendingShotWeapon = static_cast<std::uint8_t>(weapon);
   }
 
-  // --- Network ---------------------------------------------------------------------------
-  // Writes the two messages of this vehicle (network id = its object id).
+  // --- Network (vehicle_network.cpp) ------------------------------------------------------
+  // The vehicle's network id: its index in the vehicles' replication list
+  // (0..255), -1 when it has none.
+  int NetworkId() const;
+  // Writes the damage messages of this vehicle (by its network id).
   VehicleDamageMsg MakeDamageMessage(float amount) const;
   VehicleDamageMsg MakeDestroyedMessage(int attackerSlot) const;
+  // The state message as the vehicle is now, as it will be read (kind 1).
+  VehicleStateMsg CurrentStateMessage() const;
+  // The host's state message: sent when what it carries changed since the
+  // last one, and every 500 ms (second clock) in any case; false when
+  // nothing was sent (no network game, not the host, no network id).
+  bool SendState();
+  // A client takes the host's state: the vehicle is placed where the host
+  // has it (its dynamics off), enters the host's state and takes its
+  // throttle and speed; from then on it does not steer itself.
+  void ApplyState(const VehicleStateMsg& message);
+  // The driver's forward and turn axes (forward negative) while player input
+  // drives the vehicle: a local player's, or at the host a remote player's
+  // keys from its input message; false (both 0) otherwise.
+  bool DriverAxes(float* forward, float* turn) const;
 
   // --- Fields (the order of the class's record) -------------------------------------------
   float pendingHitDamage = 0.0f;
@@ -397,6 +417,10 @@ class CHLOVehicle : public CUnit {
   CDynamicsObject* dynamicsInWorld = nullptr;
   bool dynamicsPending = false;
   char dynamicsName[128] = {};
+  // On a network client: the host's state message placed the vehicle (it
+  // then steers no more itself).  On the host: when the next full state goes.
+  bool placedByHost = false;
+  std::uint32_t nextFullStateTime = 0;
   // The driver marks of the body (1 driven, 0 no driver), the blasts set off
   // since the vehicle began to die, and the two ends of destruction.
   std::int32_t driverMarks = 0;
@@ -421,6 +445,8 @@ class CHLOVehicle : public CUnit {
   void OnBodyHit(CHLO* causer, bool hasOther, float amount);
 
  private:
+  // The step of a vehicle this machine runs (alone, or as the host).
+  void LocalStep();
   void FinalStage(bool killCrew, float blastScale, bool final);
   int AttackerSlot(const CHLO* attacker) const;
   void PutDown(CHLOGrunt* soldier, const CVector3& place, const CVector3& facing);
@@ -446,8 +472,8 @@ class CHLOVehicle : public CUnit {
 // test may catch them (null restores the default).
 using VehicleMessageSink = void (*)(CNetMessage& message);
 void SetVehicleMessageSink(VehicleMessageSink sink);
-void SendDamage(CNetMessage&& message);
-void SendDamage(CNetMessage& message);
+void SendVehicleMessage(CNetMessage&& message, bool guaranteed = true);
+void SendVehicleMessage(CNetMessage& message, bool guaranteed = true);
 
 // The density of a smoke emitter a vehicle runs (how often it puffs: 1 puffs
 // every 0.1 to 0.3 s, lower values less often).

@@ -12,6 +12,7 @@
 #include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "units/vehicle/vehicle_states.h"
@@ -84,7 +85,9 @@ int CHLOVehicle::ArmourOfPart(int part) const {
 void CHLOVehicle::Hit(const CVector3& direction, float amount, CHLO* source) {
   const int sector = HitSector(direction);
   const float d = amount - static_cast<float>(ArmourOfPart(sector));
-  if (d > 0.0f) {
+  // On a network client the host's damage message brings the damage: taken
+  // here as well, it would be taken twice.
+  if (d > 0.0f && !UnitIsClient()) {
     ApplyHitDamage(d, source);
     if (IsGoat() && health <= 0.0f) RequestState(VE_DEAD);
   }
@@ -151,8 +154,9 @@ void CHLOVehicle::ApplyDamage(float damage, CHLO* attacker, bool killCrew, float
     TakeDamage(damage, attacker);
   }
   // 3. Still alive: the host tells the clients the damage.
+  const bool tellClients = UnitNetworkGame() && UnitIsHost() && NetworkId() >= 0;
   if (health > 0.0f) {
-    if (UnitNetworkGame() && UnitIsHost()) SendDamage(MakeDamageMessage(damage));
+    if (tellClients) SendVehicleMessage(MakeDamageMessage(damage));
     return;
   }
   // 4.-5.
@@ -168,7 +172,7 @@ void CHLOVehicle::ApplyDamage(float damage, CHLO* attacker, bool killCrew, float
     const float push[3] = {0.0f, 3.0f * car->DriveForce, 0.0f};
     car->AddForce(push, 1.0f, nullptr);
   }
-  if (UnitNetworkGame() && UnitIsHost()) SendDamage(MakeDestroyedMessage(AttackerSlot(attacker)));
+  if (tellClients) SendVehicleMessage(MakeDestroyedMessage(AttackerSlot(attacker)));
   // 7. The attacker's voice line and count.
   if (attacker != nullptr && attacker->Kind == HLO_GRUNT && !UnitNetworkGame()) {
     auto* soldier = static_cast<CHLOGrunt*>(attacker);
@@ -289,14 +293,14 @@ void CHLOVehicle::Reset() {
 }
 
 int CHLOVehicle::AttackerSlot(const CHLO* attacker) const {
-  if (attacker == nullptr) return static_cast<int>(kNoAttackerSlot);
-  const int slot = MPGetObjectIndex(attacker, 0);
+  // The player slot of the soldier that destroyed it; none for anyone else.
+  const int slot = MPSlotOfSoldier(attacker);
   return slot >= 0 && slot < static_cast<int>(kNoAttackerSlot) ? slot : static_cast<int>(kNoAttackerSlot);
 }
 
 VehicleDamageMsg CHLOVehicle::MakeDamageMessage(float amount) const {
   VehicleDamageMsg m;
-  m.vehicle = static_cast<std::uint32_t>(Id) & 0xFF;
+  m.vehicle = static_cast<std::uint32_t>(NetworkId());
   m.kind = kVehicleDamageKind;
   m.damage = VehicleDamageMsg::EncodeDamage(amount);
   return m;
@@ -304,7 +308,7 @@ VehicleDamageMsg CHLOVehicle::MakeDamageMessage(float amount) const {
 
 VehicleDamageMsg CHLOVehicle::MakeDestroyedMessage(int attackerSlot) const {
   VehicleDamageMsg m;
-  m.vehicle = static_cast<std::uint32_t>(Id) & 0xFF;
+  m.vehicle = static_cast<std::uint32_t>(NetworkId());
   m.kind = kVehicleDestroyedKind;
   m.attackerSlot = static_cast<std::uint32_t>(attackerSlot);
   return m;
@@ -320,6 +324,9 @@ void CHLOVehicle::OnDamageMessage(const VehicleDamageMsg& message) {
       FinalStage(true, 1.0f, false);
       return;
     }
-    ApplyDamage(health + 1.0f, nullptr, true, 1.0f, false);
+    // The attacker is the soldier of the slot the host named (none for 15).
+    CHLO* attacker = message.attackerSlot < kNoAttackerSlot ? MPSlotSoldier(static_cast<int>(message.attackerSlot))
+                                                           : nullptr;
+    ApplyDamage(health + 1.0f, attacker, true, 1.0f, false);
   }
 }

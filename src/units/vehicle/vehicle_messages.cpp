@@ -6,7 +6,6 @@
 #include "net/bits/bit_stream.h"
 #include "net/mp_layer.h"
 #include "units/vehicle/vehicle.h"
-#include "world/objects/chlo_manager.h"
 
 namespace {
 
@@ -16,6 +15,12 @@ std::uint32_t SignedField(float value, int bits) {
   double v = std::isfinite(value) ? std::nearbyint(static_cast<double>(value)) : 0.0;
   v = std::clamp(v, -most - 1.0, most);
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) & ((1u << bits) - 1u);
+}
+
+// A field of n bits read back as a signed whole number.
+std::int32_t ToSigned(std::uint32_t field, int bits) {
+  const std::uint32_t sign = 1u << (bits - 1);
+  return static_cast<std::int32_t>(field ^ sign) - static_cast<std::int32_t>(sign);
 }
 
 }  // namespace
@@ -70,19 +75,37 @@ bool VehicleStateMsg::Read(CBitStream& s) {
   return true;
 }
 
+VehicleStateMsg VehicleStateMsg::AsReceived() const {
+  VehicleStateMsg m = *this;
+  m.kind &= 3;
+  m.vehicle &= 0xFF;
+  for (float& p : m.position) p = static_cast<float>(ToSigned(SignedField(p, 17), 17));
+  for (float& v : m.values) v = static_cast<float>(ToSigned(SignedField(v * 10.0f, 13), 13)) / 10.0f;
+  return m;
+}
+
+bool VehicleStateMsg::SameAs(const VehicleStateMsg& other) const {
+  if (kind != other.kind || vehicle != other.vehicle) return false;
+  for (int i = 0; i < 3; ++i)
+    if (position[i] != other.position[i]) return false;
+  for (int i = 0; i < 4; ++i)
+    if (values[i] != other.values[i]) return false;
+  return true;
+}
+
 bool ReceiveVehicleMessage(std::uint32_t type, CBitStream& stream) {
   if (type == GMT_VEHICLE_STATE2) {
     VehicleStateMsg message;
-    return message.Read(stream);
+    if (!message.Read(stream)) return false;
+    if (!MPIsClient() || MPGetSessionState() != MPS_PLAYING) return true;
+    if (CHLOVehicle* vehicle = VehicleOfNetworkId(message.vehicle)) vehicle->ApplyState(message);
+    return true;
   }
   if (type != GMT_VEHICLE_STATE) return false;
   VehicleDamageMsg message;
   if (!message.Read(stream)) return false;
-  if (MPGetSessionState() != MPS_PLAYING || g_HLOManager == nullptr) return true;
-  const auto id = static_cast<std::int32_t>(message.vehicle);
-  CHLO* object = g_HLOManager->GetObjectById(id);
-  if (object == nullptr) object = g_HLOManager->FindByIdSlow(id);
-  CHLOVehicle* vehicle = AsVehicle(object);
-  if (vehicle != nullptr) vehicle->OnDamageMessage(message);
+  // Only the host decides damage: a client's word is not taken.
+  if (!MPIsClient() || MPGetSessionState() != MPS_PLAYING) return true;
+  if (CHLOVehicle* vehicle = VehicleOfNetworkId(message.vehicle)) vehicle->OnDamageMessage(message);
   return true;
 }

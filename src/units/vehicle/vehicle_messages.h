@@ -10,7 +10,13 @@
 // VehicleStateMsg (type 30): kind (2), vehicle network id (8), the position
 // as three signed 17-bit whole numbers, four further values as signed 13-bit
 // numbers of the value x 10.  Values outside those widths are clamped to the
-// widest the field holds.  Main thread only.
+// widest the field holds.  The host sends kind 1, the vehicle's state: the
+// four values are its heading (degrees, 0..360), throttle (-1..1), vehicle
+// state (a whole number) and speed (metres a second).
+//
+// A vehicle's network id is its index in the vehicles' replication list
+// (list 0, the same on every machine), never its object id.  Main thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +27,17 @@ inline constexpr std::uint32_t kVehicleDamageKind = 1;
 inline constexpr std::uint32_t kVehicleDestroyedKind = 2;
 inline constexpr std::uint32_t kNoAttackerSlot = 15;
 inline constexpr std::uint32_t kMostSentDamage = 1023;
+
+// The state message's kind and the meaning of its four values.
+inline constexpr std::uint32_t kVehicleStateKind = 1;
+enum VehicleStateValue : int {
+  kVehicleStateHeading = 0,
+  kVehicleStateThrottle = 1,
+  kVehicleStateState = 2,
+  kVehicleStateSpeed = 3,
+};
+// The speed travels in metres a second (world units are centimetres).
+inline constexpr float kVehicleStateSpeedUnit = 100.0f;
 
 class VehicleDamageMsg : public CNetMessage {
  public:
@@ -41,6 +58,10 @@ class VehicleStateMsg : public CNetMessage {
  public:
   bool Write(CBitStream& stream) override;
   bool Read(CBitStream& stream) override;
+  // The message as a receiver reads it back (every field at its width).
+  VehicleStateMsg AsReceived() const;
+  // Every field equal.
+  bool SameAs(const VehicleStateMsg& other) const;
 
   std::uint32_t kind = 0;
   std::uint32_t vehicle = 0;
@@ -48,9 +69,13 @@ class VehicleStateMsg : public CNetMessage {
   float values[4] = {};
 };
 
+class CHLOVehicle;
+// The vehicle of a network id (null: none has it).
+CHLOVehicle* VehicleOfNetworkId(std::uint32_t id);
+
 // Reads a vehicle message whose framing (flag and type) has been read and
-// hands it to the vehicle of its network id: a damage message is applied
-// while the network game plays (state 7) and the vehicle is found; a state
-// message is read and dropped.  False when the stream cannot be read; a
-// message naming no vehicle is read and ignored (true).
+// hands it to the vehicle of its network id.  Only the host sends them: a
+// client applies them while the network game plays (state 7); the host
+// reads and ignores them.  False when the stream cannot be read; a message
+// naming no vehicle is read and ignored (true).
 bool ReceiveVehicleMessage(std::uint32_t type, CBitStream& stream);

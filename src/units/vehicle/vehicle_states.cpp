@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "control/players/local_player.h"
+#include "control/players/player_input_msg.h"
 #include "foundation/maths/random_tables.h"
 #include "menus/screens/screen_manager.h"
 #include "sound/sound_manager.h"
@@ -137,10 +138,8 @@ void CHLOVehicle::UpdateSpeed() {
 
 void CHLOVehicle::ApplyPlayerTurn(float* heading) {
   const VehicleStateRow* row = VehicleStateTable(state);
-  CHLOGrunt* driver = GetDriver();
-  if (row == nullptr || heading == nullptr || driver == nullptr || driver->player == nullptr || !(turnSpeed > 0.0f))
-    return;
-  const float axis = driver->player->TurnAxis;
+  float forward = 0.0f, axis = 0.0f;
+  if (row == nullptr || heading == nullptr || !DriverAxes(&forward, &axis) || !(turnSpeed > 0.0f)) return;
   const float step = UnitFrameTime() * turnSpeed;
   if (axis < 0.0f && (row->TurnMode == 0 || row->TurnMode == 1)) *heading -= step;
   if (axis > 0.0f && (row->TurnMode == 0 || row->TurnMode == 2)) *heading += step;
@@ -148,20 +147,40 @@ void CHLOVehicle::ApplyPlayerTurn(float* heading) {
 
 bool CHLOVehicle::IsPlayerDriven() const {
   CHLOGrunt* driver = GetDriver();
-  return driver != nullptr && propulsion != 11 && driver->Can(1) == 1;
+  return driver != nullptr && propulsion != 11 && (driver->Can(1) == 1 || driver->DrivenByRemoteInput());
 }
 
 bool CHLOVehicle::PlayerInputLive() const {
-  if (ScreenId != kInGameSoldierScreen || !IsPlayerDriven()) return false;
-  const CLocalPlayer* p = GetDriver()->player;
+  if (!IsPlayerDriven()) return false;
+  CHLOGrunt* driver = GetDriver();
+  // A remote player's screens are its own machine's.
+  if (driver->Can(1) != 1) return true;
+  if (ScreenId != kInGameSoldierScreen) return false;
+  const CLocalPlayer* p = driver->player;
   return p != nullptr && p->VehiclePopup == 0 && p->ControlMode != CONTROL_AI;
 }
 
+bool CHLOVehicle::DriverAxes(float* forward, float* turn) const {
+  *forward = *turn = 0.0f;
+  if (!PlayerInputLive()) return false;
+  const CHLOGrunt* driver = GetDriver();
+  if (const CLocalPlayer* p = driver->player) {
+    *forward = p->ForwardAxis;
+    *turn = p->TurnAxis;
+    return true;
+  }
+  // The keys of the remote player's input message, as full axes.
+  const std::uint32_t keys = driver->inputBits;
+  if (keys & INPUT_FORWARD) *forward -= 1.0f;
+  if (keys & INPUT_BACKWARD) *forward += 1.0f;
+  if (keys & INPUT_TURN_LEFT) *turn -= 1.0f;
+  if (keys & INPUT_TURN_RIGHT) *turn += 1.0f;
+  return true;
+}
+
 void CHLOVehicle::UpdateStateRules() {
-  const bool live = PlayerInputLive();
-  const CLocalPlayer* p = live ? GetDriver()->player : nullptr;
-  const float forward = p != nullptr ? p->ForwardAxis : 0.0f;
-  const float turn = p != nullptr ? p->TurnAxis : 0.0f;
+  float forward = 0.0f, turn = 0.0f;
+  const bool live = DriverAxes(&forward, &turn);
   const CAnimObject* anim = dynamic_cast<const CAnimObject*>(Instance);
   const std::uint32_t now = UnitGameTime();
   for (int event = 0; event < kVehicleCheckedEvents; ++event) {

@@ -66,14 +66,14 @@ float CourseError(const CVector3& from, float heading, const CVector3& to, int* 
 
 void SetVehicleMessageSink(VehicleMessageSink sink) { g_Sink = sink; }
 
-void SendDamage(CNetMessage& message) {
+void SendVehicleMessage(CNetMessage& message, bool guaranteed) {
   if (g_Sink != nullptr) {
     g_Sink(message);
     return;
   }
-  SendUnitMessage(message);
+  SendUnitMessage(message, guaranteed);
 }
-void SendDamage(CNetMessage&& message) { SendDamage(message); }
+void SendVehicleMessage(CNetMessage&& message, bool guaranteed) { SendVehicleMessage(message, guaranteed); }
 
 void CHLOVehicle::SetThrottle(float value, bool withSound) {
   if (value == throttle) return;
@@ -248,14 +248,12 @@ void CHLOVehicle::SteerWithPhysics(float dt) {
 }
 
 void CHLOVehicle::DriveByPlayer(float dt) {
-  (void)dt;
-  CHLOGrunt* driver = GetDriver();
-  const CLocalPlayer* p = driver != nullptr ? driver->player : nullptr;
-  if (p == nullptr) return;
+  float forwardAxis = 0.0f, turnAxis = 0.0f;
+  if (!DriverAxes(&forwardAxis, &turnAxis)) return;
   const float factor = DamageFactor();
   if (car != nullptr) {
-    const float steering = std::clamp(p->TurnAxis * 4.0f, -1.0f, 1.0f);
-    float drive = -p->ForwardAxis * factor;
+    const float steering = std::clamp(turnAxis * 4.0f, -1.0f, 1.0f);
+    float drive = -forwardAxis * factor;
     // The drive may not fall faster than 0.4 a second below the throttle
     // (unless it reverses).
     if (drive >= 0.0f && drive < throttle - 0.4f * dt) drive = throttle - 0.4f * dt;
@@ -264,8 +262,8 @@ void CHLOVehicle::DriveByPlayer(float dt) {
     SetThrottle(drive, true);
     car->SetThrottle(throttle);
   } else if (tank != nullptr) {
-    const float left = std::clamp((p->TurnAxis - p->ForwardAxis) * factor, -1.0f, 1.0f);
-    const float right = std::clamp((-p->ForwardAxis - p->TurnAxis) * factor, -1.0f, 1.0f);
+    const float left = std::clamp((turnAxis - forwardAxis) * factor, -1.0f, 1.0f);
+    const float right = std::clamp((-forwardAxis - turnAxis) * factor, -1.0f, 1.0f);
     tank->SetTrackDrive(left, right);
     SetThrottle(std::max(std::fabs(left), std::fabs(right)), true);
   }
@@ -322,6 +320,12 @@ void CHLOVehicle::Update() {
     ClientUpdate();
     return;
   }
+  LocalStep();
+  // In a network game the host tells the clients where the vehicle is.
+  SendState();
+}
+
+void CHLOVehicle::LocalStep() {
   // The placement's crew made after the vehicle.
   if (!pendingCrew.empty()) BoardPlacementCrew(false);
   // 3. Asleep.
@@ -431,7 +435,9 @@ void CHLOVehicle::ClientUpdate() {
   const float dt = UnitFrameTime();
   CVector3 position = VehiclePosition();
   float heading = Heading();
-  if (Stats != nullptr) {
+  // Once the host's state has placed it, the vehicle is where the host says
+  // and in its state: it steers no more itself.
+  if (Stats != nullptr && !placedByHost) {
     UpdateStateRules();
     if (propulsion != PROPULSION_NONE && !IsPlayerDriven()) WaypointStep();
     if ((Flags & HLOF_ACTIVE) != 0) {

@@ -54,6 +54,9 @@ TEST(MPHostilePeer, AClientsForbiddenMessagesAreRefusedAndTheSessionGoesOn) {
   MPTestSession t;
   DPlay8SetPeerTimeout(1000);
   ASSERT_TRUE(t.StartHost());
+  // The round has no time limit: the frames that wait on the transport's
+  // time-out move the fake clock past any (on a loaded machine, many).
+  t.host.SetTimeLimit(CMultiplayer::kNoTimeLimitOption);
   CMultiplayer* honest = t.NewClient();
   ASSERT_EQ(t.Join(honest), 0);
   ASSERT_TRUE(t.ReachRound());
@@ -190,16 +193,16 @@ TEST(MPHostilePeer, AClientDropsMessagesWithIndicesPastItsTables) {
   worldBad.world.size = 100;
   worldBad.world.seats[0].inVehicle = 1;
   // World states of the right size that name objects this client's lists
-  // (one vehicle in list 5, one object in list 2) do not hold.
+  // (one vehicle in list 0, one object in list 2) do not hold.
   char vehicle = 0, object = 0;
-  client.lists_.Add(5, &vehicle);
+  client.lists_.Add(0, &vehicle);
   client.lists_.Add(2, &object);
   CGameMessage worldSeatPast(GSK_WORLD_STATE);
   worldSeatPast.world.seats[0].inVehicle = 1;
   worldSeatPast.world.seats[2].inVehicle = 1;
   worldSeatPast.world.seats[2].vehicle = 1;
   CGameMessage worldList0Past(GSK_WORLD_STATE);
-  worldList0Past.world.destroyedList0 = 1u;
+  worldList0Past.world.destroyedList0 = 2u;
   CGameMessage worldList2Past(GSK_WORLD_STATE);
   worldList2Past.world.destroyedList2[0] = 1u | 2u;
   client.settings_.playerCount = 8;

@@ -99,6 +99,21 @@ class SessionPrograms : public ::testing::Test {
     if (!WaitFor([&] { return std::filesystem::exists(file) || !Alive(pid); })) return "";
     return Read(name + ".txt");
   }
+  // A hosting program, and once it says it hosts a joining one whose player
+  // plays the input script `script` (a file of the folder), each reporting
+  // to "host.txt" and "client.txt"; false when either could not start.
+  bool StartHostAndPlayer(const std::string& script) {
+    hostRun_ = Start("--host --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
+    if (hostRun_ <= 0 || !WaitFor([&] { return Said("host", "halberd: hosting"); })) return false;
+    clientRun_ = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --input '" +
+                           (folder_ / script).string() + "' --report '" + (folder_ / "client.txt").string() + "'",
+                       "client");
+    return clientRun_ > 0;
+  }
+  // Whether the joining player's script has come to its n-th wait (bounded).
+  bool Waits(std::size_t n) const {
+    return WaitFor([&] { return Lines(Read("client.log"), "halberd: input script waits at frame").size() >= n; });
+  }
   // Asks the run to end (it writes its report first) and waits until it has.
   bool End(long pid) {
     if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0) return false;
@@ -128,6 +143,7 @@ class SessionPrograms : public ::testing::Test {
 
   std::filesystem::path folder_;
   std::uint16_t port_ = 0;
+  long hostRun_ = 0, clientRun_ = 0;
   std::vector<long> started_;
   // Within the runs' own cap of 240 s.
   std::chrono::steady_clock::time_point cap_ = std::chrono::steady_clock::now() + std::chrono::seconds(230);
@@ -253,18 +269,9 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
            << "2 wait\n"
            << "3 keyup W\n";
   }
-  const long hostRun = Start("--host --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
-  ASSERT_GT(hostRun, 0);
-  // The joining program looks for the host once the host says it hosts.
-  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: hosting"); })) << Said();
-  const long clientRun = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --input '" +
-                                   (folder_ / "walk.txt").string() + "' --report '" +
-                                   (folder_ / "client.txt").string() + "'",
-                               "client");
-  ASSERT_GT(clientRun, 0);
-  auto waits = [&](std::size_t n) {
-    return WaitFor([&] { return Lines(Read("client.log"), "halberd: input script waits at frame").size() >= n; });
-  };
+  ASSERT_TRUE(StartHostAndPlayer("walk.txt")) << Said();
+  const long hostRun = hostRun_, clientRun = clientRun_;
+  auto waits = [&](std::size_t n) { return Waits(n); };
   std::string host, client;
   auto fresh = [&](std::string* kept, const std::string& name, long pid) {
     std::string report = Snapshot(name, pid);
@@ -272,9 +279,9 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
     return !report.empty();
   };
   ASSERT_TRUE(waits(1)) << Said();
-  // Before any key: the host turns the soldier to the heading the joining
-  // program sends (its soldier's own, within the message's resolution and
-  // the report's rounding) and it stands there.
+  // Before any key: both machines have the soldier facing its spawn
+  // heading (team 1 faces the other end, 180) and the host keeps it there
+  // (the heading the joining program sends is its soldier's own).
   float heading = 0, x0 = 0, z0 = 0;
   const bool facing = WaitFor([&] {
     float h = 0, c = 0;
@@ -284,15 +291,25 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
     return std::fabs(std::remainder(h - c, 360.0f)) <= 2.0f;
   });
   ASSERT_TRUE(facing) << Said() << "host:\n" << host << "client:\n" << client;
+  EXPECT_NEAR(std::remainder(heading - 180.0f, 360.0f), 0.0f, 1.0f) << "host:\n" << host << "client:\n" << client;
   // Team 1 entered at the north end (x -900, z 2400).
   EXPECT_NEAR(x0, -900.0f, 1.0f) << host;
   EXPECT_NEAR(z0, 2400.0f, 1.0f) << host;
+  // The headings the host reports for the soldier from here to the end of
+  // the walk: the walk goes along them.
+  std::vector<float> headings{heading};
+  auto noteHeading = [&] {
+    float h = 0;
+    if (Heading(host, 1, &h)) headings.push_back(h);
+  };
   // The key goes down: while it is held the host walks the soldier away.
   ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
   ASSERT_TRUE(waits(2)) << Said();
   float hx = 0, hz = 0, cx = 0, cz = 0;
   const bool walked = WaitFor([&] {
-    return fresh(&host, "host", hostRun) && SoldierPlace(host, 1, &hx, &hz) && std::hypot(hx - x0, hz - z0) > 250.0f;
+    if (!fresh(&host, "host", hostRun)) return false;
+    noteHeading();
+    return SoldierPlace(host, 1, &hx, &hz) && std::hypot(hx - x0, hz - z0) > 250.0f;
   });
   ASSERT_TRUE(walked) << Said() << "host:\n" << host;
   // The key is let go: the soldier comes to rest on the host and the host's
@@ -301,6 +318,7 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   ASSERT_TRUE(WaitFor([&] { return Said("client", "halberd: input script played out at frame"); })) << Said();
   const bool rested = WaitFor([&] {
     if (!fresh(&host, "host", hostRun) || !fresh(&client, "client", clientRun)) return false;
+    noteHeading();
     const std::vector<std::string> motion = Lines(host, "motion 1 keys ");
     if (motion.size() != 1) return false;
     std::istringstream fields(motion[0].substr(14));
@@ -322,15 +340,25 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   float ox = 0, oz = 0;
   ASSERT_TRUE(SoldierPlace(host, 1, &hx, &hz)) << host;
   ASSERT_TRUE(SoldierPlace(client, 1, &cx, &cz)) << client;
-  // The forward key took it along the heading the joining program sent, on
-  // the host that runs it (headings: 0 towards +z, 90 towards +x; sideways
-  // within the report's rounding of the heading).
-  const float radians = heading * 3.14159265f / 180.0f;
+  noteHeading();
+  // The forward key took it forwards along its heading on the host that runs
+  // it (headings: 0 towards +z, 90 towards +x): the walk's direction lies
+  // between the headings the host reported from its start to its end,
+  // within the report's rounding (whole degrees and units).
+  float low = 0.0f, high = 0.0f;
+  for (float h : headings) {
+    const float d = std::remainder(h - heading, 360.0f);
+    low = std::fmin(low, d);
+    high = std::fmax(high, d);
+  }
   const float dx = hx - x0, dz = hz - z0;
+  const float radians = heading * 3.14159265f / 180.0f;
   const float along = dx * std::sin(radians) + dz * std::cos(radians);
-  const float across = dx * std::cos(radians) - dz * std::sin(radians);
+  const float direction = std::remainder(std::atan2(dx, dz) * 180.0f / 3.14159265f - heading, 360.0f);
+  const float slack = 0.5f + std::atan2(2.0f, std::fmax(along, 1.0f)) * 180.0f / 3.14159265f;
   EXPECT_GT(along, 200.0f) << "heading " << heading << "\n" << host;
-  EXPECT_LT(std::fabs(across), 2.0f + 0.02f * along) << "heading " << heading << "\n" << host;
+  EXPECT_GE(direction, low - slack) << "heading " << heading << " headings " << low << ".." << high << "\n" << host;
+  EXPECT_LE(direction, high + slack) << "heading " << heading << " headings " << low << ".." << high << "\n" << host;
   // The joining program sees its soldier where the host put it (the last
   // state message, whole units; the report rounds).
   EXPECT_NEAR(cx, hx, 2.0f) << "host:\n" << host << "client:\n" << client;
@@ -339,6 +367,122 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   ASSERT_TRUE(SoldierPlace(host, 0, &ox, &oz)) << host;
   EXPECT_EQ(ox, -900.0f);
   EXPECT_EQ(oz, -2400.0f);
+}
+
+// A report's line of the vehicle of network id `index`, split into its
+// words ("vehicle", index, "id", id, "at", x, y, z, "heading", h, "state", s,
+// "health", h, "seats", one word a seat); empty without one.
+std::vector<std::string> VehicleLine(const std::string& report, int index) {
+  std::istringstream in(report);
+  const std::string head = "vehicle " + std::to_string(index) + " ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(head, 0) != 0) continue;
+    std::vector<std::string> words;
+    std::istringstream fields(line);
+    for (std::string w; fields >> w;) words.push_back(w);
+    return words.size() >= 15 ? words : std::vector<std::string>{};
+  }
+  return {};
+}
+
+// Whether two reports see the vehicle alike: the same id, state, health and
+// seats, the same place within the state message's whole units and the
+// report's rounding, the same heading within a degree.
+bool SameVehicle(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.empty() || a.size() != b.size()) return false;
+  for (std::size_t i : {3u, 11u, 13u}) if (a[i] != b[i]) return false;
+  for (std::size_t i = 15; i < a.size(); ++i) if (a[i] != b[i]) return false;
+  for (std::size_t i : {5u, 6u, 7u})
+    if (std::fabs(std::stof(a[i]) - std::stof(b[i])) > 2.0f) return false;
+  return std::fabs(std::remainder(std::stof(a[9]) - std::stof(b[9]), 360.0f)) <= 1.0f;
+}
+
+// The joining player takes the arena's jeep: the action key at its spawn
+// place boards it (the host seats it and says so), the forward key drives
+// it on the host, which runs it, the action key again lets the player out.
+// At each rest both programs see the jeep alike: where it is, its heading,
+// state, health and who sits in it.
+TEST_F(SessionPrograms, AJoiningPlayerBoardsDrivesAndLeavesTheJeepAndBothSeeItAlike) {
+  {
+    std::ofstream script(folder_ / "drive.txt");
+    script << "# the joining player boards the jeep beside it, drives it forward a while, then leaves it\n"
+           << "0 wait\n"
+           << "1 keydown E\n"
+           << "3 keyup E\n"
+           << "4 wait\n"
+           << "5 keydown W\n"
+           << "6 wait\n"
+           << "7 keyup W\n"
+           << "8 wait\n"
+           << "9 keydown E\n"
+           << "11 keyup E\n";
+  }
+  ASSERT_TRUE(StartHostAndPlayer("drive.txt")) << Said();
+  const long hostRun = hostRun_, clientRun = clientRun_;
+  auto waits = [&](std::size_t n) { return Waits(n); };
+  auto goOn = [&] { return ::kill(static_cast<pid_t>(clientRun), SIGUSR2) == 0; };
+  std::string host, client;
+  // Both reports, fresh; whether `done` holds of them.
+  auto both = [&](const std::function<bool()>& done) {
+    return WaitFor([&] {
+      const std::string h = Snapshot("host", hostRun), c = Snapshot("client", clientRun);
+      if (h.empty() || c.empty()) return false;
+      host = h;
+      client = c;
+      return done();
+    });
+  };
+  auto soldierId = [&](const std::string& report) {
+    const std::vector<std::string> lines = Lines(report, "soldier 1 id ");
+    return lines.empty() ? std::string() : std::to_string(std::atoi(lines[0].c_str() + 13));
+  };
+  ASSERT_TRUE(waits(1)) << Said();
+  // Parked and empty, seen alike; the joining player's soldier beside it.
+  ASSERT_TRUE(both([&] {
+    const std::vector<std::string> h = VehicleLine(host, 0);
+    return SameVehicle(h, VehicleLine(client, 0)) && h[15] == "-" && !soldierId(host).empty();
+  })) << Said() << "host:\n" << host << "client:\n" << client;
+  const std::vector<std::string> parked = VehicleLine(host, 0);
+  const std::string id = soldierId(host);
+  // The action key: the soldier takes the driver's seat on both machines.
+  ASSERT_TRUE(goOn());
+  ASSERT_TRUE(waits(2)) << Said();
+  ASSERT_TRUE(both([&] {
+    const std::vector<std::string> h = VehicleLine(host, 0);
+    return SameVehicle(h, VehicleLine(client, 0)) && h[15] == id;
+  })) << Said() << "host:\n" << host << "client:\n" << client;
+  // The forward key: the host drives the jeep away (more than 3 m).
+  ASSERT_TRUE(goOn());
+  ASSERT_TRUE(waits(3)) << Said();
+  ASSERT_TRUE(WaitFor([&] {
+    host = Snapshot("host", hostRun);
+    const std::vector<std::string> h = VehicleLine(host, 0);
+    return !h.empty() && std::hypot(std::stof(h[5]) - std::stof(parked[5]), std::stof(h[7]) - std::stof(parked[7])) > 300.0f;
+  })) << Said() << "host:\n" << host;
+  // Let go: it comes to rest, and both see it at the same place.
+  ASSERT_TRUE(goOn());
+  ASSERT_TRUE(waits(4)) << Said();
+  std::vector<std::string> previous;
+  ASSERT_TRUE(both([&] {
+    const std::vector<std::string> h = VehicleLine(host, 0);
+    const bool still = SameVehicle(h, previous) && h[5] == previous[5] && h[7] == previous[7];
+    previous = h;
+    return still && SameVehicle(h, VehicleLine(client, 0)) && h[15] == id;
+  })) << Said() << "host:\n" << host << "client:\n" << client;
+  const std::vector<std::string> driven = VehicleLine(host, 0);
+  EXPECT_GT(std::hypot(std::stof(driven[5]) - std::stof(parked[5]), std::stof(driven[7]) - std::stof(parked[7])), 300.0f);
+  EXPECT_EQ(driven[13], parked[13]) << "nothing damaged it";
+  // The action key again: the soldier leaves, on both machines.
+  ASSERT_TRUE(goOn());
+  ASSERT_TRUE(WaitFor([&] { return Said("client", "halberd: input script played out at frame"); })) << Said();
+  ASSERT_TRUE(both([&] {
+    const std::vector<std::string> h = VehicleLine(host, 0);
+    float hx = 0, hz = 0, cx = 0, cz = 0;
+    return SameVehicle(h, VehicleLine(client, 0)) && h[15] == "-" && SoldierPlace(host, 1, &hx, &hz) &&
+           SoldierPlace(client, 1, &cx, &cz) && std::hypot(cx - hx, cz - hz) <= 4.0f;
+  })) << Said() << "host:\n" << host << "client:\n" << client;
+  ASSERT_TRUE(End(hostRun)) << Said();
+  ASSERT_TRUE(End(clientRun)) << Said();
 }
 
 TEST_F(SessionPrograms, AKilledClientIsDroppedAnnouncedAndReplaced) {

@@ -7,7 +7,9 @@
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,9 +24,14 @@
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/items/inventory_item.h"
+#include "net/bits/bit_stream.h"
+#include "units/feature/feature_destroyed_msg.h"
 #include "units/items/weapon.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_messages.h"
+#include "units/vehicle/vehicle.h"
+#include "units/vehicle/vehicle_messages.h"
 #include "units/units_level_fixture.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
@@ -324,6 +331,177 @@ TEST_F(MPRemoteInput, InputNamingAnotherSoldierOrNoneIsDropped) {
   HostFrames(30);
   EXPECT_LT(GroundDistance(host, hostStart), 1.0f);
   EXPECT_LT(GroundDistance(soldier_, start), 1.0f);
+}
+
+// What the client's layer learns of the vehicles from the host's messages.
+// This process has one world, which the host runs: the client's layer reads
+// the units' messages into this view instead of applying them again.
+struct ClientVehicleView {
+  std::map<std::uint32_t, VehicleStateMsg> states;  // the last state, by network id
+  std::map<std::uint32_t, std::uint32_t> damage;    // damage announced, summed
+  std::map<std::uint32_t, int> destroyed;
+  // Soldier index -> vehicle network id, seat, role (-1s: on foot).
+  std::map<std::uint32_t, std::array<int, 3>> seats;
+};
+ClientVehicleView g_view;
+
+bool ClientViewReads(std::uint32_t type, int slot, NetMessageRecord* record, CBitStream* stream) {
+  if (MPCurrent() != g_client) return g_hostUnitMessage(type, slot, record, stream);
+  switch (type) {
+    case GMT_VEHICLE_STATE2: {
+      VehicleStateMsg m;
+      if (!m.Read(*stream)) return false;
+      g_view.states[m.vehicle] = m;
+      return true;
+    }
+    case GMT_VEHICLE_STATE: {
+      VehicleDamageMsg m;
+      if (!m.Read(*stream)) return false;
+      if (m.kind == kVehicleDamageKind) g_view.damage[m.vehicle] += m.damage;
+      if (m.kind == kVehicleDestroyedKind) g_view.destroyed[m.vehicle] = 1;
+      return true;
+    }
+    case GMT_GRUNT_EVENT: {
+      GruntEventMsg m(false);
+      if (!m.Read(*stream)) return false;
+      if (m.f.code == GE_ENTER_VEHICLE)
+        g_view.seats[m.f.sender] = {m.f.objects[0], static_cast<int>(m.f.values[0]), static_cast<int>(m.f.values[1])};
+      if (m.f.code == GE_EXIT_VEHICLE) g_view.seats[m.f.sender] = {-1, -1, -1};
+      return true;
+    }
+    case GMT_GRUNT_STATE: return GruntStateMsg().Read(*stream);
+    case GMT_GRUNT_ITEM: return GruntItemMsg().Read(*stream);
+    case GMT_GRUNT_PAIR: return GruntPairMsg().Read(*stream);
+    case kFeatureDestroyedMessage: return FeatureDestroyedMsg().Read(*stream);
+    default: return false;
+  }
+}
+
+class MPVehicles : public MPRemoteInput {
+ protected:
+  void SetUp() override {
+    MPRemoteInput::SetUp();
+    if (HasFatalFailure()) return;
+    g_view = ClientVehicleView{};
+    MPHooks().unitMessage = ClientViewReads;
+    // The squad's jeep, parked empty at the ground's north edge.
+    jeep_ = AsVehicle(g_HLOManager->FindByIdSlow(131));
+    ASSERT_NE(jeep_, nullptr);
+    CMultiplayer::Scope scope(&session_->host);
+    id_ = jeep_->NetworkId();
+    ASSERT_GE(id_, 0);
+    soldierIndex_ = static_cast<std::uint32_t>(index_);
+  }
+  // The view's last state of the jeep agrees with the jeep as the host runs it.
+  bool ViewAgrees() const {
+    auto it = g_view.states.find(static_cast<std::uint32_t>(id_));
+    if (it == g_view.states.end()) return false;
+    const VehicleStateMsg& m = it->second;
+    const CVector3 at = jeep_->VehiclePosition();
+    const float heading = jeep_->Heading();
+    return std::fabs(m.position[0] - at.x) <= 1.0f && std::fabs(m.position[1] - at.y) <= 1.0f &&
+           std::fabs(m.position[2] - at.z) <= 1.0f &&
+           std::fabs(std::remainder(m.values[kVehicleStateHeading] - heading, 360.0f)) <= 0.1f &&
+           static_cast<int>(m.values[kVehicleStateState]) == jeep_->GetState();
+  }
+  CHLOVehicle* jeep_ = nullptr;
+  int id_ = -1;
+  std::uint32_t soldierIndex_ = 0;
+};
+
+// A joining player boards the jeep (its request names no vehicle: the host
+// boards it into the one before it), drives it by its input, and leaves it;
+// the host's messages tell the client the seat, where the jeep is, its
+// state and its damage as the host has them.
+TEST_F(MPVehicles, AJoiningPlayerBoardsDrivesAndLeavesAndTheHostsWordAgreesWithTheJeep) {
+  // The joining player's soldier stands 3 m west of the jeep, facing it.
+  const CVector3 at = jeep_->VehiclePosition();
+  soldier_->Instance->SetPosition(CVector3{at.x - 300.0f, at.y, at.z}, true);
+  soldier_->SetRotation(CVector3{0.0f, 90.0f, 0.0f});
+  ASSERT_TRUE(Send(0, 90.0f));
+  HostFrames(5);
+  ASSERT_EQ(jeep_->GetDriver(), nullptr);
+  // Before any move the client knows where the jeep stands (the full state
+  // every 500 ms).
+  ASSERT_TRUE(session_->RunUntil([&] { return ViewAgrees(); }));
+
+  // The client asks: it waits for the host's word.
+  {
+    CMultiplayer::Scope scope(client_);
+    EXPECT_EQ(soldier_->EnterVehicle(jeep_, CREW_DRIVER, 0, false), 1);
+  }
+  EXPECT_EQ(soldier_->vehicle, nullptr);
+  ASSERT_TRUE(session_->RunUntil([&] { return g_view.seats.count(soldierIndex_) != 0; }));
+  EXPECT_EQ(jeep_->GetDriver(), soldier_);
+  EXPECT_EQ(soldier_->vehicle, jeep_);
+  EXPECT_EQ(g_view.seats[soldierIndex_], (std::array<int, 3>{id_, 0, CREW_DRIVER}));
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    EXPECT_TRUE(jeep_->IsPlayerDriven()) << "by the joining player's input";
+  }
+
+  // The forward key drives it away; the client's view follows.
+  ASSERT_TRUE(Send(INPUT_FORWARD, 90.0f));
+  HostFrames(60);
+  const CVector3 driven = jeep_->VehiclePosition();
+  EXPECT_GT(std::hypot(driven.x - at.x, driven.z - at.z), 100.0f) << "two seconds of the forward key";
+  ASSERT_TRUE(session_->RunUntil([&] { return ViewAgrees(); }));
+  // Let go: it comes to rest, and the view with it.
+  ASSERT_TRUE(Send(0, 90.0f));
+  HostFrames(90);
+  const CVector3 rest = jeep_->VehiclePosition();
+  HostFrames(10);
+  EXPECT_LT(std::hypot(jeep_->VehiclePosition().x - rest.x, jeep_->VehiclePosition().z - rest.z), 1.0f);
+  ASSERT_TRUE(session_->RunUntil([&] { return ViewAgrees(); }));
+
+  // The host's damage reaches the client as the host took it.
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    jeep_->ApplyDamage(120.0f, nullptr, true, 1.0f, false);
+  }
+  ASSERT_TRUE(session_->RunUntil([&] { return g_view.damage[static_cast<std::uint32_t>(id_)] == 120u; }));
+  EXPECT_FLOAT_EQ(jeep_->health, jeep_->GetMaxHealth() - 120.0f);
+
+  // The client asks to leave; the host lets the soldier out and says so.
+  {
+    CMultiplayer::Scope scope(client_);
+    EXPECT_LE(soldier_->ExitVehicle(true, false), 0);
+  }
+  EXPECT_EQ(soldier_->vehicle, jeep_) << "a client waits for the host's word";
+  ASSERT_TRUE(session_->RunUntil([&] { return g_view.seats[soldierIndex_][0] == -1; }));
+  EXPECT_EQ(soldier_->vehicle, nullptr);
+  EXPECT_EQ(jeep_->GetDriver(), nullptr);
+  EXPECT_TRUE(g_view.destroyed.empty());
+}
+
+// A soldier seated in a vehicle when a player joins is put into it on the
+// joining machine, and a destroyed vehicle is a wreck there: the world state
+// names the vehicle by its index in the vehicles' list.
+TEST_F(MPVehicles, TheWorldStateNamesVehiclesByTheirIndexForSeatsAndWrecks) {
+  CHLOGrunt* hostSoldier = MPSlotSoldier(0);
+  CMultiplayer::Scope scope(&session_->host);
+  int role = CREW_NOT_ABOARD, seat = -1;
+  ASSERT_TRUE(jeep_->FindAnySeat(hostSoldier, &role, &seat));
+  ASSERT_EQ(hostSoldier->EnterVehicle(jeep_, role, seat, true), 1);
+  EXPECT_EQ(MPHooks().soldierVehicle(0), id_);
+  EXPECT_EQ(MPHooks().soldierVehicle(1), -1);
+  // On a machine where the soldier stands on foot, the block's seat puts it in.
+  ASSERT_GT(hostSoldier->ExitVehicle(false, true), 0);
+  ASSERT_EQ(hostSoldier->vehicle, nullptr);
+  MPHooks().putIntoVehicle(0, id_);
+  EXPECT_EQ(hostSoldier->vehicle, jeep_);
+  // An index no vehicle has changes nothing.
+  MPHooks().putIntoVehicle(1, 200);
+  EXPECT_EQ(soldier_->vehicle, nullptr);
+  // A vehicle destroyed before the join is marked so, and the joining
+  // machine makes it a wreck at once (no blast: it is not dying).
+  ASSERT_GT(hostSoldier->ExitVehicle(false, true), 0);
+  EXPECT_FALSE(MPHooks().objectDestroyed(0, id_));
+  MPHooks().destroyObject(0, id_);
+  EXPECT_TRUE(jeep_->wrecked);
+  EXPECT_FALSE(jeep_->IsDying());
+  EXPECT_LE(jeep_->health, 0.0f);
+  EXPECT_TRUE(MPHooks().objectDestroyed(0, id_));
 }
 
 // A soldier's item of a respawn family goes into its queue when the soldier

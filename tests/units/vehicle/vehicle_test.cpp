@@ -12,10 +12,13 @@
 
 #include "control/players/local_player.h"
 #include "menus/screens/screen_manager.h"
+#include "control/players/player_input_msg.h"
 #include "net/bits/bit_stream.h"
 #include "net/mp_layer.h"
 #include "shell/stats/vehicle_stats.h"
+#include "units/base/unit_network.h"
 #include "units/items/weapon.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
 #include "units/vehicle/vehicle_states.h"
@@ -67,11 +70,13 @@ class VehicleTest : public UnitsTestWorld {
   void TearDown() override {
     SetVehicleMessageSink(nullptr);
     if (g_EnvWaypoints == &waypoints_) g_EnvWaypoints = saved_;
+    MPCurrent()->lists_.Clear();
+    ForgetMPSlotSoldiers();
     UnitsTestWorld::TearDown();
   }
 
   CHLOVehicle* MakeVehicle(const char* kind, int side = 0, const CVector3& at = {}, float heading = 0.0f,
-                           int waypoint = -1) {
+                           int waypoint = -1, std::int32_t id = -1) {
     HLOSpawnRecord r;
     r.Init();
     std::snprintf(r.statsName, sizeof r.statsName, "%s", kind);
@@ -82,8 +87,37 @@ class VehicleTest : public UnitsTestWorld {
     r.rotation = CVector3{0.0f, heading, 0.0f};
     r.objectFlags = HLOF_ACTIVE;
     r.furtherId = waypoint;
-    r.id = manager_->NextFreeId();
+    r.id = id >= 0 ? id : manager_->NextFreeId();
     return AsVehicle(manager_->CreateObject(r));
+  }
+
+  // The world's objects numbered as a multiplayer level's start numbers them.
+  static void Number() {
+    MPCurrent()->lists_.Clear();
+    BuildUnitReplicationLists(MPCurrent()->lists_);
+  }
+
+  // What a client has of a host's vehicle: the vehicle of the same level
+  // under the same id (the host's one deleted: this world is both machines),
+  // numbered alike.
+  CHLOVehicle* AsClientsVehicle(CHLOVehicle* hostVehicle, const CVector3& at = {}, float heading = 0.0f,
+                               const char* kind = "UnitsJeep") {
+    const std::int32_t id = hostVehicle->Id;
+    const int side = hostVehicle->Side;
+    manager_->DeleteObject(hostVehicle);
+    MPSetTestRole(2);
+    CHLOVehicle* v = MakeVehicle(kind, side, at, heading, -1, id);
+    Number();
+    return v;
+  }
+
+  // Frames of 20 ms of the vehicle's update from the time `*t`.
+  void Drive(CHLOVehicle* v, float seconds, std::uint32_t* t) {
+    for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) {
+      *t += 20;
+      Frame(*t, 0.02f);
+      v->Update();
+    }
   }
 
   // Soldiers put in seats directly (seating on connectors needs a body).
@@ -559,24 +593,14 @@ TEST_F(VehicleTest, TheHostSendsDamageAndDestructionAndTheClientAppliesThem) {
   // Host: a survivable hit goes as damage, a killing 1100 as destroyed.
   MPSetTestRole(1);
   CHLOVehicle* hostJeep = MakeVehicle("UnitsJeep", 1);
+  Number();
   hostJeep->ApplyDamage(250.0f, nullptr, true, 1.0f, false);
   hostJeep->ApplyDamage(1100.0f, nullptr, true, 1.0f, false);
   ASSERT_EQ(g_sent.size(), 2u);
   const std::vector<std::vector<std::uint8_t>> sent = g_sent;
-  const std::int32_t id = hostJeep->Id;
-  manager_->DeleteObject(hostJeep);
-  // Client: the same level's vehicle under the same id.
-  MPSetTestRole(2);
-  HLOSpawnRecord r;
-  r.Init();
-  std::snprintf(r.statsName, sizeof r.statsName, "UnitsJeep");
-  r.statsTable = 2;
-  r.side = 1;
-  r.id = id;
-  r.objectFlags = HLOF_ACTIVE;
-  CHLOVehicle* clientJeep = AsVehicle(manager_->CreateObject(r));
+  // Client: the same level's vehicle.
+  CHLOVehicle* clientJeep = AsClientsVehicle(hostJeep);
   ASSERT_NE(clientJeep, nullptr);
-  ASSERT_EQ(clientJeep->Id, id);
   ASSERT_TRUE(Deliver(sent[0]));
   EXPECT_FLOAT_EQ(clientJeep->health, 750.0f);
   ASSERT_TRUE(Deliver(sent[1]));
@@ -594,6 +618,193 @@ TEST_F(VehicleTest, TheHostSendsDamageAndDestructionAndTheClientAppliesThem) {
   stray.damage = 10;
   CatchMessage(stray);
   EXPECT_TRUE(Deliver(g_sent.back()));
+}
+
+// A vehicle travels as its index in the vehicles' list: vehicles whose ids
+// differ by 256 are not taken for each other.
+TEST_F(VehicleTest, AVehicleIsNamedByItsIndexSoIdsAboveTwoHundredAndFiftyFiveDoNotAlias) {
+  MPSetTestRole(1);
+  CHLOVehicle* low = MakeVehicle("UnitsJeep", 1, {}, 0.0f, -1, 44);
+  CHLOVehicle* high = MakeVehicle("UnitsJeep", 1, {1000.0f, 0.0f, 0.0f}, 0.0f, -1, 300);
+  ASSERT_NE(low, nullptr);
+  ASSERT_NE(high, nullptr);
+  Number();
+  EXPECT_EQ(low->NetworkId(), 0);
+  EXPECT_EQ(high->NetworkId(), 1);
+  high->ApplyDamage(100.0f, nullptr, true, 1.0f, false);
+  ASSERT_EQ(g_sent.size(), 1u);
+  MPSetTestRole(2);
+  ASSERT_TRUE(Deliver(g_sent[0]));
+  EXPECT_FLOAT_EQ(high->health, 800.0f) << "taken once more by the vehicle it names";
+  EXPECT_FLOAT_EQ(low->health, 1000.0f) << "the vehicle whose id has the same low byte";
+  // A vehicle outside the lists (none numbered it) sends nothing.
+  MPSetTestRole(1);
+  CHLOVehicle* unnumbered = MakeVehicle("UnitsJeep", 1);
+  EXPECT_EQ(unnumbered->NetworkId(), -1);
+  unnumbered->ApplyDamage(100.0f, nullptr, true, 1.0f, false);
+  EXPECT_EQ(g_sent.size(), 1u);
+}
+
+// The destroyed message names the player slot of the soldier that destroyed
+// the vehicle, and the client's vehicle takes that slot's soldier as the
+// attacker (the mission's event 6 names it).
+TEST_F(VehicleTest, TheDestroyedMessageNamesThePlayerSlotOfTheDestroyingSoldier) {
+  MPSetTestRole(1);
+  ASSERT_TRUE(MakeMPSlotSoldiers());
+  CHLOGrunt* player3 = MPSlotSoldier(3);
+  ASSERT_NE(player3, nullptr);
+  CHLOGrunt* guard = MakeSoldier("SquadRifleman", 1);
+  struct Case {
+    CHLOGrunt* attacker;
+    std::uint32_t slot;
+  } cases[] = {{player3, 3}, {guard, kNoAttackerSlot}, {nullptr, kNoAttackerSlot}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    MPSetTestRole(1);
+    g_sent.clear();
+    CHLOVehicle* hostJeep = MakeVehicle("UnitsJeep", 1);
+    Number();
+    hostJeep->ApplyDamage(hostJeep->health + 1.0f, c.attacker, true, 1.0f, false);
+    ASSERT_EQ(g_sent.size(), 1u);
+    CBitStream s;
+    s.Begin(CBitStream::MODE_WRITE);
+    s.ImportBytes(g_sent[0].data(), g_sent[0].size() - 1, g_sent[0].back());
+    s.End();
+    s.Begin(CBitStream::MODE_READ);
+    std::uint32_t flag = 0, type = 0;
+    VehicleDamageMsg m;
+    ASSERT_TRUE(s.ReadBits(&flag, 1) && s.ReadBits(&type, 5) && m.Read(s));
+    s.End();
+    EXPECT_EQ(m.kind, kVehicleDestroyedKind);
+    EXPECT_EQ(m.attackerSlot, c.slot);
+    CHLOVehicle* clientJeep = AsClientsVehicle(hostJeep);
+    events_.clear();
+    ASSERT_TRUE(Deliver(g_sent[0]));
+    EXPECT_TRUE(clientJeep->IsDying());
+    ASSERT_EQ(EventsOf(6), 1);
+    for (const RaisedEvent& e : events_) {
+      if (e.code != 6) continue;
+      EXPECT_EQ(e.words[1], c.slot == 3 ? static_cast<std::uint32_t>(player3->Id) : 0xFFFFFFFFu);
+    }
+    manager_->DeleteObject(clientJeep);
+  }
+}
+
+// Only the host's word counts: a host does not take vehicle messages, and
+// a client does not take its own hit on a vehicle (the host's damage
+// message brings it, once).
+TEST_F(VehicleTest, TheHostTakesNoVehicleMessagesAndAClientTakesDamageOnlyFromTheHost) {
+  MPSetTestRole(1);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 1);
+  Number();
+  VehicleDamageMsg hostile;
+  hostile.vehicle = 0;
+  hostile.kind = kVehicleDestroyedKind;
+  CatchMessage(hostile);
+  VehicleStateMsg moved;
+  moved.kind = kVehicleStateKind;
+  moved.position[0] = 5000.0f;
+  CatchMessage(moved);
+  for (const auto& m : g_sent) ASSERT_TRUE(Deliver(m));
+  EXPECT_FLOAT_EQ(jeep->health, 1000.0f);
+  EXPECT_FALSE(jeep->IsDying());
+  EXPECT_FLOAT_EQ(jeep->VehiclePosition().x, 0.0f);
+  // The host's hit goes out as a damage message.
+  g_sent.clear();
+  CHLOGrunt* shooter = MakeSoldier("SquadRifleman", 0);
+  jeep->Hit(CVector3{0.0f, 0.0f, -1.0f}, 300.0f, shooter);
+  ASSERT_EQ(g_sent.size(), 1u);
+  const float hostHealth = jeep->health;
+  ASSERT_LT(hostHealth, 1000.0f);
+  // The client: its own round hitting the vehicle takes nothing; the host's
+  // message takes the host's damage.
+  CHLOVehicle* clientJeep = AsClientsVehicle(jeep);
+  events_.clear();
+  clientJeep->Hit(CVector3{0.0f, 0.0f, -1.0f}, 300.0f, shooter);
+  EXPECT_FLOAT_EQ(clientJeep->health, 1000.0f);
+  EXPECT_EQ(EventsOf(31), 1) << "the mission still hears of the hit";
+  ASSERT_TRUE(Deliver(g_sent[0]));
+  EXPECT_NEAR(clientJeep->health, hostHealth, 0.5f) << "the damage travels in whole units";
+}
+
+// The host sends its vehicle's state when what the message carries changed
+// and every 500 ms in any case; a client takes it and then stays where the
+// host puts it.
+TEST_F(VehicleTest, TheHostSendsTheVehiclesStateOnChangeAndEveryHalfSecondAndTheClientTakesIt) {
+  SetTime(1000);
+  MPSetTestRole(1);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 0, {100.0f, 0.0f, 200.0f}, 30.0f);
+  Number();
+  Frame(1020, 0.02f);
+  jeep->Update();
+  ASSERT_EQ(g_sent.size(), 1u) << "the first state goes at once";
+  auto last = [] {
+    CBitStream s;
+    s.Begin(CBitStream::MODE_WRITE);
+    s.ImportBytes(g_sent.back().data(), g_sent.back().size() - 1, g_sent.back().back());
+    s.End();
+    s.Begin(CBitStream::MODE_READ);
+    std::uint32_t flag = 0, type = 0;
+    VehicleStateMsg m;
+    EXPECT_TRUE(s.ReadBits(&flag, 1) && s.ReadBits(&type, 5) && m.Read(s));
+    EXPECT_EQ(type, 30u);
+    s.End();
+    return m;
+  };
+  VehicleStateMsg m = last();
+  EXPECT_EQ(m.kind, kVehicleStateKind);
+  EXPECT_EQ(m.vehicle, 0u);
+  EXPECT_EQ(m.position[0], 100.0f);
+  EXPECT_EQ(m.position[2], 200.0f);
+  EXPECT_FLOAT_EQ(m.values[kVehicleStateHeading], 30.0f);
+  EXPECT_FLOAT_EQ(m.values[kVehicleStateState], static_cast<float>(jeep->GetState()));
+  // Unchanged, or changed by less than the fields carry: nothing.
+  Frame(1040, 0.02f);
+  EXPECT_FALSE(jeep->SendState());
+  jeep->SetPlacement(CVector3{100.3f, 0.0f, 200.0f}, 30.02f);
+  EXPECT_FALSE(jeep->SendState());
+  // Moved: sent.
+  jeep->SetPlacement(CVector3{150.0f, 0.0f, 200.0f}, -90.0f);
+  jeep->throttle = 0.5f;
+  jeep->speed = 750.0f;
+  EXPECT_TRUE(jeep->SendState());
+  m = last();
+  EXPECT_EQ(m.position[0], 150.0f);
+  EXPECT_FLOAT_EQ(m.values[kVehicleStateHeading], 270.0f);
+  EXPECT_FLOAT_EQ(m.values[kVehicleStateThrottle], 0.5f);
+  EXPECT_FLOAT_EQ(m.values[kVehicleStateSpeed], 7.5f);
+  // Still, it goes again once half a second has passed since the last full one.
+  Frame(1500, 0.02f);
+  EXPECT_FALSE(jeep->SendState());
+  Frame(1520, 0.02f);
+  EXPECT_TRUE(jeep->SendState());
+  const std::size_t sends = g_sent.size();
+
+  // The client's jeep stands elsewhere until the host's state comes.
+  CHLOVehicle* clientJeep = AsClientsVehicle(jeep, {0.0f, 0.0f, 0.0f}, 0.0f);
+  VehicleStateMsg state = last();
+  state.values[kVehicleStateState] = static_cast<float>(VS_FORWARD_ACCELERATE);
+  CatchMessage(state);
+  ASSERT_TRUE(Deliver(g_sent.back()));
+  EXPECT_EQ(clientJeep->VehiclePosition().x, 150.0f);
+  EXPECT_EQ(clientJeep->VehiclePosition().z, 200.0f);
+  EXPECT_NEAR(std::remainder(clientJeep->Heading() - 270.0f, 360.0f), 0.0f, 0.01f);
+  EXPECT_EQ(clientJeep->GetState(), VS_FORWARD_ACCELERATE);
+  EXPECT_FLOAT_EQ(clientJeep->throttle, 0.5f);
+  EXPECT_FLOAT_EQ(clientJeep->speed, 750.0f);
+  // Its own steps move it no more: it stays where the host has it.
+  std::uint32_t t = 1520;
+  Drive(clientJeep, 1.0f, &t);
+  EXPECT_EQ(clientJeep->VehiclePosition().x, 150.0f);
+  EXPECT_EQ(clientJeep->VehiclePosition().z, 200.0f);
+  EXPECT_EQ(g_sent.size(), sends + 1) << "a client sends no state";
+  // A state this game has no row for is not entered; the place is taken.
+  state.values[kVehicleStateState] = 40.0f;
+  state.position[0] = 400.0f;
+  CatchMessage(state);
+  ASSERT_TRUE(Deliver(g_sent.back()));
+  EXPECT_EQ(clientJeep->GetState(), VS_FORWARD_ACCELERATE);
+  EXPECT_EQ(clientJeep->VehiclePosition().x, 400.0f);
 }
 
 TEST_F(VehicleTest, AVehicleWithoutPhysicsFollowsItsWaypointLoop) {
@@ -652,16 +863,9 @@ TEST_F(VehicleTest, AFakeLocalPlayerDrivesTheJeepByItsAxesOnTheSoldierScreen) {
   const int savedScreen = ScreenId;
   ScreenId = 14;
   std::uint32_t t = 1000;
-  auto run = [&](float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) {
-      t += 20;
-      Frame(t, 0.02f);
-      jeep->Update();
-    }
-  };
   // Forward full (the axis is negative forwards) for 3 s: speed along the heading.
   player.ForwardAxis = -1.0f;
-  run(3.0f);
+  Drive(jeep, 3.0f, &t);
   EXPECT_EQ(jeep->GetState(), VS_FORWARD_ACCELERATE);
   EXPECT_FLOAT_EQ(jeep->speed, 1000.0f);
   const CVector3 straight = jeep->VehiclePosition();
@@ -671,27 +875,64 @@ TEST_F(VehicleTest, AFakeLocalPlayerDrivesTheJeepByItsAxesOnTheSoldierScreen) {
   // Then full left: the heading turns left at a steady 60 degrees a second
   // and the path closes on itself after one circle (6 s).
   player.TurnAxis = -1.0f;
-  run(1.0f);
+  Drive(jeep, 1.0f, &t);
   EXPECT_NEAR(jeep->Heading(), -60.0f, 0.5f);
-  run(1.0f);
+  Drive(jeep, 1.0f, &t);
   EXPECT_NEAR(jeep->Heading(), -120.0f, 0.5f);
   const CVector3 circleStart = jeep->VehiclePosition();
-  run(6.0f);
+  Drive(jeep, 6.0f, &t);
   const CVector3 circleEnd = jeep->VehiclePosition();
   EXPECT_LT(std::hypot(circleEnd.x - circleStart.x, circleEnd.z - circleStart.z), 300.0f);
   // Off the soldier screen the input is not live: the heading stays.
   ScreenId = 15;
   const float heading = jeep->Heading();
-  run(0.5f);
+  Drive(jeep, 0.5f, &t);
   EXPECT_FLOAT_EQ(jeep->Heading(), heading);
   // Letting go of forward slows it down to a stop.
   ScreenId = 14;
   player.TurnAxis = 0.0f;
   player.ForwardAxis = 0.0f;
-  run(2.0f);
+  Drive(jeep, 2.0f, &t);
   EXPECT_EQ(jeep->speed, 0.0f);
   ScreenId = savedScreen;
   driver->player = nullptr;
+}
+
+// At the host a remote player drives by the keys of its input message,
+// whatever screen the host shows; an AI driver's keys drive nothing.
+TEST_F(VehicleTest, AtTheHostARemotePlayerDrivesTheJeepByTheKeysOfItsInput) {
+  SetTime(1000);
+  MPSetTestRole(1);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 0, {0, 0, 0}, 0.0f);
+  CHLOGrunt* driver = Seat(jeep, 0);
+  ASSERT_EQ(driver->Can(1), 0);
+  driver->inputBits = INPUT_FORWARD;
+  EXPECT_FALSE(jeep->IsPlayerDriven()) << "an AI soldier's keys";
+  std::uint32_t t = 1000;
+  Drive(jeep, 1.0f, &t);
+  EXPECT_EQ(jeep->speed, 0.0f);
+  driver->remoteDriven = true;
+  ASSERT_TRUE(jeep->IsPlayerDriven());
+  const int savedScreen = ScreenId;
+  ScreenId = 15;
+  const CVector3 start = jeep->VehiclePosition();
+  Drive(jeep, 3.0f, &t);
+  EXPECT_EQ(jeep->GetState(), VS_FORWARD_ACCELERATE);
+  EXPECT_FLOAT_EQ(jeep->speed, 1000.0f);
+  EXPECT_NEAR(jeep->VehiclePosition().x, start.x, 0.01f);
+  EXPECT_GT(jeep->VehiclePosition().z - start.z, 2000.0f);
+  // The left key turns it left at the state's rate.
+  driver->inputBits = INPUT_FORWARD | INPUT_TURN_LEFT;
+  Drive(jeep, 1.0f, &t);
+  EXPECT_NEAR(jeep->Heading(), -60.0f, 0.5f);
+  driver->inputBits = INPUT_FORWARD | INPUT_TURN_RIGHT;
+  Drive(jeep, 1.0f, &t);
+  EXPECT_NEAR(jeep->Heading(), 0.0f, 0.5f);
+  // Letting go stops it.
+  driver->inputBits = 0;
+  Drive(jeep, 2.0f, &t);
+  EXPECT_EQ(jeep->speed, 0.0f);
+  ScreenId = savedScreen;
 }
 
 TEST_F(VehicleTest, VehiclesAreCountedAsTheyAreMade) {
