@@ -62,6 +62,23 @@ void ScrollFreeCameraRight() { ScrollFreeCamera(0.0f, 0.25f, 0.0f); }
 void ScrollFreeCameraIn() { ScrollFreeCamera(0.0f, 0.0f, 1.0f); }
 void ScrollFreeCameraOut() { ScrollFreeCamera(0.0f, 0.0f, -1.0f); }
 
+// The first player's viewport between its own camera and the movie camera
+// started last (the manager's active camera; none: the view stays).
+void ToggleCameraState() {
+  CPlayerCamera* camera = g_PlayerCameras[0];
+  CMovieCamera* manager = camera != nullptr ? camera->GetManager() : nullptr;
+  if (manager == nullptr) return;
+  const int own = camera->GetCamera();
+  if (manager->GetViewportCamera(0) != own) {
+    manager->StartCamera(0, own);
+    manager->ResetViewportBlend(0);
+    return;
+  }
+  const int last = manager->GetActiveCamera();
+  if (last < 0 || last == own || !manager->IsUsed(last)) return;
+  manager->StartCamera(0, last);
+}
+
 void ToggleWireFrame() {
   const bool on = !WireFrameOn();
   if (g_Environment != nullptr) g_Environment->SetRenderFlags(g_Environment->GetRenderFlags() ^ kWireFrameRenderFlag);

@@ -38,6 +38,11 @@ void ScrollFreeCameraOut();
 inline constexpr float kFreeCameraAxis = 100.0f;
 inline constexpr int kFreeCameraMode = 3;
 
+// The first player's viewport shows the movie camera the script started
+// last while it shows the player's own view, else the player's own view
+// again; with no movie camera started the view stays.
+void ToggleCameraState();
+
 // Wire-frame drawing of the world (bit 64 of the environment's render
 // flags, and the animated objects' wire-frame word); the frame's clear
 // colour stays the level's.
