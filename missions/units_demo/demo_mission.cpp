@@ -7,7 +7,8 @@ int32_t g_Objectives[kObjectiveCount] = {-1, -1};
 
 namespace {
 
-// An objective made and shown, with its target text and its marker.
+// An objective made and shown, with its target text (its marker is the
+// caller's).
 int32_t MakeObjective(uint32_t text, uint32_t target) {
   const ScriptFunctionTable& t = *g_Table;
   const int32_t number = t.ObjectiveAdd(text);

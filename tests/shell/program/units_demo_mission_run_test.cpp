@@ -105,16 +105,6 @@ bool Raised(std::uint32_t code) {
   return false;
 }
 
-std::string ObjectiveBits() {
-  std::string bits;
-  if (g_Mission == nullptr) return bits;
-  for (MissionObjective* o = g_Mission->FirstObjective(); o != nullptr; o = o->Next) {
-    if (!bits.empty()) bits += ' ';
-    bits += std::to_string(o->Status());
-  }
-  return bits;
-}
-
 // Each objective's first marker: where it points ("x z", whole units) and
 // the object it follows ("#id", or "#-1").
 std::string Markers() {
@@ -182,7 +172,7 @@ void WatchCommon(int frame) {
     w.clockRunningAfter = ClockRunning();
     w.aiOnAfter = AiOn();
     w.playerViewAfter = ViewportCamera() == PlayerViewCamera();
-    w.bitsAtPlay = ObjectiveBits();
+    w.bitsAtPlay = ObjectiveStatusBits();
     w.markersAtPlay = Markers();
   }
   if (w.skipping) w.skip.Step(frame);
