@@ -8,10 +8,9 @@
 #include "foundation/time/timer.h"
 #include "menus/screens/screen_manager.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
-#include "render/2d/sprite_render.h"
 #include "render/device/render.h"
+#include "shell/frame/overlay_pass_fixture.h"
 #include "shell/level/level_root_fixture.h"
-#include "shell/program/game_objects.h"
 #include "shell/script/script_state.h"
 #include "world/engine.h"
 
@@ -31,17 +30,9 @@ class ScriptSubtitle : public LevelStart {
   // Draws the subtitle step on black (2D states as the overlay pass sets
   // them) and counts the light pixels in the upper and the lower half.
   void LitPixels(int* upper, int* lower) {
-    g_Render->SetClearColour(0xFF000000u);
-    g_Render->Clear(1);
-    g_Render->BeginScene();
-    g_Render->SetZEnable(0);
-    g_Render->SetLighting(0);
-    g_Render->SetFogEnable(0);
-    g_Render->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, 1);
-    g_FontSprites->SetBlendMode(3);
+    BeginOverlayPassOnBlack();
     DrawScriptSubtitle();
-    g_Render->EndScene();
-    g_Render->SetZEnable(1);
+    EndOverlayPass();
     *upper = *lower = 0;
     const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
     for (int y = 0; y < h; y += 2)
