@@ -17,7 +17,13 @@
 #include "shell/game/game.h"
 #include "shell/game/save_file.h"
 #include "shell/mission/mission.h"
+#include "units/base/scenery_save_tails.h"
+#include "world/objects/chlo_manager.h"
+#include "units/corpse/corpse_save_tail.h"
+#include "units/items/item_save_tail.h"
+#include "units/soldier/grunt_save_tail.h"
 #include "units/units_loader_fixture.h"
+#include "units/vehicle/vehicle_save_tail.h"
 
 namespace {
 
@@ -26,6 +32,15 @@ struct Level {
 
   bool Open() {
     if (!units.Open("halberd_bench_shell_saves", false)) return false;
+    // The id table level initialise builds, and the kinds' own record tails
+    // game initialise installs (without them every lookup walks the object
+    // lists and every record takes the "not built yet" path).
+    if (g_HLOManager != nullptr) g_HLOManager->BuildIdTable();
+    InstallScenerySaveTails();
+    InstallVehicleSaveTail();
+    InstallSoldierSaveTail();
+    InstallItemSaveTails();
+    InstallCorpseSaveTail();
     g_Mission = new CMission;
     g_Mission->Start("Units.loa");
     g_Game = new CGame;

@@ -191,13 +191,15 @@ bool WriteCall(const ScriptCall& c, std::vector<std::uint8_t>* out) {
   return true;
 }
 
-// The demo plug-in's set-up, frames with the squad reaching the yard, and
-// its answer to a spawn point, against a recording table; each stage's
+// The demo plug-in's set-up, its opening cut-scene (started, then skipped),
+// frames with the squad reaching the yard, the dump blown up and the end,
+// and its answer to a spawn point, against a recording table; each stage's
 // calls a seed.
 void WriteSeeds(const char* folder) {
   RecordingScriptTable table;
   table.SetAnswer("ObjectIsInRegion", ScriptAnswer::Int(1));
   table.SetAnswer("ObjectIsUnit", ScriptAnswer::Int(1));
+  table.SetAnswer("ObjectIsDead", ScriptAnswer::Int(0));
   static SpawnPointRecord point = {1300.0f, 0.0f, -800.0f, 1, 1, 1, -1};
   table.SetAnswer("SpawnPointGet", ScriptAnswer::Pointer(&point));
   units_demo::g_Table = table.Table();
@@ -205,11 +207,21 @@ void WriteSeeds(const char* folder) {
   units_demo::DemoSetup();
   stages.push_back(table.Calls());
   table.ClearCalls();
+  table.SetAnswer("CutsceneCheckSkip", ScriptAnswer::Int(1));
   units_demo::DemoUpdate();
   units_demo::DemoUpdate();
   stages.push_back(table.Calls());
   table.ClearCalls();
+  units_demo::DemoHandleEvent(MEV_CUTSCENE_ENDED, nullptr);
+  units_demo::DemoUpdate();
+  units_demo::DemoUpdate();
   MissionEventWord words[MISSION_EVENT_BLOCK_WORDS] = {0};
+  words[0] = units_demo::kAmmoDump;
+  units_demo::DemoHandleEvent(MEV_BUILDING_DESTROYED, words);
+  units_demo::DemoUpdate();
+  stages.push_back(table.Calls());
+  table.ClearCalls();
+  words[0] = 0;
   units_demo::DemoHandleEvent(MEV_SPAWN_POINT_CHOSEN, words);
   stages.push_back(table.Calls());
   int n = 0;

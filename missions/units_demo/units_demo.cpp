@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "demo_cutscene.h"
+
 namespace units_demo {
 
 const ScriptFunctionTable* g_Table = nullptr;
@@ -78,6 +80,7 @@ void DemoSetup() {
   const ScriptFunctionTable& t = *g_Table;
   g_Demo = DemoState{};
   g_Demo.localSide = static_cast<uint32_t>(t.PlayerGetSide());
+  t.LocaleLoadLayer(kStringTable);
   t.LoadEnvironment("Units.env");
   for (const Alias& a : kAliases) t.AnimSlotRegister(a.slot, a.file);
   t.SpawnPointsCreate(kSpawnRowCount, 0);
@@ -90,16 +93,27 @@ void DemoSetup() {
   t.SidesSetHostile(0, 2);
   t.ObjectDeactivate(kWaitingGuard);
   t.BoidsCreate(kTreeLineSkyRegion, kTreeLineBirds);
+  // Made here, so that a saved game's restore finds them and gives them
+  // back their state.
+  CreateObjectives();
 }
 
 void DemoUpdate() {
   switch (g_Demo.stage) {
     case kStageStart:
+      g_Demo.stage = kStageCutscene;
+      StartCutscene();
+      break;
+    case kStageCutscene:
+      CheckCutsceneSkip();
+      break;
+    case kStagePlay:
       RouteSquadToTheTower();
       g_Demo.stage = kStageRouting;
       break;
     case kStageRouting:
       if (SquadInTheYard()) {
+        TowerReached();
         AlertTheGuards();
         g_Demo.stage = kStageAlerted;
       }
@@ -107,11 +121,19 @@ void DemoUpdate() {
     default:
       break;
   }
+  if (g_Demo.stage >= kStagePlay) CheckMissionEnd();
 }
 
 int32_t DemoHandleEvent(uint32_t code, MissionEventWord* words) {
   if (code == MEV_SPAWN_POINT_CHOSEN && words != nullptr && g_Demo.reinforcementPoint < 0) Reinforce(words[0]);
   if (code == MEV_ROUTE_ENDED) ++g_Demo.arrived;
+  if (code == MEV_CUTSCENE_ENDED && g_Demo.stage == kStageCutscene) g_Demo.stage = kStagePlay;
+  if (code == MEV_EXPLOSION) BlastAt(words);
+  if (code == MEV_BUILDING_DESTROYED && words != nullptr && words[0] == kAmmoDump) DumpDestroyed();
+  if (code == MEV_UNIT_DIED && words != nullptr && words[0] == kSquadLeader) LeaderDied();
+  // Asked at the success screen: 0 lets the squad's awards, ranks and
+  // review show before the next level.
+  if (code == MEV_MISSION_END_TEST) return 0;
   return 1;
 }
 
@@ -121,17 +143,22 @@ uint8_t* DemoSave(uint8_t* out) {
   PutU32(out + 4, g_Demo.arrived);
   PutU32(out + 8, static_cast<uint32_t>(g_Demo.reinforcementPoint));
   PutU32(out + 12, g_Demo.localSide);
+  PutU32(out + 16, g_Demo.done);
   return out + kDemoStateBytes;
 }
 
-// A stage the plug-in does not know starts over.
+// A stage the plug-in does not know starts over.  A restored game starts
+// outside any cut-scene (the game keeps no plug-in callbacks in a save), so
+// a game saved during it goes on with the play.
 const uint8_t* DemoLoad(const uint8_t* in) {
   if (in == nullptr) return nullptr;
   g_Demo.stage = GetU32(in);
-  if (g_Demo.stage > kStageAlerted) g_Demo.stage = kStageStart;
+  if (g_Demo.stage > kStageLast) g_Demo.stage = kStageStart;
+  if (g_Demo.stage == kStageCutscene) g_Demo.stage = kStagePlay;
   g_Demo.arrived = GetU32(in + 4);
   g_Demo.reinforcementPoint = static_cast<int32_t>(GetU32(in + 8));
   g_Demo.localSide = GetU32(in + 12);
+  g_Demo.done = GetU32(in + 16) & kDoneBits;
   return in + kDemoStateBytes;
 }
 

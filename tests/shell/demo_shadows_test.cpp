@@ -21,6 +21,7 @@
 #include "scene/transparent/depth_sort_queue.h"
 #include "shell/demo_level.h"
 #include "shell/demo_level_copy_fixture.h"
+#include "shell/devkeys/developer_display_actions.h"
 #include "shell/engine_frame_loop.h"
 #include "shell/game_device_callback.h"
 #include "shell/game_modules.h"
@@ -79,6 +80,10 @@ class DemoShadows : public RegistryFolderTest {
   // east and looking down at it at 45 degrees; with or without shadows.
   static void DrawFrame(bool shadows) {
     g_Render->m_ShadowLevel = shadows ? 2 : 0;
+    DrawFrameAtLevel();
+  }
+  // The same frame at the device's shadow level as it stands.
+  static void DrawFrameAtLevel() {
     g_MainCamera->SetView(CVector3{kPillarX + 700.0f, 700.0f, kPillarZ}, CVector3{45.0f, -90.0f, 0.0f});
     DrawLevelFrame();
     g_Render->EndScene();
@@ -185,6 +190,27 @@ TEST_F(DemoShadows, NoShadowIsDrawnAtNight) {
   DrawFrame(true);
   EXPECT_DOUBLE_EQ(Brightness(ground), before);
   EXPECT_EQ(ShadowsQuadsDrawn(), drawn) << "no shadow volume reaches the device";
+}
+
+// The developer key "Toggle Shadows" (A) steps the device's shadow level 2,
+// 0, 1, 2: at 0 the pillar's morning shadow is gone, at 1 and 2 it is back.
+TEST_F(DemoShadows, ToggleShadowsStepsTheShadowLevelRoundAndLevelZeroDrawsNone) {
+  ASSERT_TRUE(ShadowsSupported(g_Render));
+  SetDemoTimeOfDay(10.0f);
+  const CVector3 shadowed{kPillarX, 0.0f, kPillarZ - 110.0f};
+  DrawFrame(false);
+  const double unshadowed = Brightness(shadowed);
+  g_Render->m_ShadowLevel = 2;
+  for (unsigned expected : {0u, 1u, 2u, 0u}) {
+    ToggleShadows();
+    EXPECT_EQ(g_Render->m_ShadowLevel, expected);
+    DrawFrameAtLevel();
+    if (expected == 0) {
+      EXPECT_DOUBLE_EQ(Brightness(shadowed), unshadowed) << "level 0 draws no shadow";
+    } else {
+      EXPECT_LT(Brightness(shadowed), 0.9 * unshadowed) << "level " << expected;
+    }
+  }
 }
 
 }  // namespace

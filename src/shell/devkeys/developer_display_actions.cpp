@@ -6,6 +6,7 @@
 #include "menus/screens/interface_scale.h"
 #include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
+#include "render/device/render.h"
 #include "units/base/hlo_scheduler.h"
 #include "foundation/maths/angles.h"
 #include "world/animation/anim_object.h"
@@ -61,6 +62,30 @@ void ScrollFreeCameraLeft() { ScrollFreeCamera(0.0f, -0.25f, 0.0f); }
 void ScrollFreeCameraRight() { ScrollFreeCamera(0.0f, 0.25f, 0.0f); }
 void ScrollFreeCameraIn() { ScrollFreeCamera(0.0f, 0.0f, 1.0f); }
 void ScrollFreeCameraOut() { ScrollFreeCamera(0.0f, 0.0f, -1.0f); }
+
+// The device's shadow level steps 0, 1, 2 and round; only while the chosen
+// mode has stencil bits (the shadows need them).
+void ToggleShadows() {
+  if (g_Render == nullptr || g_Render->GetStencilBits() == 0) return;
+  g_Render->m_ShadowLevel = (g_Render->m_ShadowLevel + 1) % kShadowLevels;
+}
+
+// The first player's viewport between its own camera and the movie camera
+// started last (the manager's active camera; none: the view stays).
+void ToggleCameraState() {
+  CPlayerCamera* camera = g_PlayerCameras[0];
+  CMovieCamera* manager = camera != nullptr ? camera->GetManager() : nullptr;
+  if (manager == nullptr) return;
+  const int own = camera->GetCamera();
+  if (manager->GetViewportCamera(0) != own) {
+    manager->StartCamera(0, own);
+    manager->ResetViewportBlend(0);
+    return;
+  }
+  const int last = manager->GetActiveCamera();
+  if (last < 0 || last == own || !manager->IsUsed(last)) return;
+  manager->StartCamera(0, last);
+}
 
 void ToggleWireFrame() {
   const bool on = !WireFrameOn();

@@ -38,6 +38,17 @@ void ScrollFreeCameraOut();
 inline constexpr float kFreeCameraAxis = 100.0f;
 inline constexpr int kFreeCameraMode = 3;
 
+// The render device's shadow level one step on (0 off, 1, 2, then 0 again;
+// stencil shadows are drawn at 1 and 2); nothing while the device's mode has
+// no stencil bits.
+void ToggleShadows();
+inline constexpr unsigned kShadowLevels = 3;
+
+// The first player's viewport shows the movie camera the script started
+// last while it shows the player's own view, else the player's own view
+// again; with no movie camera started the view stays.
+void ToggleCameraState();
+
 // Wire-frame drawing of the world (bit 64 of the environment's render
 // flags, and the animated objects' wire-frame word); the frame's clear
 // colour stays the level's.

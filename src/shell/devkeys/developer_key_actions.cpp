@@ -194,6 +194,8 @@ constexpr Action kActions[] = {
     {"Toggle Bar Graphs Display", ToggleBarGraphsDisplay},
     {"Toggle RouteMarkerDisplay", ToggleRouteMarkerDisplay},
     {"Toggles routing debug mode on/off", ToggleRoutingDebug},
+    {"Toggle Shadows", ToggleShadows},
+    {"Toggle Camera State", ToggleCameraState},
     {"Scroll Up", ScrollFreeCameraUp},
     {"Scroll Down", ScrollFreeCameraDown},
     {"Scroll Left", ScrollFreeCameraLeft},

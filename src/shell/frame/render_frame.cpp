@@ -130,6 +130,7 @@ void DrawViewOverlays(int views) {
                        static_cast<int>(g_Render->GetModeHeight()));
   if (g_Screen2D != nullptr) g_Screen2D->Draw();
   DrawScriptMessageText();
+  DrawScriptSubtitle();
 }
 
 void DrawOverlayText() {

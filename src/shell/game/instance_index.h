@@ -8,7 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class CEnvInstance;
 
@@ -23,7 +24,9 @@ class InstanceIndex {
 
  private:
   friend CEnvInstance* FindSavedInstance(std::uint32_t hash);
-  std::unordered_map<std::uint32_t, CEnvInstance*> byHash_;
+  // (hash, instance) sorted by hash, equal hashes in list order: one block,
+  // searched by halves.
+  std::vector<std::pair<std::uint32_t, CEnvInstance*>> byHash_;
   const InstanceIndex* previous_;
 };
 

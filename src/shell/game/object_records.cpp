@@ -130,17 +130,28 @@ void ApplyObjectBlock(CHLO* o, const ObjectBlock& b) {
   o->ActivationTime = b.activationTime;
   o->OrderKey = static_cast<std::int8_t>(b.orderKey);
   o->TakesGroundLights = static_cast<std::int32_t>(b.takesLights);
+  CEnvInstance* root = InstanceOfId(b.groundRoot);
+  CEnvInstance* ground = InstanceOfId(b.groundInstance);
   if (o->Instance != nullptr) {
     // An object riding on a connector (a soldier in its seat, seated by its
-    // vehicle's record) keeps the place its seat gives it.
+    // vehicle's record) keeps the place its seat gives it.  A record that
+    // names the ground the object stood on puts it back there; only without
+    // one is the ground below the position searched for.
     if (o->Instance->TransformMode != TRANSFORMMODE_CONNECTORRELATIVE) {
-      o->PlaceAt(b.position, 0, 1, 0, 0);
+      if (root != nullptr && ground != nullptr) {
+        o->Instance->SetPosition(b.position, false);
+        o->SetGroundRoot(root);
+        o->SetGroundInstance(ground);
+        o->InheritGroundLights();
+      } else {
+        o->PlaceAt(b.position, 0, 1, 0, 0);
+      }
       o->SetRotation(b.rotation);
     }
     o->Instance->Flags = (o->Instance->Flags & ~kSavedInstanceFlags) | (b.instanceFlags & kSavedInstanceFlags);
   }
-  if (CEnvInstance* root = InstanceOfId(b.groundRoot)) o->SetGroundRoot(root);
-  if (CEnvInstance* ground = InstanceOfId(b.groundInstance)) o->SetGroundInstance(ground);
+  if (root != nullptr) o->SetGroundRoot(root);
+  if (ground != nullptr) o->SetGroundInstance(ground);
   o->ReferencePosition = b.reference;
 }
 

@@ -7,6 +7,8 @@
 #include "menus/draw_quad_2d.h"
 #include "menus/drawing/text_boxes.h"
 #include "menus/screens/screen_manager.h"
+#include "render/device/render.h"
+#include "shell/script/script_cutscene.h"
 #include "shell/script/script_state.h"
 #include "world/engine.h"
 #include "world/text/screen_text.h"
@@ -16,6 +18,8 @@ namespace {
 
 constexpr int kSoldierScreen = 14;
 constexpr float kPulseMs = 1000.0f;
+// The subtitle's box begins three quarters down the screen.
+constexpr int kSubtitleTop = 3;
 
 CTextBox* g_lines[kMovieTextLines] = {};
 char g_message[kScriptMessageChars] = {};
@@ -72,4 +76,12 @@ void DrawScriptMessageText() {
     }
   }
   g_message[0] = '\0';
+}
+
+void DrawScriptSubtitle() {
+  const char* text = CurrentSubtitle();
+  if (text == nullptr || g_Render == nullptr) return;
+  const int width = static_cast<int>(g_Render->GetModeWidth());
+  const int height = static_cast<int>(g_Render->GetModeHeight());
+  DrawTextBox(text, width / 10, height * kSubtitleTop / 4, width * 8 / 10, 0);
 }

@@ -1,8 +1,9 @@
 // The texts a mission script puts on the screen outside the menus: the
 // movie text lines of its cut-scenes (typed out by text boxes over the
-// screen-text list) and the message text the soldier screen shows.  The
-// in-game frame types the lines each frame; the render frame draws the
-// message.  Level shut-down frees the lines.  Main thread only.
+// screen-text list), the message text the soldier screen shows and the
+// subtitle line.  The in-game frame types the lines each frame; the render
+// frame draws the message and the subtitle.  Level shut-down frees the
+// lines.  Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +27,7 @@ void FreeScriptMovieText();
 const char* ScriptMessageText();
 void SetScriptMessageText(const char* text);
 void DrawScriptMessageText();
+
+// The subtitle line of slot 391 while its time lasts: white text centred in
+// the middle eight tenths of the screen, from three quarters down.
+void DrawScriptSubtitle();

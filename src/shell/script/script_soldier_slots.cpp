@@ -148,6 +148,14 @@ void ObjectSetSkinTexture(int32_t id, const char* textureName, int32_t refresh) 
   if (refresh != 0) anim->EvaluatePose();
 }
 
+// Capability 17 is the soldier aiming (its upper body in an aiming state):
+// the time it last aimed becomes now, so that it keeps its aim as after an
+// aim of its own (the weapon stays raised for five seconds of the game clock).
+void GruntStampIfState17(int32_t id) {
+  CHLOGrunt* s = ScriptFindSoldier(id);
+  if (s != nullptr && s->Can(17) != 0) s->lastAimTime = UnitGameTime();
+}
+
 ScriptObject* GruntHoldFire(int32_t id) {
   CHLOGrunt* s = ScriptFindSoldier(id);
   if (s == nullptr) return nullptr;

@@ -389,11 +389,25 @@ void CHLOGrunt::GiveStartingItems() {
   if (choice != nullptr) SelectItem(choice, true);
 }
 
+namespace {
+
+// The face connector's name hash, and the night-vision goggles' model's.
+std::uint32_t FaceConnectorHash() {
+  static const std::uint32_t hash = HashString("BIP01 FACE CONNECTOR");
+  return hash;
+}
+std::uint32_t NightVisionGogglesHash() {
+  static const std::uint32_t hash = HashString("AN_NIGHTVISIONGOGGLES");
+  return hash;
+}
+
+}  // namespace
+
 void CHLOGrunt::SetFaceItem(CHLO* item) {
   faceItem = item;
   CAnimObject* anim = GetAnimObject();
   if (anim == nullptr) return;
-  const int connector = anim->FindConnector(HashString("BIP01 FACE CONNECTOR"));
+  const int connector = anim->FindConnector(FaceConnectorHash());
   if (connector < 0) return;
   CInventoryItem* it = AsItem(item);
   const InventoryStats* r = it != nullptr ? it->ItemRecord() : nullptr;
@@ -409,9 +423,9 @@ void CHLOGrunt::CheckNightVision() {
   CAnimObject* anim = GetAnimObject();
   bool on = false;
   if (anim != nullptr) {
-    const int connector = anim->FindConnector(HashString("BIP01 FACE CONNECTOR"));
+    const int connector = anim->FindConnector(FaceConnectorHash());
     const CEnvObject* model = connector >= 0 ? anim->GetConnectorAttachment(connector) : nullptr;
-    on = model != nullptr && model->NameHash == HashString("AN_NIGHTVISIONGOGGLES");
+    on = model != nullptr && model->NameHash == NightVisionGogglesHash();
   }
   if (on)
     unitFlags |= UNITF_NIGHT_VISION;

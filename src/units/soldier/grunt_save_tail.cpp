@@ -1,7 +1,6 @@
 #include "units/soldier/grunt_save_tail.h"
 
 #include <cstring>
-#include <vector>
 
 #include "foundation/byte_reader.h"
 #include "shell/game/object_records.h"
@@ -142,20 +141,25 @@ void RestoreInventory(CHLOGrunt* s, const SoldierTail& t) {
 // only soldiers that follow it.  A soldier whose record was not read (or a
 // damaged record) could otherwise keep a link the other soldier does not
 // know of, which outlives that soldier when the level is freed.
-void TidySquadLinks() {
-  if (g_HLOManager == nullptr) return;
-  std::vector<CHLOGrunt*> soldiers;
+// Every soldier of every side, active or not, in the manager's order (the
+// walk allocates nothing: it runs for each soldier a load settles).
+template <typename Fn>
+void ForEachSoldier(Fn&& fn) {
   for (int side = 0; side < g_HLOManager->Sides(); ++side)
     for (CHLO* head : {g_HLOManager->FirstActive(side, HLO_GRUNT), g_HLOManager->FirstInactive(side, HLO_GRUNT)})
       for (CHLO* o = head; o != nullptr; o = o->Next)
-        if (o->IsUnit()) soldiers.push_back(static_cast<CHLOGrunt*>(o));
-  for (CHLOGrunt* g : soldiers)
+        if (o->IsUnit()) fn(static_cast<CHLOGrunt*>(o));
+}
+
+void TidySquadLinks() {
+  if (g_HLOManager == nullptr) return;
+  ForEachSoldier([](CHLOGrunt* g) {
     for (CHLOGrunt*& link : g->squadLinks)
       if (link != nullptr && link->leader != g) link = nullptr;
-  for (CHLOGrunt* g : soldiers) {
-    if (g->leader == nullptr) continue;
-    if (g->leader->AddSquadLink(g) == 0) g->leader = nullptr;
-  }
+  });
+  ForEachSoldier([](CHLOGrunt* g) {
+    if (g->leader != nullptr && g->leader->AddSquadLink(g) == 0) g->leader = nullptr;
+  });
 }
 
 }  // namespace

@@ -438,4 +438,35 @@ TEST_F(DeveloperKeyActions, TheScrollKeysMoveTheFreeCameraAlongItsAxesInModeThre
   g_PlayerCameras[0] = nullptr;
 }
 
+// C: the first player's viewport goes to the movie camera started last and
+// back to the player's own view; with none started it stays on its own.
+TEST_F(DeveloperKeyActions, CSwitchesTheFirstViewBetweenThePlayersCameraAndTheLastMovieCamera) {
+  CMovieCamera cameras(nullptr);
+  const int own = cameras.CreateCamera("PLAYERVIEW");
+  const int shot = cameras.CreateCamera("SHOT");
+  ASSERT_GE(own, 0);
+  ASSERT_GE(shot, 0);
+  CPlayerCamera playerCamera(&cameras, 0, own);
+  g_PlayerCameras[0] = &playerCamera;
+  cameras.StartCamera(0, own);
+  ASSERT_EQ(cameras.GetViewportCamera(0), own);
+  Frame({"C"});
+  EXPECT_EQ(cameras.GetViewportCamera(0), own) << "no movie camera started yet";
+  cameras.SetActiveCamera(shot);
+  const int expected[] = {shot, own, shot, own};
+  for (int shown : expected) {
+    Frame({"C"});
+    Frame({});
+    EXPECT_EQ(cameras.GetViewportCamera(0), shown);
+  }
+  // Held, it switches once.
+  Frame({"C"}, false);
+  Frame({}, false);
+  Frame({}, false);
+  Win32InjectKey(window_, "C", false);
+  Frame({});
+  EXPECT_EQ(cameras.GetViewportCamera(0), shot);
+  g_PlayerCameras[0] = nullptr;
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "render/2d/sprite_render.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/overlay_pass_fixture.h"
 #include "shell/level/level_root_fixture.h"
 #include "shell/program/game_objects.h"
 #include "world/engine.h"
@@ -43,17 +44,9 @@ class ContextPrompt : public LevelStart {
   // Draws the prompt on black (2D states as the overlay pass sets them) and
   // counts the light pixels in the box left of and below the anchor.
   int LitPixels(int player, int code, std::uint32_t time, ContextPromptBlink* blink, bool* drawn) {
-    g_Render->SetClearColour(0xFF000000u);
-    g_Render->Clear(1);
-    g_Render->BeginScene();
-    g_Render->SetZEnable(0);
-    g_Render->SetLighting(0);
-    g_Render->SetFogEnable(0);
-    g_Render->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, 1);
-    g_FontSprites->SetBlendMode(3);
+    BeginOverlayPassOnBlack();
     *drawn = DrawContextPrompt(player, code, false, time, blink, RecordSound);
-    g_Render->EndScene();
-    g_Render->SetZEnable(1);
+    EndOverlayPass();
     float x = 0, y = 0;
     EXPECT_TRUE(GetHudPosition(player, HUD_ACTION_HINT, &x, &y));
     int lit = 0;

@@ -15,7 +15,14 @@
 #include "shell/game/game.h"
 #include "shell/level/level_cycle.h"
 #include "shell/program/game_start_fixture.h"
+#include "shell/mission/mission.h"
+#include "shell/program/mission_ends_fixture.h"
 #include "shell/program/shell_state.h"
+#include "shell/script/script_cutscene.h"
+#include "shell/script/script_function_table.h"
+#include "shell/script/script_objects.h"
+#include "units/base/unit.h"
+#include "units/base/unit_types.h"
 #include "shell/script/script_game_words.h"
 #include "shell/script/script_state.h"
 #include "shell/script/spawn_points.h"
@@ -106,6 +113,31 @@ TEST_F(ScriptBlockSave, TheMissionsSpawnPointsKeepTheirStateAndUsesLeft) {
   EXPECT_EQ(g_SpawnPoints.Get(0)->usesLeft, 0u);
   EXPECT_EQ(g_SpawnPoints.Get(1)->state, static_cast<std::uint32_t>(SPAWN_DISABLED));
   EXPECT_EQ(g_SpawnPoints.Get(1)->usesLeft, 5u);
+  for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+// The units demo saved during its opening cut-scene, with the dump already
+// brought down: the load gives back both objectives with their status (the
+// plug-in made them again at its set-up, decision 2), the dump down, and the
+// play going on outside any cut-scene.
+TEST_F(ScriptBlockSave, TheUnitsDemosObjectivesComeBackAndItsPlayGoesOnOutsideTheCutscene) {
+  ASSERT_TRUE(Begin("-d UnitsDemo.dll"));
+  ASSERT_TRUE(ScriptCutsceneRunning()) << "the opening cut-scene runs";
+  g_ScriptFunctionTable.ObjectKill(705, -1);  // the dump, as a charge beside it does
+  ASSERT_EQ(ObjectiveStatusBits(), "9 11");
+  ASSERT_TRUE(SaveGameToFile("demo.sav", 0));
+  ASSERT_TRUE(LoadAndChangeLevel("demo.sav"));
+  EXPECT_EQ(ObjectiveStatusBits(), "9 11") << "created and shown; the dump's also completed";
+  for (int i = 0; i < 3; ++i) RunFrame();
+  EXPECT_FALSE(ScriptCutsceneRunning());
+  // The plug-in went on with the play: the squad is on its way to the tower.
+  for (int id : {100, 101, 102, 103}) {
+    CUnit* u = ScriptFindUnit(id);
+    ASSERT_NE(u, nullptr) << id;
+    EXPECT_EQ(u->order, FOLLOW_ROUTE) << id;
+  }
+  EXPECT_EQ(g_ScriptFunctionTable.ObjectIsDead(705), 1);
+  EXPECT_EQ(g_Mission->MissionResult, 0);
   for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 

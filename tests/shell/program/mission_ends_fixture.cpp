@@ -4,6 +4,8 @@
 #include "control/players/local_player.h"
 #include "control/popups/inventory_popup.h"
 #include "menus/widgets/screen_menu.h"
+#include "shell/mission/mission.h"
+#include "shell/mission/mission_objective.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_record.h"
 #include "shell/stats/stats_names.h"
@@ -37,6 +39,15 @@ bool PickUpFromWorld(CHLOGrunt* soldier, CHLO* item) {
   return true;
 }
 
+std::string ObjectiveStatusBits() {
+  std::string bits;
+  if (g_Mission == nullptr) return bits;
+  for (MissionObjective* o = g_Mission->FirstObjective(); o != nullptr; o = o->Next) {
+    if (!bits.empty()) bits += ' ';
+    bits += std::to_string(o->Status());
+  }
+  return bits;
+}
 
 CHLO* FirstChargeOf(CHLOGrunt* soldier) {
   return soldier != nullptr ? soldier->FindWeaponOfClass(WEAPON_C4_CHARGE) : nullptr;

@@ -3,6 +3,8 @@
 // unit.
 #pragma once
 
+#include <string>
+
 #include "render/geometry/vector3.h"
 
 class CHLO;
@@ -19,6 +21,10 @@ const char* PlantTimedCharge(CHLOGrunt* soldier, const CVector3& at, int ms);
 // The soldier picks the world item up as a player's pick-up does; false
 // when the object is no item.
 bool PickUpFromWorld(CHLOGrunt* soldier, CHLO* item);
+
+// The mission record's objectives' status bits in their order, separated by
+// spaces ("" without a record).
+std::string ObjectiveStatusBits();
 
 // The soldier's first C4 charge, or null.
 CHLO* FirstChargeOf(CHLOGrunt* soldier);

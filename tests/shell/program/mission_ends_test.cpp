@@ -174,19 +174,9 @@ void PutSoldier(std::int32_t id, const CVector3& at, float offset) {
   s->PlaceAt(p, 0.0f, CVector3{}, 0, 0);
 }
 
-std::string ObjectiveBits() {
-  std::string bits;
-  if (g_Mission == nullptr) return bits;
-  for (MissionObjective* o = g_Mission->FirstObjective(); o != nullptr; o = o->Next) {
-    if (!bits.empty()) bits += ' ';
-    bits += std::to_string(o->Status());
-  }
-  return bits;
-}
-
 void Step(const char* name) {
   g_watch.steps.push_back(name);
-  g_watch.objectiveBits.push_back(ObjectiveBits());
+  g_watch.objectiveBits.push_back(ObjectiveStatusBits());
   g_watch.scores.push_back(g_Mission != nullptr ? g_Mission->Score : 0);
   ++g_watch.stage;
   g_watch.stageFrame = 0;

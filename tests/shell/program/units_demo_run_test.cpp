@@ -2,7 +2,8 @@
 // own plug-in is bound from beside the program, the units level loads from
 // "UnitsDemo.dat", and through the game's frames: the plug-in's set-up puts
 // the waiting guard aside, declares its spawn points and sets the sides; its
-// first frame sends the squad along a route to the tower yard (the route's
+// opening cut-scene is skipped with the skip key, as a player does; its
+// first frame of play sends the squad along a route to the tower yard (the route's
 // walk is the units' business); once a squad member stands in the yard the
 // guards are alarmed, the patrol jeep's driver is woken and sits at its
 // wheel, the game's spawn chooser picks a point by the guard
@@ -20,6 +21,7 @@
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/program_entry.h"
 #include "shell/program/startup_trace.h"
+#include "shell/program/units_demo_fixture.h"
 #include "shell/script/spawn_points.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit.h"
@@ -37,7 +39,9 @@ using UnitsDemoRun = GameStart;
 
 // What the frames showed.
 struct DemoWatch {
+  CutsceneSkip skip;
   int firstFrame = -1;           // the first frame with the plug-in bound and the level made
+  int playFrame = -1;            // the first frame after the opening cut-scene
   bool guardWaitedInactive = false;
   int spawnPoints = -1;
   bool spawningHeld = false;
@@ -67,15 +71,17 @@ void WatchFrame(int frame) {
     w.spawnPoints = g_SpawnPoints.Count();
     w.spawningHeld = g_SpawnPoints.Settings().spawning == 0;
     w.sidesSet = SidesHostile(0, 1) && SidesHostile(1, 0) && !SidesHostile(0, 2);
-    return;
   }
-  if (frame == w.firstFrame + 2) {
+  w.skip.Step(frame);
+  if (!w.skip.Over()) return;
+  if (w.playFrame < 0) w.playFrame = frame;
+  if (frame == w.playFrame + 2) {
     for (int id : {100, 101, 102, 103})
       if (CUnit* u = DemoUnit(id); u != nullptr && u->order == FOLLOW_ROUTE && u->reportRouteEnd != 0)
         ++w.squadRouted;
   }
   // The squad's arrival: the rifleman is put in the yard.
-  if (frame == w.firstFrame + 5 && rifleman->Instance != nullptr) {
+  if (frame == w.playFrame + 5 && rifleman->Instance != nullptr) {
     rifleman->Instance->SetPosition(CVector3{0.0f, 0.0f, 1000.0f}, true);
     w.movedAt = frame;
   }
@@ -106,7 +112,7 @@ TEST_F(UnitsDemoRun, TheSquadIsSentTheGuardsAreAlarmedTheJeepIsMannedAndAReinfor
   Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
   ClearTracedSteps();
   SetEveryFrameHook(WatchFrame);
-  SetFrameLimit(60, nullptr);
+  SetFrameLimit(80, nullptr);
   EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
   SetFrameLimit(0, nullptr);
   SetEveryFrameHook(nullptr);
@@ -118,6 +124,7 @@ TEST_F(UnitsDemoRun, TheSquadIsSentTheGuardsAreAlarmedTheJeepIsMannedAndAReinfor
   EXPECT_EQ(Count(steps, "level failed"), 0);
   const DemoWatch& w = g_watch;
   ASSERT_GE(w.firstFrame, 0) << "the level never ran with its plug-in";
+  ASSERT_GE(w.playFrame, 0) << "the opening cut-scene was not skipped";
   EXPECT_TRUE(w.guardWaitedInactive);
   EXPECT_EQ(w.spawnPoints, 2);
   EXPECT_TRUE(w.spawningHeld);
@@ -133,6 +140,7 @@ TEST_F(UnitsDemoRun, TheSquadIsSentTheGuardsAreAlarmedTheJeepIsMannedAndAReinfor
 
 // The birds the plug-in puts over the tree line, frame by frame.
 struct FlockWatch {
+  CutsceneSkip skip;
   int firstFrame = -1;
   int birds = 0;                 // birds of the level's flocks
   int flocks = 0;
@@ -146,6 +154,8 @@ FlockWatch g_flock;
 void WatchFlock(int frame) {
   FlockWatch& w = g_flock;
   if (!MissionPluginBound() || g_HLOManager == nullptr) return;
+  w.skip.Step(frame);
+  if (!w.skip.Over()) return;
   std::vector<CHLOBoid*> birds;
   for (CHLO* o = g_HLOManager->FirstActive(0, HLO_BOID); o != nullptr; o = o->Next)
     if (CHLOBoid* b = AsBoid(o)) birds.push_back(b);
@@ -172,14 +182,15 @@ void WatchFlock(int frame) {
 
 // The plug-in's set-up puts a flock of eight birds over the tree line: the
 // flock's area is the level's region 9 ("TreeLineSky", centred 9 m above the
-// trees at z -1600, 28 m by 4 m by 6 m), and in the game's frames, with the
-// camera over the squad near enough, every bird flies.
+// trees at z -1600, 28 m by 4 m by 6 m), and in the game's frames after the
+// opening cut-scene, with the camera over the squad near enough, every bird
+// flies.
 TEST_F(UnitsDemoRun, ABirdFlockFliesOverTheTreeLine) {
   g_flock = FlockWatch{};
   setenv("HALBERD_COMMAND_LINE", "-d UnitsDemo.dll", 1);
   Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
   SetEveryFrameHook(WatchFlock);
-  SetFrameLimit(120, nullptr);
+  SetFrameLimit(130, nullptr);
   EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
   SetFrameLimit(0, nullptr);
   SetEveryFrameHook(nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/time/timer.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_level_fixture.h"
 #include "shell/script/script_object_list.h"
@@ -21,6 +22,8 @@
 #include "units/items/inventory_item.h"
 #include "units/vehicle/vehicle.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_state_tables.h"
+#include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo.h"
@@ -105,6 +108,31 @@ TEST_F(ScriptLevelTest, FlagSlotsSetAndClearTheirBitsOfTheFlagWords) {
   UnitSlots.GruntHoldFire(122);
   EXPECT_EQ(u->currentTarget, nullptr);
   EXPECT_TRUE(u->unitFlags & UNITF_HOLDING_FIRE);
+}
+
+// 151: a soldier aiming (upper body in an aiming state, capability 17) has
+// the time it last aimed set to the game time; any other is left alone.
+TEST_F(ScriptLevelTest, OnlyAnAimingSoldierIsStampedWithTheTimeItLastAimed) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_GameClock, nullptr);
+  g_GameClock->Shift(7000);
+  g_GameClock->Update();
+  const std::uint32_t now = g_GameClock->GetGameTime();
+  ASSERT_GT(now, 5u);
+  CHLOGrunt* s = SoldierOf(121);
+  ASSERT_NE(s, nullptr);
+  struct Case {
+    int state;
+    bool stamped;
+  };
+  for (const Case& c : {Case{UB_AIMING, true}, Case{UB_AIMING_PRONE, true}, Case{UB_RELOAD, false},
+                        Case{UB_BINOCULARS, false}}) {
+    SCOPED_TRACE(c.state);
+    s->upperBodyState = c.state;
+    s->lastAimTime = 5;
+    UnitSlots.GruntStampIfState17(121);
+    EXPECT_EQ(s->lastAimTime, c.stamped ? now : 5u);
+  }
 }
 
 TEST_F(ScriptLevelTest, ScriptWordsOfTheUnitAreStoredAndRead) {
