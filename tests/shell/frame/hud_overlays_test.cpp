@@ -19,6 +19,8 @@
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
+#include "shell/mission/mission.h"
+#include "shell/mission/mission_objective.h"
 #include "shell/program/game_start_fixture.h"
 #include "control/hud/player_hud.h"
 #include "control/player_camera.h"
@@ -300,6 +302,72 @@ TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {
     EXPECT_EQ(outside, 0);
     player->camera->SetMode(1);
   }
+}
+
+// The radar's two pointers on its rim (41 pixels out): to the nearest
+// marker of an objective that is shown and neither completed nor failed,
+// and, for 1000 ms after the soldier was hit, blinking in the second half of
+// each 200 ms, to where the hit came from.
+TEST_P(HudOverlays, TheRadarPointsAtTheShownObjectiveAndAtTheHitsSource) {
+  ASSERT_NE(g_Mission, nullptr);
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  ASSERT_NE(player->Soldier, nullptr);
+  float cx = 0.0f, cy = 0.0f;
+  ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &cx, &cy));
+  CVector3 rotation{};
+  player->Soldier->GetRotation(rotation);
+  const float a = rotation.y * kPi / 180.0f;
+  const CVector3 me = player->Soldier->GetPosition();
+  // What the box about the rim's point straight ahead (sign -1) or straight
+  // behind (+1) shows.
+  auto rim = [&](int sign) {
+    std::vector<int> box;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        const Rgb p = Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) + sign * 41 + dy);
+        box.push_back(p.r * 65536 + p.g * 256 + p.b);
+      }
+    return box;
+  };
+  // No pointer on either side to begin with.
+  player->hitMarkerExpiry = 0;
+  RenderFrame(1);
+  const std::vector<int> plainAhead = rim(-1), plainBehind = rim(1);
+  // An objective with a marker 3000 ahead of the soldier.
+  const std::int32_t number = g_Mission->AddObjective(-1);
+  ASSERT_GE(number, 0);
+  MissionObjective* objective = g_Mission->FindObjective(number);
+  ASSERT_NE(objective, nullptr);
+  objective->AddMarkerPosition(CVector3{me.x + std::sin(a) * 3000.0f, me.y, me.z + std::cos(a) * 3000.0f});
+  struct Case {
+    std::uint8_t status;
+    bool pointed;
+  } cases[] = {{OBJECTIVE_CREATED, false},
+               {OBJECTIVE_CREATED | OBJECTIVE_SHOWN, true},
+               {OBJECTIVE_CREATED | OBJECTIVE_SHOWN | OBJECTIVE_COMPLETED, false},
+               {OBJECTIVE_CREATED | OBJECTIVE_SHOWN | OBJECTIVE_FAILED, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.status));
+    objective->SetStatus(c.status);
+    RenderFrame(1);
+    EXPECT_EQ(rim(-1) != plainAhead, c.pointed);
+    EXPECT_EQ(rim(1), plainBehind);
+  }
+  objective->SetStatus(OBJECTIVE_CREATED);
+  // Hit from behind: the pointer behind in the second half of each 200 ms.
+  const CVector3 source{me.x - std::sin(a) * 2000.0f, me.y, me.z - std::cos(a) * 2000.0f};
+  player->SetHitMarker(source);
+  if (g_GameClock->GetGameTime() % 200 >= 100) g_GameClock->SubtractFromGameTime(0u - 100u);
+  RenderFrame(1);
+  EXPECT_EQ(rim(1), plainBehind) << "the first half of 200 ms";
+  g_GameClock->SubtractFromGameTime(0u - 100u);
+  RenderFrame(1);
+  EXPECT_NE(rim(1), plainBehind) << "the second half";
+  EXPECT_EQ(rim(-1), plainAhead);
+  // Past its 1000 ms it is gone.
+  g_GameClock->SubtractFromGameTime(0u - 1000u);
+  RenderFrame(1);
+  EXPECT_EQ(rim(1), plainBehind);
 }
 
 TEST_P(HudOverlays, SplitViewsAreParted) {

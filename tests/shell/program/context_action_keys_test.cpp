@@ -1,0 +1,142 @@
+// The player's context action over the units level's own things, through
+// the frame's command step (the action key pressed, the fire button held or
+// not, a mission bound or not): at the gate's lever the action key pulls
+// it, unless the fire button is held; a mission's own context code takes
+// the key instead (event 19 with the code, nothing else happens); a
+// medi-kit in hand beside a wounded squad mate treats him, the fire button
+// notwithstanding.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "control/bindings/input_action.h"
+#include "control/commands/context_actions.h"
+#include "control/players/local_player.h"
+#include "control/players/squad_order.h"
+#include "foundation/text/hash.h"
+#include "shell/frame/run_frame.h"
+#include "shell/level/mission_event_observer.h"
+#include "shell/program/carried_items_fixture.h"
+#include "shell/program/units_level_keys_fixture.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_record.h"
+#include "units/items/inventory_item.h"
+#include "units/soldier/grunt.h"
+#include "world/switches/switch_table.h"
+
+namespace {
+
+constexpr std::uint32_t kEventContextQuery = 38;
+constexpr std::uint32_t kEventPluginAction = 19;
+// A code of the mission's own (none of the game's).
+constexpr std::int32_t kMissionCode = 31;
+
+std::vector<std::vector<std::int32_t>> g_actionEvents;
+void NoteActionEvent(std::uint32_t code, const std::int32_t* block, int words) {
+  if (code == kEventPluginAction) g_actionEvents.emplace_back(block, block + words);
+}
+
+class ContextActionKeys : public UnitsLevelKeys {
+ protected:
+  void SetUp() override {
+    UnitsLevelKeys::SetUp();
+    soldier_ = player_->Soldier;
+    soldier_->unitFlags |= UNITF_INVULNERABLE;
+    g_actionEvents.clear();
+    SetMissionEventObserver(&NoteActionEvent);
+  }
+  void TearDown() override {
+    SetMissionEventObserver(nullptr);
+    UnitsLevelKeys::TearDown();
+  }
+  static CSwitch* Lever() { return g_Switches != nullptr ? g_Switches->FindByHash(HashString("GateLever")) : nullptr; }
+  // The soldier in the lever's yard, facing the lever.
+  void AtTheLever() {
+    soldier_->PlaceAt(CVector3{200.0f, 0.0f, 5380.0f}, 0.0f, CVector3{}, 0, 1);
+    RunFrame();
+  }
+  // One command step: the action key pressed this frame, the fire button
+  // held when asked.
+  void Act(bool action, bool fireHeld) {
+    player_->ResetActionStates();
+    if (action) player_->actionStates[ACTION] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+    if (fireHeld) player_->actionStates[FIRE] = ACTION_STATE_DOWN;
+    player_->ProcessPlayerCommands();
+    player_->ResetActionStates();
+  }
+  // Frames until the lever has been thrown (at most 5 s of frames).
+  static bool LeverThrownWithin(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      RunFrame();
+      if (!Lever()->IsAtRest()) return true;
+    }
+    return false;
+  }
+  CHLOGrunt* soldier_ = nullptr;
+};
+
+TEST_F(ContextActionKeys, AtTheLeverTheActionKeyPullsItUnlessTheFireButtonIsHeld) {
+  ASSERT_NE(Lever(), nullptr);
+  AtTheLever();
+  Act(false, false);
+  EXPECT_EQ(player_->contextAction, CONTEXT_OPERATE_SWITCH);
+  // Fire held: the trigger goes first and the lever stays.
+  Act(true, true);
+  EXPECT_EQ(player_->contextAction, CONTEXT_OPERATE_SWITCH);
+  EXPECT_FALSE(LeverThrownWithin(30));
+  // The action key alone: the soldier goes to the lever and throws it.
+  Act(true, false);
+  EXPECT_TRUE(LeverThrownWithin(150));
+  EXPECT_EQ(Lever()->Activator, static_cast<std::uint32_t>(soldier_->Id));
+}
+
+TEST_F(ContextActionKeys, AMissionsOwnCodeTakesTheActionKeyAndIsToldWithEventNineteen) {
+  const AnswerSetter setAnswerAt = BindTestPlugin();
+  ASSERT_NE(setAnswerAt, nullptr);
+  AtTheLever();
+  setAnswerAt(kEventContextQuery, 1, kMissionCode);
+  Act(false, false);
+  EXPECT_EQ(player_->contextAction, kMissionCode);
+  EXPECT_TRUE(g_actionEvents.empty());
+  Act(true, false);
+  ASSERT_EQ(g_actionEvents.size(), 1u);
+  EXPECT_EQ(g_actionEvents[0][0], soldier_->Id);
+  EXPECT_EQ(g_actionEvents[0][1], kMissionCode);
+  EXPECT_FALSE(LeverThrownWithin(60)) << "the mission's code does nothing of the game's";
+  // The mission answering 0 again: the lever is the soldier's to pull.
+  setAnswerAt(kEventContextQuery, 1, 0);
+  Act(false, false);
+  EXPECT_EQ(player_->contextAction, CONTEXT_OPERATE_SWITCH);
+}
+
+TEST_F(ContextActionKeys, AMediKitInHandTreatsTheWoundedMateEvenWithTheFireButtonHeld) {
+  CHLOGrunt* mate = SquadSoldierAt(2);
+  ASSERT_NE(mate, nullptr);
+  ASSERT_NE(mate, soldier_);
+  // Both out in the field, the mate 150 ahead and hurt.
+  soldier_->PlaceAt(CVector3{-300.0f, 0.0f, 2000.0f}, 0.0f, CVector3{}, 0, 1);
+  mate->PlaceAt(CVector3{-300.0f, 0.0f, 2150.0f}, 0.0f, CVector3{}, 0, 1);
+  mate->unitFlags |= UNITF_INVULNERABLE;
+  // The rifleman's own medi-kit in hand.
+  CInventoryItem* kit = nullptr;
+  for (int i = 0; i < kStatsItemSlots && kit == nullptr; ++i)
+    if (soldier_->inventory[i] != nullptr && soldier_->inventory[i]->ItemType() == STATS_MEDI_KIT) kit = soldier_->inventory[i];
+  ASSERT_NE(kit, nullptr);
+  ASSERT_TRUE(PutInHand(soldier_, kit->Id));
+  const int unitsBefore = kit->GetQuantity();
+  ASSERT_GT(unitsBefore, 0);
+  // Unhurt, there is no one to treat.
+  Act(false, false);
+  EXPECT_NE(player_->contextAction, CONTEXT_TREAT_WOUNDED);
+  mate->health = 0.3f * mate->GetMaxHealth();
+  const float hurt = mate->health;
+  Act(false, false);
+  EXPECT_EQ(player_->contextAction, CONTEXT_TREAT_WOUNDED);
+  Act(true, true);
+  EXPECT_EQ(kit->GetQuantity(), unitsBefore - 1) << "one unit of the kit used";
+  for (int i = 0; i < 90; ++i) RunFrame();
+  EXPECT_GT(mate->health, hurt) << "the mate was treated";
+}
+
+}  // namespace
