@@ -9,6 +9,7 @@
 
 #include "control/aim/first_person.h"
 #include "control/bindings/input_action.h"
+#include "control/commands/context_actions.h"
 #include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/player_camera.h"
@@ -134,7 +135,7 @@ void CLocalPlayer::Aim() {
     RaiseMissionEvent(kEventZoomChanged, block, 1);
   }
   // 4.
-  const bool wanted = headView != 0;
+  const bool wanted = headView != 0 && !HoldsDeployedWeapon(Soldier);
   // 6.
   if (camera != nullptr && camera->GetMode() == 1 && wanted) EnterFirstPerson();
   if (camera == nullptr || camera->GetMode() != 2) {

@@ -141,7 +141,10 @@ void CLocalPlayer::ProcessPlayerCommands() {
         return;
       }
     }
-    if (soldier->vehicle != nullptr) {
+    if (HoldsDeployedWeapon(soldier)) {
+      // (b) A charge being set: the action puts it away again.
+      code = CONTEXT_PUT_WEAPON_AWAY;
+    } else if (soldier->vehicle != nullptr) {
       // (c) In a vehicle: leaving it.
       code = DetectWorldContext(this);
     } else if ((soldier->unitFlags & UNITF_INTERACTING) != 0 && soldier->interactionPartner != nullptr) {
@@ -182,6 +185,12 @@ void CLocalPlayer::ProcessPlayerCommands() {
       break;
     case CONTEXT_STOP_INTERACTION:
       soldier->SetInteraction(soldier->interactionPartner, CONTEXT_STOP_INTERACTION, 1);
+      break;
+    case CONTEXT_PUT_WEAPON_AWAY:
+      // The trigger let go and the setting stopped; the soldier comes out of
+      // it as when a setting ends.
+      soldier->DisarmCharge();
+      soldier->RequestState(ME_CHARGE_NOT_ARMED);
       break;
     case CONTEXT_RADIO:
       soldier->RequestState(ME_USE_COMMS);

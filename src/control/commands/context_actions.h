@@ -59,6 +59,10 @@ CInventoryItem* CarriedKeyFor(CHLOGrunt* soldier, const CHLO* object);
 // something), marks the radio used (its last use time) and plays its sound.  1 when it offered
 // itself (the context action is then 24), else 0.
 int FirstPersonItemAction(CLocalPlayer* player);
+// The soldier is setting the charge in his hand (the unit flag of a weapon
+// being set up): no first-person view and no squad orders meanwhile, and
+// the action key puts it away (context code 3).
+bool HoldsDeployedWeapon(const CHLOGrunt* soldier);
 // The armed charge within reach of a soldier on foot holding a defusing
 // kit, or null.
 CHLO* ChargeToDefuse(CHLOGrunt* soldier);

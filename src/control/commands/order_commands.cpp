@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "control/bindings/input_action.h"
+#include "control/commands/context_actions.h"
 #include "control/players/local_player.h"
 #include "control/players/squad_order.h"
 #include "control/popups/order_popup.h"
@@ -100,8 +101,8 @@ void CLocalPlayer::OrderAdvanceTo(CHLOGrunt* unit) {
 
 void CLocalPlayer::OrderCommands() {
   if (MPIsNetworkGame() || Soldier == nullptr) return;
-  // 1.
-  if (FindOtherLivingSquadMember() == nullptr) {
+  // 1. No one to order, or the hands busy setting a charge.
+  if (FindOtherLivingSquadMember() == nullptr || HoldsDeployedWeapon(Soldier)) {
     CloseOrderMenu();
     return;
   }
