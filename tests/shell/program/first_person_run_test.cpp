@@ -11,11 +11,15 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "menus/screens/screen_manager.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/units_level_keys_fixture.h"
+#include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
 #include "world/cameras/movie_camera.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/sky/sky.h"
 
 namespace {
 
@@ -25,12 +29,14 @@ struct FirstPersonViewSeen {
   bool collidable = true;
   std::uint32_t framesSinceDrawn = 0;
   float fieldOfView = 0.0f;
+  std::uint32_t scopeLoop = 0;
 };
 
 struct FirstPersonRun {
   FirstPersonViewSeen at[8];
   int marks[8] = {};
   int markCount = 0;
+  int scopeLoopRequests = 0;
   bool seen = false;
 };
 FirstPersonRun g_fp;
@@ -46,15 +52,30 @@ FirstPersonViewSeen FirstPersonLook() {
     v.framesSinceDrawn = body->FramesSinceDrawn();
   }
   if (CMovieCamera* m = p->camera->GetManager()) v.fieldOfView = m->GetFieldOfView(p->camera->GetCamera());
+  v.scopeLoop = p->scopeLoopSound;
   return v;
 }
 
+// The sight's loop asked of the interface bank since the log was started.
+int ScopeLoopRequests() {
+  int n = 0;
+  if (g_SoundManager == nullptr) return n;
+  for (const SoundPlayRecord& r : g_SoundManager->PlayLog())
+    n += r.kind == SPK_LOOP && r.event == 68 && r.bank == InterfaceSoundBank() && r.answer > 0 ? 1 : 0;
+  return n;
+}
+
 void WatchTheView(int frame) {
+  if (frame == 1 && g_SoundManager != nullptr) g_SoundManager->SetPlayLog(true);
   for (int i = 0; i < g_fp.markCount; ++i)
     if (g_fp.marks[i] == frame) g_fp.at[i] = FirstPersonLook();
 }
 
-void FirstPersonLastFrame() { g_fp.seen = true; }
+void FirstPersonLastFrame() {
+  g_fp.seen = true;
+  g_fp.scopeLoopRequests = ScopeLoopRequests();
+  if (g_SoundManager != nullptr) g_SoundManager->SetPlayLog(false);
+}
 
 class FirstPersonRunTest : public UnitsLevelRun {
  protected:
@@ -82,6 +103,20 @@ TEST_F(FirstPersonRunTest, TheHeadKeyGoesIntoTheSoldiersEyesAndBackOut) {
   EXPECT_EQ(after.collidable, before.collidable) << "the collision state comes back as it was";
   EXPECT_EQ(after.framesSinceDrawn, 0u);
   EXPECT_FLOAT_EQ(after.fieldOfView, 70.0f);
+  // A rifle without a sight: no sight's loop.
+  EXPECT_EQ(inside.scopeLoop, 0u);
+  EXPECT_EQ(g_fp.scopeLoopRequests, 0);
+}
+
+TEST_F(FirstPersonRunTest, TheSnipersSightLoopsItsSoundOnlyWhileTheViewLooksThroughIt) {
+  // Squad member 2 is the sniper; the head button in at 20, out at 40.
+  Run("6 keydown 2\n8 keyup 2\n20 mousedown 1\n22 mouseup 1\n40 mousedown 1\n42 mouseup 1\n", 60, {18, 30, 55});
+  EXPECT_EQ(g_fp.at[0].scopeLoop, 0u);
+  EXPECT_EQ(g_fp.at[1].mode, 2);
+  EXPECT_NE(g_fp.at[1].scopeLoop, 0u) << "the sight's loop plays in the first-person view";
+  EXPECT_EQ(g_fp.at[2].mode, 1);
+  EXPECT_EQ(g_fp.at[2].scopeLoop, 0u) << "and stops with it";
+  EXPECT_EQ(g_fp.scopeLoopRequests, 1) << "started once, on the interface bank";
 }
 
 TEST_F(FirstPersonRunTest, TheSnipersSightZoomsWithTheWheelAndWrapsWithTheMiddleButton) {
@@ -95,6 +130,41 @@ TEST_F(FirstPersonRunTest, TheSnipersSightZoomsWithTheWheelAndWrapsWithTheMiddle
   EXPECT_FLOAT_EQ(g_fp.at[2].fieldOfView, 5.0f);
   EXPECT_FLOAT_EQ(g_fp.at[3].fieldOfView, 5.0f) << "no narrower than the narrowest";
   EXPECT_FLOAT_EQ(g_fp.at[4].fieldOfView, 20.0f) << "the next step wraps to the widest";
+}
+
+}  // namespace
+
+namespace {
+
+// The fog offsets a two-level sight sets at its narrowest: the world of the
+// first-person view is drawn with the fog pushed out by them, and put back
+// after the view.
+using FirstPersonFog = UnitsLevelKeys;
+
+TEST_F(FirstPersonFog, TheSightsFogOffsetsPushTheFogOutWhileTheViewIsDrawn) {
+  ASSERT_NE(g_Environment, nullptr);
+  CSky* sky = g_Environment->Sky;
+  ASSERT_NE(sky, nullptr);
+  const float start = sky->GetFogStart(), stop = sky->GetFogStop();
+  player_->EnterFirstPerson();
+  ASSERT_EQ(player_->camera->GetMode(), 2);
+  // Without offsets the view's fog is the level's.
+  player_->HideOwnBody();
+  EXPECT_FLOAT_EQ(sky->GetFogStart(), start);
+  player_->ShowOwnBody();
+  player_->zoomFogOffsets[0] = player_->zoomFogOffsets[1] = 1000.0f;
+  player_->HideOwnBody();
+  EXPECT_FLOAT_EQ(sky->GetFogStart(), start + 1000.0f);
+  EXPECT_FLOAT_EQ(sky->GetFogStop(), stop + 1000.0f);
+  player_->ShowOwnBody();
+  EXPECT_FLOAT_EQ(sky->GetFogStart(), start);
+  EXPECT_FLOAT_EQ(sky->GetFogStop(), stop);
+  // Leaving the view clears the offsets: the next view draws the level's fog.
+  player_->LeaveFirstPerson(true);
+  EXPECT_FLOAT_EQ(player_->zoomFogOffsets[0], 0.0f);
+  player_->HideOwnBody();
+  player_->ShowOwnBody();
+  EXPECT_FLOAT_EQ(sky->GetFogStart(), start);
 }
 
 }  // namespace
