@@ -71,6 +71,7 @@ void CLocalPlayer::Reset() {
   zoomFogOffsets[0] = zoomFogOffsets[1] = 0.0f;
   // The sound manager's loops are the level's: a new level starts none.
   scopeLoopSound = 0;
+  designatorCheckTime = 0;
   hitMarkerExpiry = 0;
   hitMarkerSource = CVector3{};
   UseButtons = 0;

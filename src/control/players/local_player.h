@@ -327,6 +327,9 @@ class CLocalPlayer {
   std::uint32_t lockStartTime = 0;
   std::int32_t lockConfirmed = 0;
   std::uint32_t lastLockBeep = 0;
+  // When the designator last found its aimed object standing within its
+  // range (0 at level start); it asks nothing until 5000 ms after it.
+  std::uint32_t designatorCheckTime = 0;
 
  private:
   // The action state step of every action (in the sampling pass, a control

@@ -1,0 +1,141 @@
+// The laser designator in the first-person view on the units level, with
+// the test plug-in bound as the mission: a guard standing on his place only
+// restarts the designator's 5000 ms wait; one on the move is offered to the
+// mission (event 79), the action key asks for the designation (event 15)
+// and, granted, the soldier earns the guard's points and the designator is
+// used up.  The mission may say no at either question.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "control/bindings/input_action.h"
+#include "control/commands/context_actions.h"
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
+#include "foundation/time/timer.h"
+#include "shell/level/mission_event_observer.h"
+#include "shell/program/carried_items_fixture.h"
+#include "shell/program/units_level_keys_fixture.h"
+#include "shell/stats/stats_kind.h"
+#include "units/soldier/grunt.h"
+#include "world/engine.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+constexpr std::uint32_t kEventDesignatorQuery = 79;
+constexpr std::uint32_t kEventDesignatorUsed = 15;
+// A guard of the units level.
+constexpr std::int32_t kGuardId = 120;
+
+struct Raised {
+  std::uint32_t code;
+  std::vector<std::int32_t> words;
+};
+std::vector<Raised> g_raised;
+void NoteDesignatorEvent(std::uint32_t code, const std::int32_t* block, int words) {
+  if (code == kEventDesignatorQuery || code == kEventDesignatorUsed)
+    g_raised.push_back(Raised{code, std::vector<std::int32_t>(block, block + words)});
+}
+
+class DesignatorKeys : public UnitsLevelKeys {
+ protected:
+  void SetUp() override {
+    UnitsLevelKeys::SetUp();
+    setAnswerAt_ = BindTestPlugin();
+    ASSERT_NE(setAnswerAt_, nullptr);
+    g_raised.clear();
+    SetMissionEventObserver(&NoteDesignatorEvent);
+    soldier_ = player_->Soldier;
+    designatorId_ = GiveNewItem(soldier_, "Designator", STATS_LASER_DESIGNATOR);
+    ASSERT_GE(designatorId_, 0) << "the demo data has a laser designator";
+    ASSERT_TRUE(PutInHand(soldier_, designatorId_));
+    CHLO* o = g_HLOManager->FindByIdSlow(kGuardId);
+    ASSERT_NE(o, nullptr);
+    guard_ = o;
+    player_->headView = 1;
+    player_->EnterFirstPerson();
+    ASSERT_EQ(player_->camera->GetMode(), 2);
+    // The designator's wait runs from the level's start.
+    Advance(5000);
+  }
+  void TearDown() override {
+    SetMissionEventObserver(nullptr);
+    UnitsLevelKeys::TearDown();
+  }
+  // The view aims at the guard, standing or on the move; one step of the
+  // item action, the action key pressed when asked.
+  int Step(bool moving, bool action) {
+    player_->aimedObjectId = guard_->Id;
+    if (moving) guard_->Flags |= HLOF_MOVED;
+    else guard_->Flags &= ~HLOF_MOVED;
+    player_->ResetActionStates();
+    if (action) player_->actionStates[ACTION] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+    const int offered = FirstPersonItemAction(player_);
+    player_->ResetActionStates();
+    return offered;
+  }
+  int Count(std::uint32_t code) const {
+    int n = 0;
+    for (const Raised& r : g_raised) n += r.code == code ? 1 : 0;
+    return n;
+  }
+  static void Advance(std::uint32_t ms) { g_GameClock->SubtractFromGameTime(0u - ms); }
+  AnswerSetter setAnswerAt_ = nullptr;
+  CHLOGrunt* soldier_ = nullptr;
+  CHLO* guard_ = nullptr;
+  std::int32_t designatorId_ = -1;
+};
+
+TEST_F(DesignatorKeys, AGuardStandingOnHisPlaceOnlyRestartsTheFiveSecondWait) {
+  // At the level's start nothing is asked for 5000 ms.
+  Advance(0u - 5000u);
+  EXPECT_EQ(Step(true, false), 0);
+  Advance(5000);
+  EXPECT_EQ(Step(false, true), 0);
+  EXPECT_EQ(Count(kEventDesignatorQuery), 0);
+  // Within the wait not even a moving guard is offered.
+  Advance(4999);
+  EXPECT_EQ(Step(true, false), 0);
+  EXPECT_EQ(Count(kEventDesignatorQuery), 0);
+  Advance(1);
+  EXPECT_EQ(Step(true, false), 1);
+  ASSERT_EQ(Count(kEventDesignatorQuery), 1);
+  EXPECT_EQ(g_raised[0].words[0], kGuardId);
+  EXPECT_FALSE(ItemUsed(designatorId_));
+}
+
+TEST_F(DesignatorKeys, GrantedTheDesignationEarnsTheGuardsPointsAndUsesTheDesignator) {
+  const std::int32_t pointsBefore = soldier_->experiencePoints;
+  // The mission says no to the target: not offered.
+  setAnswerAt_(kEventDesignatorQuery, 1, 0);
+  EXPECT_EQ(Step(true, true), 0);
+  EXPECT_EQ(Count(kEventDesignatorUsed), 0);
+  setAnswerAt_(kEventDesignatorQuery, 1, 1);
+  // Offered; the key asks, and the mission leaving its answer at 0 refuses.
+  EXPECT_EQ(Step(true, false), 1);
+  EXPECT_EQ(Step(true, true), 1);
+  ASSERT_EQ(Count(kEventDesignatorUsed), 1);
+  EXPECT_EQ(g_raised.back().words[1], kGuardId);
+  EXPECT_FALSE(ItemUsed(designatorId_));
+  EXPECT_EQ(soldier_->experiencePoints, pointsBefore);
+  // Granted.
+  setAnswerAt_(kEventDesignatorUsed, 0, 1);
+  EXPECT_EQ(Step(true, true), 1);
+  EXPECT_TRUE(ItemUsed(designatorId_));
+  EXPECT_GT(soldier_->experiencePoints, pointsBefore) << "the designated guard's points";
+  // Used: it offers nothing more.
+  const std::size_t raised = g_raised.size();
+  EXPECT_EQ(Step(true, true), 0);
+  EXPECT_EQ(g_raised.size(), raised);
+}
+
+TEST_F(DesignatorKeys, OnlyTheFirstPersonViewLooksThroughIt) {
+  player_->headView = 0;
+  player_->LeaveFirstPerson(true);
+  EXPECT_EQ(Step(true, true), 0);
+  EXPECT_TRUE(g_raised.empty());
+}
+
+}  // namespace
