@@ -32,18 +32,6 @@ void PlaySelectionSound() {
     g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kSelectionSound);
 }
 
-// The actions that name an order row of the pop-up.
-struct OrderKey {
-  int action;
-  std::uint16_t code;
-};
-constexpr OrderKey kOrderKeys[] = {
-    {ORDER_HOLD, kOrderHoldCode},
-    {ORDER_ADVANCE, kOrderAdvanceCode},
-    {ORDER_FOLLOW, kOrderFollowCode},
-    {ORDER_FIRE_AT_WILL_TOGGLE, kOrderFireAtWillCode},
-};
-
 bool Holding(const CHLOGrunt* s) { return s->order == HOLD_POSITION || s->order == HOLD_POSITION_AND_LOOK_FOR_TARGETS; }
 
 }  // namespace
@@ -152,7 +140,7 @@ void CLocalPlayer::OrderCommands() {
     if (orderMenuSelection != before) PlaySelectionSound();
     // The order keys take their row at once (the accept takes the
     // highlighted one); the choice asks the mission's bits itself.
-    for (const OrderKey& k : kOrderKeys) {
+    for (const OrderRowKey& k : kOrderRowKeys) {
       if (!Pressed(*this, k.action)) continue;
       OrderChoice(this, k.code);
       break;
