@@ -361,9 +361,10 @@ void CLocalPlayer::HideOwnBody() {
 void CLocalPlayer::ShowOwnBody() {
   const int hidden = ownBodyHidden;
   ownBodyHidden = 0;
+  // The fog comes back even when the soldier went during the view.
+  if (CSky* sky = LevelSky(); sky != nullptr && (hidden & 4)) sky->ResetFogRange();
   if (hidden == 0 || Soldier == nullptr) return;
   if ((hidden & 1) && Soldier->Instance != nullptr) Soldier->Instance->Enable();
   if ((hidden & 2) && Soldier->vehicle != nullptr && Soldier->vehicle->Instance != nullptr)
     Soldier->vehicle->Instance->Enable();
-  if (CSky* sky = LevelSky(); sky != nullptr && (hidden & 4)) sky->ResetFogRange();
 }

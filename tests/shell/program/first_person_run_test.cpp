@@ -165,6 +165,17 @@ TEST_F(FirstPersonFog, TheSightsFogOffsetsPushTheFogOutWhileTheViewIsDrawn) {
   player_->HideOwnBody();
   player_->ShowOwnBody();
   EXPECT_FLOAT_EQ(sky->GetFogStart(), start);
+  // The soldier gone while the view was drawn: the fog still comes back.
+  player_->EnterFirstPerson();
+  player_->zoomFogOffsets[0] = player_->zoomFogOffsets[1] = 1000.0f;
+  player_->HideOwnBody();
+  CHLOGrunt* soldier = player_->Soldier;
+  player_->Soldier = nullptr;
+  player_->ShowOwnBody();
+  player_->Soldier = soldier;
+  soldier->Instance->Enable();
+  EXPECT_FLOAT_EQ(sky->GetFogStart(), start);
+  EXPECT_FLOAT_EQ(sky->GetFogStop(), stop);
 }
 
 }  // namespace
