@@ -14,6 +14,7 @@
 #include "control/commands/context_actions.h"
 #include "control/players/local_player.h"
 #include "control/players/squad_order.h"
+#include "control/popups/inventory_popup.h"
 #include "foundation/text/hash.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/mission_event_observer.h"
@@ -23,6 +24,8 @@
 #include "shell/stats/stats_record.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "world/cameras/movie_camera.h"
+#include "world/engine.h"
 #include "world/switches/switch_table.h"
 
 namespace {
@@ -86,9 +89,12 @@ TEST_F(ContextActionKeys, AtTheLeverTheActionKeyPullsItUnlessTheFireButtonIsHeld
   EXPECT_EQ(player_->contextAction, CONTEXT_OPERATE_SWITCH);
   EXPECT_FALSE(LeverThrownWithin(30));
   // The action key alone: the soldier goes to the lever and throws it.
+  const int view = g_MovieCamera->GetViewportCamera(player_->hudSlot);
   Act(true, false);
   EXPECT_TRUE(LeverThrownWithin(150));
   EXPECT_EQ(Lever()->Activator, static_cast<std::uint32_t>(soldier_->Id));
+  // The gate's lever names no movie camera: the player's view stays his.
+  EXPECT_EQ(g_MovieCamera->GetViewportCamera(player_->hudSlot), view);
 }
 
 TEST_F(ContextActionKeys, AMissionsOwnCodeTakesTheActionKeyAndIsToldWithEventNineteen) {
@@ -108,6 +114,22 @@ TEST_F(ContextActionKeys, AMissionsOwnCodeTakesTheActionKeyAndIsToldWithEventNin
   setAnswerAt(kEventContextQuery, 1, 0);
   Act(false, false);
   EXPECT_EQ(player_->contextAction, CONTEXT_OPERATE_SWITCH);
+}
+
+// On foot the inventory key opens the item list; a mission bound refuses it
+// by answering event 76 with anything but 1.
+TEST_F(ContextActionKeys, OnFootTheInventoryKeyOpensTheItemsUnlessTheMissionAnswersOtherThanOne) {
+  const AnswerSetter setAnswerAt = BindTestPlugin();
+  ASSERT_NE(setAnswerAt, nullptr);
+  for (const std::int32_t answer : {0, 2, 1}) {
+    SCOPED_TRACE(answer);
+    setAnswerAt(76, 2, answer);
+    player_->ResetActionStates();
+    player_->actionStates[INVENTORY] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+    player_->InventoryKey();
+    EXPECT_EQ(player_->InventoryPopup, answer == 1 ? 1 : 0);
+    ShowInventoryPopup(player_, 0);
+  }
 }
 
 TEST_F(ContextActionKeys, AMediKitInHandTreatsTheWoundedMateEvenWithTheFireButtonHeld) {
