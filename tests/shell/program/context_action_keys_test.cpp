@@ -4,7 +4,10 @@
 // it, unless the fire button is held; a mission's own context code takes
 // the key instead (event 19 with the code, nothing else happens); a
 // medi-kit in hand beside a wounded squad mate treats him, the fire button
-// notwithstanding.
+// notwithstanding.  The mode key steps the fire mode of the rifle in hand.
+// (The items' mission event names clash with the plug-in interface's in a
+// shared unit.)
+// halberd: own compile unit
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_record.h"
 #include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "world/cameras/movie_camera.h"
 #include "world/engine.h"
@@ -35,9 +39,13 @@ constexpr std::uint32_t kEventPluginAction = 19;
 // A code of the mission's own (none of the game's).
 constexpr std::int32_t kMissionCode = 31;
 
-std::vector<std::vector<std::int32_t>> g_actionEvents;
+constexpr std::uint32_t kEventFireModeChanged = 64;
+
+// The blocks of the events 19 and 64 the game raised.
+std::vector<std::vector<std::int32_t>> g_actionEvents, g_modeEvents;
 void NoteActionEvent(std::uint32_t code, const std::int32_t* block, int words) {
   if (code == kEventPluginAction) g_actionEvents.emplace_back(block, block + words);
+  if (code == kEventFireModeChanged) g_modeEvents.emplace_back(block, block + words);
 }
 
 class ContextActionKeys : public UnitsLevelKeys {
@@ -47,6 +55,7 @@ class ContextActionKeys : public UnitsLevelKeys {
     soldier_ = player_->Soldier;
     soldier_->unitFlags |= UNITF_INVULNERABLE;
     g_actionEvents.clear();
+    g_modeEvents.clear();
     SetMissionEventObserver(&NoteActionEvent);
   }
   void TearDown() override {
@@ -114,6 +123,35 @@ TEST_F(ContextActionKeys, AMissionsOwnCodeTakesTheActionKeyAndIsToldWithEventNin
   setAnswerAt(kEventContextQuery, 1, 0);
   Act(false, false);
   EXPECT_EQ(player_->contextAction, CONTEXT_OPERATE_SWITCH);
+}
+
+// With the item list open the mode key steps the rifle in hand to its next
+// fire mode and tells the mission (event 64 with the soldier); a mission
+// answering event 69 with anything but 1 keeps the mode.
+TEST_F(ContextActionKeys, TheModeKeyStepsTheRiflesFireModeAndTellsTheMission) {
+  const AnswerSetter setAnswerAt = BindTestPlugin();
+  ASSERT_NE(setAnswerAt, nullptr);
+  CWeapon* rifle = soldier_->itemInHand != nullptr ? AsWeapon(soldier_->itemInHand) : nullptr;
+  ASSERT_NE(rifle, nullptr) << "the rifleman starts with his rifle in hand";
+  ShowInventoryPopup(player_, 1);
+  ASSERT_EQ(player_->InventoryPopup, 1);
+  auto pressMode = [&] {
+    player_->ResetActionStates();
+    player_->actionStates[INVENTORY_MODE_RIGHT] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+    player_->InventoryCommands();
+    player_->ResetActionStates();
+  };
+  const std::uint32_t before = rifle->fireMode;
+  setAnswerAt(69, 2, 0);
+  pressMode();
+  EXPECT_EQ(rifle->fireMode, before);
+  EXPECT_TRUE(g_modeEvents.empty());
+  setAnswerAt(69, 2, 1);
+  pressMode();
+  EXPECT_NE(rifle->fireMode, before);
+  ASSERT_EQ(g_modeEvents.size(), 1u);
+  EXPECT_EQ(g_modeEvents[0][0], soldier_->Id);
+  ShowInventoryPopup(player_, 0);
 }
 
 // On foot the inventory key opens the item list; a mission bound refuses it
