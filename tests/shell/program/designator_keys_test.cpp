@@ -6,6 +6,7 @@
 // used up.  The mission may say no at either question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,10 +15,12 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "foundation/time/timer.h"
+#include "shell/frame/run_frame.h"
 #include "shell/level/mission_event_observer.h"
 #include "shell/program/carried_items_fixture.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "shell/stats/stats_kind.h"
+#include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
 #include "world/objects/chlo_manager.h"
@@ -129,6 +132,52 @@ TEST_F(DesignatorKeys, GrantedTheDesignationEarnsTheGuardsPointsAndUsesTheDesign
   const std::size_t raised = g_raised.size();
   EXPECT_EQ(Step(true, true), 0);
   EXPECT_EQ(g_raised.size(), raised);
+}
+
+// Looking through the designator at a guard the mission lets it lock on
+// (event 67 answered 1): the lock beeps (2391) on the interface channel
+// every 500 ms for two seconds, then faster (1000 ms over the seconds
+// locked), and after 5001 ms the confirmation (1988) sounds once.
+TEST_F(DesignatorKeys, TheLockBeepsOnTheInterfaceChannelAndConfirmsOnceAfter5001Ms) {
+  setAnswerAt_(67, 1, 1);
+  g_GameClock->SetRunning(0);
+  g_SoundManager->SetPlayLog(true);
+  std::vector<std::uint32_t> beeps, confirms;
+  const std::uint32_t start = g_GameClock->GetGameTime();
+  for (std::uint32_t t = 0; t <= 7000; t += 50) {
+    player_->aimedObjectId = guard_->Id;
+    RenderFrame(1);
+    for (const SoundPlayRecord& r : g_SoundManager->PlayLog()) {
+      if (r.kind != SPK_SINGLE) continue;
+      if (r.event == 2391 || r.event == 1988) {
+        EXPECT_EQ(r.answer, kInterfaceChannel);
+      }
+      if (r.event == 2391) beeps.push_back(t);
+      if (r.event == 1988) confirms.push_back(t);
+    }
+    g_SoundManager->SetPlayLog(true);
+    Advance(50);
+  }
+  g_SoundManager->SetPlayLog(false);
+  ASSERT_EQ(g_GameClock->GetGameTime() - start, 7050u);
+  // The lock began with the first frame (t = 0).
+  ASSERT_GE(beeps.size(), 4u);
+  EXPECT_EQ(beeps[0], 550u);
+  EXPECT_EQ(beeps[1], 1100u);
+  EXPECT_EQ(beeps[2], 1650u);
+  // After two seconds each beep comes on the first frame (of 50 ms) whose
+  // time since the last beep exceeds 1000 / (seconds locked), at most 500.
+  auto period = [](std::uint32_t lockedMs) {
+    return lockedMs < 2000 ? 500.0f : std::min(500.0f, 1000.0f / (static_cast<float>(lockedMs) / 1000.0f));
+  };
+  for (std::size_t i = 3; i < beeps.size(); ++i) {
+    const float gap = static_cast<float>(beeps[i] - beeps[i - 1]);
+    EXPECT_GT(gap, period(beeps[i])) << "beep " << i;
+    EXPECT_LE(gap - 50.0f, period(beeps[i] - 50)) << "beep " << i;
+  }
+  EXPECT_LE(beeps.back() - beeps[beeps.size() - 2], 250u) << "the beeps quicken";
+  EXPECT_LT(beeps.back(), 5001u) << "no lock beep once confirmed";
+  EXPECT_EQ(confirms, (std::vector<std::uint32_t>{5050u}));
 }
 
 TEST_F(DesignatorKeys, OnlyTheFirstPersonViewLooksThroughIt) {
