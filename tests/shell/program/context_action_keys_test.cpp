@@ -15,9 +15,11 @@
 
 #include "control/bindings/input_action.h"
 #include "control/commands/context_actions.h"
+#include "control/keymap/lock_table.h"
 #include "control/players/local_player.h"
 #include "control/players/squad_order.h"
 #include "control/popups/inventory_popup.h"
+#include "menus/widgets/screen_menu.h"
 #include "foundation/text/hash.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/mission_event_observer.h"
@@ -28,6 +30,8 @@
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
+#include "world/objects/chlo_manager.h"
 #include "world/cameras/movie_camera.h"
 #include "world/engine.h"
 #include "world/switches/switch_table.h"
@@ -40,12 +44,16 @@ constexpr std::uint32_t kEventPluginAction = 19;
 constexpr std::int32_t kMissionCode = 31;
 
 constexpr std::uint32_t kEventFireModeChanged = 64;
+constexpr std::uint32_t kEventKeyUsed = 74;
+// The squad's jeep parked at the ground's north edge.
+constexpr std::int32_t kParkedJeepId = 131;
 
-// The blocks of the events 19 and 64 the game raised.
-std::vector<std::vector<std::int32_t>> g_actionEvents, g_modeEvents;
+// The blocks of the events 19, 64 and 74 the game raised.
+std::vector<std::vector<std::int32_t>> g_actionEvents, g_modeEvents, g_keyEvents;
 void NoteActionEvent(std::uint32_t code, const std::int32_t* block, int words) {
   if (code == kEventPluginAction) g_actionEvents.emplace_back(block, block + words);
   if (code == kEventFireModeChanged) g_modeEvents.emplace_back(block, block + words);
+  if (code == kEventKeyUsed) g_keyEvents.emplace_back(block, block + words);
 }
 
 class ContextActionKeys : public UnitsLevelKeys {
@@ -56,10 +64,13 @@ class ContextActionKeys : public UnitsLevelKeys {
     soldier_->unitFlags |= UNITF_INVULNERABLE;
     g_actionEvents.clear();
     g_modeEvents.clear();
+    g_keyEvents.clear();
+    g_LockTable.Clear();
     SetMissionEventObserver(&NoteActionEvent);
   }
   void TearDown() override {
     SetMissionEventObserver(nullptr);
+    g_LockTable.Clear();
     UnitsLevelKeys::TearDown();
   }
   static CSwitch* Lever() { return g_Switches != nullptr ? g_Switches->FindByHash(HashString("GateLever")) : nullptr; }
@@ -125,6 +136,35 @@ TEST_F(ContextActionKeys, AMissionsOwnCodeTakesTheActionKeyAndIsToldWithEventNin
   EXPECT_EQ(player_->contextAction, CONTEXT_OPERATE_SWITCH);
 }
 
+// A jeep the lock table holds: beside it with its key carried the context
+// offers the unlock (14); the action key puts the key in hand, tells the
+// mission (event 74 with the soldier and the key) and frees the jeep from
+// the table, so that it offers boarding next; without the key it is locked.
+TEST_F(ContextActionKeys, TheKeyOfALockedJeepFreesItAndTheMissionHearsOfIt) {
+  ASSERT_NE(BindTestPlugin(), nullptr);
+  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId));
+  ASSERT_NE(jeep, nullptr);
+  soldier_->PlaceAt(jeep->VehiclePosition(), 250.0f, CVector3{0.0f, 90.0f, 0.0f}, 0, 1);
+  const std::int32_t keyId = GiveNewItem(soldier_, "CellKey", STATS_KEY);
+  ASSERT_GE(keyId, 0);
+  ASSERT_TRUE(g_LockTable.Add(keyId + 1, jeep->Id, -1));
+  Act(false, false);
+  EXPECT_EQ(player_->contextAction, CONTEXT_LOCKED) << "another key's lock";
+  g_LockTable.Clear();
+  ASSERT_TRUE(g_LockTable.Add(keyId, jeep->Id, -1));
+  Act(false, false);
+  EXPECT_EQ(player_->contextAction, CONTEXT_UNLOCK);
+  EXPECT_TRUE(g_keyEvents.empty());
+  Act(true, false);
+  EXPECT_EQ(ItemInHandId(soldier_), keyId);
+  ASSERT_EQ(g_keyEvents.size(), 1u);
+  EXPECT_EQ(g_keyEvents[0][0], soldier_->Id);
+  EXPECT_EQ(g_keyEvents[0][1], keyId);
+  EXPECT_FALSE(g_LockTable.IsLocked(jeep->Id));
+  Act(false, false);
+  EXPECT_EQ(player_->contextAction, CONTEXT_ENTER_VEHICLE);
+}
+
 // With the item list open the mode key steps the rifle in hand to its next
 // fire mode and tells the mission (event 64 with the soldier); a mission
 // answering event 69 with anything but 1 keeps the mode.
@@ -152,6 +192,37 @@ TEST_F(ContextActionKeys, TheModeKeyStepsTheRiflesFireModeAndTellsTheMission) {
   ASSERT_EQ(g_modeEvents.size(), 1u);
   EXPECT_EQ(g_modeEvents[0][0], soldier_->Id);
   ShowInventoryPopup(player_, 0);
+}
+
+// Choosing another row of the item list puts that item in hand, unless the
+// mission answers event 51 with 0: then the list closes and the hand keeps
+// what it held.
+TEST_F(ContextActionKeys, AMissionAnsweringFiftyOneWithZeroKeepsTheItemInHand) {
+  const AnswerSetter setAnswerAt = BindTestPlugin();
+  ASSERT_NE(setAnswerAt, nullptr);
+  CInventoryItem* held = soldier_->itemInHand;
+  ASSERT_NE(held, nullptr);
+  for (const std::int32_t answer : {0, 1}) {
+    SCOPED_TRACE(answer);
+    setAnswerAt(51, 3, answer);
+    ShowInventoryPopup(player_, 1);
+    ASSERT_EQ(player_->InventoryPopup, 1);
+    CScreenMenu* menu = PlayerItemMenu(player_);
+    ASSERT_NE(menu, nullptr);
+    CInventoryItem* other = nullptr;
+    std::uint16_t code = 0;
+    for (int i = 0; i < menu->Count && other == nullptr; ++i) {
+      CInventoryItem* item = InventoryRowItem(player_, menu->Items[i]->Id);
+      if (item != nullptr && item != held && item->ItemType() != STATS_NIGHT_VISION_GOGGLES) {
+        other = item;
+        code = menu->Items[i]->Id;
+      }
+    }
+    ASSERT_NE(other, nullptr) << "the rifleman carries more than his rifle";
+    InventoryChoice(player_, code);
+    EXPECT_EQ(player_->InventoryPopup, 0);
+    EXPECT_EQ(soldier_->itemInHand, answer == 0 ? held : other);
+  }
 }
 
 // On foot the inventory key opens the item list; a mission bound refuses it
