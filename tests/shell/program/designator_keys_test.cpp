@@ -2,7 +2,7 @@
 // the test plug-in bound as the mission: a guard standing on his place only
 // restarts the designator's 5000 ms wait; one on the move is offered to the
 // mission (event 79), the action key asks for the designation (event 15)
-// and, granted, the soldier earns the guard's points and the designator is
+// and, granted, the soldier earns the target's points and the designator is
 // used up.  The mission may say no at either question.
 #include <gtest/gtest.h>
 
@@ -29,8 +29,10 @@ namespace {
 
 constexpr std::uint32_t kEventDesignatorQuery = 79;
 constexpr std::uint32_t kEventDesignatorUsed = 15;
-// A guard of the units level.
+// A guard of the units level, and the squad's parked jeep (whose record is
+// worth points to whoever designates it).
 constexpr std::int32_t kGuardId = 120;
+constexpr std::int32_t kParkedJeepId = 131;
 
 struct Raised {
   std::uint32_t code;
@@ -56,7 +58,7 @@ class DesignatorKeys : public UnitsLevelKeys {
     ASSERT_TRUE(PutInHand(soldier_, designatorId_));
     CHLO* o = g_HLOManager->FindByIdSlow(kGuardId);
     ASSERT_NE(o, nullptr);
-    guard_ = o;
+    target_ = o;
     player_->headView = 1;
     player_->EnterFirstPerson();
     ASSERT_EQ(player_->camera->GetMode(), 2);
@@ -67,12 +69,12 @@ class DesignatorKeys : public UnitsLevelKeys {
     SetMissionEventObserver(nullptr);
     UnitsLevelKeys::TearDown();
   }
-  // The view aims at the guard, standing or on the move; one step of the
+  // The view aims at the target, standing or on the move; one step of the
   // item action, the action key pressed when asked.
   int Step(bool moving, bool action) {
-    player_->aimedObjectId = guard_->Id;
-    if (moving) guard_->Flags |= HLOF_MOVED;
-    else guard_->Flags &= ~HLOF_MOVED;
+    player_->aimedObjectId = target_->Id;
+    if (moving) target_->Flags |= HLOF_MOVED;
+    else target_->Flags &= ~HLOF_MOVED;
     player_->ResetActionStates();
     if (action) player_->actionStates[ACTION] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
     const int offered = FirstPersonItemAction(player_);
@@ -87,7 +89,7 @@ class DesignatorKeys : public UnitsLevelKeys {
   static void Advance(std::uint32_t ms) { g_GameClock->SubtractFromGameTime(0u - ms); }
   AnswerSetter setAnswerAt_ = nullptr;
   CHLOGrunt* soldier_ = nullptr;
-  CHLO* guard_ = nullptr;
+  CHLO* target_ = nullptr;
   std::int32_t designatorId_ = -1;
 };
 
@@ -109,7 +111,9 @@ TEST_F(DesignatorKeys, AGuardStandingOnHisPlaceOnlyRestartsTheFiveSecondWait) {
   EXPECT_FALSE(ItemUsed(designatorId_));
 }
 
-TEST_F(DesignatorKeys, GrantedTheDesignationEarnsTheGuardsPointsAndUsesTheDesignator) {
+TEST_F(DesignatorKeys, GrantedTheDesignationEarnsTheTargetsPointsAndUsesTheDesignator) {
+  target_ = g_HLOManager->FindByIdSlow(kParkedJeepId);
+  ASSERT_NE(target_, nullptr);
   const std::int32_t pointsBefore = soldier_->experiencePoints;
   // The mission says no to the target: not offered.
   setAnswerAt_(kEventDesignatorQuery, 1, 0);
@@ -120,14 +124,14 @@ TEST_F(DesignatorKeys, GrantedTheDesignationEarnsTheGuardsPointsAndUsesTheDesign
   EXPECT_EQ(Step(true, false), 1);
   EXPECT_EQ(Step(true, true), 1);
   ASSERT_EQ(Count(kEventDesignatorUsed), 1);
-  EXPECT_EQ(g_raised.back().words[1], kGuardId);
+  EXPECT_EQ(g_raised.back().words[1], kParkedJeepId);
   EXPECT_FALSE(ItemUsed(designatorId_));
   EXPECT_EQ(soldier_->experiencePoints, pointsBefore);
   // Granted.
   setAnswerAt_(kEventDesignatorUsed, 0, 1);
   EXPECT_EQ(Step(true, true), 1);
   EXPECT_TRUE(ItemUsed(designatorId_));
-  EXPECT_GT(soldier_->experiencePoints, pointsBefore) << "the designated guard's points";
+  EXPECT_GT(soldier_->experiencePoints, pointsBefore) << "the designated jeep's points";
   // Used: it offers nothing more.
   const std::size_t raised = g_raised.size();
   EXPECT_EQ(Step(true, true), 0);
@@ -145,7 +149,7 @@ TEST_F(DesignatorKeys, TheLockBeepsOnTheInterfaceChannelAndConfirmsOnceAfter5001
   std::vector<std::uint32_t> beeps, confirms;
   const std::uint32_t start = g_GameClock->GetGameTime();
   for (std::uint32_t t = 0; t <= 7000; t += 50) {
-    player_->aimedObjectId = guard_->Id;
+    player_->aimedObjectId = target_->Id;
     RenderFrame(1);
     for (const SoundPlayRecord& r : g_SoundManager->PlayLog()) {
       if (r.kind != SPK_SINGLE) continue;
