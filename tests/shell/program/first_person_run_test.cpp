@@ -7,12 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "control/bindings/input_action.h"
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/frame/run_frame.h"
+#include "shell/level/mission_event_observer.h"
+#include "shell/program/carried_items_fixture.h"
+#include "shell/stats/stats_kind.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
@@ -138,8 +143,38 @@ namespace {
 
 // The fog offsets a two-level sight sets at its narrowest: the world of the
 // first-person view is drawn with the fog pushed out by them, and put back
-// after the view.
+// after the view.  A zoom step tells the mission (event 65).
 using FirstPersonFog = UnitsLevelKeys;
+
+std::vector<std::int32_t> g_zoomEvents;
+void NoteZoomEvent(std::uint32_t code, const std::int32_t* block, int words) {
+  if (code == 65 && words >= 1) g_zoomEvents.push_back(block[0]);
+}
+
+TEST_F(FirstPersonFog, EachZoomStepOfTheSightIsToldToTheMissionWithEventSixtyFive) {
+  ASSERT_NE(BindTestPlugin(), nullptr);
+  CHLOGrunt* s = player_->Soldier;
+  const std::int32_t sniper = GiveNewItem(s, "Sniper", STATS_WEAPON);
+  ASSERT_GE(sniper, 0);
+  ASSERT_TRUE(PutInHand(s, sniper));
+  player_->headView = 1;
+  player_->EnterFirstPerson();
+  ASSERT_EQ(player_->camera->GetMode(), 2);
+  g_zoomEvents.clear();
+  SetMissionEventObserver(&NoteZoomEvent);
+  auto aimWith = [&](int action) {
+    player_->ResetActionStates();
+    if (action >= 0) player_->actionStates[action] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+    player_->Aim();
+    player_->ResetActionStates();
+  };
+  aimWith(-1);
+  EXPECT_TRUE(g_zoomEvents.empty()) << "no step, no event";
+  aimWith(HEAD_ZOOM_IN);
+  aimWith(HEAD_ZOOM_IN);
+  SetMissionEventObserver(nullptr);
+  EXPECT_EQ(g_zoomEvents, (std::vector<std::int32_t>{s->Id, s->Id}));
+}
 
 TEST_F(FirstPersonFog, TheSightsFogOffsetsPushTheFogOutWhileTheViewIsDrawn) {
   ASSERT_NE(g_Environment, nullptr);
