@@ -92,6 +92,35 @@ class HudOverlays : public GameStart, public ::testing::WithParamInterface<int> 
     GameStart::TearDown();
   }
   int Views() const { return GetParam() >= 0 ? 2 : 1; }
+  // A squad mate no player steers, placed `share` of the radar's range
+  // straight ahead of the player's soldier, shown on the radar and marked.
+  static CHLOGrunt* MateAhead(CLocalPlayer* player, float share) {
+    CSoldierMenu* cards = GetSoldierMenu();
+    CHLOGrunt* mate = nullptr;
+    for (int n = 1; n <= 4 && mate == nullptr; ++n) {
+      CHLOGrunt* s = cards->GetSoldierAt(n);
+      if (s != nullptr && s->player == nullptr) mate = s;
+    }
+    if (mate == nullptr) return nullptr;
+    CVector3 rotation{};
+    player->Soldier->GetRotation(rotation);
+    const float a = rotation.y * kPi / 180.0f;
+    CVector3 at = player->Soldier->GetPosition();
+    at.x += std::sin(a) * share * RadarRange();
+    at.z += std::cos(a) * share * RadarRange();
+    mate->PlaceAt(at, 0.0f, rotation, 1, 1);
+    mate->Flags |= kShownOnRadarFlag;
+    MarkOnRadar(mate);
+    return mate;
+  }
+  // A white dot within two pixels of `up` pixels above the radar's centre.
+  static bool WhiteDotAbove(float cx, float cy, int up) {
+    bool found = false;
+    for (int dy = up - 2; dy <= up + 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) - dy), 255, 255, 255);
+    return found;
+  }
 };
 
 TEST_P(HudOverlays, EachPlayersCardsShowTheSquadsHealth) {
@@ -142,23 +171,8 @@ TEST_P(HudOverlays, TheRadarShowsASquadMateAtSevenTenthsOfItsRange) {
     SCOPED_TRACE(p);
     CLocalPlayer* player = g_LocalPlayers.Get(p);
     ASSERT_NE(player->Soldier, nullptr);
-    CSoldierMenu* cards = GetSoldierMenu();
     // A squad mate no player steers, placed 0.7 of the range straight ahead.
-    CHLOGrunt* mate = nullptr;
-    for (int n = 1; n <= 4 && mate == nullptr; ++n) {
-      CHLOGrunt* s = cards->GetSoldierAt(n);
-      if (s != nullptr && s->player == nullptr) mate = s;
-    }
-    ASSERT_NE(mate, nullptr);
-    CVector3 rotation{};
-    player->Soldier->GetRotation(rotation);
-    const float a = rotation.y * kPi / 180.0f;
-    CVector3 at = player->Soldier->GetPosition();
-    at.x += std::sin(a) * 0.7f * range;
-    at.z += std::cos(a) * 0.7f * range;
-    mate->PlaceAt(at, 0.0f, rotation, 1, 1);
-    mate->Flags |= kShownOnRadarFlag;
-    MarkOnRadar(mate);
+    ASSERT_NE(MateAhead(player, 0.7f), nullptr);
     RenderFrame(1);
     float cx = 0.0f, cy = 0.0f;
     ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &cx, &cy));
@@ -166,19 +180,11 @@ TEST_P(HudOverlays, TheRadarShowsASquadMateAtSevenTenthsOfItsRange) {
     // (about 27.8) pixels above it, in white; nothing white beyond the rim.
     EXPECT_TRUE(Near(Pixel(static_cast<int>(cx), static_cast<int>(cy)), 255, 255, 255));
     const int r = static_cast<int>(std::sin(0.49f * kPi / 2.0f) * 40.0f);
-    bool found = false;
-    for (int dy = r - 2; dy <= r + 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx)
-        found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) - dy), 255, 255, 255);
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(WhiteDotAbove(cx, cy, r));
     // Unmarked, the dot goes.
     ClearRadarMarks();
     RenderFrame(1);
-    found = false;
-    for (int dy = r - 2; dy <= r + 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx)
-        found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) - dy), 255, 255, 255);
-    EXPECT_FALSE(found);
+    EXPECT_FALSE(WhiteDotAbove(cx, cy, r));
   }
 }
 
@@ -302,6 +308,36 @@ TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {
     EXPECT_EQ(outside, 0);
     player->camera->SetMode(1);
   }
+}
+
+// A squad mate with no health left blinks on the radar (shown in the second
+// half of every 500 ms) until his death has expired; then he shows steadily.
+TEST_P(HudOverlays, ADeadMateBlinksOnTheRadarUntilHisDeathExpires) {
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  ASSERT_NE(player->Soldier, nullptr);
+  CHLOGrunt* mate = MateAhead(player, 0.7f);
+  ASSERT_NE(mate, nullptr);
+  float cx = 0.0f, cy = 0.0f;
+  ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &cx, &cy));
+  const int r = static_cast<int>(std::sin(0.49f * kPi / 2.0f) * 40.0f);
+  // Shown at the game time's phase `phase` of 500 ms.
+  auto shownAt = [&](std::uint32_t phase) {
+    const std::uint32_t now = g_GameClock->GetGameTime();
+    g_GameClock->SubtractFromGameTime(0u - ((phase + 500u - now % 500u) % 500u));
+    MarkOnRadar(mate);
+    RenderFrame(1);
+    return WhiteDotAbove(cx, cy, r);
+  };
+  mate->health = 0.0f;
+  mate->deathTime = g_GameClock->GetGameTime();
+  ASSERT_FALSE(mate->IsDeadAndExpired());
+  EXPECT_FALSE(shownAt(100));
+  EXPECT_TRUE(shownAt(300));
+  EXPECT_FALSE(shownAt(600 % 500));
+  mate->deathTime = g_GameClock->GetGameTime() - 180001u;
+  ASSERT_TRUE(mate->IsDeadAndExpired());
+  EXPECT_TRUE(shownAt(100));
+  EXPECT_TRUE(shownAt(300));
 }
 
 // The radar's two pointers on its rim (41 pixels out): to the nearest
