@@ -9,6 +9,7 @@
 
 #include "control/aim/first_person.h"
 #include "control/bindings/input_action.h"
+#include "control/commands/context_actions.h"
 #include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/player_camera.h"
@@ -20,6 +21,7 @@
 #include "shell/level/mission_plugin.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/items/inventory_item.h"
@@ -30,6 +32,8 @@
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/sky/sky.h"
 
 namespace {
 
@@ -42,6 +46,9 @@ constexpr float kMousePitchFromFirstPerson = 0.02f;
 constexpr float kMouseFirstPersonScale = 3.0f;
 constexpr float kFirstPersonPitchLimit = 85.0f;
 constexpr int kCapabilityTorso = 18;
+// The sight's loop: its event in the interface bank and its volume.
+constexpr int kScopeLoopEvent = 68;
+constexpr float kScopeLoopVolume = 400.0f;
 
 bool NetworkScreenStopsAim(int screen) {
   switch (screen) {
@@ -87,6 +94,16 @@ void SetFieldOfView(const CLocalPlayer* p, float degrees) {
   if (CMovieCamera* m = Manager(p); m != nullptr && p->camera->GetCamera() >= 0)
     m->SetFieldOfView(p->camera->GetCamera(), degrees);
 }
+
+// A sniper rifle in hand: the rifle whose sight the first-person view
+// looks through.
+bool HoldsScopedRifle(const CHLOGrunt* s) {
+  const CInventoryItem* item = s != nullptr ? s->itemInHand : nullptr;
+  const WeaponStats* w = item != nullptr ? item->WeaponRecord() : nullptr;
+  return w != nullptr && w->WeaponClass == WEAPON_SNIPER_RIFLE;
+}
+
+CSky* LevelSky() { return g_Environment != nullptr ? g_Environment->Sky : nullptr; }
 
 int PlayerIndex(const CLocalPlayer* p) {
   for (int i = 0; i < g_LocalPlayers.Count(); ++i)
@@ -134,7 +151,7 @@ void CLocalPlayer::Aim() {
     RaiseMissionEvent(kEventZoomChanged, block, 1);
   }
   // 4.
-  const bool wanted = headView != 0;
+  const bool wanted = headView != 0 && !HoldsDeployedWeapon(Soldier);
   // 6.
   if (camera != nullptr && camera->GetMode() == 1 && wanted) EnterFirstPerson();
   if (camera == nullptr || camera->GetMode() != 2) {
@@ -162,9 +179,24 @@ void CLocalPlayer::ThirdPersonAim() {
   }
 }
 
+void CLocalPlayer::FollowScopeLoop() {
+  const bool wanted = camera != nullptr && camera->GetMode() == 2 && cameraHold == 0 && HoldsScopedRifle(Soldier);
+  if (g_SoundManager == nullptr) {
+    scopeLoopSound = 0;
+    return;
+  }
+  if (!wanted) {
+    if (scopeLoopSound != 0) g_SoundManager->StopLoop(&scopeLoopSound);
+    return;
+  }
+  if (scopeLoopSound == 0 && InterfaceSoundBank() != nullptr)
+    scopeLoopSound = g_SoundManager->PlayLoopEvent(InterfaceSoundBank(), kScopeLoopEvent, nullptr, kScopeLoopVolume);
+}
+
 void CLocalPlayer::EnterFirstPerson() {
   if (Soldier == nullptr || camera == nullptr) return;
   camera->SetMode(2);
+  FollowScopeLoop();
   firstPersonStartTime = GameNow();
   if (!IsGamePaused()) ControlMode = CONTROL_FIRST_PERSON;
   // The soldier's own body would stand in the way of the view and its line.
@@ -187,9 +219,11 @@ void CLocalPlayer::EnterFirstPerson() {
 
 void CLocalPlayer::LeaveFirstPerson(bool retarget) {
   if (camera == nullptr || camera->GetMode() != 2) return;
+  const bool fogPushed = zoomFogOffsets[0] != 0.0f || zoomFogOffsets[1] != 0.0f;
   zoomFogOffsets[0] = zoomFogOffsets[1] = 0.0f;
   const int previous = camera->GetPreviousMode();
   camera->SetMode(previous != 0 && previous != 2 ? previous : 1);
+  FollowScopeLoop();
   if (!IsGamePaused()) ControlMode = CONTROL_STEER;
   // The HUD's aim point goes back to the order target point when one is
   // set; the aim line of this frame places it otherwise.
@@ -201,6 +235,7 @@ void CLocalPlayer::LeaveFirstPerson(bool retarget) {
     if (Soldier->vehicle == nullptr) Soldier->SetLookRotation(CVector3{});
   }
   SetFieldOfView(this, kDefaultFieldOfView);
+  if (CSky* sky = LevelSky(); sky != nullptr && fogPushed) sky->ResetFogRange();
   mousePitch = firstPersonAngles.x * kMousePitchFromFirstPerson;
   firstPersonAngles = CVector3{};
   cameraHeadingOffset = 0.0f;
@@ -208,7 +243,9 @@ void CLocalPlayer::LeaveFirstPerson(bool retarget) {
 
 void CLocalPlayer::FirstPersonAim() {
   if (Soldier == nullptr || camera == nullptr) return;
+  // 1. The sight's loop follows the item in hand.
   const float fieldOfView = CurrentFieldOfView(this);
+  FollowScopeLoop();
   // 2.
   if (MPIsNetworkGame() && (ScreenId == 15 || ScreenId == 55)) return;
   // 3.
@@ -314,11 +351,18 @@ void CLocalPlayer::HideOwnBody() {
     vehicle->Disable();
     ownBodyHidden |= 2;
   }
+  // A two-level sight at its narrowest sees farther through the fog.
+  if (CSky* sky = LevelSky(); sky != nullptr && (zoomFogOffsets[0] != 0.0f || zoomFogOffsets[1] != 0.0f)) {
+    sky->SetFogRange(sky->GetFogStart() + zoomFogOffsets[0], sky->GetFogStop() + zoomFogOffsets[1]);
+    ownBodyHidden |= 4;
+  }
 }
 
 void CLocalPlayer::ShowOwnBody() {
   const int hidden = ownBodyHidden;
   ownBodyHidden = 0;
+  // The fog comes back even when the soldier went during the view.
+  if (CSky* sky = LevelSky(); sky != nullptr && (hidden & 4)) sky->ResetFogRange();
   if (hidden == 0 || Soldier == nullptr) return;
   if ((hidden & 1) && Soldier->Instance != nullptr) Soldier->Instance->Enable();
   if ((hidden & 2) && Soldier->vehicle != nullptr && Soldier->vehicle->Instance != nullptr)

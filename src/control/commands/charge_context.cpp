@@ -9,3 +9,7 @@ CHLO* ChargeToDefuse(CHLOGrunt* soldier) {
   if (soldier == nullptr || soldier->vehicle != nullptr || soldier->HasDefusingKit() == 0) return nullptr;
   return soldier->FindNearestArmedCharge();
 }
+
+bool HoldsDeployedWeapon(const CHLOGrunt* soldier) {
+  return soldier != nullptr && (soldier->unitFlags & UNITF_PLANTING) != 0;
+}

@@ -21,6 +21,7 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/soldier_state_tables.h"
 #include "world/engine.h"
+#include "world/objects/chlo_manager.h"
 
 namespace {
 
@@ -29,6 +30,10 @@ constexpr std::uint32_t kEventPluginContextAction = 19;
 constexpr std::uint32_t kEventRadioUsable = 45;
 constexpr std::uint32_t kEventAimedItemQuery = 78;
 constexpr std::uint32_t kEventAimedItemUsed = 14;
+constexpr std::uint32_t kEventDesignatorQuery = 79;
+constexpr std::uint32_t kEventDesignatorUsed = 15;
+// The designator asks about what it aims at at most this often.
+constexpr std::uint32_t kDesignatorCheckMs = 5000;
 constexpr int kMovementSpecialA = 4, kMovementSpecialB = 76;
 // The aim line's distance when it hit nothing, and the object word the
 // mission is given then.
@@ -85,6 +90,17 @@ int DetectHandItem(CHLOGrunt* soldier, Found* found) {
   return RadioUsable(soldier) ? CONTEXT_RADIO : CONTEXT_NONE;
 }
 
+std::uint32_t GameNow() { return g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0; }
+
+// The item has acted: its last use time (never the "never used" value).
+void MarkUsed(CInventoryItem* item) {
+  const std::uint32_t now = GameNow();
+  item->lastUseTime = now > kItemNeverUsed ? now : kItemNeverUsed + 1;
+}
+
+int RadioAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* item);
+int DesignatorAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* item);
+
 }  // namespace
 
 int FirstPersonItemAction(CLocalPlayer* player) {
@@ -92,7 +108,17 @@ int FirstPersonItemAction(CLocalPlayer* player) {
   if (s == nullptr || player->camera == nullptr || player->camera->GetMode() != 2 || !MissionPluginBound()) return 0;
   CInventoryItem* item = s->itemInHand;
   // An item acts once: a used one offers nothing.
-  if (item == nullptr || item->lastUseTime != kItemNeverUsed || item->ItemType() != STATS_RADIO) return 0;
+  if (item == nullptr || item->lastUseTime != kItemNeverUsed) return 0;
+  switch (item->ItemType()) {
+    case STATS_RADIO: return RadioAimedAction(player, s, item);
+    case STATS_LASER_DESIGNATOR: return DesignatorAimedAction(player, s, item);
+    default: return 0;
+  }
+}
+
+namespace {
+
+int RadioAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* item) {
   // The mission says whether what is aimed at (or nothing) may be called on.
   std::int32_t query[2] = {player->aimedObjectId >= 0 ? player->aimedObjectId : kNoAimedObject, 1};
   RaiseMissionEvent(kEventAimedItemQuery, query, 2);
@@ -104,14 +130,43 @@ int FirstPersonItemAction(CLocalPlayer* player) {
   std::memcpy(&used[2], &player->aimHitPoint.y, sizeof(float));
   std::memcpy(&used[3], &player->aimHitPoint.z, sizeof(float));
   RaiseMissionEvent(kEventAimedItemUsed, used, 5);
-  const std::uint32_t now = g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0;
-  item->lastUseTime = now > kItemNeverUsed ? now : kItemNeverUsed + 1;
+  MarkUsed(item);
   if (g_SoundManager != nullptr && item->soundBank != nullptr) {
     const CVector3 at = s->GetPosition();
     g_SoundManager->PlayEvent(item->soundBank, 0, &at, kAimedItemSoundVolume, 0);
   }
   return 1;
 }
+
+// The designator on what the view aims at: an object that stands within its
+// own range (it has not moved off its place) only restarts the wait; any
+// other is offered to the mission (event 79, answer 0: no), and ACTION asks
+// for the designation (event 15, whose answer must be set); granted, the
+// soldier is credited with the target and the designator is used up.
+int DesignatorAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* item) {
+  const std::uint32_t now = GameNow();
+  if (now - player->designatorCheckTime < kDesignatorCheckMs) return 0;
+  CHLO* target = player->aimedObjectId >= 0 && g_HLOManager != nullptr ? g_HLOManager->GetObjectById(player->aimedObjectId)
+                                                                        : nullptr;
+  if (target == nullptr) return 0;
+  if (!target->HasMovedOutOfRange()) {
+    player->designatorCheckTime = now;
+    return 0;
+  }
+  std::int32_t query[2] = {target->Id, 1};
+  RaiseMissionEvent(kEventDesignatorQuery, query, 2);
+  if (query[1] == 0) return 0;
+  if (!Pressed(*player, ACTION)) return 1;
+  std::int32_t asked[2] = {0, target->Id};
+  RaiseMissionEvent(kEventDesignatorUsed, asked, 2);
+  if (asked[0] != 0) {
+    s->AwardTargetExperience(target);
+    MarkUsed(item);
+  }
+  return 1;
+}
+
+}  // namespace
 
 void CLocalPlayer::ProcessPlayerCommands() {
   contextTarget = nullptr;
@@ -141,7 +196,10 @@ void CLocalPlayer::ProcessPlayerCommands() {
         return;
       }
     }
-    if (soldier->vehicle != nullptr) {
+    if (HoldsDeployedWeapon(soldier)) {
+      // (b) A charge being set: the action puts it away again.
+      code = CONTEXT_PUT_WEAPON_AWAY;
+    } else if (soldier->vehicle != nullptr) {
       // (c) In a vehicle: leaving it.
       code = DetectWorldContext(this);
     } else if ((soldier->unitFlags & UNITF_INTERACTING) != 0 && soldier->interactionPartner != nullptr) {
@@ -182,6 +240,12 @@ void CLocalPlayer::ProcessPlayerCommands() {
       break;
     case CONTEXT_STOP_INTERACTION:
       soldier->SetInteraction(soldier->interactionPartner, CONTEXT_STOP_INTERACTION, 1);
+      break;
+    case CONTEXT_PUT_WEAPON_AWAY:
+      // The trigger let go and the setting stopped; the soldier comes out of
+      // it as when a setting ends.
+      soldier->DisarmCharge();
+      soldier->RequestState(ME_CHARGE_NOT_ARMED);
       break;
     case CONTEXT_RADIO:
       soldier->RequestState(ME_USE_COMMS);

@@ -56,9 +56,18 @@ CInventoryItem* CarriedKeyFor(CHLOGrunt* soldier, const CHLO* object);
 // view aims at when the mission allows it (event 78 with the aimed object,
 // 0x7FFFFFFF for none; its answer 0 says no); ACTION pressed then calls
 // there (event 14: the soldier, the aim point and whether the aim line hit
-// something), marks the radio used (its last use time) and plays its sound.  1 when it offered
-// itself (the context action is then 24), else 0.
+// something), marks the radio used (its last use time) and plays its sound.
+// A laser designator not yet used offers itself on an aimed object that
+// has moved off its place (one standing still restarts a 5000 ms wait)
+// when the mission allows it (event 79); ACTION asks for the designation
+// (event 15), and granted, the soldier is credited with the target and the
+// designator is used.  1 when the item offered itself (the context action
+// is then 24), else 0.
 int FirstPersonItemAction(CLocalPlayer* player);
+// The soldier is setting the charge in his hand (the unit flag of a weapon
+// being set up): no first-person view and no squad orders meanwhile, and
+// the action key puts it away (context code 3).
+bool HoldsDeployedWeapon(const CHLOGrunt* soldier);
 // The armed charge within reach of a soldier on foot holding a defusing
 // kit, or null.
 CHLO* ChargeToDefuse(CHLOGrunt* soldier);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "control/bindings/input_action.h"
+#include "control/commands/context_actions.h"
 #include "control/players/local_player.h"
 #include "control/players/squad_order.h"
 #include "control/popups/order_popup.h"
@@ -30,18 +31,6 @@ void PlaySelectionSound() {
   if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
     g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kSelectionSound);
 }
-
-// The actions that name an order row of the pop-up.
-struct OrderKey {
-  int action;
-  std::uint16_t code;
-};
-constexpr OrderKey kOrderKeys[] = {
-    {ORDER_HOLD, kOrderHoldCode},
-    {ORDER_ADVANCE, kOrderAdvanceCode},
-    {ORDER_FOLLOW, kOrderFollowCode},
-    {ORDER_FIRE_AT_WILL_TOGGLE, kOrderFireAtWillCode},
-};
 
 bool Holding(const CHLOGrunt* s) { return s->order == HOLD_POSITION || s->order == HOLD_POSITION_AND_LOOK_FOR_TARGETS; }
 
@@ -100,8 +89,8 @@ void CLocalPlayer::OrderAdvanceTo(CHLOGrunt* unit) {
 
 void CLocalPlayer::OrderCommands() {
   if (MPIsNetworkGame() || Soldier == nullptr) return;
-  // 1.
-  if (FindOtherLivingSquadMember() == nullptr) {
+  // 1. No one to order, or the hands busy setting a charge.
+  if (FindOtherLivingSquadMember() == nullptr || HoldsDeployedWeapon(Soldier)) {
     CloseOrderMenu();
     return;
   }
@@ -151,7 +140,7 @@ void CLocalPlayer::OrderCommands() {
     if (orderMenuSelection != before) PlaySelectionSound();
     // The order keys take their row at once (the accept takes the
     // highlighted one); the choice asks the mission's bits itself.
-    for (const OrderKey& k : kOrderKeys) {
+    for (const OrderRowKey& k : kOrderRowKeys) {
       if (!Pressed(*this, k.action)) continue;
       OrderChoice(this, k.code);
       break;

@@ -69,6 +69,9 @@ void CLocalPlayer::Reset() {
   contextAction = 0;
   zoomStepTime = 0;
   zoomFogOffsets[0] = zoomFogOffsets[1] = 0.0f;
+  // The sound manager's loops are the level's: a new level starts none.
+  scopeLoopSound = 0;
+  designatorCheckTime = 0;
   hitMarkerExpiry = 0;
   hitMarkerSource = CVector3{};
   UseButtons = 0;

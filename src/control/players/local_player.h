@@ -311,16 +311,25 @@ class CLocalPlayer {
   std::int32_t closeAim = 0;
   // The first-person view: its angles relative to the soldier (pitch, yaw,
   // roll; degrees), the object it looks at (-1 none) and since when, and
-  // what HideOwnBody hid (1 the soldier, 2 its vehicle).
+  // what HideOwnBody did (1 hid the soldier, 2 its vehicle, 4 widened the
+  // fog by the zoom's fog offsets).
   CVector3 firstPersonAngles{};
   std::int32_t lookTargetId = -1;
   std::uint32_t lookTargetTime = 0;
   std::int32_t ownBodyHidden = 0;
+  // The looping sound of a scoped rifle's sight while the first-person
+  // view looks through it (a sound manager loop handle, 0 none).
+  std::uint32_t scopeLoopSound = 0;
+  // Starts or stops that loop as the view and the item in hand say.
+  void FollowScopeLoop();
   // The designator's lock: when it began (0: no lock), whether its
   // confirmation has played, and the last beep.
   std::uint32_t lockStartTime = 0;
   std::int32_t lockConfirmed = 0;
   std::uint32_t lastLockBeep = 0;
+  // When the designator last found its aimed object standing within its
+  // range (0 at level start); it asks nothing until 5000 ms after it.
+  std::uint32_t designatorCheckTime = 0;
 
  private:
   // The action state step of every action (in the sampling pass, a control

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "control/bindings/input_action.h"
+
 class CHLO;
 class CHLOGrunt;
 class CLocalPlayer;
@@ -17,6 +19,19 @@ inline constexpr std::uint16_t kOrderFollowCode = 1403;
 inline constexpr std::uint16_t kOrderFireAtWillCode = 1404;
 inline constexpr int kOrderRows = 4;
 inline constexpr std::uint32_t kEventOrderPermissions = 71;
+
+// The key of each order row: pressed while the pop-up is open, it gives that
+// row's order at once (the accept gives the highlighted one).
+struct OrderRowKey {
+  int action;
+  std::uint16_t code;
+};
+inline constexpr OrderRowKey kOrderRowKeys[kOrderRows] = {
+    {ORDER_HOLD, kOrderHoldCode},
+    {ORDER_ADVANCE, kOrderAdvanceCode},
+    {ORDER_FOLLOW, kOrderFollowCode},
+    {ORDER_FIRE_AT_WILL_TOGGLE, kOrderFireAtWillCode},
+};
 
 // The permission bit event 71 must set for an order row (0 for another code).
 std::uint32_t OrderPermissionBit(std::uint16_t code);

@@ -6,6 +6,7 @@
 
 #include "control/bindings/control_mapper.h"
 #include "control/bindings/key_names.h"
+#include "control/popups/order_popup.h"
 
 namespace {
 
@@ -24,6 +25,16 @@ TEST(PopUpBindings, EachIsAnActionTheDemoKeysBind) {
   EXPECT_NE(PopUpBindingAction(POPUP_INFORMATION), PopUpBindingAction(POPUP_GIVE));
   EXPECT_EQ(PopUpBindingAction(-1), kNoAction);
   EXPECT_EQ(PopUpBindingAction(POPUP_BINDING_COUNT), kNoAction);
+}
+
+// Every row of the order pop-up has a key of its own in the demo key file,
+// so a player on the keyboard can give each of the four orders.
+TEST(PopUpBindings, EachOrderRowHasAKeyTheDemoKeysBind) {
+  CControlMapper keys;
+  keys.Init(1, kBindingSlots, kInputActionCount);
+  ASSERT_TRUE(keys.LoadBindings(DEMO_KEY_FILE, 0));
+  for (const OrderRowKey& k : kOrderRowKeys)
+    EXPECT_NE(keys.GetBinding(0, 0, k.action), kNoBinding) << ActionNameFromCode(k.action) << " for row " << k.code;
 }
 
 }  // namespace

@@ -124,7 +124,9 @@ TEST_F(KeyBindScreen, EachPageListsOneRowPerKeyOrMouseBindingAndPadBindingsOnlyW
   EXPECT_EQ(page0[0].binding, KeyBindingOf(kW));
   EXPECT_EQ(page0[7].action, STANCE);
   for (const ListRow& r : page0) EXPECT_EQ(BindingDevice(r.binding), BINDING_KEY);
-  // Page 2 lists its 15 actions, ORDER_ADVANCE (no binding) on one unbound row.
+  // Page 2 lists its 15 actions; one without a binding (ORDER_ADVANCE's key
+  // taken away here) on an unbound row.
+  g_ControlMapper->SetBinding(0, 0, ORDER_ADVANCE, kNoBinding);
   ChoosePage(2);
   const std::vector<ListRow> page2 = Rows();
   EXPECT_EQ(page2.size(), 15u);

@@ -19,6 +19,8 @@
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
+#include "shell/mission/mission.h"
+#include "shell/mission/mission_objective.h"
 #include "shell/program/game_start_fixture.h"
 #include "control/hud/player_hud.h"
 #include "control/player_camera.h"
@@ -90,6 +92,35 @@ class HudOverlays : public GameStart, public ::testing::WithParamInterface<int> 
     GameStart::TearDown();
   }
   int Views() const { return GetParam() >= 0 ? 2 : 1; }
+  // A squad mate no player steers, placed `share` of the radar's range
+  // straight ahead of the player's soldier, shown on the radar and marked.
+  static CHLOGrunt* MateAhead(CLocalPlayer* player, float share) {
+    CSoldierMenu* cards = GetSoldierMenu();
+    CHLOGrunt* mate = nullptr;
+    for (int n = 1; n <= 4 && mate == nullptr; ++n) {
+      CHLOGrunt* s = cards->GetSoldierAt(n);
+      if (s != nullptr && s->player == nullptr) mate = s;
+    }
+    if (mate == nullptr) return nullptr;
+    CVector3 rotation{};
+    player->Soldier->GetRotation(rotation);
+    const float a = rotation.y * kPi / 180.0f;
+    CVector3 at = player->Soldier->GetPosition();
+    at.x += std::sin(a) * share * RadarRange();
+    at.z += std::cos(a) * share * RadarRange();
+    mate->PlaceAt(at, 0.0f, rotation, 1, 1);
+    mate->Flags |= kShownOnRadarFlag;
+    MarkOnRadar(mate);
+    return mate;
+  }
+  // A white dot within two pixels of `up` pixels above the radar's centre.
+  static bool WhiteDotAbove(float cx, float cy, int up) {
+    bool found = false;
+    for (int dy = up - 2; dy <= up + 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) - dy), 255, 255, 255);
+    return found;
+  }
 };
 
 TEST_P(HudOverlays, EachPlayersCardsShowTheSquadsHealth) {
@@ -140,23 +171,8 @@ TEST_P(HudOverlays, TheRadarShowsASquadMateAtSevenTenthsOfItsRange) {
     SCOPED_TRACE(p);
     CLocalPlayer* player = g_LocalPlayers.Get(p);
     ASSERT_NE(player->Soldier, nullptr);
-    CSoldierMenu* cards = GetSoldierMenu();
     // A squad mate no player steers, placed 0.7 of the range straight ahead.
-    CHLOGrunt* mate = nullptr;
-    for (int n = 1; n <= 4 && mate == nullptr; ++n) {
-      CHLOGrunt* s = cards->GetSoldierAt(n);
-      if (s != nullptr && s->player == nullptr) mate = s;
-    }
-    ASSERT_NE(mate, nullptr);
-    CVector3 rotation{};
-    player->Soldier->GetRotation(rotation);
-    const float a = rotation.y * kPi / 180.0f;
-    CVector3 at = player->Soldier->GetPosition();
-    at.x += std::sin(a) * 0.7f * range;
-    at.z += std::cos(a) * 0.7f * range;
-    mate->PlaceAt(at, 0.0f, rotation, 1, 1);
-    mate->Flags |= kShownOnRadarFlag;
-    MarkOnRadar(mate);
+    ASSERT_NE(MateAhead(player, 0.7f), nullptr);
     RenderFrame(1);
     float cx = 0.0f, cy = 0.0f;
     ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &cx, &cy));
@@ -164,19 +180,11 @@ TEST_P(HudOverlays, TheRadarShowsASquadMateAtSevenTenthsOfItsRange) {
     // (about 27.8) pixels above it, in white; nothing white beyond the rim.
     EXPECT_TRUE(Near(Pixel(static_cast<int>(cx), static_cast<int>(cy)), 255, 255, 255));
     const int r = static_cast<int>(std::sin(0.49f * kPi / 2.0f) * 40.0f);
-    bool found = false;
-    for (int dy = r - 2; dy <= r + 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx)
-        found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) - dy), 255, 255, 255);
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(WhiteDotAbove(cx, cy, r));
     // Unmarked, the dot goes.
     ClearRadarMarks();
     RenderFrame(1);
-    found = false;
-    for (int dy = r - 2; dy <= r + 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx)
-        found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) - dy), 255, 255, 255);
-    EXPECT_FALSE(found);
+    EXPECT_FALSE(WhiteDotAbove(cx, cy, r));
   }
 }
 
@@ -300,6 +308,102 @@ TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {
     EXPECT_EQ(outside, 0);
     player->camera->SetMode(1);
   }
+}
+
+// A squad mate with no health left blinks on the radar (shown in the second
+// half of every 500 ms) until his death has expired; then he shows steadily.
+TEST_P(HudOverlays, ADeadMateBlinksOnTheRadarUntilHisDeathExpires) {
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  ASSERT_NE(player->Soldier, nullptr);
+  CHLOGrunt* mate = MateAhead(player, 0.7f);
+  ASSERT_NE(mate, nullptr);
+  float cx = 0.0f, cy = 0.0f;
+  ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &cx, &cy));
+  const int r = static_cast<int>(std::sin(0.49f * kPi / 2.0f) * 40.0f);
+  // Shown at the game time's phase `phase` of 500 ms.
+  auto shownAt = [&](std::uint32_t phase) {
+    const std::uint32_t now = g_GameClock->GetGameTime();
+    g_GameClock->SubtractFromGameTime(0u - ((phase + 500u - now % 500u) % 500u));
+    MarkOnRadar(mate);
+    RenderFrame(1);
+    return WhiteDotAbove(cx, cy, r);
+  };
+  mate->health = 0.0f;
+  mate->deathTime = g_GameClock->GetGameTime();
+  ASSERT_FALSE(mate->IsDeadAndExpired());
+  EXPECT_FALSE(shownAt(100));
+  EXPECT_TRUE(shownAt(300));
+  EXPECT_FALSE(shownAt(600 % 500));
+  mate->deathTime = g_GameClock->GetGameTime() - 180001u;
+  ASSERT_TRUE(mate->IsDeadAndExpired());
+  EXPECT_TRUE(shownAt(100));
+  EXPECT_TRUE(shownAt(300));
+}
+
+// The radar's two pointers on its rim (41 pixels out): to the nearest
+// marker of an objective that is shown and neither completed nor failed,
+// and, for 1000 ms after the soldier was hit, blinking in the second half of
+// each 200 ms, to where the hit came from.
+TEST_P(HudOverlays, TheRadarPointsAtTheShownObjectiveAndAtTheHitsSource) {
+  ASSERT_NE(g_Mission, nullptr);
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  ASSERT_NE(player->Soldier, nullptr);
+  float cx = 0.0f, cy = 0.0f;
+  ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &cx, &cy));
+  CVector3 rotation{};
+  player->Soldier->GetRotation(rotation);
+  const float a = rotation.y * kPi / 180.0f;
+  const CVector3 me = player->Soldier->GetPosition();
+  // What the box about the rim's point straight ahead (sign -1) or straight
+  // behind (+1) shows.
+  auto rim = [&](int sign) {
+    std::vector<int> box;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        const Rgb p = Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) + sign * 41 + dy);
+        box.push_back(p.r * 65536 + p.g * 256 + p.b);
+      }
+    return box;
+  };
+  // No pointer on either side to begin with.
+  player->hitMarkerExpiry = 0;
+  RenderFrame(1);
+  const std::vector<int> plainAhead = rim(-1), plainBehind = rim(1);
+  // An objective with a marker 3000 ahead of the soldier.
+  const std::int32_t number = g_Mission->AddObjective(-1);
+  ASSERT_GE(number, 0);
+  MissionObjective* objective = g_Mission->FindObjective(number);
+  ASSERT_NE(objective, nullptr);
+  objective->AddMarkerPosition(CVector3{me.x + std::sin(a) * 3000.0f, me.y, me.z + std::cos(a) * 3000.0f});
+  struct Case {
+    std::uint8_t status;
+    bool pointed;
+  } cases[] = {{OBJECTIVE_CREATED, false},
+               {OBJECTIVE_CREATED | OBJECTIVE_SHOWN, true},
+               {OBJECTIVE_CREATED | OBJECTIVE_SHOWN | OBJECTIVE_COMPLETED, false},
+               {OBJECTIVE_CREATED | OBJECTIVE_SHOWN | OBJECTIVE_FAILED, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.status));
+    objective->SetStatus(c.status);
+    RenderFrame(1);
+    EXPECT_EQ(rim(-1) != plainAhead, c.pointed);
+    EXPECT_EQ(rim(1), plainBehind);
+  }
+  objective->SetStatus(OBJECTIVE_CREATED);
+  // Hit from behind: the pointer behind in the second half of each 200 ms.
+  const CVector3 source{me.x - std::sin(a) * 2000.0f, me.y, me.z - std::cos(a) * 2000.0f};
+  player->SetHitMarker(source);
+  if (g_GameClock->GetGameTime() % 200 >= 100) g_GameClock->SubtractFromGameTime(0u - 100u);
+  RenderFrame(1);
+  EXPECT_EQ(rim(1), plainBehind) << "the first half of 200 ms";
+  g_GameClock->SubtractFromGameTime(0u - 100u);
+  RenderFrame(1);
+  EXPECT_NE(rim(1), plainBehind) << "the second half";
+  EXPECT_EQ(rim(-1), plainAhead);
+  // Past its 1000 ms it is gone.
+  g_GameClock->SubtractFromGameTime(0u - 1000u);
+  RenderFrame(1);
+  EXPECT_EQ(rim(1), plainBehind);
 }
 
 TEST_P(HudOverlays, SplitViewsAreParted) {

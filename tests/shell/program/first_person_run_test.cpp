@@ -7,15 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "control/bindings/input_action.h"
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "menus/screens/screen_manager.h"
 #include "shell/frame/run_frame.h"
+#include "shell/level/mission_event_observer.h"
+#include "shell/program/carried_items_fixture.h"
+#include "shell/stats/stats_kind.h"
 #include "shell/program/units_level_keys_fixture.h"
+#include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
 #include "world/cameras/movie_camera.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/sky/sky.h"
 
 namespace {
 
@@ -25,12 +34,14 @@ struct FirstPersonViewSeen {
   bool collidable = true;
   std::uint32_t framesSinceDrawn = 0;
   float fieldOfView = 0.0f;
+  std::uint32_t scopeLoop = 0;
 };
 
 struct FirstPersonRun {
   FirstPersonViewSeen at[8];
   int marks[8] = {};
   int markCount = 0;
+  int scopeLoopRequests = 0;
   bool seen = false;
 };
 FirstPersonRun g_fp;
@@ -46,15 +57,30 @@ FirstPersonViewSeen FirstPersonLook() {
     v.framesSinceDrawn = body->FramesSinceDrawn();
   }
   if (CMovieCamera* m = p->camera->GetManager()) v.fieldOfView = m->GetFieldOfView(p->camera->GetCamera());
+  v.scopeLoop = p->scopeLoopSound;
   return v;
 }
 
+// The sight's loop asked of the interface bank since the log was started.
+int ScopeLoopRequests() {
+  int n = 0;
+  if (g_SoundManager == nullptr) return n;
+  for (const SoundPlayRecord& r : g_SoundManager->PlayLog())
+    n += r.kind == SPK_LOOP && r.event == 68 && r.bank == InterfaceSoundBank() && r.answer > 0 ? 1 : 0;
+  return n;
+}
+
 void WatchTheView(int frame) {
+  if (frame == 1 && g_SoundManager != nullptr) g_SoundManager->SetPlayLog(true);
   for (int i = 0; i < g_fp.markCount; ++i)
     if (g_fp.marks[i] == frame) g_fp.at[i] = FirstPersonLook();
 }
 
-void FirstPersonLastFrame() { g_fp.seen = true; }
+void FirstPersonLastFrame() {
+  g_fp.seen = true;
+  g_fp.scopeLoopRequests = ScopeLoopRequests();
+  if (g_SoundManager != nullptr) g_SoundManager->SetPlayLog(false);
+}
 
 class FirstPersonRunTest : public UnitsLevelRun {
  protected:
@@ -82,6 +108,20 @@ TEST_F(FirstPersonRunTest, TheHeadKeyGoesIntoTheSoldiersEyesAndBackOut) {
   EXPECT_EQ(after.collidable, before.collidable) << "the collision state comes back as it was";
   EXPECT_EQ(after.framesSinceDrawn, 0u);
   EXPECT_FLOAT_EQ(after.fieldOfView, 70.0f);
+  // A rifle without a sight: no sight's loop.
+  EXPECT_EQ(inside.scopeLoop, 0u);
+  EXPECT_EQ(g_fp.scopeLoopRequests, 0);
+}
+
+TEST_F(FirstPersonRunTest, TheSnipersSightLoopsItsSoundOnlyWhileTheViewLooksThroughIt) {
+  // Squad member 2 is the sniper; the head button in at 20, out at 40.
+  Run("6 keydown 2\n8 keyup 2\n20 mousedown 1\n22 mouseup 1\n40 mousedown 1\n42 mouseup 1\n", 60, {18, 30, 55});
+  EXPECT_EQ(g_fp.at[0].scopeLoop, 0u);
+  EXPECT_EQ(g_fp.at[1].mode, 2);
+  EXPECT_NE(g_fp.at[1].scopeLoop, 0u) << "the sight's loop plays in the first-person view";
+  EXPECT_EQ(g_fp.at[2].mode, 1);
+  EXPECT_EQ(g_fp.at[2].scopeLoop, 0u) << "and stops with it";
+  EXPECT_EQ(g_fp.scopeLoopRequests, 1) << "started once, on the interface bank";
 }
 
 TEST_F(FirstPersonRunTest, TheSnipersSightZoomsWithTheWheelAndWrapsWithTheMiddleButton) {
@@ -95,6 +135,82 @@ TEST_F(FirstPersonRunTest, TheSnipersSightZoomsWithTheWheelAndWrapsWithTheMiddle
   EXPECT_FLOAT_EQ(g_fp.at[2].fieldOfView, 5.0f);
   EXPECT_FLOAT_EQ(g_fp.at[3].fieldOfView, 5.0f) << "no narrower than the narrowest";
   EXPECT_FLOAT_EQ(g_fp.at[4].fieldOfView, 20.0f) << "the next step wraps to the widest";
+}
+
+}  // namespace
+
+namespace {
+
+// The fog offsets a two-level sight sets at its narrowest: the world of the
+// first-person view is drawn with the fog pushed out by them, and put back
+// after the view.  A zoom step tells the mission (event 65).
+using FirstPersonFog = UnitsLevelKeys;
+
+std::vector<std::int32_t> g_zoomEvents;
+void NoteZoomEvent(std::uint32_t code, const std::int32_t* block, int words) {
+  if (code == 65 && words >= 1) g_zoomEvents.push_back(block[0]);
+}
+
+TEST_F(FirstPersonFog, EachZoomStepOfTheSightIsToldToTheMissionWithEventSixtyFive) {
+  ASSERT_NE(BindTestPlugin(), nullptr);
+  CHLOGrunt* s = player_->Soldier;
+  const std::int32_t sniper = GiveNewItem(s, "Sniper", STATS_WEAPON);
+  ASSERT_GE(sniper, 0);
+  ASSERT_TRUE(PutInHand(s, sniper));
+  player_->headView = 1;
+  player_->EnterFirstPerson();
+  ASSERT_EQ(player_->camera->GetMode(), 2);
+  g_zoomEvents.clear();
+  SetMissionEventObserver(&NoteZoomEvent);
+  auto aimWith = [&](int action) {
+    player_->ResetActionStates();
+    if (action >= 0) player_->actionStates[action] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+    player_->Aim();
+    player_->ResetActionStates();
+  };
+  aimWith(-1);
+  EXPECT_TRUE(g_zoomEvents.empty()) << "no step, no event";
+  aimWith(HEAD_ZOOM_IN);
+  aimWith(HEAD_ZOOM_IN);
+  SetMissionEventObserver(nullptr);
+  EXPECT_EQ(g_zoomEvents, (std::vector<std::int32_t>{s->Id, s->Id}));
+}
+
+TEST_F(FirstPersonFog, TheSightsFogOffsetsPushTheFogOutWhileTheViewIsDrawn) {
+  ASSERT_NE(g_Environment, nullptr);
+  CSky* sky = g_Environment->Sky;
+  ASSERT_NE(sky, nullptr);
+  const float start = sky->GetFogStart(), stop = sky->GetFogStop();
+  player_->EnterFirstPerson();
+  ASSERT_EQ(player_->camera->GetMode(), 2);
+  // Without offsets the view's fog is the level's.
+  player_->HideOwnBody();
+  EXPECT_FLOAT_EQ(sky->GetFogStart(), start);
+  player_->ShowOwnBody();
+  player_->zoomFogOffsets[0] = player_->zoomFogOffsets[1] = 1000.0f;
+  player_->HideOwnBody();
+  EXPECT_FLOAT_EQ(sky->GetFogStart(), start + 1000.0f);
+  EXPECT_FLOAT_EQ(sky->GetFogStop(), stop + 1000.0f);
+  player_->ShowOwnBody();
+  EXPECT_FLOAT_EQ(sky->GetFogStart(), start);
+  EXPECT_FLOAT_EQ(sky->GetFogStop(), stop);
+  // Leaving the view clears the offsets: the next view draws the level's fog.
+  player_->LeaveFirstPerson(true);
+  EXPECT_FLOAT_EQ(player_->zoomFogOffsets[0], 0.0f);
+  player_->HideOwnBody();
+  player_->ShowOwnBody();
+  EXPECT_FLOAT_EQ(sky->GetFogStart(), start);
+  // The soldier gone while the view was drawn: the fog still comes back.
+  player_->EnterFirstPerson();
+  player_->zoomFogOffsets[0] = player_->zoomFogOffsets[1] = 1000.0f;
+  player_->HideOwnBody();
+  CHLOGrunt* soldier = player_->Soldier;
+  player_->Soldier = nullptr;
+  player_->ShowOwnBody();
+  player_->Soldier = soldier;
+  soldier->Instance->Enable();
+  EXPECT_FLOAT_EQ(sky->GetFogStart(), start);
+  EXPECT_FLOAT_EQ(sky->GetFogStop(), stop);
 }
 
 }  // namespace

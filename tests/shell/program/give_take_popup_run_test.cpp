@@ -4,7 +4,9 @@
 // takes that item over; and the exchange rules, one table: a grenade's or
 // medi-kit's unit goes only into the taker's own, other items change hands
 // whole (one of a stack of charges), and nothing is ever doubled, in a
-// network game nor when the taker cannot take it.
+// network game nor when the taker cannot take it.  (The items' mission
+// event names clash with the plug-in interface's in a shared unit.)
+// halberd: own compile unit
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "control/layout/hud_layout.h"
+#include "control/bindings/input_action.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/vehicle_popup.h"
@@ -104,6 +105,29 @@ TEST_F(VehiclePopup, TheSeatsAreListedWithTheSoldiersOwnSelectedAndBright) {
   EXPECT_EQ(RowPixels(1, 2), 0);
   EXPECT_GT(RowPixels(0, 2), 20);
   EXPECT_EQ(RowPixels(0, 1), 0);
+}
+
+// The inventory key aboard opens the seat pop-up; with a mission bound only
+// when it answers event 42 with 1 (any other answer, 7 too, keeps it shut).
+TEST_F(VehiclePopup, TheInventoryKeyAboardOpensTheSeatsOnlyWhenTheMissionAnswersOne) {
+  CHLOVehicle* jeep = Make("UnitsJeep");
+  ASSERT_NE(jeep, nullptr);
+  SitIn(jeep, 1);
+  Press(INVENTORY);
+  player_->InventoryKey();
+  EXPECT_EQ(player_->VehiclePopup, 1) << "no mission: no question";
+  ShowVehiclePopup(player_, 0);
+  const AnswerSetter setAnswerAt = BindTestPlugin();
+  ASSERT_NE(setAnswerAt, nullptr);
+  for (const std::int32_t answer : {0, 7, 1}) {
+    SCOPED_TRACE(answer);
+    setAnswerAt(42, 2, answer);
+    Press(INVENTORY);
+    player_->InventoryKey();
+    EXPECT_EQ(player_->VehiclePopup, answer == 1 ? 1 : 0);
+    EXPECT_EQ(player_->InventoryPopup, 0);
+    ShowVehiclePopup(player_, 0);
+  }
 }
 
 TEST_F(VehiclePopup, AGunEmplacementHasNoDriversRow) {

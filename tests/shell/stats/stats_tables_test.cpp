@@ -136,8 +136,8 @@ std::vector<TableCase> Cases() {
          return Append(f, "Inven.txt", Row("Inven.txt", "Binos", {{"type", "BINOCULARS"}, {"model", "Binos01"}}));
        },
        true,
-       {"loadInventoryStats:invalid maxFOV(roundsPerPack) 0 for item Binos\nInven.txt, line 13",
-        "loadInventoryStats:invalid minFOV(damage) 0 for item Binos\nInven.txt, line 13"},
+       {"loadInventoryStats:invalid maxFOV(roundsPerPack) 0 for item Binos\nInven.txt, line 14",
+        "loadInventoryStats:invalid minFOV(damage) 0 for item Binos\nInven.txt, line 14"},
        [] {
          const auto* b = static_cast<const InventoryStats*>(FindStats("Binos", STATS_BINOCULARS));
          EXPECT_EQ(b->roundsPerPack, 70);
@@ -150,7 +150,7 @@ std::vector<TableCase> Cases() {
        },
        true,
        {"loadInventoryStats:minFOV(damage) is greater \t\t\t\t\tthan maxFOV (roundsPerPack) for item Laser\n"
-        "Inven.txt, line 13"},
+        "Inven.txt, line 14"},
        [] {
          const auto* b = static_cast<const InventoryStats*>(FindStats("Laser", STATS_LASER_DESIGNATOR));
          EXPECT_EQ(b->roundsPerPack, 70);
@@ -161,18 +161,18 @@ std::vector<TableCase> Cases() {
          return Append(f, "Inven.txt", Row("Inven.txt", "MGAmmo", {{"type", "AMMO"}, {"model", "Belt01"},
                                                                    {"weapon", "MachineGun"}}));
        },
-       false, {"loadInventoryStats: Unable to find weapon for ammo item MGAmmo\nInven.txt, line 13"}, nullptr},
+       false, {"loadInventoryStats: Unable to find weapon for ammo item MGAmmo\nInven.txt, line 14"}, nullptr},
       {"invalid item type", "Inven.txt",
        [](const StatsFolder& f) {
          return Append(f, "Inven.txt", Row("Inven.txt", "Thing", {{"type", "GADGET"}, {"model", "Thing01"}}));
        },
-       false, {"Invalid item type for record Thing\nInven.txt, line 13"}, nullptr},
+       false, {"Invalid item type for record Thing\nInven.txt, line 14"}, nullptr},
       {"300 rounds a pack", "Inven.txt",
        [](const StatsFolder& f) {
          return Append(f, "Inven.txt", Row("Inven.txt", "Box", {{"type", "AMMO"}, {"model", "Box01"},
                                                                 {"roundsPerPack", "300"}}));
        },
-       false, {"loadInventoryStats: roundsPerPack is outside of limits for item Box\nInven.txt, line 13"}, nullptr},
+       false, {"loadInventoryStats: roundsPerPack is outside of limits for item Box\nInven.txt, line 14"}, nullptr},
       {"door without a sound", "Doors.txt", [](const StatsFolder& f) { return f.Text("Doors.txt"); }, true, {},
        [] {
          EXPECT_STREQ(static_cast<const DoorStats*>(FindStats("Gate", STATS_DOOR))->SoundBank, "");

@@ -1,0 +1,167 @@
+// The whole program headless on the units level with the screen split
+// between two local players (side by side, then stacked, as `--split` sets
+// it) and one game controller: player 0 plays with the keyboard, player 1
+// with the pad.  The forward key walks player 0's soldier and not player
+// 1's, and the pad's stick walks player 1's soldier and not player 0's;
+// each view follows its own soldier, so the walking player's view changes
+// while the other view keeps most of its picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "control/viewport_config.h"
+#include "render/device/render.h"
+#include "shell/frame/run_frame.h"
+#include "shell/frame_screenshot.h"
+#include "shell/program/units_level_keys_fixture.h"
+#include "units/soldier/grunt.h"
+#include "world/cameras/movie_camera.h"
+#include "world/cameras/movie_camera_record.h"
+#include "world/engine.h"
+
+namespace {
+
+// The frames of the script below: the pad comes at 2; the chase cameras
+// settle over the first second; W is held from 40 to 70, then the pad's
+// stick is pushed forward from 80 to 110.
+constexpr int kMarks[] = {39, 70, 79, 110};
+constexpr int kMarkCount = 4;
+constexpr const char* kScript =
+    "2 padattach 0\n"
+    "40 keydown W\n"
+    "70 keyup W\n"
+    "80 padaxis 0 Y -1\n"
+    "110 padaxis 0 Y 0\n";
+
+struct Look {
+  CVector3 soldier[2]{};
+  CVector3 camera[2]{};
+  bool bothSteered = false;
+  std::vector<std::uint8_t> picture;
+  int width = 0, height = 0;
+  int viewX[2] = {}, viewY[2] = {}, viewW[2] = {}, viewH[2] = {};
+};
+
+struct SplitRun {
+  Look at[kMarkCount];
+  int players = 0;
+  int views = 0;
+  bool seen = false;
+};
+SplitRun g_split;
+
+void WatchBothPlayers(int frame) {
+  for (int m = 0; m < kMarkCount; ++m) {
+    if (kMarks[m] != frame) continue;
+    Look& look = g_split.at[m];
+    look.bothSteered = true;
+    for (int i = 0; i < 2; ++i) {
+      CLocalPlayer* p = g_LocalPlayers.Get(i);
+      if (p == nullptr || p->Soldier == nullptr) {
+        look.bothSteered = false;
+        continue;
+      }
+      look.soldier[i] = p->Soldier->GetPosition();
+      if (const int c = g_MovieCamera->GetViewportCamera(i); c >= 0) look.camera[i] = g_MovieCamera->GetCameraRecord(c)->Position;
+      const D3DVIEWPORT8* r = g_Render->GetViewportRecord(static_cast<DWORD>(i));
+      look.viewX[i] = static_cast<int>(r->X);
+      look.viewY[i] = static_cast<int>(r->Y);
+      look.viewW[i] = static_cast<int>(r->Width);
+      look.viewH[i] = static_cast<int>(r->Height);
+    }
+    look.bothSteered = look.bothSteered && g_LocalPlayers.Get(0)->Soldier != g_LocalPlayers.Get(1)->Soldier;
+    ReadBackBuffer(&look.picture, &look.width, &look.height);
+  }
+}
+
+void SplitLastFrame() {
+  g_split.seen = true;
+  g_split.players = g_LocalPlayers.Count();
+  g_split.views = LastFrameViews();
+}
+
+float Walked(const Look& from, const Look& to, int player) {
+  return std::hypot(to.soldier[player].x - from.soldier[player].x, to.soldier[player].z - from.soldier[player].z);
+}
+
+float CameraMoved(const Look& from, const Look& to, int view) {
+  const CVector3 &a = from.camera[view], &b = to.camera[view];
+  return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+}
+
+// The share of the pixels of view v (its rectangle at `to`) that changed
+// visibly from one look to the other.
+float ChangedShare(const Look& from, const Look& to, int v) {
+  if (from.picture.size() != to.picture.size() || to.picture.empty()) return -1.0f;
+  long changed = 0, all = 0;
+  for (int y = to.viewY[v]; y < to.viewY[v] + to.viewH[v] && y < to.height; y += 2)
+    for (int x = to.viewX[v]; x < to.viewX[v] + to.viewW[v] && x < to.width; x += 2) {
+      const std::size_t i = (static_cast<std::size_t>(y) * to.width + x) * 3;
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d += std::abs(static_cast<int>(to.picture[i + c]) - from.picture[i + c]);
+      ++all;
+      if (d > 24) ++changed;
+    }
+  return all > 0 ? static_cast<float>(changed) / static_cast<float>(all) : -1.0f;
+}
+
+class SplitScreenRun : public UnitsLevelRun {
+ protected:
+  void SetUp() override {
+    UnitsLevelRun::SetUp();
+    saved_ = g_ViewportConfig;
+  }
+  void TearDown() override {
+    g_ViewportConfig = saved_;
+    UnitsLevelRun::TearDown();
+  }
+  void Run(int orientation) {
+    g_split = SplitRun{};
+    ApplySplitOption(orientation);
+    RunUnitsLevel(kScript, 120, WatchBothPlayers, &SplitLastFrame);
+    ASSERT_TRUE(g_split.seen);
+  }
+  CViewportConfig saved_;
+};
+
+TEST_F(SplitScreenRun, TheKeyboardWalksPlayerZerosSoldierAndThePadPlayerOnesInBothOrientations) {
+  for (int orientation : {0, 1}) {
+    SCOPED_TRACE(orientation == 0 ? "side by side" : "stacked");
+    Run(orientation);
+    ASSERT_EQ(g_split.players, 2);
+    EXPECT_EQ(g_split.views, 2);
+    for (const Look& look : g_split.at) ASSERT_TRUE(look.bothSteered) << "each player steers a soldier of his own";
+    const Look &beforeKeys = g_split.at[0], &afterKeys = g_split.at[1];
+    const Look &beforePad = g_split.at[2], &afterPad = g_split.at[3];
+    // The views tile the screen as the orientation says.
+    EXPECT_EQ(afterKeys.viewX[1], orientation == 0 ? afterKeys.width / 2 : 0);
+    EXPECT_EQ(afterKeys.viewY[1], orientation == 0 ? 0 : afterKeys.height / 2);
+    // The keyboard is player 0's: his soldier walks, player 1's stays.
+    EXPECT_GT(Walked(beforeKeys, afterKeys, 0), 50.0f);
+    EXPECT_LT(Walked(beforeKeys, afterKeys, 1), 5.0f);
+    // The one pad there is serves player 1.
+    EXPECT_GT(Walked(beforePad, afterPad, 1), 50.0f);
+    EXPECT_LT(Walked(beforePad, afterPad, 0), 5.0f);
+    // Each view's camera follows its own soldier, and the other view's
+    // stays where it was.
+    EXPECT_GT(CameraMoved(beforeKeys, afterKeys, 0), 50.0f);
+    EXPECT_LT(CameraMoved(beforeKeys, afterKeys, 1), 2.0f);
+    EXPECT_GT(CameraMoved(beforePad, afterPad, 1), 50.0f);
+    EXPECT_LT(CameraMoved(beforePad, afterPad, 0), 2.0f);
+    // So the walker's view changes far more than the other one, which keeps
+    // most of its picture (the walker may cross it).
+    const float keys0 = ChangedShare(beforeKeys, afterKeys, 0), keys1 = ChangedShare(beforeKeys, afterKeys, 1);
+    const float pad0 = ChangedShare(beforePad, afterPad, 0), pad1 = ChangedShare(beforePad, afterPad, 1);
+    EXPECT_GT(keys0, 0.03f);
+    EXPECT_LT(keys1, 0.5f * keys0) << keys1 << " " << keys0;
+    EXPECT_GT(pad1, 0.03f);
+    EXPECT_LT(pad0, 0.5f * pad1) << pad0 << " " << pad1;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Switching between the squad's soldiers and the death watch, on the units
+// level with its real squad: a number key takes that member with the
+// interface's sound 16 and puts the game clock back to its normal pace; a
+// mission that answers event 43 with 0 refuses, and with ORDER held no key
+// switches.  When the controlled soldier dies the game runs slowed for
+// 5000 ms of game time, then control passes to the next living member.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "control/bindings/input_action.h"
+#include "control/players/local_player.h"
+#include "control/players/squad_order.h"
+#include "foundation/time/timer.h"
+#include "shell/program/units_level_keys_fixture.h"
+#include "sound/sound_manager.h"
+#include "units/soldier/grunt.h"
+#include "world/engine.h"
+
+namespace {
+
+constexpr std::uint32_t kEventSwitchQuery = 43;
+constexpr int kSwitchSound = 16;
+
+class SquadSwitch : public UnitsLevelKeys {
+ protected:
+  void SetUp() override {
+    UnitsLevelKeys::SetUp();
+    ASSERT_NE(g_SoundManager, nullptr);
+    ASSERT_EQ(SquadPositionOf(player_->Soldier), 0);
+    g_SoundManager->SetPlayLog(true);
+  }
+  void TearDown() override {
+    if (g_SoundManager != nullptr) g_SoundManager->SetPlayLog(false);
+    UnitsLevelKeys::TearDown();
+  }
+  // How often interface sound 16 was asked for since the last call.
+  static int SwitchSounds() {
+    int n = 0;
+    for (const SoundPlayRecord& r : g_SoundManager->PlayLog())
+      n += r.kind == SPK_SINGLE && r.event == kSwitchSound ? 1 : 0;
+    g_SoundManager->SetPlayLog(true);
+    return n;
+  }
+  // `action` pressed, with ORDER held when asked, and the switch keys run.
+  void PressSwitch(int action, bool orderHeld) {
+    Press(action);
+    if (orderHeld) player_->actionStates[ORDER] = ACTION_STATE_DOWN;
+    player_->SwitchKeys();
+    player_->ResetActionStates();
+  }
+  // Moves the game clock on by `ms` (its frame time untouched).
+  static void AdvanceGameTime(std::uint32_t ms) { g_GameClock->SubtractFromGameTime(0u - ms); }
+};
+
+TEST_F(SquadSwitch, TheNumberKeyTakesThatMemberWithSixteenAndTheNormalPace) {
+  CHLOGrunt* second = SquadSoldierAt(2);
+  ASSERT_NE(second, nullptr);
+  g_GameClock->SetTimeScale(0.25f);
+  PressSwitch(GRUNT_2, false);
+  EXPECT_EQ(player_->Soldier, second);
+  EXPECT_EQ(second->player, player_);
+  EXPECT_EQ(SwitchSounds(), 1);
+  EXPECT_FLOAT_EQ(g_GameClock->GetTimeScale(), 1.0f);
+  // The member already steered, or one the squad does not have: nothing.
+  PressSwitch(GRUNT_2, false);
+  PressSwitch(GRUNT_4, SquadSoldierAt(4) != nullptr);
+  EXPECT_EQ(player_->Soldier, second);
+  EXPECT_EQ(SwitchSounds(), 0);
+}
+
+TEST_F(SquadSwitch, WithOrderHeldNoKeySwitches) {
+  CHLOGrunt* first = player_->Soldier;
+  for (int action : {GRUNT_2, GRUNT_3, NEXT_GRUNT, PREV_GRUNT}) {
+    PressSwitch(action, true);
+    EXPECT_EQ(player_->Soldier, first) << ActionNameFromCode(action);
+  }
+  EXPECT_EQ(SwitchSounds(), 0);
+  // Let go of ORDER and the same key switches.
+  PressSwitch(NEXT_GRUNT, false);
+  EXPECT_NE(player_->Soldier, first);
+  EXPECT_EQ(SwitchSounds(), 1);
+}
+
+TEST_F(SquadSwitch, TheMissionRefusesByAnsweringEventFortyThreeWithZero) {
+  const AnswerSetter setAnswerAt = BindTestPlugin();
+  ASSERT_NE(setAnswerAt, nullptr);
+  CHLOGrunt* first = player_->Soldier;
+  setAnswerAt(kEventSwitchQuery, 0, 0);
+  PressSwitch(GRUNT_2, false);
+  PressSwitch(NEXT_GRUNT, false);
+  EXPECT_EQ(player_->Soldier, first);
+  EXPECT_EQ(SwitchSounds(), 0);
+  setAnswerAt(kEventSwitchQuery, 0, 1);
+  PressSwitch(GRUNT_2, false);
+  EXPECT_EQ(player_->Soldier, SquadSoldierAt(2));
+  EXPECT_EQ(SwitchSounds(), 1);
+}
+
+// The card order the switch walks: member 1 holds the highest card, and the
+// step forward from it wraps to the lowest, member 4, then goes up through
+// member 3.  A member that has just died is passed over.
+TEST_F(SquadSwitch, AfterADeathTheGameRunsSlowedFor5000MsThenTheNextLivingMemberIsTaken) {
+  CHLOGrunt* first = player_->Soldier;
+  CHLOGrunt* fourth = SquadSoldierAt(4);
+  CHLOGrunt* third = SquadSoldierAt(3);
+  ASSERT_NE(fourth, nullptr);
+  ASSERT_NE(third, nullptr);
+  ASSERT_GT(third->health, 0.0f);
+  fourth->TakeDamage(fourth->health + 1.0f, nullptr);
+  ASSERT_TRUE(fourth->IsRecentlyDead());
+  first->TakeDamage(first->health + 1.0f, nullptr);
+  ASSERT_LE(first->health, 0.0f);
+  ASSERT_EQ(first->deathTime, g_GameClock->GetGameTime());
+  // Just dead: the watch starts and the game slows.
+  player_->CheckDeath();
+  EXPECT_EQ(player_->Soldier, first);
+  EXPECT_LT(g_GameClock->GetTimeScale(), 1.0f);
+  // Still slowed just before the 5000 ms are over, each frame.
+  AdvanceGameTime(2000);
+  g_GameClock->SetTimeScale(1.0f);
+  player_->CheckDeath();
+  EXPECT_LT(g_GameClock->GetTimeScale(), 1.0f);
+  AdvanceGameTime(2999);
+  player_->CheckDeath();
+  EXPECT_EQ(player_->Soldier, first);
+  EXPECT_LT(g_GameClock->GetTimeScale(), 1.0f);
+  EXPECT_EQ(SwitchSounds(), 0);
+  // Over: the next living member, at the normal pace, with sound 16.
+  AdvanceGameTime(2);
+  player_->CheckDeath();
+  EXPECT_EQ(player_->Soldier, third);
+  EXPECT_EQ(third->player, player_);
+  EXPECT_EQ(first->player, nullptr);
+  EXPECT_FLOAT_EQ(g_GameClock->GetTimeScale(), 1.0f);
+  EXPECT_EQ(SwitchSounds(), 1);
+  // The watch of the new soldier starts afresh: nothing more happens.
+  player_->CheckDeath();
+  EXPECT_EQ(player_->Soldier, third);
+  EXPECT_FLOAT_EQ(g_GameClock->GetTimeScale(), 1.0f);
+}
+
+}  // namespace
