@@ -381,6 +381,9 @@ int CMultiplayer::DispatchEvent(CGameEventMessage& m, int sender, bool atHost) {
         if (session_->GetServer() != nullptr) session_->GetServer()->GetTimer().Reset();
       } else {
         state_ = MPS_LEAVE;
+        // The round's end is over: kept as the request, it would take the
+        // lobby straight back to the scores until the host's next round.
+        SetRequestedState(MPS_LEAVE);
       }
       hooks.resetRoundData();
       return 0;

@@ -520,6 +520,37 @@ TEST_F(MPScreens, TheScoreTableIsFilledSoItsWhiteRowsReadOverAWhiteSky) {
   }
 }
 
+// The session browser over a white backdrop: its framed box fills behind
+// the list, so a row's white name stands on the fill and the empty rows show
+// the fill, not the backdrop.
+TEST_F(MPScreens, TheSessionBrowserIsFilledSoItsRowsReadOverAWhiteBackdrop) {
+  SetMPBrowserSource(&kFakeSource);
+  g_fake.hosts.push_back(Host("Whiteout", 1, 2, 2));
+  RefreshSessionList();
+  OpenLong(47);
+  BeginFrame(20);
+  g_Render->SetClearColour(0xFFFFFFFF);
+  g_Render->Clear(1);
+  g_LocalPlayers.UpdateAll();
+  UpdateCurrentScreen();
+  DrawMenus();
+  EndFrame();
+  const CScreenMenu* list = MPMenus().sessionList;
+  ASSERT_NE(list, nullptr);
+  const std::uint32_t fill = Blend(CellColour("8060.img", 4), 150, 0xFFFFFFFF);
+  const int emptyRowY = list->Y + list->ItemHeight * 5 + list->ItemHeight / 2;
+  EXPECT_TRUE(Near(At(list->X + list->Width / 2, emptyRowY), fill, 8))
+      << std::hex << At(list->X + list->Width / 2, emptyRowY) << " against " << fill;
+  // The host's row: its texts in the name, ping and players columns over the fill.
+  const PixelBox row{list->X, list->Y, list->X + list->Width - 1, list->Y + list->ItemHeight - 1};
+  EXPECT_GT(Count([fill](std::uint32_t c) { return !Near(c, fill, 24); }, row), 40)
+      << "the row's texts stand out of the fill " << row;
+  EXPECT_EQ(Count([](std::uint32_t c) { return Near(c, 0xFFFFFFFF, 4); },
+                  PixelBox{list->X, emptyRowY - 2, list->X + list->Width - 1, emptyRowY + 2}),
+            0)
+      << "no backdrop shows through an empty row";
+}
+
 TEST_F(MPScreens, EveryTextTheScreensAskForIsInTheStringFiles) {
   SetMPBrowserSource(&kFakeSource);
   g_fake.hosts.push_back(Host("One", 1, 2, 2));
