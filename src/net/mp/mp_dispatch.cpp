@@ -421,6 +421,7 @@ int CMultiplayer::SendMessage(CNetMessage& message, std::uint32_t timeout, std::
 }
 
 void CMultiplayer::SendSessionState(std::uint32_t state, std::uint32_t target) {
+  if (state != MPS_ROUND_OVER) repeatingRoundOver_ = false;
   CGameMessage m(GSK_STATE);
   m.state = state;
   m.target = target;
@@ -564,6 +565,7 @@ void CMultiplayer::SendMissionNotice(int value) {
 
 void CMultiplayer::SendRoundReset(std::uint32_t value) {
   if (!running_) return;
+  repeatingRoundOver_ = false;
   ClearRoundTotals();
   CGameEventMessage m(GEK_ROUND_RESET);
   m.fromClient = IsHost() ? 0 : 1;

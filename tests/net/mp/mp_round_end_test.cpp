@@ -5,6 +5,8 @@
 // was lost (its receive queue was full) still learns the end and the winner
 // from the host's repeats.  After the round is reset the client waits in
 // the lobby for the next round and does not go back to the score table.
+// The host's leave from the round's end is not undone by a repeat of the
+// round's end that its timer sends before the leave has come back.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -185,6 +187,34 @@ TEST(MPRoundEnd, AfterTheRoundResetTheClientWaitsInTheLobbyNotOnTheScores) {
   // The host's next round takes the client back into play.
   ASSERT_TRUE(t.RunUntil([&] { return client->GetSessionState() == MPS_PLAYING_STATE; }));
   EXPECT_EQ(t.host.GetSessionState(), static_cast<std::uint32_t>(MPS_PLAYING_STATE));
+}
+
+// The host leaves the round-over menu in the frame its once-a-second repeat
+// of the round's end falls due: the leave stands, and both leave the session
+// for the front end.
+TEST(MPRoundEnd, TheHostsLeaveIsNotUndoneByItsRepeatOfTheRoundsEnd) {
+  MPTestSession t;
+  ASSERT_TRUE(t.StartHost());
+  t.host.SetTimeLimit(0);
+  CMultiplayer* client = t.NewClient();
+  ASSERT_EQ(t.Join(client), 0);
+  ASSERT_TRUE(t.ReachRoundOnTeams());
+  ClockToRoundTime(t, 300000);
+  ASSERT_TRUE(t.RunUntil([&] {
+    return t.host.GetSessionState() == MPS_ROUND_OVER && client->GetSessionState() == MPS_ROUND_OVER;
+  }));
+  // What leaving the round-over menu sends, with the repeat due.
+  {
+    CMultiplayer::Scope scope(&t.host);
+    t.host.SendSessionState(MPS_QUIT, 3);
+  }
+  AdvanceClock(1000);
+  ASSERT_TRUE(t.RunUntil([&] {
+    const std::vector<int>& host = RecordOf(&t.host).screens;
+    const std::vector<int>& joined = RecordOf(client).screens;
+    return !host.empty() && host.back() == 1 && !joined.empty() && joined.back() == 1;
+  }, 300)) << "host state " << t.host.GetSessionState() << " requested " << t.host.GetRequestedState();
+  EXPECT_FALSE(t.host.IsSessionRunning());
 }
 
 }  // namespace
