@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "halberd: %s\n", error.c_str());
       return 1;
     }
-    if (SessionRunOptionsActive()) CatchSessionRunSignals();
+    if (RunIsWatched()) CatchSessionRunSignals();
   }
   if (!SetCurrentDirectoryA(root)) {
     std::fprintf(stderr, "halberd: the data folder %s does not exist\n", root);
