@@ -35,6 +35,21 @@ void SetScores(MPTestSession& t, int hostScore, int clientScore, int teamScore0,
   t.host.script_.teamScores[1] = teamScore1;
 }
 
+// A host with the five-minute limit and one client on team 1, their round
+// played to its end: both show the end-of-round scores.  The client.
+CMultiplayer* PlayToTheRoundsEnd(MPTestSession& t) {
+  if (!t.StartHost()) return nullptr;
+  t.host.SetTimeLimit(0);
+  CMultiplayer* client = t.NewClient();
+  if (t.Join(client) != 0 || !t.ReachRoundOnTeams()) return nullptr;
+  SetScores(t, 0, 1, 0, 0);
+  ClockToRoundTime(t, 300000);
+  const bool over = t.RunUntil([&] {
+    return t.host.GetSessionState() == MPS_ROUND_OVER && client->GetSessionState() == MPS_ROUND_OVER;
+  });
+  return over ? client : nullptr;
+}
+
 struct LimitCase {
   int timeOption;
   int hostScore, clientScore;
@@ -150,16 +165,8 @@ TEST(MPRoundEnd, AClientThatLostTheRoundEndLearnsItFromTheHostsRepeats) {
 // the round's end) until the host's next round starts.
 TEST(MPRoundEnd, AfterTheRoundResetTheClientWaitsInTheLobbyNotOnTheScores) {
   MPTestSession t;
-  ASSERT_TRUE(t.StartHost());
-  t.host.SetTimeLimit(0);
-  CMultiplayer* client = t.NewClient();
-  ASSERT_EQ(t.Join(client), 0);
-  ASSERT_TRUE(t.ReachRoundOnTeams());
-  SetScores(t, 0, 1, 0, 0);
-  ClockToRoundTime(t, 300000);
-  ASSERT_TRUE(t.RunUntil([&] {
-    return t.host.GetSessionState() == MPS_ROUND_OVER && client->GetSessionState() == MPS_ROUND_OVER;
-  }));
+  CMultiplayer* client = PlayToTheRoundsEnd(t);
+  ASSERT_NE(client, nullptr);
   ASSERT_EQ(RecordOf(client).screens.back(), kEndOfRoundScores);
   {
     CMultiplayer::Scope scope(&t.host);
@@ -194,15 +201,8 @@ TEST(MPRoundEnd, AfterTheRoundResetTheClientWaitsInTheLobbyNotOnTheScores) {
 // for the front end.
 TEST(MPRoundEnd, TheHostsLeaveIsNotUndoneByItsRepeatOfTheRoundsEnd) {
   MPTestSession t;
-  ASSERT_TRUE(t.StartHost());
-  t.host.SetTimeLimit(0);
-  CMultiplayer* client = t.NewClient();
-  ASSERT_EQ(t.Join(client), 0);
-  ASSERT_TRUE(t.ReachRoundOnTeams());
-  ClockToRoundTime(t, 300000);
-  ASSERT_TRUE(t.RunUntil([&] {
-    return t.host.GetSessionState() == MPS_ROUND_OVER && client->GetSessionState() == MPS_ROUND_OVER;
-  }));
+  CMultiplayer* client = PlayToTheRoundsEnd(t);
+  ASSERT_NE(client, nullptr);
   // What leaving the round-over menu sends, with the repeat due.
   {
     CMultiplayer::Scope scope(&t.host);

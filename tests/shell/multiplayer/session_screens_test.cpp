@@ -49,6 +49,19 @@ class ScreensScript {
     text_ += At() + "wait\n";
     frame_ += 1;
   }
+  // The lobby's last row (the host's start, the joining player's ready)
+  // taken, both go the same way: in play the score key and back, at the
+  // round's end on to the round-over menu, and leave.
+  void InTheRound() {
+    Wait();  // in play: the score key
+    Press("F1");
+    Wait();  // the scores: back to play
+    Press("F1");
+    Wait();  // the round's end: on to the round-over menu
+    Press("Escape");
+    Wait();  // the round-over menu: leave
+    Press("Escape");
+  }
   void Write(const std::filesystem::path& file) const { std::ofstream(file) << text_; }
 
  private:
@@ -158,14 +171,7 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
     s.Wait();  // the lobby, until the joining player is ready: start
     s.Press("Down", 3);
     s.Press("Return");
-    s.Wait();  // in play: the score key
-    s.Press("F1");
-    s.Wait();  // the scores: back to play
-    s.Press("F1");
-    s.Wait();  // the round's end: on to the round-over menu
-    s.Press("Escape");
-    s.Wait();  // the round-over menu: leave
-    s.Press("Escape");
+    s.InTheRound();
     s.Write(folder_ / "host_script.txt");
   }
   {
@@ -189,14 +195,7 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
     s.Wait();  // the lobby: ready
     s.Press("Down", 3);
     s.Press("Return");
-    s.Wait();  // in play: the score key
-    s.Press("F1");
-    s.Wait();  // the scores: back to play
-    s.Press("F1");
-    s.Wait();  // the round's end: on to the round-over menu
-    s.Press("Escape");
-    s.Wait();  // the round-over menu: leave
-    s.Press("Escape");
+    s.InTheRound();
     s.Write(folder_ / "client_script.txt");
   }
   Run host{"host"}, client{"client"};
