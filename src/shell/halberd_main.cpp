@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "halberd: %s\n", error.c_str());
       return 1;
     }
-    if (SessionRunOptionsActive()) CatchSessionRunSignals();
+    if (RunIsWatched()) CatchSessionRunSignals();
   }
   if (!SetCurrentDirectoryA(root)) {
     std::fprintf(stderr, "halberd: the data folder %s does not exist\n", root);
@@ -145,5 +145,9 @@ int main(int argc, char** argv) {
   }
   std::printf("halberd: data root %s\n", root);
   SetFrameLimit(FrameCount(argc, argv), screenshot);
-  return WinMain(nullptr, nullptr, nullptr, 0);
+  const int result = WinMain(nullptr, nullptr, nullptr, 0);
+  // The script's game controllers go now, while the platform's list of them
+  // is still there (not in the program's teardown, after it has gone).
+  StopInputScript();
+  return result;
 }

@@ -138,21 +138,17 @@ void DrawScoreRow(std::uint16_t itemId, int x, int y, int menuWidth, int menuHei
   const int slot = itemId - kFirstRow;
   const ScoreRowFacts facts = ScoreRowFactsOf(slot);
   if (menu == nullptr || !facts.shown) return;
-  const MPPlayerRecord& r = *MPGetPlayerRecord(slot);
+  ScoreRowTexts texts{};
   CFont* font = menu->Font != nullptr ? menu->Font : g_MainFont;
-  if (font == nullptr) return;
+  if (font == nullptr || !ScoreRowTextsOf(slot, &texts)) return;
   std::uint32_t colour = facts.ready ? menu->HighlightColour : menu->TextColour;
   const int gameMode = MPGetGameMode();
   if ((gameMode == 4 || gameMode == 5) && MPGetObjectByIndex(slot, 1) != nullptr) {
     NotBuiltYet("score row: the soldier's game-mode marker word");
   }
   font->SetColour(colour);
-  char name[21];
-  CopyClipped(name, sizeof name, r.name);
-  const char* side = CMenu::TextOf(TeamSideTextId(r.team == 1 ? 1 : 0));
-  const char* character = CMenu::TextOf(mptext::kCharacters[r.character <= 3 ? r.character : 0]);
   const int base = Baseline(y);
-  const char* columns[3] = {name, r.team <= 1 ? side : nullptr, character};
+  const char* columns[3] = {texts.name, texts.side, texts.character};
   const int at[3] = {16, 148, 264};
   for (int i = 0; i < 3; ++i) {
     if (columns[i] == nullptr) continue;
@@ -165,15 +161,21 @@ void DrawScoreRow(std::uint16_t itemId, int x, int y, int menuWidth, int menuHei
   if (mode == 53) {
     if (facts.ready) Text(font, mptext::kYes, x + Col(496), base, false);
   } else {
-    char number[16];
-    const int headerWidth = 0;
-    (void)headerWidth;
-    std::snprintf(number, sizeof number, "%u", r.score);
-    font->DrawString(number, x + Col(470) - font->GetStringWidth(number) / 2, base, 0);
-    std::snprintf(number, sizeof number, "%u", r.deaths);
-    font->DrawString(number, x + Col(555) - font->GetStringWidth(number) / 2, base, 0);
+    font->DrawString(texts.score, x + Col(470) - font->GetStringWidth(texts.score) / 2, base, 0);
+    font->DrawString(texts.deaths, x + Col(555) - font->GetStringWidth(texts.deaths) / 2, base, 0);
   }
   font->SetColour(0xFFFFFFFF);
+}
+
+bool ScoreRowTextsOf(int slot, ScoreRowTexts* out) {
+  const MPPlayerRecord* r = MPGetPlayerRecord(slot);
+  if (r == nullptr || r->state == 0) return false;
+  CopyClipped(out->name, sizeof out->name, r->name);
+  out->side = r->team <= 1 ? CMenu::TextOf(TeamSideTextId(r->team == 1 ? 1 : 0)) : nullptr;
+  out->character = CMenu::TextOf(mptext::kCharacters[r->character <= 3 ? r->character : 0]);
+  std::snprintf(out->score, sizeof out->score, "%u", r->score);
+  std::snprintf(out->deaths, sizeof out->deaths, "%u", r->deaths);
+  return true;
 }
 
 void UpdateScoreScreen(std::uint16_t itemId) {

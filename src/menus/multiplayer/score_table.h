@@ -35,3 +35,15 @@ struct ScoreRowFacts {
   bool ready;
 };
 ScoreRowFacts ScoreRowFactsOf(int slot);
+
+// The texts of a shown score row: the player's name (clipped), side and
+// character (null when it has none), score and deaths.  False for an
+// empty slot.
+struct ScoreRowTexts {
+  char name[21];
+  const char* side;
+  const char* character;
+  char score[16];
+  char deaths[16];
+};
+bool ScoreRowTextsOf(int slot, ScoreRowTexts* out);

@@ -167,7 +167,11 @@ void DrawSessionBrowser() {
   CScreenMenu* menu = MPMenus().sessionList;
   if (menu == nullptr) return;
   const int top = menu->Y - 2 * GetMenuItemHeight();
-  DrawFramedPanel(menu->X - 10, top, menu->Width + 20, menu->Height + 2 * GetMenuItemHeight() + 10, 1);
+  // The framed box fills behind the list, so that its rows read over any
+  // backdrop; the panel's frame goes over it.
+  const int frameW = menu->Width + 20, frameH = menu->Height + 2 * GetMenuItemHeight() + 10;
+  DrawFramedBox(menu->X - 10, top, frameW, frameH, 1, 6);
+  DrawFramedPanel(menu->X - 10, top, frameW, frameH, 1);
   CFont* font = g_MainFont;
   if (font == nullptr) return;
   if (RealNowMs() % 1000 >= 500) {

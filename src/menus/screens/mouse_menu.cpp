@@ -41,6 +41,7 @@ void CMouseMenu::Populate() {
   PlaceMenu(kTextMouseRow, 0, nullptr, 32767);
   Menu->SelectFirstEnabled();
   SetStandardArrowBoxes(this);
+  laidOut_ = true;
 }
 
 int CMouseMenu::Update() {

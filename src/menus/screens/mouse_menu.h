@@ -2,7 +2,8 @@
 // mouse speeds (sliders over the mouse divisors: a higher position is a
 // smaller divisor, the quicker response), the inverted pitch and the squared
 // response.  Back to the controls screen.  Laid out when the front end's
-// screens are populated; entering keeps that layout.
+// screens are populated; entering keeps that layout (a screen never laid
+// out, as in a level started without the front end, is laid out then).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,12 @@ class CMouseMenu : public CMenuScreen {
   void Populate() override;
   int Update() override;
   void Draw() override;
+  void OnEnter() override {
+    if (!laidOut_) Populate();
+  }
+
+ private:
+  bool laidOut_ = false;
 };
 
 // A mouse divisor (100 quickest .. 300 slowest) as a slider position

@@ -16,6 +16,10 @@ inline constexpr std::uint32_t kTextControlsRow = 0xB89EBF3E;
 // The controls screen's rows.
 inline constexpr std::uint32_t kTextKeyBindingsRow = 0xE443B70B;
 inline constexpr std::uint32_t kTextMouseRow = 0xAC4ABB64;
+// The controls screen's device row: its label and its two choices.
+inline constexpr std::uint32_t kTextControllerDevice = 0x5C0A7F21;
+inline constexpr std::uint32_t kTextKeyboardAndMouse = 0x5C0A7F22;
+inline constexpr std::uint32_t kTextGameController = 0x5C0A7F23;
 // The mouse screen's labels.
 inline constexpr std::uint32_t kTextMouseSpeedX = 0x7ACAC9CC;
 inline constexpr std::uint32_t kTextMouseSpeedY = 0x305A9108;
@@ -33,5 +37,6 @@ inline constexpr std::uint32_t kTextMissionListRow = 0x90F21D08;
 inline constexpr std::uint32_t kSettingsScreenTextIds[] = {
     kTextOptionsTitle,  kTextControlsTitle, kTextCheatsRow,    kTextEffectsVolume,  kTextMusicVolume,
     kTextControlsRow,   kTextKeyBindingsRow, kTextMouseRow,    kTextMouseSpeedX,    kTextMouseSpeedY,
+    kTextControllerDevice, kTextKeyboardAndMouse, kTextGameController,
     kTextInvertMouse,   kTextSquaredMouse,  kTextOff,          kTextOn,             kTextSkillBonus,
     kTextEnemySkillZero, kTextMissionListRow};

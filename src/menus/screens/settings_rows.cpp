@@ -35,14 +35,19 @@ void AddSliderRow(CMenuScreen* screen, int index, std::uint16_t id, std::uint32_
   screen->Menu->OnItemAdded(item);
 }
 
+void AddTwoChoiceRow(CMenuScreen* screen, int index, std::uint16_t id, std::uint32_t textId, std::uint32_t labelId,
+                     std::uint32_t first, std::uint32_t second, int current, std::uint16_t flags) {
+  CMenuItem* item = screen->Menu->Items[index];
+  item->Set(id, textId, flags, labelId, 0, ChoiceItemCallback, nullptr);
+  auto* choice = static_cast<CMenuChoiceItem*>(item);
+  choice->SetChoices(first, second);
+  choice->Current = current != 0 ? 1 : 0;
+  screen->Menu->OnItemAdded(item);
+}
+
 void AddOffOnRow(CMenuScreen* screen, int index, std::uint16_t id, std::uint32_t textId, std::uint32_t labelId,
                  int on) {
-  CMenuItem* item = screen->Menu->Items[index];
-  item->Set(id, textId, kRowFlags, labelId, 0, ChoiceItemCallback, nullptr);
-  auto* choice = static_cast<CMenuChoiceItem*>(item);
-  choice->SetChoices(kTextOff, kTextOn);
-  choice->Current = on != 0 ? 1 : 0;
-  screen->Menu->OnItemAdded(item);
+  AddTwoChoiceRow(screen, index, id, textId, labelId, kTextOff, kTextOn, on, kRowFlags);
 }
 
 int RowValue(CMenuScreen* screen, std::uint16_t id) {

@@ -16,6 +16,10 @@ bool MakeSettingsItems(CMenuScreen* screen, const SettingsRowKind* kinds, int co
 // Item `index` becomes a slider row (flags 0x24, no text) with a label, its
 // maximum and value (cut to the maximum), and is added.
 void AddSliderRow(CMenuScreen* screen, int index, std::uint16_t id, std::uint32_t labelId, int max, int value);
+// Item `index` becomes a choice row of two texts with its flags, at choice
+// `current` (0 or 1).
+void AddTwoChoiceRow(CMenuScreen* screen, int index, std::uint16_t id, std::uint32_t textId, std::uint32_t labelId,
+                     std::uint32_t first, std::uint32_t second, int current, std::uint16_t flags);
 // Item `index` becomes an off/on choice row (flags 0x24) at index on (0 or 1).
 void AddOffOnRow(CMenuScreen* screen, int index, std::uint16_t id, std::uint32_t textId, std::uint32_t labelId,
                  int on);

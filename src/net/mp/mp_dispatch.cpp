@@ -384,6 +384,9 @@ int CMultiplayer::DispatchEvent(CGameEventMessage& m, int sender, bool atHost) {
         if (session_->GetServer() != nullptr) session_->GetServer()->GetTimer().Reset();
       } else {
         state_ = MPS_LEAVE;
+        // The round's end is over: kept as the request, it would take the
+        // lobby straight back to the scores until the host's next round.
+        SetRequestedState(MPS_LEAVE);
       }
       hooks.resetRoundData();
       return 0;
@@ -421,6 +424,7 @@ int CMultiplayer::SendMessage(CNetMessage& message, std::uint32_t timeout, std::
 }
 
 void CMultiplayer::SendSessionState(std::uint32_t state, std::uint32_t target) {
+  if (state != MPS_ROUND_OVER) repeatingRoundOver_ = false;
   CGameMessage m(GSK_STATE);
   m.state = state;
   m.target = target;
@@ -564,6 +568,7 @@ void CMultiplayer::SendMissionNotice(int value) {
 
 void CMultiplayer::SendRoundReset(std::uint32_t value) {
   if (!running_) return;
+  repeatingRoundOver_ = false;
   ClearRoundTotals();
   CGameEventMessage m(GEK_ROUND_RESET);
   m.fromClient = IsHost() ? 0 : 1;

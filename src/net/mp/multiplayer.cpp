@@ -245,6 +245,7 @@ void CMultiplayer::EndRound() {
   winningTeam_ = DecideWinningTeam();
   SetRequestedState(MPS_ROUND_OVER);
   SendSessionState(MPS_ROUND_OVER, static_cast<std::uint32_t>(winningTeam_));
+  repeatingRoundOver_ = true;
   nextRoundOverRepeat_ = timeGetTime() + kRoundOverRepeatInterval;
 }
 
@@ -256,7 +257,7 @@ void CMultiplayer::HostKeepsRoundTime() {
 
 void CMultiplayer::HostRepeatsRoundOver() {
   const std::uint32_t now = timeGetTime();
-  if (static_cast<std::int32_t>(now - nextRoundOverRepeat_) < 0) return;
+  if (!repeatingRoundOver_ || static_cast<std::int32_t>(now - nextRoundOverRepeat_) < 0) return;
   SendSessionState(MPS_ROUND_OVER, static_cast<std::uint32_t>(winningTeam_));
   nextRoundOverRepeat_ = now + kRoundOverRepeatInterval;
 }

@@ -209,6 +209,9 @@ class CMultiplayer {
   int winningTeam_ = kNoWinner;
   // The host's next repeat of the round-over state.
   std::uint32_t nextRoundOverRepeat_ = 0;
+  // The host repeats the round's end only until it has asked for the next
+  // state (a repeat sent after that request would undo it).
+  bool repeatingRoundOver_ = false;
   std::uint32_t lobbyEnteredAt_ = 0;
   std::uint32_t nextFlush_ = 0;
   std::uint32_t nextInput_ = 0;

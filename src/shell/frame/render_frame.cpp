@@ -57,6 +57,7 @@ int g_frameLimit = 0;
 void (*g_lastFrameHook)() = nullptr;
 void (*g_everyFrameHook)(int presented) = nullptr;
 std::string g_screenshot;
+bool g_saveNextFrame = false;
 int g_presented = 0;
 int g_lastViews = 0;
 bool g_limitChecked = false;
@@ -155,17 +156,32 @@ void DrawDebugOverlay() {
   }
 }
 
+// The frame saved to the screenshot file: written beside it (keeping its
+// extension, which picks the format) and renamed over it, so that a reader
+// finds a whole picture.
+void SaveScreenshot() {
+  const std::size_t dot = g_screenshot.rfind('.');
+  const std::size_t slash = g_screenshot.rfind('/');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string part = extension ? g_screenshot.substr(0, dot) + ".part" + g_screenshot.substr(dot)
+                                     : g_screenshot + ".part";
+  if (SaveBackBuffer(part.c_str()) && std::rename(part.c_str(), g_screenshot.c_str()) == 0) {
+    std::printf("halberd: frame saved to %s\n", g_screenshot.c_str());
+    std::fflush(stdout);
+  } else {
+    std::remove(part.c_str());
+    std::fprintf(stderr, "halberd: the frame could not be saved to %s\n", g_screenshot.c_str());
+  }
+}
+
 void Present() {
   g_Render->EndScene();
   const bool last = g_frameLimit > 0 && g_presented + 1 == g_frameLimit;
   if (g_everyFrameHook != nullptr) g_everyFrameHook(g_presented);
   if (last && g_lastFrameHook != nullptr) g_lastFrameHook();
-  if (last && !g_screenshot.empty()) {
-    if (SaveBackBuffer(g_screenshot.c_str()))
-      std::printf("halberd: frame saved to %s\n", g_screenshot.c_str());
-    else
-      std::fprintf(stderr, "halberd: the frame could not be saved to %s\n", g_screenshot.c_str());
-  }
+  // The last frame, and a frame asked for by SaveNextFrame.
+  if ((last || g_saveNextFrame) && !g_screenshot.empty()) SaveScreenshot();
+  g_saveNextFrame = false;
   g_Render->Present();
   ++g_presented;
   if (g_frameLimit > 0 && g_presented >= g_frameLimit) QuitGame();
@@ -190,6 +206,8 @@ void ApplyOffscreenFrameLimit() {
 }
 
 int FramesPresented() { return g_presented; }
+
+void SaveNextFrame() { g_saveNextFrame = true; }
 
 void SetLastFrameHook(void (*hook)()) { g_lastFrameHook = hook; }
 void SetEveryFrameHook(void (*hook)(int presented)) { g_everyFrameHook = hook; }

@@ -40,6 +40,10 @@ void SetFrameLimit(int frames, const char* screenshot);
 void ApplyOffscreenFrameLimit();
 // Frames presented since the limit was set.
 int FramesPresented();
+// The next frame presented is also saved to the screenshot file the limit
+// named (written beside it and renamed into place, so that a reader finds a
+// whole picture or the one before); nothing without one.
+void SaveNextFrame();
 // Runs `hook` once, just before the last frame of the limit is presented
 // (null: none).
 void SetLastFrameHook(void (*hook)());

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "menus/multiplayer/mp_screens_report.h"
+#include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "net/session/net_session.h"
 #include "platform/win32/clocks.h"
@@ -43,6 +45,7 @@ struct Options {
   bool playedOutSaid = false;
   bool waitSaid = false;
   bool ending = false;
+  int screenSaid = -1;
 };
 Options g_options;
 
@@ -61,6 +64,11 @@ void Say(const char* format, int value) {
   std::fflush(stdout);
 }
 
+void Say(const char* format, int first, int second) {
+  std::printf(format, first, second);
+  std::fflush(stdout);
+}
+
 void Fail(const char* why) {
   std::fprintf(stderr, "halberd: %s\n", why);
   g_options.phase = Phase::kFailed;
@@ -70,6 +78,12 @@ void Fail(const char* why) {
 void ReportHook() {
   if (!g_options.report.empty() && !WriteSessionReport(g_options.report.c_str()))
     std::fprintf(stderr, "halberd: the session report could not be written to %s\n", g_options.report.c_str());
+}
+
+// A report asked for while the run goes on: the picture of its frame too.
+void ReportNow() {
+  ReportHook();
+  SaveNextFrame();
 }
 
 void HostStep(CMultiplayer* mp) {
@@ -177,6 +191,8 @@ bool SetSessionRunOptions(bool host, const char* join, const char* report, std::
 
 bool SessionRunOptionsActive() { return g_options.host || !g_options.join.empty(); }
 
+bool RunIsWatched() { return SessionRunOptionsActive() || !g_options.report.empty(); }
+
 void CatchSessionRunSignals() {
   g_reportAsked = 0;
   g_endAsked = 0;
@@ -188,13 +204,18 @@ void CatchSessionRunSignals() {
 }
 
 void SessionRunOptionsStep() {
-  if (!SessionRunOptionsActive()) return;
+  if (!RunIsWatched()) return;
   ++g_options.frame;
+  // Each screen the run comes to, once the change to it is over.
+  if (ScreenId != g_options.screenSaid && !IsScreenChangePending()) {
+    g_options.screenSaid = ScreenId;
+    Say("halberd: screen %d at frame %d\n", ScreenId, g_options.frame);
+  }
   // What the signals asked for: the report now, or the end of the run (the
   // report first, as at the last frame).
   if (g_reportAsked != 0 || (g_endAsked != 0 && !g_options.ending)) {
     g_reportAsked = 0;
-    ReportHook();
+    ReportNow();
     if (!g_options.report.empty()) Say("halberd: report written at frame %d\n", g_options.frame);
   }
   if (g_endAsked != 0 && !g_options.ending) {
@@ -210,8 +231,10 @@ void SessionRunOptionsStep() {
     HoldInputScript(false);
     Say("halberd: in play at frame %d\n", g_options.frame);
   }
-  // The script at a wait goes on when SIGUSR2 says so.
-  if (g_options.inPlaySaid && InputScriptWaiting()) {
+  // The script at a wait goes on when SIGUSR2 says so (a session run's
+  // script starts when its player is in play, a watched run's at once).
+  const bool scriptRuns = g_options.inPlaySaid || !SessionRunOptionsActive();
+  if (scriptRuns && InputScriptWaiting()) {
     if (!g_options.waitSaid) {
       g_options.waitSaid = true;
       Say("halberd: input script waits at frame %d\n", g_options.frame);
@@ -223,10 +246,11 @@ void SessionRunOptionsStep() {
       Say("halberd: input script goes on at frame %d\n", g_options.frame);
     }
   }
-  if (g_options.inPlaySaid && !g_options.playedOutSaid && InputScriptPlayedOut()) {
+  if (scriptRuns && !g_options.playedOutSaid && InputScriptPlayedOut()) {
     g_options.playedOutSaid = true;
     Say("halberd: input script played out at frame %d\n", g_options.frame);
   }
+  if (!SessionRunOptionsActive()) return;
   // Start once the game has reached a level (the front end).
   if (g_options.phase == Phase::kWaiting && FrameMode != FRAME_IN_GAME) return;
   CMultiplayer* mp = MPCurrent();
@@ -327,6 +351,10 @@ std::string SessionReportText() {
   out += "\n";
   std::snprintf(line, sizeof line, "left %d refused %d\n", mp->playersLeft_, mp->refusedMessages_);
   out += line;
+  // What the screens show.
+  std::snprintf(line, sizeof line, "screen %d\n", ScreenId);
+  out += line;
+  out += MPScreensReportText();
   return out;
 }
 

@@ -13,6 +13,13 @@
 // or SIGINT writes it and ends as at its last frame.  The log says when the
 // player came into play, when its script waits, goes on and played out, and
 // each report.
+//
+// A run with --report but neither --host nor --join is a watched run: it
+// goes through the screens as its input script says (the script starts at
+// once) and takes the same signals.  Every watched or session run also says
+// each screen it comes to (once the change to it is over), its report names
+// the screen and what the session browser and the score table show, and
+// with --screenshot the frame of each report is saved there too.
 // Main thread only.
 #pragma once
 
@@ -23,6 +30,8 @@ class CMultiplayer;
 // Takes the options; false (with the reason) for a malformed one.
 bool SetSessionRunOptions(bool host, const char* join, const char* report, std::string* error);
 bool SessionRunOptionsActive();
+// A session run or a watched run (see above).
+bool RunIsWatched();
 // The program's signals of a session run (see above), taken by the next frame.
 void CatchSessionRunSignals();
 // Once a frame, before the network update: starts, joins and declares ready

@@ -118,6 +118,41 @@ TEST_F(LocalPlayers, BindingChecksByDeviceAndControllerFlags) {
   EndFrame();
 }
 
+// Player 0 switched to a game controller gets the keyboard and mouse back
+// when the last controller goes, so it can still play and reach the menus;
+// a second player, whose device is a controller, is not given the keyboard.
+TEST_F(LocalPlayers, PlayerZeroTakesTheKeyboardBackWhenItsControllerGoes) {
+  CLocalPlayer* p = g_LocalPlayers.Add();
+  const int pad = AttachVirtualController();
+  ASSERT_NE(pad, 0);
+  Frame();
+  p->SetControllerType(0);
+  Frame();
+  EXPECT_EQ(p->controllerFlags & (CONTROLLER_KEYBOARD_MOUSE | CONTROLLER_JOYSTICK), CONTROLLER_JOYSTICK)
+      << "kept while the controller is there";
+  Win32InjectKey(nullptr, "W", true);
+  Frame();
+  EXPECT_EQ(p->ForwardAxis, 0.0f) << "the keyboard is not read";
+  DetachAllVirtualControllers();
+  Frame();
+  EXPECT_EQ(p->controllerFlags & (CONTROLLER_KEYBOARD_MOUSE | CONTROLLER_JOYSTICK), CONTROLLER_KEYBOARD_MOUSE);
+  Frame();
+  EXPECT_EQ(p->ForwardAxis, -1.0f) << "W walks again";
+  Win32InjectKey(nullptr, "W", false);
+  Frame();
+  // Split: player 1 plays with a controller only and keeps no keyboard.
+  g_LocalPlayers.RemoveAll();
+  AttachVirtualController();
+  Frame();
+  g_LocalPlayers.Add();
+  CLocalPlayer* second = g_LocalPlayers.Add();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->controllerFlags, CONTROLLER_JOYSTICK);
+  DetachAllVirtualControllers();
+  Frame();
+  EXPECT_EQ(second->controllerFlags & CONTROLLER_KEYBOARD_MOUSE, 0u);
+}
+
 TEST_F(LocalPlayers, AxisWinsWhileMovedAndKeysGiveOneAtRest) {
   CLocalPlayer* p = g_LocalPlayers.Add();
   const int pad = AttachVirtualController();

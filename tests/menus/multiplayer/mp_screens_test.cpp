@@ -117,6 +117,24 @@ class MPScreens : public ScreenWalkTest {
     Frame();
   }
   CMenuScreen* Current() { return ScreenFromId(ScreenId); }
+  // One frame of the current screen drawn over a white backdrop (the clear
+  // colour of a bright level); answers the colour the panels' framed box
+  // gives it.
+  std::uint32_t FrameOverWhite() {
+    BeginFrame(20);
+    g_Render->SetClearColour(0xFFFFFFFF);
+    g_Render->Clear(1);
+    g_LocalPlayers.UpdateAll();
+    UpdateCurrentScreen();
+    DrawMenus();
+    EndFrame();
+    return Blend(CellColour("8060.img", 4), 150, 0xFFFFFFFF);
+  }
+  // The middle of a menu's row `row` shows the fill.
+  void ExpectTheFillInRow(const CMenu* menu, int row, std::uint32_t fill) {
+    const int x = menu->X + menu->Width / 2, y = menu->Y + menu->ItemHeight * row + menu->ItemHeight / 2;
+    EXPECT_TRUE(Near(At(x, y), fill, 8)) << std::hex << At(x, y) << " against " << fill;
+  }
 };
 
 // The front screen offers the multiplayer row only when the multiplayer
@@ -496,20 +514,11 @@ TEST_F(MPScreens, TheScoreTableIsFilledSoItsWhiteRowsReadOverAWhiteSky) {
     mp->players_[slot].team = static_cast<std::uint8_t>(slot);
   }
   OpenLong(54);
-  BeginFrame(20);
-  g_Render->SetClearColour(0xFFFFFFFF);
-  g_Render->Clear(1);
-  g_LocalPlayers.UpdateAll();
-  UpdateCurrentScreen();
-  DrawMenus();
-  EndFrame();
+  const std::uint32_t fill = FrameOverWhite();
   const CScreenMenu* table = MPMenus().scoreTable;
   ASSERT_NE(table, nullptr);
-  const std::uint32_t fill = Blend(CellColour("8060.img", 4), 150, 0xFFFFFFFF);
   // An empty row's middle: the fill over the white sky.
-  const int emptyRowY = table->Y + table->ItemHeight * 5 + table->ItemHeight / 2;
-  EXPECT_TRUE(Near(At(table->X + table->Width / 2, emptyRowY), fill, 8))
-      << std::hex << At(table->X + table->Width / 2, emptyRowY) << " against " << fill;
+  ExpectTheFillInRow(table, 5, fill);
   // Each player's row: white text on the fill, the fill most of the row.
   for (int row : {0, 1}) {
     const PixelBox box{table->X, table->Y + row * table->ItemHeight, table->X + table->Width - 1,
@@ -518,6 +527,29 @@ TEST_F(MPScreens, TheScoreTableIsFilledSoItsWhiteRowsReadOverAWhiteSky) {
     EXPECT_GT(Count(Whitish, box), 40) << "row " << row << " text " << box;
     EXPECT_GT(Count([fill](std::uint32_t c) { return Near(c, fill, 8); }, box), area / 2) << "row " << row;
   }
+}
+
+// The session browser over a white backdrop: its framed box fills behind
+// the list, so a row's white name stands on the fill and the empty rows show
+// the fill, not the backdrop.
+TEST_F(MPScreens, TheSessionBrowserIsFilledSoItsRowsReadOverAWhiteBackdrop) {
+  SetMPBrowserSource(&kFakeSource);
+  g_fake.hosts.push_back(Host("Whiteout", 1, 2, 2));
+  RefreshSessionList();
+  OpenLong(47);
+  const std::uint32_t fill = FrameOverWhite();
+  const CScreenMenu* list = MPMenus().sessionList;
+  ASSERT_NE(list, nullptr);
+  ExpectTheFillInRow(list, 5, fill);
+  const int emptyRowY = list->Y + list->ItemHeight * 5 + list->ItemHeight / 2;
+  // The host's row: its texts in the name, ping and players columns over the fill.
+  const PixelBox row{list->X, list->Y, list->X + list->Width - 1, list->Y + list->ItemHeight - 1};
+  EXPECT_GT(Count([fill](std::uint32_t c) { return !Near(c, fill, 24); }, row), 40)
+      << "the row's texts stand out of the fill " << row;
+  EXPECT_EQ(Count([](std::uint32_t c) { return Near(c, 0xFFFFFFFF, 4); },
+                  PixelBox{list->X, emptyRowY - 2, list->X + list->Width - 1, emptyRowY + 2}),
+            0)
+      << "no backdrop shows through an empty row";
 }
 
 TEST_F(MPScreens, EveryTextTheScreensAskForIsInTheStringFiles) {

@@ -17,11 +17,16 @@
 #include "menus/screens/options_text_ids.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_walk_fixture.h"
+#include "menus/widgets/menu_choice_item.h"
 #include "menus/widgets/menu_slider_item.h"
+#include "platform/dinput8/virtual_controller.h"
+#include "platform/dsound8/dsound8_test_hooks.h"
 #include "platform/win32/event_injection.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/program/command_line.h"
+#include "sound/sound_fixture.h"
 #include "sound/sound_manager.h"
+#include "test_support/audio_analysis.h"
 
 namespace {
 
@@ -187,6 +192,125 @@ TEST_F(SettingsScreens, TheMouseScreenSetsPlayerZerosDivisorsInversionAndSquarin
   PressLong("Up");
   PressLong("Return");
   EXPECT_EQ(ScreenId, 33) << "the key bindings row";
+}
+
+// The device row: offered while a game controller is attached; choosing
+// switches local player 0's live bindings (the keyboard's menu keys then go
+// quiet, so the way back is the controller's); shown as it stands on entry.
+TEST_F(SettingsScreens, TheControlsScreenSwitchesPlayerZeroBetweenKeyboardAndGameController) {
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  ASSERT_NE(player, nullptr);
+  auto device = [&] { return static_cast<CMenuChoiceItem*>(Current()->Menu->FindItem(CControllerMenu::kDeviceRow)); };
+  OpenLong(31);
+  ASSERT_NE(device(), nullptr);
+  EXPECT_TRUE(device()->IsDisabled()) << "no game controller: nothing to switch to";
+  PressLong("Down");
+  EXPECT_EQ(Selected(), CControllerMenu::kMouseRow);
+  PressLong("Down");
+  EXPECT_EQ(Selected(), CControllerMenu::kKeyBindingsRow) << "the disabled row is passed by";
+  const int pad = AttachVirtualController();
+  ASSERT_NE(pad, 0);
+  SettleLong();
+  EXPECT_FALSE(device()->IsDisabled());
+  PressLong("Up");
+  ASSERT_EQ(Selected(), CControllerMenu::kDeviceRow);
+  EXPECT_EQ(device()->Current, CControllerMenu::kKeyboardAndMouse);
+  PressLong("Right");
+  EXPECT_EQ(player->controllerFlags & (CONTROLLER_KEYBOARD_MOUSE | CONTROLLER_JOYSTICK), CONTROLLER_JOYSTICK);
+  // The keyboard no longer reaches the menus; the controller's back button does.
+  PressLong("Escape");
+  EXPECT_EQ(ScreenId, 31);
+  ASSERT_TRUE(SetVirtualControllerButton(pad, 1, true));
+  Frame();
+  Frame();
+  ASSERT_TRUE(SetVirtualControllerButton(pad, 1, false));
+  SettleLong();
+  EXPECT_EQ(ScreenId, 4);
+  // Entering again shows the controller; switching back gives the keyboard.
+  player->SetControllerType(1);
+  OpenLong(31);
+  EXPECT_EQ(device()->Current, CControllerMenu::kKeyboardAndMouse);
+  player->SetControllerType(0);
+  OpenLong(31);
+  EXPECT_EQ(device()->Current, CControllerMenu::kGameController);
+  player->SetControllerType(1);
+  DetachAllVirtualControllers();
+  SettleLong();
+  EXPECT_TRUE(device()->IsDisabled());
+}
+
+// The two volume words heard: an effect (440 Hz) and the music (660 Hz) play
+// on the loopback device; each slider changes its own sound's level only.
+class OptionsVolumesHeard : public SettingsScreens {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SettingsScreens::SetUp());
+    DSound8TestUseLoopback(true);
+    ASSERT_TRUE(sound_.Initialise(nullptr, 0, false));
+    using namespace sound_test;
+    const std::vector<std::uint8_t> cache =
+        CacheBytes({ToneSample("Hum", 440.0f, 6.0f, 44100), ToneSample("Tune", 660.0f, 0.5f, 44100)},
+                   {OneEntryBank("Fx.sbk", {{1, "Hum"}})});
+    ASSERT_TRUE(sound_.Cache().LoadFromMemory(cache.data(), cache.size(), "test.sch"));
+  }
+  void TearDown() override {
+    sound_.Free();
+    DSound8TestUseLoopback(false);
+    SettingsScreens::TearDown();
+  }
+  // The levels of the effect and the music over the last third of `frames`
+  // sound frames of 30 ms mixed now (the volume of the frame a slider moved
+  // in has been applied by then).
+  void Listen(int frames, double* effect, double* music) {
+    audio_test::StereoSamples out;
+    for (int i = 0; i < frames; ++i) {
+      sound_.Update();
+      sound_.UpdateMusic();
+      const std::size_t at = out.size();
+      out.resize(at + 2 * sound_test::kFrameSamples);
+      ASSERT_TRUE(DSound8TestRender(sound_.GetDevice(), out.data() + at, sound_test::kFrameSamples));
+    }
+    const std::size_t count = out.size() / 2 / 3, first = out.size() / 2 - count;
+    *effect = audio_test::ToneAmplitude(out, 0, 440.0, first, count);
+    *music = audio_test::ToneAmplitude(out, 0, 660.0, first, count);
+  }
+};
+
+TEST_F(OptionsVolumesHeard, EachSliderChangesTheLevelOfItsOwnSound) {
+  const double tone = 0.6 * 26000.0 / 32768.0;  // the samples' level at volume 1
+  sound_.SetEffectsVolume(1.0f);
+  sound_.SetMusicVolume(0.75f);
+  ASSERT_GE(sound_.PlayEvent(sound_.LoadBank("Fx.sbk", 1), 1, nullptr, 0.0f, 0), kFirstOrdinaryChannel);
+  ASSERT_TRUE(sound_.MusicPlayLooping(sound_.FindSample("Tune")));
+  OpenLong(4);
+  ASSERT_EQ(Selected(), COptionsMenu::kEffectsRow);
+  // At the start: the effect at its full level (a mono effect is spread over
+  // both sides), the music at three quarters of its sample's.
+  double effect = 0, music = 0;
+  ASSERT_NO_FATAL_FAILURE(Listen(9, &effect, &music));
+  const double fullEffect = effect;
+  EXPECT_GT(fullEffect, 0.4 * tone);
+  EXPECT_NEAR(music, 0.75 * tone, 0.05 * tone);
+  // The effects slider from 20 to 10: half the effect's level, the music as it was.
+  for (int i = 0; i < 10; ++i) PressLong("Left");
+  ASSERT_FLOAT_EQ(sound_.GetEffectsVolume(), 0.5f);
+  ASSERT_NO_FATAL_FAILURE(Listen(9, &effect, &music));
+  EXPECT_NEAR(effect, 0.5 * fullEffect, 0.05 * fullEffect);
+  EXPECT_NEAR(music, 0.75 * tone, 0.05 * tone);
+  // The music slider from 15 down to 0: the music goes silent, the effect stays.
+  PressLong("Down");
+  ASSERT_EQ(Selected(), COptionsMenu::kMusicRow);
+  for (int i = 0; i < 16; ++i) PressLong("Left");
+  ASSERT_FLOAT_EQ(sound_.GetMusicVolume(), 0.0f);
+  ASSERT_NO_FATAL_FAILURE(Listen(9, &effect, &music));
+  EXPECT_NEAR(effect, 0.5 * fullEffect, 0.05 * fullEffect);
+  EXPECT_LT(music, 0.01 * tone);
+  // And up to 20: louder than it started.
+  for (int i = 0; i < 21; ++i) PressLong("Right");
+  ASSERT_FLOAT_EQ(sound_.GetMusicVolume(), 1.0f);
+  ASSERT_NO_FATAL_FAILURE(Listen(9, &effect, &music));
+  EXPECT_NEAR(music, tone, 0.05 * tone);
+  EXPECT_NEAR(effect, 0.5 * fullEffect, 0.05 * fullEffect);
 }
 
 TEST(SettingsConversions, SliderPositionsReadBackAsTheSettingsTheySet) {

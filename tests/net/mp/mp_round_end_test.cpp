@@ -3,7 +3,10 @@
 // tells every player the round-over state with it; host and client both
 // show the end-of-round score table.  A client whose copy of that message
 // was lost (its receive queue was full) still learns the end and the winner
-// from the host's repeats.
+// from the host's repeats.  After the round is reset the client waits in
+// the lobby for the next round and does not go back to the score table.
+// The host's leave from the round's end is not undone by a repeat of the
+// round's end that its timer sends before the leave has come back.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,6 +33,21 @@ void SetScores(MPTestSession& t, int hostScore, int clientScore, int teamScore0,
   t.host.players_[1].score = static_cast<std::uint32_t>(clientScore);
   t.host.script_.teamScores[0] = teamScore0;
   t.host.script_.teamScores[1] = teamScore1;
+}
+
+// A host with the five-minute limit and one client on team 1, their round
+// played to its end: both show the end-of-round scores.  The client.
+CMultiplayer* PlayToTheRoundsEnd(MPTestSession& t) {
+  if (!t.StartHost()) return nullptr;
+  t.host.SetTimeLimit(0);
+  CMultiplayer* client = t.NewClient();
+  if (t.Join(client) != 0 || !t.ReachRoundOnTeams()) return nullptr;
+  SetScores(t, 0, 1, 0, 0);
+  ClockToRoundTime(t, 300000);
+  const bool over = t.RunUntil([&] {
+    return t.host.GetSessionState() == MPS_ROUND_OVER && client->GetSessionState() == MPS_ROUND_OVER;
+  });
+  return over ? client : nullptr;
 }
 
 struct LimitCase {
@@ -140,6 +158,63 @@ TEST(MPRoundEnd, AClientThatLostTheRoundEndLearnsItFromTheHostsRepeats) {
   EXPECT_EQ(RecordOf(client).screens.back(), kEndOfRoundScores);
   // The host goes on repeating only while its round is over.
   EXPECT_EQ(t.host.GetSessionState(), static_cast<std::uint32_t>(MPS_ROUND_OVER));
+}
+
+// The host resets the round while both show the end-of-round scores: the
+// client goes to the lobby and stays there (its own request no longer names
+// the round's end) until the host's next round starts.
+TEST(MPRoundEnd, AfterTheRoundResetTheClientWaitsInTheLobbyNotOnTheScores) {
+  MPTestSession t;
+  CMultiplayer* client = PlayToTheRoundsEnd(t);
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(RecordOf(client).screens.back(), kEndOfRoundScores);
+  {
+    CMultiplayer::Scope scope(&t.host);
+    t.host.SendRoundReset(t.host.GetSessionTime() + 5000);
+  }
+  // Only the client runs (the host just sends what it has): it hears the
+  // reset and comes to its lobby, before the host could start a new round.
+  const std::size_t shownBefore = RecordOf(client).screens.size();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto clientFrame = [&] {
+    t.host.PostFrame();
+    client->Update();
+    client->PostFrame();
+    AdvanceClock(10);
+    std::this_thread::yield();
+  };
+  while (std::chrono::steady_clock::now() < deadline && client->GetSessionState() != MPS_LOBBY) clientFrame();
+  ASSERT_EQ(client->GetSessionState(), static_cast<std::uint32_t>(MPS_LOBBY));
+  for (int i = 0; i < 30; ++i) clientFrame();
+  EXPECT_EQ(client->GetSessionState(), static_cast<std::uint32_t>(MPS_LOBBY));
+  const std::vector<int>& screens = RecordOf(client).screens;
+  for (std::size_t i = shownBefore; i < screens.size(); ++i)
+    EXPECT_NE(screens[i], kEndOfRoundScores) << "screen " << i - shownBefore << " after the reset";
+  EXPECT_NE(client->GetRequestedState(), static_cast<std::uint32_t>(MPS_ROUND_OVER));
+  // The host's next round takes the client back into play.
+  ASSERT_TRUE(t.RunUntil([&] { return client->GetSessionState() == MPS_PLAYING_STATE; }));
+  EXPECT_EQ(t.host.GetSessionState(), static_cast<std::uint32_t>(MPS_PLAYING_STATE));
+}
+
+// The host leaves the round-over menu in the frame its once-a-second repeat
+// of the round's end falls due: the leave stands, and both leave the session
+// for the front end.
+TEST(MPRoundEnd, TheHostsLeaveIsNotUndoneByItsRepeatOfTheRoundsEnd) {
+  MPTestSession t;
+  CMultiplayer* client = PlayToTheRoundsEnd(t);
+  ASSERT_NE(client, nullptr);
+  // What leaving the round-over menu sends, with the repeat due.
+  {
+    CMultiplayer::Scope scope(&t.host);
+    t.host.SendSessionState(MPS_QUIT, 3);
+  }
+  AdvanceClock(1000);
+  ASSERT_TRUE(t.RunUntil([&] {
+    const std::vector<int>& host = RecordOf(&t.host).screens;
+    const std::vector<int>& joined = RecordOf(client).screens;
+    return !host.empty() && host.back() == 1 && !joined.empty() && joined.back() == 1;
+  }, 300)) << "host state " << t.host.GetSessionState() << " requested " << t.host.GetRequestedState();
+  EXPECT_FALSE(t.host.IsSessionRunning());
 }
 
 }  // namespace

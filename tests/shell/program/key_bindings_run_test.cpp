@@ -2,7 +2,10 @@
 // front screen through the options and controls screens to the key bindings,
 // where FORWARD is captured as Q and leaving writes "current.key"; the next
 // run on the units level reads the file back: Q walks the player's soldier
-// and W no longer does.
+// and W no longer does.  With cheat mode the screen also takes a game
+// controller's stick for FORWARD (its pair, BACKWARD, takes the other half),
+// a controller button and the middle mouse button for STANCE; the next run
+// plays with them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "control/bindings/control_mapper.h"
 #include "control/bindings/input_action.h"
@@ -144,6 +148,114 @@ TEST_F(KeyBindingsRun, TheScreenReachedFromTheFrontEndWritesQForForwardAndTheNex
   EXPECT_EQ(g_bindingRunSeen.forward, kBindRunKeyQ);
   ASSERT_TRUE(g_bindingRunSeen.hasSoldier);
   EXPECT_GT(DistanceFromStart(g_bindingRunSeen.soldier), 50.0f);
+}
+
+// What each frame of a run showed of the player's soldier.
+struct BoundFrame {
+  bool hasSoldier = false;
+  float x = 0.0f, z = 0.0f;
+  int stance = -1;
+  std::uint32_t controllerFlags = 0;
+};
+std::vector<BoundFrame> g_boundFrames;
+
+void WatchTheBoundSoldier(int frame) {
+  if (frame < 0) return;
+  if (g_boundFrames.size() <= static_cast<std::size_t>(frame)) g_boundFrames.resize(static_cast<std::size_t>(frame) + 1);
+  BoundFrame& f = g_boundFrames[static_cast<std::size_t>(frame)];
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  if (p == nullptr) return;
+  f.controllerFlags = p->controllerFlags;
+  if (p->Soldier == nullptr) return;
+  f.hasSoldier = true;
+  const CVector3 at = p->Soldier->GetPosition();
+  f.x = at.x;
+  f.z = at.z;
+  f.stance = p->Soldier->stance;
+}
+
+float Moved(int from, int to) {
+  const BoundFrame& a = g_boundFrames[static_cast<std::size_t>(from)];
+  const BoundFrame& b = g_boundFrames[static_cast<std::size_t>(to)];
+  return std::hypot(b.x - a.x, b.z - a.z);
+}
+
+// The front end with cheat mode (the key-binding screen lists and captures
+// the game controller's inputs) to the key bindings: the stick pushed right
+// for FORWARD's controller row, controller button 14 for STANCE's, the
+// middle mouse button on STANCE's key row; Escape writes the file.
+std::string CapturesOfEveryDeviceScript() {
+  std::string script = "5 padattach 0\n";
+  int frame = 10;
+  auto key = [&](const char* name, int after) {
+    script += std::to_string(frame) + " keydown " + name + "\n" + std::to_string(frame + 2) + " keyup " + name + "\n";
+    frame += after;
+  };
+  auto line = [&](const std::string& what, int after) {
+    script += std::to_string(frame) + " " + what + "\n";
+    frame += after;
+  };
+  // Front screen: past multiplayer to the options; past the cheat row, the
+  // two volumes to the controls; the key bindings.
+  for (const char* k : {"Down", "Down"}) key(k, 20);
+  key("Return", 80);
+  for (const char* k : {"Down", "Down", "Down"}) key(k, 20);
+  key("Return", 80);
+  key("Return", 80);
+  // Page 0's rows: FORWARD's key and controller rows, then BACKWARD's, the
+  // turns', the side steps', WALK's key and STANCE's two.
+  key("Down", 20);  // FORWARD's controller row
+  key("Return", 20);
+  line("padaxis 0 X 1", 2);
+  line("padaxis 0 X 0", 40);
+  for (int i = 0; i < 13; ++i) key("Down", 20);  // STANCE's controller row
+  key("Return", 20);
+  line("padbutton 0 14 1", 2);
+  line("padbutton 0 14 0", 40);
+  key("Up", 20);  // STANCE's key row
+  key("Return", 20);
+  line("mousedown 2", 2);
+  line("mouseup 2", 40);
+  key("Escape", 80);
+  return script;
+}
+
+TEST_F(KeyBindingsRun, AStickWithItsPairAControllerButtonAndAMouseButtonAreCapturedAndTheNextRunPlaysWithThem) {
+  Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
+  const std::string captures = CapturesOfEveryDeviceScript();
+  Run("-f -d -x", captures, 1100, 33);
+  Win32AddLibraryFolder(nullptr);
+  EXPECT_EQ(g_bindingRunSeen.screen, 31);
+  // The file the screen wrote, read as the next run reads it.
+  CControlMapper mapper;
+  ASSERT_TRUE(mapper.Init(1, kBindingSlots, kInputActionCount));
+  ASSERT_TRUE(mapper.LoadBindings("default.key", 0));
+  ASSERT_TRUE(mapper.LoadBindings("current.key", 0));
+  EXPECT_EQ(mapper.GetBinding(0, 1, FORWARD), 0x10003) << "the stick's left half";
+  EXPECT_EQ(mapper.GetBinding(0, 1, BACKWARD), 0x10004) << "its pair takes the right half";
+  EXPECT_EQ(mapper.GetBinding(0, 1, STANCE), MakeBinding(BINDING_JOY_BUTTON, 14));
+  EXPECT_EQ(mapper.GetBinding(0, 2, STANCE), MakeBinding(BINDING_MOUSE_BUTTON, 2));
+  EXPECT_EQ(mapper.GetBinding(0, 0, FORWARD), MakeBinding(BINDING_KEY, 17)) << "W stays";
+
+  // The next run: the controller is there when the level starts.
+  g_boundFrames.clear();
+  SetEveryFrameHook(&WatchTheBoundSoldier);
+  Run("-d Units.loa",
+      "0 padattach 0\n"
+      "10 padaxis 0 X -1\n40 padaxis 0 X 0\n"       // the new stick half: forward
+      "60 padaxis 0 Y -1\n90 padaxis 0 Y 0\n"       // the old one: nothing
+      "110 padbutton 0 14 1\n112 padbutton 0 14 0\n"  // the button: the stance
+      "160 mousedown 2\n162 mouseup 2\n",             // the middle button: back again
+      200);
+  SetEveryFrameHook(nullptr);
+  ASSERT_GE(g_boundFrames.size(), 199u);
+  ASSERT_TRUE(g_boundFrames[9].hasSoldier);
+  EXPECT_NE(g_boundFrames[9].controllerFlags & CONTROLLER_JOYSTICK, 0u) << "the controller plays";
+  EXPECT_GT(Moved(9, 55), 50.0f) << "the stick's new half walks him";
+  EXPECT_LT(Moved(55, 105), 1.0f) << "the old half does nothing";
+  EXPECT_NE(g_boundFrames[150].stance, g_boundFrames[105].stance) << "the controller's button changes his stance";
+  EXPECT_NE(g_boundFrames[195].stance, g_boundFrames[150].stance) << "the middle button changes it back";
+  EXPECT_EQ(g_boundFrames[195].stance, g_boundFrames[105].stance);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#include "menus/multiplayer/mp_screens_report.h"
+
+#include <cstdio>
+
+#include "menus/multiplayer/mp_screens.h"
+#include "menus/multiplayer/score_table.h"
+#include "menus/multiplayer/session_browser.h"
+#include "menus/screens/screen_manager.h"
+#include "menus/widgets/screen_menu.h"
+
+namespace {
+
+const char* OrDash(const char* text) { return text != nullptr ? text : "-"; }
+
+// Where item `index` of the menu is drawn; false when no row shows it.
+bool BoxOf(const CMenu* menu, int index, int* x, int* y) {
+  for (int r = 0; r < menu->RowsShown(); ++r) {
+    int shown = -1;
+    if (menu->RowPosition(r, &shown, x, y) && shown == index) return true;
+  }
+  return false;
+}
+
+void BrowserRows(std::string* out) {
+  const CScreenMenu* list = MPMenus().sessionList;
+  if (list == nullptr) return;
+  char line[256];
+  std::snprintf(line, sizeof line, "browser rows %d\n", list->Count);
+  *out += line;
+  for (int i = 0; i < list->Count; ++i) {
+    SessionRowTexts t{};
+    int x = 0, y = 0;
+    if (!SessionRowTextsOf(i, &t) || !BoxOf(list, i, &x, &y)) continue;
+    const char* state = t.stateText != 0 ? CMenu::TextOf(t.stateText) : nullptr;
+    std::snprintf(line, sizeof line, "browser row %d name \"%s\" state \"%s\" ping \"%s\" players \"%s\" box %d %d %d %d\n",
+                  i, t.name, OrDash(state), t.ping, t.players, x, y, list->Width, list->ItemHeight);
+    *out += line;
+  }
+}
+
+void ScoreRows(std::string* out) {
+  const CScreenMenu* table = MPMenus().scoreTable;
+  if (table == nullptr) return;
+  char line[256];
+  for (int slot = 0; slot < table->Count && slot < 8; ++slot) {
+    ScoreRowTexts t{};
+    int x = 0, y = 0;
+    if (!ScoreRowTextsOf(slot, &t) || !BoxOf(table, slot, &x, &y)) continue;
+    std::snprintf(line, sizeof line,
+                  "score row %d name \"%s\" side \"%s\" character \"%s\" score %s deaths %s box %d %d %d %d\n", slot,
+                  t.name, OrDash(t.side), OrDash(t.character), t.score, t.deaths, x, y, table->Width,
+                  table->ItemHeight);
+    *out += line;
+  }
+}
+
+}  // namespace
+
+std::string MPScreensReportText() {
+  std::string out;
+  if (!MultiplayerScreensMade()) return out;
+  if (ScreenId == 47) BrowserRows(&out);
+  if (ScreenId == 53 || ScreenId == 54 || ScreenId == 55) ScoreRows(&out);
+  return out;
+}

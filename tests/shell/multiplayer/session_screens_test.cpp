@@ -1,0 +1,315 @@
+// Two runs of the program on 127.0.0.1, headless, each driven through the
+// screens by its input script only: the host goes from the front screen to
+// the multiplayer screen, hosts from the connection screen, sets two
+// players, the first level and the five-minute limit, and waits in the
+// lobby; the joining program goes to the join screen, types the host's
+// address and port, finds the host in the session browser (its name, "1/2"
+// and a latency, drawn in the row), joins, and declares ready in its lobby.
+// The host starts, both reach the round and report the same session; the
+// score key shows both players in the score table on both machines; the
+// round ends at the host's limit into the score table and the round-over
+// menu, and leaving takes both back to the front screen.
+//
+// The runs go by what they say: each script stands at a `wait` after every
+// key that changes the screen, and the test lets it go on once the run has
+// said it reached that screen (or, in the browser, once its report lists
+// the host).  The host's clock moves a second a frame (--frame-ms), so its
+// five-minute round is 300 of its frames however long they take.
+// halberd: own compile unit
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/multiplayer/session_programs_fixture.h"
+#include "test_support/png_picture.h"
+
+namespace {
+
+// An input script of keys pressed (down and up in one frame, so that a
+// slow frame cannot make a menu repeat), typed text and waits.
+class ScreensScript {
+ public:
+  void Press(const char* key, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      text_ += At() + "keydown " + key + "\n" + At() + "keyup " + key + "\n";
+      frame_ += 3;
+    }
+  }
+  void Type(const std::string& text) {
+    text_ += At() + "text " + text + "\n";
+    frame_ += 3;
+  }
+  void Wait() {
+    text_ += At() + "wait\n";
+    frame_ += 1;
+  }
+  // The lobby's last row (the host's start, the joining player's ready)
+  // taken, both go the same way: in play the score key and back, at the
+  // round's end on to the round-over menu, and leave.
+  void InTheRound() {
+    Wait();  // in play: the score key
+    Press("F1");
+    Wait();  // the scores: back to play
+    Press("F1");
+    Wait();  // the round's end: on to the round-over menu
+    Press("Escape");
+    Wait();  // the round-over menu: leave
+    Press("Escape");
+  }
+  void Write(const std::filesystem::path& file) const { std::ofstream(file) << text_; }
+
+ private:
+  std::string At() const { return std::to_string(frame_) + " "; }
+  int frame_ = 1;
+  std::string text_;
+};
+
+// A row's box from a report line ("... box X Y W H").
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+bool BoxOf(const std::string& line, Box* box) {
+  const std::size_t at = line.find(" box ");
+  return at != std::string::npos &&
+         static_cast<bool>(std::istringstream(line.substr(at + 5)) >> box->x >> box->y >> box->w >> box->h);
+}
+
+// The pixels of text ink (white or yellow) in a part of a box, from a share
+// `from` to a share `to` of its width.
+int InkIn(const Picture& p, const Box& b, float from, float to) {
+  int n = 0;
+  const int x0 = b.x + static_cast<int>(from * static_cast<float>(b.w));
+  const int x1 = b.x + static_cast<int>(to * static_cast<float>(b.w));
+  for (int y = b.y; y < b.y + b.h && y < static_cast<int>(p.height); ++y)
+    for (int x = x0; x < x1 && x < static_cast<int>(p.width); ++x) {
+      const std::uint32_t c = p.At(x, y);
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, bl = c & 0xFF;
+      n += r > 190 && g > 190 && (bl > 190 || bl < 80);
+    }
+  return n;
+}
+
+class SessionScreens : public SessionPrograms {
+ protected:
+  struct Run {
+    std::string name;
+    long pid = 0;
+    std::size_t screensTaken = 0;  // "screen" lines of the log already reached
+    std::size_t waitsPassed = 0;
+  };
+
+  // Waits for the run to come to `screen` (after the screens already reached).
+  bool Reach(Run& r, int screen) {
+    const std::string said = "halberd: screen " + std::to_string(screen) + " at frame";
+    return WaitFor([&] {
+      const std::vector<std::string> lines = Lines(Read(r.name + ".log"), "halberd: screen ");
+      for (std::size_t i = r.screensTaken; i < lines.size(); ++i)
+        if (lines[i].rfind(said, 0) == 0) {
+          r.screensTaken = i + 1;
+          return true;
+        }
+      return false;
+    });
+  }
+  // Once the run's script stands at its next wait, lets it go on.
+  bool GoOn(Run& r) {
+    const bool waiting = WaitFor([&] {
+      return Lines(Read(r.name + ".log"), "halberd: input script waits at frame").size() > r.waitsPassed;
+    });
+    if (!waiting || ::kill(static_cast<pid_t>(r.pid), SIGUSR2) != 0) return false;
+    ++r.waitsPassed;
+    return true;
+  }
+  // Reach then go on.
+  bool Next(Run& r, int screen) { return Reach(r, screen) && GoOn(r); }
+  // The run's report and the picture of its frame, asked for now.
+  bool Look(Run& r, std::string* report, Picture* picture) {
+    const std::filesystem::path shot = folder_ / (r.name + ".png");
+    std::filesystem::remove(shot);
+    *report = Snapshot(r.name, r.pid);
+    if (report->empty()) return false;
+    return WaitFor([&] { return std::filesystem::exists(shot); }) && ReadPicture(shot, picture);
+  }
+  std::string Options(const std::string& name, const std::string& more) const {
+    return "--input '" + (folder_ / (name + "_script.txt")).string() + "' --report '" +
+           (folder_ / (name + ".txt")).string() + "' --screenshot '" + (folder_ / (name + ".png")).string() +
+           "' --frames 1000000 " + more;
+  }
+};
+
+TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAndBackToTheFrontScreen) {
+  SetCap(600);
+  const std::string port = std::to_string(port_);
+  {
+    ScreensScript s;
+    s.Wait();  // the front screen
+    s.Press("Down");
+    s.Press("Return");
+    s.Wait();  // multiplayer: host
+    s.Press("Return");
+    s.Wait();  // connection: the address row starts hosting
+    s.Press("Down", 2);
+    s.Press("Return");
+    s.Wait();  // set-up: two players, the first level, then the options
+    s.Press("Left", 6);
+    s.Press("Down", 2);
+    s.Press("Left", 5);
+    s.Press("Down");
+    s.Press("Return");
+    s.Wait();  // options: the five-minute limit
+    s.Press("Left", 4);
+    s.Press("Escape");
+    s.Wait();  // set-up again: to the lobby
+    s.Press("Down", 4);
+    s.Press("Return");
+    s.Wait();  // the lobby, until the joining player is ready: start
+    s.Press("Down", 3);
+    s.Press("Return");
+    s.InTheRound();
+    s.Write(folder_ / "host_script.txt");
+  }
+  {
+    ScreensScript s;
+    s.Wait();  // the front screen
+    s.Press("Down");
+    s.Press("Return");
+    s.Wait();  // multiplayer: join
+    s.Press("Down");
+    s.Press("Return");
+    s.Wait();  // connection: the address row
+    s.Press("Return");
+    s.Wait();  // the address and the port
+    s.Type("127.0.0.1:" + port);
+    s.Press("Return");
+    s.Wait();  // the browser, once it lists the host: join it
+    s.Press("Return");
+    s.Wait();  // set-up (the host's to make): to the lobby
+    s.Press("Down");
+    s.Press("Return");
+    s.Wait();  // the lobby: ready
+    s.Press("Down", 3);
+    s.Press("Return");
+    s.InTheRound();
+    s.Write(folder_ / "client_script.txt");
+  }
+  Run host{"host"}, client{"client"};
+  host.pid = Start(Options("host", "--frame-ms 1000"), "host",
+                   RegistryOf("host", {{"HostPort", port}, {"SessionName", "Arena"}, {"PlayerName", "Alpha"}}));
+  ASSERT_GT(host.pid, 0);
+  for (int screen : {1, 3, 46, 48, 49, 48}) ASSERT_TRUE(Next(host, screen)) << screen << "\n" << Said();
+  ASSERT_TRUE(Reach(host, 50)) << Said();
+
+  client.pid = Start(Options("client", ""), "client", RegistryOf("client", {{"PlayerName", "Bravo"}}));
+  ASSERT_GT(client.pid, 0);
+  for (int screen : {1, 3, 46, 43}) ASSERT_TRUE(Next(client, screen)) << screen << "\n" << Said();
+  ASSERT_TRUE(Reach(client, 47)) << Said();
+  // The browser lists the host: its name, "1/2" and a latency, drawn in its row.
+  std::string report;
+  Picture picture;
+  std::vector<std::string> rows;
+  ASSERT_TRUE(WaitFor([&] {
+    if (!Look(client, &report, &picture)) return false;
+    rows = Lines(report, "browser row 0 ");
+    return !rows.empty();
+  })) << Said() << report;
+  EXPECT_EQ(Lines(report, "browser rows "), std::vector<std::string>{"browser rows 1"}) << report;
+  EXPECT_TRUE(std::regex_search(rows[0], std::regex("name \"Arena\" state \"[^\"]+\" ping \"[0-9]+mS\" players \"1/2\"")))
+      << rows[0];
+  Box row;
+  ASSERT_TRUE(BoxOf(rows[0], &row)) << rows[0];
+  EXPECT_GT(InkIn(picture, row, 0.02f, 0.5f), 30) << "the name drawn " << rows[0];
+  EXPECT_GT(InkIn(picture, row, 0.77f, 0.92f), 10) << "the latency drawn";
+  EXPECT_GT(InkIn(picture, row, 0.92f, 1.0f), 10) << "the players drawn";
+  // Two rows down (past the selected row's outline): nothing drawn there.
+  Box below = row;
+  below.y += 2 * row.h;
+  EXPECT_LT(InkIn(picture, below, 0.0f, 1.0f), 5) << "nothing in an empty row";
+  ASSERT_TRUE(GoOn(client));  // join
+  for (int screen : {48, 50}) ASSERT_TRUE(Next(client, screen)) << screen << "\n" << Said();
+  // Ready: the joining program waits for the host's game (the notice that the
+  // host has yet to start, or the wait for its level), and the host's lobby
+  // table has the player ready.
+  ASSERT_TRUE(WaitFor([&] {
+    report = Snapshot("client", client.pid);
+    return !Lines(report, "screen 34").empty() || !Lines(report, "screen 39").empty();
+  })) << Said() << report;
+  ASSERT_TRUE(WaitFor([&] {
+    report = Snapshot("host", host.pid);
+    return !Lines(report, "player 1 state 2 ").empty();
+  })) << Said() << report;
+  ASSERT_TRUE(GoOn(host));
+  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: in play at frame") && Said("client", "halberd: in play at frame"); }))
+      << Said();
+
+  // Both in the round: the same session.
+  std::string hostReport, clientReport;
+  ASSERT_TRUE(WaitFor([&] {
+    hostReport = Snapshot("host", host.pid);
+    clientReport = Snapshot("client", client.pid);
+    return Lines(hostReport, "soldier").size() == 2 && !Lines(clientReport, "soldier").empty();
+  })) << Said() << hostReport << clientReport;
+  EXPECT_EQ(hostReport.rfind("session state 7 requested 7 role host slot 0", 0), 0u) << hostReport;
+  EXPECT_EQ(clientReport.rfind("session state 7 requested 7 role client slot 1", 0), 0u) << clientReport;
+  for (const char* word : {"settings", "player"})
+    EXPECT_EQ(Lines(hostReport, word), Lines(clientReport, word)) << word;
+  EXPECT_NE(hostReport.find(" players 2 max 2 "), std::string::npos) << hostReport;
+  EXPECT_NE(hostReport.find("player 0 state 2 team 0 character 0 deaths 0 score 0 name \"Alpha\""), std::string::npos)
+      << hostReport;
+  EXPECT_NE(hostReport.find(" name \"Bravo\""), std::string::npos) << hostReport;
+
+  // The score key (once the game's screen is up): both players in the score
+  // table on both machines.
+  for (Run* r : {&host, &client}) {
+    ASSERT_TRUE(Reach(*r, 14)) << r->name << "\n" << Said();
+    ASSERT_TRUE(GoOn(*r)) << r->name;
+  }
+  for (Run* r : {&host, &client}) {
+    SCOPED_TRACE(r->name);
+    ASSERT_TRUE(Reach(*r, 55)) << Said();
+    ASSERT_TRUE(Look(*r, &report, &picture)) << Said();
+    const std::vector<std::string> scores = Lines(report, "score row ");
+    ASSERT_EQ(scores.size(), 2u) << report;
+    EXPECT_NE(scores[0].find("name \"Alpha\""), std::string::npos) << scores[0];
+    EXPECT_NE(scores[1].find("name \"Bravo\""), std::string::npos) << scores[1];
+    for (const std::string& line : scores) {
+      Box box;
+      ASSERT_TRUE(BoxOf(line, &box)) << line;
+      EXPECT_GT(InkIn(picture, box, 0.0f, 0.3f), 30) << "the name drawn: " << line;
+    }
+    Box empty;
+    ASSERT_TRUE(BoxOf(scores[1], &empty));
+    empty.y += empty.h;
+    EXPECT_LT(InkIn(picture, empty, 0.0f, 1.0f), 5) << "the third row is empty";
+    ASSERT_TRUE(GoOn(*r));
+    ASSERT_TRUE(Reach(*r, 14)) << Said();
+  }
+
+  // The round ends at the host's limit: the scores, then the round-over menu.
+  for (Run* r : {&host, &client}) {
+    SCOPED_TRACE(r->name);
+    ASSERT_TRUE(Reach(*r, 54)) << Said();
+    ASSERT_TRUE(GoOn(*r));
+    ASSERT_TRUE(Reach(*r, 58)) << Said();
+  }
+  hostReport = Snapshot("host", host.pid);
+  clientReport = Snapshot("client", client.pid);
+  EXPECT_EQ(hostReport.rfind("session state 8 requested 8", 0), 0u) << hostReport;
+  EXPECT_EQ(clientReport.rfind("session state 8 ", 0), 0u) << clientReport;
+  for (const char* word : {"settings", "player"})
+    EXPECT_EQ(Lines(hostReport, word), Lines(clientReport, word)) << word;
+  // Leaving: the joining player first, then the host; both at the front screen.
+  ASSERT_TRUE(GoOn(client));
+  ASSERT_TRUE(Reach(client, 1)) << Said();
+  ASSERT_TRUE(GoOn(host));
+  ASSERT_TRUE(Reach(host, 1)) << Said();
+  ASSERT_TRUE(End(host.pid)) << Said();
+  ASSERT_TRUE(End(client.pid)) << Said();
+}
+
+}  // namespace
