@@ -21,6 +21,9 @@ inline constexpr int32_t kGuards[] = {120, 121, 122, 123, 124};
 inline constexpr int32_t kWaitingGuard = 125;
 inline constexpr int32_t kJeep = 130;        // the patrol jeep, waiting inactive on the field
 inline constexpr int32_t kJeepDriver = 126;  // its driver, waiting beside it
+// The field's other crewed vehicles, waiting inactive with their crews: the
+// tank and its driver, the fixed gun and the partisan who mans it.
+inline constexpr int32_t kFieldCrews[] = {132, 127, 133, 128};
 inline constexpr int32_t kTowerYardRegion = 0;
 inline constexpr int32_t kGuardPostRegion = 1;
 // The sky over the tree line (the level's region 9) and the birds that fly there.

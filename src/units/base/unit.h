@@ -155,6 +155,18 @@ class CUnit : public CHLO {
   bool IsDead() const { return health <= 0.0f; }
   // A soldier riding a vehicle (the soldier answers).
   virtual bool IsRiding() const { return false; }
+  // The visual of the vehicle a soldier rides (null on foot), which its
+  // own line of sight passes through.
+  virtual CEnvInstance* RiddenVehicleInstance() const { return nullptr; }
+  // A soldier manning a fixed gun (a vehicle of propulsion "None").
+  virtual bool RidesFixedGun() const { return false; }
+  // Whether a gunner in a vehicle can bring its seat's gun to bear on a
+  // point (the mount's turning limits about the vehicle's heading); true
+  // for every other unit.
+  virtual bool GunBearsOn(const CVector3& point) const {
+    (void)point;
+    return true;
+  }
 
   // --- Awareness, sight and targets (unit_awareness.cpp, unit_sight.cpp) -------------
   // A unit knows of at most three hostile objects (its awareness slots; an

@@ -5,6 +5,9 @@
 
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_names.h"
+#include "shell/stats/vehicle_stats.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit.h"
 #include "units/base/unit_awareness.h"
@@ -77,13 +80,12 @@ bool CUnit::CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag) {
   else GetRotation(heading);
   const float cone = playerControlled ? 90.0f : viewAngle;
   if (!PointInViewCone(lookerAt, heading.y, objectAt, cone)) return false;
-  // 3. A soldier riding hidden inside a vehicle is not seen.
+  // 3. A soldier riding hidden inside a vehicle is not seen (a fixed gun
+  // hides nobody).
   CUnit* objectUnit = AsUnitOf(object);
   if (object->Kind == HLO_GRUNT && objectUnit != nullptr && objectUnit->IsRiding() &&
-      (object->Instance->Flags & INSTF_DISABLED) != 0) {
-    NotBuiltYet("vehicles: a rider seen through a vehicle of kind 11");
+      (object->Instance->Flags & INSTF_DISABLED) != 0 && !objectUnit->RidesFixedGun())
     return false;
-  }
   // 4. The eye.
   CVector3 eye = lookerAt;
   if (Kind == HLO_VEHICLE) {
@@ -135,7 +137,7 @@ bool CUnit::CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag) {
     LineCastHider hider;
     hider.Hide(Instance);
     hider.Hide(object->Instance);
-    if (soldierLooker && IsRiding()) NotBuiltYet("vehicles: the rider's vehicle left out of its line of sight");
+    hider.Hide(RiddenVehicleInstance());
     CountSightLineCast();
     if (g_Environment->LineOfSight(GroundRoot, eye, point, nullptr, nullptr, 0, nullptr) == 0) return false;
   }
@@ -191,7 +193,7 @@ bool CUnit::CanTarget(CHLO* object, int vehiclePreference) {
   if (unit != nullptr && unit->health <= 0.0f) return false;
   if ((object->Flags & HLOF_ACTIVE) == 0 || !UnitSidesHostile(Side, object->Side)) return false;
   if (object->Kind == HLO_MOVER && (object->Flags & kMoverLowered) != 0) return false;
-  if (Kind == HLO_GRUNT && IsRiding()) NotBuiltYet("vehicles: whether a gunner's gun bears on a target");
+  if (Kind == HLO_GRUNT && !GunBearsOn(object->GetPosition())) return false;
   if (Kind != HLO_GRUNT || object->Kind != HLO_GRUNT) return CanSee(object, kJointHead, 1, 1);
   UnitAwareness* slot = nullptr;
   for (UnitAwareness& a : awareness)
@@ -266,7 +268,7 @@ void CUnit::ScanSoldiers(int limit) {
       if (IsAwareOf(o)) continue;
       // Teams stand in for sides until the sessions say otherwise.
       if (network && o->Side == Side) continue;
-      if (Kind == HLO_GRUNT && IsRiding()) NotBuiltYet("vehicles: a gunner's cone in the target scan");
+      if (Kind == HLO_GRUNT && !GunBearsOn(o->GetPosition())) continue;
       const int joint = Kind == HLO_GRUNT ? sightJoint : kJointHead;
       if (CanSee(o, joint, 1, 1)) AddToAwareness(o, 0);
     }
@@ -294,8 +296,12 @@ void CUnit::ScanMovers(int limit) {
   }
 }
 
+// Goats and fixed guns (propulsions "Goat" and "None") are never taken as
+// targets by the scan.
 bool CUnit::VehicleClassTargetable(CHLO* vehicle) {
-  (void)vehicle;
-  NotBuiltYet("vehicles: the vehicle class in the target scan");
-  return true;
+  const auto* v = vehicle != nullptr ? static_cast<const VehicleStats*>(vehicle->Stats) : nullptr;
+  const PropulsionStats* propulsion =
+      v != nullptr && v->Kind == STATS_MACHINE && v->Base != nullptr ? v->Base->Propulsion : nullptr;
+  if (propulsion == nullptr) return true;
+  return propulsion->Type != PROPULSION_GOAT && propulsion->Type != PROPULSION_NONE;
 }
