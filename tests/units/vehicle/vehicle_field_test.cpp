@@ -317,6 +317,14 @@ TEST_F(VehicleFieldTest, TheFixedGunsGunnerTurnsItOnAGuardInItsArcAndFires) {
       EXPECT_EQ(r.words[1], static_cast<std::uint32_t>(kGunnerId)) << "fired by its gunner";
     }
   EXPECT_GT(shots, 0);
+  // The mission's hold gate (event 68) is asked for the gunner with its vehicle.
+  bool gated = false;
+  for (const Raised& r : g_raised)
+    if (r.code == 68 && r.words.size() >= 2 && r.words[0] == static_cast<std::uint32_t>(kGunnerId)) {
+      gated = true;
+      EXPECT_EQ(r.words[1], static_cast<std::uint32_t>(kGunId));
+    }
+  EXPECT_TRUE(gated);
   EXPECT_LT(guard->health, before) << "the rounds struck the guard";
   EXPECT_EQ(guard->lastAttacker, gunner);
   // The other gun of the post stays still: nobody mans it.
