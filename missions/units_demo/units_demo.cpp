@@ -50,6 +50,10 @@ void AlertTheGuards() {
     t.ObjectActivate(kJeep);
     t.GruntEnterVehicle(kJeepDriver, kJeep);
   }
+  // The tank rolls its track and the fixed gun's partisan fires on the
+  // guards in view.
+  for (int32_t id : kFieldCrews)
+    if (t.ObjectIsUnit(id) != 0) t.ObjectActivate(id);
   t.SpawnSetEnabled(1);
 }
 

@@ -33,6 +33,9 @@ inline constexpr int32_t kAmmoDump = 705;    // the building the engineer's char
 // A blast this near the dump's centre (event 24) brings it down: its box is
 // 800 units across, so a charge planted against a wall is within reach.
 inline constexpr float kDumpBlastReach = 600.0f;
+// The field's other crewed vehicles, waiting inactive with their crews: the
+// tank and its driver, the fixed gun and the partisan who mans it.
+inline constexpr int32_t kFieldCrews[] = {132, 127, 133, 128};
 inline constexpr int32_t kTowerYardRegion = 0;
 inline constexpr int32_t kGuardPostRegion = 1;
 inline constexpr int32_t kTowerFootWaypoint = 12;

@@ -36,10 +36,10 @@ TEST_F(UnitsLevelTest, TheSquadThePrisonerAndTheGuardsStandInTheirUniformsWithou
   // The soldiers' 218 slots and the goat's four.
   EXPECT_EQ(slotsFilled_, 222);
   EXPECT_EQ(Soldiers(0).size(), 4u);
-  // Six guards on their rounds, the patrol jeep's driver, the tank's driver
-  // and the fixed gun's gunner.
-  EXPECT_EQ(Soldiers(1).size(), 9u);
-  EXPECT_EQ(Soldiers(2).size(), 1u);
+  // Six guards on their rounds, the patrol jeep's driver and the tank's
+  // driver; the prisoner and the partisan who mans the fixed gun.
+  EXPECT_EQ(Soldiers(1).size(), 8u);
+  EXPECT_EQ(Soldiers(2).size(), 2u);
   std::map<int, const char*> uniform = {{0, "UniformSquad"}, {1, "UniformGuard"}, {2, "UniformPrisoner"}};
   for (CHLOGrunt* s : Soldiers()) {
     SCOPED_TRACE(s->Id);
@@ -94,8 +94,8 @@ TEST_F(UnitsLevelTest, TheSchedulerCountsTheSoldiersOfOtherSidesNearThePlayersSo
   const std::vector<CHLOGrunt*> squad = Soldiers(0);
   const std::vector<CHLOGrunt*> guards = Soldiers(1);
   const std::vector<CHLOGrunt*> prisoner = Soldiers(2);
-  ASSERT_EQ(guards.size(), 9u);
-  ASSERT_EQ(prisoner.size(), 1u);
+  ASSERT_EQ(guards.size(), 8u);
+  ASSERT_EQ(prisoner.size(), 2u);  // the prisoner, and the partisan who mans the fixed gun
   CHLOGrunt* player = squad[0];
   const CVector3 at = player->GetPosition();
   auto place = [&](CHLOGrunt* s, float x, float y, float z) {
@@ -109,9 +109,9 @@ TEST_F(UnitsLevelTest, TheSchedulerCountsTheSoldiersOfOtherSidesNearThePlayersSo
   place(guards[4], 20000, 0, 0);
   place(guards[5], 0, 0, -30000);
   place(guards[6], 0, 0, 40000);  // the patrol jeep's driver: far off too
-  place(guards[7], 0, 0, 45000);  // the tank's driver and the fixed gun's gunner likewise
-  place(guards[8], 0, 0, 50000);
+  place(guards[7], 0, 0, 45000);  // the tank's driver likewise
   place(prisoner[0], 500, 0, 500);  // another side: counted
+  place(prisoner[1], 0, 0, 50000);  // the fixed gun's partisan: far off
   g_HLOScheduler->Update();
   EXPECT_EQ(g_HLOScheduler->enemiesNearPlayer, 0u) << "no local player has a soldier";
   g_LocalPlayers.Get(0)->Soldier = player;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "units/soldier/grunt.h"
 #include "world/effects/effects_hooks.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/env_object.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 #include "world/space/world_hit.h"
@@ -63,7 +65,7 @@ struct NearestBody {
   CVector3 a, b;
   float fraction = 2.0f;
   CVector3 point{};
-  CHLOGrunt* soldier = nullptr;
+  CEnvInstance* instance = nullptr;  // the soldier's or the vehicle's visual met first
 };
 NearestBody* g_search = nullptr;
 
@@ -76,7 +78,18 @@ void TestSoldier(CHLO* object) {
   if (h && f < g_search->fraction) {
     g_search->fraction = f;
     g_search->point = p;
-    g_search->soldier = s;
+    g_search->instance = s->Instance;
+  }
+}
+
+void TestVehicle(CHLO* object) {
+  if (g_search == nullptr || object->Instance == nullptr) return;
+  float f = 0.0f;
+  CVector3 p{};
+  if (SegmentHitsHull(object->Instance, g_search->a, g_search->b, &f, &p) && f < g_search->fraction) {
+    g_search->fraction = f;
+    g_search->point = p;
+    g_search->instance = object->Instance;
   }
 }
 
@@ -96,12 +109,13 @@ int BodyLineOfSight(CEnvInstance* zone, const CVector3& from, const CVector3& to
     }
     g_search = &nearest;
     g_HLOManager->ForEachActive(HLO_GRUNT, TestSoldier);
+    g_HLOManager->ForEachActive(HLO_VEHICLE, TestVehicle);
     g_search = nullptr;
-    if (nearest.soldier != nullptr) {
+    if (nearest.instance != nullptr) {
       if (hit != nullptr) {
         std::memset(static_cast<void*>(hit), 0, sizeof *hit);
         hit->Hit = 1;
-        hit->Instance = nearest.soldier->Instance;
+        hit->Instance = nearest.instance;
         hit->Distance = nearest.fraction;
         hit->WorldPoint = nearest.point;
         hit->Point = nearest.point;
@@ -137,6 +151,40 @@ void SetProjectileBodyHits(bool on) {
 }
 
 bool ProjectileBodyHits() { return g_on; }
+
+bool SegmentHitsHull(const CEnvInstance* hull, const CVector3& a, const CVector3& b, float* fraction, CVector3* point) {
+  if (hull == nullptr || hull->Template == nullptr || (hull->Flags & (INSTF_DISABLED | INSTF_NOT_COLLIDABLE)) != 0)
+    return false;
+  const EnvBounds& box = hull->Template->GetBounds();
+  if (!(box.Min.x < box.Max.x && box.Min.y < box.Max.y && box.Min.z < box.Max.z)) return false;
+  CVector3 la{}, lb{};
+  hull->GetInverseWorldMatrix().TransformPoint(a, &la);
+  hull->GetInverseWorldMatrix().TransformPoint(b, &lb);
+  const float from[3] = {la.x, la.y, la.z}, to[3] = {lb.x, lb.y, lb.z};
+  const float lo[3] = {box.Min.x, box.Min.y, box.Min.z}, hi[3] = {box.Max.x, box.Max.y, box.Max.z};
+  // A round that starts inside the hull leaves it (one fired from the
+  // vehicle's own mount).
+  bool inside = true;
+  for (int i = 0; i < 3; ++i) inside = inside && from[i] >= lo[i] && from[i] <= hi[i];
+  if (inside) return false;
+  // The slabs: the part of the segment within every pair of planes.
+  float enter = 0.0f, leave = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float d = to[i] - from[i];
+    if (std::fabs(d) < 1e-6f) {
+      if (from[i] < lo[i] || from[i] > hi[i]) return false;
+      continue;
+    }
+    float t0 = (lo[i] - from[i]) / d, t1 = (hi[i] - from[i]) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  if (fraction != nullptr) *fraction = enter;
+  if (point != nullptr) *point = Lerp(a, b, enter);
+  return true;
+}
 
 bool SegmentHitsBody(const CHLOGrunt* soldier, const CVector3& a, const CVector3& b, float* fraction, CVector3* point) {
   if (soldier == nullptr) return false;

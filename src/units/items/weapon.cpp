@@ -357,6 +357,9 @@ int CWeapon::Defuse(CUnit* by, bool notify) {
   return 1;
 }
 
+const std::uint32_t kWeaponBlastFlags =
+    BLAST_DAMAGING | BLAST_FIRE | BLAST_FIREBALL | BLAST_DUST | BLAST_HITS_OBJECTS;
+
 void CWeapon::Explode(CUnit* by, bool fromNetwork) {
   // The host tells the clients which charge went off (in the name of the
   // soldier that set it off, or of the planter).
@@ -371,7 +374,7 @@ void CWeapon::Explode(CUnit* by, bool fromNetwork) {
   if (g_Explosions != nullptr && w != nullptr) {
     const int friendly = by != nullptr && by->Kind == HLO_GRUNT && by->IsFriendly() ? 1 : 0;
     g_Explosions->Create(at, GroundInstance, w->Distance22, static_cast<float>(w->explosiveDamage), by, 1,
-                         friendly != 0 ? 1u : 0u, this);
+                         kWeaponBlastFlags | (friendly != 0 ? 1u : 0u), this);
   }
   fired = 0;
   g_ArmedChargeTable.Remove(this);

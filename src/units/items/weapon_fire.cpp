@@ -8,6 +8,8 @@
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
 #include "shell/stats/stats_names.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/vehicle_stats.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit.h"
@@ -15,6 +17,7 @@
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/effect_pool.h"
 #include "world/effects/explosions.h"
@@ -31,8 +34,19 @@ constexpr int kActionFireIntoAir = 11;
 bool IsSoldier(const CUnit* user) { return user != nullptr && user->Kind == HLO_GRUNT; }
 
 // The point and direction a user shoots from: the hand (or the position
-// raised by 100 without a visual) along its rotation plus the head offset.
-void ShotPose(CUnit* user, CVector3* start, float* heading, float* pitch) {
+// raised by 100 without a visual) along its rotation plus the head offset;
+// a gunner firing its vehicle's weapon shoots from the mount's muzzle along
+// the mount.
+void ShotPose(CWeapon* weapon, CUnit* user, CVector3* start, float* heading, float* pitch) {
+  if (IsSoldier(user)) {
+    CHLOVehicle* vehicle = static_cast<CHLOGrunt*>(user)->vehicle;
+    CVector3 direction{};
+    if (vehicle != nullptr && vehicle->GetMuzzlePose(vehicle->FindWeaponIndex(weapon), start, &direction)) {
+      *heading = std::atan2(direction.x, direction.z) * 57.29578f;
+      *pitch = std::atan2(direction.y, std::sqrt(direction.x * direction.x + direction.z * direction.z)) * 57.29578f;
+      return;
+    }
+  }
   *start = user->GetPosition();
   CVector3 hand{};
   if (user->GetJointPoint(JOINT_R_HAND, &hand) != 0)
@@ -54,6 +68,25 @@ float ShotSpread(CWeapon* weapon, CUnit* user, bool scoped) {
   spread = user->GetSkillModifier(4, spread * user->GetSkillFactor(4));
   if (w != nullptr && w->WeaponClass == WEAPON_SNIPER_RIFLE && user->Can(1) == 0) spread *= 50.0f;
   return spread;
+}
+
+// What a round does to a vehicle: the record's damage; an anti-tank round
+// by the shooter's skill; a soldier's sniper round a fifth of it and its
+// pistol round nothing against a vehicle whose base record's class word is 0.
+float VehicleRoundDamage(const CWeapon* weapon, CHLO* shooter, CHLO* vehicle) {
+  const WeaponStats* w = weapon->WeaponRecord();
+  float amount = w != nullptr ? static_cast<float>(w->damage) : 0.0f;
+  if (shooter == nullptr || !shooter->IsUnit()) return amount;
+  auto* unit = static_cast<CUnit*>(shooter);
+  const std::uint32_t cls = weapon->WeaponClassOf();
+  if (cls == WEAPON_ANTI_TANK) amount = unit->GetSkillModifier(11, amount);
+  const auto* v = static_cast<const VehicleStats*>(vehicle->Stats);
+  const bool soft = v != nullptr && v->Kind == STATS_MACHINE && v->Base != nullptr && v->Base->Value11 == 0;
+  if (IsSoldier(unit) && soft) {
+    if (cls == WEAPON_SNIPER_RIFLE) amount *= 0.2f;
+    if (cls == WEAPON_PISTOL) amount = 0.0f;
+  }
+  return amount;
 }
 
 }  // namespace
@@ -169,7 +202,7 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   const WeaponStats* w = WeaponRecord();
   EffectDesc desc;
   float heading = 0.0f, pitch = 0.0f;
-  ShotPose(user, &desc.Start, &heading, &pitch);
+  ShotPose(this, user, &desc.Start, &heading, &pitch);
   const float spread = ShotSpread(this, user, scoped);
   if (!UnitNetworkGame() && spread > 0.0f) {
     heading += RandomFloatRange(-spread, spread);
@@ -194,6 +227,9 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   if (target != nullptr && launched) {
     desc.Kind = EFFECT_TO_TARGET;
     desc.Target = target->GetPosition();
+    // A vehicle is aimed at 100 above its origin, as the soldiers' aim has
+    // it: its origin lies on the ground under the hull.
+    if (target->Kind == HLO_VEHICLE) desc.Target.y += 100.0f;
     desc.TargetObject = target;
   } else {
     desc.Kind = EFFECT_TO_TARGET;
@@ -219,7 +255,10 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   // The shooter is the weapon's holder when it still holds it (a pointer the
   // pool kept is never followed: the shooter may be gone).
   // A strike's shell credits the soldier who called it (its planter).
-  if (owner != nullptr && owner != weapon->holder && owner != weapon->planter) owner = nullptr;
+  // A vehicle's mounted weapon credits the crew member who fired it.
+  const CHLOVehicle* mount = AsVehicle(weapon->holder);
+  const bool gunner = owner != nullptr && mount != nullptr && mount->FindCrewSlot(owner) >= 0;
+  if (owner != nullptr && owner != weapon->holder && owner != weapon->planter && !gunner) owner = nullptr;
   if (struck != nullptr) {
     if (struck->Kind == HLO_GRUNT && struck != owner) {
       auto* soldier = static_cast<CHLOGrunt*>(struck);
@@ -240,6 +279,9 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
         soldier->ApplyDamage(travel.y, kind, static_cast<int>(w->damage), static_cast<int>(weapon->WeaponClassOf()),
                              owner, weapon);
       }
+    } else if (struck->Kind == HLO_VEHICLE) {
+      // A vehicle takes the round through its armour, from the side it came.
+      struck->Hit(effect->GetDirection(), VehicleRoundDamage(weapon, owner, struck), owner);
     } else if (struck->IsUnit() && static_cast<CUnit*>(struck) != owner)
       static_cast<CUnit*>(struck)->TakeDamage(static_cast<float>(w->damage), owner);
     else
@@ -248,10 +290,12 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
     ++g_ItemStatistics.Misses;
   }
   if (explosive && g_Explosions != nullptr) {
-    if (g_SoundManager != nullptr)
-      g_SoundManager->PlayEvent(weapon->soundBank, WEAPON_EVENT_EXPLODE, &effect->Position, 1000.0f, 0);
-    g_Explosions->Create(effect->Position, effect->Zone, w->Distance22, static_cast<float>(w->explosiveDamage), owner,
-                         1, 0, weapon);
+    // The blast where the round struck (the effect itself stands where its
+    // last frame began), else where it came down.
+    const CVector3 at = hit != nullptr && hit->Instance != nullptr ? hit->WorldPoint : effect->Position;
+    if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(weapon->soundBank, WEAPON_EVENT_EXPLODE, &at, 1000.0f, 0);
+    g_Explosions->Create(at, effect->Zone, w->Distance22, static_cast<float>(w->explosiveDamage), owner, 1,
+                         kWeaponBlastFlags, weapon);
   }
 }
 

@@ -119,6 +119,9 @@ class CHLOGrunt : public CUnit {
   // acceleration (never beyond the maximum); an enemy's legs follow it.
   void UpdateMoveSpeed(float acceleration) override;
   bool IsRiding() const override { return vehicle != nullptr; }
+  // The heading a seated soldier faces: a gunner where its gun points, any
+  // other rider along its seat.
+  float SeatHeading() const;
 
   // The scheduler's steps (the soldier's scheduled think comes with its
   // frame; the stance think runs here already).

@@ -10,7 +10,9 @@
 #include "sound/sound_manager.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -71,6 +73,7 @@ bool CHLOGrunt::CanFight() { return StatsCharacterType(Stats) == 1 ? true : !IsC
 void CHLOGrunt::GetFacing(CVector3* out) {
   CVector3 r{};
   GetRotation(r);
+  if (vehicle != nullptr) r.y = SeatHeading();
   *out = {Fold360(r.x + headRotationOffset.x + recoil.x), Fold360(r.y + headRotationOffset.y + recoil.y),
           Fold360(r.z + headRotationOffset.z + recoil.z)};
 }
@@ -95,7 +98,12 @@ int CHLOGrunt::IsOnLadder() {
 
 int CHLOGrunt::HasWeaponInHand() { return handWeapon != nullptr ? 1 : 0; }
 
-CInventoryItem* CHLOGrunt::GetCurrentItem() { return vehicle == nullptr ? itemInHand : nullptr; }
+// In a vehicle the current item is the weapon of the soldier's seat (none
+// for a driver's or a passenger's seat).
+CInventoryItem* CHLOGrunt::GetCurrentItem() {
+  if (vehicle == nullptr) return itemInHand;
+  return IsVehicleGunner() ? vehicle->GetWeapon(SeatWeaponIndex()) : nullptr;
+}
 
 CInventoryItem* CHLOGrunt::GetMountedWeapon() { return HasWeaponInHand() ? GetCurrentItem() : nullptr; }
 

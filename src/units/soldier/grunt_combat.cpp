@@ -18,6 +18,7 @@
 #include "units/soldier/grunt.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt_combat_seams.h"
+#include "units/vehicle/vehicle.h"
 #include "world/animation/rule_table.h"
 #include "world/objects/chlo_manager.h"
 
@@ -262,6 +263,18 @@ void CHLOGrunt::UpdateAim() {
     lobbedLastAim = 1;
   } else {
     lobbedLastAim = 0;
+  }
+  // 5. A gunner aims its seat's gun: the line from the gun's mount to the
+  // aim point, taken about the vehicle's heading.
+  if (IsVehicleGunner()) {
+    const int weapon = SeatWeaponIndex();
+    CVector3 mount{};
+    if (!vehicle->GetWeaponConnectorPosition(weapon, &mount)) mount = eye;
+    const float mx = aim.x - mount.x, my = aim.y - mount.y, mz = aim.z - mount.z;
+    const float mountYaw = AngleDifference(vehicle->Heading(), std::atan2(mx, mz) * 180.0f / kPi);
+    const float mountPitch = std::atan2(my, std::sqrt(mx * mx + mz * mz)) * 180.0f / kPi;
+    vehicle->SetAimAngles(weapon, CVector3{mountPitch, mountYaw, 0.0f}, false);
+    return;
   }
   CVector3 rotation{};
   GetRotation(rotation);

@@ -7,6 +7,7 @@
 #include "foundation/maths/angles.h"
 #include "foundation/maths/fast_trig.h"
 #include "shell/stats/stats_names.h"
+#include "shell/stats/vehicle_stats.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
@@ -44,6 +45,19 @@ int CHLOGrunt::SeatWeaponIndex() const {
   }
   const int seat = vehicle->FindCrewSlot(this);
   return seat < 0 ? -1 : vehicle->SeatToWeaponIndex(seat);
+}
+
+float CHLOGrunt::SeatHeading() const {
+  if (vehicle == nullptr) return 0.0f;
+  if (IsVehicleGunner()) return Positive(vehicle->Heading() + vehicle->GetWantedAim(SeatWeaponIndex()).y);
+  auto* anim = dynamic_cast<CAnimObject*>(vehicle->Instance);
+  const VehicleStats* v = vehicle->GetVehicleStats();
+  const int connector = anim != nullptr && v != nullptr && vehicleSeat >= 0 && vehicleSeat < kVehicleSeats
+                            ? anim->FindConnector(v->SeatNameHashes[vehicleSeat])
+                            : -1;
+  if (const CMatrix* m = connector >= 0 ? anim->GetConnectorWorldMatrix(connector) : nullptr)
+    return Positive(std::atan2(m->m[2][0], m->m[2][2]) * kRadToDeg);
+  return vehicle->Heading();
 }
 
 void CHLOGrunt::TurnMountTowards(const CVector3& rotation, const CVector3& wanted) {

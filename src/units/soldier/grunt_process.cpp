@@ -15,6 +15,7 @@
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/effects/sphere_events.h"
 #include "world/objects/chlo_manager.h"
@@ -243,8 +244,11 @@ void GruntScheduledThink(CHLOGrunt* s) {
     float d = std::fmod(yaw - (rotation.y + s->headRotationOffset.y) + 540.0f, 360.0f) - 180.0f;
     s->facingTarget = std::fabs(d) < 5.0f ? 1u : 0u;
   } else {
-    NotBuiltYet("vehicle seats: a gunner's weapon aimed at its target");
-    s->facingTarget = 0;
+    // A gunner faces its target once its seat's gun points at it, and
+    // from 1.5 s on.
+    const std::uint32_t facing = s->vehicle->MountAimedAt(s->SeatWeaponIndex(), s->currentTarget->GetPosition()) ? 1u : 0u;
+    if (s->IsVehicleGunner() && s->facingTarget == 0 && facing != 0) s->facingStartTime = UnitGameTime() + 1500;
+    s->facingTarget = facing;
   }
   // 7.-8.
   GruntTraceStep("UpdateHeavyWeaponFlag");

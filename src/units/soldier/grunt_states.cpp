@@ -21,6 +21,7 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_combat_seams.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/vehicle/vehicle.h"
 #include "world/animation/rule_table.h"
 #include "world/switches/switch_table.h"
 
@@ -330,7 +331,9 @@ bool CHLOGrunt::IsMenuBlockingInput(int ignoreFourthPopup) {
   return ScreenId == 13 || ScreenId == 15 || ScreenId == 20 || ScreenId == 52 || ScreenId == 55;
 }
 
-bool CHLOGrunt::IsVehicleGunner() const { return false; }
+bool CHLOGrunt::IsVehicleGunner() const {
+  return vehicle != nullptr && vehicle->GetCrewRole(this, nullptr) == CREW_GUNNER;
+}
 bool CHLOGrunt::CanLeaveVehicle() const { return vehicle != nullptr; }
 
 bool CHLOGrunt::IsHoldingFire() {

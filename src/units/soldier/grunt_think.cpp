@@ -107,6 +107,8 @@ void GruntThink(CHLOGrunt* s) {
   const CVector3 start = s->GetPosition();
   CVector3 startRotation{};
   s->GetRotation(startRotation);
+  // A seated soldier faces where its seat (a gunner: its gun) points.
+  if (s->vehicle != nullptr) startRotation.y = s->SeatHeading();
   startRotation.y = Reduce(startRotation.y);
   CVector3 position = start;
   CVector3 rotation = startRotation;
@@ -155,8 +157,9 @@ void GruntThink(CHLOGrunt* s) {
   }
   CVector3 direction{};
   if (s->vehicle != nullptr) {
-    // 8. Riding: the vehicle carries the soldier.
-    Later("vehicle link", "vehicles: the soldier's link to its vehicle");
+    // 8. Riding: the vehicle carries the soldier on its seat (the seat
+    // links it under the vehicle's instance); its rotation follows the
+    // vehicle (step 22).
   } else {
     // 9. The movement direction and the movement.
     GruntTraceStep("movement direction");
@@ -238,7 +241,10 @@ void GruntThink(CHLOGrunt* s) {
   CVector3 applied = rotation;
   applied.x = s->bodyTilt[0];
   applied.z = s->bodyTilt[1];
-  if (applied.x != startRotation.x || applied.y != startRotation.y || applied.z != startRotation.z) {
+  if (s->vehicle != nullptr) {
+    // A seated soldier's rotation follows the vehicle: its seat turns it.
+    s->rotationChanged = 0;
+  } else if (applied.x != startRotation.x || applied.y != startRotation.y || applied.z != startRotation.z) {
     s->SetRotation(applied);
     s->rotationChanged = 1;
   } else {

@@ -9,6 +9,7 @@
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/vehicle/vehicle.h"
 #include "menus/screens/screen_manager.h"
 #include "world/routes/quad_tree.h"
 
@@ -169,10 +170,7 @@ int CHLOGrunt::ShouldAutoAim() {
   if (byPlayer && (player->AimYawAxis != 0.0f || player->AimPitchAxis != 0.0f || player->ForwardAxis != 0.0f ||
                    player->StrafeAxis != 0.0f))
     return 0;
-  if (IsVehicleGunner()) {
-    NotBuiltYet("vehicles: the gunner arbitration");
-    return 0;
-  }
+  if (IsVehicleGunner()) return vehicle->CanGunnerFire(this) ? 1 : 0;
   return 1;
 }
 

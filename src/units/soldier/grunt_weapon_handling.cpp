@@ -20,6 +20,7 @@
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_combat_seams.h"
+#include "units/vehicle/vehicle.h"
 #include "world/animation/rule_table.h"
 #include "world/objects/chlo_manager.h"
 
@@ -117,7 +118,7 @@ void CHLOGrunt::UpdateWeaponHandling() {
     const bool burst = weapon->spent > 0 && weapon->fireMode == FM_BURST && weapon->burstLeft > 0;
     if (!burst && UnitEventsBound()) {
       std::uint32_t block[3] = {static_cast<std::uint32_t>(Id),
-                                static_cast<std::uint32_t>(IsVehicleGunner() ? -1 : item->Id), 1u};
+                                static_cast<std::uint32_t>(IsVehicleGunner() ? vehicle->Id : item->Id), 1u};
       RaiseUnitEvent(kHoldGateEvent, block, 3);
       held = block[2] != 0;
     }

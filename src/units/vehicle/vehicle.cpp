@@ -32,6 +32,7 @@
 #include "world/dynamics/tank_dynamics.h"
 #include "world/effects/particle_emitters.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/env_object.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -244,22 +245,31 @@ void CHLOVehicle::MakeWeapons() {
     if (Instance != nullptr && weapon->Instance != nullptr)
       weapon->Instance->Flags |= Instance->Flags & kInstanceNetworkCreated;
     weapons[i] = weapon;
-    if (anim == nullptr || weapon->Instance == nullptr) continue;
+    // The weapon is drawn on its mount by the body, as a soldier's weapon
+    // in hand is: its own instance stays out of the world.
+    if (weapon->Instance != nullptr) weapon->Instance->Disable();
+    weapon->SetActive(0);
+    if (anim == nullptr) continue;
     const int connector = anim->FindConnector(ws->Hash7);
     if (connector < 0) continue;
-    anim->AttachToConnector(connector, weapon->Instance);
+    anim->AttachToConnector(connector, static_cast<CEnvObject*>(ws->Model));
     // Only the first five mounts are controlled (and have a connector slot).
     if (i >= kVehicleMaxWeapons) continue;
-    weaponConnectors[i] = anim->GetConnectorObject(connector);
-    jointOverrides[2 * i].Joint = connector;
-    jointOverrides[2 * i + 1].Joint = connector;
-    // Both the yaw and the pitch turn the weapon's connector joint.
-    if (const CEnvObject* joint = anim->GetConnectorObject(connector)) {
-      skeletonJoints[2 * i].JointHash = joint->NameHash;
-      skeletonJoints[2 * i + 1].JointHash = joint->NameHash;
-      skeletonJoints[2 * i].Matrix.SetIdentity();
-      skeletonJoints[2 * i + 1].Matrix.SetIdentity();
-    }
+    CEnvObject* mount = anim->GetConnectorObject(connector);
+    if (mount == nullptr) continue;
+    // The mount's carrier is the node that holds it; weapons whose mounts
+    // share a carrier share a connector (their gunners take turns).  A
+    // carrier that is itself a connector node is a turret: the yaw turns
+    // it (and every mount on it), the pitch the weapon's own mount.
+    CEnvObject* carrier = mount->ParentNode != nullptr ? mount->ParentNode : mount;
+    weaponConnectors[i] = carrier;
+    const CEnvObject* yawJoint = (carrier->Flags & EOF_CONNECTOR) != 0 ? carrier : mount;
+    jointOverrides[2 * i].Joint = yawJoint->NodeIndex;
+    jointOverrides[2 * i + 1].Joint = mount->NodeIndex;
+    skeletonJoints[2 * i].JointHash = yawJoint->NameHash;
+    skeletonJoints[2 * i + 1].JointHash = mount->NameHash;
+    skeletonJoints[2 * i].Matrix.SetIdentity();
+    skeletonJoints[2 * i + 1].Matrix.SetIdentity();
   }
   // (a helicopter's rotors turn through the drive's own joint records)
   if (anim != nullptr && anim->GetJointSpinner() == nullptr) anim->SetJointOverrides(skeletonJoints);

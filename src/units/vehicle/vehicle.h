@@ -90,7 +90,8 @@ enum VehicleSound : int {
   VSND_GOAT_BLEAT = 18,
 };
 
-// One joint override of a weapon mount (yaw then pitch per mount).
+// One joint override of a weapon mount (yaw then pitch per mount): the
+// skeleton node it turns.
 struct VehicleJointOverride {
   std::int32_t Joint = -1;
   std::int32_t Active = 0;
@@ -121,7 +122,8 @@ class CHLOVehicle : public CUnit {
 
   // --- Slots -------------------------------------------------------------------
   void Update() override;
-  // The scheduled think: a helicopter stirs up the dust emitters below it.
+  // The scheduled think: the blasts of the frame act on the body; a
+  // helicopter stirs up the dust emitters below it.
   void Think() override;
   void SetActive(int flag) override;
   void Hit(const CVector3& direction, float amount, CHLO* source) override;
@@ -269,13 +271,19 @@ class CHLOVehicle : public CUnit {
   // full-traverse flag): the yaw then wraps instead of stopping.
   bool GetAimLimits(int weapon, VehicleAimLimits* limits) const;
   void SetFullTraverse(bool on);
-  // The wanted aim (pitch, yaw) of a mount, within its limits.
+  // The wanted aim (pitch, yaw) of a mount, within its limits: the yaw from
+  // the vehicle's heading, the pitch raising the gun (negative lowers it).
   void SetAimAngles(int weapon, const CVector3& angles, bool byPlayer);
   CVector3 GetWantedAim(int weapon) const;
   CVector3 GetCurrentAim(int weapon) const;
   bool IsAimAtLeftLimit(int weapon) const;
   bool IsAimAtRightLimit(int weapon) const;
   bool IsAimAtLimit(int weapon) const;
+  // Whether the mount can turn towards a point: its yaw from the vehicle's
+  // heading lies within the mount's yaw limits (always with full traverse).
+  bool MountBearsOn(int weapon, const CVector3& point) const;
+  // Whether the mount's current yaw points at a point (within 5 degrees).
+  bool MountAimedAt(int weapon, const CVector3& point) const;
   // Turns every mount towards its wanted aim (60 degrees a second, 30 for a
   // tank's main cannon, faster for a gunner far off; at once for a player
   // aiming directly).
@@ -284,17 +292,19 @@ class CHLOVehicle : public CUnit {
   // Where a mount's weapon sits (its connector; the vehicle's position when
   // the skeleton has none).
   CVector3 MountPosition(int weapon) const;
-  // Whether a mount can be turned to bear on the point: the direction from
-  // the mount, relative to the vehicle's heading, lies within its traverse
-  // (any for full traverse; the pitch limits only bound the aim).  False for
-  // an empty mount.
-  bool MountBearsOn(int weapon, const CVector3& point) const;
   // The same for the gun of the soldier's gunner seat; a soldier in any
   // other seat has no gun cone (true).
   bool GunnerBearsOn(const CHLOGrunt* gunner, const CVector3& point) const;
   // The eye a vehicle looks out of: the head of the soldier in its first
   // manned seat; false when no seat is manned.
   bool FirstSeatEye(CVector3* eye) const;
+  // The world position of a weapon's mounting connector; false when the
+  // weapon hangs on no connector of the body.
+  bool GetWeaponConnectorPosition(int weapon, CVector3* position);
+  // Where a mounted weapon's rounds leave: the mount's matrix applied to a
+  // point at the front of the weapon's model (its barrel's end), and the
+  // mount's forward axis; false when the weapon hangs on no connector.
+  bool GetMuzzlePose(int weapon, CVector3* position, CVector3* direction);
   void FireAt(int weapon, CHLO* target);
   // The weapon step of aeroplanes, rockets and helicopters, and the pending shot.
   void FlyingWeaponStep();
@@ -462,7 +472,7 @@ class CHLOVehicle : public CUnit {
   void FreeDynamics();
   const CSoundBank* soundBankOf() const;
   float MountRate(int weapon, float remaining) const;
-  bool TargetOnAimLine(int weapon, const CHLO* target) const;
+  bool TargetOnAimLine(int weapon, const CHLO* target);
   void BoardPlacementCrew(bool keepMissing);
   // Swaps the wreck template in (or, after the swap, the intact one back).
   void SwapWreckModel();

@@ -18,6 +18,7 @@
 #include "units/vehicle/vehicle.h"
 #include "units/vehicle/vehicle_states.h"
 #include "world/animation/anim_object.h"
+#include "world/effects/explosions.h"
 #include "world/effects/particle_emitters.h"
 #include "world/effects/particle_pool.h"
 #include "world/dynamics/car_dynamics.h"
@@ -109,6 +110,8 @@ void ToggleVehicleDebugDisplay() { g_vehicleDebugDisplay = !g_vehicleDebugDispla
 // near the vehicle and the goats' word of the same step come with their own
 // parts.)
 void CHLOVehicle::Think() {
+  // The blasts of the frame act on the body (through its armour, Hit).
+  if (g_Explosions != nullptr && !IsGoat()) g_Explosions->GetBlastEffect(this, nullptr);
   const bool helicopter = propulsion == PROPULSION_CHINOOK || propulsion == PROPULSION_APACHE;
   if (helicopter && !CutsceneRunning() && g_ParticleEmitters != nullptr)
     g_ParticleEmitters->Disturb(this, kHelicopterDustRadius);

@@ -15,6 +15,7 @@
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
+#include "world/environment/env_object.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr float kSeatEyeHeight = 100.0f;
 constexpr float kMountRate = 60.0f;
 constexpr float kCannonRate = 30.0f;
 constexpr float kAimLineReach = 10.0f;
+constexpr float kAimedWithin = 5.0f;
 
 float Wrap180(float a) {
   a = std::fmod(a, 360.0f);
@@ -115,6 +117,13 @@ bool CHLOVehicle::IsAimAtLimit(int weapon) const {
   return std::fabs(p - l.PitchLow) <= 1.0f || std::fabs(p - l.PitchHigh) <= 1.0f;
 }
 
+bool CHLOVehicle::MountAimedAt(int weapon, const CVector3& point) const {
+  if (GetWeapon(weapon) == nullptr) return false;
+  const CVector3 from = VehiclePosition();
+  const float yaw = std::atan2(point.x - from.x, point.z - from.z) * kRadToDeg - Heading();
+  return std::fabs(Wrap180(yaw - GetCurrentAim(weapon).y)) < kAimedWithin;
+}
+
 float CHLOVehicle::MountRate(int weapon, float remaining) const {
   const CHLOGrunt* gunner = flying ? nullptr : GetSeat(WeaponToSeatIndex(weapon));
   const bool player = gunner != nullptr && gunner->player != nullptr && gunner->player->ControlMode != CONTROL_AI;
@@ -154,6 +163,8 @@ void CHLOVehicle::UpdateWeaponAim(float dt) {
       j.Matrix.RotateX(currentAngles[r].z);
     j.Active = 1;
   }
+  // The body's pose (and what hangs on its connectors) follows at once.
+  if (auto* anim = dynamic_cast<CAnimObject*>(Instance)) anim->InvalidatePose();
 }
 
 void CHLOVehicle::AimAtTarget(int weapon) {
@@ -164,7 +175,7 @@ void CHLOVehicle::AimAtTarget(int weapon) {
   const CVector3 to = target->GetPosition();
   const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
   const float yaw = Wrap180(std::atan2(dx, dz) * kRadToDeg - Heading());
-  const float pitch = Wrap180(-std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * kRadToDeg);
+  const float pitch = Wrap180(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * kRadToDeg);
   if (yaw == 0.0f && pitch == 0.0f) return;
   SetAimAngles(weapon, CVector3{pitch, yaw, 0.0f}, false);
 }
@@ -210,18 +221,57 @@ bool CHLOVehicle::FirstSeatEye(CVector3* eye) const {
   return false;
 }
 
+namespace {
+
+// The body's connector a mounted weapon hangs on, or -1.
+int MountConnector(CAnimObject* anim, const CWeapon* weapon) {
+  if (anim == nullptr || weapon == nullptr || weapon->WeaponRecord() == nullptr) return -1;
+  return anim->FindConnector(weapon->WeaponRecord()->Hash7);
+}
+
+}  // namespace
+
+bool CHLOVehicle::GetWeaponConnectorPosition(int weapon, CVector3* position) {
+  auto* anim = dynamic_cast<CAnimObject*>(Instance);
+  const int connector = MountConnector(anim, GetWeapon(weapon));
+  return connector >= 0 && position != nullptr && anim->GetConnectorWorldPosition(connector, position);
+}
+
+bool CHLOVehicle::GetMuzzlePose(int weapon, CVector3* position, CVector3* direction) {
+  auto* anim = dynamic_cast<CAnimObject*>(Instance);
+  const CWeapon* w = GetWeapon(weapon);
+  const int connector = MountConnector(anim, w);
+  if (connector < 0 || position == nullptr || direction == nullptr) return false;
+  anim->EvaluatePose();  // the mount's turn of this frame
+  const CMatrix* m = anim->GetConnectorWorldMatrix(connector);
+  if (m == nullptr) return false;
+  const auto* model = static_cast<const CEnvObject*>(w->WeaponRecord()->Model);
+  const float reach = model != nullptr ? model->GetBounds().Max.z : 0.0f;
+  CVector3 forward{m->m[2][0], m->m[2][1], m->m[2][2]};
+  const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
+  if (length <= 0.0f) return false;
+  forward = CVector3{forward.x / length, forward.y / length, forward.z / length};
+  *direction = forward;
+  *position = CVector3{m->m[3][0] + forward.x * reach, m->m[3][1] + forward.y * reach, m->m[3][2] + forward.z * reach};
+  return true;
+}
+
 void CHLOVehicle::FireAt(int weapon, CHLO* target) {
   CWeapon* w = GetWeapon(weapon);
   if (w == nullptr) return;
   w->Fire(this, target);
 }
 
-bool CHLOVehicle::TargetOnAimLine(int weapon, const CHLO* target) const {
+bool CHLOVehicle::TargetOnAimLine(int weapon, const CHLO* target) {
   if (target == nullptr) return false;
-  const CVector3 from = VehiclePosition();
-  const CVector3 aim = GetCurrentAim(weapon);
-  const float yaw = (Heading() + aim.y) / kRadToDeg, pitch = -aim.x / kRadToDeg;
-  const CVector3 dir{std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
+  // Along the mount from its muzzle; without a mount on the body, from the
+  // vehicle along its heading turned by the aim.
+  CVector3 from = VehiclePosition(), dir{};
+  if (!GetMuzzlePose(weapon, &from, &dir)) {
+    const CVector3 aim = GetCurrentAim(weapon);
+    const float yaw = (Heading() + aim.y) / kRadToDeg, pitch = aim.x / kRadToDeg;
+    dir = CVector3{std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
+  }
   const CVector3 to = const_cast<CHLO*>(target)->GetPosition();
   const CVector3 d{to.x - from.x, to.y - from.y, to.z - from.z};
   const float along = d.x * dir.x + d.y * dir.y + d.z * dir.z;

@@ -272,6 +272,9 @@ void CEffectPool::Move(CEffectInstance& e, float dt, std::uint32_t now) {
       const float distSq = effects::DistanceSq(e.Position, e.Target);
       if (distSq < arrivalDistanceSq_ || distSq > e.LastDistanceSq) {
         e.LastDistanceSq = distSq;
+        // The last stretch is tested as every other: a round does not pass
+        // through what stands before the point it flies to.
+        if ((e.Flags & EFF_COLLIDES) && TestPath(e)) return;
         Finish(e, nullptr);
         return;
       }
@@ -307,12 +310,12 @@ void CEffectPool::Move(CEffectInstance& e, float dt, std::uint32_t now) {
   if (e.Flags & EFF_COLLIDES) TestPath(e);
 }
 
-void CEffectPool::TestPath(CEffectInstance& e) {
+bool CEffectPool::TestPath(CEffectInstance& e) {
   std::uint32_t mask = e.Flags & EFF_MASK_40;
   if (e.Flags & EFF_EXTRA_SURFACES) mask |= 0x80;
   WorldHit hit{};
   CVector3 point{};
-  if (EffectsLineOfSight(e.Zone, e.PreviousPosition, e.Position, mask, &hit, &point)) return;
+  if (EffectsLineOfSight(e.Zone, e.PreviousPosition, e.Position, mask, &hit, &point)) return false;
   // Ignored hits leave the instance where it moved to: stepping it back would
   // keep a straight shot stuck in front of its own owner for ever.
   CHLO* object = g_EffectsHooks.ObjectOfInstance != nullptr && hit.Instance != nullptr
@@ -323,15 +326,16 @@ void CEffectPool::TestPath(CEffectInstance& e) {
   // both hang under the same ground.
   if ((e.Flags & EFF_IGNORES_OWNER) && e.Owner != nullptr &&
       (object == e.Owner || (object == nullptr && SameRoot(hit.Instance, e.Owner->Instance))))
-    return;
+    return false;
   if ((e.Flags & EFF_IGNORES_SIDE) && e.Owner != nullptr && object != nullptr && object->Side == e.Owner->Side)
-    return;
-  if ((e.Flags & EFF_IGNORES_LAST_HIT) && hit.Instance != nullptr && hit.Instance == e.LastHitInstance) return;
+    return false;
+  if ((e.Flags & EFF_IGNORES_LAST_HIT) && hit.Instance != nullptr && hit.Instance == e.LastHitInstance) return false;
   e.Position = e.PreviousPosition;
   e.LastHitInstance = hit.Instance;
   e.LastHitObject = object;
   hit.WorldPoint = point;
   Finish(e, &hit);
+  return true;
 }
 
 void CEffectPool::DropParticles(const CEffectInstance& e) const {

@@ -185,7 +185,9 @@ class CEffectPool {
  private:
   void Finish(CEffectInstance& e, const WorldHit* hit);
   void Move(CEffectInstance& e, float dt, std::uint32_t now);
-  void TestPath(CEffectInstance& e);
+  // The line test of the last move; true when it met something and
+  // finished the instance.
+  bool TestPath(CEffectInstance& e);
   void DropParticles(const CEffectInstance& e) const;
 
   CEffectInstance* instances_ = nullptr;

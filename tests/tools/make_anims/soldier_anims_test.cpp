@@ -162,6 +162,39 @@ TEST_F(SoldierAnimsTest, ClipsMoveTheBodyAsTheirNamesSay) {
   EXPECT_LT(kneel, 140.0f);
 }
 
+// The weapon records' animations (the files no slot names) are clips of
+// their own, none a stance clip a slot plays; the grenade leaves the hand at
+// frame 9 of its throw, which therefore has more keys, and the throw brings
+// the right hand forward over the shoulder by then.
+TEST_F(SoldierAnimsTest, WeaponAnimationsAreClipsOfTheirOwn) {
+  std::set<std::string> slotClips, weaponClips;
+  for (const AnimAlias& a : aliases_) (HasAnimSlot(a) ? slotClips : weaponClips).insert(a.Clip);
+  EXPECT_EQ(weaponClips.size(), 42u) << "six for each of the seven weapon kinds";
+  for (const std::string& clip : weaponClips) EXPECT_EQ(slotClips.count(clip), 0u) << clip << " is a stance clip";
+  const AnimEntry* release = nullptr;
+  for (const AnimEntry& e : description_.Anims)
+    if (e.Name == "weapon_throw_release") release = &e;
+  ASSERT_NE(release, nullptr);
+  EXPECT_GT(release->Keys, 9);
+  CEnvObject* soldier = MakeSoldier();
+  ASSERT_NE(soldier, nullptr);
+  CAnimObject o;
+  o.Init(nullptr, EnvInstanceModules{}, 0, 0, soldier, nullptr, CVector3{}, CVector3{}, 1u, nullptr);
+  CAnimObject::BuildJointMap(soldier);
+  AnimSet set;
+  ASSERT_EQ(set.Load("Throw_Release.prs"), 1);
+  auto handAt = [&](float frame) {
+    EXPECT_EQ(o.StartAnim(0, &set, 0, 0, 0.0f), 1);
+    o.SetChannelFrame(0, frame);
+    o.EvaluatePose();
+    CVector3 hand{};
+    EXPECT_TRUE(o.GetJointPosition(JOINT_R_HAND, &hand));
+    return hand;
+  };
+  const CVector3 drawnBack = handAt(0.0f), released = handAt(9.0f);
+  EXPECT_GT(released.z, drawnBack.z + 20.0f) << "the arm has come over by the release";
+}
+
 TEST(AnimAliasesTest, FilesWithoutASlotMayBeManyButEachOnce) {
   std::vector<AnimAlias> aliases;
   std::string error;

@@ -12,8 +12,10 @@
 
 #include "shell/stats/stats_names.h"
 #include "units/base/anim_slot_ids.h"
+#include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
+#include "units/damage/body_hits.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
@@ -24,6 +26,7 @@
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
 #include "world/effects/particle_emitters.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
@@ -65,8 +68,10 @@ class VehicleFieldTest : public UnitsLevelTest {
     vehicle_tests::ResetRecorder();
     UnitsLevelTest::SetUp();
     SetUnitEventHandler(vehicle_tests::RecordingPlugin);
+    SetProjectileBodyHits(true);  // as the frame's projectile step does
   }
   void TearDown() override {
+    SetProjectileBodyHits(false);
     SetUnitEventHandler(nullptr);
     UnitsLevelTest::TearDown();
   }
@@ -307,6 +312,162 @@ TEST_F(VehicleFieldTest, AHelicopterStirsUpTheDustBelowItWithinReach) {
   EXPECT_EQ(under->DisturbingObject, nullptr);
   RunFrames(10);
   for (ParticleEmitter* e : {under, beyond, above}) e->Flags = 0;
+}
+
+// The fixed gun's partisan gunner turns the gun onto a guard who stands in
+// its arc (the tank's driver, who has no round to walk), fires, and its
+// rounds strike him: the shots leave from the gun's muzzle, credited to the
+// gunner.
+TEST_F(VehicleFieldTest, TheFixedGunsGunnerTurnsItOnAGuardInItsArcAndFires) {
+  ASSERT_TRUE(loaded_);
+  // As the units demo sets the sides the partisans are no enemies of the
+  // squad; and the squad leaves the guard to the gun.
+  SetSidesHostile(0, 2, false);
+  SetSidesHostile(0, 1, false);
+  Wake({kGunnerId, kGunId, kTankDriverId});
+  RunFrames(1);
+  CHLOVehicle* gun = AsVehicle(Object(kGunId));
+  CHLOGrunt* gunner = Soldier(kGunnerId);
+  CHLOGrunt* guard = Soldier(kTankDriverId);
+  ASSERT_NE(gun, nullptr);
+  ASSERT_NE(gunner, nullptr);
+  ASSERT_NE(guard, nullptr);
+  ASSERT_EQ(gunner->vehicle, gun);
+  int seat = -1;
+  EXPECT_EQ(gun->GetCrewRole(gunner, &seat), CREW_GUNNER);
+  EXPECT_EQ(seat, 0);
+  CWeapon* weapon = gun->GetWeapon(0);
+  ASSERT_NE(weapon, nullptr);
+  EXPECT_EQ(gunner->GetCurrentItem(), weapon) << "a gunner's current item is its seat's gun";
+  EXPECT_TRUE(gunner->IsVehicleGunner());
+  // The guard 20 m off, 40 degrees to the gun's right (its heading is 270).
+  const CVector3 at = gun->VehiclePosition();
+  const float bearing = 310.0f;
+  guard->Instance->SetPosition(CVector3{at.x + 2000.0f * std::sin(bearing * 0.0174533f), at.y,
+                                        at.z + 2000.0f * std::cos(bearing * 0.0174533f)},
+                               true);
+  const float before = guard->health;
+  const int rounds = weapon->quantity;
+  const float yaw0 = gun->GetCurrentAim(0).y;
+  bool targeted = false;
+  for (int frame = 0; frame < 450 && guard->health >= before; ++frame) {
+    RunFrames(1);
+    targeted = targeted || gunner->currentTarget == guard;
+  }
+  EXPECT_TRUE(targeted) << "the gunner took the guard as its target";
+  EXPECT_NEAR(gun->GetCurrentAim(0).y, bearing - gun->Heading(), 5.0f) << "from " << yaw0;
+  EXPECT_LT(weapon->quantity, rounds) << "the gun fired";
+  const std::uint32_t gunId = static_cast<std::uint32_t>(weapon->Id);
+  int shots = 0;
+  for (const Raised& r : g_raised)
+    if (r.code == MEV_SHOT_FIRED && r.words.size() >= 2 && r.words[0] == gunId) {
+      ++shots;
+      EXPECT_EQ(r.words[1], static_cast<std::uint32_t>(kGunnerId)) << "fired by its gunner";
+    }
+  EXPECT_GT(shots, 0);
+  // The mission's hold gate (event 68) is asked for the gunner with its vehicle.
+  bool gated = false;
+  for (const Raised& r : g_raised)
+    if (r.code == 68 && r.words.size() >= 2 && r.words[0] == static_cast<std::uint32_t>(kGunnerId)) {
+      gated = true;
+      EXPECT_EQ(r.words[1], static_cast<std::uint32_t>(kGunId));
+    }
+  EXPECT_TRUE(gated);
+  EXPECT_LT(guard->health, before) << "the rounds struck the guard";
+  EXPECT_EQ(guard->lastAttacker, gunner);
+  // The other gun of the post stays still: nobody mans it.
+  EXPECT_EQ(gun->GetCurrentAim(1).y, 0.0f);
+}
+
+// The squad's heavy fires its anti-tank launcher at the squad's parked jeep
+// from 8 m: the round strikes the jeep, which dies, burns and becomes its
+// wreck.
+TEST_F(VehicleFieldTest, AnAntiTankRoundSetsAJeepAlightAndLeavesItsWreck) {
+  ASSERT_TRUE(loaded_);
+  constexpr int kHeavyId = 102;
+  constexpr int kParkedJeepId = 131;
+  CHLOVehicle* jeep = AsVehicle(Object(kParkedJeepId));
+  CHLOGrunt* heavy = Soldier(kHeavyId);
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(heavy, nullptr);
+  CWeapon* law = heavy->FindWeaponOfClass(WEAPON_ANTI_TANK);
+  ASSERT_NE(law, nullptr) << "the heavy carries the launcher";
+  RunFrames(1);
+  const CVector3 at = jeep->VehiclePosition();
+  heavy->Instance->SetPosition(CVector3{at.x, at.y, at.z - 800.0f}, true);
+  heavy->CHLO::SetRotation({0.0f, 0.0f, 0.0f});
+  heavy->SelectItem(law, true);
+  RunFrames(1);
+  const CEnvObject* intact = jeep->Instance->Template;
+  law->PullTrigger(heavy);
+  law->Fire(heavy, jeep);
+  law->ReleaseTrigger();
+  // The round strikes the hull (event 31 names the heavy), the jeep dies
+  // (event 6), goes through its dying blasts and becomes its wreck, which
+  // burns and smokes.
+  bool dying = false;
+  for (int frame = 0; frame < 300 && !jeep->wrecked; ++frame) {
+    RunFrames(1);
+    dying = dying || jeep->IsDying();
+  }
+  auto raisedFor = [](std::uint32_t code) {
+    for (const Raised& r : g_raised)
+      if (r.code == code && r.words.size() >= 2 && r.words[0] == static_cast<std::uint32_t>(kParkedJeepId) &&
+          r.words[1] == static_cast<std::uint32_t>(kHeavyId))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(raisedFor(31)) << "hit by the heavy";
+  EXPECT_TRUE(raisedFor(6)) << "destroyed by the heavy";
+  EXPECT_EQ(jeep->health, 0.0f);
+  EXPECT_TRUE(dying) << "through its dying phase";
+  ASSERT_TRUE(jeep->wrecked);
+  EXPECT_NE(jeep->Instance->Template, intact);
+  EXPECT_EQ(jeep->Instance->Template, g_Environment->FindObjectByName("Jeep01_Wreck")) << "the wreck swapped in";
+  EXPECT_NE(jeep->smokeEmitter, nullptr) << "the wreck's fire";
+  EXPECT_NE(jeep->wreckSmokeEmitter, nullptr) << "the wreck's smoke column";
+  EXPECT_GE(jeep->blastCount, 2) << "the first blast and the final explosion";
+}
+
+// The level's helicopter waits on its pad, crewless (a flying vehicle takes
+// no crew, and its stats ask for none: no message), its door gun on its
+// mount; woken, its rotors stir up the dust on the pad below it.
+TEST_F(VehicleFieldTest, TheLevelsHelicopterStirsUpTheDustOnItsPadOnceAwake) {
+  ASSERT_TRUE(loaded_);
+  constexpr int kHeliId = 136;
+  CHLOVehicle* heli = AsVehicle(Object(kHeliId));
+  ASSERT_NE(heli, nullptr);
+  EXPECT_EQ(heli->Flags & HLOF_ACTIVE, 0u) << "waits for the mission";
+  EXPECT_TRUE(heli->IsFlying());
+  EXPECT_EQ(heli->CrewCount(), 0);
+  EXPECT_EQ(heli->crew, nullptr);
+  ASSERT_NE(heli->GetWeapon(0), nullptr) << "the door gun";
+  EXPECT_TRUE(boxes_.empty()) << "no crew message: " << (boxes_.empty() ? "" : boxes_.front());
+  // The level's dust: on the pad and under the round.
+  ASSERT_NE(g_ParticleEmitters, nullptr);
+  std::vector<ParticleEmitter*> dust;
+  for (int i = 0; i < g_ParticleEmitters->GetCount(); ++i)
+    if (ParticleEmitter* e = g_ParticleEmitters->Get(i); e != nullptr && e->Type == 10 && (e->Flags & PEF_RUNNING))
+      dust.push_back(e);
+  ASSERT_EQ(dust.size(), 3u);
+  const CVector3 pad = heli->VehiclePosition();
+  ParticleEmitter* onPad = nullptr;
+  for (ParticleEmitter* e : dust)
+    if (Flat(e->Position, pad) < 1.0f) onPad = e;
+  ASSERT_NE(onPad, nullptr);
+  RunFrames(30);
+  for (ParticleEmitter* e : dust) EXPECT_EQ(e->DisturbingObject, nullptr) << "asleep, it stirs nothing";
+  Wake({kHeliId});
+  RunFrames(30);
+  EXPECT_NE(heli->drive, nullptr) << "flown by its drive dynamics";
+  EXPECT_EQ(onPad->DisturbingObject, heli) << "the dust below it is stirred up";
+  EXPECT_FLOAT_EQ(onPad->DisturbRadius, 3000.0f);
+  // The dust under the round's far corner lies beyond 30 m: untouched.
+  for (ParticleEmitter* e : dust) {
+    if (Flat(e->Position, pad) > 3000.0f) {
+      EXPECT_EQ(e->DisturbingObject, nullptr);
+    }
+  }
 }
 
 }  // namespace vehicle_field_test

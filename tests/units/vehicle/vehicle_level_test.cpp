@@ -12,7 +12,9 @@
 #include "foundation/byte_reader.h"
 #include "foundation/text/hash.h"
 #include "shell/game/object_records.h"
+#include "shell/stats/weapon_stats.h"
 #include "menus/screens/screen_manager.h"
+#include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
@@ -497,45 +499,78 @@ TEST_F(VehicleLevelTest, TheDebugDisplayListsTheJeepsStateInItsOrder) {
   EXPECT_EQ(lines.back(), "");
 }
 
-// A weapon mount turns its joint on the vehicle's skeleton: the mount's
-// joint records name the joint, the aim turns it (here the parked jeep's
-// gunner's seat stands for the mount's joint: the level's weapons hang on
-// no joint of their own).
-TEST_F(VehicleLevelTest, AWeaponMountsAimTurnsItsJointOnTheSkeleton) {
+// Every vehicle of the units level carries its weapons on the mounts its
+// weapon records name: the weapon's model drawn on the connector (its own
+// instance out of the world), and the mount turns with the aim.  The tank's
+// gun turns its turret ring (a connector node carrying the mount) with the
+// yaw and the mount with the pitch; the fixed gun's two guns share the post
+// that carries them (their gunners take turns), each on its own mount.
+TEST_F(VehicleLevelTest, MountedWeaponsHangOnTheirMountsAndTurnWithTheAim) {
   ASSERT_TRUE(loaded_);
-  RunFrames(1);
-  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId));
-  ASSERT_NE(jeep, nullptr);
-  ASSERT_NE(jeep->GetWeapon(0), nullptr);
-  auto* anim = dynamic_cast<CAnimObject*>(jeep->Instance);
-  ASSERT_NE(anim, nullptr);
-  const int mount = anim->FindConnector(HashString("CONNECTOR_SEAT_GUNNER"));
-  ASSERT_GE(mount, 0);
-  for (int r : {0, 1}) jeep->skeletonJoints[r].JointHash = anim->GetConnectorObject(mount)->NameHash;
-  EXPECT_EQ(anim->JointOverrides, jeep->skeletonJoints) << "the skeleton takes the mounts' joints";
-  RunFrames(15);
-  const float heading = jeep->Heading();
-  auto facing = [&] {
-    anim->EvaluatePose();
-    const CMatrix* m = anim->GetConnectorWorldMatrix(mount);
-    return std::atan2(m->m[2][0], m->m[2][2]) * 57.29578f;
+  // At peace, so that the gunners aim nowhere of their own.
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b) SetSidesHostile(a, b, false);
+  // (and with the pop-up target lowered out of the way: a gunner would take
+  // it as a target).
+  g_HLOManager->FindByIdSlow(711)->SetActive(0);
+  for (int id : {132, 133}) g_HLOManager->ActivateObject(g_HLOManager->FindByIdSlow(id));
+  RunFrames(2);
+  struct Mount {
+    int vehicle;
+    int weapon;
+    const char* connector;
+    const char* yawJoint;  // the node the yaw turns
+    bool turned;           // woken and turned here (the helicopter waits on its pad)
+  };
+  const Mount mounts[] = {
+      {kParkedJeepId, 0, "CONNECTOR_WEAPON01", "CONNECTOR_WEAPON01", true},
+      {132, 0, "CONNECTOR_WEAPON01", "TANK01 TURRET CONNECTOR", true},
+      {133, 0, "CONNECTOR_WEAPON01", "CONNECTOR_WEAPON01", true},
+      {133, 1, "CONNECTOR_WEAPON02", "CONNECTOR_WEAPON02", true},
+      {136, 0, "CONNECTOR_WEAPON01", "CONNECTOR_WEAPON01", false},
   };
   auto wrapped = [](float a) {
     while (a > 180.0f) a -= 360.0f;
     while (a < -180.0f) a += 360.0f;
     return a;
   };
-  const float before = facing();
-  // 90 degrees to the side at 60 degrees a second: 1.5 s and a little.
-  jeep->SetAimAngles(0, CVector3{0.0f, 90.0f, 0.0f}, false);
-  RunFrames(60);
-  EXPECT_NEAR(jeep->GetCurrentAim(0).y, 90.0f, 0.01f);
-  EXPECT_NEAR(jeep->Heading(), heading, 1.0f) << "the jeep itself stood still";
-  EXPECT_NEAR(std::fabs(wrapped(facing() - before)), 90.0f, 2.0f);
-  // And back.
-  jeep->SetAimAngles(0, CVector3{0.0f, 0.0f, 0.0f}, false);
-  RunFrames(60);
-  EXPECT_NEAR(wrapped(facing() - before), 0.0f, 2.0f);
+  for (const Mount& m : mounts) {
+    SCOPED_TRACE(testing::Message() << "vehicle " << m.vehicle << " weapon " << m.weapon);
+    CHLOVehicle* v = AsVehicle(g_HLOManager->FindByIdSlow(m.vehicle));
+    ASSERT_NE(v, nullptr);
+    CWeapon* w = v->GetWeapon(m.weapon);
+    ASSERT_NE(w, nullptr);
+    auto* anim = dynamic_cast<CAnimObject*>(v->Instance);
+    ASSERT_NE(anim, nullptr);
+    const int connector = anim->FindConnector(HashString(m.connector));
+    ASSERT_GE(connector, 0) << "the model has the mount its weapon record names";
+    ASSERT_NE(w->WeaponRecord()->Model, nullptr);
+    EXPECT_EQ(anim->GetConnectorAttachment(connector), w->WeaponRecord()->Model) << "drawn on its mount";
+    EXPECT_NE(w->Instance->Flags & INSTF_DISABLED, 0u) << "its own instance is out of the world";
+    EXPECT_EQ(w->holder, v);
+    EXPECT_EQ(v->skeletonJoints[2 * m.weapon].JointHash, HashString(m.yawJoint));
+    EXPECT_EQ(v->skeletonJoints[2 * m.weapon + 1].JointHash, HashString(m.connector));
+    if (!m.turned) continue;
+    // The muzzle leaves along the mount: 70 degrees to the side and 20 down
+    // (within every mount's limits), at 60 degrees a second or faster.
+    auto muzzle = [&] {
+      CVector3 at{}, dir{};
+      EXPECT_TRUE(v->GetMuzzlePose(m.weapon, &at, &dir));
+      return dir;
+    };
+    const CVector3 before = muzzle();
+    EXPECT_NEAR(wrapped(std::atan2(before.x, before.z) * 57.29578f - v->Heading()), 0.0f, 1.0f);
+    v->SetAimAngles(m.weapon, CVector3{-20.0f, 50.0f, 0.0f}, false);
+    RunFrames(45);
+    EXPECT_NEAR(v->GetCurrentAim(m.weapon).y, 50.0f, 0.01f);
+    const CVector3 after = muzzle();
+    EXPECT_NEAR(wrapped(std::atan2(after.x, after.z) * 57.29578f - v->Heading()), 50.0f, 2.0f);
+    EXPECT_NEAR(std::asin(after.y) * 57.29578f, -20.0f, 2.0f) << "the gun lowered";
+    v->SetAimAngles(m.weapon, CVector3{}, false);
+  }
+  EXPECT_NE(AsVehicle(g_HLOManager->FindByIdSlow(133))->vehicleFlags & VEHF_SHARED_CONNECTOR, 0)
+      << "the fixed gun's guns share the post";
+  EXPECT_EQ(AsVehicle(g_HLOManager->FindByIdSlow(132))->vehicleFlags & VEHF_SHARED_CONNECTOR, 0);
 }
 
 }  // namespace

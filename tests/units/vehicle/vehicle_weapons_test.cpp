@@ -40,7 +40,7 @@ class VehicleWeaponsTest : public UnitsTestWorld {
 };
 
 TEST_F(VehicleWeaponsTest, WantedAimStaysWithinTheMountsLimits) {
-  CHLOVehicle* jeep = Make("UnitsJeep");  // weapon 0: range 360, pitch 30 / 10
+  CHLOVehicle* jeep = Make("UnitsJeep");  // weapon 0: range 360, pitch 30 / 0
   CHLOVehicle* gun = Make("UnitsGun");    // weapon 0: range 120; weapon 1: range 120
   ASSERT_NE(jeep->GetWeapon(0), nullptr);
   ASSERT_NE(gun->GetWeapon(1), nullptr);
@@ -50,7 +50,7 @@ TEST_F(VehicleWeaponsTest, WantedAimStaysWithinTheMountsLimits) {
   EXPECT_EQ(l.YawLow, -60.0f);
   EXPECT_EQ(l.YawHigh, 60.0f);
   EXPECT_EQ(l.PitchLow, -30.0f);
-  EXPECT_EQ(l.PitchHigh, -10.0f);
+  EXPECT_EQ(l.PitchHigh, 0.0f);
   const struct {
     CHLOVehicle* v;
     int weapon;
@@ -59,7 +59,7 @@ TEST_F(VehicleWeaponsTest, WantedAimStaysWithinTheMountsLimits) {
   } cases[] = {
       {jeep, 0, 400.0f, -20.0f, 40.0f, -20.0f},   // full traverse wraps
       {jeep, 0, -370.0f, -20.0f, -10.0f, -20.0f},
-      {gun, 0, 80.0f, 0.0f, 60.0f, -10.0f},       // range 120 stops at 60
+      {gun, 0, 80.0f, 5.0f, 60.0f, 0.0f},         // range 120 stops at 60, the pitch at level
       {gun, 1, -95.0f, -45.0f, -60.0f, -30.0f},
       {gun, 1, 12.5f, -15.0f, 12.5f, -15.0f},
   };
