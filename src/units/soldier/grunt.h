@@ -852,6 +852,12 @@ class CHLOGrunt : public CUnit {
   // foot the message names (its first component below 0: the left), and
   // dust where the ground raises it.  Answers the print's decal, or null.
   Decal* LeaveFootprint(const AnimEvent& message);
+  // The footstep's sound and noise: the sound of the surface underfoot for
+  // the gait (crawl, walk, run at 130 or faster) from the footstep bank at
+  // the soldier's position, and a running soldier's noise that others hear
+  // (not with a knife in hand, nor in network games).  The sound event
+  // played, or -1 for none.
+  int FootstepSound();
   // A puff of breath in the cold hours while the breath window is open
   // and the soldier was drawn in the last second, at most every 200 ms
   // (once a frame for a friendly soldier).  1 when it puffed.
