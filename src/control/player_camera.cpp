@@ -22,6 +22,13 @@ ZoomViewRecord g_ZoomView;
 int g_CameraLineCheck = 0;
 CPlayerCamera* g_PlayerCameras[kPlayerCameraSlots] = {};
 
+void ResetBlendOfViewsFollowing(const CHLO* target) {
+  if (target == nullptr) return;
+  for (CPlayerCamera* camera : g_PlayerCameras)
+    if (camera != nullptr && camera->GetTarget() == target && camera->GetManager() != nullptr)
+      camera->GetManager()->ResetViewportBlend(camera->GetViewIndex());
+}
+
 namespace {
 
 PlayerCameraTargetReader g_reader = nullptr;

@@ -167,3 +167,8 @@ class CPlayerCamera {
 // made.
 inline constexpr int kPlayerCameraSlots = 4;
 extern CPlayerCamera* g_PlayerCameras[kPlayerCameraSlots];
+
+// Every view whose player camera follows `target` starts its position and
+// target smoothing afresh (a soldier put somewhere else at once: snapped
+// into place by the network, respawned).
+void ResetBlendOfViewsFollowing(const CHLO* target);

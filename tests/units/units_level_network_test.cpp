@@ -2,7 +2,8 @@
 // (the role is a test role; messages go through the units' message queue
 // and come back through the units' receiver): what the host's sender sends
 // and when, what a client takes from a state, the events' effects on host
-// and client, and the client's pull towards the received position.
+// and client (a client's medi-kit use asked of the host among them), and the
+// client's pull towards the received position.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "control/players/local_player.h"
+#include "control/player_camera.h"
 #include "control/players/local_player_table.h"
 #include "foundation/time/timer.h"
 #include "net/bits/bit_stream.h"
@@ -26,6 +28,7 @@
 #include "units/soldier/grunt_messages.h"
 #include "units/units_level_fixture.h"
 #include "world/animation/anim_object.h"
+#include "world/cameras/movie_camera.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
@@ -384,6 +387,110 @@ TEST_F(UnitsLevelNetworkTest, EachEventCodeHasItsEffectOnTheHostAndOnAClient) {
   EXPECT_EQ(pistol->holder, s);
 }
 
+TEST_F(UnitsLevelNetworkTest, AClientsMediKitUseIsAskedOfTheHostWhichHealsOnlyAWoundedSoldierInReach) {
+  CHLOGrunt* medic = Soldier(100);
+  CHLOGrunt* mate = Soldier(101);
+  ASSERT_NE(medic, nullptr);
+  ASSERT_NE(mate, nullptr);
+  CInventoryItem* kit = medic->GetMediKit();
+  ASSERT_NE(kit, nullptr);
+  kit->SetQuantity(20);
+  const int mateIndex = MPGetObjectIndex(mate, kSoldierReplicationList);
+  const int kitIndex = MPGetObjectIndex(kit, kItemReplicationList);
+  ASSERT_GE(mateIndex, 0);
+  ASSERT_GE(kitIndex, 0);
+  // The session's slot 1 owns the medic.
+  MPHooks().soldierExists = [](int slot) { return slot == 1; };
+  MPHooks().soldierId = [](int slot) { return slot == 1 ? 100 : -1; };
+  const float half = mate->GetMaxHealth() * 0.5f;
+  struct Case {
+    const char* what;
+    float distance;
+    int slot;
+    bool held;
+    bool healed;
+  } cases[] = {
+      {"a mate 100 away", 100.0f, 1, true, true},
+      {"a mate 399 away", 399.0f, 1, true, true},
+      {"a mate 400 away", 400.0f, 1, true, false},
+      {"asked by a machine that does not own the medic", 100.0f, 2, true, false},
+      {"a kit the medic does not hold", 100.0f, 1, false, false},
+  };
+  std::uint32_t clock = 60000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CVector3 at = medic->GetPosition();
+    at.x += c.distance;
+    Put(mate, at);
+    // At the client: the use is sent to the host first, naming the mate and the kit.
+    MPSetTestRole(2);
+    clock += 10000;
+    SetClocks(clock);
+    mate->health = half;
+    kit->UseItem(medic, mate, 1, 0);
+    std::vector<UnitSentMessage> request = sent_;
+    std::vector<Sent> out = Take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, static_cast<std::uint32_t>(GMT_GRUNT_EVENT_TO_HOST));
+    GruntEventToHostMsg m;
+    ASSERT_TRUE(m.Read(out[0].stream));
+    EXPECT_EQ(m.f.code, static_cast<std::uint32_t>(GE_DETONATE));
+    EXPECT_EQ(m.f.sender, static_cast<std::uint32_t>(MPGetObjectIndex(medic, kSoldierReplicationList)));
+    EXPECT_EQ(m.f.objects[0], mateIndex);
+    EXPECT_EQ(m.f.objects[1], kitIndex);
+    // At the host.
+    MPSetTestRole(1);
+    clock += 10000;
+    SetClocks(clock);
+    mate->health = half;
+    const int units = kit->GetQuantity();
+    CUnit* holder = kit->holder;
+    if (!c.held) kit->holder = mate;
+    sent_ = request;
+    Deliver(c.slot);
+    kit->holder = holder;
+    EXPECT_EQ(mate->health > half, c.healed) << mate->health;
+    EXPECT_EQ(kit->GetQuantity(), c.healed ? units - 1 : units);
+    Take();
+  }
+  // Outside a network game nothing is sent.
+  MPSetTestRole(0);
+  clock += 10000;
+  SetClocks(clock);
+  mate->health = half;
+  kit->UseItem(medic, mate, 1, 0);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(UnitsLevelNetworkTest, OnAClientTheLadderTopStatesShowTheItemInHandOnItsConnector) {
+  MPSetTestRole(2);
+  CHLOGrunt* s = Soldier(103);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->itemInHand, nullptr);
+  CAnimObject* anim = s->GetAnimObject();
+  ASSERT_NE(anim, nullptr);
+  const int connector = s->HandConnectorOf(s->itemInHand);
+  ASSERT_GE(connector, 0) << "the weapon in hand hangs on a connector of the body";
+  ASSERT_NE(anim->GetConnectorAttachment(connector), nullptr);
+  CEnvObject* model = anim->GetConnectorAttachment(connector);
+  struct Case {
+    int state;
+    bool shown;
+  } cases[] = {{MS_LADDER_CLIMB_UP, false}, {MS_LADDER_MOUNT_TOP, true}, {MS_LADDER_TOP, false},
+               {MS_LADDER_DISMOUNT_TOP, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    anim->AttachToConnector(connector, nullptr);  // hidden, as on the ladder
+    GruntStateMsg m;
+    m.index = static_cast<std::uint32_t>(MPGetObjectIndex(s, kSoldierReplicationList));
+    m.flags = GSF_MOVEMENT_STATE;
+    m.movementState = static_cast<std::uint32_t>(c.state);
+    ASSERT_TRUE(Receive(m));
+    EXPECT_EQ(s->movementState, c.state);
+    EXPECT_EQ(anim->GetConnectorAttachment(connector), c.shown ? model : nullptr);
+  }
+}
+
 class ClientStepTest : public UnitsLevelNetworkTest {
  protected:
   void SetUp() override {
@@ -470,6 +577,51 @@ TEST_F(ClientStepTest, ASnapOfSixHundredMakesEveryUnitForgetThePlayersSoldier) {
   own->ClientMoveStep();
   EXPECT_EQ(own->clientStepResult, 2);
   EXPECT_FALSE(watcher->IsAwareOf(own));
+}
+
+TEST_F(ClientStepTest, ASnapStartsTheBlendingOfTheViewsFollowingThePlayersSoldierAfresh) {
+  CHLOGrunt* own = Soldier(100);
+  ASSERT_NE(own, nullptr);
+  g_LocalPlayers.Add();
+  own->player = g_LocalPlayers.Get(0);
+  // View 1 follows the player's soldier, view 2 another soldier; each has
+  // smoothed a few frames of its chase camera.
+  CMovieCamera cameras(nullptr);
+  const int chaseOwn = cameras.CreateCamera("OWN");
+  const int chaseOther = cameras.CreateCamera("OTHER");
+  cameras.SetChaseObject(chaseOwn, own->Instance);
+  cameras.SetChaseObject(chaseOther, soldier_->Instance);
+  cameras.StartCamera(1, chaseOwn);
+  cameras.StartCamera(2, chaseOther);
+  CPlayerCamera viewOwn(&cameras, 1, chaseOwn), viewOther(&cameras, 2, chaseOther);
+  viewOwn.SetTarget(own);
+  viewOther.SetTarget(soldier_);
+  CPlayerCamera* saved[kPlayerCameraSlots];
+  std::copy(std::begin(g_PlayerCameras), std::end(g_PlayerCameras), saved);
+  g_PlayerCameras[1] = &viewOwn;
+  g_PlayerCameras[2] = &viewOther;
+  struct Case {
+    const char* what;
+    CHLOGrunt* soldier;
+    float distance;
+    bool reset;
+  } cases[] = {
+      {"pulled: the views keep blending", own, 100.0f, false},
+      {"another soldier snapped", soldier_, 300.0f, false},
+      {"the player's soldier snapped", own, 300.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int frame = 0; frame < 3; ++frame) cameras.Update();
+    ASSERT_GT(cameras.ViewportSmoothingCount(1), 0);
+    ASSERT_GT(cameras.ViewportSmoothingCount(2), 0);
+    const CVector3 p = c.soldier->GetPosition();
+    c.soldier->referencePosition = CVector3{p.x + c.distance, p.y, p.z};
+    c.soldier->ClientMoveStep();
+    EXPECT_EQ(cameras.ViewportSmoothingCount(1) == 0, c.reset);
+    EXPECT_GT(cameras.ViewportSmoothingCount(2), 0) << "the other view is not the player's";
+  }
+  std::copy(std::begin(saved), std::end(saved), g_PlayerCameras);
 }
 
 TEST_F(ClientStepTest, OnAClientNoSoldierThinks) {

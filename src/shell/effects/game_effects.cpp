@@ -29,6 +29,7 @@ using effects::kRadToDeg;
 
 const CSoundBank* g_explosionBank = nullptr;
 const CSoundBank* g_impactBank = nullptr;
+const CSoundBank* g_footstepBank = nullptr;
 CEnvObject* g_giblets[kGibletModelCount] = {};
 
 // The flight of a piece of gore: thrown along its heading and pitch, tested
@@ -96,16 +97,18 @@ bool SoundManagerPresent() { return g_SoundManager != nullptr; }
 }  // namespace
 
 void LoadEffectBanks() {
-  g_explosionBank = g_impactBank = nullptr;
+  g_explosionBank = g_impactBank = g_footstepBank = nullptr;
   if (SoundManagerPresent()) {
     g_explosionBank = g_SoundManager->LoadBank("Explosion.sbk", 1);
     g_impactBank = g_SoundManager->LoadBank("Impact.sbk", 1);
+    g_footstepBank = g_SoundManager->LoadBank("Footsteps.sbk", 1);
   }
   if (g_Explosions != nullptr) g_Explosions->SetNotifyCallback(ExplosionSoundCallback);
 }
 
 const CSoundBank* GetExplosionBank() { return g_explosionBank; }
 const CSoundBank* GetImpactBank() { return g_impactBank; }
+const CSoundBank* GetFootstepBank() { return g_footstepBank; }
 
 void ExplosionSoundCallback(const CVector3& position) {
   if (!SoundManagerPresent()) return;
@@ -132,7 +135,7 @@ CEnvObject* GetGibletModel(int i) { return i >= 0 && i < kGibletModelCount ? g_g
 CEnvObject* RandomGibletModel() { return g_giblets[RandomIntBelow(kGibletModelCount)]; }
 
 void ForgetEffectLevelState() {
-  g_explosionBank = g_impactBank = nullptr;
+  g_explosionBank = g_impactBank = g_footstepBank = nullptr;
   for (CEnvObject*& model : g_giblets) model = nullptr;
 }
 

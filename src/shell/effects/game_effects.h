@@ -32,11 +32,13 @@ inline constexpr int kBloodParticleType = 7;
 inline constexpr std::int32_t kGoreImpactCallbackCode = 100;
 inline constexpr std::int32_t kGoreFollowCallbackCode = 106;
 
-// Loads "Explosion.sbk" and "Impact.sbk" through the sound manager and gives
-// the explosion list its sound callback.  Level initialise calls it.
+// Loads "Explosion.sbk", "Impact.sbk" and "Footsteps.sbk" through the sound
+// manager and gives the explosion list its sound callback.  Level
+// initialise calls it.
 void LoadEffectBanks();
 const CSoundBank* GetExplosionBank();
 const CSoundBank* GetImpactBank();
+const CSoundBank* GetFootstepBank();
 // Plays the explosion bank's event 2030 at the position, heard to 3000 units.
 void ExplosionSoundCallback(const CVector3& position);
 

@@ -1,5 +1,5 @@
 // Using an item on a target: the medi-kit and the detonator.
-#include "foundation/system/not_built_yet.h"
+#include "foundation/system/debug_output.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
@@ -34,7 +34,12 @@ int CInventoryItem::UseItem(CUnit* user, CUnit* target, int positioned, int from
   const std::uint32_t type = ItemType();
   if (type == STATS_MEDI_KIT) {
     if (GetQuantity() <= 0 || target == nullptr) return 0;
-    if (UnitIsClient() && fromNetwork == 0) NotBuiltYet("network: medi-kit use sent to the host (grunt event 3)");
+    // A client asks the host first (the host heals; its state brings the
+    // health back here).
+    if (UnitIsClient() && fromNetwork == 0 && user != nullptr && user->Kind == HLO_GRUNT) {
+      static_cast<CHLOGrunt*>(user)->SendItemUseToHost(target, this);
+      DebugTrace("TX BAR (USE MEDI)\n");
+    }
     if (target->Kind == HLO_GRUNT && static_cast<CHLOGrunt*>(target)->IsDeadAndExpired()) return 0;
     if (target->GetHealthFraction() >= 1.0f) return 0;
     if (!IsReadyToUse(user)) return 0;

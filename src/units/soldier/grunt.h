@@ -34,6 +34,9 @@ struct WeaponStats;
 // A joint-control record: a matrix the soldier puts on one joint.
 using GruntJointControl = JointOverride;
 
+// How near a medi-kit's user a wounded soldier must be (closer than this).
+inline constexpr float kMediKitReach = 400.0f;
+
 // The soldier's program-wide words (speech and alarm bookkeeping, the shared
 // mumble clock, the soldier counter); a level start resets them.
 struct GruntGlobals {
@@ -317,6 +320,12 @@ class CHLOGrunt : public CUnit {
   void DropAllItems(int keepFists);
   // Puts an item (null: nothing) in the hand.
   void SelectItem(CInventoryItem* item, bool forced);
+  // The animation object's connector an item is carried on (its record's
+  // connector name), -1 none.
+  int HandConnectorOf(const CInventoryItem* item);
+  // The item in hand's model drawn on its connector again; the connector, or
+  // -1 when nothing is shown (no item, fists, no connector).
+  int ShowItemInHand();
   void SelectPreviousItem();
   bool HasUsableItem(bool skipKnives);
   CWeapon* FindWeaponOfClass(std::uint32_t weaponClass);
@@ -579,6 +588,13 @@ class CHLOGrunt : public CUnit {
   CInventoryItem* TakeMPKitItem(CInventoryItem* item, int count);
   // The quantity of `record` in the character's kit of the army (0: not in it).
   static int MPKitCount(int character, int army, const void* record);
+  // The character and army of the player whose slot this soldier is (the
+  // team and character it plays next when `next`); false for a soldier of
+  // no slot or outside a session.
+  bool MPPlayerKit(bool next, int* character, int* army) const;
+  // The quantity of the item's record that the kit of this soldier's
+  // player allows (0: the kit does not name it, or no player's soldier).
+  int MPKitAllowance(const CInventoryItem* item) const;
   void Respawn();
 
   CHLOGrunt* squadLinks[3] = {nullptr, nullptr, nullptr};
@@ -840,6 +856,12 @@ class CHLOGrunt : public CUnit {
   // foot the message names (its first component below 0: the left), and
   // dust where the ground raises it.  Answers the print's decal, or null.
   Decal* LeaveFootprint(const AnimEvent& message);
+  // The footstep's sound and noise: the sound of the surface underfoot for
+  // the gait (crawl, walk, run at 130 or faster) from the footstep bank at
+  // the soldier's position, and a running soldier's noise that others hear
+  // (not with a knife in hand, nor in network games).  The sound event
+  // played, or -1 for none.
+  int FootstepSound();
   // A puff of breath in the cold hours while the breath window is open
   // and the soldier was drawn in the last second, at most every 200 ms
   // (once a frame for a friendly soldier).  1 when it puffed.
@@ -1011,6 +1033,9 @@ class CHLOGrunt : public CUnit {
   // the object).
   bool SendEventToHost(int code, CHLO* object, std::uint32_t value1, std::uint32_t value2);
   bool SendEventToClients(int code, CHLO* object, std::uint32_t value1, std::uint32_t value2);
+  // A client's use of an item on a soldier (code 3: the target soldier and
+  // the item, a medi-kit), asked of the host.
+  bool SendItemUseToHost(CHLO* target, CHLO* item);
   // The pair message from the host naming this soldier and an item: with
   // flag B (the item leaves the soldier's inventory), or with flags C and D
   // (the item is given: D 1 picked up with its notice, else added with C).

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "control/player_camera.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/debug_output.h"
 #include "foundation/system/message_box.h"
@@ -119,6 +120,9 @@ void CHLOGrunt::SetMovementState(int state) {
   if (UnitNetworkGame() && state == movementState) return;
   if (overrideAnimation != nullptr && (unitFlags & UNITF_ANIM_LOCK) && state != MS_HELD) return;
   unitFlags &= ~UNITF_ANIM_FINISHED;
+  // The takedown's end puts the view back behind its player's soldier.
+  if (movementState == MS_KNIFE_TAKEDOWN && state != MS_KNIFE_TAKEDOWN && player != nullptr)
+    ResetBlendOfViewsFollowing(this);
   movementState = state;
   movementAnimStart = UnitGameTime();
   movementEventSeen = 1;

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "control/player_camera.h"
 #include "foundation/system/not_built_yet.h"
 #include "net/mp_layer.h"
 #include "units/base/unit_world.h"
@@ -84,7 +85,7 @@ void CHLOGrunt::ClientMoveStep() {
     CHLO::PlaceAt(at, 0, 1, 0, 0);
     moveController.Position = at;
     CHLO::SetRotation(CVector3{0.0f, targetHeading, 0.0f});
-    if (player) NotBuiltYet("cameras: the viewport blend reset of a snapped player soldier");
+    if (player) ResetBlendOfViewsFollowing(this);
     if (distance >= kForgetDistance && player) {
       ForgetTargets();
       ForgetSoldierEverywhere(this);

@@ -3,16 +3,15 @@
 // of the aim rotation, and the scheduled respawn of a multiplayer soldier.
 #include <cmath>
 
+#include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "foundation/system/not_built_yet.h"
-#include "net/mp/multiplayer.h"
 #include "net/mp_layer.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
-#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
@@ -153,16 +152,8 @@ void CHLOGrunt::Respawn() {
   GruntTraceStep("respawn: weapons");
   // A player's soldier of a network game takes the items of its player's
   // character in the army of the team it plays next.
-  if (MPIsSessionRunning()) {
-    const int slot = MPSlotOfSoldier(this);
-    const MPPlayerRecord* player = slot >= 0 ? MPGetPlayerRecord(slot) : nullptr;
-    if (player != nullptr && MPCurrent() != nullptr) {
-      const int team = player->pendingTeam != MPPlayerRecord::kNoTeam ? player->pendingTeam : player->team;
-      const int character =
-          player->pendingCharacter != MPPlayerRecord::kNoCharacter ? player->pendingCharacter : player->character;
-      GiveMPWeapons(character & 3, MPCurrent()->GetTeamArmy(team == 1 ? 1 : 0));
-    }
-  }
+  int character = 0, army = 0;
+  if (MPIsSessionRunning() && MPPlayerKit(true, &character, &army)) GiveMPWeapons(character, army);
   // 7.
   GruntTraceStep("respawn: event 50");
   if (UnitEventsBound()) {
@@ -176,7 +167,7 @@ void CHLOGrunt::Respawn() {
   respawnTime = 0;
   respawnPending = 0;
   // 9.
-  if (Can(kCapabilityPlayer) != 0) NotBuiltYet("cameras: the viewport blend reset on a respawn");
+  if (Can(kCapabilityPlayer) != 0) ResetBlendOfViewsFollowing(this);
   // 10.
   GruntTraceStep("respawn: enable");
   if (Instance != nullptr) Instance->Enable();

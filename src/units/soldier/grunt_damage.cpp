@@ -235,7 +235,7 @@ void CHLOGrunt::SetActive(int flag) {
 void CHLOGrunt::HandleMessage(std::uint32_t message) {
   switch (message) {
     case kMessageFootstep:
-      NotBuiltYet("soldier: footstep sound and noise");
+      FootstepSound();
       break;
     case kMessageBreathOff:
       animHold = 0;

@@ -9,9 +9,14 @@
 #include "net/mp_layer.h"
 #include "render/textures/surfaces.h"
 #include "render/textures/texture_manager.h"
+#include "shell/effects/game_effects.h"
+#include "shell/stats/stats_names.h"
+#include "sound/sound_manager.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_frame_links.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
 #include "world/effects/particle_pool.h"
@@ -36,6 +41,20 @@ constexpr float kPrintSize = 10.0f;
 constexpr float kPrintDepth = 60.0f;
 constexpr float kPrintFadeDelay = 8.0f;
 constexpr float kPrintFadeTime = 4.0f;
+
+// The footstep's sounds: the surface record's context values 0, 1 and 2
+// name the footstep bank's crawl, walk and run events of that surface.
+constexpr int kCrawlSoundContext = 0;
+constexpr int kWalkSoundContext = 1;
+constexpr int kRunSoundContext = 2;
+constexpr float kQuietStepRange = 37.5f;
+constexpr float kRunStepRange = 150.0f;
+constexpr float kRunStepSpeed = 130.0f;
+constexpr float kNetworkStepRange = 2.5f;
+constexpr float kUnheardDistance = 1000.0f;   // no local soldier nearer: an enemy's step is silent
+constexpr float kCameraHearing = 2000.0f;     // nor played farther from every player camera
+constexpr float kRunNoiseRadius = 1000.0f;
+constexpr std::uint32_t kRunNoiseDuration = 750;
 
 constexpr int kDustParticle = 10;
 constexpr float kDustDrop = 10.0f;
@@ -115,6 +134,46 @@ Decal* CHLOGrunt::LeaveFootprint(const AnimEvent& message) {
     }
   }
   return made;
+}
+
+int CHLOGrunt::FootstepSound() {
+  // On the ground, on a surface of the surface table.
+  const CSurface* surface = g_Surfaces != nullptr ? moveController.GetLastContactObject(g_Surfaces) : nullptr;
+  if (surface == nullptr) return -1;
+  const bool network = UnitNetworkGame();
+  // An enemy no local soldier is near makes no sound (in a network game
+  // only when its state goes out to the other machines).
+  if (!IsFriendly() && nearestLocalSoldierDistance >= kUnheardDistance && (!network || SendsNetState() == 0))
+    return -1;
+  int context = kWalkSoundContext;
+  float range = kQuietStepRange;
+  bool noise = false;
+  switch (stance) {
+    case STANCE_CRAWL: context = kCrawlSoundContext; break;
+    case STANCE_RUN: {
+      if (speed < kRunStepSpeed) return -1;
+      context = kRunSoundContext;
+      const bool knife = itemInHand != nullptr && itemInHand->WeaponClassOf() == WEAPON_COMBAT_KNIFE;
+      if (!knife) {
+        range = kRunStepRange;
+        noise = true;
+      }
+      break;
+    }
+    default: break;  // kneeling, walking and the kneeling run step quietly
+  }
+  if (network) range *= kNetworkStepRange;
+  const CVector3 at = GetPosition();
+  int played = -1;
+  const int event = surface->ContextValues[context];
+  const bool heard = GruntLinks().NearestCameraDistance == nullptr ||
+                     GruntLinks().NearestCameraDistance(at) < kCameraHearing;
+  if (event > 0 && heard && g_SoundManager != nullptr) {
+    g_SoundManager->PlayEvent(GetFootstepBank(), event, &at, range, 0);
+    played = event;
+  }
+  if (noise && !network) EmitNoise(at, kRunNoiseDuration, kRunNoiseRadius);
+  return played;
 }
 
 int CHLOGrunt::PuffBreath() {

@@ -266,17 +266,33 @@ void CHLOGrunt::DropAllItems(int keepFists) {
   }
 }
 
+int CHLOGrunt::HandConnectorOf(const CInventoryItem* item) {
+  CAnimObject* anim = GetAnimObject();
+  if (anim == nullptr || item == nullptr) return -1;
+  const WeaponStats* w = item->WeaponRecord();
+  const InventoryStats* r = item->ItemRecord();
+  const std::uint32_t hash = w != nullptr ? w->Hash7 : (r != nullptr ? r->Hash7 : 0u);
+  return hash != 0 ? anim->FindConnector(hash) : -1;
+}
+
+int CHLOGrunt::ShowItemInHand() {
+  CInventoryItem* item = itemInHand;
+  CAnimObject* anim = GetAnimObject();
+  if (item == nullptr || item->WeaponClassOf() == WEAPON_FIST || anim == nullptr) return -1;
+  const int connector = HandConnectorOf(item);
+  if (connector < 0) return -1;
+  const WeaponStats* w = item->WeaponRecord();
+  const InventoryStats* r = item->ItemRecord();
+  void* model = w != nullptr ? w->Model : (r != nullptr ? r->Model : nullptr);
+  anim->AttachToConnector(connector, static_cast<CEnvObject*>(model));
+  anim->SetDrawFlags(anim->GetDrawFlags() | kDrawAttachments);
+  return connector;
+}
+
 void CHLOGrunt::SelectItem(CInventoryItem* item, bool forced) {
   CAnimObject* anim = GetAnimObject();
-  auto connectorOf = [&](CInventoryItem* it) -> int {
-    if (anim == nullptr || it == nullptr) return -1;
-    const WeaponStats* w = it->WeaponRecord();
-    const InventoryStats* r = it->ItemRecord();
-    const std::uint32_t hash = w != nullptr ? w->Hash7 : (r != nullptr ? r->Hash7 : 0u);
-    return hash != 0 ? anim->FindConnector(hash) : -1;
-  };
   // 1.
-  const int oldConnector = connectorOf(itemInHand);
+  const int oldConnector = HandConnectorOf(itemInHand);
   // 2.
   if (item != itemInHand) {
     netStateFlags |= kNetItemInHandChanged;
@@ -305,14 +321,7 @@ void CHLOGrunt::SelectItem(CInventoryItem* item, bool forced) {
   if (item != nullptr && Can(1) == 0 && HasWeaponInHand() != 0 && item->IsGrenade())
     static_cast<CWeapon*>(item)->readyTime = UnitGameTime() + 1000;
   if (item != nullptr && item->WeaponClassOf() != WEAPON_FIST && anim != nullptr) {
-    const int connector = connectorOf(item);
-    const WeaponStats* w = item->WeaponRecord();
-    const InventoryStats* r = item->ItemRecord();
-    void* model = w != nullptr ? w->Model : (r != nullptr ? r->Model : nullptr);
-    if (connector >= 0) {
-      anim->AttachToConnector(connector, static_cast<CEnvObject*>(model));
-      anim->SetDrawFlags(anim->GetDrawFlags() | kDrawAttachments);
-    }
+    const int connector = ShowItemInHand();
     if (oldConnector >= 0 && oldConnector != connector) anim->AttachToConnector(oldConnector, nullptr);
   }
   // 5.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/system/not_built_yet.h"
+#include "net/mp/multiplayer.h"
 #include "net/mp_layer.h"
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
@@ -13,6 +14,7 @@
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
@@ -167,6 +169,27 @@ CInventoryItem* CHLOGrunt::TakeMPKitItem(CInventoryItem* item, int count) {
     if (item->GetQuantity() == 0) item->SetQuantity(count);
   }
   return item;
+}
+
+bool CHLOGrunt::MPPlayerKit(bool next, int* character, int* army) const {
+  const int slot = MPSlotOfSoldier(this);
+  const MPPlayerRecord* player = slot >= 0 ? MPGetPlayerRecord(slot) : nullptr;
+  if (player == nullptr || MPCurrent() == nullptr) return false;
+  int team = player->team;
+  int role = player->character;
+  if (next && player->pendingTeam != MPPlayerRecord::kNoTeam) team = player->pendingTeam;
+  if (next && player->pendingCharacter != MPPlayerRecord::kNoCharacter) role = player->pendingCharacter;
+  *character = role & 3;
+  *army = MPCurrent()->GetTeamArmy(team == 1 ? 1 : 0);
+  return true;
+}
+
+int CHLOGrunt::MPKitAllowance(const CInventoryItem* item) const {
+  int character = 0, army = 0;
+  if (item == nullptr || !MPPlayerKit(false, &character, &army)) return 0;
+  const void* record = item->IsWeapon() ? static_cast<const void*>(item->WeaponRecord())
+                                        : static_cast<const void*>(item->ItemRecord());
+  return MPKitCount(character, army, record);
 }
 
 int CHLOGrunt::MPKitCount(int character, int army, const void* record) {

@@ -92,11 +92,13 @@ float HeadingDifference(float a, float b) {
 
 bool ValidStance(std::uint32_t s) { return s <= STANCE_RUN || s == STANCE_KNEEL_RUN; }
 
-bool InReach(CHLOGrunt* soldier, CHLO* item) {
-  const CVector3 a = soldier->GetPosition();
-  const CVector3 b = item->GetPosition();
+float DistanceSquared(const CVector3& a, const CVector3& b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz < kReachSquared;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+bool InReach(CHLOGrunt* soldier, CHLO* item) {
+  return DistanceSquared(soldier->GetPosition(), item->GetPosition()) < kReachSquared;
 }
 
 bool IsC4(const CInventoryItem* item) {
@@ -117,8 +119,10 @@ CInventoryItem* TakeIntoHand(CHLOGrunt* soldier, CInventoryItem* item) {
   return held != nullptr && held->holder == soldier ? held : nullptr;
 }
 
-// Sends an event in a direction; the object becomes its index.
-bool SendEvent(CHLOGrunt* s, bool toHost, int code, CHLO* object, std::uint32_t v1, std::uint32_t v2) {
+// Sends an event in a direction; the object becomes its index (and, for
+// code 3 to the host, `second` the index of the item used).
+bool SendEvent(CHLOGrunt* s, bool toHost, int code, CHLO* object, std::uint32_t v1, std::uint32_t v2,
+               CHLO* second = nullptr) {
   if (!NetworkPlaying()) return false;
   const int sender = MPGetObjectIndex(s, kSoldierReplicationList);
   if (sender < 0) return false;
@@ -147,7 +151,9 @@ bool SendEvent(CHLOGrunt* s, bool toHost, int code, CHLO* object, std::uint32_t 
     }
     // Code 3 to the host names the soldier (8 bits) and then the item.
     if (toHost && code == GE_DETONATE) {
-      m.f.objects[1] = static_cast<std::int32_t>(v1);
+      if (object == nullptr || object->Kind != HLO_GRUNT || m.f.objects[0] > 0xFF) return false;
+      m.f.objects[1] = IndexOf(second);
+      if (m.f.objects[1] < 0) return false;
     }
   }
   const bool guaranteed = !(code == GE_FIRE_ITEM || code == GE_EXPLODE || code == GE_USE_LADDER || code == GE_WEAPON_OBJECT);
@@ -234,6 +240,10 @@ bool CHLOGrunt::SendEventToHost(int code, CHLO* object, std::uint32_t value1, st
 
 bool CHLOGrunt::SendEventToClients(int code, CHLO* object, std::uint32_t value1, std::uint32_t value2) {
   return SendEvent(this, false, code, object, value1, value2);
+}
+
+bool CHLOGrunt::SendItemUseToHost(CHLO* target, CHLO* item) {
+  return SendEvent(this, true, GE_DETONATE, target, 0, 0, item);
 }
 
 bool CHLOGrunt::SendPair(CHLO* item, std::uint32_t value) {
@@ -337,8 +347,7 @@ void CHLOGrunt::ApplyState(const GruntStateMsg& m) {
       unitFlags |= kInteractionFlag;
       AskMovementEvent(kMovementEventInteraction);
     }
-    if (m.movementState == 62 || m.movementState == 63)
-      NotBuiltYet("network: the item shown on its connector in states 62 and 63");
+    if (m.movementState == MS_LADDER_MOUNT_TOP || m.movementState == MS_LADDER_DISMOUNT_TOP) ShowItemInHand();
   }
   // 6. The position the soldier is pulled towards.
   if (m.flags & GSF_POSITION) {
@@ -403,6 +412,8 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       CHLOGrunt* target = SoldierAt(e.objects[0]);
       CInventoryItem* charge = ItemAt(e.objects[1]);
       if (target == nullptr || charge == nullptr || charge->holder != this) return;
+      if (target != this && DistanceSquared(GetPosition(), target->GetPosition()) >= kMediKitReach * kMediKitReach)
+        return;
       SelectItem(charge, true);
       charge->UseItem(this, target, 0, 1);
       return;
@@ -483,8 +494,11 @@ void CHLOGrunt::ApplyEventOnClient(const GruntEventFields& e) {
     }
     case GE_ITEM_IN_HAND:
       if (item == nullptr) return;
-      TakeIntoHand(this, item);
-      if (controlled && item->IsGrenade()) NotBuiltYet("network: a grenade capped at the team's kit allowance");
+      if (CInventoryItem* held = TakeIntoHand(this, item); held != nullptr && controlled && held->IsGrenade()) {
+        // A player's own grenades: no more than the kit of its team allows.
+        const int allowed = MPKitAllowance(held);
+        if (allowed > 0 && held->GetQuantity() > allowed) held->SetQuantity(allowed);
+      }
       return;
     case GE_EXPLODE: {
       CWeapon* weapon = AsWeapon(item);

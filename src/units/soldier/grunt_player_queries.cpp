@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr float kHealReach = 400.0f;
 constexpr float kSearchReach = 200.0f;
 constexpr float kExchangeReach = 200.0f;
 constexpr int kSides = 4;
@@ -96,7 +95,7 @@ CHLOGrunt* CHLOGrunt::FindHealTarget() {
     return !s->IsDeadAndExpired() && s->health > 0.0f && s->health < s->GetMaxHealth() &&
            StatsCharacterType(s->Stats) != 5;
   };
-  return FindPartner(this, InFirstPerson(this) ? -1 : Side, kHealReach, fits);
+  return FindPartner(this, InFirstPerson(this) ? -1 : Side, kMediKitReach, fits);
 }
 
 CHLOGrunt* CHLOGrunt::FindBodyToSearch() {

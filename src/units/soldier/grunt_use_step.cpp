@@ -22,7 +22,6 @@ constexpr std::uint32_t kUseLatch = 0x400;
 constexpr int kInGameScreen = 14;
 constexpr int kEventStop = 29;
 constexpr std::uint32_t kEventChargePlaced = 39;
-constexpr float kMediKitReach = 400.0f;
 
 void Release(CInventoryItem* item) {
   if (GruntLinks().ReleaseTrigger != nullptr) GruntLinks().ReleaseTrigger(item);

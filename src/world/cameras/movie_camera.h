@@ -160,6 +160,8 @@ class CMovieCamera {
   void ClearViewportCamera(int v);
   // The viewport's position and target smoothing start again.
   void ResetViewportBlend(int v);
+  // How many position samples the viewport's smoothing holds (0 after a reset).
+  int ViewportSmoothingCount(int v) const { return v >= 0 && v < kMovieViewports ? smoothPosition_[v].Count : 0; }
   int GetViewportCamera(int v) const;   // the camera shown in v, -1 none
   int GetViewport(int n) const;         // the viewport showing camera n, -1 none
   // The camera set for each viewport's view (0: "PLAYERVIEW", 1-3: "VIEWPORTVIEW").

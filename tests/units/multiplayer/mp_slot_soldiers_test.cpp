@@ -582,6 +582,42 @@ TEST_F(MPSlotSoldiers, TheLoadoutNamesTheSoldiersItemsByTheirIndices) {
   EXPECT_EQ(MPGetObjectByIndex(loadout[25] - 1, 5), static_cast<CHLO*>(s->itemInHand));
 }
 
+// The host's word that a grenade is in a soldier's hand: the client's own
+// player's soldier keeps no more grenades than its character's kit allows
+// (the rifleman's two); another soldier, or another item, keeps its count.
+TEST_F(MPSlotSoldiers, AGrenadeHandedToTheClientsOwnSoldierIsCappedAtItsKitsAllowance) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CMultiplayer::Scope scope(client);
+  auto carried = [](CHLOGrunt* s, const char* name) -> CInventoryItem* {
+    for (int i = 0; i < 25; ++i)
+      if (s->inventory[i] != nullptr && std::string(s->inventory[i]->StatsName()) == name) return s->inventory[i];
+    return nullptr;
+  };
+  struct Case {
+    int slot;
+    const char* item;
+    int expected;
+  } cases[] = {{1, "Grenade", 2}, {1, "Pistol", 5}, {0, "Grenade", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slot) + " " + c.item);
+    CHLOGrunt* s = MPSlotSoldier(c.slot);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Can(1) != 0, c.slot == 1) << "the client's player steers its own soldier only";
+    CInventoryItem* item = carried(s, c.item);
+    ASSERT_NE(item, nullptr);
+    item->SetQuantity(5);
+    GruntEventFields e;
+    e.sender = static_cast<std::uint32_t>(MPGetObjectIndex(s, 1));
+    e.code = GE_ITEM_IN_HAND;
+    e.objects[0] = MPGetObjectIndex(item, 5);
+    ASSERT_GE(e.objects[0], 0);
+    s->ApplyEventOnClient(e);
+    EXPECT_EQ(s->itemInHand, item);
+    EXPECT_EQ(item->GetQuantity(), c.expected);
+  }
+}
+
 // A dead player's soldier comes back: the host respawns it and its loadout
 // message sets it up on every machine, at its team's place, with full
 // health and its character's items.

@@ -1,20 +1,32 @@
 // Footprints and breath on the units level: the print a footstep leaves on
 // the mud bank (which foot, its decal), dust only where the surface raises
 // it, none for enemies or on ground that takes no prints; breath by the hour,
-// the breath window, the last draw and the 200 ms between puffs; and the
-// soldiers' own animations driving both through the level's event callback.
+// the breath window, the last draw and the 200 ms between puffs; the
+// footstep's sound by surface and gait, and a runner's noise; and the
+// soldiers' own animations driving them through the level's event callback.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "foundation/files/file_locator.h"
 #include "foundation/files/load_file.h"
+#include "net/mp_layer.h"
 #include "render/textures/surfaces.h"
 #include "render/textures/texture_manager.h"
 #include "scene/decals/decals.h"
+#include "shell/effects/game_effects.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_names.h"
+#include "shell/stats/stats_tables.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_manager.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/items/inventory_item.h"
 #include "units/units_level_fixture.h"
+#include "units/units_loader_fixture.h"
 #include "world/animation/anim_set.h"
 #include "world/effects/particle_pool.h"
 #include "world/engine.h"
@@ -49,6 +61,19 @@ std::vector<CParticle*> LiveParticles(int type) {
 
 class GruntFootprintsTest : public UnitsLevelTest {
  protected:
+  // The level's sound cache in a recording sound manager, as the game loads
+  // it before the level's objects; the footstep bank as level initialise
+  // loads it.
+  void BeforeLevelLoad() override {
+    savedSound_ = g_SoundManager;
+    g_SoundManager = &sound_;
+    static std::string folder;
+    static const char* folders[2] = {};
+    folder = std::string(UnitsDataFolder()) + "sound";
+    folders[0] = folder.c_str();
+    SetSearchFolders(folders);
+    cacheLoaded_ = sound_.LoadCache("Units.sch");
+  }
   void SetUp() override {
     UnitsLevelTest::SetUp();
     if (HasFatalFailure()) return;
@@ -69,11 +94,24 @@ class GruntFootprintsTest : public UnitsLevelTest {
     ASSERT_EQ(read, 1);
     ASSERT_NE(g_Surfaces->GetSurface(kMudSurface), nullptr);
     mudFlags_ = g_Surfaces->GetSurface(kMudSurface)->Flags;
+    LoadEffectBanks();
+    sound_.SetPlayLog(true);
   }
   void TearDown() override {
     if (g_Surfaces != nullptr && g_Surfaces->GetSurface(kMudSurface) != nullptr)
       g_Surfaces->GetSurface(kMudSurface)->Flags = mudFlags_;
+    MPSetTestRole(0);
     UnitsLevelTest::TearDown();
+    ForgetEffectLevelState();
+    g_SoundManager = savedSound_;
+  }
+  // The footstep bank's requests in the log since the last call.
+  std::vector<SoundPlayRecord> Steps() {
+    std::vector<SoundPlayRecord> out;
+    for (const SoundPlayRecord& r : sound_.PlayLog())
+      if (r.bank == GetFootstepBank() && r.kind == SPK_EVENT) out.push_back(r);
+    sound_.SetPlayLog(true);
+    return out;
   }
   // Stands the soldier at the point and lets its controller find the ground.
   void StandAt(CHLOGrunt* s, const CVector3& at) {
@@ -85,6 +123,9 @@ class GruntFootprintsTest : public UnitsLevelTest {
   CHLOGrunt* rifleman_ = nullptr;
   CHLOGrunt* guard_ = nullptr;
   std::uint32_t mudFlags_ = 0;
+  CSoundManager sound_;
+  CSoundManager* savedSound_ = nullptr;
+  bool cacheLoaded_ = false;
 };
 
 TEST_F(GruntFootprintsTest, AFootstepOnTheMudLeavesThePrintOfItsFootAndNoneElsewhereOrForEnemies) {
@@ -236,6 +277,94 @@ TEST_F(GruntFootprintsTest, BreathComesInTheColdHoursWhileTheWindowIsOpenAndTheS
   EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 20.0f, 1.0f) << "20 units out from the head";
 }
 
+TEST_F(GruntFootprintsTest, AFootstepSoundsOfItsSurfaceAndGaitAndOnlyARunnerWithoutAKnifeIsHeardAfar) {
+  ASSERT_TRUE(cacheLoaded_) << "the level's sound cache";
+  const CSoundBank* bank = GetFootstepBank();
+  ASSERT_NE(bank, nullptr) << "the level holds the footstep bank";
+  // Every footstep event the surfaces name has its sample in the level.
+  for (int event = 1; event <= 9; ++event) {
+    const CSoundEvent* e = bank->FindEvent(event);
+    ASSERT_NE(e, nullptr) << event;
+    for (const SoundEventEntry& entry : e->entries) EXPECT_TRUE(sound_.Cache().HasSample(entry.sampleKey)) << event;
+  }
+  StandAt(rifleman_, kMudBank);
+  ASSERT_EQ(rifleman_->moveController.GetLastContactObject(g_Surfaces), g_Surfaces->GetSurface(kMudSurface));
+  CInventoryItem* gun = rifleman_->itemInHand;
+  CInventoryItem* knife = rifleman_->CreateInventoryItem(FindStats("Knife", STATS_WEAPON), 1);
+  ASSERT_NE(knife, nullptr);
+  ASSERT_EQ(knife->WeaponClassOf(), WEAPON_COMBAT_KNIFE);
+  MoveContact& under = rifleman_->moveController.Contacts[rifleman_->moveController.ContactCount - 1];
+  const std::uint32_t mud = under.Id;
+  struct Case {
+    const char* what;
+    std::uint32_t surface;
+    int stance;
+    float speed;
+    bool withKnife, network;
+    int event;    // -1: nothing plays
+    float range;
+    bool noise;
+  } cases[] = {
+      {"crawling on earth", kMudSurface, STANCE_CRAWL, 90.0f, false, false, 1, 37.5f, false},
+      {"kneeling on earth", kMudSurface, STANCE_KNEEL, 90.0f, false, false, 2, 37.5f, false},
+      {"walking on earth", kMudSurface, STANCE_WALK, 130.0f, false, false, 2, 37.5f, false},
+      {"running on earth", kMudSurface, STANCE_RUN, 525.0f, false, false, 3, 150.0f, true},
+      {"running at 130", kMudSurface, STANCE_RUN, 130.0f, false, false, 3, 150.0f, true},
+      {"running below 130 is silent", kMudSurface, STANCE_RUN, 129.0f, false, false, -1, 0.0f, false},
+      {"running with a knife", kMudSurface, STANCE_RUN, 525.0f, true, false, 3, 37.5f, false},
+      {"walking on concrete", 2, STANCE_WALK, 130.0f, false, false, 5, 37.5f, false},
+      {"running on wood", 3, STANCE_RUN, 525.0f, false, false, 9, 150.0f, true},
+      {"a network game: farther, and no noise", kMudSurface, STANCE_RUN, 525.0f, false, true, 3, 375.0f, false},
+      {"a surface outside the table", 9, STANCE_WALK, 130.0f, false, false, -1, 0.0f, false},
+  };
+  const int stance = rifleman_->stance;
+  const float speed = rifleman_->speed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    under.Id = c.surface;
+    rifleman_->stance = c.stance;
+    rifleman_->speed = c.speed;
+    rifleman_->itemInHand = c.withKnife ? knife : gun;
+    MPSetTestRole(c.network ? 1 : 0);
+    rifleman_->lastNoiseTime = 0;
+    const std::uint32_t noises = rifleman_->noiseEventsEmitted;
+    Steps();
+    EXPECT_EQ(rifleman_->FootstepSound(), c.event);
+    const std::vector<SoundPlayRecord> played = Steps();
+    if (c.event < 0) {
+      EXPECT_TRUE(played.empty());
+    } else {
+      ASSERT_EQ(played.size(), 1u);
+      EXPECT_EQ(played[0].event, c.event);
+      EXPECT_FLOAT_EQ(played[0].range, c.range);
+      EXPECT_TRUE(played[0].positional);
+      EXPECT_FLOAT_EQ(played[0].position.x, rifleman_->GetPosition().x);
+      EXPECT_FLOAT_EQ(played[0].position.z, rifleman_->GetPosition().z);
+    }
+    EXPECT_EQ(rifleman_->noiseEventsEmitted, noises + (c.noise ? 1u : 0u));
+  }
+  MPSetTestRole(0);
+  under.Id = mud;
+  rifleman_->itemInHand = gun;
+  rifleman_->stance = stance;
+  rifleman_->speed = speed;
+
+  // An enemy's footstep is silent while no soldier of the local side is
+  // within 1000 of it.
+  StandAt(guard_, {kMudBank.x + 150.0f, 0.0f, kMudBank.z});
+  guard_->stance = STANCE_WALK;
+  for (float distance : {999.0f, 1000.0f}) {
+    SCOPED_TRACE(distance);
+    guard_->nearestLocalSoldierDistance = distance;
+    Steps();
+    EXPECT_EQ(guard_->FootstepSound(), distance < 1000.0f ? 2 : -1);
+    EXPECT_EQ(Steps().size(), distance < 1000.0f ? 1u : 0u);
+  }
+  // Off the ground nothing sounds.
+  rifleman_->moveController.GroundWord = 0;
+  EXPECT_EQ(rifleman_->FootstepSound(), -1);
+}
+
 TEST_F(GruntFootprintsTest, TheSoldiersOwnAnimationsOpenTheBreathWindowAndLeavePrintsAsTheyWalk) {
   // As level start installs it.
   g_AnimSetManager.SetEventCallback(SoldierAnimationEvent);
@@ -256,15 +385,22 @@ TEST_F(GruntFootprintsTest, TheSoldiersOwnAnimationsOpenTheBreathWindowAndLeaveP
   // The guards walk their rounds: with their side taken as the local one
   // and the ground taking prints, each footstep of their walk leaves one
   // under a foot.
-  CSurface takesPrints;
-  takesPrints.Flags = 0x10;
-  while (g_Surfaces->Count <= 4) g_Surfaces->AddSurface(takesPrints);
+  CSurface* grass = g_Surfaces->GetSurface(4);
+  ASSERT_NE(grass, nullptr) << "the level's grass";
+  const std::uint32_t grassFlags = grass->Flags;
+  grass->Flags |= 0x10;
   const std::uint8_t local = g_HLOLocalSide;
   g_HLOLocalSide = 1;
   const int before = g_Decals->DecalCount();
+  Steps();
   RunFrames(150);
   g_HLOLocalSide = local;
+  grass->Flags = grassFlags;
   EXPECT_GT(g_Decals->DecalCount(), before + 4) << "prints of the walking guards";
+  // Their steps sound too: the grass's walking or running event.
+  const std::vector<SoundPlayRecord> steps = Steps();
+  EXPECT_GT(steps.size(), 4u) << "the walking guards' footsteps";
+  for (const SoundPlayRecord& r : steps) EXPECT_TRUE(r.event == 2 || r.event == 3) << r.event;
 }
 
 }  // namespace
