@@ -206,8 +206,9 @@ bool MPTestSession::RunUntil(const std::function<bool()>& done, int frames) {
   // The frames can run out before the transport's threads were given any
   // time on a machine loaded far past its cores: past the frame count the
   // wait goes on, a millisecond of wall time a frame, until the network has
-  // had a few seconds of its own.
-  const auto networkTime = start + std::chrono::seconds(3);
+  // had ten seconds of its own (under the thread checker on a loaded
+  // machine three were seen to fall short).
+  const auto networkTime = start + std::chrono::seconds(10);
   for (int i = 0;; ++i) {
     if (done()) return true;
     const auto now = std::chrono::steady_clock::now();

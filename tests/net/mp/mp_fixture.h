@@ -64,7 +64,7 @@ class MPTestSession {
   // One frame of every layer (update, then post-frame), then `ms` of the fake clock.
   void Frame(std::uint32_t ms = 10);
   // Frames until `done`; false after `frames` frames once the network has had
-  // 3 s of wall time, or after 60 s of wall time (bounds for a machine loaded
+  // 10 s of wall time, or after 60 s of wall time (bounds for a machine loaded
   // far past its cores, not measures).
   bool RunUntil(const std::function<bool()>& done, int frames = 3000);
   // Host and every client through the lobby into the round.
