@@ -137,6 +137,25 @@ TEST_F(Mission1Level, TheObjectsTheMissionNamesStandWithTheirStatsAndSides) {
       {24, "EnemyGuard", 1, 1, false},   {4, "EnemyGuard", 1, 1, true},   {113, "DemoJeep", 2, 1, true},
       {36, "Gate", 15, 0, true},         {38, "CellDoor", 15, 0, true},   {46, "Gate", 15, 0, true},
       {65, "Gate", 15, 0, true},
+      // The rest of the ids the mission names, waiting for its calls: the
+      // barracks' doors, the spawn anchors, the guards the triggers name,
+      // the parked convoy, the crate of the tower's yard, the intro's actors
+      // (two of them and their jeep on the prisoner's side) and a goat.
+      {45, "Gate", 15, 0, true}, {44, "Gate", 15, 0, true}, {25, "EnemyGuard", 1, 1, false},
+      {86, "EnemyGuard", 1, 1, false}, {26, "EnemyGuard", 1, 1, false}, {165, "EnemyGuard", 1, 1, false},
+      {87, "EnemyGuard", 1, 1, false}, {109, "EnemyGuard", 1, 1, false}, {82, "EnemyGuard", 1, 1, false},
+      {99, "EnemyGuard", 1, 1, false}, {111, "EnemyGuard", 1, 1, false}, {68, "EnemyGuard", 1, 1, false},
+      {267, "EnemyGuard", 1, 1, false}, {272, "EnemyGuard", 1, 1, false}, {277, "EnemyGuard", 1, 1, false},
+      {291, "EnemyGuard", 1, 1, false}, {164, "EnemyGuard", 1, 1, false}, {141, "DemoJeep", 2, 1, false},
+      {112, "DemoJeep", 2, 1, false}, {238, "DemoJeep", 2, 1, false}, {239, "DemoJeep", 2, 1, false},
+      {273, "DemoJeep", 2, 1, false}, {249, "DemoJeep", 2, 1, false}, {255, "DemoJeep", 2, 1, false},
+      {265, "DemoJeep", 2, 1, false}, {271, "DemoJeep", 2, 1, false}, {292, "DemoJeep", 2, 1, false},
+      {301, "DemoJeep", 2, 1, false}, {302, "DemoJeep", 2, 1, false}, {309, "DemoJeep", 2, 1, false},
+      {69, "Crate", 4, 1, false}, {115, "EnemyGuard", 1, 2, false}, {116, "EnemyGuard", 1, 2, false},
+      {117, "EnemyGuard", 1, 1, false}, {118, "EnemyGuard", 1, 1, false}, {119, "EnemyGuard", 1, 1, false},
+      {120, "EnemyGuard", 1, 1, false}, {121, "EnemyGuard", 1, 1, false}, {122, "EnemyGuard", 1, 1, false},
+      {123, "EnemyGuard", 1, 1, false}, {127, "EnemyGuard", 1, 2, false}, {126, "DemoJeep", 2, 2, false},
+      {400, "UnitsGoat", 2, 3, true},
   };
   EXPECT_EQ(placed_.size(), std::size(expected)) << "nothing else";
   for (const Expected& e : expected) {
