@@ -130,16 +130,18 @@ void ApplyObjectBlock(CHLO* o, const ObjectBlock& b) {
   o->ActivationTime = b.activationTime;
   o->OrderKey = static_cast<std::int8_t>(b.orderKey);
   o->TakesGroundLights = static_cast<std::int32_t>(b.takesLights);
+  // An object riding on a connector (a soldier in its seat, seated by its
+  // vehicle's record) keeps the place its seat gives it, and stays hung on
+  // the seat: the ground it stood on would take it off.
+  const bool seated = o->Instance != nullptr && o->Instance->TransformMode == TRANSFORMMODE_CONNECTORRELATIVE;
   if (o->Instance != nullptr) {
-    // An object riding on a connector (a soldier in its seat, seated by its
-    // vehicle's record) keeps the place its seat gives it.
-    if (o->Instance->TransformMode != TRANSFORMMODE_CONNECTORRELATIVE) {
+    if (!seated) {
       o->PlaceAt(b.position, 0, 1, 0, 0);
       o->SetRotation(b.rotation);
     }
     o->Instance->Flags = (o->Instance->Flags & ~kSavedInstanceFlags) | (b.instanceFlags & kSavedInstanceFlags);
   }
-  if (CEnvInstance* root = InstanceOfId(b.groundRoot)) o->SetGroundRoot(root);
+  if (CEnvInstance* root = InstanceOfId(b.groundRoot); root != nullptr && !seated) o->SetGroundRoot(root);
   if (CEnvInstance* ground = InstanceOfId(b.groundInstance)) o->SetGroundInstance(ground);
   o->ReferencePosition = b.reference;
 }
