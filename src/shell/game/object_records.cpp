@@ -131,13 +131,16 @@ void ApplyObjectBlock(CHLO* o, const ObjectBlock& b) {
   o->OrderKey = static_cast<std::int8_t>(b.orderKey);
   o->TakesGroundLights = static_cast<std::int32_t>(b.takesLights);
   CEnvInstance* root = InstanceOfId(b.groundRoot);
+  // A seated object stays hung on its seat: the ground it stood on would
+  // take it off.
+  const bool seated = o->Instance != nullptr && o->Instance->TransformMode == TRANSFORMMODE_CONNECTORRELATIVE;
   CEnvInstance* ground = InstanceOfId(b.groundInstance);
   if (o->Instance != nullptr) {
     // An object riding on a connector (a soldier in its seat, seated by its
     // vehicle's record) keeps the place its seat gives it.  A record that
     // names the ground the object stood on puts it back there; only without
     // one is the ground below the position searched for.
-    if (o->Instance->TransformMode != TRANSFORMMODE_CONNECTORRELATIVE) {
+    if (!seated) {
       if (root != nullptr && ground != nullptr) {
         o->Instance->SetPosition(b.position, false);
         o->SetGroundRoot(root);
@@ -150,7 +153,7 @@ void ApplyObjectBlock(CHLO* o, const ObjectBlock& b) {
     }
     o->Instance->Flags = (o->Instance->Flags & ~kSavedInstanceFlags) | (b.instanceFlags & kSavedInstanceFlags);
   }
-  if (root != nullptr) o->SetGroundRoot(root);
+  if (root != nullptr && !seated) o->SetGroundRoot(root);
   if (ground != nullptr) o->SetGroundInstance(ground);
   o->ReferencePosition = b.reference;
 }

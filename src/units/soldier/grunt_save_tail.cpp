@@ -267,9 +267,12 @@ void SettleSoldierSaveTail(CHLO* object) {
   s->CheckNightVision();
   TidySquadLinks();
   // The movement state's animation plays again; a dead soldier's body lies
-  // as its death left it (the animation's last frame).
+  // as its death left it (the animation's last frame), its death played out
+  // as the record says.
+  const std::uint32_t deathPlayed = s->unitFlags & UNITF_ANIM_FINISHED;
   s->SetMovementState(s->movementState);
   if (s->health <= 0.0f) {
+    s->unitFlags = (s->unitFlags & ~UNITF_ANIM_FINISHED) | deathPlayed;
     if (CAnimObject* anim = s->GetAnimObject()) {
       const std::int32_t keys = anim->GetChannelKeyCount(0);
       if (keys > 0) anim->SetChannelFrame(0, static_cast<float>(keys - 1));

@@ -1,26 +1,29 @@
-// Mission1 saved in play and loaded back through the whole program,
-// headless: the road of the road test into play, the key and both pieces of
-// intelligence taken (two objectives' steps), then the game saved as the
-// save screen saves it; the squad moved and hurt; the saved game loaded as
-// the load screen loads it and the level changed to it.  The restored
-// mission has the same soldiers where they were with what they carried, the
-// same objectives with their status, texts and score, the plug-in told of
-// the restore (event 82) on screen 14, and it plays on: the key it carries
-// still opens the cell door, turned as a player turns it (the leader before
-// the door, the action key).  Every world object's saved fields, dumped
-// at the save and again when the restore tells the mission (event 82,
-// before the world moves on), are equal line by line.
+// Mission1 saved at each stage a player is likely to save at and loaded
+// back, through the whole program, headless: the won run of the Mission1
+// play fixture is played once, and at each stage of the table the game is saved
+// as the save screen saves it, the squad moved and hurt, the saved game
+// loaded as the load screen loads it and the level changed to it; then the
+// play goes on from the loaded game to the next stage.  Each row checks the
+// restored game against the one saved: every world object's saved fields
+// (dumped at the save and when the restore tells the mission, event 82,
+// before the world moves on), the plug-in's own state, the objectives with
+// their status and texts, the score, the soldier the player steers (the
+// leader, where the mission's load puts him), and the
+// units the mission's set-up touches (the squad, the prisoner, the boat:
+// side, flags, health, seat and what they carry) a few frames into play.
+// The mission still goes on from every row: the next objective completes,
+// and the last rows end in the win, boarded by the keys as the won run
+// boards.
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "control/keymap/lock_table.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "menus/screens/mission_record_link.h"
@@ -33,247 +36,263 @@
 #include "shell/level/mission_plugin.h"
 #include "shell/mission/mission.h"
 #include "shell/mission/mission_objective.h"
-#include "shell/program/game_start_fixture.h"
 #include "shell/program/carried_items_fixture.h"
+#include "shell/program/game_start_fixture.h"
+#include "shell/program/main_window.h"
+#include "shell/program/mission1_play_fixture.h"
 #include "shell/program/mission_ends_fixture.h"
 #include "shell/program/saved_world_dump_fixture.h"
-#include "platform/win32/event_injection.h"
 #include "shell/program/shell_state.h"
-#include "shell/script/script_cutscene.h"
 #include "shell/script/script_objects.h"
 #include "units/soldier/grunt.h"
-#include "world/effects/explosions.h"
-#include "world/engine.h"
+#include "units/vehicle/vehicle.h"
 
 namespace {
 
-constexpr std::int32_t kLeader = 0;
-constexpr std::int32_t kKey = 70;
-constexpr std::int32_t kCellDoor = 37;
-const std::int32_t kSquad[] = {0, 1, 5, 7};
+constexpr std::int32_t kWatchedUnits[] = {0, 1, 5, 7, kPrisoner, kBoat};
 
-// One soldier as the saved game should give it back.
-struct SoldierState {
-  std::int32_t id = -1;
-  CVector3 position{};
-  float health = 0.0f;
-  std::vector<std::int32_t> inventory;
-  std::int32_t hand = -1;
-  bool operator==(const SoldierState& o) const {
-    return id == o.id && std::fabs(position.x - o.position.x) < 0.5f && std::fabs(position.z - o.position.z) < 0.5f &&
-           health == o.health && inventory == o.inventory && hand == o.hand;
-  }
-};
-
-struct MissionState {
-  std::vector<SoldierState> squad;
-  std::string objectives;  // status bits and text ids, in order
+// What a row compares: the game at the save and the game after the load.
+struct GameState {
+  std::vector<std::uint8_t> missionState;  // the plug-in's saved block
+  std::string objectives;                  // status bits and the mission's text ids
   std::uint32_t score = 0;
   std::int32_t result = -1;
+  std::int32_t steered = -1;  // the soldier the player steers
+  std::string units;          // the watched units, a line each
 };
 
-struct SaveWatch {
-  int stage = 0;
-  int stageFrame = 0;
-  std::vector<std::string> steps;
-  std::vector<std::uint32_t> events;
-  std::vector<std::int32_t> taken;  // items reported taken (event 3) by the leader
-  MissionState atSave, afterLoad;
-  bool saved = false, loaded = false, restoredOn14 = false, doorOpened = false;
-  // Before the cell door after the load: the restored lock entry and the
-  // player's context action there (14: unlock with the key carried).
-  bool lockEntryAfterLoad = false;
-  int contextAtDoor = -1;
-  std::uint32_t eventsAtLoad = 0;
-  std::string worldAtSave, worldAtRestore;
+// One row of the table: where the game is saved.
+struct SaveRow {
+  const char* name;  // also the saved game's file name
+  bool (*due)();     // the play has reached the row's stage
 };
-SaveWatch g_save;
 
-void Observe(std::uint32_t code, const std::int32_t* block, int words) {
-  g_save.events.push_back(code);
-  // The restore tells the mission once the whole world is read back.
-  if (code == 82 && g_save.loaded && g_save.worldAtRestore.empty()) g_save.worldAtRestore = SavedWorldDump();
-  if (code == 3 && block != nullptr && words > 1 && block[0] == kLeader) g_save.taken.push_back(block[1]);
-  if (code == 21 && block != nullptr && words > 1 && block[0] == kCellDoor && block[1] == 2) g_save.doorOpened = true;
+const SaveRow kRows[] = {
+    {"after the items", [] { return g_watch.stage == 3; }},
+    {"after the cell door", [] { return g_watch.stage == 4; }},
+    // Armed on its timer, the leader still beside it.
+    {"the charge planted", [] { return g_watch.stage == 5 && g_watch.chargeStep == 4; }},
+    // The boat launched and in, the prisoner held on the pier by the mission.
+    {"at the pier", [] { return g_watch.stage == 7 && g_watch.boardStep == 0 && g_watch.stageFrame == 0; }},
+    // The leader aboard, the player passed on to the next member ashore.
+    {"aboard the boat",
+     [] { return g_watch.stage == 7 && g_watch.boardedByHand.size() == 1 && g_watch.boardStep == 0; }},
+};
+constexpr int kRowCount = static_cast<int>(std::size(kRows));
+
+struct RowResult {
+  bool saved = false, loaded = false, restoredOn14 = false, restoredEvent = false;
+  GameState atSave, afterLoad;
+  std::string worldAtSave, worldAtRestore, worldInPlay;
+  std::size_t stepsAtSave = 0;  // the play's stages reached when it was saved
+};
+
+struct SaveRun {
+  int row = 0;          // the next row to save at
+  int rowFrame = -1;    // frames into the row's save and load; -1: playing
+  std::vector<RowResult> results = std::vector<RowResult>(kRowCount);
+};
+SaveRun g_run;
+
+std::string UnitLine(std::int32_t id) {
+  CHLOGrunt* s = ScriptFindSoldier(id);
+  CHLO* o = ScriptFindObject(id);
+  if (o == nullptr) return std::to_string(id) + " gone";
+  char line[160];
+  std::snprintf(line, sizeof line, "%d side %u flags %08x", id, o->Side, o->Flags);
+  std::string t = line;
+  if (auto* u = dynamic_cast<CUnit*>(o)) {
+    std::snprintf(line, sizeof line, " unit %08x health %.2f order %d", u->unitFlags, u->health, u->order);
+    t += line;
+  }
+  if (s != nullptr) {
+    t += " seat " + std::to_string(s->vehicle != nullptr ? s->vehicle->Id : -1) + " hand " +
+         std::to_string(ItemInHandId(s)) + " items";
+    for (std::int32_t i : CarriedItemIds(s)) t += " " + std::to_string(i);
+  }
+  return t + "\n";
 }
 
-bool InPlay() {
-  CLocalPlayer* p = g_LocalPlayers.Get(0);
-  return ScreenId == SCREEN_IN_GAME && !IsGamePaused() && !ScriptCutsceneRunning() && p != nullptr &&
-         p->Soldier != nullptr && MissionPluginBound();
-}
-
-bool Taken(std::int32_t item) {
-  for (std::int32_t id : g_save.taken)
-    if (id == item) return true;
-  return false;
-}
-
-void PutSoldier(std::int32_t id, const CVector3& at, float offset) {
-  if (CHLOGrunt* s = ScriptFindSoldier(id)) s->PlaceAt(CVector3{at.x + offset, at.y, at.z}, 0.0f, CVector3{}, 0, 0);
-}
-
-bool TakeItem(std::int32_t soldier, std::int32_t item) {
-  CHLO* i = ScriptFindObject(item);
-  if (i == nullptr) return false;
-  PutSoldier(soldier, i->GetPosition(), 40.0f);
-  return PickUpFromWorld(ScriptFindSoldier(soldier), i);
-}
-
-MissionState Capture() {
-  MissionState m;
-  for (std::int32_t id : kSquad) {
-    SoldierState s;
-    s.id = id;
-    if (CHLOGrunt* g = ScriptFindSoldier(id)) {
-      s.position = g->GetPosition();
-      s.health = g->health;
-      s.inventory = CarriedItemIds(g);
-      s.hand = ItemInHandId(g);
-    }
-    m.squad.push_back(s);
+GameState Capture() {
+  GameState g;
+  if (MissionPluginBound() && MissionCallbacks->Save != nullptr && MissionCallbacks->GetStateSize != nullptr) {
+    g.missionState.assign(MissionCallbacks->GetStateSize(), 0);
+    MissionCallbacks->Save(g.missionState.data());
   }
   if (g_Mission != nullptr) {
-    for (MissionObjective* o = g_Mission->FirstObjective(); o != nullptr; o = o->Next)
-      m.objectives += std::to_string(o->Number()) + ":" + std::to_string(o->Status()) + " ";
-    for (int t = 0; t < kMissionTexts; ++t) m.objectives += "t" + std::to_string(g_Mission->GetTextId(t)) + " ";
-    m.score = g_Mission->Score;
-    m.result = g_Mission->MissionResult;
+    g.objectives = ObjectiveStatusBits();
+    for (int t = 0; t < kMissionTexts; ++t) g.objectives += " t" + std::to_string(g_Mission->GetTextId(t));
+    g.score = g_Mission->Score;
+    g.result = g_Mission->MissionResult;
   }
-  return m;
+  CHLOGrunt* steered = Steered();
+  g.steered = steered != nullptr ? steered->Id : -1;
+  for (std::int32_t id : kWatchedUnits) g.units += UnitLine(id);
+  return g;
 }
 
-void Step(const char* name) {
-  g_save.steps.push_back(name);
-  ++g_save.stage;
-  g_save.stageFrame = 0;
+void Observe(std::uint32_t code, const std::int32_t* block, int words) {
+  RecordMissionEvent(code, block, words);
+  if (code != 82 || g_run.rowFrame < 0) return;
+  RowResult& r = g_run.results[g_run.row];
+  // The restore tells the mission once the whole world is read back.
+  if (r.loaded && !r.restoredEvent) {
+    r.restoredEvent = true;
+    r.worldAtRestore = SavedWorldDump();
+  }
 }
 
-void SaveRun(int) {
-  SaveWatch& w = g_save;
+// One frame of a row: saved; the squad moved and hurt; loaded as the load
+// screen loads, the level changed to it; restored on screen 14; a few
+// frames of play, and the play goes on.
+void SaveAndLoad() {
+  RowResult& r = g_run.results[g_run.row];
+  const int f = ++g_run.rowFrame;
+  if (f == 1) {
+    LetGoOfKeys();
+    r.stepsAtSave = g_watch.steps.size();
+    r.atSave = Capture();
+    r.worldAtSave = SavedWorldDump();
+    r.saved = SaveGameToFile(kRows[g_run.row].name, 0);
+  } else if (f == 5) {
+    for (std::int32_t id : kSquad) {
+      PutSoldier(id, CVector3{0.0f, 0.0f, 0.0f}, 100.0f * static_cast<float>(id));
+      if (CHLOGrunt* s = ScriptFindSoldier(id)) s->health *= 0.5f;
+    }
+  } else if (f == 10) {
+    r.loaded = LoadGameFromFile((std::string(kRows[g_run.row].name) + ".sav").c_str());
+    if (r.loaded && MissionRecordLevelName() != nullptr) {
+      std::snprintf(LevelName, kLevelNameSize, "%s", MissionRecordLevelName());
+      FrameMode = FRAME_LEVEL_CHANGE;
+    }
+    if (!r.loaded) g_run.rowFrame = -1;
+  } else if (f > 12 && !r.restoredOn14) {
+    r.restoredOn14 = g_Game != nullptr && g_Game->RestorePending == 0 && r.restoredEvent &&
+                     ScreenId == SCREEN_IN_GAME && MissionPluginBound();
+    if (r.restoredOn14) g_run.rowFrame = 1000;
+  } else if (f == 1005) {
+    // A few frames into play: what the mission's start-up could have undone.
+    r.afterLoad = Capture();
+    r.worldInPlay = SavedWorldDump();
+    g_run.rowFrame = -1;
+    ++g_run.row;
+  }
+}
+
+void SaveStagesRun(int presented) {
+  EndsWatch& w = g_watch;
+  w.frame = presented;
+  WatchScreens();
+  if (g_run.rowFrame >= 0) {
+    SaveAndLoad();
+    return;
+  }
+  if (g_run.row < kRowCount && w.stage > 0 && kRows[g_run.row].due()) {
+    g_run.rowFrame = 0;
+    SaveAndLoad();
+    return;
+  }
   ++w.stageFrame;
-  switch (w.stage) {
-    case 0:
-      if (InPlay()) Step("in play");
-      break;
-    case 1:  // the key, then the intelligence at the tower
-      if (w.stageFrame == 10) TakeItem(kLeader, kKey);
-      if (w.stageFrame == 15) TakeItem(kLeader, 71);
-      if (w.stageFrame == 20) TakeItem(kLeader, 72);
-      if (Taken(kKey) && Taken(71) && Taken(72) && w.stageFrame > 25) Step("items taken");
-      break;
-    case 2:  // saved as the save screen saves
-      w.atSave = Capture();
-      w.worldAtSave = SavedWorldDump();
-      w.saved = SaveGameToFile("Mission1 mid", 0);
-      Step("saved");
-      break;
-    case 3:  // the world moves on: the squad elsewhere and hurt
-      if (w.stageFrame == 5) {
-        for (std::int32_t id : kSquad) {
-          PutSoldier(id, CVector3{0.0f, 0.0f, 0.0f}, 100.0f * static_cast<float>(id));
-          if (CHLOGrunt* s = ScriptFindSoldier(id)) s->health *= 0.5f;
-        }
-      }
-      if (w.stageFrame == 10) {
-        // Loaded as the load screen loads; its level change follows.
-        w.eventsAtLoad = static_cast<std::uint32_t>(w.events.size());
-        w.loaded = LoadGameFromFile("Mission1 mid.sav");
-        if (w.loaded && MissionRecordLevelName() != nullptr) {
-          std::snprintf(LevelName, kLevelNameSize, "%s", MissionRecordLevelName());
-          FrameMode = FRAME_LEVEL_CHANGE;
-        }
-        Step("loaded");
-      }
-      break;
-    case 4:  // the restore ends on screen 14
-      if (g_Game != nullptr && g_Game->RestorePending == 0 && w.stageFrame > 2 && ScreenId == SCREEN_IN_GAME &&
-          MissionPluginBound()) {
-        w.restoredOn14 = true;
-        w.afterLoad = Capture();
-        Step("restored");
-      }
-      break;
-    case 5:  // plays on: the leader walks up to the cell door and turns the key he carries with the action key
-      if (w.stageFrame == 5) {
-        PutBeforeDoor(ScriptFindSoldier(kLeader), ScriptFindObject(kCellDoor));
-        w.lockEntryAfterLoad = g_LockTable.IsKeyFor(kKey, kCellDoor);
-      }
-      if (w.stageFrame == 9) {
-        CLocalPlayer* p = g_LocalPlayers.Get(0);
-        w.contextAtDoor = p != nullptr ? p->contextAction : -1;
-      }
-      if (w.stageFrame == 10) Win32InjectKey(MainWindow, "E", true);
-      if (w.stageFrame == 13) Win32InjectKey(MainWindow, "E", false);
-      if (w.doorOpened) Step("door open");
-      break;
-    default:
-      break;
+  if (w.stage == 0) {
+    if (InPlay()) Step("in play");
+  } else if (w.stage < 8) {
+    PlayWonStage();
+    // Won: the run has seen what it came for.
+    if (w.stage == 8) QuitGame();
   }
 }
 
-class Mission1Save : public GameStart {
- protected:
-  static std::string Taps(std::initializer_list<std::pair<int, const char*>> taps) {
-    std::string script;
-    for (const auto& [frame, key] : taps)
-      script += std::to_string(frame) + " keydown " + key + "\n" + std::to_string(frame + 2) + " keyup " + key + "\n";
-    return script;
+// The world at the restore, but for the soldiers sitting in a vehicle: their
+// seats put them in place with the first frame of play, so their lines are
+// taken from the world a few frames into play.
+std::string RestoredWithSeatsSettled(const std::string& atSave, const std::string& atRestore,
+                                     const std::string& inPlay) {
+  std::vector<std::string> saved, restored, later;
+  std::string line;
+  for (std::istringstream in(atSave); std::getline(in, line);) saved.push_back(line);
+  for (std::istringstream in(atRestore); std::getline(in, line);) restored.push_back(line);
+  for (std::istringstream in(inPlay); std::getline(in, line);) later.push_back(line);
+  std::string out;
+  for (std::size_t i = 0; i < restored.size(); ++i) {
+    const bool seated = i < saved.size() && saved[i].find(" kind 1 ") != std::string::npos &&
+                        saved[i].find(" vehicle ") != std::string::npos &&
+                        saved[i].find(" vehicle -1 ") == std::string::npos;
+    out += (seated && i < later.size() ? later[i] : restored[i]) + "\n";
   }
-};
+  return out;
+}
 
-std::string Describe(const MissionState& m) {
-  std::string t = "objectives " + m.objectives + " score " + std::to_string(m.score) + "\n";
-  for (const SoldierState& s : m.squad) {
-    t += "  soldier " + std::to_string(s.id) + " at " + std::to_string(s.position.x) + "," +
-         std::to_string(s.position.z) + " health " + std::to_string(s.health) + " hand " + std::to_string(s.hand) +
-         " items";
-    for (std::int32_t i : s.inventory) t += " " + std::to_string(i);
-    t += "\n";
-  }
+class Mission1Save : public GameStart {};
+
+std::string Describe(const GameState& g) {
+  std::string t = "objectives " + g.objectives + " score " + std::to_string(g.score) + " result " +
+                  std::to_string(g.result) + " steered " + std::to_string(g.steered) + "\n" + g.units;
   return t;
 }
 
-TEST_F(Mission1Save, SavedInPlayAndLoadedTheMissionGoesOnWithTheSameSquadAndObjectives) {
-  g_save = SaveWatch{};
-  const std::string script =
-      Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}, {400, "space"}, {500, "Return"},
-            {560, "space"}});
+TEST_F(Mission1Save, SavedAtEachStageAndLoadedTheMissionGoesOnFromWhereItWasToTheWin) {
+  g_watch = EndsWatch{};
+  g_run = SaveRun{};
   SetMissionEventObserver(&Observe);
-  SetEveryFrameHook(&SaveRun);
-  RunScripted("-f -d", script, 1300, 33, nullptr, HALBERD_PROGRAM_DIR);
+  SetEveryFrameHook(&SaveStagesRun);
+  RunScripted("-f -d", RoadIntoPlayScript(), 4500, 33, nullptr, HALBERD_PROGRAM_DIR);
   SetEveryFrameHook(nullptr);
   SetMissionEventObserver(nullptr);
 
-  std::string steps;
-  for (const std::string& s : g_save.steps) steps += " [" + s + "]";
-  SCOPED_TRACE("stages:" + steps + "\nat save: " + Describe(g_save.atSave) + "after load: " + Describe(g_save.afterLoad));
-  ASSERT_TRUE(g_save.saved);
-  ASSERT_TRUE(g_save.loaded);
-  ASSERT_TRUE(g_save.restoredOn14);
-  // The restore told the mission (event 82) after the load.
-  bool restoredEvent = false;
-  for (std::size_t i = g_save.eventsAtLoad; i < g_save.events.size(); ++i)
-    restoredEvent = restoredEvent || g_save.events[i] == 82;
-  EXPECT_TRUE(restoredEvent);
-  // The whole world as saved, object by object.
-  ASSERT_FALSE(g_save.worldAtSave.empty());
-  EXPECT_EQ(SavedWorldDumpDifferences(g_save.worldAtSave, g_save.worldAtRestore), "");
-  // Two objectives' steps were reached before the save: the restore keeps
-  // them, with their texts and the score.
-  EXPECT_EQ(g_save.afterLoad.objectives, g_save.atSave.objectives);
-  EXPECT_NE(g_save.atSave.objectives.find(":11 "), std::string::npos) << "the intelligence objective done";
-  EXPECT_EQ(g_save.afterLoad.score, g_save.atSave.score);
-  EXPECT_EQ(g_save.afterLoad.result, g_save.atSave.result);
-  EXPECT_EQ(g_save.afterLoad.squad, g_save.atSave.squad);
-  // The leader still carries the key and both pieces of intelligence.
-  const std::vector<std::int32_t>& leaderItems = g_save.afterLoad.squad[0].inventory;
-  for (std::int32_t item : {kKey, 71, 72})
-    EXPECT_NE(std::find(leaderItems.begin(), leaderItems.end(), item), leaderItems.end()) << item;
-  EXPECT_TRUE(g_save.lockEntryAfterLoad) << "the restore keeps the key's lock entry";
-  EXPECT_EQ(g_save.contextAtDoor, 14) << "before the door with its key: unlock";
-  EXPECT_TRUE(g_save.doorOpened) << "the restored mission plays on";
-  std::printf("stages:%s\nsaved and restored: %s", steps.c_str(), Describe(g_save.afterLoad).c_str());
+  const std::string trace = WatchTrace();
+  SCOPED_TRACE(trace);
+  ASSERT_EQ(g_run.row, kRowCount) << "rows saved and loaded";
+  for (int i = 0; i < kRowCount; ++i) {
+    const RowResult& r = g_run.results[i];
+    SCOPED_TRACE(std::string("row: ") + kRows[i].name + "\nat save: " + Describe(r.atSave) +
+                 "after load: " + Describe(r.afterLoad));
+    ASSERT_TRUE(r.saved);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_TRUE(r.restoredEvent) << "event 82 told the mission of the restore";
+    EXPECT_TRUE(r.restoredOn14);
+    // The whole world as saved, object by object.
+    ASSERT_FALSE(r.worldAtSave.empty());
+    EXPECT_EQ(SavedWorldDumpDifferences(r.worldAtSave,
+                                        RestoredWithSeatsSettled(r.worldAtSave, r.worldAtRestore, r.worldInPlay)),
+              "");
+    // The mission's own state, objectives, texts and score.
+    ASSERT_EQ(r.atSave.missionState.size(), 136u);
+    EXPECT_EQ(r.afterLoad.missionState, r.atSave.missionState);
+    EXPECT_EQ(r.afterLoad.objectives, r.atSave.objectives);
+    EXPECT_EQ(r.afterLoad.score, r.atSave.score);
+    EXPECT_EQ(r.afterLoad.result, r.atSave.result);
+    // The mission's load puts the player on the leader, as its start does
+    // (whoever he steered at the save); the units the mission's start-up
+    // touches are as saved once play goes on.
+    EXPECT_EQ(r.afterLoad.steered, kLeader);
+    EXPECT_EQ(r.afterLoad.units, r.atSave.units);
+  }
+  // Each row's stage, in the play's order, and the stage the play reached
+  // next from the loaded game.
+  const std::vector<std::string> stages = {"in play",   "key taken",        "items taken", "door open",
+                                           "prisoner at the pier", "dump destroyed", "boat at the pier", "won"};
+  EXPECT_EQ(g_watch.steps, stages);
+  const std::size_t savedAfter[] = {3, 4, 5, 7, 7};
+  for (int i = 0; i < kRowCount; ++i) EXPECT_EQ(g_run.results[i].stepsAtSave, savedAfter[i]) << kRows[i].name;
+  // The objectives and score at each stage are the won run's: each
+  // objective completed after a load.
+  const std::vector<std::string> bits = {"9 9 9 1",   "9 9 9 1",   "9 11 9 1",  "11 11 9 1",
+                                         "11 11 9 1", "11 11 9 1", "11 11 11 9", "11 11 11 9"};
+  const std::vector<std::uint32_t> scores = {0, 0, 0, 10, 10, 10, 20, 75};
+  ASSERT_EQ(g_watch.objectiveBits.size(), bits.size());
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    EXPECT_EQ(g_watch.objectiveBits[i], bits[i]) << "at " << stages[i];
+    EXPECT_EQ(g_watch.scores[i], scores[i]) << "at " << stages[i];
+  }
+  // After the loads: the key carried opens the cell door, the charge
+  // planted before the save goes off, the squad boarded by the keys wins.
+  EXPECT_EQ(g_watch.contextWithKey, 14) << "before the door with its key: unlock";
+  EXPECT_TRUE(g_watch.lockEntryAtDoor) << "the restore keeps the key's lock entry";
+  EXPECT_EQ(g_watch.contextsAtBoat, std::vector<int>(4, 7));
+  EXPECT_EQ(g_watch.wonResult, 2);
+  EXPECT_EQ(g_watch.wonScore, 75u);
+  EXPECT_EQ(FirstIndexOf(17, -1), -1) << "won by the mission's own end check";
+  std::printf("%s\n", trace.c_str());
 }
 
 }  // namespace

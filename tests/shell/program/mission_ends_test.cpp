@@ -45,6 +45,7 @@
 #include "shell/script/script_objects.h"
 #include "units/door/door.h"
 #include "shell/program/carried_items_fixture.h"
+#include "shell/program/mission1_play_fixture.h"
 #include "shell/program/mission_ends_fixture.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
@@ -53,154 +54,6 @@
 #include "shell/program/shell_state.h"
 
 namespace {
-
-struct RaisedEvent {
-  std::uint32_t code;
-  std::int32_t w0, w1, w2;
-};
-
-// What the watch saw and did.
-struct EndsWatch {
-  std::vector<RaisedEvent> events;
-  std::vector<std::string> steps;  // the stages reached, in order
-  std::vector<std::string> notes;  // what the watch had to go around or could not do
-  int stage = 0;
-  int stageFrame = 0;  // frames spent in the stage
-  int frame = 0;
-  bool inPlaySeen = false;
-  int failedScreenFrame = -1;
-  int failedResult = 0;
-  bool retryRan = false;
-  int successScreenFrame = -1;
-  int frontScreenFrame = -1;
-  int result = 0;
-  int lastScreen = -1;
-  std::string level;
-  std::string nextLevel;
-  // At each stage reached: the objectives' status bits in their order and
-  // the score.
-  std::vector<std::string> objectiveBits;
-  std::vector<std::uint32_t> scores;
-  std::vector<std::int32_t> ceremonyShown;  // the soldiers the award ceremony showed, in turn
-  // The player's context action before the cell door: without the key (the
-  // lost run) and with it (the won run); the door's lock entry then.
-  int contextWithoutKey = -1;
-  int contextWithKey = -1;
-  bool lockEntryAtDoor = false;
-  // The context action beside the key and beside the intelligence items.
-  int contextAtKey = -1;
-  int contextAtItems = -1;
-  // The leader's charge at the dump: the steps taken by hand.
-  CHLO* charge = nullptr;
-  int chargeStep = 0;
-  int fireDownAt = -1;
-  bool chargeArmedByPlayer = false;
-  // The remote run: the charge still armed once its timer would have run
-  // out, the detonator, and what the fire button alone did.
-  bool chargeWaitedPastTimer = false;
-  CHLO* detonator = nullptr;
-  int detonatorStep = 0;
-  bool detonatorInHand = false;
-  bool fireAloneSetNothingOff = false;
-  int bothDownAt = -1;
-  const char* heldKey = nullptr;
-  int heldUntil = 0;
-  // Once the door is open: the action there and what the leader holds.
-  int contextAfterUnlock = -1;
-  std::int32_t inHandAfterUnlock = -1;
-  // A walk up to an item and its pick-up: the step and the frame it began.
-  int walkTakeStep = 0;
-  int walkTakeFrame = 0;
-  // The run from the charge: how far the leader was from the dump when it went up.
-  float leaderFromDumpAtBlast = 0.0f;
-  // Boarding at the pier by hand: the member being walked up, the step, the
-  // context action seen beside the boat, who boarded in turn.
-  int boardStep = 0;
-  int boardFrame = 0;
-  std::vector<int> contextsAtBoat;
-  std::vector<std::int32_t> boardedByHand;
-  bool prisonerAboardAtWin = true;
-  std::size_t eventsAtWin = 0;
-  float prisonerFromBoatAtWin = 0.0f;
-  int wonResult = 0;
-  std::uint32_t wonScore = 0;
-  std::string wonNextLevel;
-};
-EndsWatch g_watch;
-
-void Observe(std::uint32_t code, const std::int32_t* block, int words) {
-  RaisedEvent e{code, -1, -1, -1};
-  if (block != nullptr && words > 0) e.w0 = block[0];
-  if (block != nullptr && words > 1) e.w1 = block[1];
-  if (block != nullptr && words > 2) e.w2 = block[2];
-  g_watch.events.push_back(e);
-}
-
-bool Raised(std::uint32_t code, std::int32_t w0, std::int32_t w1 = -2) {
-  for (const RaisedEvent& e : g_watch.events)
-    if (e.code == code && e.w0 == w0 && (w1 == -2 || e.w1 == w1)) return true;
-  return false;
-}
-
-bool InPlay() {
-  CLocalPlayer* p = g_LocalPlayers.Get(0);
-  return ScreenId == SCREEN_IN_GAME && !IsGamePaused() && !ScriptCutsceneRunning() && p != nullptr &&
-         p->Soldier != nullptr && MissionPluginBound();
-}
-
-CVector3 PositionOf(std::int32_t id) {
-  CHLO* o = ScriptFindObject(id);
-  return o != nullptr ? o->GetPosition() : CVector3{};
-}
-
-constexpr std::int32_t kLeader = 0;
-constexpr std::int32_t kPrisoner = 31;
-constexpr std::int32_t kKey = 70;
-constexpr std::int32_t kCellDoor = 37;
-constexpr std::int32_t kDump = 47;
-constexpr std::int32_t kBoat = 76;
-const std::int32_t kSquad[] = {0, 1, 5, 7};
-
-int PlayerContext() {
-  CLocalPlayer* p = g_LocalPlayers.Get(0);
-  return p != nullptr ? p->contextAction : -1;
-}
-
-// Puts a soldier beside a point (`offset` units along x), facing along z.
-void PutSoldier(std::int32_t id, const CVector3& at, float offset) {
-  CHLOGrunt* s = ScriptFindSoldier(id);
-  if (s == nullptr) return;
-  const CVector3 p{at.x + offset, at.y, at.z};
-  s->PlaceAt(p, 0.0f, CVector3{}, 0, 0);
-}
-
-void Step(const char* name) {
-  g_watch.steps.push_back(name);
-  g_watch.objectiveBits.push_back(ObjectiveStatusBits());
-  g_watch.scores.push_back(g_Mission != nullptr ? g_Mission->Score : 0);
-  ++g_watch.stage;
-  g_watch.stageFrame = 0;
-}
-
-void WatchScreens() {
-  EndsWatch& w = g_watch;
-  if (ScreenId == SCREEN_FAILED && w.failedScreenFrame < 0) w.failedScreenFrame = w.frame;
-  if ((ScreenId == SCREEN_SUCCESS || ScreenId == SCREEN_SUCCESS_2) && w.successScreenFrame < 0)
-    w.successScreenFrame = w.frame;
-  if (ScreenId == SCREEN_FRONT_END && w.successScreenFrame >= 0 && w.frontScreenFrame < 0) w.frontScreenFrame = w.frame;
-  w.lastScreen = ScreenId;
-  if (ScreenId == SCREEN_AWARDS && g_EndOfLevel != nullptr && g_EndOfLevel->CurrentSoldier != nullptr) {
-    const std::int32_t id = g_EndOfLevel->CurrentSoldier->Id;
-    if (w.ceremonyShown.empty() || w.ceremonyShown.back() != id) w.ceremonyShown.push_back(id);
-  }
-  if (g_Mission != nullptr) {
-    w.result = CurrentMissionResult();
-    if (g_Mission->GetLevelName() != nullptr) w.level = g_Mission->GetLevelName();
-    if (g_Mission->GetNextLevel() != nullptr) w.nextLevel = g_Mission->GetNextLevel();
-  }
-}
-
-void TapKey(const char* key);
 
 // The lost run: the squad leader (unit 0) is shot dead before the prisoner
 // is free; the mission fails 330 ms later.
@@ -244,247 +97,7 @@ void LostRun(int presented) {
   }
 }
 
-// Keys for the end screens, pressed from the watch once a screen has stood
-// for a while (the screens' zoom has played out).
-void TapKey(const char* key) {
-  Win32InjectKey(MainWindow, key, true);
-  Win32InjectKey(MainWindow, key, false);
-}
-
-CVector3 WaypointAt(std::int32_t index) {
-  CVector3 p{};
-  ScriptWaypointPosition(index, &p);
-  return p;
-}
-
-// The leader walks up to an item lying in the world (put beside it) and
-// takes it with the action key, over the frames `from` .. `from` + 8 of the
-// stage; the context action seen beside it is kept.
-void TakeWithActionKey(std::int32_t item, int from, int* context) {
-  const int f = g_watch.stageFrame - from;
-  if (f == 0) PutSoldier(kLeader, PositionOf(item), 40.0f);
-  if (f == 3) *context = PlayerContext();
-  if (f == 4) Win32InjectKey(MainWindow, "E", true);
-  if (f == 7) Win32InjectKey(MainWindow, "E", false);
-}
-
-// A key tapped from the watch: pressed now, let go two frames later.
-void TapFromWatch(const char* key) {
-  Win32InjectKey(MainWindow, key, true);
-  g_watch.heldKey = key;
-  g_watch.heldUntil = g_watch.stageFrame + 2;
-}
-
-void ReleaseHeldKey() {
-  if (g_watch.heldKey != nullptr && g_watch.stageFrame >= g_watch.heldUntil) {
-    Win32InjectKey(MainWindow, g_watch.heldKey, false);
-    g_watch.heldKey = nullptr;
-  }
-}
-
-// The walking keys a person holds: the arrow keys turn the soldier, the
-// forward key moves him on.
-struct WalkKeys {
-  bool left = false, right = false, forward = false;
-};
-WalkKeys g_walk;
-
-void HoldKey(const char* key, bool* held, bool down) {
-  if (*held == down) return;
-  Win32InjectKey(MainWindow, key, down);
-  *held = down;
-}
-
-void LetGoOfWalkKeys() {
-  HoldKey("Left", &g_walk.left, false);
-  HoldKey("Right", &g_walk.right, false);
-  HoldKey("W", &g_walk.forward, false);
-}
-
-// The player's soldier's heading (0 along +z, 90 along +x) and the bearing
-// from him to a point, in degrees.
-float HeadingOf(CHLOGrunt* s) {
-  CVector3 r{};
-  s->GetRotation(r);
-  return r.y;
-}
-
-float Bearing(const CVector3& from, const CVector3& to) {
-  return std::atan2(to.x - from.x, to.z - from.z) * 57.29578f;
-}
-
-float TurnBetween(float from, float to) {
-  float d = std::fmod(to - from, 360.0f);
-  if (d > 180.0f) d -= 360.0f;
-  if (d < -180.0f) d += 360.0f;
-  return d;
-}
-
-float Distance2D(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-// One frame of a person walking the soldier he steers up to a point: the
-// arrow keys while the point lies off his heading, the forward key while it
-// lies roughly ahead.  True (the keys let go) once he is within `reach`.
-bool WalkToward(const CVector3& to, float reach) {
-  CLocalPlayer* p = g_LocalPlayers.Get(0);
-  CHLOGrunt* s = p != nullptr ? p->Soldier : nullptr;
-  if (s == nullptr) return false;
-  if (Distance2D(s->GetPosition(), to) <= reach) {
-    LetGoOfWalkKeys();
-    return true;
-  }
-  const float turn = TurnBetween(HeadingOf(s), Bearing(s->GetPosition(), to));
-  HoldKey("Right", &g_walk.right, turn > 6.0f);
-  HoldKey("Left", &g_walk.left, turn < -6.0f);
-  HoldKey("W", &g_walk.forward, std::fabs(turn) < 40.0f);
-  return false;
-}
-
-// Beyond this distance from the dump's centre (waypoint 20) the escape does
-// not kill the leader (1200) and the blast does not reach him.
-constexpr float kClearOfTheDump = 2000.0f;
-
-// The leader, put at the dump (where a walk takes him), plants his charge as
-// a player does: the inventory key, down the list to the charge, the fire
-// mode stepped to the timer (or to the remote mode), the charge taken in
-// hand, the fire button; once it is armed he runs from it on the keys.
-void PlantChargeByHand(bool remote) {
-  EndsWatch& w = g_watch;
-  CLocalPlayer* p = g_LocalPlayers.Get(0);
-  const int f = w.stageFrame;
-  ReleaseHeldKey();
-  if (f == 5) {
-    w.charge = FirstChargeOf(ScriptFindSoldier(kLeader));
-    if (w.charge == nullptr) w.notes.push_back("the leader carries no charge");
-    // On the dump's west side, inside its region, the road back behind him.
-    CVector3 at = PositionOf(kDump);
-    at.x -= 450.0f;
-    PutSoldier(kLeader, at, 0.0f);
-  }
-  if (w.charge == nullptr || f < 10) return;
-  switch (w.chargeStep) {
-    case 0:  // the inventory pop-up
-      TapFromWatch("I");
-      w.chargeStep = 1;
-      break;
-    case 1:  // down to the charge's row, its mode, into the hand
-      if (w.heldKey != nullptr || f % 4 != 0) break;
-      if (f > 200) {
-        w.notes.push_back(remote ? "the charge was not taken in hand on its remote mode"
-                                 : "the charge was not taken in hand on its timer");
-        w.chargeStep = 5;
-      } else if (!InventoryRowSelected(p, w.charge)) {
-        TapFromWatch("Down");
-      } else if (remote ? !ChargeIsRemote(w.charge) : !ChargeIsTimed(w.charge)) {
-        TapFromWatch("Right");
-      } else {
-        TapFromWatch("Return");
-        w.chargeStep = 2;
-      }
-      break;
-    case 2:  // the fire button, once the pop-up closed
-      if (w.heldKey != nullptr || p == nullptr || p->InventoryPopup != 0) break;
-      Win32InjectMouseButton(MainWindow, 0, true);
-      w.fireDownAt = f;
-      w.chargeStep = 3;
-      break;
-    case 3:
-      if (f == w.fireDownAt + 4) Win32InjectMouseButton(MainWindow, 0, false);
-      if (f > w.fireDownAt + 4 && ChargeIsArmed(w.charge)) {
-        w.chargeArmedByPlayer = true;
-        w.chargeStep = 4;
-      } else if (f > w.fireDownAt + 300) {
-        w.notes.push_back("the charge was not armed");
-        w.chargeStep = 5;
-      }
-      break;
-    case 4:  // he runs from it, back along the road, until well clear of the blast
-      if (WalkToward(WaypointAt(38), 0.0f) || Distance2D(PositionOf(kLeader), WaypointAt(20)) > kClearOfTheDump) {
-        LetGoOfWalkKeys();
-        w.chargeStep = 6;
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-CHLOGrunt* Steered() {
-  CLocalPlayer* p = g_LocalPlayers.Get(0);
-  return p != nullptr ? p->Soldier : nullptr;
-}
-
-// At the pier with the boat in: the player walks the soldier he steers up
-// to the boat on the keys and boards him with the action key; then Tab
-// takes him to the next member still ashore (Tab again past those aboard),
-// until all four are aboard.
-void BoardEachMemberByHand() {
-  EndsWatch& w = g_watch;
-  CHLOGrunt* s = Steered();
-  if (s == nullptr || w.boardStep == 9) return;
-  const int since = w.stageFrame - w.boardFrame;
-  auto next = [&](int step) {
-    w.boardStep = step;
-    w.boardFrame = w.stageFrame;
-  };
-  if (since > 900) {
-    w.notes.push_back("boarding stuck at step " + std::to_string(w.boardStep));
-    LetGoOfWalkKeys();
-    next(9);
-    return;
-  }
-  switch (w.boardStep) {
-    case 0:  // up to the boat
-      if (s->vehicle != nullptr) {
-        next(3);
-      } else if ((since > 5 && PlayerContext() == 7) || WalkToward(PositionOf(kBoat), 100.0f)) {
-        LetGoOfWalkKeys();
-        next(1);
-      }
-      break;
-    case 1:  // standing before it: the action key boards him
-      if (since == 4) {
-        w.contextsAtBoat.push_back(PlayerContext());
-        TapFromWatch("E");
-      }
-      ReleaseHeldKey();
-      if (s->vehicle != nullptr && Raised(27, s->Id, kBoat)) {
-        w.boardedByHand.push_back(s->Id);
-        next(w.boardedByHand.size() == std::size(kSquad) ? 9 : 3);
-      } else if (since > 60) {
-        w.notes.push_back("the action key did not board " + std::to_string(s->Id));
-        next(9);
-      }
-      break;
-    case 3:  // Tab to a member still ashore
-      ReleaseHeldKey();
-      if (since % 10 == 5) TapFromWatch("Tab");
-      if (since > 5 && s->vehicle == nullptr) next(0);
-      break;
-    default:
-      break;
-  }
-}
-
-// The leader walks up to an item lying a few metres off on the keys and
-// takes it with the action key; the context action seen beside it is kept.
-void WalkUpAndTake(std::int32_t item, int* context) {
-  EndsWatch& w = g_watch;
-  ReleaseHeldKey();
-  if (w.walkTakeStep == 0 && WalkToward(PositionOf(item), 50.0f)) {
-    w.walkTakeStep = 1;
-    w.walkTakeFrame = w.stageFrame;
-  } else if (w.walkTakeStep == 1 && w.stageFrame - w.walkTakeFrame == 4) {
-    *context = PlayerContext();
-    TapFromWatch("E");
-    w.walkTakeStep = 2;
-  }
-}
-
-// The won run, in the order a player would take: the key, the intelligence
-// items at the tower, the cell door opened with the key (the prisoner walks
-// to the pier), the engineer's charge at the dump, the squad at the pier,
-// the boat launched and at the pier, everybody aboard; then the end screens.
+// The won run: the fixture's play stages, then the end screens.
 void WonRun(int presented) {
   EndsWatch& w = g_watch;
   w.frame = presented;
@@ -497,65 +110,14 @@ void WonRun(int presented) {
         Step("in play");
       }
       break;
-    case 1:  // the key
-      TakeWithActionKey(kKey, 10, &w.contextAtKey);
-      if (Raised(3, kLeader, kKey) && w.stageFrame > 20) Step("key taken");  // the key let go
-      break;
-    case 2:  // the intelligence at the tower: beside the first, then a walk to the second
-      TakeWithActionKey(71, 5, &w.contextAtItems);
-      if (Raised(3, kLeader, 71) && w.stageFrame > 8) WalkUpAndTake(72, &w.contextAtItems);
-      if (Raised(3, kLeader, 71) && Raised(3, kLeader, 72) && g_watch.heldKey == nullptr) Step("items taken");
-      break;
-    case 3:  // the cell door: the leader walks up to it and turns the key with the action key
-      if (w.stageFrame == 5) {
-        PutBeforeDoor(ScriptFindSoldier(kLeader), ScriptFindObject(kCellDoor));
-        w.lockEntryAtDoor = g_LockTable.IsKeyFor(kKey, kCellDoor);
-      }
-      if (w.stageFrame == 9) w.contextWithKey = PlayerContext();
-      if (w.stageFrame == 10) Win32InjectKey(MainWindow, "E", true);
-      if (w.stageFrame == 13) Win32InjectKey(MainWindow, "E", false);
-      if (Raised(21, kCellDoor, 2)) Step("door open");
-      break;
-    case 4:  // the prisoner's walk to the pier, helped along its legs
-      if (w.stageFrame == 3) {
-        w.contextAfterUnlock = PlayerContext();
-        w.inHandAfterUnlock = ItemInHandId(ScriptFindSoldier(kLeader));
-      }
-      if (Raised(8, kPrisoner, 37) && w.stageFrame % 30 == 0 && !Raised(8, kPrisoner, 38))
-        PutSoldier(kPrisoner, WaypointAt(38), 120.0f);
-      if (Raised(8, kPrisoner, 38) && w.stageFrame % 30 == 0 && !Raised(8, kPrisoner, 39))
-        PutSoldier(kPrisoner, WaypointAt(39), 120.0f);
-      if (Raised(8, kPrisoner, 39)) Step("prisoner at the pier");
-      break;
-    case 5:  // the charge: the leader plants it inside the dump's region on its timer, then runs
-      PlantChargeByHand(false);
-      if (Raised(5, kDump)) {
-        w.leaderFromDumpAtBlast = Distance2D(PositionOf(kLeader), WaypointAt(20));
-        LetGoOfWalkKeys();
-        Step("dump destroyed");
-      }
-      break;
-    case 6:  // the squad at the pier once the escape's shot is over (a walk of minutes)
-      if (w.stageFrame == 150) {
-        int n = 0;
-        for (std::int32_t id : kSquad)
-          PutSoldier(id, CVector3{-22900.0f, 1000.0f, 49200.0f}, 120.0f * static_cast<float>(n++));
-      }
-      // (The freed prisoner waiting at the pier launched the boat already.)
-      if (w.stageFrame > 150 && Raised(8, kBoat, 55)) Step("boat at the pier");
-      break;
-    case 7:  // everybody aboard, each walked up to the boat and boarded by the player
-      BoardEachMemberByHand();
-      if (w.result == 2) {
-        w.wonResult = w.result;
-        w.wonScore = g_Mission->Score;
-        w.wonNextLevel = w.nextLevel;
-        CHLOGrunt* prisoner = ScriptFindSoldier(kPrisoner);
-        w.prisonerAboardAtWin = prisoner != nullptr && prisoner->vehicle != nullptr;
-        w.prisonerFromBoatAtWin = Distance2D(PositionOf(kPrisoner), PositionOf(kBoat));
-        w.eventsAtWin = w.events.size();
-        Step("won");
-      }
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      PlayWonStage();
       break;
     case 8:  // success 18: continue to the awards and the review
       if (ScreenId == SCREEN_SUCCESS && w.stageFrame % 40 == 39) TapKey("Return");
@@ -572,12 +134,6 @@ void WonRun(int presented) {
     default:
       break;
   }
-}
-
-bool RaisedCode(std::uint32_t code) {
-  for (const RaisedEvent& e : g_watch.events)
-    if (e.code == code) return true;
-  return false;
 }
 
 // The leader, well away from his charge, takes the detonator in hand as a
@@ -676,39 +232,16 @@ void RemoteRun(int presented) {
 
 class MissionEnds : public GameStart {
  protected:
-  static std::string Taps(std::initializer_list<std::pair<int, const char*>> taps) {
-    std::string script;
-    for (const auto& [frame, key] : taps)
-      script += std::to_string(frame) + " keydown " + key + "\n" + std::to_string(frame + 2) + " keyup " + key + "\n";
-    return script;
-  }
-  // The road of the road test into play, then `extra` taps.
-  void Run(void (*watch)(int), int frames, std::initializer_list<std::pair<int, const char*>> extra = {}) {
+  // The road into play, then the watch on every frame.
+  void Run(void (*watch)(int), int frames) {
     g_watch = EndsWatch{};
-    std::string script = Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}, {400, "space"},
-                               {500, "Return"}, {560, "space"}});
-    script += Taps(extra);
-    SetMissionEventObserver(&Observe);
+    SetMissionEventObserver(&RecordMissionEvent);
     SetEveryFrameHook(watch);
-    RunScripted("-f -d", script, frames, 33, nullptr, HALBERD_PROGRAM_DIR);
+    RunScripted("-f -d", RoadIntoPlayScript(), frames, 33, nullptr, HALBERD_PROGRAM_DIR);
     SetEveryFrameHook(nullptr);
     SetMissionEventObserver(nullptr);
   }
-  static std::string Trace() {
-    std::string t = "stages:";
-    for (const std::string& s : g_watch.steps) t += " [" + s + "]";
-    t += "\nnotes:";
-    for (const std::string& n : g_watch.notes) t += " [" + n + "]";
-    t += "\nobjectives:";
-    for (std::size_t i = 0; i < g_watch.objectiveBits.size(); ++i)
-      t += " [" + g_watch.objectiveBits[i] + " / " + std::to_string(g_watch.scores[i]) + "]";
-    t += "\nevents:";
-    for (const RaisedEvent& e : g_watch.events)
-      if (e.code == 0 || e.code == 3 || e.code == 5 || e.code == 6 || e.code == 17 || e.code == 18 ||
-          e.code == 21 || e.code == 24 || e.code == 27 || e.code == 28 || e.code == 59 || e.code == 74 || (e.code == 8 && (e.w0 == 31 || e.w0 == 76)))
-        t += " " + std::to_string(e.code) + "(" + std::to_string(e.w0) + "," + std::to_string(e.w1) + ")";
-    return t;
-  }
+  static std::string Trace() { return WatchTrace(); }
 };
 
 TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionAndRetryStartsItAgain) {
@@ -722,15 +255,6 @@ TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionAndRetr
   // mission record marked as a retry, the result cleared.
   EXPECT_EQ(g_watch.steps, (std::vector<std::string>{"in play", "leader shot", "retry", "restarted"})) << Trace();
   EXPECT_TRUE(g_watch.retryRan) << Trace();
-}
-
-// The index in the raised events of the first (code, w0, w1), or -1.
-int FirstIndexOf(std::uint32_t code, std::int32_t w0, std::int32_t w1 = -2) {
-  for (std::size_t i = 0; i < g_watch.events.size(); ++i) {
-    const RaisedEvent& e = g_watch.events[i];
-    if (e.code == code && e.w0 == w0 && (w1 == -2 || e.w1 == w1)) return static_cast<int>(i);
-  }
-  return -1;
 }
 
 TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensToTheFrontEnd) {
