@@ -40,6 +40,10 @@ void SetFrameLimit(int frames, const char* screenshot);
 void ApplyOffscreenFrameLimit();
 // Frames presented since the limit was set.
 int FramesPresented();
+// Counts a frame that a step drew and presented itself (the exit splash):
+// the every-frame and last-frame hooks run, the screenshot is taken and the
+// frame limit applies as for the in-game frame's own.
+void CountSelfPresentedFrame();
 // Runs `hook` once, just before the last frame of the limit is presented
 // (null: none).
 void SetLastFrameHook(void (*hook)());

@@ -5,6 +5,7 @@
 // medi-kit's unit goes only into the taker's own, other items change hands
 // whole (one of a stack of charges), and nothing is ever doubled, in a
 // network game nor when the taker cannot take it.
+// halberd: own compile unit
 #include <gtest/gtest.h>
 
 #include <cstdlib>
