@@ -143,7 +143,8 @@ void WatchLoad(int) {
   // Frames counted while no screen change runs: keys pressed during a
   // zoom are not for the screens.
   w.stageFrame = IsScreenChangePending() ? 0 : w.stageFrame + 1;
-  if (ScreenId != w.lastScreen) w.screens += " " + std::to_string(ScreenId) + "@" + std::to_string(w.stageFrame) + "/" + std::to_string(w.stage);
+  // The screens met, each with the stage it came in.
+  if (ScreenId != w.lastScreen) w.screens += " " + std::to_string(ScreenId) + "/" + std::to_string(w.stage);
   w.lastScreen = ScreenId;
   w.lastSelected = LoadMenu() != nullptr ? LoadMenu()->SelectedId : -1;
   switch (w.stage) {
@@ -230,7 +231,8 @@ TEST_F(LoadScreenRun, RefusedSavesLeaveTheListAndTheGameAsTheyWereAndTheGoodOneL
   for (const Attempt& a : g_load.attempts)
     steps += " row " + std::to_string(a.row) + ": " + std::to_string(a.screen) + " then " + std::to_string(a.afterBack);
   for (const std::string& s : g_load.listed) steps += " listed " + s;
-  steps += " screen at the end " + std::to_string(g_load.lastScreen) + " row " + std::to_string(g_load.lastSelected) + " screens" + g_load.screens;
+  steps += " screen at the end " + std::to_string(g_load.lastScreen) + " row " +
+           std::to_string(g_load.lastSelected) + " screens" + g_load.screens;
   SCOPED_TRACE("stages:" + steps);
   ASSERT_EQ(g_load.stage, 6);
   const std::vector<std::string> newestFirst = {"empty.sav", "other version.sav", "truncated.sav", "good.sav"};
