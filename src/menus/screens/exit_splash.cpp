@@ -86,6 +86,9 @@ void UpdateSplash() {
     DrawSplashFrame();
     g_splash.started = 1;
     g_splash.nextFadeStep = 0;
+    // The clock first catches up with the frames before the splash (the
+    // confirmation paused it): the first picture's time starts from now.
+    if (g_GameClock != nullptr) g_GameClock->Update();
     g_splash.timeOut = GameNowMs() + kTimeOutMs;
   }
   UpdateInput();

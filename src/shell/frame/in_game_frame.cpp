@@ -166,6 +166,9 @@ void RunFrame() {
       break;
     case FRAME_SPLASH:
       RunSplashStep();
+      // The splash presents its own pictures; a run limited to a number of
+      // frames (an offscreen one, which no key may ever end) ends in it too.
+      CountSelfPresentedFrame();
       break;
     default:
       break;

@@ -174,20 +174,35 @@ void SaveScreenshot() {
   }
 }
 
-void Present() {
-  g_Render->EndScene();
+// The hooks and the screenshot of a frame about to be presented (or, for a
+// step that presents its own frames, just presented).
+void BeforeFrameCounted() {
   const bool last = g_frameLimit > 0 && g_presented + 1 == g_frameLimit;
   if (g_everyFrameHook != nullptr) g_everyFrameHook(g_presented);
   if (last && g_lastFrameHook != nullptr) g_lastFrameHook();
   // The last frame, and a frame asked for by SaveNextFrame.
   if ((last || g_saveNextFrame) && !g_screenshot.empty()) SaveScreenshot();
   g_saveNextFrame = false;
-  g_Render->Present();
+}
+
+void AfterFrameCounted() {
   ++g_presented;
   if (g_frameLimit > 0 && g_presented >= g_frameLimit) QuitGame();
 }
 
+void Present() {
+  g_Render->EndScene();
+  BeforeFrameCounted();
+  g_Render->Present();
+  AfterFrameCounted();
+}
+
 }  // namespace
+
+void CountSelfPresentedFrame() {
+  BeforeFrameCounted();
+  AfterFrameCounted();
+}
 
 void SetFrameLimit(int frames, const char* screenshot) {
   g_frameLimit = frames > 0 ? frames : 0;

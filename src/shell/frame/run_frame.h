@@ -44,6 +44,10 @@ int FramesPresented();
 // named (written beside it and renamed into place, so that a reader finds a
 // whole picture or the one before); nothing without one.
 void SaveNextFrame();
+// Counts a frame that a step drew and presented itself (the exit splash):
+// the every-frame and last-frame hooks run, the screenshot is taken and the
+// frame limit applies as for the in-game frame's own.
+void CountSelfPresentedFrame();
 // Runs `hook` once, just before the last frame of the limit is presented
 // (null: none).
 void SetLastFrameHook(void (*hook)());

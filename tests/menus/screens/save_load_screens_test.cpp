@@ -6,6 +6,7 @@
 // save screen saves a new name at once, asks before overwriting, and stays
 // with a message when the save cannot be written.
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "menus/screens/load_game_menu.h"
 #include "menus/screens/mission_record_fixture.h"
 #include "menus/screens/save_game_menu.h"
+#include "menus/screens/save_slot_menu.h"
 #include "menus/screens/saved_games_link.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/widgets/screen_menu.h"
@@ -151,6 +153,69 @@ TEST_F(SaveLoadScreens, TheLoadScreenListsTheGamesAndLoadsTheChosenOne) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"load older.sav"}));
   EXPECT_EQ(ScreenId, 14);
   EXPECT_STREQ(LevelName, "Mission1.dll");
+}
+
+// A file's time set to a local date and time.
+void SetLocalTime(const std::filesystem::path& path, int year, int month, int day, int hour, int minute) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_isdst = -1;
+  const auto when = std::chrono::system_clock::from_time_t(std::mktime(&t));
+  std::filesystem::last_write_time(
+      path, std::chrono::file_clock::from_sys(std::chrono::time_point_cast<std::chrono::system_clock::duration>(when)));
+}
+
+TEST_F(SaveLoadScreens, EachRowShowsItsGamesLocalDateAndTimeBesideItsName) {
+  const struct {
+    int year, month, day, hour, minute;
+    const char* shown;
+  } cases[] = {{2026, 3, 7, 9, 5, "07-03-2026  09:05"},
+               {1999, 12, 31, 23, 59, "31-12-1999  23:59"},
+               {2030, 1, 1, 0, 0, "01-01-2030  00:00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Save("dated.sav", 0);
+    SetLocalTime(folder_ / "dated.sav", c.year, c.month, c.day, c.hour, c.minute);
+    char date[64] = "unchanged";
+    ASSERT_TRUE(FormatSaveDate("dated.sav", date, sizeof date));
+    EXPECT_STREQ(date, c.shown);
+  }
+  char date[64] = "unchanged";
+  EXPECT_FALSE(FormatSaveDate("gone.sav", date, sizeof date));
+
+  // On the load screen the date stands in the row's right part: the second
+  // row (not highlighted) loses it when its file goes, and keeps its name.
+  Save("first.sav", 10);
+  Save("second.sav", 20);
+  Go(9);
+  CScreenMenu* menu = ScreenFromId(9)->Menu;
+  int index = 0, x = 0, y = 0;
+  ASSERT_TRUE(menu->RowPosition(1, &index, &x, &y));
+  const int dateColumn = x + static_cast<int>(menu->ItemWidth * 0.65f);
+  const PixelBox nameBox{x, y, dateColumn - 10, y + menu->ItemHeight - 1};
+  const PixelBox dateBox{dateColumn, y, x + menu->ItemWidth - 1, y + menu->ItemHeight - 1};
+  const auto snapshot = [this](const PixelBox& box) {
+    std::vector<std::uint32_t> p;
+    for (int py = box.y1; py <= box.y2; ++py)
+      for (int px = box.x1; px <= box.x2; ++px) p.push_back(At(px, py));
+    return p;
+  };
+  const auto changed = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += Near(a[i], b[i], 24) ? 0 : 1;
+    return n;
+  };
+  const std::vector<std::uint32_t> name = snapshot(nameBox), dated = snapshot(dateBox);
+  Frame();
+  EXPECT_EQ(changed(snapshot(dateBox), dated), 0) << "the picture stands still";
+  std::filesystem::remove(folder_ / "first.sav");  // the older one: row 1
+  Frame();
+  EXPECT_EQ(changed(snapshot(nameBox), name), 0);
+  EXPECT_GT(changed(snapshot(dateBox), dated), 40) << "the date's text is gone";
 }
 
 TEST_F(SaveLoadScreens, AFailedLoadShowsTheLoadFailedScreenAndBackReturnsToTheList) {

@@ -22,6 +22,7 @@
 #include "menus/screens/mission_record_link.h"
 #include "menus/screens/saved_games_link.h"
 #include "menus/screens/screen_manager.h"
+#include "platform/win32/file_permission_test_hooks.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/frame/run_frame.h"
 #include "shell/game/game.h"
@@ -807,6 +808,47 @@ TEST_F(SavedGameLevel, AFailedOrInterruptedWriteLeavesThePreviousSaveWhole) {
   fs::remove(SaveTemporaryName("keep.sav"));
   EXPECT_TRUE(g_Game->Save("keep", false));
   EXPECT_NE(FileBytes("keep.sav"), before);
+}
+
+// The save screen's own way of saving (the function the game installs for
+// it) into a folder that cannot be written: refused, nothing made there, the
+// save already in the folder whole, and the game loads it and plays on.
+TEST_F(SavedGameLevel, ASaveIntoAFolderThatCannotBeWrittenIsRefusedAndLosesNothing) {
+  const fs::path data = fs::current_path();
+  const fs::path folder = data / "read-only saves";
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  fs::current_path(folder);
+  ASSERT_TRUE(SaveGameToFile("kept.sav", 0));
+  const std::vector<ObjectDump> kept = DumpWorld();
+  const std::vector<std::uint8_t> before = FileBytes("kept.sav");
+  ASSERT_EQ(before.size(), kSaveBufferSize);
+  ChangeUnits();
+  const std::vector<ObjectDump> running = DumpWorld();
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // Run as the superuser the test would otherwise write there regardless.
+  ASSERT_TRUE(Win32TestObeyFilePermissions(true));
+  const bool newName = SaveGameToFile("new.sav", 0);
+  const bool sameName = SaveGameToFile("kept.sav", 0);
+  ASSERT_TRUE(Win32TestObeyFilePermissions(false));
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_FALSE(newName);
+  EXPECT_FALSE(sameName);
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"kept.sav"});
+  EXPECT_EQ(FileBytes("kept.sav"), before);
+  ExpectSameWorld(running, DumpWorld());
+  for (int i = 0; i < 3; ++i) RunFrame();
+  EXPECT_TRUE(LevelRunning());
+  // The save made before is still good: it loads and restores its world.
+  ASSERT_TRUE(LoadGameFromFile("kept.sav"));
+  fs::current_path(data);
+  fs::remove_all(folder);
+  ChangeLevelTo(MissionRecordLevelName());
+  ASSERT_TRUE(LevelRunning());
+  ExpectSameWorld(kept, DumpWorld());
 }
 
 TEST_F(SavedGameLevel, ACheckpointKeepsTheStateInMemoryAndWritesNoFile) {
