@@ -253,6 +253,7 @@ TEST_F(UnitsLevelCombatTest, AGuardPicksAGrenadeOnlyWhereNoLivingMateStandsWithi
     thrower->grenadeChosen = 0;
     thrower->currentTarget = target;
     thrower->health = thrower->GetMaxHealth() * 0.4f;
+    thrower->unitFlags &= ~UNITF_HOLDING_FIRE;  // it fires at its target
     thrower->ChooseWeaponOffline();
     EXPECT_EQ(thrower->grenadeChosen == 1, c.grenade);
     ASSERT_NE(thrower->itemInHand, nullptr);
@@ -501,6 +502,61 @@ TEST_F(UnitsLevelCombatTest, APlayersDetonatorFiresOnlyWithBothButtonsAndAfterIt
   p->UseButtons = 0;
   SetUnitEventHandler(nullptr);
   ScreenId = screen;
+}
+
+// The weapon is chosen once a think, after the think has worked out whether
+// the soldier holds its fire: a badly hurt guard with a rifle and grenades,
+// its target a squad soldier 1500 away that fires at nobody, holds its fire
+// and never takes up a grenade (nor spends the shared grenade wait on one it
+// would put away again); ordered to fire at will it stops holding fire,
+// picks its grenade and keeps it in the hand.
+TEST_F(UnitsLevelCombatTest, AGuardHoldingItsFireTakesUpNoGrenadeAndOneThatFiresKeepsTheGrenadeItPicks) {
+  ASSERT_TRUE(loaded_);
+  SetSidesHostile(0, 1, true);
+  SetSidesHostile(1, 0, true);
+  CHLOGrunt* target = Soldiers(0).at(0);
+  CHLOGrunt* thrower = Soldiers(1).at(0);
+  for (CHLOGrunt* s : Soldiers())
+    if (s != target && s != thrower) s->SetActive(0);
+  Put(target, 100, -900, 270);
+  Put(thrower, -1400, -900, 90);
+  target->SetOrder(HOLD_POSITION);
+  target->unitFlags &= ~UNITF_AI_ON;  // it fires at nobody
+  thrower->SetOrder(HOLD_POSITION);
+  CWeapon* grenade = AsWeapon(thrower->CreateInventoryItem(FindStats("Grenade", STATS_WEAPON), 2));
+  ASSERT_NE(grenade, nullptr);
+  ASSERT_FALSE(thrower->HandWeapon()->IsGrenade());
+  thrower->health = thrower->GetMaxHealth() * 0.4f;  // badly hurt: a grenade is worth it
+  thrower->currentTarget = target;
+  thrower->awareness[0] = UnitAwareness{target, UnitGameTime(), UnitGameTime(), UnitGameTime(), 2.0f, 0};
+  ASSERT_EQ(thrower->unitFlags & UNITF_FIRE_AT_WILL, 0u);
+  int grenadeFrames = 0;
+  for (int f = 0; f < 90; ++f) {
+    thrower->currentTarget = target;
+    target->currentTarget = nullptr;  // it takes no target either
+    RunFrames(1);
+    grenadeFrames += thrower->HandWeapon() == grenade ? 1 : 0;
+  }
+  EXPECT_NE(thrower->unitFlags & UNITF_HOLDING_FIRE, 0u) << "nobody of its group fights: it holds its fire";
+  EXPECT_EQ(grenadeFrames, 0) << "no grenade taken up";
+  EXPECT_EQ(g_NextGrenadeTime, 0u) << "the shared grenade wait untouched";
+  EXPECT_EQ(thrower->grenadeChosen, 0u);
+
+  // Ordered to fire at will it no longer holds its fire: it picks its
+  // grenade and keeps it in the hand from then on (5 s of game time).
+  thrower->SetFireAtWill(1);
+  thrower->awareness[0] = UnitAwareness{target, UnitGameTime(), UnitGameTime(), UnitGameTime(), 2.0f, 0};
+  bool picked = false, putAway = false;
+  const std::uint32_t start = UnitGameTime();
+  while (UnitGameTime() - start < 5000u) {
+    thrower->currentTarget = target;
+    RunFrames(1);
+    if (thrower->HandWeapon() == grenade) picked = true;
+    else if (picked) putAway = true;
+  }
+  EXPECT_TRUE(picked) << "the grenade picked";
+  EXPECT_FALSE(putAway) << "in the hand every frame from its pick on";
+  EXPECT_NE(g_NextGrenadeTime, 0u) << "the shared wait spent on the grenade it keeps";
 }
 
 // What became of a thrown grenade, frame by frame until it burst (at most
