@@ -544,3 +544,57 @@ TEST_F(MakeLevelTest, TheDemoLevelsShrubsLoadIntoTheGroundsGarden) {
   }
   EXPECT_TRUE(env.Shrubbery->CheckGardens());
 }
+
+// The ground's orientation from its description to the loaded level: a
+// landscape tile with one raised corner, made and placed by the tools and
+// loaded by the engine, is met by a line straight down at that corner's
+// height only under that corner.  The first height of the terrain's heights
+// is its south-west corner (x and z least; north is +z, east +x): each row
+// runs along x from the west, and the rows go from the south.
+TEST_F(MakeLevelTest, ATerrainsFirstHeightIsItsSouthWestCornerInTheLoadedLevel) {
+  std::ofstream("tile.txt") << "texture dirt 8 8 solid 806040\n"
+                               "material matte diffuse 1 1 1 1\n"
+                               "object InvisPoly\n"
+                               "  box 100 100 2 texture dirt material matte surface 1\n"
+                               "end\n"
+                               "object tile landscape\n"
+                               "  terrain 2 2 1000 heights 400 0 0  0 0 0  0 0 0 texture dirt material matte surface 4\n"
+                               "end\n";
+  std::ofstream("t.txt") << "level T\n"
+                            "objects tile.txt\n"
+                            "instance Ground tile kind 5 id 1\n";
+  LevelDescription level;
+  std::string error;
+  ASSERT_TRUE(ReadLevelDescription("t.txt", &level, &error)) << error;
+  ASSERT_TRUE(MakeLevel(level, "out", nullptr, &error)) << error;
+  CaptureBoxes(&boxes_);
+  std::filesystem::current_path("out");
+  SetWorkDirectory();
+  Start();
+  CTextureManager textures;
+  CMaterialList materials;
+  CEnvironment env(nullptr, &textures, &materials, nullptr, nullptr, nullptr, nullptr, nullptr);
+  const std::string text = Read("T.env");
+  EnvTextCursor cursor(text.c_str());
+  EnvFileLoadReport loaded;
+  ASSERT_EQ(EnvFileLoadEnvironment(&env, cursor, nullptr, nullptr, &loaded), 1);
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+  struct Corner {
+    const char* name;
+    float x, z;
+    float height;
+  };
+  // 100 in from each corner of the 2000-unit tile: on the raised corner's
+  // cells' diagonal the ground stands at 400 x (1 - 100 / 1000).
+  const Corner corners[] = {{"south-west", -900, -900, 360},
+                            {"south-east", 900, -900, 0},
+                            {"north-west", -900, 900, 0},
+                            {"north-east", 900, 900, 0}};
+  for (const Corner& c : corners) {
+    SCOPED_TRACE(c.name);
+    CVector3 point{};
+    ASSERT_EQ(env.LineOfSight(nullptr, CVector3{c.x, 1000, c.z}, CVector3{c.x, -1000, c.z}, &point, nullptr, 0, nullptr),
+              0);
+    EXPECT_NEAR(point.y, c.height, 0.5f);
+  }
+}

@@ -29,6 +29,9 @@
 #include "units/units_level_fixture.h"
 #include "foundation/time/timer.h"
 #include "world/effects/effect_pool.h"
+#include "world/effects/effects_hooks.h"
+#include "world/effects/explosions.h"
+#include "world/effects/sphere_events.h"
 #include "world/engine.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
@@ -250,6 +253,7 @@ TEST_F(UnitsLevelCombatTest, AGuardPicksAGrenadeOnlyWhereNoLivingMateStandsWithi
     thrower->grenadeChosen = 0;
     thrower->currentTarget = target;
     thrower->health = thrower->GetMaxHealth() * 0.4f;
+    thrower->unitFlags &= ~UNITF_HOLDING_FIRE;  // it fires at its target
     thrower->ChooseWeaponOffline();
     EXPECT_EQ(thrower->grenadeChosen == 1, c.grenade);
     ASSERT_NE(thrower->itemInHand, nullptr);
@@ -498,6 +502,213 @@ TEST_F(UnitsLevelCombatTest, APlayersDetonatorFiresOnlyWithBothButtonsAndAfterIt
   p->UseButtons = 0;
   SetUnitEventHandler(nullptr);
   ScreenId = screen;
+}
+
+// The weapon is chosen once a think, after the think has worked out whether
+// the soldier holds its fire: a badly hurt guard with a rifle and grenades,
+// its target a squad soldier 1500 away that fires at nobody, holds its fire
+// and never takes up a grenade (nor spends the shared grenade wait on one it
+// would put away again); ordered to fire at will it stops holding fire,
+// picks its grenade and keeps it in the hand.
+TEST_F(UnitsLevelCombatTest, AGuardHoldingItsFireTakesUpNoGrenadeAndOneThatFiresKeepsTheGrenadeItPicks) {
+  ASSERT_TRUE(loaded_);
+  SetSidesHostile(0, 1, true);
+  SetSidesHostile(1, 0, true);
+  CHLOGrunt* target = Soldiers(0).at(0);
+  CHLOGrunt* thrower = Soldiers(1).at(0);
+  for (CHLOGrunt* s : Soldiers())
+    if (s != target && s != thrower) s->SetActive(0);
+  Put(target, 100, -900, 270);
+  Put(thrower, -1400, -900, 90);
+  target->SetOrder(HOLD_POSITION);
+  target->unitFlags &= ~UNITF_AI_ON;  // it fires at nobody
+  thrower->SetOrder(HOLD_POSITION);
+  CWeapon* grenade = AsWeapon(thrower->CreateInventoryItem(FindStats("Grenade", STATS_WEAPON), 2));
+  ASSERT_NE(grenade, nullptr);
+  ASSERT_FALSE(thrower->HandWeapon()->IsGrenade());
+  thrower->health = thrower->GetMaxHealth() * 0.4f;  // badly hurt: a grenade is worth it
+  thrower->currentTarget = target;
+  thrower->awareness[0] = UnitAwareness{target, UnitGameTime(), UnitGameTime(), UnitGameTime(), 2.0f, 0};
+  ASSERT_EQ(thrower->unitFlags & UNITF_FIRE_AT_WILL, 0u);
+  int grenadeFrames = 0;
+  for (int f = 0; f < 90; ++f) {
+    thrower->currentTarget = target;
+    target->currentTarget = nullptr;  // it takes no target either
+    RunFrames(1);
+    grenadeFrames += thrower->HandWeapon() == grenade ? 1 : 0;
+  }
+  EXPECT_NE(thrower->unitFlags & UNITF_HOLDING_FIRE, 0u) << "nobody of its group fights: it holds its fire";
+  EXPECT_EQ(grenadeFrames, 0) << "no grenade taken up";
+  EXPECT_EQ(g_NextGrenadeTime, 0u) << "the shared grenade wait untouched";
+  EXPECT_EQ(thrower->grenadeChosen, 0u);
+
+  // Ordered to fire at will it no longer holds its fire: it picks its
+  // grenade and keeps it in the hand from then on (5 s of game time).
+  thrower->SetFireAtWill(1);
+  thrower->awareness[0] = UnitAwareness{target, UnitGameTime(), UnitGameTime(), UnitGameTime(), 2.0f, 0};
+  bool picked = false, putAway = false;
+  const std::uint32_t start = UnitGameTime();
+  while (UnitGameTime() - start < 5000u) {
+    thrower->currentTarget = target;
+    RunFrames(1);
+    if (thrower->HandWeapon() == grenade) picked = true;
+    else if (picked) putAway = true;
+  }
+  EXPECT_TRUE(picked) << "the grenade picked";
+  EXPECT_FALSE(putAway) << "in the hand every frame from its pick on";
+  EXPECT_NE(g_NextGrenadeTime, 0u) << "the shared wait spent on the grenade it keeps";
+}
+
+// What became of a thrown grenade, frame by frame until it burst (at most
+// 6 s of game time): its bounces, where it met something first and which way
+// it went on from there, the call its first bounce made, whether and where
+// it came to rest, and when and where it burst.
+struct GrenadeFlight {
+  int bounces = 0;
+  CVector3 firstBounceAt{};
+  float headingAfterFirstBounce = 0.0f;
+  const SphereEvent* call = nullptr;
+  bool rested = false;
+  CVector3 restAt{};
+  std::uint32_t restTime = 0;
+  float leastX = 1e9f;
+  std::uint32_t thrownAt = 0;
+  const Blast* burst = nullptr;
+  std::uint32_t burstAt = 0;
+  CVector3 lastFlying{};
+};
+
+class UnitsLevelGrenadeTest : public UnitsLevelCombatTest {
+ protected:
+  // The guard throws from (x, z) facing `yaw` with its head `look` degrees
+  // down (negative: up); every other soldier is put to sleep.
+  GrenadeFlight Throw(float x, float z, float yaw, float look) {
+    GrenadeFlight out;
+    thrower_ = Soldiers(1).at(0);
+    for (CHLOGrunt* s : Soldiers())
+      if (s != thrower_) s->SetActive(0);
+    Put(thrower_, x, z, yaw);
+    thrower_->SetOrder(HOLD_POSITION);
+    thrower_->headRotationOffset = CVector3{look, 0.0f, 0.0f};
+    CWeapon* grenade = Give(thrower_, "Grenade", 2);
+    if (grenade == nullptr) return out;
+    grenade->readyTime = 0;
+    std::uint32_t lastBlast = 0;
+    for (int i = 0; i < g_Explosions->GetCapacity(); ++i)
+      if (const Blast* b = g_Explosions->Get(i)) lastBlast = std::max(lastBlast, b->Serial);
+    std::vector<bool> busy;
+    for (int i = 0; i < g_EffectPool->GetCapacity(); ++i) busy.push_back(g_EffectPool->Get(i)->State != EFFECT_FREE);
+    out.thrownAt = UnitGameTime();
+    if (grenade->Throw(thrower_) != 1) return out;
+    CEffectInstance* e = nullptr;
+    for (int i = 0; i < g_EffectPool->GetCapacity(); ++i)
+      if (!busy[static_cast<std::size_t>(i)] && g_EffectPool->Get(i)->State == EFFECT_FLYING &&
+          g_EffectPool->Get(i)->User == static_cast<std::uint32_t>(grenade->Id))
+        e = g_EffectPool->Get(i);
+    if (e == nullptr) return out;
+    while (out.burst == nullptr && UnitGameTime() - out.thrownAt < 6000u) {
+      RunFrames(1);
+      for (int i = 0; i < g_Explosions->GetCapacity(); ++i) {
+        const Blast* b = g_Explosions->Get(i);
+        if (b != nullptr && b->Serial > lastBlast && b->Owner == thrower_) {
+          out.burst = b;
+          out.burstAt = UnitGameTime();
+        }
+      }
+      if (e == nullptr || e->State != EFFECT_FLYING) {
+        e = nullptr;
+        continue;
+      }
+      out.lastFlying = e->Position;
+      out.leastX = std::min(out.leastX, e->Position.x);
+      if (e->Bounces > 0 && out.bounces == 0) {
+        out.firstBounceAt = e->Start;
+        out.headingAfterFirstBounce = e->Heading;
+        for (int i = 0; i < g_SphereEvents->GetCapacity(); ++i) {
+          const SphereEvent* c = g_SphereEvents->Get(i);
+          if (c->State == SPHERE_EVENT_ACTIVE && c->Source == thrower_ && c->MaxRadius == 1000.0f) out.call = c;
+        }
+      }
+      out.bounces = static_cast<int>(e->Bounces);
+      if (!out.rested && e->Kind == EFFECT_ALONG_HEADING && e->Speed == 0.0f) {
+        out.rested = true;
+        out.restAt = e->Position;
+        out.restTime = UnitGameTime();
+      }
+    }
+    return out;
+  }
+  // The ground's height under (x, z).
+  static float GroundAt(float x, float z) {
+    WorldHit hit{};
+    CVector3 point{};
+    if (EffectsLineOfSight(nullptr, CVector3{x, 5000.0f, z}, CVector3{x, -5000.0f, z}, 0, &hit, &point) != 0)
+      return -1e9f;
+    return point.y;
+  }
+  int ImpactSounds() const {
+    int n = 0;
+    for (const SoundPlayRecord& p : sound_.PlayLog()) n += p.event == 7 && p.range == 300.0f ? 1 : 0;
+    return n;
+  }
+  CHLOGrunt* thrower_ = nullptr;
+};
+
+// A grenade thrown level at the east wall of the west house bounces back off
+// it (a fifth of its speed), sounds and makes a call of radius 1000 there;
+// it does not burst at the wall but lies still on the thrower's side of it
+// until its 3 s are out, and bursts where it lies.
+TEST_F(UnitsLevelGrenadeTest, AGrenadeThrownAtAWallBouncesBackAndBurstsWhenItsTimeIsOut) {
+  ASSERT_TRUE(loaded_);
+  const GrenadeFlight f = Throw(-100.0f, 300.0f, 270.0f, 0.0f);
+  ASSERT_GE(f.bounces, 1);
+  EXPECT_NEAR(f.firstBounceAt.x, -600.0f, 5.0f) << "first met: the house's east wall";
+  EXPECT_GT(std::sin(f.headingAfterFirstBounce * 3.14159265f / 180.0f), 0.9f) << "and went back east";
+  EXPECT_GT(f.leastX, -600.0f) << "never through the wall";
+  ASSERT_NE(f.call, nullptr) << "the bounce's call";
+  EXPECT_EQ(f.call->Duration, 500u);
+  EXPECT_GE(ImpactSounds(), 1);
+  ASSERT_TRUE(f.rested);
+  EXPECT_LT(f.restTime - f.thrownAt, 3000u);
+  EXPECT_GT(f.restAt.x, -600.0f);
+  EXPECT_NEAR(f.restAt.y, GroundAt(f.restAt.x, f.restAt.z) + 5.0f, 1.0f) << "5 above the ground";
+  ASSERT_NE(f.burst, nullptr);
+  EXPECT_GE(f.burstAt - f.thrownAt, 3000u) << "not before its time";
+  EXPECT_LE(f.burstAt - f.thrownAt, 3000u + 2 * 34u);
+  EXPECT_NEAR(f.burst->Centre.x, f.restAt.x, 0.01f);
+  EXPECT_NEAR(f.burst->Centre.z, f.restAt.z, 0.01f);
+}
+
+// Thrown down at the open ground in front of it, a grenade bounces, comes to
+// rest 5 above the ground long before its time and bursts there at 3 s.
+TEST_F(UnitsLevelGrenadeTest, AGrenadeThrownOnTheGroundComesToRestAndBurstsWhenItsTimeIsOut) {
+  ASSERT_TRUE(loaded_);
+  const GrenadeFlight f = Throw(0.0f, -600.0f, 90.0f, 30.0f);
+  EXPECT_GE(f.bounces, 1);
+  EXPECT_NEAR(f.firstBounceAt.y, GroundAt(f.firstBounceAt.x, f.firstBounceAt.z), 2.0f) << "first met: the ground";
+  ASSERT_TRUE(f.rested);
+  EXPECT_LT(f.restTime - f.thrownAt, 2000u);
+  EXPECT_NEAR(f.restAt.y, GroundAt(f.restAt.x, f.restAt.z) + 5.0f, 1.0f);
+  ASSERT_NE(f.burst, nullptr);
+  EXPECT_GE(f.burstAt - f.thrownAt, 3000u);
+  EXPECT_LE(f.burstAt - f.thrownAt, 3000u + 2 * 34u);
+  EXPECT_NEAR(f.burst->Centre.x, f.restAt.x, 0.01f);
+  EXPECT_NEAR(f.burst->Centre.y, f.restAt.y, 0.01f);
+}
+
+// Thrown steeply up, a grenade is still climbing or falling when its 3 s are
+// out: it bursts in the air where it is, without having met anything.
+TEST_F(UnitsLevelGrenadeTest, AGrenadeStillInFlightWhenItsTimeIsOutBurstsWhereItIs) {
+  ASSERT_TRUE(loaded_);
+  const GrenadeFlight f = Throw(0.0f, -600.0f, 90.0f, -80.0f);
+  EXPECT_EQ(f.bounces, 0);
+  EXPECT_FALSE(f.rested);
+  ASSERT_NE(f.burst, nullptr);
+  EXPECT_GE(f.burstAt - f.thrownAt, 3000u);
+  EXPECT_LE(f.burstAt - f.thrownAt, 3000u + 2 * 34u);
+  EXPECT_GT(f.burst->Centre.y, GroundAt(f.burst->Centre.x, f.burst->Centre.z) + 1000.0f) << "high in the air";
+  EXPECT_NEAR(f.burst->Centre.x, f.lastFlying.x, 200.0f);
+  EXPECT_NEAR(f.burst->Centre.y, f.lastFlying.y, 200.0f);
 }
 
 }  // namespace

@@ -272,6 +272,9 @@ TEST_F(UnitsLevelFightTest, AGuardThrowsTheGrenadeItChoseAndItBursts) {
   Put(target, 100, -900, 270);
   Put(thrower, -1400, -900, 90);
   target->SetOrder(HOLD_POSITION);
+  // The target fires at nobody: the grenade waits out its timer, and a shot
+  // back in that time could kill the badly hurt guard before it is done.
+  target->unitFlags &= ~UNITF_AI_ON;
   thrower->SetOrder(HOLD_POSITION);
   CWeapon* grenade = AsWeapon(thrower->CreateInventoryItem(FindStats("Grenade", STATS_WEAPON), 2));
   ASSERT_NE(grenade, nullptr);

@@ -46,23 +46,6 @@ constexpr std::uint32_t kBloodSurface = 1;
 // The blood mark: 0.8 of the decal's natural half size of 10 units.
 constexpr float kBloodDecalSize = 0.8f * 10.0f;
 
-CVector3 HitPoint(const CEffectInstance& effect, const WorldHit& hit) {
-  if ((hit.Flags & WHF_POINT) || effects::LengthSq(hit.WorldPoint) > 0.0f) return hit.WorldPoint;
-  return effect.Position;
-}
-
-CVector3 HitNormal(const WorldHit& hit) {
-  CVector3 n{0.0f, 1.0f, 0.0f};
-  if (hit.Instance != nullptr) {
-    const CVector3 local{hit.Plane[0], hit.Plane[1], hit.Plane[2]};
-    hit.Instance->RotateToWorld(-1, local, &n);
-  } else if (effects::LengthSq(hit.WorldNormal) > 0.0f) {
-    n = hit.WorldNormal;
-  }
-  const float length = effects::Length(n);
-  return length > 0.0f ? effects::Mul(n, 1.0f / length) : CVector3{0.0f, 1.0f, 0.0f};
-}
-
 bool StruckBloodSurface(const WorldHit& hit) {
   return hit.Polygon != nullptr && (hit.Polygon->SurfaceId & kSurfaceIndexMask) == kBloodSurface;
 }
@@ -80,16 +63,6 @@ void PlaceBloodDecal(const WorldHit& hit, const CVector3& at, const CVector3& no
   request.Colour[2] = 0.0f;
   request.Colour[3] = 1.0f;
   g_Environment->PlaceDecal(request);
-}
-
-// Reflects the flight about the surface and sends it on from the hit point.
-void GoOn(CEffectInstance& effect, const CVector3& at, const CVector3& normal) {
-  const CVector3 d = effect.GetDirection();
-  const CVector3 r = effects::Sub(d, effects::Mul(normal, 2.0f * effects::Dot(d, normal)));
-  const float heading = r.x == 0.0f && r.z == 0.0f ? effect.Heading : std::atan2(r.x, r.z) * kRadToDeg;
-  const float pitch = std::atan2(r.y, std::sqrt(r.x * r.x + r.z * r.z)) * kRadToDeg;
-  ++effect.Bounces;
-  effect.Relaunch(at, heading, pitch, kGoOnSpeedFactor);
 }
 
 bool SoundManagerPresent() { return g_SoundManager != nullptr; }
@@ -222,10 +195,11 @@ void GoreImpactCallback(CEffectInstance* effect, const WorldHit* hit) {
   if (effect == nullptr) return;
   if (hit != nullptr && (effect->Flags & EFF_BOUNCES) && effect->Bounces < kMostGoreBounces &&
       (effect->Speed > kGoOnMinSpeed || StruckBloodSurface(*hit))) {
-    const CVector3 at = HitPoint(*effect, *hit);
-    const CVector3 normal = HitNormal(*hit);
+    const CVector3 at = effect->GetHitPoint(*hit);
+    const CVector3 normal = CEffectInstance::GetHitNormal(*hit);
     PlaceBloodDecal(*hit, at, normal);
-    GoOn(*effect, at, normal);
+    ++effect->Bounces;
+    effect->Reflect(at, normal, kGoOnSpeedFactor);
     return;
   }
   if (g_ParticlePool != nullptr) {

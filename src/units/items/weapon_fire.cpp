@@ -7,6 +7,7 @@
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
+#include "shell/effects/game_effects.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/vehicle_stats.h"
@@ -20,6 +21,9 @@
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/effect_pool.h"
+#include "world/effects/effects_hooks.h"
+#include "world/effects/effects_math.h"
+#include "world/effects/sphere_events.h"
 #include "world/effects/explosions.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
@@ -30,6 +34,20 @@ constexpr float kShotLength = 10000.0f;  // a shot's straight flight before it g
 constexpr std::uint32_t kShotNoiseMs = 1000;
 constexpr float kNoiseFactor = 1.0f;
 constexpr int kActionFireIntoAir = 11;
+// A bouncing projectile: bounces from this speed on, keeping this share of
+// it; the impact bank's bounce sound and its reach; the call the soldiers
+// around hear (how long and how far); how high a slow one lies above the
+// surface, which surfaces count as a floor (the normal's height), and how
+// far one that stops against a wall may drop to the floor.
+constexpr float kBounceSpeed = 200.0f;
+constexpr float kBounceFriction = 0.2f;
+constexpr int kBounceSound = 7;
+constexpr float kBounceSoundRange = 300.0f;
+constexpr std::uint32_t kBounceCallMs = 500;
+constexpr float kBounceCallRadius = 1000.0f;
+constexpr float kRestHeight = 5.0f;
+constexpr float kFloorNormal = 0.7f;
+constexpr float kRestDrop = 100000.0f;
 
 bool IsSoldier(const CUnit* user) { return user != nullptr && user->Kind == HLO_GRUNT; }
 
@@ -87,6 +105,48 @@ float VehicleRoundDamage(const CWeapon* weapon, CHLO* shooter, CHLO* vehicle) {
     if (cls == WEAPON_PISTOL) amount = 0.0f;
   }
   return amount;
+}
+
+// A bouncing projectile meets a solid surface: from 200 units a second it
+// bounces off (reflected, keeping a fifth of its speed), sounds on what is
+// not a soldier and makes a call that the soldiers around hear; slower, an
+// explosive one lies still 5 above the surface until its timer runs out and
+// any other one ends there.  True when the projectile's impact ends here.
+bool BounceProjectile(CEffectInstance* effect, const WorldHit& hit, CHLO* struck, CHLO* owner, bool explosive) {
+  const CVector3 at = effect->GetHitPoint(hit);
+  const CVector3 normal = CEffectInstance::GetHitNormal(hit);
+  const float speed = effects::Length(effect->GetVelocity());
+  if (speed >= kBounceSpeed) {
+    effect->Speed = speed;
+    ++effect->Bounces;
+    effect->Reflect(at, normal, kBounceFriction);
+    if (struck == nullptr || struck->Kind != HLO_GRUNT) {
+      if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(GetImpactBank(), kBounceSound, &at, kBounceSoundRange, 0);
+    }
+    SphereEventDesc call;
+    call.Centre = effect->Position;
+    call.Duration = kBounceCallMs;
+    call.MaxRadius = kBounceCallRadius;
+    call.Source = owner;
+    SphereEventAdd(call);
+    return true;
+  }
+  if (!explosive) return true;
+  // Without a timer it would lie there for ever: it bursts where it lies.
+  if ((effect->Flags & EFF_TIMED) == 0) return false;
+  CVector3 rest = at;
+  if (normal.y < kFloorNormal) {
+    // Off a wall or an overhang it drops to the floor below.
+    CVector3 from = effects::Add(at, effects::Mul(normal, kRestHeight));
+    CVector3 below = from;
+    below.y -= kRestDrop;
+    WorldHit floor{};
+    CVector3 point{};
+    rest = EffectsLineOfSight(effect->Zone, from, below, 0, &floor, &point) ? from : point;
+  }
+  rest.y += kRestHeight;
+  effect->Rest(rest);
+  return true;
 }
 
 }  // namespace
@@ -215,9 +275,9 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   desc.Flags = EFF_COLLIDES | EFF_IGNORES_OWNER;
   desc.OnFinish = ProjectileImpact;
   const std::uint32_t cls = WeaponClassOf();
-  if (cls == WEAPON_GRENADE_LAUNCHER || fireMode == FM_LAUNCHER || cls == WEAPON_ANTI_TANK) {
-    desc.Flags |= cls == WEAPON_ANTI_TANK ? EFF_TRAIL : EFF_BOUNCES;
-  }
+  // A rocket leaves a trail.  Launched grenades burst where they strike:
+  // only a thrown grenade, which carries its timer, bounces.
+  if (cls == WEAPON_ANTI_TANK) desc.Flags |= EFF_TRAIL;
   // Thrown and launched rounds fly to the target object's position; every
   // other round leaves along the user's aim (its spread included), so that
   // where the soldier aims (the target's body, not its feet) is where it
@@ -259,6 +319,13 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   const CHLOVehicle* mount = AsVehicle(weapon->holder);
   const bool gunner = owner != nullptr && mount != nullptr && mount->FindCrewSlot(owner) >= 0;
   if (owner != nullptr && owner != weapon->holder && owner != weapon->planter && !gunner) owner = nullptr;
+  // 1. The surface's own impact, and surfaces that swallow what lands on them.
+  if (hit != nullptr) NotBuiltYet("weapons: a projectile's surface impact and the surfaces that absorb it");
+  // 2. A bouncing projectile (a thrown grenade) bounces off what it meets,
+  // and a slow one ends or lies still until its timer runs out.
+  if (hit != nullptr && (effect->Flags & EFF_BOUNCES) && BounceProjectile(effect, *hit, struck, owner, explosive))
+    return;
+  // 3. What it struck.
   if (struck != nullptr) {
     if (struck->Kind == HLO_GRUNT && struck != owner) {
       auto* soldier = static_cast<CHLOGrunt*>(struck);
@@ -289,6 +356,9 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   } else if (hit != nullptr && !explosive) {
     ++g_ItemStatistics.Misses;
   }
+  // 4. Smoke.
+  if (weapon->IsSmoke()) NotBuiltYet("weapons: the smoke grenade's smoke");
+  // 5. The blast.
   if (explosive && g_Explosions != nullptr) {
     // The blast where the round struck (the effect itself stands where its
     // last frame began), else where it came down.

@@ -442,10 +442,10 @@ void CHLOGrunt::DisarmCharge() {
 void CHLOGrunt::CombatThink() {
   ApplyPendingHealing();
   if (!UnitNetworkGame() && health != 0.0f) {
-    if (Can(1) == 0) ChooseWeaponOffline();
+    // The weapon is chosen once a think, by the senses' weapon step, after
+    // the scheduled think has worked out whether the soldier holds its fire.
     const int kind = GetCurrentItem() != nullptr ? HandItemKind() : -1;
     if (HasWeaponInHand() && kind == STATS_WEAPON) {
-      UpdateHoldFire();
       ChooseSingleShot();
       ShootDecision(HandWeapon());
     } else if (kind == STATS_MEDI_KIT) {

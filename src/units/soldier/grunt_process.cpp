@@ -262,9 +262,9 @@ void GruntScheduledThink(CHLOGrunt* s) {
   // 10.
   GruntTraceStep("StartPendingRoute");
   s->StartPendingRoute();
-  // 11. Holding fire.
-  if (!s->IsEnemy() || (s->unitFlags & UNITF_FIRE_AT_WILL)) s->unitFlags &= ~UNITF_HOLDING_FIRE;
-  else Later("holding fire", "soldier engagement checks for holding fire");
+  // 11. Holding fire, worked out before the think's weapon choice reads it.
+  GruntTraceStep("UpdateHoldFire");
+  s->UpdateHoldFire();
   // 12. A sphere event that has ended (or whose record now holds another
   // event) is dropped; then the live events are offered (a soldier reacts
   // to at most one).

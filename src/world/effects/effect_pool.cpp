@@ -41,6 +41,15 @@ bool SameRoot(CEnvInstance* a, CEnvInstance* b) {
   return a != nullptr && b != nullptr && a->GetRoot() == b->GetRoot();
 }
 
+// An arc's velocity now: its horizontal speed along the heading, its
+// vertical speed less gravity since its (re)launch.
+CVector3 ArcVelocity(const CEffectInstance& e) {
+  const float t = static_cast<float>(EffectsNow() - e.StartTime) / 1000.0f;
+  const float g = g_EffectPool != nullptr ? g_EffectPool->GetGravity() : CEffectPool::kDefaultGravity;
+  return {std::sin(e.Heading * kDegToRad) * e.HorizontalSpeed, e.VerticalSpeed - g * e.GravityScale * t,
+          std::cos(e.Heading * kDegToRad) * e.HorizontalSpeed};
+}
+
 }  // namespace
 
 // --- instance -------------------------------------------------------------------------
@@ -74,17 +83,55 @@ CVector3 CEffectInstance::GetDirection() const {
       d = {std::sin(Heading * kDegToRad) * cp, std::sin(Pitch * kDegToRad), std::cos(Heading * kDegToRad) * cp};
       break;
     }
-    default: {
-      // Arcs: horizontal speed along the heading, vertical speed less gravity so far.
-      const float t = static_cast<float>(EffectsNow() - StartTime) / 1000.0f;
-      const float g = g_EffectPool != nullptr ? g_EffectPool->GetGravity() : CEffectPool::kDefaultGravity;
-      d = {std::sin(Heading * kDegToRad) * HorizontalSpeed, VerticalSpeed - g * GravityScale * t,
-           std::cos(Heading * kDegToRad) * HorizontalSpeed};
+    default:
+      d = ArcVelocity(*this);
       break;
-    }
   }
   const float len = effects::Length(d);
   return len > 0.0f ? effects::Mul(d, 1.0f / len) : CVector3{0.0f, 0.0f, 1.0f};
+}
+
+CVector3 CEffectInstance::GetVelocity() const {
+  if (Kind == EFFECT_TO_TARGET || Kind == EFFECT_ALONG_HEADING) return effects::Mul(GetDirection(), Speed);
+  return ArcVelocity(*this);
+}
+
+void CEffectInstance::Reflect(const CVector3& at, const CVector3& normal, float speedFactor) {
+  const CVector3 d = GetDirection();
+  const CVector3 r = effects::Sub(d, effects::Mul(normal, 2.0f * effects::Dot(d, normal)));
+  const float heading = r.x == 0.0f && r.z == 0.0f ? Heading : std::atan2(r.x, r.z) * kRadToDeg;
+  const float pitch = std::atan2(r.y, std::sqrt(r.x * r.x + r.z * r.z)) * kRadToDeg;
+  Relaunch(at, heading, pitch, speedFactor);
+}
+
+void CEffectInstance::Rest(const CVector3& at) {
+  State = EFFECT_FLYING;
+  Kind = EFFECT_ALONG_HEADING;
+  Flags &= ~EFF_COLLIDES;
+  Speed = HorizontalSpeed = VerticalSpeed = 0.0f;
+  Pitch = 0.0f;
+  Position = PreviousPosition = Start = Target = at;
+  if (Trail != nullptr) {
+    Trail->Release();
+    Trail = nullptr;
+  }
+}
+
+CVector3 CEffectInstance::GetHitPoint(const WorldHit& hit) const {
+  if ((hit.Flags & WHF_POINT) || effects::LengthSq(hit.WorldPoint) > 0.0f) return hit.WorldPoint;
+  return Position;
+}
+
+CVector3 CEffectInstance::GetHitNormal(const WorldHit& hit) {
+  CVector3 n{0.0f, 1.0f, 0.0f};
+  if (hit.Instance != nullptr) {
+    const CVector3 local{hit.Plane[0], hit.Plane[1], hit.Plane[2]};
+    hit.Instance->RotateToWorld(-1, local, &n);
+  } else if (effects::LengthSq(hit.WorldNormal) > 0.0f) {
+    n = hit.WorldNormal;
+  }
+  const float length = effects::Length(n);
+  return length > 0.0f ? effects::Mul(n, 1.0f / length) : CVector3{0.0f, 1.0f, 0.0f};
 }
 
 void CEffectInstance::Relaunch(const CVector3& position, float heading, float pitch, float speedFactor) {
@@ -105,8 +152,8 @@ void CEffectInstance::Relaunch(const CVector3& position, float heading, float pi
   if (Flags & EFF_TRAIL)
     Trail = TrailsAdd(kEffectTrailFlags, TrailColour[0], TrailColour[1], TrailColour[2], TrailColour[3], &at);
   if (Trail != nullptr) Trail->Flags |= TRAILF_AMBIENT;
+  // The flight starts again from here; a timed instance's end stays where it was.
   StartTime = RelaunchTime = EffectsNow();
-  if (Flags & EFF_TIMED) EndTime = StartTime + TimeLimit;
   if (Kind != EFFECT_ALONG_HEADING) {
     Pitch = WrapDegrees(Pitch);
     HorizontalSpeed = std::cos(Pitch * kDegToRad) * Speed;

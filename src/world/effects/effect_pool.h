@@ -83,7 +83,20 @@ struct EffectDesc {
 class CEffectInstance {
  public:
   // Restarts a flying instance from a new point (a ricochet); see the source.
+  // A timed instance keeps its end time.
   void Relaunch(const CVector3& position, float heading, float pitch, float speedFactor);
+  // Sends the instance on from `at` along its flight reflected about the
+  // surface normal `normal` (d' = d - 2 (d.n) n), its speed times the factor.
+  void Reflect(const CVector3& at, const CVector3& normal, float speedFactor);
+  // Leaves the instance lying still at `at` until its time limit ends it
+  // (its finish callback is then called without a hit): it becomes a kind
+  // 100 instance of speed 0 that no longer tests its path; its trail ends.
+  void Rest(const CVector3& at);
+  // The world point of a hit on this instance (its position when the hit
+  // records none), and the unit world normal of the surface hit (up when the
+  // hit records none).
+  CVector3 GetHitPoint(const WorldHit& hit) const;
+  static CVector3 GetHitNormal(const WorldHit& hit);
   // Makes the instance timed: it finishes ms after its start.
   void SetTimeLimit(std::uint32_t ms);
   // Elapsed / time limit of a timed instance within its limit, else 1.
@@ -92,6 +105,9 @@ class CEffectInstance {
   float GetTravelFraction() const;
   // The unit direction of flight now.
   CVector3 GetDirection() const;
+  // The velocity now (units per second): along the line at the speed, or
+  // the arc's horizontal speed and its vertical speed less gravity so far.
+  CVector3 GetVelocity() const;
   // The world position and unit direction of a source point given by an
   // instance: its template's connector slot (-1: the instance's origin) moved
   // by the offset, both in the instance's space, carried by its world matrix;

@@ -203,24 +203,8 @@ void ImpactPieces::OnPieceLanded(CEffectInstance* effect, const WorldHit* hit) {
     return;
   }
   if ((effect->Flags & EFF_BOUNCES) && effect->Speed > kBounceMinSpeed && effect->Bounces < kImpactMaxBounces) {
-    // Reflect the direction of flight about the surface normal: d' = d - 2 (d·n) n.
-    CVector3 n{0.0f, 1.0f, 0.0f};
-    if (hit->Instance != nullptr) {
-      CVector3 local{hit->Plane[0], hit->Plane[1], hit->Plane[2]};
-      hit->Instance->RotateToWorld(-1, local, &n);
-    } else if (effects::LengthSq(hit->WorldNormal) > 0.0f) {
-      n = hit->WorldNormal;
-    }
-    const float nl = effects::Length(n);
-    n = nl > 0.0f ? effects::Mul(n, 1.0f / nl) : CVector3{0.0f, 1.0f, 0.0f};
-    const CVector3 d = effect->GetDirection();
-    CVector3 r = effects::Sub(d, effects::Mul(n, 2.0f * effects::Dot(d, n)));
-    const float heading = r.x == 0.0f && r.z == 0.0f ? effect->Heading : std::atan2(r.x, r.z) * kRadToDeg;
-    const float pitch = std::atan2(r.y, std::sqrt(r.x * r.x + r.z * r.z)) * kRadToDeg;
-    const CVector3 at = (hit->Flags & WHF_POINT) || effects::LengthSq(hit->WorldPoint) > 0.0f ? hit->WorldPoint
-                                                                                              : effect->Position;
     ++effect->Bounces;
-    effect->Relaunch(at, heading, pitch, kBounceSpeedFactor);
+    effect->Reflect(effect->GetHitPoint(*hit), CEffectInstance::GetHitNormal(*hit), kBounceSpeedFactor);
     return;
   }
   // Settled: the piece stops spinning, lies flat just above the ground and

@@ -227,7 +227,7 @@ TEST_F(GruntFrameTest, TheScheduledThinkRunsItsStepsInOrder) {
   Trace();
   GruntScheduledThink(enemy);
   EXPECT_EQ(trace_, (Steps{"pending damage", "dormancy", "removal step", "stance think", "IsSquadStretched", "facing",
-                           "UpdateHeavyWeaponFlag", "weapon readiness", "StartPendingRoute", "holding fire",
+                           "UpdateHeavyWeaponFlag", "weapon readiness", "StartPendingRoute", "UpdateHoldFire",
                            "sphere event drop", "squad chatter", "ForgetDeadTargets"}));
 
   // A friend following a leader stays on the ground; it does not measure.
@@ -238,8 +238,8 @@ TEST_F(GruntFrameTest, TheScheduledThinkRunsItsStepsInOrder) {
   Trace();
   GruntScheduledThink(follower);
   EXPECT_EQ(trace_, (Steps{"stance think", "IsSquadStretched", "TrackLeader", "facing", "UpdateHeavyWeaponFlag",
-                           "weapon readiness", "StartPendingRoute", "sphere event drop", "squad chatter",
-                           "drop to ground", "ForgetDeadTargets"}));
+                           "weapon readiness", "StartPendingRoute", "UpdateHoldFire", "sphere event drop",
+                           "squad chatter", "drop to ground", "ForgetDeadTargets"}));
 }
 
 TEST_F(GruntFrameTest, TheActionStepRunsItsStepsInOrder) {

@@ -298,6 +298,66 @@ TEST_F(EffectPoolTest, RelaunchStartsHalfAUnitBackAlongTheWayIn) {
   EXPECT_EQ(e->StartTime, now_);
 }
 
+// A timed instance that bounces keeps its end: relaunched halfway through
+// its second, it still finishes once that second is out, not a second after
+// the bounce.
+TEST_F(EffectPoolTest, ARelaunchedTimedInstanceFinishesAtItsOwnEnd) {
+  EffectDesc d = Desc(EFFECT_THROWN, {0, 100, 0}, {}, 300.0f);
+  d.Flags = EFF_COLLIDES;
+  d.Pitch = 45.0f;  // in the air for the whole second
+  CEffectInstance* e = pool_.Spawn(d);
+  ASSERT_NE(e, nullptr);
+  e->SetTimeLimit(1000);
+  Step(500);
+  pool_.Update();
+  e->Relaunch(e->Position, 0.0f, 80.0f, 1.0f);
+  EXPECT_EQ(e->EndTime, e->RelaunchTime + 500u);
+  const std::uint32_t t = FlyOut(e, 10);
+  EXPECT_GE(t, 500u);
+  EXPECT_LE(t, 520u);
+  EXPECT_EQ(g_finished.calls, 1);
+  EXPECT_FALSE(g_finished.hit);
+}
+
+// An instance put to rest off a wall goes back along the way it came at the
+// share of its speed, and once at rest it stays where it was put, tests no
+// path and finishes with its callback (no hit) when its time is out.
+TEST_F(EffectPoolTest, AReflectedInstanceGoesBackAndARestingOneWaitsForItsEnd) {
+  EffectDesc d = Desc(EFFECT_THROWN, {0, 100, 0}, {}, 1000.0f);
+  d.Flags = EFF_COLLIDES;
+  d.Heading = 90.0f;  // toward +x
+  CEffectInstance* e = pool_.Spawn(d);
+  ASSERT_NE(e, nullptr);
+  e->SetTimeLimit(2000);
+  Step(100);
+  pool_.Update();
+  const CVector3 before = e->GetVelocity();
+  EXPECT_NEAR(before.x, 1000.0f, 1e-2f);
+  EXPECT_NEAR(before.y, -98.1f, 1e-2f);
+  e->Reflect(e->Position, CVector3{-1.0f, 0.0f, 0.0f}, 0.2f);
+  // Its launch speed times the share, along the way in turned back in x.
+  const float in = std::sqrt(before.x * before.x + before.y * before.y);
+  const CVector3 after = e->GetVelocity();
+  EXPECT_NEAR(after.x, -200.0f * before.x / in, 0.05f);
+  EXPECT_NEAR(after.y, 200.0f * before.y / in, 0.05f);
+  EXPECT_NEAR(after.z, 0.0f, 0.05f);
+
+  const CVector3 at{-20, 5, 0};
+  e->Rest(at);
+  for (int f = 0; f < 10; ++f) {
+    Step(100);
+    pool_.Update();
+    ASSERT_EQ(e->State, EFFECT_FLYING);
+    EXPECT_FLOAT_EQ(e->Position.x, at.x);
+    EXPECT_FLOAT_EQ(e->Position.y, at.y);
+  }
+  EXPECT_EQ(g_finished.calls, 0);
+  FlyOut(e, 100);
+  EXPECT_EQ(g_finished.calls, 1);
+  EXPECT_FALSE(g_finished.hit);
+  EXPECT_FLOAT_EQ(g_finished.where.y, at.y);
+}
+
 TEST_F(EffectPoolTest, TestHitsFindsPathsThroughASphere) {
   static int owner, asker;
   EffectDesc d = Desc(EFFECT_ALONG_HEADING, {0, 10, 0}, {}, 1000.0f);
