@@ -14,6 +14,7 @@
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
+#include "units/items/weapon_blast.h"
 #include "units/soldier/grunt.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/effect_pool.h"
@@ -220,6 +221,10 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   // pool kept is never followed: the shooter may be gone).
   // A strike's shell credits the soldier who called it (its planter).
   if (owner != nullptr && owner != weapon->holder && owner != weapon->planter) owner = nullptr;
+  // A soldier's rocket strikes as hard as its skill makes it.
+  const bool soldierRocket = w->WeaponClass == WEAPON_ANTI_TANK && owner != nullptr && owner->Kind == HLO_GRUNT;
+  const float damage = soldierRocket ? static_cast<CUnit*>(owner)->GetSkillModifier(11, static_cast<float>(w->damage))
+                                     : static_cast<float>(w->damage);
   if (struck != nullptr) {
     if (struck->Kind == HLO_GRUNT && struck != owner) {
       auto* soldier = static_cast<CHLOGrunt*>(struck);
@@ -231,27 +236,36 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
       const float tall = soldier->GetJointPoint(JOINT_HEAD, &head) != 0 && head.y - feet > 10.0f ? head.y - feet + 15.0f
                                                                                                  : 180.0f;
       const int kind = DamageKindForHitHeight((at.y - feet) / tall);
-      if (explosive && soldier->LethalHit(static_cast<float>(w->damage), 0, owner)) {
+      if (explosive && soldier->LethalHit(damage, 0, owner)) {
         // Burst by the blast.
       } else {
         soldier->NoteStrikePoint(at);
         CVector3 travel{};
         DirectionToAngles(effect->GetDirection(), &travel);
-        soldier->ApplyDamage(travel.y, kind, static_cast<int>(w->damage), static_cast<int>(weapon->WeaponClassOf()),
+        soldier->ApplyDamage(travel.y, kind, static_cast<int>(damage), static_cast<int>(weapon->WeaponClassOf()),
                              owner, weapon);
       }
-    } else if (struck->IsUnit() && static_cast<CUnit*>(struck) != owner)
-      static_cast<CUnit*>(struck)->TakeDamage(static_cast<float>(w->damage), owner);
-    else
-      struck->Hit(effect->GetDirection(), static_cast<float>(w->damage), owner);
+    } else if (struck->Kind == HLO_VEHICLE) {
+      // From the side it came from: the sector's armour, the difficulty and
+      // the vehicle's hit event (never its own shot).
+      if (struck != owner) struck->Hit(effect->GetDirection(), damage, owner);
+    } else if (struck->IsUnit() && static_cast<CUnit*>(struck) != owner) {
+      static_cast<CUnit*>(struck)->TakeDamage(damage, owner);
+    } else {
+      struck->Hit(effect->GetDirection(), damage, owner);
+    }
   } else if (hit != nullptr && !explosive) {
     ++g_ItemStatistics.Misses;
   }
-  if (explosive && g_Explosions != nullptr) {
-    if (g_SoundManager != nullptr)
-      g_SoundManager->PlayEvent(weapon->soundBank, WEAPON_EVENT_EXPLODE, &effect->Position, 1000.0f, 0);
-    g_Explosions->Create(effect->Position, effect->Zone, w->Distance22, static_cast<float>(w->explosiveDamage), owner,
-                         1, 0, weapon);
+  if (explosive) {
+    // A rocket's blast grows with its shooter's skill; an enemy's grenade
+    // bursts at half strength.
+    float power = static_cast<float>(w->explosiveDamage);
+    if (w->WeaponClass == WEAPON_ANTI_TANK && owner != nullptr && owner->IsUnit())
+      power = static_cast<CUnit*>(owner)->GetSkillModifier(11, power);
+    if (w->WeaponClass == WEAPON_GRENADE && owner != nullptr && owner->Kind == HLO_GRUNT && owner->IsEnemy())
+      power *= 0.5f;
+    StartWeaponBlast(weapon, effect->Position, effect->Zone, power, owner, 1);
   }
 }
 
