@@ -1,10 +1,11 @@
-// Weapon blasts in the units level, through the game's world step and the
-// units' scheduler: a charge going off, a grenade bursting and a rocket
-// striking hurt a soldier by its distance from the blast and nothing beyond
-// the blast's radius; an enemy's grenade bursts at half strength; a charge
-// destroys a crate, brings the dump down once into one wreck and damages a
-// tank; and the player-damage cheat keeps the local side's soldiers whole
-// while a hostile side's soldier is still hurt.
+// Weapon blasts in the units level: a charge going off, a grenade bursting
+// and a rocket striking hurt a soldier by its distance from the blast (a
+// fifth through a wall) and nothing beyond the blast's radius, both when the
+// blast is applied at once and through the game's frames; an enemy's
+// grenade bursts at half strength; a charge destroys a crate, brings the
+// dump down once into one wreck and damages a tank, which a blast hurts less
+// through its thicker armour; and the player-damage cheat keeps the local
+// side's soldiers whole while a hostile side's soldier is still hurt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +48,15 @@ const char* BlastRecordName(BlastBy how) {
 }
 
 std::vector<std::uint32_t> g_blastTestEvents;
-void RecordBlastTestEvent(std::uint32_t code, std::uint32_t*, int) { g_blastTestEvents.push_back(code); }
+// As the mission plug-ins do: a charge's explosion destroys the dump too.
+bool g_killDumpOnCharge = false;
+constexpr std::int32_t kDumpId = 705;
+void RecordBlastTestEvent(std::uint32_t code, std::uint32_t*, int) {
+  g_blastTestEvents.push_back(code);
+  if (code != MEV_CHARGE_EXPLODED || !g_killDumpOnCharge || g_HLOManager == nullptr) return;
+  if (CHLOBuilding* dump = AsBuilding(g_HLOManager->FindByIdSlow(kDumpId)); dump != nullptr && !dump->IsDestroyed())
+    dump->Destroy(dump->GetHealth() + 1.0f, nullptr, 0);
+}
 
 class WeaponBlastTest : public UnitsLevelTest {
  protected:
@@ -56,7 +65,20 @@ class WeaponBlastTest : public UnitsLevelTest {
     g_ArmedChargeTable.Clear();
     g_blastTestEvents.clear();
     SetUnitEventHandler(&RecordBlastTestEvent);
+    squad_ = Soldiers(0);
+    guards_ = Soldiers(1);
   }
+  // The level is loaded with a squad soldier and two guards.
+  bool Ready() const { return loaded_ && !squad_.empty() && guards_.size() >= 2; }
+  // The sides at peace, so that no one fights; the blasts' owner far off
+  // and the first guard, the one hurt, standing at (x, z) facing `yaw`.
+  CHLOGrunt* GuardAtPeace(float x, float z, float yaw) {
+    SetSidesHostile(0, 1, false);
+    Put(squad_[0], -4000, -4000, 0);
+    Put(guards_[0], x, z, yaw);
+    return guards_[0];
+  }
+  std::vector<CHLOGrunt*> squad_, guards_;
   void TearDown() override {
     SetUnitEventHandler(nullptr);
     SetPlayerDamage(1);
@@ -151,16 +173,9 @@ class WeaponBlastTest : public UnitsLevelTest {
 // bounds (the rocket's power raised by its shooter's skill), and nothing
 // once the guard's feet lie beyond the blast's radius.
 TEST_F(WeaponBlastTest, ASoldierIsHurtByTheBlastsFallOffWithinItsRadiusAndNotBeyond) {
-  ASSERT_TRUE(loaded_);
-  std::vector<CHLOGrunt*> squad = Soldiers(0);
-  std::vector<CHLOGrunt*> guards = Soldiers(1);
-  ASSERT_FALSE(squad.empty());
-  ASSERT_FALSE(guards.empty());
-  SetSidesHostile(0, 1, false);
-  CHLOGrunt* owner = squad[0];
-  CHLOGrunt* victim = guards[0];
-  Put(owner, -4000, -4000, 0);
-  Put(victim, 0, 0, 0);
+  ASSERT_TRUE(Ready());
+  CHLOGrunt* owner = squad_[0];
+  CHLOGrunt* victim = GuardAtPeace(0, 0, 0);
   OnlyAwake(nullptr);
   struct Row {
     BlastBy how;
@@ -199,17 +214,10 @@ TEST_F(WeaponBlastTest, ASoldierIsHurtByTheBlastsFallOffWithinItsRadiusAndNotBey
 // within its radius, by no more than its fall-off in the open, and not
 // beyond it.
 TEST_F(WeaponBlastTest, TheFramesSensesStepLetsEachWeaponsBlastHurtASoldier) {
-  ASSERT_TRUE(loaded_);
-  std::vector<CHLOGrunt*> squad = Soldiers(0);
-  std::vector<CHLOGrunt*> guards = Soldiers(1);
-  ASSERT_FALSE(squad.empty());
-  ASSERT_FALSE(guards.empty());
-  SetSidesHostile(0, 1, false);
-  CHLOGrunt* owner = squad[0];
-  CHLOGrunt* victim = guards[0];
+  ASSERT_TRUE(Ready());
+  CHLOGrunt* owner = squad_[0];
+  CHLOGrunt* victim = GuardAtPeace(0, 0, 0);
   Wake({victim->Id});
-  Put(owner, -4000, -4000, 0);
-  Put(victim, 0, 0, 0);
   OnlyAwake(victim);
   for (BlastBy how : {BlastBy::Charge, BlastBy::Grenade, BlastBy::Rocket}) {
     SCOPED_TRACE(BlastRecordName(how));
@@ -225,21 +233,14 @@ TEST_F(WeaponBlastTest, TheFramesSensesStepLetsEachWeaponsBlastHurtASoldier) {
 // The same grenade bursting at the same place hurts half as much thrown by
 // an enemy soldier (here another guard) as thrown by a squad soldier.
 TEST_F(WeaponBlastTest, AnEnemysGrenadeBurstsAtHalfStrength) {
-  ASSERT_TRUE(loaded_);
-  std::vector<CHLOGrunt*> squad = Soldiers(0);
-  std::vector<CHLOGrunt*> guards = Soldiers(1);
-  ASSERT_FALSE(squad.empty());
-  ASSERT_GE(guards.size(), 2u);
-  SetSidesHostile(0, 1, false);
-  CHLOGrunt* victim = guards[0];
-  Put(squad[0], -4000, -4000, 0);
-  Put(guards[1], 4000, 4000, 0);
-  Put(victim, 0, 0, 0);
+  ASSERT_TRUE(Ready());
+  CHLOGrunt* victim = GuardAtPeace(0, 0, 0);
+  Put(guards_[1], 4000, 4000, 0);
   OnlyAwake(nullptr);
   float expected = 0.0f;
-  const float bySquad = LossTo(BlastBy::Grenade, squad[0], victim, 400.0f, true, &expected);
+  const float bySquad = LossTo(BlastBy::Grenade, squad_[0], victim, 400.0f, true, &expected);
   EXPECT_NEAR(bySquad, expected, 0.001f * expected);
-  const float byGuard = LossTo(BlastBy::Grenade, guards[1], victim, 400.0f, true, &expected);
+  const float byGuard = LossTo(BlastBy::Grenade, guards_[1], victim, 400.0f, true, &expected);
   ASSERT_GT(bySquad, 0.0f);
   EXPECT_NEAR(byGuard, 0.5f * bySquad, 0.001f * bySquad);
 }
@@ -249,16 +250,9 @@ TEST_F(WeaponBlastTest, AnEnemysGrenadeBurstsAtHalfStrength) {
 // blast reaching for the guard's head runs into the wall and leaves a fifth
 // of what the same blast does with a clear line.
 TEST_F(WeaponBlastTest, AWallBetweenTheBlastAndTheSoldierLeavesAFifth) {
-  ASSERT_TRUE(loaded_);
-  std::vector<CHLOGrunt*> squad = Soldiers(0);
-  std::vector<CHLOGrunt*> guards = Soldiers(1);
-  ASSERT_FALSE(squad.empty());
-  ASSERT_FALSE(guards.empty());
-  SetSidesHostile(0, 1, false);
-  CHLOGrunt* owner = squad[0];
-  CHLOGrunt* victim = guards[0];
-  Put(owner, -4000, -4000, 0);
-  Put(victim, -1000, 300, 90);
+  ASSERT_TRUE(Ready());
+  CHLOGrunt* owner = squad_[0];
+  CHLOGrunt* victim = GuardAtPeace(-1000, 300, 90);
   OnlyAwake(nullptr);
   const CVector3 feet = victim->GetPosition();
   const CVector3 at{-1260.0f, feet.y + 50.0f, 300.0f};
@@ -278,15 +272,13 @@ TEST_F(WeaponBlastTest, AWallBetweenTheBlastAndTheSoldierLeavesAFifth) {
 // destroyed, the dump collapses with one event 5 and is left as one wreck,
 // and the tank loses health.
 TEST_F(WeaponBlastTest, AChargeDestroysACrateBringsTheDumpDownOnceAndDamagesATank) {
-  ASSERT_TRUE(loaded_);
-  std::vector<CHLOGrunt*> squad = Soldiers(0);
-  ASSERT_FALSE(squad.empty());
-  CHLOGrunt* owner = squad[0];
+  ASSERT_TRUE(Ready());
+  CHLOGrunt* owner = squad_[0];
   Put(owner, -4000, -4000, 0);
   OnlyAwake(nullptr);
-  Wake({702, 705, vehicle_tests::kTankId});
+  Wake({702, kDumpId, vehicle_tests::kTankId});
   CHLOFeature* crate = AsFeature(Object(702));
-  CHLOBuilding* dump = AsBuilding(Object(705));
+  CHLOBuilding* dump = AsBuilding(Object(kDumpId));
   auto* tank = dynamic_cast<CHLOVehicle*>(Object(vehicle_tests::kTankId));
   ASSERT_NE(crate, nullptr);
   ASSERT_NE(dump, nullptr);
@@ -304,14 +296,25 @@ TEST_F(WeaponBlastTest, AChargeDestroysACrateBringsTheDumpDownOnceAndDamagesATan
   RunFrames(40);
   EXPECT_TRUE(crate->IsDestroyed());
 
-  g_Explosions->Reset();
-  g_blastTestEvents.clear();
-  ASSERT_GT(Burst(BlastBy::Charge, owner, beside(dump)), 0.0f);
-  RunFrames(90);  // the collapse takes 600 to 1000 ms
-  EXPECT_TRUE(dump->IsDestroyed());
-  EXPECT_FALSE(dump->IsCollapsing());
-  EXPECT_EQ(std::count(g_blastTestEvents.begin(), g_blastTestEvents.end(), kBuildingDestroyedEvent), 1);
-  EXPECT_TRUE(dump->swapped) << "the wreck";
+  // By the blast alone, and with the mission destroying the dump as the
+  // charge goes off (before its blast reaches the dump).
+  const CEnvObject* intact = dump->Instance->Template;
+  for (bool missionKills : {false, true}) {
+    SCOPED_TRACE(missionKills ? "the mission destroys it too" : "the blast alone");
+    dump->Reset();
+    ASSERT_FALSE(dump->IsDestroyed());
+    g_Explosions->Reset();
+    g_blastTestEvents.clear();
+    g_killDumpOnCharge = missionKills;
+    ASSERT_GT(Burst(BlastBy::Charge, owner, beside(dump)), 0.0f);
+    RunFrames(90);  // the collapse takes 600 to 1000 ms
+    g_killDumpOnCharge = false;
+    EXPECT_TRUE(dump->IsDestroyed());
+    EXPECT_FALSE(dump->IsCollapsing());
+    EXPECT_EQ(std::count(g_blastTestEvents.begin(), g_blastTestEvents.end(), kBuildingDestroyedEvent), 1);
+    EXPECT_TRUE(dump->swapped);
+    EXPECT_NE(dump->Instance->Template, intact) << "one wreck: a second would swap the intact model back";
+  }
 
   g_Explosions->Reset();
   const float before = tank->health;
@@ -325,10 +328,8 @@ TEST_F(WeaponBlastTest, AChargeDestroysACrateBringsTheDumpDownOnceAndDamagesATan
 // tank's record gives 60, 80, 80 and 120), so two sides lose alike and the
 // spread of the four is three times the step from the weakest side.
 TEST_F(WeaponBlastTest, ABlastHurtsATankLessThroughItsThickerArmour) {
-  ASSERT_TRUE(loaded_);
-  std::vector<CHLOGrunt*> squad = Soldiers(0);
-  ASSERT_FALSE(squad.empty());
-  CHLOGrunt* owner = squad[0];
+  ASSERT_TRUE(Ready());
+  CHLOGrunt* owner = squad_[0];
   Put(owner, -4000, -4000, 0);
   OnlyAwake(nullptr);
   auto* tank = dynamic_cast<CHLOVehicle*>(Object(vehicle_tests::kTankId));
@@ -358,15 +359,11 @@ TEST_F(WeaponBlastTest, ABlastHurtsATankLessThroughItsThickerArmour) {
 // from a guard's charge; a guard of a side hostile to the local side is
 // still hurt by the same blast; with it on again the squad soldier is hurt.
 TEST_F(WeaponBlastTest, ThePlayerDamageCheatKeepsTheLocalSidesSoldiersWhole) {
-  ASSERT_TRUE(loaded_);
-  std::vector<CHLOGrunt*> squad = Soldiers(0);
-  std::vector<CHLOGrunt*> guards = Soldiers(1);
-  ASSERT_FALSE(squad.empty());
-  ASSERT_GE(guards.size(), 2u);
+  ASSERT_TRUE(Ready());
   SetSidesHostile(0, 1, true);
-  CHLOGrunt* mate = squad[0];
-  CHLOGrunt* guard = guards[0];
-  CHLOGrunt* owner = guards[1];
+  CHLOGrunt* mate = squad_[0];
+  CHLOGrunt* guard = guards_[0];
+  CHLOGrunt* owner = guards_[1];
   Wake({guard->Id, owner->Id});
   Put(owner, 4000, 4000, 0);
   Put(mate, 0, 0, 0);
