@@ -3,12 +3,12 @@
 #include "foundation/time/timer.h"
 #include "net/mp_layer.h"
 #include "render/geometry/camera.h"
+#include "shell/cheats/cheat_settings.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
 
 namespace {
 bool g_cutscene = false;
-std::int32_t g_playerDamage = 1;
 std::int32_t g_crawlAllowed = 1;
 }  // namespace
 
@@ -30,11 +30,14 @@ bool LevelRulesFlag() { return g_Environment != nullptr && (g_Environment->Flags
 bool CutsceneRunning() { return g_cutscene; }
 void SetCutsceneRunning(bool on) { g_cutscene = on; }
 
+// The switch is the game's one PlayerDamage word (changed by a developer
+// key, the script and saved games), so that units made after the cheat see
+// it; setting it here changes only the word, SetPlayerDamage the units too.
 std::int32_t PlayerDamageSwitch() {
   if (MPIsNetworkGame() && !LevelRulesFlag()) return 1;
-  return g_playerDamage;
+  return PlayerDamage != 0 ? 1 : 0;
 }
-void SetPlayerDamageSwitch(std::int32_t value) { g_playerDamage = value; }
+void SetPlayerDamageSwitch(std::int32_t value) { PlayerDamage = value != 0 ? 1u : 0u; }
 
 std::int32_t CrawlAllowed() { return g_crawlAllowed; }
 void SetCrawlAllowed(std::int32_t value) { g_crawlAllowed = value; }

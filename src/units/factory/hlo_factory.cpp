@@ -6,6 +6,7 @@
 #include "foundation/system/message_box.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/text/hash.h"
+#include "shell/cheats/cheat_settings.h"
 #include "shell/stats/stats_assets.h"
 #include "shell/stats/stats_kind.h"
 #include "units/soldier/grunt_end_of_level.h"
@@ -182,6 +183,15 @@ void SetupHLOCallbacks() {
   InstallGruntItemLinks();
   // The end of a won mission and its review read the squad's soldiers.
   InstallGruntEndOfLevelOps();
+  // The player-damage cheat protects the units it names.
+  SetUnitNoDamageOperation([](CHLO* object, bool noDamage) {
+    if (object == nullptr || !object->IsUnit()) return;
+    auto* unit = static_cast<CUnit*>(object);
+    if (noDamage)
+      unit->unitFlags |= UNITF_INVULNERABLE;
+    else
+      unit->unitFlags &= ~UNITF_INVULNERABLE;
+  });
 }
 
 void ShowHLOInstanceCallback(CHLO* object) {

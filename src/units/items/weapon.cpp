@@ -18,6 +18,7 @@
 #include "units/base/unit.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
+#include "units/items/weapon_blast.h"
 #include "units/soldier/grunt.h"
 #include "world/effects/explosions.h"
 #include "world/environment/env_instance.h"
@@ -357,9 +358,6 @@ int CWeapon::Defuse(CUnit* by, bool notify) {
   return 1;
 }
 
-const std::uint32_t kWeaponBlastFlags =
-    BLAST_DAMAGING | BLAST_FIRE | BLAST_FIREBALL | BLAST_DUST | BLAST_HITS_OBJECTS;
-
 void CWeapon::Explode(CUnit* by, bool fromNetwork) {
   // The host tells the clients which charge went off (in the name of the
   // soldier that set it off, or of the planter).
@@ -369,13 +367,12 @@ void CWeapon::Explode(CUnit* by, bool fromNetwork) {
     if (sender != nullptr) static_cast<CHLOGrunt*>(sender)->SendEventToClients(GE_EXPLODE, this, 0, 0);
   }
   const CVector3 at = GetPosition();
-  if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(soundBank, WEAPON_EVENT_EXPLODE, &at, 1000.0f, 0);
+  // A charge set off by a friendly soldier is a noise the soldiers around
+  // hear (the blast's alert word); one set off by anyone else goes off
+  // unannounced.  Either way it hurts what it reaches.
   const WeaponStats* w = WeaponRecord();
-  if (g_Explosions != nullptr && w != nullptr) {
-    const int friendly = by != nullptr && by->Kind == HLO_GRUNT && by->IsFriendly() ? 1 : 0;
-    g_Explosions->Create(at, GroundInstance, w->Distance22, static_cast<float>(w->explosiveDamage), by, 1,
-                         kWeaponBlastFlags | (friendly != 0 ? 1u : 0u), this);
-  }
+  const int friendly = by != nullptr && by->Kind == HLO_GRUNT && by->IsFriendly() ? 1 : 0;
+  StartWeaponBlast(this, at, GroundInstance, w != nullptr ? static_cast<float>(w->explosiveDamage) : 0.0f, by, friendly);
   fired = 0;
   g_ArmedChargeTable.Remove(this);
   SetActive(0);

@@ -119,9 +119,6 @@ class CWeapon : public CInventoryItem {
 void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit);
 // Whether a world object is a weapon (kind 6); the weapon or null.
 CWeapon* AsWeapon(CHLO* object);
-// The blast an explosive round or charge sets off: it hurts what it reaches
-// (breakable instances and world objects), with fire, a fireball and dust.
-extern const std::uint32_t kWeaponBlastFlags;
 
 // The fire event numbers of a weapon's bank.
 enum WeaponSoundEvent : int {

@@ -17,6 +17,7 @@
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
+#include "units/items/weapon_blast.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
@@ -325,6 +326,10 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   // and a slow one ends or lies still until its timer runs out.
   if (hit != nullptr && (effect->Flags & EFF_BOUNCES) && BounceProjectile(effect, *hit, struck, owner, explosive))
     return;
+  // A soldier's rocket strikes as hard as its skill makes it.
+  const bool soldierRocket = w->WeaponClass == WEAPON_ANTI_TANK && owner != nullptr && owner->Kind == HLO_GRUNT;
+  const float damage = soldierRocket ? static_cast<CUnit*>(owner)->GetSkillModifier(11, static_cast<float>(w->damage))
+                                     : static_cast<float>(w->damage);
   // 3. What it struck.
   if (struck != nullptr) {
     if (struck->Kind == HLO_GRUNT && struck != owner) {
@@ -337,35 +342,40 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
       const float tall = soldier->GetJointPoint(JOINT_HEAD, &head) != 0 && head.y - feet > 10.0f ? head.y - feet + 15.0f
                                                                                                  : 180.0f;
       const int kind = DamageKindForHitHeight((at.y - feet) / tall);
-      if (explosive && soldier->LethalHit(static_cast<float>(w->damage), 0, owner)) {
+      if (explosive && soldier->LethalHit(damage, 0, owner)) {
         // Burst by the blast.
       } else {
         soldier->NoteStrikePoint(at);
         CVector3 travel{};
         DirectionToAngles(effect->GetDirection(), &travel);
-        soldier->ApplyDamage(travel.y, kind, static_cast<int>(w->damage), static_cast<int>(weapon->WeaponClassOf()),
+        soldier->ApplyDamage(travel.y, kind, static_cast<int>(damage), static_cast<int>(weapon->WeaponClassOf()),
                              owner, weapon);
       }
     } else if (struck->Kind == HLO_VEHICLE) {
-      // A vehicle takes the round through its armour, from the side it came.
-      struck->Hit(effect->GetDirection(), VehicleRoundDamage(weapon, owner, struck), owner);
-    } else if (struck->IsUnit() && static_cast<CUnit*>(struck) != owner)
-      static_cast<CUnit*>(struck)->TakeDamage(static_cast<float>(w->damage), owner);
-    else
-      struck->Hit(effect->GetDirection(), static_cast<float>(w->damage), owner);
+      // From the side it came from: the sector's armour, the difficulty and
+      // the vehicle's hit event (never its own shot).
+      if (struck != owner) struck->Hit(effect->GetDirection(), VehicleRoundDamage(weapon, owner, struck), owner);
+    } else if (struck->IsUnit() && static_cast<CUnit*>(struck) != owner) {
+      static_cast<CUnit*>(struck)->TakeDamage(damage, owner);
+    } else {
+      struck->Hit(effect->GetDirection(), damage, owner);
+    }
   } else if (hit != nullptr && !explosive) {
     ++g_ItemStatistics.Misses;
   }
   // 4. Smoke.
   if (weapon->IsSmoke()) NotBuiltYet("weapons: the smoke grenade's smoke");
-  // 5. The blast.
-  if (explosive && g_Explosions != nullptr) {
-    // The blast where the round struck (the effect itself stands where its
-    // last frame began), else where it came down.
+  // 5. The blast, where the round struck (the effect itself stands where its
+  // last frame began), else where it came down.  A rocket's blast grows with
+  // its shooter's skill; an enemy's grenade bursts at half strength.
+  if (explosive) {
     const CVector3 at = hit != nullptr && hit->Instance != nullptr ? hit->WorldPoint : effect->Position;
-    if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(weapon->soundBank, WEAPON_EVENT_EXPLODE, &at, 1000.0f, 0);
-    g_Explosions->Create(at, effect->Zone, w->Distance22, static_cast<float>(w->explosiveDamage), owner, 1,
-                         kWeaponBlastFlags, weapon);
+    float power = static_cast<float>(w->explosiveDamage);
+    if (w->WeaponClass == WEAPON_ANTI_TANK && owner != nullptr && owner->IsUnit())
+      power = static_cast<CUnit*>(owner)->GetSkillModifier(11, power);
+    if (w->WeaponClass == WEAPON_GRENADE && owner != nullptr && owner->Kind == HLO_GRUNT && owner->IsEnemy())
+      power *= 0.5f;
+    StartWeaponBlast(weapon, at, effect->Zone, power, owner, 1);
   }
 }
 

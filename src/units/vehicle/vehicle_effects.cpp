@@ -104,14 +104,14 @@ void SetVehicleDebugDisplay(bool on) { g_vehicleDebugDisplay = on; }
 bool VehicleDebugDisplay() { return g_vehicleDebugDisplay; }
 void ToggleVehicleDebugDisplay() { g_vehicleDebugDisplay = !g_vehicleDebugDisplay; }
 
-// The scheduled think's effects step: a helicopter (not while a cut-scene
-// runs) tells the dust emitters below it within reach that it passes over
-// them, so that they blow their dust outwards.  (The blasts, the charges
-// near the vehicle and the goats' word of the same step come with their own
-// parts.)
+// The scheduled think: the frame's blasts reach the vehicle (from the side
+// each comes from), a vehicle that moves sets off the charges placed near
+// it, and a helicopter (not while a cut-scene runs) tells the dust emitters
+// below it within reach that it passes over them, so that they blow their
+// dust outwards.  (The goats' word of the same step comes with the goats.)
 void CHLOVehicle::Think() {
-  // The blasts of the frame act on the body (through its armour, Hit).
   if (g_Explosions != nullptr && !IsGoat()) g_Explosions->GetBlastEffect(this, nullptr);
+  if (propulsion != PROPULSION_NONE) TriggerNearbyCharges();
   const bool helicopter = propulsion == PROPULSION_CHINOOK || propulsion == PROPULSION_APACHE;
   if (helicopter && !CutsceneRunning() && g_ParticleEmitters != nullptr)
     g_ParticleEmitters->Disturb(this, kHelicopterDustRadius);
