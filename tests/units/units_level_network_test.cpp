@@ -31,6 +31,7 @@
 #include "world/cameras/movie_camera.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -498,6 +499,8 @@ class ClientStepTest : public UnitsLevelNetworkTest {
     MPSetTestRole(2);
     soldier_ = Soldier(120);
     ASSERT_NE(soldier_, nullptr);
+    // On open ground, nothing in the way for 300 around.
+    Put(soldier_, CVector3{0.0f, 0.0f, 600.0f});
     start_ = soldier_->GetPosition();
     soldier_->movementAnimMode = 2;
   }
@@ -622,6 +625,39 @@ TEST_F(ClientStepTest, ASnapStartsTheBlendingOfTheViewsFollowingThePlayersSoldie
     EXPECT_GT(cameras.ViewportSmoothingCount(2), 0) << "the other view is not the player's";
   }
   std::copy(std::begin(saved), std::end(saved), g_PlayerCameras);
+}
+
+// The view probe found a wall 25 ahead of the head (its push-out pointing
+// back): the blocker (a panel 2 thick) stands 45 ahead of the body, where
+// the head would enter the wall, so the pull of 15 this frame stops 8.9
+// along, a sphere's radius short of the panel; a lying soldier takes none.  Afterwards the blocker is out of the way.
+TEST_F(ClientStepTest, TheHeadRoomBlockerStopsAPullShortOfTheWallTheHeadWouldEnter) {
+  ASSERT_NE(g_Environment->CrawlBlocker, nullptr) << "the level's marker panel";
+  soldier_->SetRotation(CVector3{0.0f, 0.0f, 0.0f});
+  soldier_->targetHeading = 0.0f;
+  struct Case {
+    const char* what;
+    int state;
+    float lookAtLimit;
+    float advance;
+  } cases[] = {
+      {"no wall near the head", MS_STAND_IDLE, 3.4028235e38f, 15.0f},
+      {"a wall 25 ahead of the head", MS_STAND_IDLE, 25.0f, 8.9f},
+      {"a wall 30.000002 ahead: too far", MS_STAND_IDLE, 30.000002f, 15.0f},
+      {"lying", MS_PRONE, 25.0f, 15.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(soldier_, start_);
+    soldier_->SetMovementState(c.state);
+    StepAt(0.0f);  // the state steps settle first
+    soldier_->lookAtLimit = c.lookAtLimit;
+    soldier_->viewProbe.pushOut = CVector3{0.0f, 0.0f, -1.0f};
+    StepAt(0.0f, 100.0f);
+    EXPECT_EQ(soldier_->clientStepResult, 0);
+    EXPECT_NEAR(soldier_->GetPosition().z - start_.z, c.advance, 0.5f);
+    EXPECT_NE(g_Environment->CrawlBlocker->Flags & INSTF_NOT_COLLIDABLE, 0u) << "the blocker is put away";
+  }
 }
 
 TEST_F(ClientStepTest, OnAClientNoSoldierThinks) {
