@@ -268,6 +268,12 @@ class CHLOGrunt : public CUnit {
   // direction), in the collision list of the soldier's root and solid for
   // the pull; the marker, or null without one.
   CEnvInstance* PlaceHeadRoomBlocker(const CVector3& position, CEnvInstance* root);
+  // The environment's marker panel, where it was put last, added to the
+  // collision list of `root` and made collidable; the marker, or null
+  // without one (or without a root).
+  CEnvInstance* PutMarkerInTheWay(CEnvInstance* root);
+  // The marker taken off the collision list of `root` again, not collidable.
+  static void TakeMarkerOutOfTheWay(CEnvInstance* marker, CEnvInstance* root);
   // The ground under `at` found again (the controller met the blocker): a
   // line from 10 above down to the floor; its instance and surface kept.
   void RefindGround(const CVector3& at, CEnvInstance* root);

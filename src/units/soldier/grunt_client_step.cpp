@@ -54,8 +54,8 @@ void ForgetSoldierEverywhere(CHLOGrunt* soldier) {
 CEnvInstance* CHLOGrunt::PlaceHeadRoomBlocker(const CVector3& position, CEnvInstance* root) {
   CEnvInstance* marker = g_Environment != nullptr ? g_Environment->CrawlBlocker : nullptr;
   if (marker == nullptr || root == nullptr) return nullptr;
-  // The panel faces along the probe's push-out direction (the level's marker
-  // stands upright already), where the head would enter the wall.
+  // The panel (the levels' marker stands upright already) faces along the
+  // probe's push-out direction, where the head would enter the wall.
   const CVector3& out = viewProbe.pushOut;
   CVector3 angles{};
   DirectionToAngles(out, &angles);
@@ -66,9 +66,7 @@ CEnvInstance* CHLOGrunt::PlaceHeadRoomBlocker(const CVector3& position, CEnvInst
   marker->SetPosition(CVector3{position.x + centre.x - out.x * back, position.y + centre.y - out.y * back,
                                position.z + centre.z - out.z * back},
                       true);
-  root->AddToCollisionList(marker);
-  marker->SetCollidable(true, false);
-  return marker;
+  return PutMarkerInTheWay(root);
 }
 
 void CHLOGrunt::RefindGround(const CVector3& at, CEnvInstance* root) {
@@ -178,12 +176,11 @@ void CHLOGrunt::ClientMoveStep() {
   }
   // 8. The ground fit.
   if (GetMovementClass() == MCLASS_LYING) {
-    // The marker the fit placed at the body stands in the way until step 11.
-    CEnvInstance* marker = g_Environment != nullptr ? g_Environment->CrawlBlocker : nullptr;
-    if (FitBodyToGround() == 1 && marker != nullptr && root != nullptr) {
-      root->AddToCollisionList(marker);
-      marker->SetCollidable(true, false);
-      blocker = marker;
+    // The marker the fit placed under the body stands in the way until it
+    // is taken out below.
+    if (FitBodyToGround() == 1) {
+      CEnvInstance* marker = PutMarkerInTheWay(root);
+      if (marker != nullptr) blocker = marker;
     }
     if (Differs(rotation, startRotation)) rotationChanged = 1;
   } else {
@@ -194,8 +191,7 @@ void CHLOGrunt::ClientMoveStep() {
   specialSurface = surface != nullptr && (surface->Flags & (0x2000u | 0x2u)) != 0 ? 1u : 0u;
   // 10.-11. The blocker comes out; ground met on it is found again below.
   if (blocker != nullptr) {
-    root->RemoveFromCollisionList(blocker);
-    blocker->SetCollidable(false, false);
+    TakeMarkerOutOfTheWay(blocker, root);
     if (moveController.GroundInstance == blocker) RefindGround(reached, root);
   }
   if (!snapped) {
