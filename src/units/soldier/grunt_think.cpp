@@ -1,8 +1,8 @@
 // The soldier's think and move step: the two state steps, the flee check,
 // control by the network, a local player or the AI, the movement, and the
 // publishing of the result to the instance.  Steps whose work belongs to
-// later parts (statistics, the light grid, switch plates, the listeners)
-// are reached in their place and report themselves.
+// later parts (the collision move, statistics, the light grid, switch
+// plates, the listeners) are reached in their place and report themselves.
 #include <cfloat>
 #include <cmath>
 
@@ -163,10 +163,10 @@ void GruntThink(CHLOGrunt* s) {
       direction = CVector3{std::sin(heading), 0.0f, std::cos(heading)};
     }
     if (s->specialSurface && speed > kSlowSurfaceSpeed) speed = kSlowSurfaceSpeed;
-    // A climber goes straight along its ladder; a walker by the collision
-    // move of step 14.  The player's soldier is walked by the player's
-    // controls for now.
-    if (!player && speed != 0.0f && s->IsOnLadder()) {
+    // The soldier goes straight along its way (the collision move of step
+    // 14 does not walk it yet).  The player's soldier is walked by the
+    // player's controls for now.
+    if (!player && speed != 0.0f) {
       position.x += direction.x * speed * dt;
       position.y += direction.y * speed * dt;
       position.z += direction.z * speed * dt;
@@ -192,12 +192,10 @@ void GruntThink(CHLOGrunt* s) {
     s->moveController.SetState(s->IsOnLadder() ? 0u : 1u);
   }
   // 14. The collision move (not on a client in play, where the client step
-  // pulls the soldier).
-  if (!(UnitIsClient() && MPGetSessionState() == MPS_PLAYING)) {
-    GruntTraceStep("ground step");
-    if (player) NotBuiltYet("soldier ground step of a player's soldier (control's walk stands in)");
-    else if (s->vehicle == nullptr && !s->IsOnLadder()) s->GroundStep(&position);
-  }
+  // pulls the soldier).  Walking the AI soldiers by it still keeps a squad
+  // from its way through the first mission's level, so it waits.
+  if (!(UnitIsClient() && MPGetSessionState() == MPS_PLAYING))
+    Later("ground step", "soldier ground step: the collision move");
   // 15.
   GruntTraceStep("surface");
   s->LookUpSurface();
