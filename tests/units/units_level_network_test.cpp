@@ -31,6 +31,7 @@
 #include "world/cameras/movie_camera.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -462,6 +463,53 @@ TEST_F(UnitsLevelNetworkTest, AClientsMediKitUseIsAskedOfTheHostWhichHealsOnlyAW
   EXPECT_TRUE(Take().empty());
 }
 
+// A player's interaction in a network game is only asked for: the host
+// tells the clients (event 17 or 18 with the partner and the game time), a
+// client asks the host (the request carries no fields); neither starts it
+// here.
+TEST_F(UnitsLevelNetworkTest, APlayersInteractionIsOnlyAskedForAndGoesOutWithItsPartnerAndTheTime) {
+  CHLOGrunt* s = Soldier(100);
+  ASSERT_NE(s, nullptr);
+  CInventoryItem* partner = s->GetMediKit();
+  ASSERT_NE(partner, nullptr);
+  const int partnerIndex = MPGetObjectIndex(partner, kItemReplicationList);
+  ASSERT_GE(partnerIndex, 0);
+  struct Case {
+    const char* what;
+    int role;
+    int code;
+    std::uint32_t type;
+    std::uint32_t event;
+    std::int32_t object;
+    std::uint32_t time;
+  } cases[] = {
+      {"the host, beginning", 1, 21, GMT_GRUNT_EVENT, GE_INTERACTION_START, partnerIndex, 70000},
+      {"the host, ending", 1, 22, GMT_GRUNT_EVENT, GE_INTERACTION_STOP, partnerIndex, 71000},
+      {"a client, beginning", 2, 21, GMT_GRUNT_EVENT_TO_HOST, GE_INTERACTION_START, 0, 0},
+      {"a client, ending", 2, 22, GMT_GRUNT_EVENT_TO_HOST, GE_INTERACTION_STOP, 0, 0},
+  };
+  std::uint32_t clock = 70000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MPSetTestRole(c.role);
+    SetClocks(clock);
+    clock += 1000;
+    Take();
+    s->unitFlags &= ~UNITF_INTERACTING;
+    s->SetInteraction(partner, c.code, 1);
+    EXPECT_EQ(s->unitFlags & UNITF_INTERACTING, 0u) << "started only where the request is received";
+    std::vector<Sent> out = Take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, c.type);
+    GruntEventMsg m(c.role == 2);
+    ASSERT_TRUE(m.Read(out[0].stream));
+    EXPECT_EQ(m.f.code, c.event);
+    EXPECT_EQ(m.f.sender, static_cast<std::uint32_t>(MPGetObjectIndex(s, kSoldierReplicationList)));
+    EXPECT_EQ(m.f.objects[0], c.object);
+    EXPECT_EQ(m.f.values[0], c.time);
+  }
+}
+
 TEST_F(UnitsLevelNetworkTest, OnAClientTheLadderTopStatesShowTheItemInHandOnItsConnector) {
   MPSetTestRole(2);
   CHLOGrunt* s = Soldier(103);
@@ -498,6 +546,8 @@ class ClientStepTest : public UnitsLevelNetworkTest {
     MPSetTestRole(2);
     soldier_ = Soldier(120);
     ASSERT_NE(soldier_, nullptr);
+    // On open ground, nothing in the way for 300 around.
+    Put(soldier_, CVector3{0.0f, 0.0f, 600.0f});
     start_ = soldier_->GetPosition();
     soldier_->movementAnimMode = 2;
   }

@@ -263,6 +263,15 @@ class CHLOGrunt : public CUnit {
   static void ViewProbeCallback(struct PolygonQuery* query, const struct BspPolygon* polygon, const float* plane);
   // The end of a fall with the controller's impact value.
   void OnLanding(float value);
+  // The movement controller's event callback: a landing of the soldier
+  // that is its context (any other object is ignored).
+  static void OnControllerEvent(void* context, float value);
+  // The think step's collision move of a soldier on foot: from `position`
+  // by the controller's velocity through the world, sliding along what it
+  // meets; `position` becomes the place reached.  (The height stays the
+  // walk's: the ground under soldiers in houses is not found from the
+  // outer zone, see the controller's move.)
+  void GroundStep(CVector3* position);
   // The instance hit callback and what a hit by another object means.
   static int OnInstanceHitCallback(CEnvInstance* instance, float amount, CEnvInstance* other);
   int OnInstanceHit(float amount, CHLO* other);

@@ -95,6 +95,19 @@ void CHLOGrunt::OnLanding(float value) {
   impact(value);
 }
 
+void CHLOGrunt::OnControllerEvent(void* context, float value) {
+  CHLO* object = static_cast<CHLO*>(context);
+  if (object != nullptr && object->Kind == HLO_GRUNT) static_cast<CHLOGrunt*>(object)->OnLanding(value);
+}
+
+void CHLOGrunt::GroundStep(CVector3* position) {
+  moveController.Position = *position;
+  moveController.CollisionObject = GroundRoot;
+  moveController.Move(UnitFrameTime(), Instance, &CHLOGrunt::OnControllerEvent, static_cast<CHLO*>(this),
+                      MOVE_COLLIDE);
+  *position = moveController.Position;
+}
+
 int CHLOGrunt::OnInstanceHitCallback(CEnvInstance* instance, float amount, CEnvInstance* other) {
   if (g_HLOManager == nullptr) return 0;
   CHLO* self = g_HLOManager->FindByInstance(instance);

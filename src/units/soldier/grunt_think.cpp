@@ -1,9 +1,8 @@
 // The soldier's think and move step: the two state steps, the flee check,
 // control by the network, a local player or the AI, the movement, and the
 // publishing of the result to the instance.  Steps whose work belongs to
-// later parts (the collision move, surfaces, statistics, the light grid,
-// switch plates, the stuck meter, listeners and the view probe) are reached
-// in their place and report themselves.
+// later parts (the collision move, statistics, the light grid, switch
+// plates, the listeners) are reached in their place and report themselves.
 #include <cfloat>
 #include <cmath>
 
@@ -172,7 +171,9 @@ void GruntThink(CHLOGrunt* s) {
       direction = CVector3{std::sin(heading), 0.0f, std::cos(heading)};
     }
     if (s->specialSurface && speed > kSlowSurfaceSpeed) speed = kSlowSurfaceSpeed;
-    // The player's soldier is walked by the player's controls for now.
+    // The soldier goes straight along its way (the collision move of step
+    // 14 does not walk it yet).  The player's soldier is walked by the
+    // player's controls for now.
     if (!player && speed != 0.0f) {
       position.x += direction.x * speed * dt;
       position.y += direction.y * speed * dt;
@@ -198,8 +199,11 @@ void GruntThink(CHLOGrunt* s) {
     s->collisionMask = !s->IsFriendly() ? 0x400u : (player ? 0x1800u : 0x800u);
     s->moveController.SetState(s->IsOnLadder() ? 0u : 1u);
   }
-  // 14.
-  if (!(UnitIsClient() && MPGetSessionState() == MPS_PLAYING)) Later("ground step", "soldier ground step: the collision move");
+  // 14. The collision move (not on a client in play, where the client step
+  // pulls the soldier).  Walking the AI soldiers by it still keeps a squad
+  // from its way through the first mission's level, so it waits.
+  if (!(UnitIsClient() && MPGetSessionState() == MPS_PLAYING))
+    Later("ground step", "soldier ground step: the collision move");
   // 15.
   GruntTraceStep("surface");
   s->LookUpSurface();

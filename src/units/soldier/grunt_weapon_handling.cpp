@@ -20,6 +20,7 @@
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_combat_seams.h"
+#include "units/soldier/grunt_messages.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/rule_table.h"
 #include "world/objects/chlo_manager.h"
@@ -50,9 +51,9 @@ constexpr float kDefuseReachSquared = 22500.0f;
 constexpr std::uint32_t kUseLatch = 0x400;
 constexpr std::uint32_t kGrenadeThrown = 0x1000;
 constexpr int kInteractionBegin = 21;
-constexpr int kSoldierEventPlant = 9;
-constexpr int kSoldierEventInteractionBegin = 17;
-constexpr int kSoldierEventInteractionEnd = 18;
+constexpr int kSoldierEventPlant = GE_PLANT_CHARGE;
+constexpr int kSoldierEventInteractionBegin = GE_INTERACTION_START;
+constexpr int kSoldierEventInteractionEnd = GE_INTERACTION_STOP;
 constexpr std::uint32_t kReloadNoiseMs = 500;
 constexpr int kNetworkGrenades = 4;
 constexpr int kNetworkGrenadeLimit = 10;
@@ -75,11 +76,11 @@ bool IsGrenadeClass(int cls) {
   return cls == WEAPON_GRENADE || cls == WEAPON_SMOKE_GRENADE || cls == WEAPON_FLASH_GRENADE;
 }
 
-// A soldier event for the other machines of a network game.
-void SendSoldierEvent(CHLOGrunt* soldier, int event, bool toHost) {
-  (void)soldier;
-  (void)event;
-  NotBuiltYet(toHost ? "network: soldier event sent to the host" : "network: soldier event sent to the clients");
+// A soldier event for the other machines of a network game: a client's to
+// the host, the host's to the clients.
+void SendSoldierEvent(CHLOGrunt* soldier, int event, bool toHost, CHLO* object = nullptr, std::uint32_t value = 0) {
+  if (toHost) soldier->SendEventToHost(event, object, value, 0);
+  else soldier->SendEventToClients(event, object, value, 0);
 }
 
 }  // namespace
@@ -286,7 +287,7 @@ void CHLOGrunt::SetInteraction(CHLO* partner, int code, int fromPlayer) {
   // 1. From player control in a network game only the request goes out.
   if (fromPlayer != 0 && UnitNetworkGame()) {
     SendSoldierEvent(this, code == kInteractionBegin ? kSoldierEventInteractionBegin : kSoldierEventInteractionEnd,
-                     UnitIsClient());
+                     UnitIsClient(), partner, UnitGameTime());
     return;
   }
   // 2.-3.

@@ -371,6 +371,17 @@ void CEnvInstance::AttachChild(CEnvInstance* child) {
   }
 }
 
+void CEnvInstance::AddToCollisionList(CEnvInstance* instance) {
+  if (instance == nullptr || Zone == nullptr || instance->Parent == this) return;
+  for (CEnvInstance* a = this; a != nullptr; a = a->Parent)
+    if (a == instance) return;
+  AttachChild(instance);
+}
+
+void CEnvInstance::RemoveFromCollisionList(CEnvInstance* instance) {
+  if (instance != nullptr && instance->Parent == this) instance->Detach();
+}
+
 void CEnvInstance::Detach() {
   CEnvInstance* root = GetRoot();
   ZoneRecord* zone = root != this ? root->Zone : nullptr;

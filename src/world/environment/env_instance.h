@@ -242,6 +242,13 @@ class CEnvInstance {
   CEnvInstance* GetRoot();
   // Detaches and hangs the instance directly under its root.
   void ReattachToRoot();
+  // The collision list of this root (its zone's registered instances): the
+  // instance and its subtree are hung under this root, so that the zone's
+  // sphere moves and line walks meet them; one hanging there already is left
+  // alone.  Taking it off leaves it hanging nowhere.  Nothing for a root
+  // without a zone, nor for an instance of this tree.
+  void AddToCollisionList(CEnvInstance* instance);
+  void RemoveFromCollisionList(CEnvInstance* instance);
   // Static instances are found through their zone's octree, dynamic ones
   // through a registered list.
   bool IsStatic() const {

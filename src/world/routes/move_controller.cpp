@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "render/bsp/bsp_tree.h"
 #include "render/bsp/point_in_polygon.h"
 #include "render/textures/surfaces.h"
 #include "world/environment/env_instance.h"
@@ -92,6 +93,112 @@ CEnvInstance* CMoveController::MoveSphere(CEnvInstance* leaveOut, int i, const C
   if (g_Environment) zone = g_Environment->MoveSphere(CollisionObject, &sphere, move, 0, nullptr);
   if (leaveOut) leaveOut->SetVisible(wasVisible, false);
   if (movedOut) *movedOut = sphere;
+  return zone;
+}
+
+namespace {
+
+// The first ground on the vertical from `top` down to `bottom`: its world
+// point, instance and polygon.  The zone's walk first; where it meets
+// nothing (a floor of another zone, such as a house's), every instance of
+// the world but `self`.  False when there is none (or no world).
+bool GroundBetween(CEnvInstance* zone, CEnvInstance* self, const CVector3& top, float bottom, CVector3* point,
+                   CEnvInstance** instance, const BspPolygon** polygon) {
+  if (g_Environment == nullptr) return false;
+  const CVector3 end{top.x, bottom, top.z};
+  WorldHit* hit = nullptr;
+  if (g_Environment->LineOfSight(zone, top, end, point, &hit, 0, nullptr) == 0) {
+    *instance = hit != nullptr ? hit->Instance : nullptr;
+    *polygon = hit != nullptr ? hit->Polygon : nullptr;
+    return true;
+  }
+  CEnvInstance* const excluded = g_Environment->ExcludedInstance;
+  g_Environment->ExcludedInstance = self;
+  WorldHit flat{};
+  const int found = g_Environment->LineTestFlat(top, end, &flat, WQF_SKIP_FLAG64 | WQF_LINE_OF_SIGHT);
+  g_Environment->ExcludedInstance = excluded;
+  if (found == 0 || (flat.Flags & WHF_POLYGON_POINT) == 0) return false;
+  *point = flat.WorldPoint;
+  *instance = flat.Instance;
+  *polygon = flat.Polygon;
+  return true;
+}
+
+}  // namespace
+
+CEnvInstance* CMoveController::Move(float dt, CEnvInstance* self, MoveLandingCallback landed, void* context,
+                                    std::uint32_t options) {
+  CEnvInstance* zone = CollisionObject;
+  if (dt <= 0.0f) return zone;
+  // 1. Across: the spheres through the world, the body with them.
+  const CVector3 across{Velocity.x * dt, 0.0f, Velocity.z * dt};
+  const int count = SphereCount >= 2 ? 2 : 1;
+  if ((options & MOVE_COLLIDE) != 0 && g_Environment != nullptr) {
+    CSphere spheres[2];
+    for (int i = 0; i < count; ++i)
+      spheres[i].Set({Position.x + Spheres[i].Offset.x, Position.y + Spheres[i].Offset.y,
+                      Position.z + Spheres[i].Offset.z},
+                     Spheres[i].Radius);
+    zone = g_Environment->MoveSpheres(zone, spheres, count, across, 0, nullptr);
+    Position = {spheres[0].Centre.x - Spheres[0].Offset.x, spheres[0].Centre.y - Spheres[0].Offset.y,
+                spheres[0].Centre.z - Spheres[0].Offset.z};
+  } else {
+    Position = {Position.x + across.x, Position.y, Position.z + across.z};
+  }
+  if ((options & MOVE_GROUND) == 0 || g_Environment == nullptr) return zone;
+  // 2. Down: the ground near the feet, else a fall.
+  CVector3 ground{};
+  CEnvInstance* instance = nullptr;
+  const BspPolygon* polygon = nullptr;
+  const bool rising = Velocity.y > 0.0f;
+  bool standing = false;
+  if (!rising && GroundBetween(zone, self, {Position.x, Position.y + kStepUp, Position.z}, Position.y - kStepDown, &ground,
+                               &instance, &polygon)) {
+    standing = true;
+  } else if (!rising && !GroundBetween(zone, self, {Position.x, Position.y + kStepUp, Position.z},
+                                       Position.y - kNoGround, &ground, &instance, &polygon)) {
+    // No ground anywhere below that the queries see (a floor they cannot
+    // reach): the body keeps its height rather than fall out of the world.
+    Velocity.y = 0.0f;
+    Falling = 0;
+    GroundWord = 0;
+    GroundInstance = nullptr;
+    Height = kNoGround;
+    return zone;
+  } else {
+    if (Falling == 0 || FallTop < Position.y) FallTop = Position.y;
+    Falling = 1;
+    Velocity.y -= Gravity * 100.0f * dt;
+    const float drop = Velocity.y * dt;
+    // The ground the fall reaches this frame (never through it).
+    if (GroundBetween(zone, self, {Position.x, Position.y + kStepUp, Position.z}, Position.y + drop - 1.0f, &ground,
+                      &instance, &polygon) &&
+        Velocity.y <= 0.0f) {
+      standing = true;
+    } else {
+      Position.y += drop;
+    }
+  }
+  if (standing) {
+    // Down from higher than a step: a fall that ends here.
+    if (Falling != 0 && landed != nullptr && FallTop - ground.y > kStepDown) landed(context, FallTop - ground.y);
+    Falling = 0;
+    Position.y = ground.y;
+    Velocity.y = 0.0f;
+    GroundWord = 1;
+    GroundInstance = instance;
+    Height = 0.0f;
+    if ((options & MOVE_CONTACTS) != 0 && polygon != nullptr) {
+      ContactCount = 0;
+      AddContact(polygon->SurfaceId, 0, &ground);
+    }
+    return zone;
+  }
+  GroundWord = 0;
+  GroundInstance = nullptr;
+  CVector3 below{};
+  Height = GroundBetween(zone, self, Position, Position.y - kNoGround, &below, &instance, &polygon) ? Position.y - below.y
+                                                                                             : kNoGround;
   return zone;
 }
 

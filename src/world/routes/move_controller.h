@@ -17,6 +17,16 @@ struct WorldHit;
 
 inline constexpr int kMoveContacts = 16;
 
+// Option bits of CMoveController::Move.
+enum MoveOptions : std::uint32_t {
+  MOVE_COLLIDE = 0x1,   // the spheres meet the world (else they pass through)
+  MOVE_GROUND = 0x8,    // kept on the ground below, falling under gravity without it
+  MOVE_CONTACTS = 0x10, // the ground's surface becomes the contact list's entry
+};
+// Told of a fall that ended: the owner (the move's context) and the impact
+// value, the height fallen.
+using MoveLandingCallback = void (*)(void* context, float impact);
+
 // v moved toward 0 by |s|, stopping at 0.
 float ApproachZero(float v, float s);
 
@@ -67,6 +77,23 @@ class CMoveController {
   // The height of the bound surface below the point; 0 when unbound or the
   // point is outside the polygon (the binding is kept).
   int GetSurfaceHeight(const CVector3& point, float* height) const;
+  // One frame's collision move from Position: the spheres go by the
+  // velocity's horizontal part times dt through the world of
+  // CollisionObject, sliding along what they meet (MOVE_COLLIDE; `self`, the
+  // owner's own instance, is never its ground).  With
+  // MOVE_GROUND the feet then settle on the ground found from kStepUp above
+  // to kStepDown below; without ground there the body falls under gravity
+  // (the vertical velocity grows by Gravity x 100 a second) and lands on the
+  // first ground under it, the height fallen going to `landed`; with no
+  // ground below at all it keeps its height (Height kNoGround).  Afterwards
+  // Position is the place reached, GroundWord says whether it stands,
+  // GroundInstance and (MOVE_CONTACTS) the contact list name the ground met,
+  // and Height is how far the feet are above the ground below (0 standing).
+  // Answers the zone after the move.
+  CEnvInstance* Move(float dt, CEnvInstance* self, MoveLandingCallback landed, void* context, std::uint32_t options);
+  static constexpr float kStepUp = 30.0f;
+  static constexpr float kStepDown = 40.0f;
+  static constexpr float kNoGround = 10000.0f;  // Height with no ground below
   // Appends a contact; a full list (16) keeps what it has and answers 0.
   int AddContact(std::uint32_t id, std::uint32_t value, const CVector3* point);
   // The surface of the last contact's id while on the ground, else null.
@@ -102,6 +129,12 @@ class CMoveController {
   CVector3 Target{0, 0, 0};
   // Raised whenever the spheres change; the ground step takes it down.
   std::uint32_t ShapeChanged = 0;
+  // What the last Move found: the instance stood on, the feet's height above
+  // the ground below, and whether a fall is under way with its highest point.
+  CEnvInstance* GroundInstance = nullptr;
+  float Height = 0.0f;
+  std::uint32_t Falling = 0;
+  float FallTop = 0.0f;
 };
 
 // Height of a bound object's surface below a point (a unit standing on a

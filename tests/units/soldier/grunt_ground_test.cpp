@@ -1,12 +1,13 @@
-// The soldier's ground fit, collision shape and step-over lift on the units
-// demo level's own ground: its flat floor, the ledge with its sheer drop,
-// the steep ramp and the stairs.
+// The soldier's ground fit, collision shape, step-over lift and collision
+// move on the units demo level's own ground: its flat floor, the ledge with
+// its sheer drop and its face, the steep ramp and the stairs.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "units/base/unit_types.h"
+#include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "world/environment/env_instance.h"
@@ -232,6 +233,42 @@ TEST_F(GruntGroundTest, ABlockedWalkerGetsALiftOnlyWhereTheWayIsFreeAtHipHeightA
   s->stepOverPending = 1;
   s->TryStepOver({0.0f, 0.0f, 1.0f});
   EXPECT_EQ(s->stepOverPending, 1u);
+}
+
+// Frames of the fixture's clock in `seconds`.
+int FramesIn(float seconds) { return static_cast<int>(std::lround(seconds / UnitFrameTime())); }
+
+// The think step's collision move, a soldier walking at 300 a second along
+// a heading for a second (its own move, as the think step hands it the
+// velocity of its walk): open ground lets it go the whole way, the ledge's
+// face (z 1250) stops it a sphere's radius short, a slanting walk slides
+// along the face.
+TEST_F(GruntGroundTest, TheCollisionMoveStopsAWalkerAtTheLedgesFaceAndSlidesItAlong) {
+  ASSERT_GT(UnitFrameTime(), 0.0f);
+  struct Case {
+    const char* what;
+    CVector3 from;
+    CVector3 velocity;
+    CVector3 expected;  // where it ends
+  } cases[] = {
+      {"along the open ground", {0.0f, 0.0f, 600.0f}, {300.0f, 0.0f, 0.0f}, {300.0f, 0.0f, 600.0f}},
+      {"into the ledge's face", {1400.0f, 0.0f, 1100.0f}, {0.0f, 0.0f, 300.0f}, {1400.0f, 0.0f, 1215.0f}},
+      {"slanting into the face: it slides east", {1300.0f, 0.0f, 1100.0f}, {150.0f, 0.0f, 260.0f},
+       {1450.0f, 0.0f, 1215.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOGrunt* s = Put(1, c.from, 0.0f, MS_STAND);
+    s->moveController.Velocity = {};
+    CVector3 at = c.from;
+    for (int frame = 0; frame < FramesIn(1.0f); ++frame) {
+      s->moveController.SetVelocity(c.velocity);
+      s->GroundStep(&at);
+    }
+    EXPECT_NEAR(at.x, c.expected.x, 2.0f);
+    EXPECT_NEAR(at.y, c.expected.y, 0.01f);
+    EXPECT_NEAR(at.z, c.expected.z, 1.0f);
+  }
 }
 
 }  // namespace

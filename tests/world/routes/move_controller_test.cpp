@@ -205,6 +205,86 @@ TEST(GroundProbe, HeightOfTheBoundSurfaceAndUnbindingOffIt) {
   SetRouteClocks(nullptr, nullptr);
 }
 
+namespace {
+
+struct Landing {
+  int count = 0;
+  float value = 0.0f;
+};
+
+void Landed(void* context, float impact) {
+  auto* l = static_cast<Landing*>(context);
+  ++l->count;
+  l->value = impact;
+}
+
+}  // namespace
+
+// The collision move on a grid world's floor (y 0) with one wall block
+// (cells x 1, z 1: 250..500 each way, 200 high).
+TEST(MoveController, TheCollisionMoveStandsOnTheFloorStopsAtAWallAndLandsAFall) {
+  auto world = route_fixture::MakeGridWorld({"....", ".#..", "....", "...."});
+  CTimer clock;
+  route_fixture::SetClock(&clock, 100, 1.0f / 30);
+  SetRouteClocks(&clock, &clock);
+  constexpr std::uint32_t kAll = MOVE_COLLIDE | MOVE_GROUND | MOVE_CONTACTS;
+  constexpr float dt = 1.0f / 30;
+  CMoveController c;
+  c.SetGravity(9.81f);
+  c.SetSphere(0, {0, 55, 0}, 35);
+  c.CollisionObject = world->zone;
+  Landing landing;
+  // Standing: 20 above the floor the feet settle on it; no landing.
+  c.Position = {125, 20, 375};
+  c.Move(dt, nullptr, Landed, &landing, kAll);
+  EXPECT_FLOAT_EQ(c.Position.y, 0.0f);
+  EXPECT_EQ(c.GroundWord, 1u);
+  EXPECT_EQ(c.ContactCount, 1u);
+  EXPECT_NE(c.GroundInstance, nullptr);
+  EXPECT_EQ(c.Height, 0.0f);
+  EXPECT_EQ(landing.count, 0);
+  // Walking east into the wall: the sphere stops its radius short of it.
+  c.SetVelocity({300, 0, 0});
+  for (int frame = 0; frame < 60; ++frame) c.Move(dt, nullptr, Landed, &landing, kAll);
+  EXPECT_NEAR(c.Position.x, 250.0f - 35.0f, 0.5f);
+  EXPECT_FLOAT_EQ(c.Position.y, 0.0f);
+  // Without MOVE_COLLIDE the body passes into it.
+  c.Move(dt, nullptr, Landed, &landing, MOVE_GROUND);
+  EXPECT_NEAR(c.Position.x, 250.0f - 35.0f + 10.0f, 0.5f);
+  // Walking off the wall's top: a fall of 200, landed once.
+  c.Position = {375, 200, 375};
+  c.SetVelocity({0, 0, 0});
+  c.Move(dt, nullptr, Landed, &landing, kAll);
+  ASSERT_FLOAT_EQ(c.Position.y, 200.0f) << "stands on the block";
+  c.SetVelocity({0, 0, 300});
+  bool airborne = false;
+  for (int frame = 0; frame < 60 && landing.count == 0; ++frame) {
+    c.Move(dt, nullptr, Landed, &landing, kAll);
+    if (c.GroundWord == 0) {
+      airborne = true;
+      EXPECT_GT(c.Height, 0.0f);
+    }
+  }
+  EXPECT_TRUE(airborne);
+  ASSERT_EQ(landing.count, 1);
+  EXPECT_NEAR(landing.value, 200.0f, 0.5f);
+  EXPECT_FLOAT_EQ(c.Position.y, 0.0f);
+  EXPECT_EQ(c.GroundWord, 1u);
+  EXPECT_FLOAT_EQ(c.Velocity.y, 0.0f);
+  // A step down within 40 is walked, not fallen.
+  c.Position = {125, 35, 875};
+  c.Move(dt, nullptr, Landed, &landing, kAll);
+  EXPECT_FLOAT_EQ(c.Position.y, 0.0f);
+  EXPECT_EQ(landing.count, 1);
+  // Below the floor no ground is seen: the body keeps its height.
+  c.Position = {125, -100, 875};
+  c.Move(dt, nullptr, Landed, &landing, kAll);
+  EXPECT_FLOAT_EQ(c.Position.y, -100.0f);
+  EXPECT_EQ(c.GroundWord, 0u);
+  EXPECT_EQ(c.Height, CMoveController::kNoGround);
+  SetRouteClocks(nullptr, nullptr);
+}
+
 // A controller walking a route path through a maze reaches its goal, and
 // its sphere never enters a wall.
 TEST(MoveController, FollowsARouteThroughAMazeWithoutEnteringWalls) {
