@@ -18,31 +18,14 @@
 #include "sound/sound_manager.h"
 #include "units/door/door.h"
 #include "units/soldier/grunt.h"
-#include "units/units_level_fixture.h"
-#include "units/units_loader_fixture.h"
+#include "units/units_level_sound_fixture.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
 
-class UnitsLevelDoorSoundTest : public UnitsLevelTest {
+class UnitsLevelDoorSoundTest : public UnitsLevelSoundTest {
  protected:
-  // The game loads the level's sound cache before it makes the level's
-  // objects; the level's catalog keeps it in its sound folder.
-  void BeforeLevelLoad() override {
-    saved_ = g_SoundManager;
-    g_SoundManager = &sound_;
-    static std::string folder;
-    static const char* folders[2] = {};
-    folder = std::string(UnitsDataFolder()) + "sound";
-    folders[0] = folder.c_str();
-    SetSearchFolders(folders);
-    cacheLoaded_ = sound_.LoadCache("Units.sch");
-  }
-  void TearDown() override {
-    UnitsLevelTest::TearDown();
-    g_SoundManager = saved_;
-  }
   // The requests for one event of `bank`.
   std::vector<SoundPlayRecord> Requests(const CSoundBank* bank, int event, SoundPlayKind kind) const {
     std::vector<SoundPlayRecord> out;
@@ -64,9 +47,6 @@ class UnitsLevelDoorSoundTest : public UnitsLevelTest {
     at.z = z;
     s->Instance->SetPosition(at, true);
   }
-  CSoundManager sound_;
-  CSoundManager* saved_ = nullptr;
-  bool cacheLoaded_ = false;
 };
 
 TEST_F(UnitsLevelDoorSoundTest, ADoorOpeningForTheSquadPlaysItsStartAndMovementSoundsAndClosesWithItsEnd) {

@@ -25,8 +25,7 @@
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/items/inventory_item.h"
-#include "units/units_level_fixture.h"
-#include "units/units_loader_fixture.h"
+#include "units/units_level_sound_fixture.h"
 #include "world/animation/anim_set.h"
 #include "world/effects/particle_pool.h"
 #include "world/engine.h"
@@ -59,23 +58,11 @@ std::vector<CParticle*> LiveParticles(int type) {
   return out;
 }
 
-class GruntFootprintsTest : public UnitsLevelTest {
+class GruntFootprintsTest : public UnitsLevelSoundTest {
  protected:
-  // The level's sound cache in a recording sound manager, as the game loads
-  // it before the level's objects; the footstep bank as level initialise
-  // loads it.
-  void BeforeLevelLoad() override {
-    savedSound_ = g_SoundManager;
-    g_SoundManager = &sound_;
-    static std::string folder;
-    static const char* folders[2] = {};
-    folder = std::string(UnitsDataFolder()) + "sound";
-    folders[0] = folder.c_str();
-    SetSearchFolders(folders);
-    cacheLoaded_ = sound_.LoadCache("Units.sch");
-  }
+  // The footstep bank as level initialise loads it.
   void SetUp() override {
-    UnitsLevelTest::SetUp();
+    UnitsLevelSoundTest::SetUp();
     if (HasFatalFailure()) return;
     for (CHLOGrunt* s : Soldiers()) {
       if (s->Id == 100) rifleman_ = s;
@@ -101,9 +88,8 @@ class GruntFootprintsTest : public UnitsLevelTest {
     if (g_Surfaces != nullptr && g_Surfaces->GetSurface(kMudSurface) != nullptr)
       g_Surfaces->GetSurface(kMudSurface)->Flags = mudFlags_;
     MPSetTestRole(0);
-    UnitsLevelTest::TearDown();
+    UnitsLevelSoundTest::TearDown();
     ForgetEffectLevelState();
-    g_SoundManager = savedSound_;
   }
   // The footstep bank's requests in the log since the last call.
   std::vector<SoundPlayRecord> Steps() {
@@ -123,9 +109,6 @@ class GruntFootprintsTest : public UnitsLevelTest {
   CHLOGrunt* rifleman_ = nullptr;
   CHLOGrunt* guard_ = nullptr;
   std::uint32_t mudFlags_ = 0;
-  CSoundManager sound_;
-  CSoundManager* savedSound_ = nullptr;
-  bool cacheLoaded_ = false;
 };
 
 TEST_F(GruntFootprintsTest, AFootstepOnTheMudLeavesThePrintOfItsFootAndNoneElsewhereOrForEnemies) {
