@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kEndOfRoundScores = 54;
+constexpr int kSessionLost = 41;
 
 // The host's session clock reads `ms` since the round started.
 void ClockToRoundTime(const MPTestSession& t, std::uint32_t ms) {
@@ -197,8 +198,10 @@ TEST(MPRoundEnd, AfterTheRoundResetTheClientWaitsInTheLobbyNotOnTheScores) {
 }
 
 // The host leaves the round-over menu in the frame its once-a-second repeat
-// of the round's end falls due: the leave stands, and both leave the session
-// for the front end.
+// of the round's end falls due: the leave stands, the host goes to the front
+// end, and the client leaves the round too - to the front end when the
+// host's leave reaches it before the host closes the session, else to the
+// session-lost screen (the host does not wait for its leave to arrive).
 TEST(MPRoundEnd, TheHostsLeaveIsNotUndoneByItsRepeatOfTheRoundsEnd) {
   MPTestSession t;
   CMultiplayer* client = PlayToTheRoundsEnd(t);
@@ -212,7 +215,8 @@ TEST(MPRoundEnd, TheHostsLeaveIsNotUndoneByItsRepeatOfTheRoundsEnd) {
   ASSERT_TRUE(t.RunUntil([&] {
     const std::vector<int>& host = RecordOf(&t.host).screens;
     const std::vector<int>& joined = RecordOf(client).screens;
-    return !host.empty() && host.back() == 1 && !joined.empty() && joined.back() == 1;
+    return !host.empty() && host.back() == 1 && !joined.empty() &&
+           (joined.back() == 1 || joined.back() == kSessionLost);
   }, 300)) << "host state " << t.host.GetSessionState() << " requested " << t.host.GetRequestedState();
   EXPECT_FALSE(t.host.IsSessionRunning());
 }
