@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -61,7 +62,7 @@ struct Game {
     up = LevelRunning() && g_LocalPlayers.Count() == 2 && GetSoldierMenu() != nullptr;
     return up;
   }
-  ~Game() {
+  void Close() {
     if (MainWindow != nullptr) DestroyWindow(MainWindow);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -71,11 +72,17 @@ struct Game {
   }
 };
 
+// The game is closed by an exit handler registered once it has started, not
+// by a static's destructor: the window and the engine it closes are statics
+// made during its start, destroyed before a static made earlier would be.
 Game& TheGame() {
-  static Game game;
-  static const bool started = game.Start();
-  (void)started;
-  return game;
+  static Game* game = [] {
+    auto* started = new Game;
+    started->Start();
+    std::atexit([] { TheGame().Close(); });
+    return started;
+  }();
+  return *game;
 }
 
 // One whole frame, finished by a read-back.
