@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/started_once.h"
 #include "control/hud/player_hud.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
@@ -72,18 +73,7 @@ struct Game {
   }
 };
 
-// The game is closed by an exit handler registered once it has started, not
-// by a static's destructor: the window and the engine it closes are statics
-// made during its start, destroyed before a static made earlier would be.
-Game& TheGame() {
-  static Game* game = [] {
-    auto* started = new Game;
-    started->Start();
-    std::atexit([] { TheGame().Close(); });
-    return started;
-  }();
-  return *game;
-}
+Game& TheGame() { return StartedOnce<Game>(); }
 
 // One whole frame, finished by a read-back.
 double Frame() {

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <vector>
 
+#include "bench/started_once.h"
 #include "foundation/time/timer.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/registry.h"
@@ -74,18 +75,7 @@ struct Game {
   }
 };
 
-// The game is closed by an exit handler registered once it has started, not
-// by a static's destructor: the window and the engine it closes are statics
-// made during its start, destroyed before a static made earlier would be.
-Game& TheGame() {
-  static Game* game = [] {
-    auto* started = new Game;
-    started->Start();
-    std::atexit([] { TheGame().Close(); });
-    return started;
-  }();
-  return *game;
-}
+Game& TheGame() { return StartedOnce<Game>(); }
 
 void BM_InGameFrameAgainstItsSubsystems(benchmark::State& state) {
   Game& game = TheGame();
