@@ -1,13 +1,10 @@
 #include "menus/overlays/radar.h"
 
-#include "foundation/system/not_built_yet.h"
-
 #include <cmath>
 
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "menus/draw_quad_2d.h"
 #include "menus/screen_2d.h"
@@ -19,6 +16,7 @@
 #include "shell/program/game_objects.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
@@ -63,8 +61,20 @@ void TurnByHeading(float x, float z, float h, float* ox, float* oz) {
   *oz = x * std::sin(a) + z * std::cos(a);
 }
 
-void DrawDot(float cx, float cy, int half, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  DrawQuad2D(static_cast<int>(cx) - half, static_cast<int>(cy) - half, 2 * half, 2 * half, r, g, b, 255, 1, 0);
+void DrawDot(float cx, float cy, int half, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t alpha = 255) {
+  DrawQuad2D(static_cast<int>(cx) - half, static_cast<int>(cy) - half, 2 * half, 2 * half, r, g, b, alpha, 1, 0);
+}
+
+// How long a hit soldier's dot pulses, and the pulse's cycle.
+constexpr std::uint32_t kHitPulseMs = 5000;
+constexpr std::uint32_t kPulseCycleMs = 3000;
+constexpr std::uint32_t kPulsePhaseRange = 200;
+constexpr int kGameModeEveryManForHimself = 1;
+
+// The team of a session player's soldier (3: no player's, or an empty slot).
+int SoldierTeam(const CHLO* soldier) {
+  const MPPlayerRecord* r = MPGetPlayerRecord(MPSlotOfSoldier(soldier));
+  return r != nullptr ? r->team : MPPlayerRecord::kNoTeam;
 }
 
 // A pointer sprite on the rim towards the world direction (dx, dz).
@@ -165,12 +175,41 @@ float RadarRange() {
   return g_Environment->Sky->GetFarFogStart();
 }
 
+std::vector<NetworkRadarDot> NetworkRadarDots(const CHLOGrunt* own, float headingDegrees, float range, float radius,
+                                              std::uint32_t now, std::uint32_t cyclePhase) {
+  std::vector<NetworkRadarDot> dots;
+  if (own == nullptr || g_HLOManager == nullptr) return dots;
+  const MPPlayerRecord* local = MPGetPlayerRecord(MPGetLocalPlayerSlot());
+  const int localTeam = local != nullptr ? local->team : MPPlayerRecord::kNoTeam;
+  const bool alone = MPGetGameMode() == kGameModeEveryManForHimself;
+  const CVector3 at = own->GetPosition();
+  // The teams are on sides of their own: every side's soldiers are walked.
+  for (int side = 0; side < kSides; ++side)
+    for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
+      if (o == own || o->Kind != HLO_GRUNT) continue;
+      const auto* soldier = static_cast<const CHLOGrunt*>(o);
+      if (!(soldier->health > 0.0f)) continue;
+      CVector3 delta = soldier->GetPosition();
+      delta.x -= at.x;
+      delta.y -= at.y;
+      delta.z -= at.z;
+      NetworkRadarDot dot;
+      if (!RadarDotOffset(delta, headingDegrees, range, radius, &dot.dx, &dot.dy)) continue;
+      const bool mate = !alone && localTeam != MPPlayerRecord::kNoTeam && SoldierTeam(soldier) == localTeam;
+      const bool spotted = soldier->radarMark != 0 && !soldier->HasMovedOutOfRange();
+      if (!mate && !spotted) continue;
+      dot.soldier = soldier;
+      dot.r = 255;
+      dot.g = dot.b = mate ? 255 : 0;
+      if (soldier->lastDamageTime != 0 && now - soldier->lastDamageTime < kHitPulseMs)
+        dot.alpha = static_cast<std::uint8_t>(
+            std::fabs(std::sin(2.0f * kPi * 0.005f * static_cast<float>(cyclePhase))) * 255.0f);
+      dots.push_back(dot);
+    }
+  return dots;
+}
+
 void DrawRadar(int index) {
-  if (MPIsNetworkGame()) {
-    // The session's radar shows the soldiers by team and visibility.
-    NotBuiltYet("network radar: the session's soldiers by team and visibility");
-    return;
-  }
   if (g_Screen2D != nullptr && g_Screen2D->HideOverlays != 0) return;
   if (!IsWorldRunning() || HidesRadar(ScreenId) || g_InterfaceSprites == nullptr) return;
   CLocalPlayer* player = g_LocalPlayers.Get(index);
@@ -188,6 +227,16 @@ void DrawRadar(int index) {
   if (discWidth > 0) sprites->SetScale(2.0f * kRadarRadius * InterfaceScaleX() / discWidth * 100.0f);
   sprites->DrawRotated(kDiscCell, static_cast<int>(cx), static_cast<int>(cy), h);
   sprites->SetScale(100.0f);
+  if (MPIsNetworkGame()) {
+    // The session's soldiers by team and sight; no pointers.
+    const std::uint32_t phase = g_GameClock != nullptr ? g_GameClock->GetCyclePhase(kPulseCycleMs, kPulsePhaseRange) : 0;
+    for (const NetworkRadarDot& dot :
+         NetworkRadarDots(soldier, h, RadarRange(), kRadarRadius * InterfaceScaleX(), Now(), phase))
+      DrawDot(cx + dot.dx, cy + dot.dy, 1, dot.r, dot.g, dot.b, dot.alpha);
+    DrawDot(cx, cy, 1, 255, 255, 255);
+    sprites->PopColour();
+    return;
+  }
   DrawUnitDots(soldier, cx, cy, h, RadarRange());
   DrawDot(cx, cy, 1, 255, 255, 255);
   const CVector3 at = soldier->GetPosition();

@@ -198,6 +198,20 @@ void CHLOFeature::ApplyDamage(float amount, CHLO* attacker, int exploded, int si
   RaiseUnitEvent(kFeatureDestroyedEvent, block, 2);
 }
 
+void CHLOFeature::Restore() {
+  if (!IsDestroyed()) return;
+  // The swap that showed the damaged model shows the intact one again.
+  if (damagedModel.Template != nullptr && Instance != nullptr)
+    Instance->SwapObject(&damagedModel);
+  else
+    SetActive(1);
+  if (Instance != nullptr) Instance->UpdateBoundingSphere();
+  health = values.Health;
+  collisionAmount = 0.0f;
+  collider = nullptr;
+  NotifyWorldChanged();
+}
+
 void CHLOFeature::Think() {
   if (collisionAmount > 0.0f) {
     const float amount = collisionAmount;

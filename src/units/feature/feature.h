@@ -71,6 +71,11 @@ class CHLOFeature : public CHLO {
   void OnBlast(float amount, CHLO* attacker, const CVector3& centre);
   // Pushes the body (if any) along the direction with the strength.
   void Push(const CVector3& direction, float strength);
+  // A destroyed feature stands again for a new round of a network game:
+  // its intact model back (or active again), full health, the world told.
+  // A loose body is not made again (a network game has none).  Nothing for
+  // an intact feature.
+  void Restore();
 
   bool IsDestroyed() const { return health <= 0.0f; }
   float GetHealth() const { return health; }

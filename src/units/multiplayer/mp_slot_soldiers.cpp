@@ -17,17 +17,24 @@
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_kind.h"
+#include "net/mp/replication_lists.h"
 #include "units/base/unit_network.h"
 #include "units/feature/feature.h"
+#include "units/feature/feature_destroyed_msg.h"
 #include "units/items/inventory_item.h"
+#include "units/items/strike_list.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_messages.h"
 #include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
+
+// The code that ends a soldier's lasting interaction.
+constexpr int kInteractionEnd = 22;
 
 // The ids of the slots' soldiers in the current level (-1: none made).
 int g_slotIds[kMPSlotSoldiers] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -236,6 +243,32 @@ void DestroyObject(int list, int index) {
   // A vehicle destroyed before the player joined is a wreck already: no
   // blast, no fire, no event.
   if (CHLOVehicle* v = AsVehicle(o)) v->BecomeWreckQuietly();
+}
+
+// A new round: every destroyed feature of the level (list 2) stands again.
+void RestoreFeatures() {
+  CReplicationLists& lists = Layer()->lists_;
+  for (int i = 0; i < lists.Count(kFeatureReplicationList); ++i)
+    if (CHLOFeature* f = AsFeature(static_cast<CHLO*>(lists.ObjectAt(i, kFeatureReplicationList)))) f->Restore();
+}
+
+// A strike the host called: the level's weapon of that index (list 6)
+// fires the strike list's series at the target.
+void AddStrike(int strike, const float target[3]) {
+  CWeapon* weapon = AsWeapon(static_cast<CHLO*>(MPGetObjectByIndex(strike, kWeaponReplicationList)));
+  if (weapon == nullptr || g_StrikeList == nullptr) return;
+  const CVector3 at{target[0], target[1], target[2]};
+  g_StrikeList->AddStrike(at, weapon, StrikeList::kScriptShots, StrikeList::kScriptStartDelay,
+                          StrikeList::kScriptInterval, nullptr);
+}
+
+// The slot's soldier lets go of the object (list 6): the lasting action it
+// runs on it ends.  Another object, or none, leaves the soldier as it is.
+void LeaveObject(int slot, int object) {
+  CHLOGrunt* s = MPSlotSoldier(slot);
+  CHLO* o = static_cast<CHLO*>(MPGetObjectByIndex(object, kWeaponReplicationList));
+  if (s == nullptr || o == nullptr || s->interactionPartner != o) return;
+  s->SetInteraction(o, kInteractionEnd, 0);
 }
 
 // The seats of the world state: the vehicle a slot's soldier sits in, by its
@@ -454,6 +487,9 @@ void InstallUnitMultiplayerHooks() {
   h.destroyObject = DestroyObject;
   h.soldierVehicle = SoldierVehicle;
   h.putIntoVehicle = PutIntoVehicle;
+  h.resetList2Objects = RestoreFeatures;
+  h.addStrike = AddStrike;
+  h.leaveObject = LeaveObject;
   h.fillLoadout = FillLoadout;
   SetSoldierInputView(SoldierInputViewOf);
   h.playerInput = ReceivePlayerInput;

@@ -3,7 +3,6 @@
 // character's items.
 #include <cstdio>
 
-#include "foundation/system/not_built_yet.h"
 #include "net/mp/multiplayer.h"
 #include "net/mp_layer.h"
 #include "shell/stats/character_stats.h"
@@ -16,11 +15,16 @@
 #include "units/items/weapon.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
+#include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
 
 namespace {
+
+// The animated object draws what hangs on its connectors.
+constexpr std::uint32_t kDrawAttachments = 0x800;
 
 // The voice banks of the four armies (SAS, US, Russian, Iraqi).
 const char* const kArmyVoiceBanks[4] = {"MP_UKSoldier.sbk", "MP_USSoldier.sbk", "MP_RussianSoldier.sbk",
@@ -58,6 +62,27 @@ CInventoryItem* HeldItemOfRecord(CHLOGrunt* soldier, const void* record) {
     if (own == record) return item;
   }
   return nullptr;
+}
+
+// Hangs the character's equipment (up to six connector and object pairs)
+// on the soldier's model; answers how many hung.  A connector the model
+// lacks or an object that cannot be loaded is left out.
+int HangMPEquipment(CHLOGrunt* soldier, const ConnectorObjectStats* equipment) {
+  CAnimObject* anim = soldier->GetAnimObject();
+  if (equipment == nullptr || anim == nullptr || g_Environment == nullptr) return 0;
+  int hung = 0;
+  for (int i = 0; i < kConnectorObjectsPerPair; ++i) {
+    const ConnectorObjectStats& e = equipment[i];
+    if (e.ConnectorHash == 0 || e.Object[0] == '\0') continue;
+    const int connector = anim->FindConnector(e.ConnectorHash);
+    if (connector < 0) continue;
+    CEnvObject* object = g_Environment->FindOrLoadObject(e.Object, 0);
+    if (object == nullptr) continue;
+    anim->AttachToConnector(connector, object);
+    ++hung;
+  }
+  if (hung > 0) anim->SetDrawFlags(anim->GetDrawFlags() | kDrawAttachments);
+  return hung;
 }
 
 }  // namespace
@@ -106,9 +131,7 @@ void CHLOGrunt::DressMPCharacter(int character, int army, int skinIndex) {
     if (skinIndex < static_cast<int>(skins.Count)) SetCharacterSkin(&skins.Records[skinIndex]);
   }
   // The equipment hung on the model's connectors.
-  const ConnectorObjectStats* equipment = ConnectorObjects(army, character);
-  if (equipment != nullptr && equipment[0].ConnectorHash != 0)
-    NotBuiltYet("multiplayer: a character's equipment on its connectors");
+  HangMPEquipment(this, ConnectorObjects(army, character));
   // The army's voice.
   if (g_SoundManager != nullptr)
     if (const CSoundBank* voice = g_SoundManager->LoadBank(kArmyVoiceBanks[army], 0)) soundBank = voice;

@@ -13,9 +13,20 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "control/players/local_player.h"
 #include "control/players/player_input_msg.h"
+#include "foundation/memory/linear_buffer.h"
+#include "foundation/text/hash.h"
+#include "foundation/time/timer.h"
+#include "menus/overlays/radar.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_tables.h"
+#include "units/feature/feature.h"
+#include "units/items/strike_list.h"
+#include "world/engine.h"
+#include "world/timing/timed_callback_list.h"
 #include "mp_fixture.h"
 #include "net/mp/mp_queues.h"
 #include "net/messages/game_event_message.h"
@@ -33,6 +44,8 @@
 #include "units/vehicle/vehicle.h"
 #include "units/vehicle/vehicle_messages.h"
 #include "units/units_level_fixture.h"
+#include "world/animation/anim_object.h"
+#include "world/environment/environment.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
@@ -64,6 +77,9 @@ float GroundDistance(const CHLOGrunt* s, const CVector3& p) {
   const CVector3 at = s->GetPosition();
   return std::hypot(at.x - p.x, at.z - p.z);
 }
+
+// The code that begins a soldier's lasting interaction.
+constexpr int kBeginInteraction = 21;
 
 bool Active(const CHLO* o) { return o != nullptr && (o->Flags & HLOF_ACTIVE) != 0; }
 
@@ -760,6 +776,259 @@ TEST_F(MPSlotSoldiers, EachCharacterTakesItsKitFromTheFreeObjectsOfTheWorld) {
     }
   }
   EXPECT_TRUE(wentWithout);
+}
+
+// The radar of a network game, as the host's player sees the joining
+// player's soldier: a team mate always (white) but when every player fights
+// alone, anyone else (red) only while spotted and in its place; never the
+// dead or what lies beyond the range; a hit soldier's dot pulses for 5 s.
+TEST_F(MPSlotSoldiers, TheNetworkRadarShowsTeamMatesAndOnlySpottedOthers) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CMultiplayer::Scope scope(&session_->host);
+  CHLOGrunt* own = MPSlotSoldier(0);
+  CHLOGrunt* other = MPSlotSoldier(1);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(session_->host.localSlot_, 0);
+  // The host's player takes team 0, as the lobby would.
+  const int ownTeam = 0;
+  session_->host.players_[0].team = ownTeam;
+  const CVector3 a = own->GetPosition(), b = other->GetPosition();
+  const CVector3 delta{b.x - a.x, b.y - a.y, b.z - a.z};
+  const float distance = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+  ASSERT_GT(distance, 1.0f);
+  struct Case {
+    const char* what;
+    bool mate, alone, spotted, moved, dead, beyond;
+    bool shown, white;
+  } cases[] = {
+      {"enemy not spotted", false, false, false, false, false, false, false, false},
+      {"enemy spotted in place", false, false, true, false, false, false, true, false},
+      {"enemy spotted on the move", false, false, true, true, false, false, false, false},
+      {"team mate", true, false, false, true, false, false, true, true},
+      {"team mate when all fight alone", true, true, false, false, false, false, false, false},
+      {"team mate spotted when all fight alone", true, true, true, false, false, false, true, false},
+      {"dead team mate", true, false, true, false, true, false, false, false},
+      {"team mate beyond the range", true, false, false, false, false, true, false, false},
+  };
+  const std::uint8_t missionType = session_->host.settings_.missionType;
+  const float health = other->health;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_->host.players_[1].team = static_cast<std::uint8_t>(c.mate ? ownTeam : 1 - ownTeam);
+    // Mission type 2 is the game mode where every player fights alone.
+    session_->host.settings_.missionType = c.alone ? 2 : 0;
+    other->radarMark = c.spotted ? 1 : 0;
+    other->RangeRadius = 10.0f;
+    other->Flags &= ~HLOF_MOVED;
+    other->ReferencePosition = b;
+    if (c.moved) other->ReferencePosition.x += 50.0f;
+    other->health = c.dead ? 0.0f : health;
+    other->lastDamageTime = 0;
+    const float range = c.beyond ? distance * 0.9f : distance * 2.0f;
+    const std::vector<NetworkRadarDot> dots = NetworkRadarDots(own, 30.0f, range, 40.0f, 100000, 0);
+    const NetworkRadarDot* dot = nullptr;
+    for (const NetworkRadarDot& d : dots)
+      if (d.soldier == other) dot = &d;
+    ASSERT_EQ(dot != nullptr, c.shown);
+    if (dot == nullptr) continue;
+    EXPECT_EQ(dot->r, 255);
+    EXPECT_EQ(dot->g, c.white ? 255 : 0);
+    EXPECT_EQ(dot->b, c.white ? 255 : 0);
+    EXPECT_EQ(dot->alpha, 255);
+    float dx = 0.0f, dy = 0.0f;
+    ASSERT_TRUE(RadarDotOffset(delta, 30.0f, range, 40.0f, &dx, &dy));
+    EXPECT_FLOAT_EQ(dot->dx, dx);
+    EXPECT_FLOAT_EQ(dot->dy, dy);
+  }
+  // The pulse after a hit: |sin(2 pi x 0.005 x phase)| for 5000 ms, then steady.
+  session_->host.players_[1].team = static_cast<std::uint8_t>(ownTeam);
+  session_->host.settings_.missionType = 0;
+  other->health = health;
+  struct Pulse {
+    std::uint32_t sinceHit, phase;
+    int alpha;
+  } pulses[] = {{100, 25, 180}, {4999, 50, 255}, {100, 100, 0}, {5000, 25, 255}};
+  for (const Pulse& p : pulses) {
+    SCOPED_TRACE(p.sinceHit);
+    other->lastDamageTime = 100000 - p.sinceHit;
+    int alpha = -1;
+    for (const NetworkRadarDot& d : NetworkRadarDots(own, 0.0f, distance * 2.0f, 40.0f, 100000, p.phase))
+      if (d.soldier == other) alpha = d.alpha;
+    EXPECT_NEAR(alpha, p.alpha, 1);
+  }
+  session_->host.settings_.missionType = missionType;
+}
+
+// A character's equipment hangs on the connectors its table names: the
+// soldier's model shows the object there; a connector the model lacks and
+// an object that cannot be loaded are left out.
+TEST_F(MPSlotSoldiers, ACharactersEquipmentHangsOnTheNamedConnectors) {
+  const auto* rifle = static_cast<const WeaponStats*>(FindStats("Rifle", STATS_WEAPON));
+  ASSERT_NE(rifle, nullptr);
+  const std::string table = std::string("RIFLEMAN,BIP01 HAT CONNECTOR,") + rifle->ModelName +
+                            ",SAS,0\nRIFLEMAN,NO SUCH CONNECTOR," + rifle->ModelName +
+                            ",SAS,0\nRIFLEMAN,BIP01 R HAND CONNECTOR,NoSuchModel,SAS,0\n";
+  ASSERT_TRUE(loadConnectorObjectsStats(table.data(), static_cast<std::uint32_t>(table.size())));
+  std::vector<CHLOGrunt*> soldiers = Soldiers();
+  ASSERT_FALSE(soldiers.empty());
+  CHLOGrunt* s = soldiers[0];
+  CAnimObject* anim = s->GetAnimObject();
+  ASSERT_NE(anim, nullptr);
+  const int head = anim->FindConnector(HashString("BIP01 HAT CONNECTOR"));
+  const int hand = anim->FindConnector(HashString("BIP01 R HAND CONNECTOR"));
+  ASSERT_GE(head, 0);
+  ASSERT_GE(hand, 0);
+  const CEnvObject* handBefore = anim->GetConnectorAttachment(hand);
+  anim->AttachToConnector(head, nullptr);
+  // Skin index 8 keeps the skin; SAS (army 0) rifleman (character 0).
+  s->DressMPCharacter(0, 0, 8);
+  const CEnvObject* model = g_Environment->FindObjectByName(rifle->ModelName);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(anim->GetConnectorAttachment(head), model);
+  EXPECT_EQ(anim->GetConnectorAttachment(hand), handBefore);
+  EXPECT_NE(anim->GetDrawFlags() & 0x800u, 0u);
+  // Another army's character has nothing listed: nothing more hangs.
+  anim->AttachToConnector(head, nullptr);
+  s->DressMPCharacter(0, 1, 8);
+  EXPECT_EQ(anim->GetConnectorAttachment(head), nullptr);
+  ASSERT_TRUE(loadConnectorObjectsStats("", 0));
+}
+
+// What the host tells every machine about the level's objects: a strike it
+// calls falls from the weapon of the index named (each machine's strike
+// list takes it, the mission hears who called it), a soldier lets go of
+// the object it worked on, and a new round stands the destroyed features
+// up again.
+class MPLevelObjects : public MPSlotSoldiers {
+ protected:
+  void SetUp() override {
+    MPSlotSoldiers::SetUp();
+    if (HasFatalFailure()) return;
+    storage_ = std::make_unique<CLinearBuffer>(
+        static_cast<std::uint32_t>(sizeof(TimedCallbackEntry) * CTimedCallbackList::kDefaultCapacity + 64), "test");
+    timed_ = std::make_unique<CTimedCallbackList>();
+    ASSERT_TRUE(timed_->CreateEntries(storage_.get()));
+    timed_->SetClocks(g_GameClock, g_RealClock);
+    savedTimed_ = g_TimedCallbacks;
+    g_TimedCallbacks = timed_.get();
+    g_StrikeList = &strikes_;
+    // Made before the round, so that the replication lists hold it.
+    mortar_ = AsWeapon(SpawnWorldItem(FindStats("Mortar", STATS_WEAPON), 0));
+    ASSERT_NE(mortar_, nullptr);
+  }
+  void TearDown() override {
+    g_StrikeList = nullptr;
+    g_TimedCallbacks = savedTimed_;
+    session_.reset();
+    timed_.reset();
+    storage_.reset();
+    MPSlotSoldiers::TearDown();
+  }
+  int ActiveStrikes() const {
+    int n = 0;
+    for (int i = 0; i < StrikeList::kRecords; ++i) n += strikes_.Record(i).active != 0;
+    return n;
+  }
+  std::unique_ptr<CLinearBuffer> storage_;
+  std::unique_ptr<CTimedCallbackList> timed_;
+  CTimedCallbackList* savedTimed_ = nullptr;
+  StrikeList strikes_;
+  CWeapon* mortar_ = nullptr;
+};
+
+TEST_F(MPLevelObjects, AStrikeTheHostCallsFallsFromTheNamedWeaponOnEveryMachine) {
+  ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
+  const float target[3] = {1300.0f, 0.0f, -300.0f};
+  int index = -1;
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    index = MPGetObjectIndex(mortar_, kWeaponReplicationList);
+    ASSERT_GE(index, 0);
+    RecordOf(&session_->host).events.clear();
+    RecordOf(&session_->host).eventWords.clear();
+    // The calling player is on team 0, as the lobby would have it.
+    session_->host.players_[0].team = 0;
+    session_->host.SendStrike(0, index, target);
+  }
+  // The host's own copy and the client's, in this one world.
+  ASSERT_TRUE(session_->RunUntil([&] { return ActiveStrikes() == 2; }));
+  for (int i = 0; i < StrikeList::kRecords; ++i) {
+    const StrikeRecord& r = strikes_.Record(i);
+    if (r.active == 0) continue;
+    EXPECT_EQ(r.weapon, mortar_->Id);
+    EXPECT_EQ(r.aimPoint.x, target[0]);
+    EXPECT_GE(r.aimPoint.z, target[2] - 1350.0f);
+    EXPECT_LE(r.aimPoint.z, target[2] - 1200.0f);
+  }
+  // The caller's team (0) tells the mission with 51.
+  const GameRecord& host = RecordOf(&session_->host);
+  bool told = false;
+  for (std::size_t i = 0; i < host.events.size(); ++i) told = told || (host.events[i] == 54 && host.eventWords[i] == 51);
+  EXPECT_TRUE(told);
+  // An index that names no weapon adds nothing.
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    session_->host.SendStrike(0, 0, target);
+    session_->host.SendStrike(-1, 4000, target);
+  }
+  for (int f = 0; f < 30; ++f) session_->Frame();
+  EXPECT_EQ(ActiveStrikes(), 2);
+}
+
+TEST_F(MPLevelObjects, LeavingAnObjectEndsOnlyTheSoldiersInteractionWithIt) {
+  ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
+  CHLOGrunt* leaving = MPSlotSoldier(1);
+  CHLOGrunt* staying = MPSlotSoldier(0);
+  ASSERT_NE(leaving, nullptr);
+  ASSERT_NE(staying, nullptr);
+  CMultiplayer::Scope scope(&session_->host);
+  const int index = MPGetObjectIndex(mortar_, kWeaponReplicationList);
+  ASSERT_GE(index, 0);
+  ASSERT_LT(index, 256) << "the leave message carries the object in 8 bits";
+  leaving->SetInteraction(mortar_, kBeginInteraction, 0);
+  staying->SetInteraction(mortar_, kBeginInteraction, 0);
+  ASSERT_EQ(leaving->interactionPartner, mortar_);
+  session_->host.SendLeaveObject(index, 1);
+  ASSERT_TRUE(session_->RunUntil([&] { return leaving->interactionPartner == nullptr; }));
+  EXPECT_EQ(leaving->unitFlags & UNITF_INTERACTING, 0u);
+  EXPECT_EQ(staying->interactionPartner, mortar_);
+  // Another object than its partner leaves the soldier at its work.
+  CHLO* other = nullptr;
+  for (int i = 0; i < 256 && other == nullptr; ++i) {
+    CHLO* o = static_cast<CHLO*>(MPGetObjectByIndex(i, kWeaponReplicationList));
+    if (o != nullptr && o != mortar_ && o->Kind == HLO_WEAPON) other = o;
+  }
+  ASSERT_NE(other, nullptr);
+  session_->host.SendLeaveObject(MPGetObjectIndex(other, kWeaponReplicationList), 0);
+  for (int f = 0; f < 30; ++f) session_->Frame();
+  EXPECT_EQ(staying->interactionPartner, mortar_);
+}
+
+TEST_F(MPLevelObjects, ANewRoundStandsTheDestroyedFeaturesUpAgain) {
+  ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
+  CMultiplayer::Scope scope(&session_->host);
+  std::vector<CHLOFeature*> features;
+  for (int i = 0; i < session_->host.lists_.Count(kFeatureReplicationList); ++i)
+    if (CHLOFeature* f = AsFeature(static_cast<CHLO*>(MPGetObjectByIndex(i, kFeatureReplicationList))))
+      features.push_back(f);
+  ASSERT_FALSE(features.empty());
+  for (CHLOFeature* f : features) f->ApplyDamage(f->GetHealth() + 1.0f, nullptr, 0, 1);
+  for (CHLOFeature* f : features) ASSERT_TRUE(f->IsDestroyed());
+  // The host's word of each destruction reaches the client (this same world)
+  // before the new round is called.
+  for (int f = 0; f < 30; ++f) session_->Frame();
+  session_->host.SendRoundReset(static_cast<std::uint32_t>(MPGetSessionTime()));
+  ASSERT_TRUE(session_->RunUntil([&] {
+    for (CHLOFeature* f : features)
+      if (f->IsDestroyed()) return false;
+    return true;
+  }));
+  for (CHLOFeature* f : features) {
+    EXPECT_EQ(f->GetHealth(), f->Record().Health);
+    EXPECT_TRUE(Active(f));
+  }
 }
 
 }  // namespace
