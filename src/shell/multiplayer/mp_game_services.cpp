@@ -14,11 +14,9 @@
 #include "shell/level/mission_plugin.h"
 #include "shell/program/shell_state.h"
 #include "sound/sound_manager.h"
-#include "world/text/message_list.h"
+#include "world/text/terminal.h"
 
 namespace {
-
-constexpr std::uint32_t kMessageMs = 5000;
 
 void StartLevelChange(const char* plugin) {
   std::strncpy(LevelName, plugin, kLevelNameSize - 1);
@@ -33,8 +31,15 @@ const char* GetText(std::uint32_t id) {
   return text != nullptr ? text : "";
 }
 
+// Kill, join, leave and chat lines go to the main terminal: the in-game
+// overlay draws it, and the lobby and round-over menus lay it into their
+// chat boxes.
 void ShowLine(const char* text) {
-  if (g_MessageList != nullptr) g_MessageList->MessageAdd(text, kMessageMs);
+  if (g_MainTerminal != nullptr) g_MainTerminal->TerminalPrint(text);
+}
+
+void ClearTerminal() {
+  if (g_MainTerminal != nullptr) g_MainTerminal->TerminalClear();
 }
 
 bool LoadBank(const char* name) { return g_SoundManager != nullptr && g_SoundManager->LoadBank(name, 0) != nullptr; }
@@ -60,6 +65,7 @@ void InstallMultiplayerServices() {
   h.getString = GetText;
   h.showMessage = ShowLine;
   h.showChat = ShowLine;
+  h.resetMessageTerminal = ClearTerminal;
   h.loadBank = LoadBank;
   h.sendLocalInput = SendLocalInput;
   h.fireAction = [] {
