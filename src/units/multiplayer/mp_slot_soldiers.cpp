@@ -13,11 +13,11 @@
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp/mp_queues.h"
 #include "net/mp/multiplayer.h"
+#include "net/mp/replication_lists.h"
 #include "net/mp_layer.h"
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_kind.h"
-#include "net/mp/replication_lists.h"
 #include "units/base/unit_network.h"
 #include "units/feature/feature.h"
 #include "units/feature/feature_destroyed_msg.h"
@@ -247,6 +247,7 @@ void DestroyObject(int list, int index) {
 
 // A new round: every destroyed feature of the level (list 2) stands again.
 void RestoreFeatures() {
+  if (Layer() == nullptr) return;
   CReplicationLists& lists = Layer()->lists_;
   for (int i = 0; i < lists.Count(kFeatureReplicationList); ++i)
     if (CHLOFeature* f = AsFeature(static_cast<CHLO*>(lists.ObjectAt(i, kFeatureReplicationList)))) f->Restore();
