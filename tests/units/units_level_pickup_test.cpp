@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "menus/screen_2d.h"
 #include "shell/stats/stats_names.h"
 #include "units/base/unit_events.h"
 #include "units/items/weapon.h"
@@ -104,6 +108,30 @@ TEST_F(GruntPickUpTest, TheMissionsVetoStopsTheTakeActionButNotTheAutomaticPickU
   EXPECT_EQ(pistol->holder, nullptr) << "the emptied pistol stays in the world";
   EXPECT_NE(std::find(g_raised.begin(), g_raised.end(), std::uint32_t{MEV_ITEM_PICKED_UP}), g_raised.end());
   EXPECT_STREQ(PickUpText(), "Pistol") << "no localised prefix in this world";
+}
+
+TEST_F(GruntPickUpTest, APlayersPickUpIsToldOnTheHud) {
+  ASSERT_TRUE(loaded_);
+  CScreen2D overlay;
+  CScreen2D* previous = g_Screen2D;
+  g_Screen2D = &overlay;
+  CHLOGrunt* s = Soldiers(0)[0];
+  auto* pistol = AsWeapon(g_HLOManager->FindByIdSlow(201));
+  auto* other = AsItem(g_HLOManager->FindByIdSlow(200));
+  ASSERT_TRUE(pistol && other && other != pistol);
+  // A soldier no player controls picks up without a word.
+  s->PickUpItem(other);
+  EXPECT_FALSE(overlay.Message.On);
+  g_LocalPlayers.Add();
+  s->player = g_LocalPlayers.Get(0);
+  s->PickUpItem(pistol);
+  s->player = nullptr;
+  g_LocalPlayers.RemoveAll();
+  g_Screen2D = previous;
+  EXPECT_TRUE(overlay.Message.On);
+  EXPECT_EQ(overlay.Message.Duration, 3000u);
+  EXPECT_STREQ(overlay.Message.Text, PickUpText());
+  EXPECT_NE(std::string(PickUpText()).find(pistol->StatsName()), std::string::npos);
 }
 
 }  // namespace

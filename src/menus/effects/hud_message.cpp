@@ -63,3 +63,7 @@ void CHudMessage::Draw(int viewX, int viewTop, int viewWidth) const {
   glyphs->Colour = colour;
   glyphs->DrawColour = drawColour;
 }
+
+void ShowHudMessageText(const char* text, std::uint32_t durationMs) {
+  if (g_Screen2D != nullptr && text != nullptr) g_Screen2D->Message.Set(text, durationMs);
+}

@@ -30,3 +30,7 @@ class CHudMessage {
  private:
   const CScreen2D* owner_;
 };
+
+// Shows `text` as the screen overlay's timed message (nothing without the
+// overlay or a text).
+void ShowHudMessageText(const char* text, std::uint32_t durationMs);

@@ -1,7 +1,7 @@
 #include "menus/screens/success_menu.h"
 
 #include "foundation/system/command_switches.h"
-#include "foundation/system/not_built_yet.h"
+#include "menus/effects/hud_toggle.h"
 #include "menus/screens/front_end_shared.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/mission_record_link.h"
@@ -62,7 +62,9 @@ int CSuccessMenu::Update() {
         return SCREEN_RESULT_LEVEL_CHANGE;
       }
       SetScreen(MissionSkipsAwards() ? 28 : 59);
-      NotBuiltYet("night-vision indicators switched off at the awards");
+      // The views' night vision goes off, without its sound.
+      for (CHudToggle& toggle : g_HudToggles)
+        if (toggle.GetOn() != 0) toggle.Set(0, nullptr, 0, 0);
       return 0;
     case kQuitMissionRow: SetScreen(25); break;
     case kQuitRow: SetScreen(24); break;

@@ -1,7 +1,7 @@
 #include "shell/cheats/cheat_settings.h"
 
-#include "foundation/system/not_built_yet.h"
 #include "net/mp_layer.h"
+#include "units/base/unit.h"
 #include "world/effects/explosions.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
@@ -14,7 +14,16 @@ std::uint32_t CheatWordA = 0;
 std::uint32_t CheatWordB = 1;
 
 namespace {
-UnitNoDamageOperation gNoDamage = nullptr;
+void SetUnitNoDamageFlag(CHLO* object, bool noDamage) {
+  auto* unit = dynamic_cast<CUnit*>(object);
+  if (unit == nullptr) return;
+  if (noDamage)
+    unit->unitFlags |= UNITF_INVULNERABLE;
+  else
+    unit->unitFlags &= ~UNITF_INVULNERABLE;
+}
+
+UnitNoDamageOperation gNoDamage = SetUnitNoDamageFlag;
 SingleViewQuery gSingleView = nullptr;
 }  // namespace
 
@@ -44,8 +53,7 @@ void SetPlayerDamage(std::uint32_t value) {
         const bool hostile = object->Side < kSides && g_HLOLocalSide < kSides &&
                              g_SideHostility[object->Side][g_HLOLocalSide] != 0;
         if (!object->IsFriendly() && hostile) return 0;
-        if (gNoDamage != nullptr) gNoDamage(object, PlayerDamage == 0);
-        else NotBuiltYet("unit no-damage flag");
+        gNoDamage(object, PlayerDamage == 0);
         return 0;
       },
       1);
@@ -62,5 +70,7 @@ void SetEnemySkillZero(std::uint32_t value) { EnemySkillZero = value; }
 std::uint16_t GetPlayerSkillBonus() { return PlayerSkillBonus; }
 void SetPlayerSkillBonus(std::uint16_t value) { PlayerSkillBonus = value; }
 
-void SetUnitNoDamageOperation(UnitNoDamageOperation operation) { gNoDamage = operation; }
+void SetUnitNoDamageOperation(UnitNoDamageOperation operation) {
+  gNoDamage = operation != nullptr ? operation : SetUnitNoDamageFlag;
+}
 void SetSingleViewQuery(SingleViewQuery query) { gSingleView = query; }

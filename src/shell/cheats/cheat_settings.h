@@ -35,10 +35,9 @@ void SetEnemySkillZero(std::uint32_t value);
 std::uint16_t GetPlayerSkillBonus();
 void SetPlayerSkillBonus(std::uint16_t value);
 
-// The unit's no-damage flag (0x800000 of the unit flag word) belongs to the
-// unit class: units install the operation that sets or clears it.  Until
-// then SetPlayerDamage counts "unit no-damage flag: not built yet" for each
-// unit it would change.
+// What SetPlayerDamage does to each unit it names: by default it sets or
+// clears the unit's no-damage flag (0x800000 of the unit flag word); a test
+// may put its own in its place (null: the default again).
 using UnitNoDamageOperation = void (*)(CHLO* unit, bool noDamage);
 void SetUnitNoDamageOperation(UnitNoDamageOperation operation);
 // Whether the session shares one view between its players (the

@@ -9,7 +9,6 @@
 #include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "foundation/files/catalog.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
 #include "menus/screens/menu_input_checks.h"
@@ -22,6 +21,7 @@
 #include "shell/program/game_objects.h"
 #include "sound/sound_manager.h"
 #include "units/corpse/corpse_manager.h"
+#include "units/soldier/grunt_end_of_level.h"
 #include "world/effects/effect_pool.h"
 #include "world/effects/trails.h"
 #include "world/engine.h"
@@ -44,7 +44,11 @@ constexpr std::uint32_t kBlinkCycleMs = 3000;
 constexpr const char* kCaptionBank = "Interface.sbk";
 constexpr const char* kEndOfLevelEvent = "end of level";
 
-EndOfLevelSoldierOps g_ops;
+// The soldier code's own operations, or a test's in their place.
+EndOfLevelSoldierOps& Ops() {
+  static EndOfLevelSoldierOps ops = GruntEndOfLevelOps();
+  return ops;
+}
 
 // The caption line: shown whole at once, so it has finished showing as soon
 // as it is set; the step then waits 1500 ms before the next one.
@@ -59,34 +63,17 @@ CTimer* SequenceClock() { return g_RealClock != nullptr ? g_RealClock : g_GameCl
 std::uint32_t Now() { return SequenceClock() != nullptr ? SequenceClock()->GetGameTime() : 0; }
 float FrameSeconds() { return SequenceClock() != nullptr ? SequenceClock()->GetFrameTime() : 0.0f; }
 
-CHLO* SquadSoldier(int slot) {
-  if (g_ops.SquadSoldier == nullptr) {
-    NotBuiltYet("end of level: the squad's soldiers");
-    return nullptr;
-  }
-  return g_ops.SquadSoldier(slot);
-}
+CHLO* SquadSoldier(int slot) { return Ops().SquadSoldier(slot); }
 
-bool CanBeShown(CHLO* soldier) {
-  if (soldier == nullptr) return false;
-  if (g_ops.CanBeShown == nullptr) {
-    NotBuiltYet("end of level: soldier out-of-action and health check");
-    return false;
-  }
-  return g_ops.CanBeShown(soldier);
-}
+bool CanBeShown(CHLO* soldier) { return soldier != nullptr && Ops().CanBeShown(soldier); }
 
 EndOfLevelSoldierRecord Describe(CHLO* soldier) {
   EndOfLevelSoldierRecord r;
-  if (g_ops.Describe == nullptr) NotBuiltYet("end of level: soldier results");
-  else g_ops.Describe(soldier, &r);
+  Ops().Describe(soldier, &r);
   return r;
 }
 
-void AttachCameras(CHLO* soldier) {
-  if (g_ops.AttachCameras == nullptr) NotBuiltYet("end of level: player cameras on a soldier");
-  else g_ops.AttachCameras(soldier);
-}
+void AttachCameras(CHLO* soldier) { Ops().AttachCameras(soldier); }
 
 int SlotOf(CHLO* soldier) {
   for (int slot = 0; slot < kEndOfLevelSquadSlots; ++slot)
@@ -251,7 +238,16 @@ void SwitchOffUnlessShown(CHLO* object) {
 
 }  // namespace
 
-void SetEndOfLevelSoldierOps(const EndOfLevelSoldierOps& ops) { g_ops = ops; }
+void SetEndOfLevelSoldierOps(const EndOfLevelSoldierOps& ops) {
+  const EndOfLevelSoldierOps own = GruntEndOfLevelOps();
+  EndOfLevelSoldierOps& o = Ops();
+  o.SquadSoldier = ops.SquadSoldier != nullptr ? ops.SquadSoldier : own.SquadSoldier;
+  o.CanBeShown = ops.CanBeShown != nullptr ? ops.CanBeShown : own.CanBeShown;
+  o.Describe = ops.Describe != nullptr ? ops.Describe : own.Describe;
+  o.PlaceForShow = ops.PlaceForShow != nullptr ? ops.PlaceForShow : own.PlaceForShow;
+  o.SwitchAIOff = ops.SwitchAIOff != nullptr ? ops.SwitchAIOff : own.SwitchAIOff;
+  o.AttachCameras = ops.AttachCameras != nullptr ? ops.AttachCameras : own.AttachCameras;
+}
 
 CHLO* EndOfLevelNextSoldier(CHLO* soldier) { return Walk(soldier, 1); }
 CHLO* EndOfLevelPreviousSoldier(CHLO* soldier) { return Walk(soldier, -1); }
@@ -282,10 +278,7 @@ int EndOfLevelStart() {
   CHLO* first = nullptr;
   for (CHLO* soldier : g_shown) {
     if (soldier == nullptr) continue;
-    bool placed = false;
-    if (g_ops.PlaceForShow == nullptr) NotBuiltYet("end of level: placing a soldier");
-    else placed = g_ops.PlaceForShow(soldier);
-    if (placed && first == nullptr) first = soldier;
+    if (Ops().PlaceForShow(soldier) && first == nullptr) first = soldier;
   }
   // 6. The mission hears of it.
   if (MissionPluginBound()) RaiseMissionEvent(80, nullptr, 0);
@@ -293,8 +286,7 @@ int EndOfLevelStart() {
   EndOfLevelLoadMedals();
   s.StartTime = Now();
   s.FirstSoldier = first;
-  if (g_ops.SwitchAIOff == nullptr) NotBuiltYet("end of level: soldiers' AI off");
-  else g_ops.SwitchAIOff();
+  Ops().SwitchAIOff();
   if (first == nullptr) {
     Finish(s);
     return 0;

@@ -67,9 +67,8 @@ struct EndOfLevelSoldierRecord {
   const char* Name = "";
 };
 
-// The soldier operations the sequence calls; the soldier code installs them.
-// Each one left null reports "not built yet" where it is reached (and the
-// sequence then finds no soldier to show).
+// The soldier operations the sequence calls: the soldier code's own unless
+// a test puts its own in their place.
 struct EndOfLevelSoldierOps {
   // The squad's soldier in a slot (0..3), null when none.
   CHLO* (*SquadSoldier)(int slot) = nullptr;
@@ -86,6 +85,7 @@ struct EndOfLevelSoldierOps {
   // player's own soldier again).
   void (*AttachCameras)(CHLO* soldier) = nullptr;
 };
+// Each entry left null is the soldier code's own.
 void SetEndOfLevelSoldierOps(const EndOfLevelSoldierOps& ops);
 
 // Starts the sequence; non-zero when a soldier is shown.

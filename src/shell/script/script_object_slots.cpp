@@ -16,6 +16,7 @@
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_object_list.h"
 #include "shell/script/script_objects.h"
+#include "units/mover/mover.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/base/unit.h"
 #include "units/feature/building.h"
@@ -291,8 +292,8 @@ int32_t UnitIsCivilian(int32_t id) {
   CHLO* o = ScriptFindObject(id);
   if (o == nullptr) return 0;
   if (o->Kind == HLO_MOVER) {
-    NotBuiltYet("script: a mover's civilian bit");
-    return 0;
+    const CHLOMover* mover = AsMover(o);
+    return mover != nullptr && (mover->flagWord & MOVERF_CIVILIAN) != 0 ? 1 : 0;
   }
   CUnit* u = ScriptFindUnit(id);
   return u != nullptr && u->IsCivilian() ? 1 : 0;

@@ -16,6 +16,7 @@
 #include "foundation/system/command_switches.h"
 #include "foundation/system/debug_output.h"
 #include "foundation/text/locale_table.h"
+#include "menus/effects/hud_message.h"
 #include "menus/screen_2d.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
@@ -63,8 +64,8 @@ void Join(char* text, const char* part) {
 }
 
 void ShowHudMessage(const char* text, int32_t timeMs) {
-  if (g_Screen2D == nullptr || text == nullptr || timeMs <= 0 || timeMs > kLongestMessageMs) return;
-  g_Screen2D->Message.Set(text, static_cast<std::uint32_t>(timeMs));
+  if (timeMs <= 0 || timeMs > kLongestMessageMs) return;
+  ShowHudMessageText(text, static_cast<std::uint32_t>(timeMs));
 }
 
 }  // namespace

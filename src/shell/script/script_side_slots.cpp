@@ -10,6 +10,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/system/not_built_yet.h"
+#include "menus/screen_2d.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/game/game.h"
 #include "shell/mission/mission.h"
@@ -31,6 +32,8 @@ int32_t DebugIsEnabled(void);
 }
 
 namespace {
+
+constexpr std::uint32_t kTeleportFlashMs = 1500;
 
 bool ValidSide(int32_t side) { return g_HLOManager != nullptr && side >= 0 && side < g_HLOManager->Sides(); }
 
@@ -178,8 +181,8 @@ int32_t PlayerSideFindTemplate(int32_t templateId) {
 }
 
 // The first player's soldier stands on the ground below the point, its
-// awareness emptied and its camera looking at it again; the search for room
-// within 800 units and the screen's flash are not built yet.
+// awareness emptied and its camera looking at it again; the screen flashes
+// blue.  The search for room within 800 units is not built yet.
 void PlayerTeleportToPoint(const ScriptVec3* vector) {
   CVector3 p{};
   CHLOGrunt* s = PlayerSoldier(0);
@@ -189,7 +192,8 @@ void PlayerTeleportToPoint(const ScriptVec3* vector) {
   s->PlaceAt(p, 0.0f, rotation, 0, 0);
   for (UnitAwareness& a : s->awareness) a = UnitAwareness{};
   if (CLocalPlayer* p = g_LocalPlayers.Get(0); p != nullptr && p->camera != nullptr) p->camera->SetTarget(s);
-  NotBuiltYet("script: the teleport's search for room and screen flash");
+  if (g_Screen2D != nullptr) g_Screen2D->Flash.Start(kTeleportFlashMs, 64, 64, 255);
+  NotBuiltYet("script: the teleport's search for room");
 }
 
 void PlayerTeleportToWaypoint(int32_t waypoint) {

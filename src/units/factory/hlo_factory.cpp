@@ -181,17 +181,8 @@ void SetupHLOCallbacks() {
   g_HLOManager->SetSaveWalker(nullptr);
   // The soldier's frame reaches the items through its links.
   InstallGruntItemLinks();
-  // The end of a won mission and its review read the squad's soldiers.
-  InstallGruntEndOfLevelOps();
-  // The player-damage cheat protects the units it names.
-  SetUnitNoDamageOperation([](CHLO* object, bool noDamage) {
-    if (object == nullptr || !object->IsUnit()) return;
-    auto* unit = static_cast<CUnit*>(object);
-    if (noDamage)
-      unit->unitFlags |= UNITF_INVULNERABLE;
-    else
-      unit->unitFlags &= ~UNITF_INVULNERABLE;
-  });
+  // The mission review reads the squad's soldiers.
+  InstallGruntReviewAccess();
 }
 
 void ShowHLOInstanceCallback(CHLO* object) {

@@ -8,6 +8,7 @@
 #include "units/base/hlo_scheduler.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
+#include "units/soldier/grunt.h"
 #include "units/damage/combat_statistics.h"
 #include "world/effects/explosions.h"
 #include "world/environment/environment.h"
@@ -100,8 +101,9 @@ void CHLOBuilding::Destroy(float amount, CHLO* attacker, int silent) {
     return;
   }
   Flags &= ~kBuildingCollapsingFlag;
-  if (attacker != nullptr && attacker->Kind == HLO_GRUNT && attacker->IsFriendly() && values.Experience != 0)
-    NotBuiltYet("experience points for a destroyed building");
+  // A friendly soldier who brought it down gains its experience points.
+  if (auto* soldier = dynamic_cast<CHLOGrunt*>(attacker); soldier != nullptr && soldier->IsFriendly())
+    soldier->AddExperiencePoints(static_cast<int>(values.Experience));
   if (silent == 0) {
     float radius = 0.0f;
     const CVector3 centre = BoxCentre(&radius);

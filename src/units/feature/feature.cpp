@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "foundation/system/message_box.h"
-#include "foundation/system/not_built_yet.h"
 #include "shell/stats/world_object_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_network.h"
 #include "units/base/unit_world.h"
+#include "units/soldier/grunt.h"
 #include "net/mp_layer.h"
 #include "units/feature/feature_destroyed_msg.h"
 #include "world/dynamics/dynamic_data.h"
@@ -169,8 +169,9 @@ void CHLOFeature::ApplyDamage(float amount, CHLO* attacker, int exploded, int si
     dynamics = nullptr;
     dynamicFlag = 0;
   }
-  if (attacker != nullptr && attacker->Kind == HLO_GRUNT && attacker->IsFriendly() && values.Experience != 0)
-    NotBuiltYet("experience points for a destroyed feature");
+  // A friendly soldier who brought it down gains its experience points.
+  if (auto* soldier = dynamic_cast<CHLOGrunt*>(attacker); soldier != nullptr && soldier->IsFriendly())
+    soldier->AddExperiencePoints(static_cast<int>(values.Experience));
   if (silent == 0) {
     const CVector3 at = GetPosition();
     if (explodes) {

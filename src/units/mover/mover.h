@@ -19,6 +19,7 @@ struct TargetStats;
 enum MoverFlags : std::uint32_t {
   MOVERF_MOVING = 0x01,
   MOVERF_LOWERED = 0x02,  // the pose it moves to or rests in is the rest pose
+  MOVERF_CIVILIAN = 0x04,  // set by a script: the mover counts as a civilian
 };
 
 inline constexpr std::uint32_t kMoverTouchedEvent = 25;

@@ -7,6 +7,9 @@
 #include "control/players/local_player.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
+#include "foundation/text/locale_table.h"
+#include "menus/effects/hud_message.h"
+#include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"
@@ -35,6 +38,8 @@ constexpr float kWoundSize = 15.000001f;
 constexpr std::uint32_t kInstanceFlagOnFoot = 0x8;
 constexpr std::uint32_t kObjectFlagKeepsOrders = 0x1000;
 constexpr std::uint32_t kCivilianKilledText = 0xF11507C8u;
+constexpr std::uint32_t kCivilianKilledMs = 3000;
+constexpr int kCivilianKilledSound = 2052;
 constexpr int kStatsClassSpecial = 5;
 constexpr int kUpperBodyThrow = 6;
 constexpr int kUpperBodyThrowProne = 25;
@@ -365,8 +370,8 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
   DamageRemoveFromOthers(this);
   // 13. A civilian killed by the local side.
   if (!network && IsCivilian() && source != nullptr && source->Side == g_HLOLocalSide) {
-    (void)kCivilianKilledText;
-    NotBuiltYet("HUD: the civilian-killed text and sound");
+    ShowHudMessageText(g_Locale != nullptr ? g_Locale->GetString(kCivilianKilledText) : nullptr, kCivilianKilledMs);
+    if (g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kCivilianKilledSound);
   }
   // 14.
   if (IsFriendly() && (Flags & kObjectFlagKeepsOrders) == 0) {

@@ -164,7 +164,7 @@ void DescribeSoldierResults(CHLOGrunt* s, EndOfLevelSoldierRecord* out) {
   }
 }
 
-void InstallGruntEndOfLevelOps() {
+EndOfLevelSoldierOps GruntEndOfLevelOps() {
   EndOfLevelSoldierOps ops;
   ops.SquadSoldier = SquadSoldierInSlot;
   ops.CanBeShown = CanBeShown;
@@ -172,6 +172,7 @@ void InstallGruntEndOfLevelOps() {
   ops.PlaceForShow = PlaceForShow;
   ops.SwitchAIOff = SwitchAIOff;
   ops.AttachCameras = AttachCameras;
-  SetEndOfLevelSoldierOps(ops);
-  SetReviewSoldierAccess(&g_reviewAccess);
+  return ops;
 }
+
+void InstallGruntReviewAccess() { SetReviewSoldierAccess(&g_reviewAccess); }

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "foundation/maths/random_tables.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/text/locale_table.h"
+#include "menus/effects/hud_message.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/stats/character_stats.h"
@@ -34,6 +34,7 @@ constexpr int kTopLevel = 9;
 constexpr int kTopSkillLevel = 4;
 constexpr std::uint32_t kKillText = 0x60988046;
 constexpr int kKillSound = 3284;
+constexpr std::uint32_t kKillMessageMs = 3000;
 constexpr float kQuietWeaponRange = 800.0f;
 
 // The points at which a level begins (0 without a table).
@@ -123,7 +124,7 @@ void CHLOGrunt::AwardKill(const WeaponStats* weapon, bool explosion, CUnit* vict
   const char* text = g_Locale != nullptr ? g_Locale->GetString(kKillText) : nullptr;
   char line[160];
   std::snprintf(line, sizeof line, "%s : %s", GetName(), text != nullptr ? text : "");
-  NotBuiltYet("HUD message of a silent kill");
+  ShowHudMessageText(line, kKillMessageMs);
   AddExperiencePoints(points);
   if (g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kKillSound);
 }

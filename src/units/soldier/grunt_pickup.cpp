@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "foundation/maths/random_tables.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/text/locale_table.h"
+#include "menus/effects/hud_message.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
@@ -26,6 +26,7 @@ namespace {
 constexpr float kReachSquared = 25600.0f;  // 160 units
 constexpr std::uint32_t kTakenTextId = 0x68f399c6u;
 constexpr int kPickUpSound = 2272;
+constexpr std::uint32_t kPickUpMessageMs = 3000;
 constexpr float kDegToRad = 0.017453292f;
 
 // The one pick-up text of the game.
@@ -88,7 +89,7 @@ void CHLOGrunt::PickUpItem(CInventoryItem* item) {
   }
   // 3.
   if (player != nullptr) {
-    NotBuiltYet("HUD message of a pick-up");
+    ShowHudMessageText(g_pickUpText, kPickUpMessageMs);
     if (g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kPickUpSound);
   }
   // 4.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/system/command_switches.h"
+#include "menus/effects/hud_toggle.h"
 #include "menus/screens/menu_screen.h"
 #include "menus/screens/mission_record_fixture.h"
 #include "menus/screens/saved_games_link.h"
@@ -103,10 +104,14 @@ TEST_F(EndScreens, TheSuccessScreenOffersContinueOn18AndQuitTooOn19) {
   Go(18);
   ASSERT_EQ(ScreenFromId(18)->Menu->Count, 1) << "no plug-in answers event 83";
   EXPECT_GT(Count(Whitish, Row(0)), 20);
-  // Continue on 18 moves on to the awards (whose step is not built yet and
-  // hands over to the review at once) without a level change.
+  // Continue on 18 moves on to the awards (with no squad to show they hand
+  // over to the review at once) without a level change, and the views'
+  // night vision goes off.
+  g_HudToggles[1].Set(1, nullptr, 0, 0);
+  g_HudToggles[3].Set(1, nullptr, 0, 0);
   EXPECT_EQ(Press("Return"), 0);
   EXPECT_NE(ScreenId, 18);
+  for (int view = 0; view < kLocalViews; ++view) EXPECT_EQ(g_HudToggles[view].GetOn(), 0u) << "view " << view;
   Go(19);
   ASSERT_EQ(ScreenFromId(19)->Menu->Count, 2);
   EXPECT_EQ(Press("Return"), SCREEN_RESULT_LEVEL_CHANGE);

@@ -68,13 +68,6 @@ TEST_F(PlayerDamageCheat, OffMarksFriendlyAndUnopposedUnitsOfEverySide) {
   EXPECT_EQ(marked_, on);
 }
 
-TEST_F(PlayerDamageCheat, WithoutTheUnitsFlagTheChangeIsReportedNotBuilt) {
-  Make(HLO_GRUNT, 0, 1);
-  SetPlayerDamage(0);
-  EXPECT_TRUE(WasReportedNotBuiltYet("unit no-damage flag"));
-  EXPECT_EQ(GetPlayerDamage(), 0u);
-}
-
 TEST(CheatSettingsWords, StartValuesAndTheNetworkRule) {
   ResetCheatSettings();
   EXPECT_EQ(PlayerDamage, 1u);

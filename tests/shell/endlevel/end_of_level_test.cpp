@@ -199,12 +199,14 @@ TEST_F(EndOfLevel, TheSequenceHidesThePlayersHudUntilTheLevelEnds) {
   EXPECT_FALSE(PlayerHudHidden()) << "the next level shows it";
 }
 
-TEST_F(EndOfLevel, WithoutTheSoldierCodeTheSequenceSaysSoAndFinishes) {
+TEST_F(EndOfLevel, WithTheSoldierCodesOwnOperationsAndNoSquadTheSequenceFinishesAtOnce) {
+  g_squad[0].present = true;  // the stand-ins are no longer asked
   SetEndOfLevelSoldierOps(EndOfLevelSoldierOps{});
   ClearNotBuiltYet();
   EXPECT_EQ(EndOfLevelStart(), 0);
+  EXPECT_EQ(state_.Step, EOL_FINISHED);
   EXPECT_EQ(EndOfLevelStep(), 1);
-  EXPECT_TRUE(WasReportedNotBuiltYet("end of level: the squad's soldiers"));
+  EXPECT_EQ(NotBuiltYetNames(), 0);
 }
 
 TEST_F(EndOfLevel, TheWalkGoesRoundTheFourSlotsSkippingThoseThatCannotBeShown) {

@@ -89,6 +89,10 @@ void WatchScreens() {
   if (ScreenId == SCREEN_AWARDS && g_EndOfLevel != nullptr && g_EndOfLevel->CurrentSoldier != nullptr) {
     const std::int32_t id = g_EndOfLevel->CurrentSoldier->Id;
     if (w.ceremonyShown.empty() || w.ceremonyShown.back() != id) w.ceremonyShown.push_back(id);
+    const std::string caption = EndOfLevelCaption();
+    if (!caption.empty() && (w.ceremonyCaptions.empty() || w.ceremonyCaptions.back().second != caption))
+      w.ceremonyCaptions.emplace_back(id, caption);
+    if (id == kLeader && g_EndOfLevel->MedalShown != 0) w.leaderMedalShown = g_EndOfLevel->Medal;
   }
   if (g_Mission != nullptr) {
     w.result = CurrentMissionResult();

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/geometry/vector3.h"
@@ -46,6 +47,10 @@ struct EndsWatch {
   std::vector<std::string> objectiveBits;
   std::vector<std::uint32_t> scores;
   std::vector<std::int32_t> ceremonyShown;  // the soldiers the award ceremony showed, in turn
+  // The captions the ceremony showed, each with the soldier then shown, and
+  // the medal the ceremony drew for the leader.
+  std::vector<std::pair<std::int32_t, std::string>> ceremonyCaptions;
+  std::uint32_t leaderMedalShown = 0;
   // The player's context action before the cell door: without the key (the
   // lost run) and with it (the won run); the door's lock entry then.
   int contextWithoutKey = -1;

@@ -31,6 +31,7 @@
 #include "control/keymap/lock_table.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "foundation/text/locale_table.h"
 #include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/frame/run_frame.h"
@@ -97,6 +98,23 @@ void LostRun(int presented) {
   }
 }
 
+// The medal the leader is given once the mission is won (the highest, so
+// that it is the one the ceremony tells), and its name in the string table.
+constexpr std::uint32_t kGivenMedal = 0x40;
+bool g_medalGiven = false;
+bool g_medalHeldBefore = false;
+std::string g_medalName;
+
+void GiveLeaderAMedal() {
+  CHLOGrunt* leader = ScriptFindSoldier(kLeader);
+  if (g_medalGiven || leader == nullptr) return;
+  g_medalGiven = true;
+  g_medalHeldBefore = (leader->medals[0] & kGivenMedal) != 0;
+  leader->medals[0] |= kGivenMedal;
+  const char* name = g_Locale != nullptr ? g_Locale->GetString(kMedalNameBase + 6) : nullptr;
+  g_medalName = name != nullptr ? name : "";
+}
+
 // The won run: the fixture's play stages, then the end screens.
 void WonRun(int presented) {
   EndsWatch& w = g_watch;
@@ -120,6 +138,7 @@ void WonRun(int presented) {
       PlayWonStage();
       break;
     case 8:  // success 18: continue to the awards and the review
+      if (ScreenId == SCREEN_SUCCESS) GiveLeaderAMedal();
       if (ScreenId == SCREEN_SUCCESS && w.stageFrame % 40 == 39) TapKey("Return");
       if (ScreenId == SCREEN_MISSION_REVIEW) Step("review");
       break;
@@ -235,6 +254,8 @@ class MissionEnds : public GameStart {
   // The road into play, then the watch on every frame.
   void Run(void (*watch)(int), int frames) {
     g_watch = EndsWatch{};
+    g_medalGiven = g_medalHeldBefore = false;
+    g_medalName.clear();
     SetMissionEventObserver(&RecordMissionEvent);
     SetEveryFrameHook(watch);
     RunScripted("-f -d", RoadIntoPlayScript(), frames, 33, nullptr, HALBERD_PROGRAM_DIR);
@@ -325,8 +346,18 @@ TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensT
   EXPECT_EQ(g_watch.wonScore, 75u) << "10 for the prisoner, 10 for the escape, 55 for the end";
   EXPECT_EQ(g_watch.wonNextLevel, "FrontEnd.dll");
   EXPECT_GE(g_watch.successScreenFrame, 0);
-  // The award ceremony showed each of the squad in turn (off the boat).
+  // The award ceremony showed each of the squad in turn (off the boat),
+  // with the soldiers' own results: the medal the leader won drawn while he
+  // is shown and told by its caption.
   EXPECT_EQ(g_watch.ceremonyShown, (std::vector<std::int32_t>{0, 1, 5, 7}));
+  ASSERT_TRUE(g_medalGiven);
+  EXPECT_FALSE(g_medalHeldBefore);
+  EXPECT_EQ(g_watch.leaderMedalShown, kGivenMedal);
+  ASSERT_FALSE(g_medalName.empty());
+  bool medalTold = false;
+  for (const auto& [id, caption] : g_watch.ceremonyCaptions)
+    medalTold = medalTold || (id == kLeader && caption.find(g_medalName) != std::string::npos);
+  EXPECT_TRUE(medalTold) << g_watch.ceremonyCaptions.size() << " captions";
   EXPECT_EQ(g_watch.level, "FrontEnd.dll");
   EXPECT_EQ(g_watch.lastScreen, SCREEN_FRONT_END);
 }

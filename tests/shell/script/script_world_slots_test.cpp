@@ -12,6 +12,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/time/timer.h"
+#include "menus/screen_2d.h"
 #include "shell/mission/mission.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_level_fixture.h"
@@ -135,7 +136,15 @@ TEST_F(ScriptLevelTest, RegionsAndTheLocalPlayersSoldier) {
   // 249: the player's soldier stands at the waypoint, its awareness emptied.
   CHLOGrunt* s = dynamic_cast<CHLOGrunt*>(Object(100));
   s->awareness[0].Target = Object(120);
+  CScreen2D overlay;
+  CScreen2D* previousOverlay = g_Screen2D;
+  g_Screen2D = &overlay;
   World.PlayerTeleportToWaypoint(12);
+  g_Screen2D = previousOverlay;
+  EXPECT_TRUE(overlay.Flash.Running) << "the screen flashes";
+  EXPECT_EQ(overlay.Flash.Duration, 1500u);
+  EXPECT_EQ(overlay.Flash.Blue, 255);
+  EXPECT_EQ(overlay.Flash.Red, 64);
   EXPECT_NEAR(s->GetPosition().x, 0.0f, 1.0f);
   EXPECT_NEAR(s->GetPosition().z, 1000.0f, 1.0f);
   EXPECT_EQ(s->awareness[0].Target, nullptr);

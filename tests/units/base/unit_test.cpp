@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "net/mp_layer.h"
+#include "shell/cheats/cheat_settings.h"
 #include "shell/mission/mission.h"
 #include "shell/stats/stats_tables.h"
 #include "sound/sound_manager.h"
@@ -116,6 +117,22 @@ TEST_F(UnitTest, InvulnerableUnitsAndFriendsOfASucceededMissionTakeNoDamage) {
   g_Mission->SetResult(MISSION_SUCCEEDED);
   friendNow.TakeDamage(10.0f, nullptr);
   EXPECT_EQ(friendNow.health, 100.0f);
+}
+
+TEST_F(UnitTest, ThePlayerDamageCheatProtectsTheLocalSidesSoldiersAndNotTheEnemy) {
+  ASSERT_TRUE(LoadStats());
+  CHLOGrunt* own = MakeSoldier("SquadRifleman", 0);
+  CHLOGrunt* enemy = MakeSoldier("SquadRifleman", 1);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(enemy, nullptr);
+  own->unitFlags &= ~UNITF_INVULNERABLE;
+  SetPlayerDamage(0);
+  EXPECT_NE(own->unitFlags & UNITF_INVULNERABLE, 0u);
+  EXPECT_EQ(enemy->unitFlags & UNITF_INVULNERABLE, 0u) << "sides 0 and 1 are hostile";
+  EXPECT_FALSE(own->IsDamageable());
+  SetPlayerDamage(1);
+  EXPECT_EQ(own->unitFlags & UNITF_INVULNERABLE, 0u);
+  EXPECT_TRUE(own->IsDamageable());
 }
 
 TEST_F(UnitTest, HealingRaisesItsEventOnlyForAPositiveAmountAndStopsAtTheMaximum) {

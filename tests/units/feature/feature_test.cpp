@@ -22,6 +22,7 @@
 #include "units/damage/combat_statistics.h"
 #include "units/feature/building.h"
 #include "units/feature/feature_destroyed_msg.h"
+#include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -158,6 +159,45 @@ TEST_F(FeatureTest, ABuildingCollapsesForSixHundredToAThousandMillisecondsIgnori
     EXPECT_TRUE(b->IsCollapsing());
     EXPECT_EQ(Raised(kBuildingDestroyedEvent).size(), 2u);
   }
+}
+
+TEST_F(FeatureTest, TheFriendlySoldierWhoBringsAFeatureOrABuildingDownGainsItsExperiencePoints) {
+  ASSERT_TRUE(LoadStats());
+  feature_.Value7 = 40;
+  structure_.Value7 = 40;
+  CHLOGrunt* own = MakeSoldier("SquadRifleman", 0);
+  CHLOGrunt* enemy = MakeSoldier("SquadRifleman", 1);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(enemy, nullptr);
+  own->experiencePoints = enemy->experiencePoints = 0;
+  MakeFeature()->Hit(CVector3{0, 0, 1}, 60.0f, own);  // hurt, still standing
+  EXPECT_EQ(own->experiencePoints, 0);
+  struct Case {
+    CHLOGrunt* attacker;
+    bool building;
+    int ownPoints;
+  };
+  int expected = 0;
+  for (const Case& c : {Case{own, false, 40}, Case{enemy, false, 0}, Case{own, true, 40}, Case{enemy, true, 0}}) {
+    expected += c.ownPoints;
+    if (c.building) {
+      // The blow that starts a collapse gives nothing, nor does its end
+      // (which has no attacker); a building destroyed at once by a soldier does.
+      CHLOBuilding* b = MakeBuilding();
+      const std::int32_t before = own->experiencePoints;
+      b->Hit(CVector3{0, 0, 1}, 500.0f, c.attacker);
+      SetTime(b->finalTime);
+      b->Think();
+      EXPECT_FALSE(b->IsCollapsing());
+      EXPECT_EQ(own->experiencePoints, before);
+      MakeBuilding()->Destroy(500.0f, c.attacker, 1);
+    } else {
+      MakeFeature()->Hit(CVector3{0, 0, 1}, 500.0f, c.attacker);
+    }
+    EXPECT_NEAR(own->experiencePoints, expected, expected / 10) << "the difficulty scales the points";
+    EXPECT_EQ(enemy->experiencePoints, 0);
+  }
+  EXPECT_GT(own->experiencePoints, 0);
 }
 
 TEST_F(FeatureTest, TheHostSendsTheDestroyedFeaturesIndexInFifteenBits) {

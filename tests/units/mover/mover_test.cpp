@@ -18,6 +18,10 @@
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
 
+namespace script_slot {
+std::int32_t UnitIsCivilian(std::int32_t id);
+}
+
 namespace {
 
 char g_targetName[] = "TestTarget";
@@ -109,6 +113,16 @@ TEST_F(MoverTest, TheScriptIgnoresAMovingMoverAndSetsFlagsByMask) {
   script_slot::MoverSetFlags(m->Id, MOVERF_LOWERED | MOVERF_MOVING, 0);
   EXPECT_EQ(m->flagWord, 0u);
   script_slot::MoverSetState(m->Id + 50, 1);  // no such mover: nothing
+}
+
+TEST_F(MoverTest, TheScriptsCivilianBitMakesTheMoverACivilian) {
+  CHLOMover* m = Make();
+  EXPECT_EQ(script_slot::UnitIsCivilian(m->Id), 0);
+  script_slot::MoverSetFlags(m->Id, MOVERF_CIVILIAN, MOVERF_CIVILIAN);
+  EXPECT_EQ(script_slot::UnitIsCivilian(m->Id), 1);
+  EXPECT_TRUE(m->IsLowered()) << "the other bits stay";
+  script_slot::MoverSetFlags(m->Id, MOVERF_CIVILIAN, 0);
+  EXPECT_EQ(script_slot::UnitIsCivilian(m->Id), 0);
 }
 
 TEST_F(MoverTest, AHitIsReportedOnlyWithAKnownHitterAndDoesNoDamage) {

@@ -2,9 +2,13 @@
 // squad's start) and the soldier record the mission review reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "menus/records/review_soldier.h"
 #include "shell/endlevel/end_of_level.h"
 #include "shell/stats/stats_tables.h"
+#include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_end_of_level.h"
 #include "units/soldier/squad_snapshot.h"
@@ -70,7 +74,7 @@ TEST_F(GruntEndOfLevelTest, ASoldierOutsideTheSquadsStartHasNothingToTell) {
 }
 
 TEST_F(GruntEndOfLevelTest, TheReviewReadsTheSoldiersOwnRecord) {
-  InstallGruntEndOfLevelOps();
+  InstallGruntReviewAccess();
   CReviewSoldierAccess& review = ReviewSoldiers();
   for (int i = 0; i < 8; ++i) s_->combatCounters[i] = 10u + static_cast<std::uint32_t>(i);
   s_->rank = 12;
@@ -98,6 +102,56 @@ TEST_F(GruntEndOfLevelTest, TheReviewReadsTheSoldiersOwnRecord) {
   ASSERT_NE(second, nullptr);
   const std::string both = std::string(first) + (first[0] && second[0] ? " " : "") + second;
   EXPECT_EQ(both, s_->GetName()) << "first and second name make the display name";
+}
+
+// The shell's sequence over real soldiers, with the soldier code's own
+// operations: the dead one is not shown, the promoted one tells his
+// promotion alone, the one with nothing to tell passes without a sound.
+TEST_F(GruntEndOfLevelTest, TheSequenceShowsTheSquadsLivingSoldiersAndTellsWhatEachGained) {
+  CHLOGrunt* dead = MakeSoldier("SquadRifleman", 0);
+  CHLOGrunt* quiet = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(dead, nullptr);
+  ASSERT_NE(quiet, nullptr);
+  dead->Id = 42;
+  quiet->Id = 43;
+  s_->rank = 2;
+  quiet->rank = 4;
+  CHLOGrunt* squad[kSquadSnapshotSlots] = {s_, dead, nullptr, quiet};
+  TakeSquadStartSnapshot(squad);
+  s_->rank = 3;
+  dead->health = 0.0f;
+  s_->SetOrder(HOLD_POSITION);
+
+  EndOfLevelState state;
+  g_EndOfLevel = &state;
+  SetEndOfLevelSoldierOps(EndOfLevelSoldierOps{});
+  ASSERT_EQ(EndOfLevelStart(), 1);
+  EXPECT_EQ(state.CurrentSoldier, s_);
+  EXPECT_EQ(s_->order, 0) << "a soldier shown stands with his orders cleared";
+  EXPECT_EQ(EndOfLevelNextSoldier(s_), quiet) << "the dead one is passed over";
+
+  std::vector<CHLO*> shown;
+  const std::size_t soundsBefore = sound_->PlayLog().size();
+  std::uint32_t now = 1000;
+  int finished = 0;
+  for (int frame = 0; frame < 3000 && finished == 0; ++frame) {
+    if (shown.empty() || shown.back() != state.CurrentSoldier) shown.push_back(state.CurrentSoldier);
+    now += 20;
+    CTimer::State t;
+    clock_.SaveState(&t);
+    t.gameTime = now;
+    t.frameTime = 0.02f;
+    t.frameTimeMs = 20;
+    clock_.RestoreState(t);
+    finished = EndOfLevelStep();
+  }
+  EndOfLevelReset();
+  g_EndOfLevel = nullptr;
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(shown, (std::vector<CHLO*>{s_, quiet}));
+  std::vector<int> sounds;
+  for (std::size_t i = soundsBefore; i < sound_->PlayLog().size(); ++i) sounds.push_back(sound_->PlayLog()[i].event);
+  EXPECT_EQ(sounds, std::vector<int>{kPromotionSound});
 }
 
 }  // namespace

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "menus/screen_2d.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/stats_tables.h"
 #include "units/base/side_hostility.h"
+#include "units/base/unit_stats.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_weapon_choice.h"
@@ -323,6 +328,36 @@ TEST_F(GruntExperienceTest, DesignatedTargetsGivePointsOnlyForSoldiersVehiclesAn
   s->AwardTargetExperience(rifle);
   s->AwardTargetExperience(nullptr);
   EXPECT_EQ(s->experiencePoints, value);
+}
+
+TEST_F(GruntExperienceTest, APlayersSilentKillIsToldOnTheHudWithItsPointsAndSound) {
+  CScreen2D overlay;
+  CScreen2D* previous = g_Screen2D;
+  g_Screen2D = &overlay;
+  g_Difficulty.SetLevel(1);
+  CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
+  CHLOGrunt* guard = MakeSoldier("SquadRifleman", 1);  // a kind with a score, on the enemy side
+  ASSERT_TRUE(s && guard);
+  guard->health = 0.0f;
+  guard->alertness = PASSIVE;
+  ASSERT_GT(StatsScore(guard->Stats), 0);
+  // Without a player nothing is told.
+  s->AwardKill(nullptr, true, guard);
+  EXPECT_FALSE(overlay.Message.On);
+  EXPECT_EQ(s->experiencePoints, 0);
+  g_LocalPlayers.Add();
+  s->player = g_LocalPlayers.Get(0);
+  const std::size_t sounds = sound_->PlayLog().size();
+  s->AwardKill(nullptr, true, guard);
+  s->player = nullptr;
+  g_LocalPlayers.RemoveAll();
+  g_Screen2D = previous;
+  EXPECT_EQ(s->experiencePoints, 2 * StatsScore(guard->Stats)) << "twice for a passive victim";
+  EXPECT_TRUE(overlay.Message.On);
+  EXPECT_EQ(overlay.Message.Duration, 3000u);
+  EXPECT_EQ(std::string(overlay.Message.Text).rfind(std::string(s->GetName()) + " : ", 0), 0u) << overlay.Message.Text;
+  ASSERT_EQ(sound_->PlayLog().size(), sounds + 1);
+  EXPECT_EQ(sound_->PlayLog().back().event, 3284);
 }
 
 }  // namespace
