@@ -3,9 +3,9 @@
 // watch on every frame injects once the screen it waits for has settled:
 // the start-up slide show, the front screen, options with its controls,
 // mouse and key-binding screens and back, single player, the load screen
-// (its row on the single-player screen is disabled: the watch opens it) and
-// back, difficulty and uniform into Mission1, whose intro is skipped and
-// briefing left, play, the pause screen and back to play, the pause
+// (its row on the single-player screen is disabled: the watch opens it) with
+// two saved games listed, and back, difficulty and uniform into Mission1,
+// whose intro is skipped and briefing left, play, the pause screen and back to play, the pause
 // screen's quit through its confirmation to the front end again, and the
 // quit confirmation into the exit splash, whose first picture Escape ends.
 // At each screen the watch keeps the picture read back from the device with
@@ -16,13 +16,15 @@
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menus/screens/exit_splash.h"
@@ -33,12 +35,11 @@
 #include "menus/widgets/screen_menu.h"
 #include "platform/win32/event_injection.h"
 #include "shell/frame/run_frame.h"
-#include "shell/frame_screenshot.h"
 #include "shell/mission/mission.h"
 #include "shell/program/game_start_fixture.h"
+#include "shell/program/screen_shot_fixture.h"
 #include "shell/program/shell_state.h"
 #include "shell/script/script_cutscene.h"
-#include "test_support/png_picture.h"
 #include "world/effects/explosions.h"
 
 namespace {
@@ -50,33 +51,9 @@ constexpr std::uint16_t kControllerKeyBindings = 2071, kControllerMouse = 2072;
 constexpr std::uint16_t kSingleCampaign = 2022, kDifficultyMiddle = 2052;
 constexpr std::uint16_t kPauseQuit = 1044;
 constexpr std::uint16_t kYes = 5301, kNo = 5302;
-
-// A half-open pixel rectangle.
-struct Region {
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool Empty() const { return x2 <= x1 || y2 <= y1; }
-};
-
-std::string ToString(const Region& r) {
-  return "(" + std::to_string(r.x1) + "," + std::to_string(r.y1) + ")-(" + std::to_string(r.x2) + "," +
-         std::to_string(r.y2) + ")";
-}
-
-// What the watch kept of one screen.
-struct Shot {
-  std::string name;
-  int expected = -1;
-  int screen = -1;
-  Picture picture;
-  // The standard menu's rows as drawn: the selected one and the other
-  // enabled ones; the band between the panel's top and the first row.
-  bool hasMenu = false;
-  std::uint16_t selectedId = 0;
-  Region selectedRow;
-  std::vector<Region> otherRows;
-  Region titleBand;
-  bool paused = false;
-};
+constexpr std::uint16_t kFirstLoadRow = 5101;
+constexpr const char* kOlderSave = "older flow game.sav";
+constexpr const char* kNewerSave = "newer flow game.sav";
 
 // What the watch does on a settled screen.
 enum class Act { kChoose, kBack, kOpenLoad, kYes };
@@ -118,39 +95,9 @@ const Visit kGameVisits[] = {
 };
 constexpr int kGameVisitCount = static_cast<int>(std::size(kGameVisits));
 
-bool Whitish(std::uint32_t c) {
-  const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-  return r > 170 && g > 170 && b > 170 && std::abs(r - b) < 40;
-}
-
-bool Yellowish(std::uint32_t c) {
-  const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-  return r > 120 && g > 120 && r - b > 60;
-}
-
-int CountIn(const Picture& p, const std::function<bool(std::uint32_t)>& test, Region r) {
-  int n = 0;
-  for (int y = std::max(0, r.y1); y < std::min(static_cast<int>(p.height), r.y2); ++y)
-    for (int x = std::max(0, r.x1); x < std::min(static_cast<int>(p.width), r.x2); ++x) n += test(p.At(x, y));
-  return n;
-}
-
-// The screens drawn as a panel of standard rows under a title.
-bool HasStandardRows(int id) {
-  for (int standard : {SCREEN_FRONT_END, SCREEN_OPTIONS, SCREEN_CONTROLLER, SCREEN_MOUSE, SCREEN_SINGLE_PLAYER,
-                       SCREEN_LOAD_GAME, SCREEN_DIFFICULTY, SCREEN_UNIFORM, SCREEN_PAUSE, SCREEN_CONFIRM_LAST,
-                       SCREEN_CONFIRM_QUIT})
-    if (id == standard) return true;
-  return false;
-}
-
 // Frames a screen shows, with no screen change under way, before the watch
 // looks at it (the zooms take 330 ms, ten frames).
 constexpr int kSettleFrames = 12;
-// The highlight's pulse (one second) in frames, and the highlight pixels a
-// selected row shows at least.
-constexpr int kPulseFrames = 31;
-constexpr int kLitRow = 20;
 
 struct FlowWatch {
   // 0 .. kFrontVisitCount - 1: the front visits; then the intro and the
@@ -160,7 +107,7 @@ struct FlowWatch {
   bool looked = false;  // the settled screen of this stage looked at
   const char* held = nullptr;
   int heldFrames = 0;
-  std::vector<Shot> shots;
+  std::vector<ScreenShot> shots;
   std::string screens;
   int lastScreen = -1;
   int lastPresented = 0;
@@ -203,48 +150,6 @@ void ReleaseHeld() {
   }
 }
 
-bool ReadPictureBack(Picture* picture) {
-  std::vector<std::uint8_t> rgb;
-  int w = 0, h = 0;
-  if (!ReadBackBuffer(&rgb, &w, &h) || w <= 0 || h <= 0) return false;
-  picture->width = static_cast<unsigned>(w);
-  picture->height = static_cast<unsigned>(h);
-  picture->rgb.assign(rgb.begin(), rgb.end());
-  return true;
-}
-
-Region RowRegion(const CScreenMenu* menu, int x, int y) {
-  return {x, y, x + menu->ItemWidth, y + menu->ItemHeight};
-}
-
-Shot Look(const char* name, int expected) {
-  Shot shot;
-  shot.name = name;
-  shot.expected = expected;
-  shot.screen = ScreenId;
-  shot.paused = IsGamePaused();
-  ReadPictureBack(&shot.picture);
-  CMenuScreen* screen = ScreenFromId(ScreenId);
-  CScreenMenu* menu = screen != nullptr ? screen->Menu : nullptr;
-  if (menu != nullptr && menu->Count > 0) {
-    shot.hasMenu = true;
-    shot.selectedId = menu->SelectedId;
-    for (int r = 0; r < menu->RowsShown(); ++r) {
-      int index = 0, x = 0, y = 0;
-      if (!menu->RowPosition(r, &index, &x, &y)) continue;
-      CMenuItem* item = menu->Items[index];
-      if (item == menu->SelectedItem())
-        shot.selectedRow = RowRegion(menu, x, y);
-      else if (!item->IsDisabled())
-        shot.otherRows.push_back(RowRegion(menu, x, y));
-    }
-    shot.titleBand = {static_cast<int>(screen->PanelLeft), static_cast<int>(screen->PanelTop),
-                      static_cast<int>(screen->PanelRight), menu->Y - 1};
-  }
-  return shot;
-}
-
-void TakeShot(const char* name, int expected) { g_flow.shots.push_back(Look(name, expected)); }
 
 CScreenMenu* CurrentMenu() {
   CMenuScreen* s = ScreenFromId(ScreenId);
@@ -266,11 +171,7 @@ void DoVisit(const Visit& v) {
     if (v.shot != nullptr) {
       // The selected row's text pulses: the picture is taken as it shows
       // (a whole pulse is waited for at most).
-      Shot shot = Look(v.shot, v.screen);
-      if (HasStandardRows(v.screen) && CountIn(shot.picture, Whitish, shot.selectedRow) <= kLitRow &&
-          w.stageFrame < kSettleFrames + kPulseFrames)
-        return;
-      w.shots.push_back(std::move(shot));
+      if (!KeepShotWhenLit(v.shot, v.screen, w.stageFrame - kSettleFrames, &w.shots)) return;
     }
     w.looked = true;
     if (v.act == Act::kYes && menu != nullptr) w.preselected.push_back(menu->SelectedId);
@@ -313,9 +214,8 @@ bool OnMission1() {
 }
 
 std::uint32_t CentrePixel() {
-  Picture p;
-  if (!ReadPictureBack(&p)) return 0;
-  return p.At(static_cast<int>(p.width / 2), static_cast<int>(p.height / 2));
+  const Picture p = LookAtScreen("splash", -1).picture;
+  return p.width == 0 ? 0 : p.At(static_cast<int>(p.width / 2), static_cast<int>(p.height / 2));
 }
 
 void WatchFlow(int presented) {
@@ -336,7 +236,7 @@ void WatchFlow(int presented) {
   } else if (w.stage == IntroStage()) {
     // The intro skipped; the briefing read and left.
     if (Settled(SCREEN_BRIEFING)) {
-      TakeShot("briefing", SCREEN_BRIEFING);
+      w.shots.push_back(LookAtScreen("briefing", SCREEN_BRIEFING));
       Tap("Return");
       Next();
     } else if (OnMission1() && ScriptCutsceneRunning() && w.held == nullptr && w.stageFrame % 40 == 20) {
@@ -349,7 +249,7 @@ void WatchFlow(int presented) {
       if (w.stageFrame % 40 == 19) Tap("space");
     } else if (!IsGamePaused() && w.stageFrame > 30) {
       w.playLevel = OnMission1() ? "Mission1.dll" : "";
-      TakeShot("in game", SCREEN_IN_GAME);
+      w.shots.push_back(LookAtScreen("in game", SCREEN_IN_GAME));
       Tap("Escape");
       Next();
     }
@@ -378,51 +278,30 @@ class FrontEndFlow : public GameStart {
 
 
 
-// Pixels of the middle of the picture (a third across, a fifth down) whose
-// colour differs between two pictures by more than a little.
-int CentreDifference(const Picture& a, const Picture& b) {
-  if (a.width != b.width || a.height != b.height) return -1;
-  int differing = 0;
-  for (unsigned y = a.height * 2 / 5; y < a.height * 3 / 5; ++y)
-    for (unsigned x = a.width / 3; x < a.width * 2 / 3; ++x) {
-      const std::uint32_t ca = a.At(static_cast<int>(x), static_cast<int>(y));
-      const std::uint32_t cb = b.At(static_cast<int>(x), static_cast<int>(y));
-      int d = 0;
-      for (int s : {16, 8, 0}) d += std::abs(static_cast<int>(ca >> s & 0xFF) - static_cast<int>(cb >> s & 0xFF));
-      if (d > 24) ++differing;
-    }
-  return differing;
-}
 
-// Pixels of the whole picture whose text ink (highlight or row colour)
-// differs between two pictures.
-int InkDifference(const Picture& a, const Picture& b) {
-  if (a.width != b.width || a.height != b.height) return -1;
-  int differing = 0;
-  for (unsigned y = 0; y < a.height; ++y)
-    for (unsigned x = 0; x < a.width; ++x) {
-      const std::uint32_t ca = a.At(static_cast<int>(x), static_cast<int>(y));
-      const std::uint32_t cb = b.At(static_cast<int>(x), static_cast<int>(y));
-      differing += Whitish(ca) != Whitish(cb) || Yellowish(ca) != Yellowish(cb);
-    }
-  return differing;
-}
-
-
-const Shot* FindShot(const std::string& name) {
-  for (const Shot& s : g_flow.shots)
+const ScreenShot* FindShot(const std::string& name) {
+  for (const ScreenShot& s : g_flow.shots)
     if (s.name == name) return &s;
   return nullptr;
 }
 
 TEST_F(FrontEndFlow, EveryScreenFromTheFrontScreenIntoPlayAndOutThroughTheExitSplashShowsItsOwnPicture) {
+  // Two saved games beside the program for the load screen to list, the
+  // newer first (it only lists them: nothing is loaded).
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& [name, minutesAgo] : {std::pair{kOlderSave, 20}, std::pair{kNewerSave, 10}}) {
+    std::ofstream(name) << "listed only";
+    std::filesystem::last_write_time(name, now - std::chrono::minutes(minutesAgo));
+  }
   g_flow = FlowWatch{};
   SetEveryFrameHook(&WatchFlow);
   constexpr int kLimit = 2400;
   RunScripted("-f -d", "# keys from the watch\n", kLimit, 33, nullptr, HALBERD_PROGRAM_DIR);
   SetEveryFrameHook(nullptr);
+  std::filesystem::remove(kOlderSave);
+  std::filesystem::remove(kNewerSave);
   std::string shots;
-  for (const Shot& s : g_flow.shots) shots += " [" + s.name + " " + std::to_string(s.screen) + "]";
+  for (const ScreenShot& s : g_flow.shots) shots += " [" + s.name + " " + std::to_string(s.screen) + "]";
   SCOPED_TRACE("stage " + std::to_string(g_flow.stage) + " frame " + std::to_string(g_flow.lastPresented) +
                " screens" + g_flow.screens + " shots" + shots);
   ASSERT_EQ(g_flow.stage, EndStage());
@@ -433,27 +312,13 @@ TEST_F(FrontEndFlow, EveryScreenFromTheFrontScreenIntoPlayAndOutThroughTheExitSp
 
   // Each screen is the one the program reports, and its picture is its own.
   ASSERT_EQ(g_flow.shots.size(), 16u);
-  const Shot* before = nullptr;
-  for (const Shot& s : g_flow.shots) {
+  const ScreenShot* before = nullptr;
+  for (const ScreenShot& s : g_flow.shots) {
     SCOPED_TRACE(s.name);
     EXPECT_EQ(s.screen, s.expected);
     ASSERT_EQ(s.picture.width, 800u);
     ASSERT_EQ(s.picture.height, 600u);
-    if (s.hasMenu && HasStandardRows(s.expected)) {
-      // The selected row lit in the highlight colour, every other enabled
-      // row in the row colour with far less of the highlight.
-      ASSERT_FALSE(s.selectedRow.Empty());
-      const int lit = CountIn(s.picture, Whitish, s.selectedRow);
-      EXPECT_GT(lit, kLitRow) << "selected row " << ToString(s.selectedRow);
-      for (const Region& row : s.otherRows) {
-        EXPECT_GT(CountIn(s.picture, Yellowish, row), 20) << "row " << ToString(row);
-        EXPECT_LT(CountIn(s.picture, Whitish, row) * 4, lit) << "row " << ToString(row);
-      }
-      // The title's ink above the rows (the front screen has no title).
-      if (s.expected != SCREEN_FRONT_END) {
-        EXPECT_GT(CountIn(s.picture, Whitish, s.titleBand), 40) << "title band " << ToString(s.titleBand);
-      }
-    }
+    if (HasStandardRows(s.expected)) ExpectStandardScreen(s);
     if (before != nullptr) {
       EXPECT_GT(InkDifference(s.picture, before->picture), 400) << "the same ink as " << before->name;
     }
@@ -461,18 +326,20 @@ TEST_F(FrontEndFlow, EveryScreenFromTheFrontScreenIntoPlayAndOutThroughTheExitSp
   }
 
   // The front screen opens on single player; the single-player screen on
-  // the campaign; the difficulty screen on its middle row.
+  // the campaign; the difficulty screen on its middle row; the load screen
+  // on its first row; pause on its first; the confirmations on no.
   const struct {
     const char* shot;
     std::uint16_t selected;
   } openings[] = {{"front screen", kFrontSinglePlayer},
                   {"single player", kSingleCampaign},
                   {"difficulty", kDifficultyMiddle},
+                  {"load", kFirstLoadRow},
                   {"pause", 1043},
                   {"quit the mission?", kNo},
                   {"quit?", kNo}};
   for (const auto& o : openings) {
-    const Shot* s = FindShot(o.shot);
+    const ScreenShot* s = FindShot(o.shot);
     ASSERT_NE(s, nullptr) << o.shot;
     EXPECT_EQ(s->selectedId, o.selected) << o.shot;
   }
@@ -481,9 +348,9 @@ TEST_F(FrontEndFlow, EveryScreenFromTheFrontScreenIntoPlayAndOutThroughTheExitSp
   // Play on Mission1: the pause screen stops the world and covers the
   // middle of the picture; back in play the world runs and the panel is gone.
   EXPECT_EQ(g_flow.playLevel, "Mission1.dll");
-  const Shot* play = FindShot("in game");
-  const Shot* pause = FindShot("pause");
-  const Shot* again = FindShot("in game again");
+  const ScreenShot* play = FindShot("in game");
+  const ScreenShot* pause = FindShot("pause");
+  const ScreenShot* again = FindShot("in game again");
   ASSERT_TRUE(play != nullptr && pause != nullptr && again != nullptr);
   EXPECT_FALSE(play->paused);
   EXPECT_TRUE(pause->paused);
@@ -491,6 +358,10 @@ TEST_F(FrontEndFlow, EveryScreenFromTheFrontScreenIntoPlayAndOutThroughTheExitSp
   const int band = (800 / 3) * (600 / 5);
   EXPECT_GT(CentreDifference(pause->picture, play->picture), band / 4);
   EXPECT_GT(CentreDifference(again->picture, pause->picture), band / 4);
+  // The load screen lists both games, the newer first.
+  const ScreenShot* load = FindShot("load");
+  ASSERT_NE(load, nullptr);
+  EXPECT_EQ(load->otherRows.size(), 1u);
   // Pause has its two rows.
   EXPECT_EQ(pause->otherRows.size(), 1u);
 
