@@ -37,6 +37,7 @@
 #include "shell/frame/run_frame.h"
 #include "shell/mission/mission.h"
 #include "shell/program/game_start_fixture.h"
+#include "shell/program/key_tap.h"
 #include "shell/program/screen_shot_fixture.h"
 #include "shell/program/shell_state.h"
 #include "shell/script/script_cutscene.h"
@@ -105,8 +106,7 @@ struct FlowWatch {
   int stage = 0;
   int stageFrame = 0;
   bool looked = false;  // the settled screen of this stage looked at
-  const char* held = nullptr;
-  int heldFrames = 0;
+  KeyTap key;
   std::vector<ScreenShot> shots;
   std::string screens;
   int lastScreen = -1;
@@ -137,18 +137,7 @@ void Next() {
   g_flow.looked = false;
 }
 
-void Tap(const char* key) {
-  Win32InjectKey(MainWindow, key, true);
-  g_flow.held = key;
-  g_flow.heldFrames = 0;
-}
-
-void ReleaseHeld() {
-  if (g_flow.held != nullptr && ++g_flow.heldFrames >= 2) {
-    Win32InjectKey(MainWindow, g_flow.held, false);
-    g_flow.held = nullptr;
-  }
-}
+void Tap(const char* key) { g_flow.key.Press(key); }
 
 
 CScreenMenu* CurrentMenu() {
@@ -157,7 +146,7 @@ CScreenMenu* CurrentMenu() {
 }
 
 bool Settled(int id) {
-  return ScreenId == id && g_flow.stageFrame >= kSettleFrames && g_flow.held == nullptr;
+  return ScreenId == id && g_flow.stageFrame >= kSettleFrames && !g_flow.key.Held();
 }
 
 // One frame of a visit: once its screen has settled, the picture (first
@@ -223,7 +212,7 @@ void WatchFlow(int presented) {
   w.lastPresented = presented;
   if (ScreenId != w.lastScreen) w.screens += " " + std::to_string(ScreenId) + "/" + std::to_string(w.stage);
   w.lastScreen = ScreenId;
-  ReleaseHeld();
+  g_flow.key.Step();
   // Frames counted while no screen change runs: keys pressed during a
   // zoom are not for the screens.
   w.stageFrame = IsScreenChangePending() ? 0 : w.stageFrame + 1;
@@ -239,12 +228,12 @@ void WatchFlow(int presented) {
       w.shots.push_back(LookAtScreen("briefing", SCREEN_BRIEFING));
       Tap("Return");
       Next();
-    } else if (OnMission1() && ScriptCutsceneRunning() && w.held == nullptr && w.stageFrame % 40 == 20) {
+    } else if (OnMission1() && ScriptCutsceneRunning() && !w.key.Held() && w.stageFrame % 40 == 20) {
       Tap("space");
     }
   } else if (w.stage == PlayStage()) {
     // The opening skipped; in play once the world runs.
-    if (ScreenId != SCREEN_IN_GAME || w.held != nullptr) return;
+    if (ScreenId != SCREEN_IN_GAME || w.key.Held()) return;
     if (ScriptCutsceneRunning()) {
       if (w.stageFrame % 40 == 19) Tap("space");
     } else if (!IsGamePaused() && w.stageFrame > 30) {
@@ -257,7 +246,7 @@ void WatchFlow(int presented) {
     DoVisit(kGameVisits[w.stage - GameVisitStage(0)]);
   } else if (w.stage == SplashStage()) {
     if (FrameMode == FRAME_SPLASH && SplashPictureIndex() == 0 && SplashHasPicture() && SplashAlpha() >= 1.0f &&
-        w.held == nullptr) {
+        !w.key.Held()) {
       w.splashCentre = CentrePixel();
       Tap("Escape");
       Next();
