@@ -63,7 +63,7 @@ struct Visit {
   int screen;
   const char* shot;  // null: passed through without a picture
   Act act;
-  std::uint16_t row = 0;  // for kChoose
+  std::uint16_t row = 0;  // for kChoose (0: the row selected)
 };
 
 // The front end before the level change, in the order a player meets it.
@@ -139,7 +139,6 @@ void Next() {
 
 void Tap(const char* key) { g_flow.key.Press(key); }
 
-
 CScreenMenu* CurrentMenu() {
   CMenuScreen* s = ScreenFromId(ScreenId);
   return s != nullptr ? s->Menu : nullptr;
@@ -212,7 +211,7 @@ void WatchFlow(int presented) {
   w.lastPresented = presented;
   if (ScreenId != w.lastScreen) w.screens += " " + std::to_string(ScreenId) + "/" + std::to_string(w.stage);
   w.lastScreen = ScreenId;
-  g_flow.key.Step();
+  w.key.Step();
   // Frames counted while no screen change runs: keys pressed during a
   // zoom are not for the screens.
   w.stageFrame = IsScreenChangePending() ? 0 : w.stageFrame + 1;
@@ -264,9 +263,6 @@ class FrontEndFlow : public GameStart {
     GameStart::TearDown();
   }
 };
-
-
-
 
 const ScreenShot* FindShot(const std::string& name) {
   for (const ScreenShot& s : g_flow.shots)

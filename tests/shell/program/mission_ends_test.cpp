@@ -95,7 +95,8 @@ void LostRun(int presented) {
       break;
     case 2:  // the failed screen, once it has stood a while: retry (its first row)
       if (ScreenId == SCREEN_FAILED && w.failedScreenFrame >= 0 &&
-          EndScreenKept("failed", SCREEN_FAILED, w.frame - w.failedScreenFrame) && w.frame - w.failedScreenFrame >= 40) {
+          EndScreenKept("failed", SCREEN_FAILED, w.frame - w.failedScreenFrame) &&
+          w.frame - w.failedScreenFrame >= 40) {
         w.failedResult = w.result;
         TapKey("Return");
         Step("retry");
