@@ -22,6 +22,7 @@
 #include "shell/frame/run_frame.h"
 #include "shell/frame_screenshot.h"
 #include "shell/program/game_start_fixture.h"
+#include "shell/program/key_tap.h"
 #include "shell/program/shell_state.h"
 
 namespace {
@@ -34,8 +35,7 @@ struct QuitWatch {
   int stageFrame = 0;
   std::vector<std::string> steps;
   const char* endKey = "Return";
-  const char* held = nullptr;
-  int heldFrames = 0;
+  KeyTap key;
   // The quit dialog: the row selected when it opened; where "no" led.
   int preselected = -1;
   int afterNo = -1;
@@ -63,18 +63,7 @@ void Step(const char* name) {
   g_quit.stageFrame = 0;
 }
 
-void Tap(const char* key) {
-  Win32InjectKey(MainWindow, key, true);
-  g_quit.held = key;
-  g_quit.heldFrames = 0;
-}
-
-void ReleaseHeld() {
-  if (g_quit.held != nullptr && ++g_quit.heldFrames >= 2) {
-    Win32InjectKey(MainWindow, g_quit.held, false);
-    g_quit.held = nullptr;
-  }
-}
+void Tap(const char* key) { g_quit.key.Press(key); }
 
 std::uint32_t CentrePixel() {
   std::vector<std::uint8_t> rgb;
@@ -91,7 +80,7 @@ CScreenMenu* FrontMenu() {
 
 // On the front screen once its zoom is over: down to the quit row, accept.
 bool ChooseQuit() {
-  if (ScreenId != SCREEN_FRONT_END || g_quit.stageFrame < 20 || g_quit.held != nullptr || FrontMenu() == nullptr)
+  if (ScreenId != SCREEN_FRONT_END || g_quit.stageFrame < 20 || g_quit.key.Held() || FrontMenu() == nullptr)
     return false;
   if (g_quit.stageFrame % 4 != 0) return false;
   Tap(FrontMenu()->SelectedId == kQuitRow ? "Return" : "Down");
@@ -105,7 +94,7 @@ void WatchQuit(int presented) {
   if (ScreenId != w.lastScreen) w.screens += " " + std::to_string(ScreenId) + "/" + std::to_string(w.stage);
   w.lastScreen = ScreenId;
   w.lastSelected = FrontMenu() != nullptr ? FrontMenu()->SelectedId : -1;
-  ReleaseHeld();
+  g_quit.key.Step();
   // Frames counted while no screen change runs: keys pressed during a
   // zoom are not for the screens.
   w.stageFrame = IsScreenChangePending() ? 0 : w.stageFrame + 1;
@@ -115,7 +104,7 @@ void WatchQuit(int presented) {
       if (ChooseQuit()) Step("quit chosen");
       break;
     case 1:  // the dialog, once its zoom is over: accept what is preselected
-      if (ScreenId == SCREEN_CONFIRM_QUIT && w.stageFrame > 20 && w.held == nullptr && dialog != nullptr) {
+      if (ScreenId == SCREEN_CONFIRM_QUIT && w.stageFrame > 20 && !w.key.Held() && dialog != nullptr) {
         w.preselected = dialog->Menu->SelectedId;
         Tap("Return");
         Step("accepted the preselected row");
@@ -131,7 +120,7 @@ void WatchQuit(int presented) {
       if (ChooseQuit()) Step("quit chosen again");
       break;
     case 4:  // yes this time
-      if (ScreenId != SCREEN_CONFIRM_QUIT || w.stageFrame < 20 || w.held != nullptr || dialog == nullptr) break;
+      if (ScreenId != SCREEN_CONFIRM_QUIT || w.stageFrame < 20 || w.key.Held() || dialog == nullptr) break;
       if (dialog->Menu->SelectedId == kNo) {
         Tap("Left");
       } else if (dialog->Menu->SelectedId == kYes) {
@@ -158,7 +147,7 @@ void WatchQuit(int presented) {
         // The picture at full strength.
         if (SplashAlpha() >= 1.0f) w.centre[p] = CentrePixel();
         // The third picture waits: keyed 10 s after it came.
-        if (p == 2 && GameNowMs() - w.splashStart - w.pictureAt[2] > 10000 && w.held == nullptr) {
+        if (p == 2 && GameNowMs() - w.splashStart - w.pictureAt[2] > 10000 && !w.key.Held()) {
           w.pictureWhenKeyed = p;
           w.keyedAt = GameNowMs() - w.splashStart;
           Tap(w.endKey);

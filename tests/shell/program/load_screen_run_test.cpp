@@ -29,6 +29,7 @@
 #include "shell/game/saved_game_menus.h"
 #include "shell/level/level_cycle.h"
 #include "shell/program/game_start_fixture.h"
+#include "shell/program/key_tap.h"
 #include "shell/program/shell_state.h"
 #include "world/sky/difficulty.h"
 
@@ -53,8 +54,7 @@ struct LoadWatch {
   int stage = 0;
   int stageFrame = 0;
   std::vector<std::string> steps;
-  const char* held = nullptr;
-  int heldFrames = 0;
+  KeyTap key;
   std::vector<std::string> listed;
   std::vector<Attempt> attempts;
   std::size_t next = 0;  // the attempt under way
@@ -76,18 +76,7 @@ void Step(const char* name, int stage) {
   g_load.stageFrame = 0;
 }
 
-void Tap(const char* key) {
-  Win32InjectKey(MainWindow, key, true);
-  g_load.held = key;
-  g_load.heldFrames = 0;
-}
-
-void ReleaseHeld() {
-  if (g_load.held != nullptr && ++g_load.heldFrames >= 2) {
-    Win32InjectKey(MainWindow, g_load.held, false);
-    g_load.held = nullptr;
-  }
-}
+void Tap(const char* key) { g_load.key.Press(key); }
 
 std::vector<std::string> Slots() {
   std::vector<std::string> names;
@@ -139,7 +128,7 @@ CScreenMenu* LoadMenu() {
 
 void WatchLoad(int) {
   LoadWatch& w = g_load;
-  ReleaseHeld();
+  g_load.key.Step();
   // Frames counted while no screen change runs: keys pressed during a
   // zoom are not for the screens.
   w.stageFrame = IsScreenChangePending() ? 0 : w.stageFrame + 1;
@@ -169,7 +158,7 @@ void WatchLoad(int) {
       break;
     case 2: {  // down to the row under way, then Return
       CScreenMenu* menu = LoadMenu();
-      if (ScreenId != kLoadScreen || menu == nullptr || w.held != nullptr || w.stageFrame < 15 || w.stageFrame % 3)
+      if (ScreenId != kLoadScreen || menu == nullptr || w.key.Held() || w.stageFrame < 15 || w.stageFrame % 3)
         break;
       const int row = kRows[w.next];
       if (menu->SelectedId != kFirstRow + row) {

@@ -48,6 +48,7 @@
 #include "shell/program/carried_items_fixture.h"
 #include "shell/program/mission1_play_fixture.h"
 #include "shell/program/mission_ends_fixture.h"
+#include "shell/program/screen_shot_fixture.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "world/effects/explosions.h"
@@ -55,6 +56,19 @@
 #include "shell/program/shell_state.h"
 
 namespace {
+
+// The end screens as they showed, each looked at once it has stood a while.
+std::vector<ScreenShot> g_endShots;
+constexpr int kEndScreenSettled = 20;
+
+// Keeps the end screen `id` once it has stood `shown` frames (and its
+// selected row shows lit); answers whether it is kept.
+bool EndScreenKept(const char* name, int id, int shown) {
+  for (const ScreenShot& s : g_endShots)
+    if (s.name == name) return true;
+  if (ScreenId != id || shown < kEndScreenSettled) return false;
+  return KeepShotWhenLit(name, id, shown - kEndScreenSettled, &g_endShots);
+}
 
 // The lost run: the squad leader (unit 0) is shot dead before the prisoner
 // is free; the mission fails 330 ms later.
@@ -81,7 +95,9 @@ void LostRun(int presented) {
       }
       break;
     case 2:  // the failed screen, once it has stood a while: retry (its first row)
-      if (ScreenId == SCREEN_FAILED && w.failedScreenFrame >= 0 && w.frame - w.failedScreenFrame == 40) {
+      if (ScreenId == SCREEN_FAILED && w.failedScreenFrame >= 0 &&
+          EndScreenKept("failed", SCREEN_FAILED, w.frame - w.failedScreenFrame) &&
+          w.frame - w.failedScreenFrame >= 40) {
         w.failedResult = w.result;
         TapKey("Return");
         Step("retry");
@@ -139,15 +155,17 @@ void WonRun(int presented) {
       break;
     case 8:  // success 18: continue to the awards and the review
       if (ScreenId == SCREEN_SUCCESS) GiveLeaderAMedal();
-      if (ScreenId == SCREEN_SUCCESS && w.stageFrame % 40 == 39) TapKey("Return");
+      if (ScreenId == SCREEN_SUCCESS && EndScreenKept("success", SCREEN_SUCCESS, w.frame - w.successScreenFrame) &&
+          w.stageFrame % 40 == 39)
+        TapKey("Return");
       if (ScreenId == SCREEN_MISSION_REVIEW) Step("review");
       break;
     case 9:  // the review: back goes on to 19
-      if (w.stageFrame % 40 == 39) TapKey("Escape");
+      if (EndScreenKept("review", SCREEN_MISSION_REVIEW, w.stageFrame) && w.stageFrame % 40 == 39) TapKey("Escape");
       if (ScreenId == SCREEN_SUCCESS_2) Step("success 19");
       break;
     case 10:  // 19: continue to the next level
-      if (w.stageFrame % 40 == 39) TapKey("Return");
+      if (EndScreenKept("success 19", SCREEN_SUCCESS_2, w.stageFrame) && w.stageFrame % 40 == 39) TapKey("Return");
       if (w.frontScreenFrame >= 0) Step("front end");
       break;
     default:
@@ -256,6 +274,7 @@ class MissionEnds : public GameStart {
     g_watch = EndsWatch{};
     g_medalGiven = g_medalHeldBefore = false;
     g_medalName.clear();
+    g_endShots.clear();
     SetMissionEventObserver(&RecordMissionEvent);
     SetEveryFrameHook(watch);
     RunScripted("-f -d", RoadIntoPlayScript(), frames, 33, nullptr, HALBERD_PROGRAM_DIR);
@@ -276,6 +295,10 @@ TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionAndRetr
   // mission record marked as a retry, the result cleared.
   EXPECT_EQ(g_watch.steps, (std::vector<std::string>{"in play", "leader shot", "retry", "restarted"})) << Trace();
   EXPECT_TRUE(g_watch.retryRan) << Trace();
+  // The failed screen drew its title and its rows, retry lit.
+  ASSERT_EQ(g_endShots.size(), 1u);
+  ExpectStandardScreen(g_endShots[0]);
+  EXPECT_EQ(g_endShots[0].selectedId, 1091);
 }
 
 TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensToTheFrontEnd) {
@@ -360,6 +383,18 @@ TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensT
   EXPECT_TRUE(medalTold) << g_watch.ceremonyCaptions.size() << " captions";
   EXPECT_EQ(g_watch.level, "FrontEnd.dll");
   EXPECT_EQ(g_watch.lastScreen, SCREEN_FRONT_END);
+  // The success screens drew their titles and rows (continue lit on 18);
+  // the review between them is a picture of its own.
+  ASSERT_EQ(g_endShots.size(), 3u);
+  const ScreenShot& success = g_endShots[0];
+  const ScreenShot& review = g_endShots[1];
+  const ScreenShot& success19 = g_endShots[2];
+  ExpectStandardScreen(success);
+  EXPECT_EQ(success.selectedId, 3052);
+  EXPECT_EQ(review.screen, SCREEN_MISSION_REVIEW);
+  ExpectStandardScreen(success19);
+  EXPECT_GT(InkDifference(review.picture, success.picture), 400);
+  EXPECT_GT(InkDifference(success19.picture, review.picture), 400);
 }
 
 TEST_F(MissionEnds, TheChargeOnItsRemoteModeWaitsForTheDetonatorTheLeaderFiresWithTheFireAndActionKeys) {
