@@ -268,8 +268,7 @@ void CHLOGrunt::UpdateAim() {
   // aim point, taken about the vehicle's heading.
   if (IsVehicleGunner()) {
     const int weapon = SeatWeaponIndex();
-    CVector3 mount{};
-    if (!vehicle->GetWeaponConnectorPosition(weapon, &mount)) mount = eye;
+    const CVector3 mount = vehicle->MountPosition(weapon);
     const float mx = aim.x - mount.x, my = aim.y - mount.y, mz = aim.z - mount.z;
     const float mountYaw = AngleDifference(vehicle->Heading(), std::atan2(mx, mz) * 180.0f / kPi);
     const float mountPitch = std::atan2(my, std::sqrt(mx * mx + mz * mz)) * 180.0f / kPi;
