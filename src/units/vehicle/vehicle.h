@@ -189,6 +189,9 @@ class CHLOVehicle : public CUnit {
   // host a remote player's (steered by its input messages).
   bool IsPlayerDriven() const;
   bool IsCrewFriendlyTo(int side) const;
+  // Whether a rider's seat leaves it in the open (blasts reach it): a
+  // tracked vehicle's hull hides everyone but its gunners.
+  bool SeatExposesRider(const CHLOGrunt* rider) const;
   bool CanGunnerFire(const CHLOGrunt* soldier) const;
   // Crew handling of a destroying hit, and one bail-out pass of a dying vehicle.
   void DamageCrew(CHLO* attacker);
