@@ -14,6 +14,7 @@
 #include "units/damage/combat_statistics.h"
 #include "units/damage/damage.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/effects/particle_pool.h"
 #include "world/sky/difficulty.h"
 
@@ -333,7 +334,9 @@ void CUnit::ApplyDamage(float direction, int kind, int rawAmount, int weaponClas
   if (attacker == nullptr || (unitFlags & UNITF_IGNORE_DISTRACTIONS) != 0 || AIHoldSwitch() != 0 ||
       action == ACTION_FIRE_GUN_INTO_AIR || currentTarget != nullptr)
     return;
-  if (soldier != nullptr && inVehicle) NotBuiltYet("vehicles: a crew member leaving its vehicle to answer fire");
+  // A gunner behind a fixed gun leaves it to answer the attacker on foot.
+  if (soldier != nullptr && soldier->vehicle != nullptr && soldier->vehicle->Propulsion() == PROPULSION_NONE)
+    soldier->ExitVehicle(false, false);
   if (huntTarget != attacker && DamageCanSee(this, attacker)) {
     if (g_trace != nullptr) g_trace->ReactedToAttacker = true;
     DamageTakeTarget(this, attacker);

@@ -248,6 +248,9 @@ class CHLOGrunt : public CUnit {
   void GunnerScanStep(const CVector3& position, const CVector3& rotation, CVector3* aimPoint,
                       CVector3* wantedAngles);
   void EndGunnerHunt();
+  // How far a rider's gun sweeps each frame: 9 degrees in a tracked vehicle,
+  // else 4.5.
+  float GunnerSweepStep() const;
   // The gunner's animation frame follows the mount's elevation.
   void UpdateGunnerPose();
   std::uint32_t cueEndTime = 0;
@@ -802,6 +805,9 @@ class CHLOGrunt : public CUnit {
   // A blow of the knife or fist in hand: 0 nothing struck, 1 damage dealt,
   // 2 a takedown from behind.
   int MeleeStrike();
+  // A blow that struck no soldier lands on the first living goat within
+  // reach (its middle, 50 above its feet) and in the view cone.
+  void StrikeGoat(const CVector3& reach, float amount);
   // Once a frame: the aim at the current target (the lob of a grenade
   // launcher past 1000 units) into the head offset the shot leaves along.
   void UpdateAim();

@@ -231,7 +231,7 @@ CHLOGrunt* CHLOGrunt::GetCommandTarget() {
 
 void CHLOGrunt::LeaveVehicleIfEmpty() {
   if (vehicle == nullptr || itemInHand == nullptr || itemInHand->GetQuantity() > 0) return;
-  NotBuiltYet("vehicles: a soldier leaving its vehicle");
+  ExitVehicle(false, false);
 }
 
 bool CHLOGrunt::SurrenderToNearestEnemy() {
@@ -248,8 +248,9 @@ bool CHLOGrunt::SurrenderToNearestEnemy() {
     });
   }
   if (found == nullptr) return false;
+  // Leaving forgets every target: it leaves first, then takes the one found.
+  if (vehicle != nullptr) ExitVehicle(false, false);
   currentTarget = found;
-  if (vehicle != nullptr) NotBuiltYet("vehicles: a soldier leaving its vehicle");
   SetOrder(HUNT_ENEMY);
   Flags &= ~kObjectFlagHidden;
   return true;

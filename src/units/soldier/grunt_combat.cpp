@@ -183,6 +183,21 @@ CVector3 JointOr(CUnit* unit, int joint) {
 
 }  // namespace
 
+void CHLOGrunt::StrikeGoat(const CVector3& reach, float amount) {
+  for (int side = 0; side < 4 && g_HLOManager != nullptr; ++side) {
+    for (CHLO* o = g_HLOManager->FirstActive(side, HLO_VEHICLE); o != nullptr; o = o->Next) {
+      CHLOVehicle* goat = AsVehicle(o);
+      if (goat == nullptr || !goat->IsGoat() || goat->health <= 0.0f || goat->GroundRoot != GroundRoot) continue;
+      CVector3 point = goat->VehiclePosition();
+      point.y += 50.0f;
+      if (Distance3(point, reach) > kMeleeReach || !InViewCone(this, point)) continue;
+      const CVector3 at = GetPosition();
+      goat->Hit(CVector3{point.x - at.x, 0.0f, point.z - at.z}, amount, this);
+      return;
+    }
+  }
+}
+
 int CHLOGrunt::MeleeStrike() {
   CInventoryItem* item = GetCurrentItem();
   if (item == nullptr || !item->IsReadyToUse(this)) return 0;
@@ -205,8 +220,7 @@ int CHLOGrunt::MeleeStrike() {
   }
   item->lastUseTime = UnitGameTime();
   if (struck == nullptr) {
-    if (g_HLOManager != nullptr && g_HLOManager->FirstActive(0, HLO_VEHICLE) != nullptr)
-      NotBuiltYet("vehicles: a blow at a light vehicle");
+    StrikeGoat(reach, amount);
     return 0;
   }
   const bool refused = !TakesEvent(this, kStrikerTakedownEvent) || !TakesEvent(struck, kVictimTakedownEvent);
@@ -268,8 +282,7 @@ void CHLOGrunt::UpdateAim() {
   // aim point, taken about the vehicle's heading.
   if (IsVehicleGunner()) {
     const int weapon = SeatWeaponIndex();
-    CVector3 mount{};
-    if (!vehicle->GetWeaponConnectorPosition(weapon, &mount)) mount = eye;
+    const CVector3 mount = vehicle->MountPosition(weapon);
     const float mx = aim.x - mount.x, my = aim.y - mount.y, mz = aim.z - mount.z;
     const float mountYaw = AngleDifference(vehicle->Heading(), std::atan2(mx, mz) * 180.0f / kPi);
     const float mountPitch = std::atan2(my, std::sqrt(mx * mx + mz * mz)) * 180.0f / kPi;
@@ -318,7 +331,7 @@ void CHLOGrunt::UpdateHoldFire() {
   for (const UnitAwareness& a : awareness) {
     if (fire || a.Target == nullptr) continue;
     if (a.Target->Kind == HLO_GRUNT && static_cast<CUnit*>(a.Target)->currentTarget != nullptr) fire = true;
-    if (a.Target->Kind == HLO_VEHICLE) NotBuiltYet("vehicles: a crewed vehicle in awareness");
+    if (const CHLOVehicle* v = AsVehicle(a.Target); v != nullptr && v->HasCrew()) fire = true;
   }
   if (fire) unitFlags &= ~UNITF_HOLDING_FIRE;
   else unitFlags |= UNITF_HOLDING_FIRE;

@@ -23,6 +23,7 @@
 #include "units/items/weapon.h"
 #include "shell/effects/game_effects.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/sphere_events.h"
 #include "world/environment/env_instance.h"
@@ -102,8 +103,10 @@ void CHLOGrunt::OnSphereEvent(const void* event) {
   }
   if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) != 0 || IgnoreCuesSwitch() != 0) return;
   if (!hostile) {
-    if (source->Kind == HLO_GRUNT && static_cast<CHLOGrunt*>(source)->vehicle != nullptr)
-      NotBuiltYet("vehicles: a friend's vehicle offered as a target");
+    // A friend riding a vehicle: the vehicle may be one to fight.
+    CHLOVehicle* ride = source->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(source)->vehicle : nullptr;
+    if (ride != nullptr && !ride->IsFlying() && order != HUNT_ENEMY_PERSISTENTLY && CanTarget(ride, 0))
+      DamageTakeTarget(this, ride);
     if (currentTarget != nullptr) SetOrder(HUNT_ENEMY);
   } else if (currentTarget == nullptr) {
     DamageTakeTarget(this, source);
@@ -111,7 +114,7 @@ void CHLOGrunt::OnSphereEvent(const void* event) {
   }
   if (vehicle != nullptr) {
     cuePosition = cue->Centre;
-    NotBuiltYet("vehicles: a gunner's sweep step by the vehicle's class");
+    sweepStep = GunnerSweepStep();
   }
   NotBuiltYet("awareness: the side's alarm step after a cue");
 }
@@ -228,7 +231,8 @@ void CHLOGrunt::StartFlinch() { NotBuiltYet("soldier: the flinch of a survivor h
 void CHLOGrunt::SetActive(int flag) {
   const bool active = (Flags & HLOF_ACTIVE) != 0;
   if (active == (flag != 0)) return;
-  if (flag != 0 && vehicle != nullptr) NotBuiltYet("vehicles: activation refused in a destroyed vehicle");
+  // Nobody wakes inside a destroyed vehicle.
+  if (flag != 0 && vehicle != nullptr && vehicle->health <= 0.0f) return;
   CUnit::SetActive(flag);
   if (flag != 0) {
     if (vehicle != nullptr) NotBuiltYet("vehicles: a rider's visibility");
@@ -333,7 +337,7 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
       player->OrderPopup = 0;
       NotBuiltYet("camera: a dead player soldier's camera reset");
     }
-    if (vehicle != nullptr) NotBuiltYet("vehicles: a dead rider leaving");
+    if (vehicle != nullptr) ExitVehicle(false, false);
     if (!network) ++deathCount;
   } else {
     // 8. Anyone else drops what it carries.
@@ -347,7 +351,8 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
         DropItem(item, 0);
       }
     }
-    if (vehicle != nullptr) NotBuiltYet("vehicles: a dead rider leaving");
+    // then a dead rider behind a fixed gun leaves it (in a hull it stays).
+    if (vehicle != nullptr && vehicle->Propulsion() == PROPULSION_NONE) ExitVehicle(false, false);
   }
   // 9.
   DamageForgetTargets(this);

@@ -104,7 +104,7 @@ void CHLOGrunt::GunnerScanStep(const CVector3& position, const CVector3& rotatio
     EndGunnerHunt();
     return;
   }
-  const float step = vehicle->Propulsion() == PROPULSION_TRACKS ? 9.0f : 4.5f;
+  const float step = GunnerSweepStep();
   if (vehicle->IsAimAtLeftLimit(weapon))
     sweepStep = step;
   else if (vehicle->IsAimAtRightLimit(weapon))
@@ -112,6 +112,10 @@ void CHLOGrunt::GunnerScanStep(const CVector3& position, const CVector3& rotatio
   *wantedAngles = heading;
   wantedAngles->y = Positive(heading.y + sweepStep);
   TurnMountTowards(heading, *wantedAngles);
+}
+
+float CHLOGrunt::GunnerSweepStep() const {
+  return vehicle != nullptr && vehicle->Propulsion() == PROPULSION_TRACKS ? 9.0f : 4.5f;
 }
 
 void CHLOGrunt::EndGunnerHunt() {

@@ -14,6 +14,7 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_combat_seams.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/explosions.h"
 #include "world/effects/particle_pool.h"
@@ -38,6 +39,8 @@ constexpr float kCorpseNoiseRadius = 5000.0f;
 constexpr std::uint32_t kCorpseNoiseTime = 2000;
 // The look-around fades over 30 s out of range; a turn every 2 to 7 s.
 constexpr std::uint32_t kLookAroundFade = 30000;
+// The one seated movement state that blasts never reach.
+constexpr int kShelteredSeatState = 74;
 
 bool Walking(int state) { return state == 5 || state == 6 || state == 15 || (state >= 17 && state <= 22); }
 bool Crawling(int state) { return state == 77 || state == 78 || (state >= 81 && state <= 84); }
@@ -63,10 +66,11 @@ void GruntSenses(CHLOGrunt* s) {
   if (UnitIsClient()) return;
   // 5. The animated object's per-think step comes with the animation events.
   NotBuiltYet("animation: the animated object's per-think step");
-  // 6. The frame's blasts reach the soldier at a random body joint.
-  if (s->IsRiding()) {
-    NotBuiltYet("vehicles: whether a seat leaves its rider open to blasts");
-  } else if (g_Explosions != nullptr) {
+  // 6. The frame's blasts reach the soldier at a random body joint (a rider
+  // only where its seat leaves it open).
+  const bool open =
+      s->vehicle == nullptr || (s->vehicle->SeatExposesRider(s) && s->movementState != kShelteredSeatState);
+  if (open && g_Explosions != nullptr) {
     CVector3 eye{};
     const int joint = RandomIntRange(5, 19);
     if (s->GetJointPoint(joint, &eye) == 0) eye = s->GetPosition();

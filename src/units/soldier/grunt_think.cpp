@@ -8,10 +8,12 @@
 
 #include "foundation/system/not_built_yet.h"
 #include "net/mp_layer.h"
+#include "shell/stats/stats_names.h"
 #include "units/base/unit_world.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
@@ -61,11 +63,9 @@ void CHLOGrunt::CheckFlee() {
   if (order == LEGGING_IT || Can(kCapabilityPlayer) != 0 || fleeRequest == 0) return;
   fleeRequest = 0;
   if (health <= 0.0f) return;
-  if (vehicle != nullptr) {
-    NotBuiltYet("vehicles: fleeing from a vehicle");
-    return;
-  }
-  if ((Flags & 16) && !IsFriendly()) return;
+  // Only a fixed gun's crew may run from it: a hull keeps its riders.
+  if (vehicle != nullptr && vehicle->Propulsion() != PROPULSION_NONE) return;
+  if (vehicle == nullptr && (Flags & 16) && !IsFriendly()) return;
   const bool localSide = Side == g_HLOLocalSide;
   bool mayFlee = false;
   if (!localSide && (order == HUNT_ENEMY || order == HUNT_ENEMY_PERSISTENTLY) && action == ACTION_TURN_ON_SPOT_TO_FACE_TARGET)
@@ -75,6 +75,10 @@ void CHLOGrunt::CheckFlee() {
                        (order == HOLD_POSITION && action == ACTION_HOLD_POSITION)))
     mayFlee = true;
   if (!mayFlee) return;
+  if (vehicle != nullptr) {
+    ExitVehicle(false, false);
+    Flags &= ~16u;
+  }
   // Without an escape-point search (or when it gives no point at all) the
   // soldier does not flee: heading for an unwritten point would send it
   // anywhere.

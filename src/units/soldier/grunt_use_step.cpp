@@ -53,7 +53,14 @@ void CHLOGrunt::PlayerUseStep() {
   // 4. Nothing in hand: a mounted gun of the vehicle.
   CInventoryItem* item = itemInHand;
   if (item == nullptr) {
-    if (vehicle != nullptr && CanLeaveVehicle()) NotBuiltYet("vehicles: the first gunner's trigger");
+    CHLOGrunt* gunner = vehicle != nullptr && CanLeaveVehicle() ? vehicle->GetFirstGunner() : nullptr;
+    CInventoryItem* gun = gunner != nullptr ? gunner->GetCurrentItem() : nullptr;
+    if (gun == nullptr) return;
+    // The button held pulls the gun's trigger once; let go, it is released.
+    if ((buttons & kUseButton) == 0)
+      Release(gun);
+    else if (!Pulled(gun))
+      Pull(gun, this);
     return;
   }
   const int kind = HandItemKind();

@@ -15,6 +15,7 @@
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_combat_seams.h"
+#include "units/vehicle/vehicle.h"
 
 std::uint32_t g_NextGrenadeTime = 0;
 float g_GrenadeThrowAllowance = 0.0f;
@@ -99,8 +100,14 @@ bool CHLOGrunt::IsGrenadeWorthwhile() {
     if (a.Target == nullptr || a.Target == target) continue;
     if (Distance(a.Target->GetPosition(), at) < w->Distance22) return true;
   }
-  if (target->Kind == HLO_VEHICLE || (target->Kind == HLO_GRUNT && static_cast<CUnit*>(target)->IsRiding()))
-    NotBuiltYet("vehicles: a vehicle target's propulsion and crew");
+  // A manned fixed gun, or a soldier in a jeep or behind a fixed gun.
+  if (const CHLOVehicle* v = AsVehicle(target); v != nullptr && v->Propulsion() == PROPULSION_NONE && v->HasCrew())
+    return true;
+  if (target->Kind == HLO_GRUNT) {
+    const CHLOVehicle* ride = static_cast<CHLOGrunt*>(target)->vehicle;
+    if (ride != nullptr && (ride->Propulsion() == PROPULSION_WHEELS || ride->Propulsion() == PROPULSION_NONE))
+      return true;
+  }
   return IsUnitBadlyHurt();
 }
 
@@ -261,8 +268,8 @@ void CHLOGrunt::UpdateAimJoint() {
 }
 
 void CHLOGrunt::StepAimJoint() {
-  if (vehicle != nullptr && itemInHand != nullptr && itemInHand->WeaponClassOf() == WEAPON_ANTI_TANK) {
-    NotBuiltYet("vehicles: a tracked vehicle's anti-tank gunner's aim");
+  if (vehicle != nullptr && vehicle->Propulsion() == PROPULSION_TRACKS && itemInHand != nullptr &&
+      itemInHand->WeaponClassOf() == WEAPON_ANTI_TANK) {
     if (targetJoint <= 2) return;
     for (int j = targetJoint - 1; j >= 2; --j)
       if ((visibleJoints >> j) & 1u) {

@@ -99,11 +99,14 @@ void CHLOGrunt::UpdateWeaponHandling() {
     item = GetCurrentItem();
     if (IsVehicleGunner()) user = this;
   } else {
+    // A player's soldier in a vehicle works its first gunner's weapon.
     if (Can(1) == 0 || vehicle == nullptr || !CanLeaveVehicle()) return;
-    NotBuiltYet("vehicles: the first gunner's weapon");
-    return;
+    CHLOGrunt* gunner = vehicle->GetFirstGunner();
+    if (gunner == nullptr) return;
+    item = gunner->GetCurrentItem();
+    user = gunner;
   }
-  CWeapon* weapon = HandWeapon();
+  CWeapon* weapon = AsWeapon(item);
   if (weapon == nullptr) return;
   // 2. The automatic reload's time (movement event 77 carries it out).
   if (weapon->IsMagazineEmpty() && reloadTime == 0 && weapon->quantity > 0)

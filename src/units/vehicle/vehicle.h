@@ -189,6 +189,9 @@ class CHLOVehicle : public CUnit {
   // host a remote player's (steered by its input messages).
   bool IsPlayerDriven() const;
   bool IsCrewFriendlyTo(int side) const;
+  // Whether a rider's seat leaves it in the open (blasts reach it): a
+  // tracked vehicle's hull hides everyone but its gunners.
+  bool SeatExposesRider(const CHLOGrunt* rider) const;
   bool CanGunnerFire(const CHLOGrunt* soldier) const;
   // Crew handling of a destroying hit, and one bail-out pass of a dying vehicle.
   void DamageCrew(CHLO* attacker);
@@ -298,9 +301,6 @@ class CHLOVehicle : public CUnit {
   // The eye a vehicle looks out of: the head of the soldier in its first
   // manned seat; false when no seat is manned.
   bool FirstSeatEye(CVector3* eye) const;
-  // The world position of a weapon's mounting connector; false when the
-  // weapon hangs on no connector of the body.
-  bool GetWeaponConnectorPosition(int weapon, CVector3* position);
   // Where a mounted weapon's rounds leave: the mount's matrix applied to a
   // point at the front of the weapon's model (its barrel's end), and the
   // mount's forward axis; false when the weapon hangs on no connector.

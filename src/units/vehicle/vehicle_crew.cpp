@@ -246,6 +246,10 @@ void CHLOVehicle::DropCrewMember(const CHLO* soldier) {
   if (seat >= 0) crew[seat] = nullptr;
 }
 
+bool CHLOVehicle::SeatExposesRider(const CHLOGrunt* rider) const {
+  return propulsion != PROPULSION_TRACKS || GetCrewRole(rider, nullptr) == CREW_GUNNER;
+}
+
 bool CHLOVehicle::IsEmpty() const {
   for (int i = 0; i < crewCount; ++i)
     if (crew[i] != nullptr) return false;

@@ -180,13 +180,21 @@ void CHLOVehicle::AimAtTarget(int weapon) {
   SetAimAngles(weapon, CVector3{pitch, yaw, 0.0f}, false);
 }
 
+namespace {
+
+// The body's connector a mounted weapon hangs on, or -1.
+int MountConnector(CAnimObject* anim, const CWeapon* weapon) {
+  if (anim == nullptr || weapon == nullptr || weapon->WeaponRecord() == nullptr) return -1;
+  return anim->FindConnector(weapon->WeaponRecord()->Hash7);
+}
+
+}  // namespace
+
 CVector3 CHLOVehicle::MountPosition(int weapon) const {
   CVector3 from = VehiclePosition();
-  const CWeapon* w = GetWeapon(weapon);
-  if (CAnimObject* anim = dynamic_cast<CAnimObject*>(Instance); anim != nullptr && w != nullptr) {
-    const int c = anim->FindConnector(w->WeaponRecord() != nullptr ? w->WeaponRecord()->Hash7 : 0);
-    if (c >= 0) anim->GetConnectorWorldPosition(c, &from);
-  }
+  auto* anim = dynamic_cast<CAnimObject*>(Instance);
+  const int connector = MountConnector(anim, GetWeapon(weapon));
+  if (connector >= 0) anim->GetConnectorWorldPosition(connector, &from);
   return from;
 }
 
@@ -219,22 +227,6 @@ bool CHLOVehicle::FirstSeatEye(CVector3* eye) const {
     return true;
   }
   return false;
-}
-
-namespace {
-
-// The body's connector a mounted weapon hangs on, or -1.
-int MountConnector(CAnimObject* anim, const CWeapon* weapon) {
-  if (anim == nullptr || weapon == nullptr || weapon->WeaponRecord() == nullptr) return -1;
-  return anim->FindConnector(weapon->WeaponRecord()->Hash7);
-}
-
-}  // namespace
-
-bool CHLOVehicle::GetWeaponConnectorPosition(int weapon, CVector3* position) {
-  auto* anim = dynamic_cast<CAnimObject*>(Instance);
-  const int connector = MountConnector(anim, GetWeapon(weapon));
-  return connector >= 0 && position != nullptr && anim->GetConnectorWorldPosition(connector, position);
 }
 
 bool CHLOVehicle::GetMuzzlePose(int weapon, CVector3* position, CVector3* direction) {

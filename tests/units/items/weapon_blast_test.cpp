@@ -383,3 +383,32 @@ TEST_F(WeaponBlastTest, ThePlayerDamageCheatKeepsTheLocalSidesSoldiersWhole) {
 }
 
 }  // namespace
+
+// The senses step lets a grenade's blast reach a rider only where its seat
+// leaves it in the open: the partisan behind the fixed gun is hurt, the guard
+// inside the tank's hull is not.
+TEST_F(WeaponBlastTest, TheSensesStepLetsABlastReachAFixedGunsGunnerButNotATanksDriver) {
+  ASSERT_TRUE(Ready());
+  Wake({vehicle_tests::kGunnerId, vehicle_tests::kGunId, vehicle_tests::kTankDriverId, vehicle_tests::kTankId});
+  RunFrames(1);
+  CHLOGrunt* owner = squad_[0];
+  SetSidesHostile(0, 1, false);
+  SetSidesHostile(0, 2, false);
+  Put(owner, -4000, -4000, 0);
+  const struct {
+    int rider;
+    bool hurt;
+  } cases[] = {{vehicle_tests::kGunnerId, true}, {vehicle_tests::kTankDriverId, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rider);
+    CHLOGrunt* rider = Soldier(c.rider);
+    ASSERT_NE(rider, nullptr);
+    ASSERT_NE(rider->vehicle, nullptr) << "seated";
+    g_Explosions->Reset();
+    rider->health = kHealth;
+    const CVector3 feet = rider->GetPosition();
+    ASSERT_GT(Burst(BlastBy::Grenade, owner, CVector3{feet.x + 150.0f, feet.y + 50.0f, feet.z}), 0.0f);
+    GruntSenses(rider);
+    EXPECT_EQ(rider->health < kHealth, c.hurt);
+  }
+}

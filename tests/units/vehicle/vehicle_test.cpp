@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "control/bindings/button_word.h"
 #include "control/players/local_player.h"
 #include "menus/screens/screen_manager.h"
 #include "control/players/player_input_msg.h"
@@ -950,3 +951,39 @@ TEST_F(VehicleTest, VehiclesAreCountedAsTheyAreMade) {
 }
 
 }  // namespace
+
+// A player's soldier aboard with nothing in hand works the first gunner's
+// gun: the use button held pulls its trigger, the soldier's weapon step then
+// fires it (the gunner its user), and letting go releases it.  Nobody at the
+// gun, the button does nothing.
+TEST_F(VehicleTest, APlayerAboardWorksTheFirstGunnersGunWithTheUseButton) {
+  SetTime(1000);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  CWeapon* gun = jeep->GetWeapon(0);
+  ASSERT_NE(gun, nullptr) << "the jeep's machine gun";
+  CHLOGrunt* driver = Seat(jeep, 0);
+  driver->SelectItem(nullptr, true);
+  ASSERT_EQ(driver->itemInHand, nullptr);
+  CLocalPlayer player;
+  driver->player = &player;
+  ASSERT_NE(driver->Can(1), 0);
+  const int savedScreen = ScreenId;
+  ScreenId = 14;
+  player.UseButtons = kUseButtonBit;
+  driver->PlayerUseStep();
+  EXPECT_EQ(gun->triggerPulled, 0) << "nobody at the gun";
+  CHLOGrunt* gunner = Seat(jeep, 1);
+  ASSERT_EQ(jeep->GetFirstGunner(), gunner);
+  ASSERT_EQ(gunner->GetCurrentItem(), gun);
+  driver->PlayerUseStep();
+  EXPECT_NE(gun->triggerPulled, 0) << "held: pulled";
+  driver->upperBodyState = UB_AIMING;
+  const int rounds = gun->quantity;
+  driver->UpdateWeaponHandling();
+  EXPECT_LT(gun->quantity, rounds) << "the gunner's gun fired";
+  player.UseButtons = 0;
+  driver->PlayerUseStep();
+  EXPECT_EQ(gun->triggerPulled, 0) << "let go: released";
+  ScreenId = savedScreen;
+  driver->player = nullptr;
+}
