@@ -307,10 +307,6 @@ bool CHLOGrunt::IsUsingNightVision() { return IsUsingItemKind("soldier item in u
 // pulled (the use step pulls it only with both of the player's buttons).
 bool CHLOGrunt::IsUsingDetonator() {
   if (itemInHand == nullptr || Can(1) == 0 || HandItemKind() != kItemKindDetonator) return false;
-  if (GruntLinks().IsTriggerPulled == nullptr) {
-    NotBuiltYet("items: a trigger's state");
-    return false;
-  }
   return GruntLinks().IsTriggerPulled(itemInHand);
 }
 bool CHLOGrunt::IsUsingRadio() { return IsUsingItemKind("soldier item in use: radio"); }
@@ -399,8 +395,7 @@ bool CHLOGrunt::UpperBodyTrigger(int event) {
       // The detonator's animation has played out: its charges go off.
       if ((upperBodyState == UB_DETONATOR || upperBodyState == UB_DETONATOR_PRONE) && itemInHand != nullptr &&
           HandItemKind() == kItemKindDetonator) {
-        if (GruntLinks().UseItem != nullptr) GruntLinks().UseItem(itemInHand, this, this, 1, 0);
-        else NotBuiltYet("items: using a detonator");
+        GruntLinks().UseItem(itemInHand, this, this, 1, 0);
       }
       return true;
     }
