@@ -43,13 +43,7 @@ class GruntItemUseTest : public UnitsTestWorld {
     UnitsTestWorld::TearDown();
   }
   CHLOGrunt* Friend() { return MakeSoldier("SquadRifleman", 0); }
-  CHLOGrunt* PlayerSoldier() {
-    CHLOGrunt* s = Friend();
-    g_LocalPlayers.Add();
-    s->player = g_LocalPlayers.Get(g_LocalPlayers.Count() - 1);
-    s->player->ObjectLink = s;
-    return s;
-  }
+  CHLOGrunt* PlayerSoldier() { return MakePlayerSoldier("SquadRifleman", 0); }
   static CInventoryItem* InHand(CHLOGrunt* s, const char* name, int statsKind, int count = 1) {
     CInventoryItem* item = s->CreateInventoryItem(FindStats(name, statsKind), count);
     if (item != nullptr) s->SelectItem(item, true);
