@@ -26,7 +26,9 @@ class CInventoryItem;
 inline constexpr int kItemKindWeapon = 5;
 inline constexpr int kItemKindMediKit = 8;
 inline constexpr int kItemKindDetonator = 9;
+inline constexpr int kItemKindRadio = 10;
 inline constexpr int kItemKindBinoculars = 16;
+inline constexpr int kItemKindNightVision = 17;
 inline constexpr int kItemKindLaserDesignator = 18;
 // Weapon classes the frame tells apart.
 inline constexpr int kWeaponClassC4Charge = 6;

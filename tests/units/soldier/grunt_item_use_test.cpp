@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
@@ -126,6 +127,49 @@ TEST_F(GruntItemUseTest, AHeldDetonatorIsInUseWhilePulledAndItsUseSetsOffTheSide
   GruntLinks().UseItem(detonator, s, s, 1, 0);
   EXPECT_EQ(Raised(MEV_CHARGE_EXPLODED) - before, 1);
   EXPECT_EQ(charge->fired, 0u);
+}
+
+// Goggles are in use while a player's soldier holds them with their
+// trigger pulled, the radio while he holds it in the radio mode, the
+// detonator while it is pulled; a soldier no player controls uses none.
+TEST_F(GruntItemUseTest, AnItemInHandIsInUseByItsKindsOwnCondition) {
+  CHLOGrunt* player = PlayerSoldier();
+  CHLOGrunt* ai = Friend();
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(ai, nullptr);
+  enum Use { kGoggles, kRadio, kDetonator };
+  const struct {
+    const char* item;
+    int statsKind;
+    bool byPlayer, pulled;
+    int radioWord;
+    Use inUse;
+    bool expected;
+  } cases[] = {
+      {"NightGoggles", STATS_NIGHT_VISION_GOGGLES, true, true, 0, kGoggles, true},
+      {"NightGoggles", STATS_NIGHT_VISION_GOGGLES, true, false, 0, kGoggles, false},
+      {"NightGoggles", STATS_NIGHT_VISION_GOGGLES, false, true, 0, kGoggles, false},
+      {"Radio", STATS_RADIO, true, false, 1, kRadio, true},
+      {"Radio", STATS_RADIO, true, false, 0, kRadio, false},
+      {"Radio", STATS_RADIO, true, true, 1, kGoggles, false},
+      {"Detonator", STATS_C4_DETONATOR, true, true, 1, kDetonator, true},
+      {"Detonator", STATS_C4_DETONATOR, true, true, 1, kRadio, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + (c.byPlayer ? " player" : " ai") + (c.pulled ? " pulled" : ""));
+    CHLOGrunt* s = c.byPlayer ? player : ai;
+    CInventoryItem* item = InHand(s, c.item, c.statsKind);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(s->itemInHand, item);
+    item->triggerPulled = c.pulled ? 1 : 0;
+    player->player->RadioWord = c.radioWord;
+    const bool inUse = c.inUse == kGoggles ? s->IsUsingNightVision()
+                       : c.inUse == kRadio ? s->IsUsingRadio()
+                                           : s->IsUsingDetonator();
+    EXPECT_EQ(inUse, c.expected);
+    s->SelectItem(nullptr, true);
+    s->RemoveItem(item, false, true);
+  }
 }
 
 TEST_F(GruntItemUseTest, ADefusingThatRunsFiveSecondsDefusesTheArmedTimedCharge) {
