@@ -28,7 +28,6 @@
 #include "world/effects/effects_math.h"
 #include "world/effects/sphere_events.h"
 #include "world/effects/explosions.h"
-#include "world/effects/particle_pool.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
@@ -70,6 +69,7 @@ constexpr int kImpactSoundContext = 3;
 constexpr float kSmokeSize = 700.0f;
 constexpr float kSmokeAboveGround = 10.0f;
 constexpr float kSmokeGroundReach = 100000.0f;
+constexpr float kSmokeSoundRange = 1000.0f;
 
 bool IsSoldier(const CUnit* user) { return user != nullptr && user->Kind == HLO_GRUNT; }
 
@@ -213,7 +213,7 @@ void StartSmoke(CWeapon* weapon, const CVector3& at, CEnvInstance* zone, CHLO* o
   CVector3 centre = EffectsLineOfSight(zone, from, below, 0, &ground, &point) ? at : point;
   centre.y += kSmokeAboveGround;
   if (g_SoundManager != nullptr)
-    g_SoundManager->PlayEvent(weapon->soundBank, WEAPON_EVENT_EXPLODE, &centre, kBounceCallRadius, 0);
+    g_SoundManager->PlayEvent(weapon->soundBank, WEAPON_EVENT_EXPLODE, &centre, kSmokeSoundRange, 0);
   if (g_Explosions != nullptr) g_Explosions->Create(centre, zone, kSmokeSize, 0.0f, owner, 0, BLAST_SMOKE_SCREEN, weapon);
 }
 
