@@ -49,6 +49,9 @@ class UnitsTestWorld : public ::testing::Test {
   // A soldier made by the factory (filed by the object manager); null when
   // the factory refuses.
   CHLOGrunt* MakeSoldier(const char* kind, int side, const CVector3& at = {});
+  // The same soldier controlled by a new local player (the test removes
+  // the local players it made).
+  CHLOGrunt* MakePlayerSoldier(const char* kind, int side);
   // Binds a recorder of the units' mission events (as a bound plug-in would).
   void RecordEvents();
 

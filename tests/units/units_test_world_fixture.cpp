@@ -4,6 +4,8 @@
 
 #include "foundation/files/catalog.h"
 #include "foundation/files/file_locator.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
 #include "net/mp_layer.h"
 #include "units/base/unit_world.h"
 #include "world/effects/explosions.h"
@@ -146,6 +148,15 @@ HLOSpawnRecord UnitsTestWorld::SoldierRecord(const char* kind, int side, const C
 CHLOGrunt* UnitsTestWorld::MakeSoldier(const char* kind, int side, const CVector3& at) {
   HLOSpawnRecord r = SoldierRecord(kind, side, at);
   return static_cast<CHLOGrunt*>(manager_->CreateObject(r));
+}
+
+CHLOGrunt* UnitsTestWorld::MakePlayerSoldier(const char* kind, int side) {
+  CHLOGrunt* s = MakeSoldier(kind, side);
+  if (s == nullptr) return nullptr;
+  g_LocalPlayers.Add();
+  s->player = g_LocalPlayers.Get(g_LocalPlayers.Count() - 1);
+  s->player->ObjectLink = s;
+  return s;
 }
 
 void UnitsTestWorld::RecordEvents() { SetUnitEventHandler(Record); }

@@ -7,6 +7,8 @@
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
+#include "render/bsp/bsp_tree.h"
+#include "render/textures/surfaces.h"
 #include "shell/effects/game_effects.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/stats_kind.h"
@@ -26,7 +28,11 @@
 #include "world/effects/effects_math.h"
 #include "world/effects/sphere_events.h"
 #include "world/effects/explosions.h"
+#include "world/engine.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/space/world_hit.h"
+#include "world/space/world_queries.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -49,6 +55,21 @@ constexpr float kBounceCallRadius = 1000.0f;
 constexpr float kRestHeight = 5.0f;
 constexpr float kFloorNormal = 0.7f;
 constexpr float kRestDrop = 100000.0f;
+
+// A surface that swallows what lands on it (water, mud).
+constexpr std::uint32_t kSurfaceAbsorbs = 0x4000;
+// The round's mark: the surface's decal picture of the first column, and
+// its impact sound: the impact bank's event that the surface's fourth
+// context value names (0: none), heard as far as a bounce.
+constexpr std::uint32_t kImpactDecalColumn = 0;
+constexpr float kImpactDecalSize = 4.0f;
+constexpr int kImpactSoundContext = 3;
+// A smoke grenade's smoke: a screen of this size, standing this far above
+// the ground under the grenade; the ground is looked for this far down.
+constexpr float kSmokeSize = 700.0f;
+constexpr float kSmokeAboveGround = 10.0f;
+constexpr float kSmokeGroundReach = 100000.0f;
+constexpr float kSmokeSoundRange = 1000.0f;
 
 bool IsSoldier(const CUnit* user) { return user != nullptr && user->Kind == HLO_GRUNT; }
 
@@ -148,6 +169,52 @@ bool BounceProjectile(CEffectInstance* effect, const WorldHit& hit, CHLO* struck
   rest.y += kRestHeight;
   effect->Rest(rest);
   return true;
+}
+
+// The surface record of the polygon a hit struck; null without one.
+const CSurface* StruckSurface(const WorldHit& hit) {
+  if (g_Surfaces == nullptr || hit.Polygon == nullptr) return nullptr;
+  return g_Surfaces->GetSurface(hit.Polygon->SurfaceId);
+}
+
+// A round's mark where it struck: the surface's particles (when it has
+// impact data), its decal picture and its impact sound.
+void ImpactEffects(const CEffectInstance& effect, const WorldHit& hit, const CSurface& surface) {
+  const CVector3 at = effect.GetHitPoint(hit);
+  const CVector3 normal = CEffectInstance::GetHitNormal(hit);
+  if ((surface.Flags & SURF_IMPACT_DATA) != 0) surface.SpawnImpactEffect(at, normal, &surface);
+  const std::uint32_t index = hit.Polygon->SurfaceId & kSurfaceIndexMask;
+  const SurfaceTextureEntry* picture = g_Surfaces->GetTextureEntry(index, kImpactDecalColumn);
+  if (picture != nullptr && picture->Texture != nullptr && hit.Instance != nullptr && g_Environment != nullptr) {
+    DecalRequest mark;
+    mark.Target = hit.Instance;
+    mark.Position = at;
+    mark.Normal = normal;
+    mark.Size = kImpactDecalSize;
+    mark.Roll = RandomFloatRange(0.0f, 360.0f);
+    mark.Texture = picture->Texture;
+    g_Environment->PlaceDecal(mark);
+  }
+  const int sound = surface.ContextValues[kImpactSoundContext];
+  if (sound > 0 && g_SoundManager != nullptr) g_SoundManager->PlayEvent(GetImpactBank(), sound, &at, kBounceSoundRange, 0);
+}
+
+// The smoke of a smoke grenade: a smoke screen standing 10 above the ground
+// under `at` (at `at` itself when no ground lies under it), with the
+// grenade's burst sound.
+void StartSmoke(CWeapon* weapon, const CVector3& at, CEnvInstance* zone, CHLO* owner) {
+  // From just above where it came down: the surface it lies on is found.
+  CVector3 from = at;
+  from.y += kSmokeAboveGround;
+  CVector3 below = at;
+  below.y -= kSmokeGroundReach;
+  WorldHit ground{};
+  CVector3 point{};
+  CVector3 centre = EffectsLineOfSight(zone, from, below, 0, &ground, &point) ? at : point;
+  centre.y += kSmokeAboveGround;
+  if (g_SoundManager != nullptr)
+    g_SoundManager->PlayEvent(weapon->soundBank, WEAPON_EVENT_EXPLODE, &centre, kSmokeSoundRange, 0);
+  if (g_Explosions != nullptr) g_Explosions->Create(centre, zone, kSmokeSize, 0.0f, owner, 0, BLAST_SMOKE_SCREEN, weapon);
 }
 
 }  // namespace
@@ -320,12 +387,28 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   const CHLOVehicle* mount = AsVehicle(weapon->holder);
   const bool gunner = owner != nullptr && mount != nullptr && mount->FindCrewSlot(owner) >= 0;
   if (owner != nullptr && owner != weapon->holder && owner != weapon->planter && !gunner) owner = nullptr;
-  // 1. The surface's own impact, and surfaces that swallow what lands on them.
-  if (hit != nullptr) NotBuiltYet("weapons: a projectile's surface impact and the surfaces that absorb it");
+  // 1. A round marks the surface it strikes; a surface that swallows what
+  // lands on it ends the projectile there (a splash for a grenade or shell).
+  const bool smokeOrFlash = weapon->IsSmoke() || w->WeaponClass == WEAPON_FLASH_GRENADE;
+  if (hit != nullptr) {
+    if (const CSurface* surface = StruckSurface(*hit)) {
+      const bool absorbs = (surface->Flags & kSurfaceAbsorbs) != 0;
+      if (!explosive && !smokeOrFlash) {
+        ImpactEffects(*effect, *hit, *surface);
+        if (absorbs) return;
+      } else if (absorbs) {
+        NotBuiltYet("sounds: the water bank's splash");
+        return;
+      }
+    }
+  }
   // 2. A bouncing projectile (a thrown grenade) bounces off what it meets,
-  // and a slow one ends or lies still until its timer runs out.
-  if (hit != nullptr && (effect->Flags & EFF_BOUNCES) && BounceProjectile(effect, *hit, struck, owner, explosive))
-    return;
+  // and a slow one ends or lies still until its timer runs out.  A smoke
+  // grenade ends where it comes down and lets its smoke out there.
+  if (hit != nullptr && (effect->Flags & EFF_BOUNCES)) {
+    const bool smokeComesDown = weapon->IsSmoke() && effects::Length(effect->GetVelocity()) < kBounceSpeed;
+    if (!smokeComesDown && BounceProjectile(effect, *hit, struck, owner, explosive)) return;
+  }
   // A soldier's rocket strikes as hard as its skill makes it.
   const bool soldierRocket = w->WeaponClass == WEAPON_ANTI_TANK && owner != nullptr && owner->Kind == HLO_GRUNT;
   const float damage = soldierRocket ? static_cast<CUnit*>(owner)->GetSkillModifier(11, static_cast<float>(w->damage))
@@ -363,8 +446,8 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   } else if (hit != nullptr && !explosive) {
     ++g_ItemStatistics.Misses;
   }
-  // 4. Smoke.
-  if (weapon->IsSmoke()) NotBuiltYet("weapons: the smoke grenade's smoke");
+  // 4. Smoke, on the ground under where the grenade came down.
+  if (weapon->IsSmoke()) StartSmoke(weapon, hit != nullptr ? effect->GetHitPoint(*hit) : effect->Position, effect->Zone, owner);
   // 5. The blast, where the round struck (the effect itself stands where its
   // last frame began), else where it came down.  A rocket's blast grows with
   // its shooter's skill; an enemy's grenade bursts at half strength.

@@ -1112,9 +1112,13 @@ class CHLOGrunt : public CUnit {
   bool MovementTrigger(int event, int nextState, bool c4Armed, CVector3* position, bool* stop);
   bool UpperBodyTrigger(int event);
   bool C4Armed();
-  // The answer of an item-in-use query: false, reported "not built yet"
-  // under `what` while an item is in hand (the items' kinds come later).
-  bool IsUsingItemKind(const char* what) const;
+  // Whether a player's soldier holds an item of the kind in hand (the
+  // in-use queries start from it).
+  bool HoldsItemKind(int kind);
+  // The optics (binoculars, designator) in use: held, looked through (the
+  // use button or the trigger), and the soldier outside the range of its
+  // reference point, a range check that is not built yet (answers false).
+  bool IsUsingOptics(int kind);
   // Controls of the player: forward and sideways, zero without one.
   float ForwardControl() const;
   float SidewaysControl() const;

@@ -26,30 +26,48 @@ class CInventoryItem;
 inline constexpr int kItemKindWeapon = 5;
 inline constexpr int kItemKindMediKit = 8;
 inline constexpr int kItemKindDetonator = 9;
+inline constexpr int kItemKindRadio = 10;
 inline constexpr int kItemKindBinoculars = 16;
+inline constexpr int kItemKindNightVision = 17;
 inline constexpr int kItemKindLaserDesignator = 18;
 // Weapon classes the frame tells apart.
 inline constexpr int kWeaponClassC4Charge = 6;
 inline constexpr int kWeaponClassGrenadeLauncher = 8;
 inline constexpr int kWeaponClassAntiTank = 5;
 
+// The items' and weapons' own operations: the item links hold them unless a
+// test puts its fakes in their place.
+namespace grunt_items {
+int ItemKind(const CInventoryItem* item);
+int WeaponClass(const CInventoryItem* item);
+bool IsTriggerPulled(const CInventoryItem* item);
+void PullTrigger(CInventoryItem* item, CHLOGrunt* user);
+void ReleaseTrigger(CInventoryItem* item);
+int GetQuantity(const CInventoryItem* item);
+void UseItem(CInventoryItem* item, CHLOGrunt* user, CHLOGrunt* target, int positioned, int fromNetwork);
+CInventoryItem* AsItem(CHLO* object);
+void Defuse(CInventoryItem* charge, CHLOGrunt* by, int notify);
+}  // namespace grunt_items
+
 struct GruntFrameLinks {
-  // --- Items and weapons -------------------------------------------------------------
+  // --- Items and weapons (never null) ------------------------------------------------
   // The item's stats kind (5 weapon, 8 medi-kit ...); -1 unknown.
-  int (*ItemKind)(const CInventoryItem* item) = nullptr;
+  int (*ItemKind)(const CInventoryItem* item) = grunt_items::ItemKind;
   // A weapon's class; -1 for an item that is not a weapon.
-  int (*WeaponClass)(const CInventoryItem* item) = nullptr;
-  // The weapon record's carry field (2: a heavy weapon).
+  int (*WeaponClass)(const CInventoryItem* item) = grunt_items::WeaponClass;
+  // The weapon record's carry field (2: a heavy weapon); no record gives
+  // one, so it stays unfilled (0).
   int (*WeaponCarry)(const CInventoryItem* item) = nullptr;
-  bool (*IsTriggerPulled)(const CInventoryItem* item) = nullptr;
-  void (*PullTrigger)(CInventoryItem* item, CHLOGrunt* user) = nullptr;
-  void (*ReleaseTrigger)(CInventoryItem* item) = nullptr;
-  int (*GetQuantity)(const CInventoryItem* item) = nullptr;
-  void (*UseItem)(CInventoryItem* item, CHLOGrunt* user, CHLOGrunt* target, int positioned, int fromNetwork) = nullptr;
+  bool (*IsTriggerPulled)(const CInventoryItem* item) = grunt_items::IsTriggerPulled;
+  void (*PullTrigger)(CInventoryItem* item, CHLOGrunt* user) = grunt_items::PullTrigger;
+  void (*ReleaseTrigger)(CInventoryItem* item) = grunt_items::ReleaseTrigger;
+  int (*GetQuantity)(const CInventoryItem* item) = grunt_items::GetQuantity;
+  void (*UseItem)(CInventoryItem* item, CHLOGrunt* user, CHLOGrunt* target, int positioned,
+                  int fromNetwork) = grunt_items::UseItem;
   // The world object a soldier interacts with, as an item (null when it is
   // not one).
-  CInventoryItem* (*AsItem)(CHLO* object) = nullptr;
-  void (*Defuse)(CInventoryItem* charge, CHLOGrunt* by, int notify) = nullptr;
+  CInventoryItem* (*AsItem)(CHLO* object) = grunt_items::AsItem;
+  void (*Defuse)(CInventoryItem* charge, CHLOGrunt* by, int notify) = grunt_items::Defuse;
 
   // --- Later steps -------------------------------------------------------------------
   // Whether the soldier turned towards its target this frame (formation code).
@@ -84,9 +102,10 @@ struct GruntFrameLinks {
 
 // The one table; tests and the owners of each operation fill its entries.
 GruntFrameLinks& GruntLinks();
-// Every entry back to unfilled (tests).
+// Every entry back to its default: the items' own operations, the others
+// unfilled (tests).
 void ResetGruntLinks();
-// Fills the item entries with the items' and weapons' own operations (the
+// Fills the corpse entries with the corpse list's own operations (the
 // object factory's set-up runs it).
 void InstallGruntItemLinks();
 

@@ -1,6 +1,5 @@
-// The soldier frame's item and corpse links filled with the items',
-// weapons' and corpse list's own operations (the object factory's set-up
-// installs them).
+// The items' and weapons' own operations behind the soldier frame's item
+// links, and the corpse links the object factory's set-up fills.
 #include "units/corpse/corpse.h"
 #include "units/corpse/corpse_manager.h"
 #include "units/items/weapon.h"
@@ -8,28 +7,32 @@
 #include "units/soldier/grunt_frame_links.h"
 #include "world/objects/chlo_manager.h"
 
+namespace grunt_items {
+
+int ItemKind(const CInventoryItem* item) { return item != nullptr ? static_cast<int>(item->ItemType()) : -1; }
+int WeaponClass(const CInventoryItem* item) {
+  return item != nullptr && item->IsWeapon() ? static_cast<int>(item->WeaponClassOf()) : -1;
+}
+bool IsTriggerPulled(const CInventoryItem* item) { return item != nullptr && item->triggerPulled != 0; }
+void PullTrigger(CInventoryItem* item, CHLOGrunt* user) {
+  if (item != nullptr) item->PullTrigger(user);
+}
+void ReleaseTrigger(CInventoryItem* item) {
+  if (item != nullptr) item->ReleaseTrigger();
+}
+int GetQuantity(const CInventoryItem* item) { return item != nullptr ? item->GetQuantity() : 0; }
+void UseItem(CInventoryItem* item, CHLOGrunt* user, CHLOGrunt* target, int positioned, int fromNetwork) {
+  if (item != nullptr) item->UseItem(user, target, positioned, fromNetwork);
+}
+CInventoryItem* AsItem(CHLO* object) { return ::AsItem(object); }
+void Defuse(CInventoryItem* charge, CHLOGrunt* by, int notify) {
+  if (CWeapon* w = AsWeapon(charge)) w->Defuse(by, notify != 0);
+}
+
+}  // namespace grunt_items
+
 void InstallGruntItemLinks() {
   GruntFrameLinks& l = GruntLinks();
-  l.ItemKind = [](const CInventoryItem* item) { return item != nullptr ? static_cast<int>(item->ItemType()) : -1; };
-  l.WeaponClass = [](const CInventoryItem* item) {
-    return item != nullptr && item->IsWeapon() ? static_cast<int>(item->WeaponClassOf()) : -1;
-  };
-  // No weapon record gives a carry field: WeaponCarry stays unfilled (0).
-  l.IsTriggerPulled = [](const CInventoryItem* item) { return item != nullptr && item->triggerPulled != 0; };
-  l.PullTrigger = [](CInventoryItem* item, CHLOGrunt* user) {
-    if (item != nullptr) item->PullTrigger(user);
-  };
-  l.ReleaseTrigger = [](CInventoryItem* item) {
-    if (item != nullptr) item->ReleaseTrigger();
-  };
-  l.GetQuantity = [](const CInventoryItem* item) { return item != nullptr ? item->GetQuantity() : 0; };
-  l.UseItem = [](CInventoryItem* item, CHLOGrunt* user, CHLOGrunt* target, int positioned, int fromNetwork) {
-    if (item != nullptr) item->UseItem(user, target, positioned, fromNetwork);
-  };
-  l.AsItem = [](CHLO* object) { return AsItem(object); };
-  l.Defuse = [](CInventoryItem* charge, CHLOGrunt* by, int notify) {
-    if (CWeapon* w = AsWeapon(charge)) w->Defuse(by, notify != 0);
-  };
   // A random body of the kind with blood, its side and its killer (found by
   // id: a killer that went away is none).
   l.PickCorpse = [](int statsKind, CHLO** corpse, int* side, CHLO** killer) {

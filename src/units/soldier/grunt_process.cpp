@@ -139,15 +139,13 @@ void GruntProcess(CHLOGrunt* s) {
     GruntTraceStep("interaction timeout");
     s->unitFlags &= ~UNITF_INTERACTING;
     const GruntFrameLinks& l = GruntLinks();
-    CInventoryItem* item = l.AsItem != nullptr ? l.AsItem(s->interactionPartner) : nullptr;
-    const bool charge = item != nullptr && l.ItemKind != nullptr && l.WeaponClass != nullptr &&
-                        l.ItemKind(item) == kItemKindWeapon && l.WeaponClass(item) == kWeaponClassC4Charge;
-    if (charge && l.Defuse != nullptr) {
+    CInventoryItem* item = l.AsItem(s->interactionPartner);
+    const bool charge =
+        item != nullptr && l.ItemKind(item) == kItemKindWeapon && l.WeaponClass(item) == kWeaponClassC4Charge;
+    if (charge)
       l.Defuse(item, s, 1);
-    } else {
-      if (l.AsItem == nullptr) NotBuiltYet("items: the charge a soldier defuses");
+    else
       s->interactionPartner = nullptr;
-    }
     s->AskMovementEvent(kMovementEventInteractionOver);
   }
   // 16. Ground settle.
@@ -448,19 +446,11 @@ void CHLOGrunt::StartPendingRoute() {
 
 int CHLOGrunt::HandItemKind() const {
   if (itemInHand == nullptr) return -1;
-  if (GruntLinks().ItemKind == nullptr) {
-    NotBuiltYet("items: the kind of the item in hand");
-    return -1;
-  }
   return GruntLinks().ItemKind(itemInHand);
 }
 
 int CHLOGrunt::HandWeaponClass() const {
   if (itemInHand == nullptr) return -1;
-  if (GruntLinks().WeaponClass == nullptr) {
-    NotBuiltYet("items: the class of the weapon in hand");
-    return -1;
-  }
   return GruntLinks().WeaponClass(itemInHand);
 }
 

@@ -3,6 +3,7 @@
 // events 0..25, the idle variation, and the queries the steps share.
 #include <cmath>
 
+#include "control/bindings/button_word.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/players/player_input_msg.h"
@@ -293,27 +294,33 @@ bool CHLOGrunt::WantsToAim() {
   return (unitFlags & UNITF_FIRE_AT_WILL) != 0;
 }
 
-// What a soldier is using is the kind of the item in its hand; with nothing in
-// hand it uses nothing.
-bool CHLOGrunt::IsUsingItemKind(const char* what) const {
-  if (itemInHand != nullptr) NotBuiltYet(what);
+// What a soldier is using is the kind of the item in a player's soldier's
+// hand; with nothing in hand it uses nothing.
+bool CHLOGrunt::HoldsItemKind(int kind) { return itemInHand != nullptr && Can(1) != 0 && HandItemKind() == kind; }
+
+bool CHLOGrunt::IsUsingOptics(int kind) {
+  if (!HoldsItemKind(kind)) return false;
+  const bool looking = (player != nullptr && (player->UseButtons & kUseButtonBit) != 0) ||
+                       GruntLinks().IsTriggerPulled(itemInHand);
+  if (looking) NotBuiltYet("world objects: the range check of a soldier's reference point");
   return false;
 }
 
-bool CHLOGrunt::IsUsingBinoculars() { return IsUsingItemKind("soldier item in use: binoculars"); }
-bool CHLOGrunt::IsUsingLaserDesignator() { return IsUsingItemKind("soldier item in use: laser designator"); }
-bool CHLOGrunt::IsUsingNightVision() { return IsUsingItemKind("soldier item in use: night vision"); }
+bool CHLOGrunt::IsUsingBinoculars() { return IsUsingOptics(kItemKindBinoculars); }
+bool CHLOGrunt::IsUsingLaserDesignator() { return IsUsingOptics(kItemKindLaserDesignator); }
+// Goggles are in use while held with their trigger pulled.
+bool CHLOGrunt::IsUsingNightVision() {
+  return HoldsItemKind(kItemKindNightVision) && GruntLinks().IsTriggerPulled(itemInHand);
+}
 // A detonator is in use while a player's soldier holds it with its trigger
 // pulled (the use step pulls it only with both of the player's buttons).
 bool CHLOGrunt::IsUsingDetonator() {
-  if (itemInHand == nullptr || Can(1) == 0 || HandItemKind() != kItemKindDetonator) return false;
-  if (GruntLinks().IsTriggerPulled == nullptr) {
-    NotBuiltYet("items: a trigger's state");
-    return false;
-  }
-  return GruntLinks().IsTriggerPulled(itemInHand);
+  return HoldsItemKind(kItemKindDetonator) && GruntLinks().IsTriggerPulled(itemInHand);
 }
-bool CHLOGrunt::IsUsingRadio() { return IsUsingItemKind("soldier item in use: radio"); }
+// The radio is in use while held with the player's radio mode on.
+bool CHLOGrunt::IsUsingRadio() {
+  return HoldsItemKind(kItemKindRadio) && player != nullptr && player->RadioWord == 1;
+}
 
 bool CHLOGrunt::IsPlayerInputBlocked(int ignoreFourthPopup) {
   if (Can(1) == 0 || ScreenId != kInGameScreen) return true;
@@ -399,8 +406,7 @@ bool CHLOGrunt::UpperBodyTrigger(int event) {
       // The detonator's animation has played out: its charges go off.
       if ((upperBodyState == UB_DETONATOR || upperBodyState == UB_DETONATOR_PRONE) && itemInHand != nullptr &&
           HandItemKind() == kItemKindDetonator) {
-        if (GruntLinks().UseItem != nullptr) GruntLinks().UseItem(itemInHand, this, this, 1, 0);
-        else NotBuiltYet("items: using a detonator");
+        GruntLinks().UseItem(itemInHand, this, this, 1, 0);
       }
       return true;
     }

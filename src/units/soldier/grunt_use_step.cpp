@@ -23,21 +23,11 @@ constexpr int kInGameScreen = 14;
 constexpr int kEventStop = 29;
 constexpr std::uint32_t kEventChargePlaced = 39;
 
-void Release(CInventoryItem* item) {
-  if (GruntLinks().ReleaseTrigger != nullptr) GruntLinks().ReleaseTrigger(item);
-  else NotBuiltYet("items: releasing a trigger");
-}
+void Release(CInventoryItem* item) { GruntLinks().ReleaseTrigger(item); }
 
-void Pull(CInventoryItem* item, CHLOGrunt* user) {
-  if (GruntLinks().PullTrigger != nullptr) GruntLinks().PullTrigger(item, user);
-  else NotBuiltYet("items: pulling a trigger");
-}
+void Pull(CInventoryItem* item, CHLOGrunt* user) { GruntLinks().PullTrigger(item, user); }
 
-bool Pulled(const CInventoryItem* item) {
-  if (GruntLinks().IsTriggerPulled != nullptr) return GruntLinks().IsTriggerPulled(item);
-  NotBuiltYet("items: a trigger's state");
-  return false;
-}
+bool Pulled(const CInventoryItem* item) { return GruntLinks().IsTriggerPulled(item); }
 
 }  // namespace
 
@@ -136,7 +126,7 @@ void CHLOGrunt::UpdateActions() {
   }
   // 10. The medi-kit.
   if (health > 0.0f && itemInHand != nullptr && HandItemKind() == kItemKindMediKit && Pulled(itemInHand)) {
-    const int quantity = GruntLinks().GetQuantity != nullptr ? GruntLinks().GetQuantity(itemInHand) : 0;
+    const int quantity = GruntLinks().GetQuantity(itemInHand);
     if (quantity > 0) {
       GruntTraceStep("UseItem");
       CHLOGrunt* target = this;
@@ -146,8 +136,7 @@ void CHLOGrunt::UpdateActions() {
             player->PointedDistance < kMediKitReach)
           target = static_cast<CHLOGrunt*>(pointed);
       }
-      if (GruntLinks().UseItem != nullptr) GruntLinks().UseItem(itemInHand, this, target, 1, 0);
-      else NotBuiltYet("items: using a medi-kit");
+      GruntLinks().UseItem(itemInHand, this, target, 1, 0);
     }
   }
   // 11.-13.

@@ -118,13 +118,7 @@ class GruntFrameTest : public UnitsTestWorld {
   }
   CHLOGrunt* Enemy() { return MakeSoldier("EnemyGuard", 1); }
   CHLOGrunt* Friend() { return MakeSoldier("SquadRifleman", 0); }
-  CHLOGrunt* PlayerSoldier() {
-    CHLOGrunt* s = Friend();
-    g_LocalPlayers.Add();
-    s->player = g_LocalPlayers.Get(g_LocalPlayers.Count() - 1);
-    s->player->ObjectLink = s;
-    return s;
-  }
+  CHLOGrunt* PlayerSoldier() { return MakePlayerSoldier("SquadRifleman", 0); }
   void Trace() {
     trace_.clear();
     SetGruntStepTrace(&trace_);
