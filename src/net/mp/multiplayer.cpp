@@ -549,6 +549,7 @@ void CMultiplayer::Update() {
   RefreshEnumAnswer();
   RunPosted();
   if (running_) session_->DispatchReceived();
+  TakeSessionEnd();
   RunStateMachine();
   RunSpectator();
 }
@@ -673,6 +674,13 @@ void CMultiplayer::RefreshEnumAnswer() {
   std::memcpy(enumAnswer_, bytes.data(), bytes.size());
 }
 
+void CMultiplayer::TakeSessionEnd() {
+  if (!sessionEndPosted_) return;
+  sessionEndPosted_ = false;
+  if (requested_ == MPS_QUIT || state_ == MPS_QUIT || state_ == MPS_IDLE) return;
+  if (MPHooks().currentScreen() != kScreenSessionLost) MPHooks().setScreen(kScreenSessionLost);
+}
+
 void CMultiplayer::RunPosted() {
   std::vector<Posted> work;
   {
@@ -688,7 +696,7 @@ void CMultiplayer::RunPosted() {
         break;
       case Posted::kSessionEnded:
         networkGame_ = false;
-        if (MPHooks().currentScreen() != kScreenSessionLost) MPHooks().setScreen(kScreenSessionLost);
+        sessionEndPosted_ = true;
         break;
       case Posted::kHostRemoved:
         if (p.value >= 0 && p.value < static_cast<int>(hostList_.size())) hostList_.erase(hostList_.begin() + p.value);
