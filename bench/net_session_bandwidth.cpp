@@ -9,8 +9,6 @@
 // The soldiers' own state messages belong to the units and are not sent
 // here.  One Google Benchmark run holds the whole session; its counters
 // carry the figures into the result file.
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/whole_measure_bench.h"
 #include "control/players/player_input_msg.h"
 #include "net/bits/bit_stream.h"
 #include "net/queues/net_message_record.h"
@@ -172,21 +171,9 @@ bool Measure(benchmark::State& state) {
   return true;
 }
 
-void BM_SessionBandwidth(benchmark::State& state) {
-  for (auto _ : state) {
-    if (!Measure(state)) return;
-  }
-}
+void BM_SessionBandwidth(benchmark::State& state) { bench::RunWholeMeasure(state, Measure); }
 BENCHMARK(BM_SessionBandwidth)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  CoUninitialize();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithCom(argc, argv); }

@@ -5,8 +5,6 @@
 // within 1.2x), and the wire counters what the session objects put on the
 // wire.  One Google Benchmark run holds the whole measure; its counters
 // carry the figures into the result file.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/whole_measure_bench.h"
 #include "platform/dplay8/bare_enet_probe.h"
 #include "platform/dplay8/com.h"
 #include "platform/dplay8/dplay8.h"
@@ -165,23 +164,10 @@ bool Measure(benchmark::State& state) {
   return true;
 }
 
-// The whole measure, once.
-void BM_SessionObjectsAgainstBareEnet(benchmark::State& state) {
-  for (auto _ : state) {
-    if (!Measure(state)) return;
-  }
-}
+void BM_SessionObjectsAgainstBareEnet(benchmark::State& state) { bench::RunWholeMeasure(state, Measure); }
 BENCHMARK(BM_SessionObjectsAgainstBareEnet)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  CoUninitialize();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithCom(argc, argv); }
 
