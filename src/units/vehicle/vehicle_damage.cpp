@@ -321,7 +321,7 @@ void CHLOVehicle::ApplyPendingHit() {
   CHLO* causer = pendingHitCauser;
   pendingHitDamage = 0.0f;
   pendingHitCauser = nullptr;
-  if (amount == 0.0f || UnitIsClient()) return;
+  if (!(amount > 0.0f) || UnitIsClient()) return;
   ApplyDamage(amount, causer, false, kPendingHitBlastScale, false);
 }
 
