@@ -7,7 +7,8 @@
 // stand-in's counters, host and clients) against the bits of state the
 // messages carry (their bit counts), and their ratio (goal: at most 1.3).
 // The soldiers' own state messages belong to the units and are not sent
-// here.
+// here.  One Google Benchmark run holds the whole session; its counters
+// carry the figures into the result file.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/whole_measure_bench.h"
 #include "control/players/player_input_msg.h"
 #include "net/bits/bit_stream.h"
 #include "net/queues/net_message_record.h"
@@ -69,24 +71,26 @@ std::uint64_t WireBytes(CNetSession& s) {
   return bytes;
 }
 
-}  // namespace
-
-int main() {
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+// The session run once, its figures printed and set as the run's counters;
+// false (the run stopped with the reason) when the session cannot be made.
+bool Measure(benchmark::State& state) {
   SetNetCallback(NETCB_SERVER_GAME_MESSAGE, HostMessage);
   SetNetCallback(NETCB_CLIENT_GAME_MESSAGE, ClientMessage);
   const DWORD port = DPlay8FindFreePort();
   CNetSession host(&kApplication);
   if (host.Start(port) != 0 || host.Host("Bandwidth", nullptr, 0, 8, 0) != 0) {
-    std::fprintf(stderr, "the host could not start\n");
-    return 1;
+    state.SkipWithError("the host could not start");
+    return false;
   }
   std::vector<std::unique_ptr<CNetSession>> clients;
   const std::string text = "127.0.0.1:" + std::to_string(port);
   for (int i = 0; i < kClients; ++i) {
     clients.push_back(std::make_unique<CNetSession>(&kApplication));
     CNetSession& c = *clients.back();
-    if (c.Start(port) != 0 || c.EnumHosts(text.c_str(), 8) != 0) return 1;
+    if (c.Start(port) != 0 || c.EnumHosts(text.c_str(), 8) != 0) {
+      state.SkipWithError("a client could not start");
+      return false;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (c.GetHostCount() < 1 && std::chrono::steady_clock::now() < deadline) {
       host.Update();
@@ -95,7 +99,8 @@ int main() {
     }
     if (c.GetHostCount() < 1 || c.Connect(0) != 0) {
       std::fprintf(stderr, "client %d could not join\n", i);
-      return 1;
+      state.SkipWithError("a client could not join");
+      return false;
     }
   }
 
@@ -152,9 +157,23 @@ int main() {
   std::printf("per player: %.0f bytes a second on the wire, %.0f bytes a second of state carried\n", wirePerPlayer,
               statePerPlayer);
   std::printf("ratio (wire / state): %.2f (goal: at most 1.3)\n", statePerPlayer > 0 ? wirePerPlayer / statePerPlayer : 0.0);
+  state.counters["wire_bytes_per_player_second"] = wirePerPlayer;
+  state.counters["state_bytes_per_player_second"] = statePerPlayer;
+  state.counters["ratio"] = statePerPlayer > 0 ? wirePerPlayer / statePerPlayer : 0.0;
+  state.counters["inputs_read_at_host"] = static_cast<double>(g_inputsAtHost.load());
   for (auto& c : clients) c->Stop();
   host.Stop();
   ClearNetCallbacks();
-  CoUninitialize();
-  return 0;
+  if (messages == 0 || g_inputsAtHost.load() == 0) {
+    state.SkipWithError("no input message was sent or read at the host");
+    return false;
+  }
+  return true;
 }
+
+void BM_SessionBandwidth(benchmark::State& state) { bench::RunWholeMeasure(state, Measure); }
+BENCHMARK(BM_SessionBandwidth)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::RunWithCom(argc, argv); }

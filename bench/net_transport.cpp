@@ -3,7 +3,8 @@
 // round trips one at a time; then bare ENet carrying the same messages in
 // the same run.  The ratio lines give ours against bare ENet (goal:
 // within 1.2x), and the wire counters what the session objects put on the
-// wire.
+// wire.  One Google Benchmark run holds the whole measure; its counters
+// carry the figures into the result file.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/whole_measure_bench.h"
 #include "platform/dplay8/bare_enet_probe.h"
 #include "platform/dplay8/com.h"
 #include "platform/dplay8/dplay8.h"
@@ -61,10 +63,10 @@ IDirectPlay8Address* Address(const char16_t* host, DWORD port) {
   return a;
 }
 
-}  // namespace
-
-int main() {
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+// Both measures, their figures printed and set as the run's counters; false
+// (the run stopped with the reason) when the session cannot be made or did
+// not deliver.
+bool Measure(benchmark::State& state) {
   Side side;
   IDirectPlay8Client* client = nullptr;
   CoCreateInstance(CLSID_DirectPlay8Server, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectPlay8Server,
@@ -84,7 +86,8 @@ int main() {
   if (FAILED(side.server->Host(&desc, &device, 1, nullptr, nullptr, nullptr, 0)) ||
       FAILED(client->Connect(&desc, host, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, DPNCONNECT_SYNC))) {
     std::printf("net_transport: the session could not be made on 127.0.0.1:%u\n", port);
-    return 1;
+    state.SkipWithError("the session could not be made on 127.0.0.1");
+    return false;
   }
   std::vector<std::uint8_t> bytes(kSize, 0);
   DPN_BUFFER_DESC buffer{static_cast<DWORD>(kSize), bytes.data()};
@@ -149,6 +152,22 @@ int main() {
   if (bare.datagramsPerSecond > 0 && ourRate > 0 && bare.roundTripMicros < 1e30 && ourRoundTrip < 1e30)
     std::printf("ratio (bare ENet / ours, messages a second): %.2f; ratio (ours / bare ENet, round trip): %.2f (goal: each at most 1.2)\n",
                 bare.datagramsPerSecond / ourRate, ourRoundTrip / bare.roundTripMicros);
-  CoUninitialize();
-  return 0;
+  state.counters["ours_per_second"] = ourRate;
+  state.counters["bare_per_second"] = bare.datagramsPerSecond;
+  state.counters["ours_round_trip_us"] = ourRoundTrip < 1e30 ? ourRoundTrip : 0.0;
+  state.counters["bare_round_trip_us"] = bare.roundTripMicros < 1e30 ? bare.roundTripMicros : 0.0;
+  state.counters["wire_bytes"] = static_cast<double>(after.bytesSent - before.bytesSent);
+  if (ourRate <= 0 || ourRoundTrip >= 1e30) {
+    state.SkipWithError("the session objects did not deliver every message or echo");
+    return false;
+  }
+  return true;
 }
+
+void BM_SessionObjectsAgainstBareEnet(benchmark::State& state) { bench::RunWholeMeasure(state, Measure); }
+BENCHMARK(BM_SessionObjectsAgainstBareEnet)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::RunWithCom(argc, argv); }
+

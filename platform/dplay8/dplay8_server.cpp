@@ -16,6 +16,9 @@ namespace {
 
 // Peers of the ENet host: players and connections still being admitted.
 constexpr std::size_t kHostPeers = 64;
+// The longest a closing host waits for its players to take what was queued
+// for them and their leave (it stops waiting once every player has gone).
+constexpr std::uint32_t kCloseDrainMs = 500;
 
 enum class PeerState { kAwaitingConnectData, kIndicated, kConnected, kRefused };
 
@@ -246,14 +249,20 @@ class Server final : public IDirectPlay8Server, public Endpoint {
       DestroyHost();
       return;
     }
-    // Every player leaves, the clients told so, then the host goes.
+    // Every player leaves, the clients told so, then the host goes.  A
+    // connected player is let go only once what is queued for it has been
+    // delivered (the host's last messages, its leave among them): the drain
+    // below waits for that, bounded.
     std::vector<DPNID> ids;
     for (auto& [id, p] : peers_) ids.push_back(id);
     for (DPNID id : ids) {
       auto it = peers_.find(id);
       if (it == peers_.end()) continue;
       if (it->second.peer != nullptr) {
-        enet_peer_disconnect(it->second.peer, 1);
+        if (it->second.state == PeerState::kConnected)
+          enet_peer_disconnect_later(it->second.peer, 1);
+        else
+          enet_peer_disconnect(it->second.peer, 1);
         Gone(it->second.peer, DPNERR_HOSTTERMINATEDSESSION);
       } else {
         DPNMSG_DESTROY_PLAYER msg{sizeof msg, id, it->second.context, 0};
@@ -262,7 +271,7 @@ class Server final : public IDirectPlay8Server, public Endpoint {
         Raise(DPN_MSGID_DESTROY_PLAYER, &msg);
       }
     }
-    Drain(200);
+    Drain(kCloseDrainMs);
     DestroyHost();
     hosting_ = false;
     ownPlayer_ = 0;

@@ -156,9 +156,12 @@ int CMultiplayer::StartSession(int hostIndex) {
 
 void CMultiplayer::Leave() {
   if (session_ != nullptr) {
-    if (IsHost())
+    if (IsHost()) {
+      // What this frame queued (the leave among it) goes out before the
+      // session closes; the transport's close lets it reach the players.
+      session_->FlushSend();
       session_->StopHosting();
-    else
+    } else
       session_->Disconnect();
   }
   SetSessionState(MPS_IDLE);
@@ -240,11 +243,13 @@ int CMultiplayer::DecideWinningTeam() const {
 
 void CMultiplayer::EndRound() {
   if (!running_ || !IsHost() || requested_ != MPS_PLAYING_STATE) return;
-  // Taken at once here (its own copy comes back through the loopback), so
-  // the round ends once.
+  // Taken at once here (its own copy comes back through the loopback, which
+  // a client can hear first), so the round ends once and the target word
+  // names the winner from now on.
   winningTeam_ = DecideWinningTeam();
+  target_ = static_cast<std::uint32_t>(winningTeam_);
   SetRequestedState(MPS_ROUND_OVER);
-  SendSessionState(MPS_ROUND_OVER, static_cast<std::uint32_t>(winningTeam_));
+  SendSessionState(MPS_ROUND_OVER, target_);
   repeatingRoundOver_ = true;
   nextRoundOverRepeat_ = timeGetTime() + kRoundOverRepeatInterval;
 }
@@ -544,6 +549,7 @@ void CMultiplayer::Update() {
   RefreshEnumAnswer();
   RunPosted();
   if (running_) session_->DispatchReceived();
+  TakeSessionEnd();
   RunStateMachine();
   RunSpectator();
 }
@@ -668,6 +674,13 @@ void CMultiplayer::RefreshEnumAnswer() {
   std::memcpy(enumAnswer_, bytes.data(), bytes.size());
 }
 
+void CMultiplayer::TakeSessionEnd() {
+  if (!sessionEndPosted_) return;
+  sessionEndPosted_ = false;
+  if (requested_ == MPS_QUIT || state_ == MPS_QUIT || state_ == MPS_IDLE) return;
+  if (MPHooks().currentScreen() != kScreenSessionLost) MPHooks().setScreen(kScreenSessionLost);
+}
+
 void CMultiplayer::RunPosted() {
   std::vector<Posted> work;
   {
@@ -683,7 +696,7 @@ void CMultiplayer::RunPosted() {
         break;
       case Posted::kSessionEnded:
         networkGame_ = false;
-        if (MPHooks().currentScreen() != kScreenSessionLost) MPHooks().setScreen(kScreenSessionLost);
+        sessionEndPosted_ = true;
         break;
       case Posted::kHostRemoved:
         if (p.value >= 0 && p.value < static_cast<int>(hostList_.size())) hostList_.erase(hostList_.begin() + p.value);

@@ -198,6 +198,7 @@ class CMultiplayer {
   bool levelReady_ = false;
   bool roundStarted_ = false;
   bool welcomed_ = false;
+  bool sessionEndPosted_ = false;
   bool spectator_ = false;
   // The slot the dead local player watches (-1: its own soldier).
   int watchedSlot_ = -1;
@@ -247,6 +248,10 @@ class CMultiplayer {
 
  private:
   void RunPosted();
+  // The session's end that the transport reported this frame, taken after
+  // the frame's received messages: a host's leave that arrived with it takes
+  // the player to the front end; otherwise the session-lost screen shows.
+  void TakeSessionEnd();
   void RunStateMachine();
   void RunSpectator();
   // The watching camera moves to the next ready player of the local team.

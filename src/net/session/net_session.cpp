@@ -63,7 +63,9 @@ void CNetSession::FlushSend() {
 void CNetSession::DispatchReceived() {
   if (IsHosting()) {
     server_->DispatchReceived();
-  } else if (IsConnected()) {
+  } else if (started_ && client_ != nullptr) {
+    // Also once the host has ended the session: what arrived before the end
+    // (the host's last messages, its leave among them) is still read.
     client_->DispatchReceived();
   }
 }

@@ -14,6 +14,8 @@ std::int32_t g_crawlAllowed = 1;
 
 std::uint32_t UnitGameTime() { return g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0u; }
 
+std::uint32_t UnitSecondClockTime() { return g_RealClock != nullptr ? g_RealClock->GetGameTime() : UnitGameTime(); }
+
 float UnitFrameTime() { return g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f; }
 
 std::uint32_t UnitFrameNumber() { return g_GameClock != nullptr ? g_GameClock->GetFrameCounter() : 0u; }

@@ -7,6 +7,10 @@
 
 // The game clock's time in ms (0 before the engine starts).
 std::uint32_t UnitGameTime();
+// The second engine clock's time in ms (the real clock, which keeps running
+// while the game clock is stopped): the network messages' send clock. The
+// game clock's time while there is no real clock.
+std::uint32_t UnitSecondClockTime();
 // The game clock's frame time in seconds (0 before the engine starts).
 float UnitFrameTime();
 // The game clock's frame number (0 before the engine starts).

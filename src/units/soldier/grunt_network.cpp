@@ -7,7 +7,6 @@
 
 #include "foundation/system/debug_output.h"
 #include "foundation/system/not_built_yet.h"
-#include "foundation/time/timer.h"
 #include "net/mp_layer.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_events.h"
@@ -37,12 +36,6 @@ constexpr int kUpperBodyAimEvent = 4;
 constexpr std::uint32_t kInteractionFlag = 0x8000000;
 constexpr int kMovementEventInteraction = 45;
 constexpr float kReachSquared = 25600.0f;  // the pick-up reach, 160 units
-
-// The second engine clock (the real clock); the game clock without one.
-std::uint32_t SecondClockTime() {
-  if (g_RealClock != nullptr) return g_RealClock->GetGameTime();
-  return UnitGameTime();
-}
 
 bool NetworkPlaying() { return MPIsNetworkGame() && MPGetRequestedState() == MPS_PLAYING; }
 
@@ -220,7 +213,7 @@ bool CHLOGrunt::SendState(int killed) {
     if (!SameFloat(now.rotation[i], last.rotation[i])) flags |= GSF_ROTATION;
   if (!SameFloat(now.health, last.health)) flags |= GSF_HEALTH;
   // 5. The full refresh; a change of the booleans alone waits for it.
-  const std::uint32_t clock = SecondClockTime();
+  const std::uint32_t clock = UnitSecondClockTime();
   if (static_cast<std::int32_t>(clock - nextFullSendTime) >= 0) {
     flags = GSF_ALL;
     nextFullSendTime = clock + kFullSendInterval;

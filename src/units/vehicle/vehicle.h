@@ -238,6 +238,11 @@ class CHLOVehicle : public CUnit {
   void ApplyDamage(float damage, CHLO* attacker, bool killCrew, float blastScale, bool final);
   void Reset();
   void OnDamageMessage(const VehicleDamageMsg& message);
+  // The scheduled step's pending hit (left by the body's hit callback): taken
+  // as damage with its causer as the attacker (blast scale 4.0, the crew not
+  // handled) and cleared.  A network client only clears it: the host's
+  // damage message brings the host's hit.
+  void ApplyPendingHit();
   void ClientUpdate();
   bool IsDying() const { return (Flags & kDyingObjectFlag) != 0; }
   // The damage levels: running gear (parts 4-7) and the second group (8-11).

@@ -29,6 +29,8 @@ constexpr float kWreckFireSeconds = 45.0f;
 constexpr float kWreckSmokeSeconds = 30.0f;
 
 constexpr float kRadToDeg = 57.29578f;
+// The blast scale of a collision's damage.
+constexpr float kPendingHitBlastScale = 4.0f;
 constexpr std::uint32_t kFirstBlast = 31514;
 constexpr std::uint32_t kFinalBlast = 23322;
 constexpr std::uint32_t kSmallBlast = 66;
@@ -312,6 +314,15 @@ VehicleDamageMsg CHLOVehicle::MakeDestroyedMessage(int attackerSlot) const {
   m.kind = kVehicleDestroyedKind;
   m.attackerSlot = static_cast<std::uint32_t>(attackerSlot);
   return m;
+}
+
+void CHLOVehicle::ApplyPendingHit() {
+  const float amount = pendingHitDamage;
+  CHLO* causer = pendingHitCauser;
+  pendingHitDamage = 0.0f;
+  pendingHitCauser = nullptr;
+  if (!(amount > 0.0f) || UnitIsClient()) return;
+  ApplyDamage(amount, causer, false, kPendingHitBlastScale, false);
 }
 
 void CHLOVehicle::OnDamageMessage(const VehicleDamageMsg& message) {

@@ -109,12 +109,14 @@ void ToggleVehicleDebugDisplay() { g_vehicleDebugDisplay = !g_vehicleDebugDispla
 // it, and a helicopter (not while a cut-scene runs) tells the dust emitters
 // below it within reach that it passes over them, so that they blow their
 // dust outwards.  (The goats' word of the same step comes with the goats.)
+// Then the pending hit of the body's collisions is taken.
 void CHLOVehicle::Think() {
   if (g_Explosions != nullptr && !IsGoat()) g_Explosions->GetBlastEffect(this, nullptr);
   if (propulsion != PROPULSION_NONE) TriggerNearbyCharges();
   const bool helicopter = propulsion == PROPULSION_CHINOOK || propulsion == PROPULSION_APACHE;
   if (helicopter && !CutsceneRunning() && g_ParticleEmitters != nullptr)
     g_ParticleEmitters->Disturb(this, kHelicopterDustRadius);
+  ApplyPendingHit();
 }
 
 void CHLOVehicle::UpdateEffects() {

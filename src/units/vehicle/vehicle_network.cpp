@@ -6,7 +6,6 @@
 // damage code's (vehicle_damage.cpp).
 #include <cmath>
 
-#include "foundation/time/timer.h"
 #include "net/mp_layer.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt_messages.h"
@@ -18,12 +17,6 @@
 namespace {
 
 constexpr std::uint32_t kFullStateInterval = 500;
-
-// The second engine clock (the real clock); the game clock without one.
-std::uint32_t SecondClockTime() {
-  if (g_RealClock != nullptr) return g_RealClock->GetGameTime();
-  return UnitGameTime();
-}
 
 float Normalise360(float a) {
   a = std::fmod(a, 360.0f);
@@ -64,7 +57,7 @@ bool CHLOVehicle::SendState() {
   // What the message would carry now, as a receiver would read it: a
   // change smaller than the fields' steps is no change.
   const VehicleStateMsg now = CurrentStateMessage();
-  const std::uint32_t clock = SecondClockTime();
+  const std::uint32_t clock = UnitSecondClockTime();
   const bool refresh = static_cast<std::int32_t>(clock - nextFullStateTime) >= 0;
   if (!refresh && now.SameAs(stateMessage)) return false;
   if (refresh) nextFullStateTime = clock + kFullStateInterval;

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kEndOfRoundScores = 54;
-constexpr int kSessionLost = 41;
 
 // The host's session clock reads `ms` since the round started.
 void ClockToRoundTime(const MPTestSession& t, std::uint32_t ms) {
@@ -104,6 +103,30 @@ TEST(MPRoundEnd, TheHostEndsTheRoundAtItsTimeLimitAndEveryoneLearnsTheWinner) {
       EXPECT_EQ(RecordOf(m).screens.back(), kEndOfRoundScores);
     }
   }
+}
+
+// The host takes its own round's end at once: the winner, the requested
+// state and the state message's target word, before its own copy of the
+// message comes back (a client can learn the end first).
+TEST(MPRoundEnd, TheHostTakesItsRoundsEndAtOnce) {
+  MPTestSession t;
+  ASSERT_TRUE(t.StartHost());
+  t.host.SetTimeLimit(0);
+  CMultiplayer* client = t.NewClient();
+  ASSERT_EQ(t.Join(client), 0);
+  ASSERT_TRUE(t.ReachRoundOnTeams());
+  ASSERT_EQ(t.host.target_, 3u) << "the round's start names no team";
+  SetScores(t, 0, 2, 0, 0);
+  {
+    CMultiplayer::Scope scope(&t.host);
+    t.host.EndRound();
+  }
+  EXPECT_EQ(t.host.GetRequestedState(), static_cast<std::uint32_t>(MPS_ROUND_OVER));
+  EXPECT_EQ(t.host.winningTeam_, 1);
+  EXPECT_EQ(t.host.target_, 1u);
+  ASSERT_TRUE(t.RunUntil([&] { return client->GetSessionState() == MPS_ROUND_OVER; }));
+  EXPECT_EQ(t.host.target_, 1u);
+  EXPECT_EQ(client->target_, 1u);
 }
 
 TEST(MPRoundEnd, AClientThatLostTheRoundEndLearnsItFromTheHostsRepeats) {
@@ -198,10 +221,9 @@ TEST(MPRoundEnd, AfterTheRoundResetTheClientWaitsInTheLobbyNotOnTheScores) {
 }
 
 // The host leaves the round-over menu in the frame its once-a-second repeat
-// of the round's end falls due: the leave stands, the host goes to the front
-// end, and the client leaves the round too - to the front end when the
-// host's leave reaches it before the host closes the session, else to the
-// session-lost screen (the host does not wait for its leave to arrive).
+// of the round's end falls due: the leave stands, and both leave the session
+// for the front end (the host's leave reaches the client before the host
+// closes the session; the client does not end on the session-lost screen).
 TEST(MPRoundEnd, TheHostsLeaveIsNotUndoneByItsRepeatOfTheRoundsEnd) {
   MPTestSession t;
   CMultiplayer* client = PlayToTheRoundsEnd(t);
@@ -215,8 +237,7 @@ TEST(MPRoundEnd, TheHostsLeaveIsNotUndoneByItsRepeatOfTheRoundsEnd) {
   ASSERT_TRUE(t.RunUntil([&] {
     const std::vector<int>& host = RecordOf(&t.host).screens;
     const std::vector<int>& joined = RecordOf(client).screens;
-    return !host.empty() && host.back() == 1 && !joined.empty() &&
-           (joined.back() == 1 || joined.back() == kSessionLost);
+    return !host.empty() && host.back() == 1 && !joined.empty() && joined.back() == 1;
   }, 300)) << "host state " << t.host.GetSessionState() << " requested " << t.host.GetRequestedState();
   EXPECT_FALSE(t.host.IsSessionRunning());
 }

@@ -198,6 +198,24 @@ TEST_F(MPSlotSoldiers, TheInputMessageNamesTheSoldierTheHostFindsByItsIndex) {
 CMultiplayer* g_client = nullptr;
 bool (*g_hostUnitMessage)(std::uint32_t, int, NetMessageRecord*, CBitStream*) = nullptr;
 
+// Reads a units' message of `type` off the stream and drops it; false when
+// it cannot be read.  The client's layer reads each message it is not to
+// apply, so that the messages after it in the datagram are read in turn.
+bool ReadAndDrop(std::uint32_t type, CBitStream* stream) {
+  auto read = [stream](auto message) { return message.Read(*stream); };
+  switch (type) {
+    case GMT_GRUNT_STATE: return read(GruntStateMsg{});
+    case GMT_GRUNT_EVENT: return read(GruntEventMsg{});
+    case GMT_GRUNT_EVENT_TO_HOST: return read(GruntEventToHostMsg{});
+    case GMT_GRUNT_ITEM: return read(GruntItemMsg{});
+    case GMT_GRUNT_PAIR: return read(GruntPairMsg{});
+    case GMT_DOOR_STATE: return read(FeatureDestroyedMsg{});
+    case GMT_VEHICLE_STATE: return read(VehicleDamageMsg{});
+    case GMT_VEHICLE_STATE2: return read(VehicleStateMsg{});
+    default: return false;
+  }
+}
+
 class MPRemoteInput : public MPSlotSoldiers {
  protected:
   void SetUp() override {
@@ -216,7 +234,7 @@ class MPRemoteInput : public MPSlotSoldiers {
     g_client = client_;
     g_hostUnitMessage = MPHooks().unitMessage;
     MPHooks().unitMessage = [](std::uint32_t type, int slot, NetMessageRecord* record, CBitStream* stream) {
-      return MPCurrent() == g_client || g_hostUnitMessage(type, slot, record, stream);
+      return MPCurrent() == g_client ? ReadAndDrop(type, stream) : g_hostUnitMessage(type, slot, record, stream);
     };
     CMultiplayer::Scope scope(&session_->host);
     index_ = MPGetObjectIndex(soldier_, 1);
@@ -347,6 +365,56 @@ TEST_F(MPRemoteInput, InputNamingAnotherSoldierOrNoneIsDropped) {
   HostFrames(30);
   EXPECT_LT(GroundDistance(host, hostStart), 1.0f);
   EXPECT_LT(GroundDistance(soldier_, start), 1.0f);
+}
+
+// A datagram that packs a message before another delivers both, each way:
+// the client's input then a chat line to the host, and the host's state of
+// that soldier then a chat line to the client.  (Unguaranteed messages to
+// the same peer share one datagram when flushed together.)
+TEST_F(MPRemoteInput, EveryMessageOfADatagramIsRead) {
+  auto chatted = [](CMultiplayer* layer, const std::string& text) {
+    for (const std::string& line : RecordOf(layer).chats)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  // From the client: the input message, then a chat line.
+  PlayerInputMsg input;
+  input.unitId = static_cast<std::uint32_t>(index_);
+  input.controlBits = INPUT_FORWARD | INPUT_WALK;
+  input.yaw = 170.0f;
+  {
+    CMultiplayer::Scope scope(client_);
+    CGameEventMessage chat(GEK_CHAT);
+    chat.fromClient = 1;
+    chat.a = 2;
+    chat.b = 1;
+    chat.SetText("after the input");
+    ASSERT_EQ(client_->SendMessage(input, 0, 0, 0, 0), 0);
+    ASSERT_EQ(client_->SendMessage(chat, 0, 0, 0, 0), 0);
+  }
+  EXPECT_TRUE(session_->RunUntil([&] {
+    const PlayerInputMsg& last = LastPlayerInput(1);
+    return last.controlBits == input.controlBits && last.yaw == input.yaw && chatted(&session_->host, "after the input");
+  })) << "input applied: " << (LastPlayerInput(1).controlBits == input.controlBits)
+      << ", chat shown: " << chatted(&session_->host, "after the input");
+  EXPECT_EQ(soldier_->inputBits, input.controlBits);
+
+  // From the host: the soldier's state, then a chat line.
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    GruntStateMsg state;
+    state.index = static_cast<std::uint32_t>(index_);
+    state.flags = GSF_HEALTH;
+    state.health = soldier_->health;
+    CGameEventMessage chat(GEK_CHAT);
+    chat.a = 2;
+    chat.b = 0;
+    chat.SetText("after the state");
+    ASSERT_EQ(session_->host.SendMessage(state, 0, 0, 0, 0), 0);
+    ASSERT_EQ(session_->host.SendMessage(chat, 0, 0, 0, 0), 0);
+  }
+  EXPECT_TRUE(session_->RunUntil([&] { return chatted(client_, "after the state"); }))
+      << "the chat line after the state message did not reach the client";
 }
 
 // What the client's layer learns of the vehicles from the host's messages.

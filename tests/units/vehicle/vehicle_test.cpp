@@ -728,6 +728,40 @@ TEST_F(VehicleTest, TheHostTakesNoVehicleMessagesAndAClientTakesDamageOnlyFromTh
   EXPECT_NEAR(clientJeep->health, hostHealth, 0.5f) << "the damage travels in whole units";
 }
 
+// A collision's damage waits for the vehicle's scheduled think: the host
+// takes it then, once, and its damage message brings it to the client; a
+// client's own collision takes nothing there (the host's word counts).
+TEST_F(VehicleTest, APendingHitIsTakenByTheScheduledThinkOnTheHostAndReachesTheClientByItsMessage) {
+  MPSetTestRole(1);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 1);
+  CHLOGrunt* rammer = MakeSoldier("SquadRifleman", 0);
+  Number();
+  g_sent.clear();
+  jeep->OnBodyHit(rammer, true, 120.0f);
+  ASSERT_EQ(jeep->pendingHitDamage, 120.0f);
+  ASSERT_EQ(jeep->pendingHitCauser, rammer);
+  EXPECT_FLOAT_EQ(jeep->health, 1000.0f) << "the callback only leaves the hit";
+  jeep->Think();
+  EXPECT_FLOAT_EQ(jeep->health, 880.0f);
+  EXPECT_EQ(jeep->pendingHitDamage, 0.0f);
+  EXPECT_EQ(jeep->pendingHitCauser, nullptr);
+  jeep->Think();
+  EXPECT_FLOAT_EQ(jeep->health, 880.0f) << "taken once";
+  ASSERT_EQ(g_sent.size(), 1u);
+  const std::vector<std::uint8_t> sent = g_sent[0];
+
+  CHLOVehicle* clientJeep = AsClientsVehicle(jeep);
+  ASSERT_NE(clientJeep, nullptr);
+  g_sent.clear();
+  clientJeep->OnBodyHit(nullptr, false, 70.0f);
+  clientJeep->Think();
+  EXPECT_FLOAT_EQ(clientJeep->health, 1000.0f) << "a client's own collision";
+  EXPECT_EQ(clientJeep->pendingHitDamage, 0.0f);
+  EXPECT_TRUE(g_sent.empty());
+  ASSERT_TRUE(Deliver(sent));
+  EXPECT_FLOAT_EQ(clientJeep->health, 880.0f) << "the host's collision, by its message";
+}
+
 // The host sends its vehicle's state when what the message carries changed
 // and every 500 ms in any case; a client takes it and then stays where the
 // host puts it.
