@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/file_test_fixture.h"
 #include "foundation/files/catalog.h"
@@ -201,10 +202,12 @@ TEST_F(Mission1Level, ThePlacesTheTriggersTestAreWhereThePlayLineNeedsThem) {
   for (int id : {0, 31, 76}) EXPECT_FALSE(inside(Region(9), placed_.at(id).position)) << id;
   EXPECT_TRUE(inside(Region(20), dump));
   // Waypoint 20 is the dump; the escape kills within 1200 of it, which the
-  // prisoner's walk (37 -> 38 -> 39) never comes near.
+  // prisoner's walk (37 -> 40 -> 38 -> 39: out of the cell, the prison's
+  // gate, the road, the boat) never comes near.
   EXPECT_LT(Distance2D(Waypoint(20), dump), 100.0f);
-  for (int w : {37, 38, 39}) EXPECT_GT(Distance2D(Waypoint(w), Waypoint(20)), 1200.0f) << w;
-  EXPECT_EQ(waypoints_.GetNext(37), 38);
+  for (int w : {37, 40, 38, 39}) EXPECT_GT(Distance2D(Waypoint(w), Waypoint(20)), 1200.0f) << w;
+  EXPECT_EQ(waypoints_.GetNext(37), 40);
+  EXPECT_EQ(waypoints_.GetNext(40), 38);
   EXPECT_EQ(waypoints_.GetNext(38), 39);
   // The boat sails 53 -> 54 -> 55 to the pier, in region 2, with the
   // prisoner's walk ending within 1000 of it; it starts at 53.
@@ -218,6 +221,47 @@ TEST_F(Mission1Level, ThePlacesTheTriggersTestAreWhereThePlayLineNeedsThem) {
   EXPECT_FALSE(inside(Region(27), placed_.at(0).position));
   // The cue timeline's thirty waypoints run in one chain.
   for (int w = 320; w < 349; ++w) EXPECT_EQ(waypoints_.GetNext(w), w + 1) << w;
+}
+
+// Soldiers walk from waypoint to waypoint in straight lines and the walls
+// stop them: the freed prisoner's walk out of his cell and the prison (from
+// his place to 37, 40 and on to the road, 38) and the torturer's walk (from
+// his place to the cell door, 50, and his desk, 52) meet no wall of the
+// cell, the prison or anything else on the way.  A soldier's body is a
+// sphere of 35 round a point 55 above his feet: the lines along its middle
+// and its two sides, reaching 35 past each waypoint, are clear.
+TEST_F(Mission1Level, ThePrisonersAndTheTorturersWalksAreClearOfTheWalls) {
+  constexpr float kBodyHeight = 55.0f, kBodyRadius = 35.0f;
+  auto clear = [&](const CVector3& a, const CVector3& b, CVector3* point) {
+    return env_->LineOfSight(nullptr, a, b, point, nullptr, 0, nullptr) != 0;
+  };
+  // The lines see the walls: from the prisoner's place south, the cell's
+  // south wall (200 south of the cell's middle) is in the way.
+  const CVector3 cell = placed_.at(31).position;
+  CVector3 point{};
+  ASSERT_FALSE(clear({cell.x, cell.y + kBodyHeight, cell.z}, {cell.x, cell.y + kBodyHeight, cell.z - 500.0f}, &point));
+  EXPECT_GT(point.z, cell.z - 250.0f) << "the cell's south wall";
+  struct Walk {
+    const char* who;
+    int id;
+    std::vector<int> waypoints;
+  } walks[] = {{"the prisoner", 31, {37, 40, 38}}, {"the torturer", 14, {50, 52}}};
+  for (const Walk& walk : walks) {
+    CVector3 from = placed_.at(walk.id).position;
+    for (int w : walk.waypoints) {
+      const CVector3 to = Waypoint(w);
+      const float length = Distance2D(from, to);
+      ASSERT_GT(length, 0.0f) << walk.who << " " << w;
+      const float dx = (to.x - from.x) / length, dz = (to.z - from.z) / length;
+      for (float side : {-kBodyRadius, 0.0f, kBodyRadius}) {
+        const CVector3 a{from.x + dz * side, from.y + kBodyHeight, from.z - dx * side};
+        const CVector3 b{to.x + dx * kBodyRadius + dz * side, to.y + kBodyHeight, to.z + dz * kBodyRadius - dx * side};
+        EXPECT_TRUE(clear(a, b, &point)) << walk.who << " on the way to waypoint " << w << " meets a wall at "
+                                         << point.x << " " << point.z << " (side " << side << ")";
+      }
+      from = to;
+    }
+  }
 }
 
 // The files the mission's load asks for by name though the level places

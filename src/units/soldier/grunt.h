@@ -271,9 +271,9 @@ class CHLOGrunt : public CUnit {
   static void OnControllerEvent(void* context, float value);
   // The think step's collision move of a soldier on foot: from `position`
   // by the controller's velocity through the world, sliding along what it
-  // meets; `position` becomes the place reached.  (The height stays the
-  // walk's: the ground under soldiers in houses is not found from the
-  // outer zone, see the controller's move.)
+  // meets, then with its feet on the ground below (falling where there is
+  // none near, a landing told to OnLanding); `position` becomes the place
+  // reached.
   void GroundStep(CVector3* position);
   // The instance hit callback and what a hit by another object means.
   static int OnInstanceHitCallback(CEnvInstance* instance, float amount, CEnvInstance* other);

@@ -103,8 +103,12 @@ void CHLOGrunt::OnControllerEvent(void* context, float value) {
 void CHLOGrunt::GroundStep(CVector3* position) {
   moveController.Position = *position;
   moveController.CollisionObject = GroundRoot;
+  // Through the world and onto the ground: a body that slid up a slope
+  // comes down again when the ground falls away, as a client's pulled body
+  // does (without it the host's soldier floated at the height it reached
+  // and a client's, on the ground, never came within arriving distance).
   moveController.Move(UnitFrameTime(), Instance, &CHLOGrunt::OnControllerEvent, static_cast<CHLO*>(this),
-                      MOVE_COLLIDE);
+                      MOVE_COLLIDE | MOVE_GROUND);
   *position = moveController.Position;
 }
 

@@ -204,8 +204,9 @@ void GruntThink(CHLOGrunt* s) {
     s->moveController.SetState(s->IsOnLadder() ? 0u : 1u);
   }
   // 14. The collision move (not on a client in play, where the client step
-  // pulls the soldier).  Walking the AI soldiers by it still keeps a squad
-  // from its way through the first mission's level, so it waits.
+  // pulls the soldier).  It waits: walked by it, the squad's followers cross
+  // the second player's view in the split-screen run, whose picture checks
+  // then fail; the host's and the client's walks must be switched on together.
   if (!(UnitIsClient() && MPGetSessionState() == MPS_PLAYING))
     Later("ground step", "soldier ground step: the collision move");
   // 15.

@@ -396,10 +396,12 @@ void PlayWonStage() {
         w.contextAfterUnlock = PlayerContext();
         w.inHandAfterUnlock = ItemInHandId(ScriptFindSoldier(kLeader));
       }
-      if (Raised(8, kPrisoner, 37) && w.stageFrame % 30 == 0 && !Raised(8, kPrisoner, 38))
-        PutSoldier(kPrisoner, WaypointAt(38), 120.0f);
-      if (Raised(8, kPrisoner, 38) && w.stageFrame % 30 == 0 && !Raised(8, kPrisoner, 39))
-        PutSoldier(kPrisoner, WaypointAt(39), 120.0f);
+      // Out of his cell (waypoint 37), he is put near the waypoint he walks
+      // to next, leg by leg, up to the boat (39).
+      if (Raised(8, kPrisoner, 37) && w.stageFrame % 30 == 0 && !Raised(8, kPrisoner, 39)) {
+        const CHLOGrunt* prisoner = ScriptFindSoldier(kPrisoner);
+        if (prisoner != nullptr && prisoner->waypoint != -1) PutSoldier(kPrisoner, WaypointAt(prisoner->waypoint), 120.0f);
+      }
       if (Raised(8, kPrisoner, 39)) Step("prisoner at the pier");
       break;
     case 5:  // the charge: the leader plants it inside the dump's region on its timer, then runs

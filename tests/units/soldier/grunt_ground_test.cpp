@@ -242,7 +242,9 @@ int FramesIn(float seconds) { return static_cast<int>(std::lround(seconds / Unit
 // a heading for a second (its own move, as the think step hands it the
 // velocity of its walk): open ground lets it go the whole way, the ledge's
 // face (z 1250) stops it a sphere's radius short, a slanting walk slides
-// along the face.
+// along the face.  The feet keep to the ground: a walker that starts above
+// the floor settles on it, and one that walks off the ledge's north edge
+// (its top 150 up) falls to the floor and lands with the height fallen.
 TEST_F(GruntGroundTest, TheCollisionMoveStopsAWalkerAtTheLedgesFaceAndSlidesItAlong) {
   ASSERT_GT(UnitFrameTime(), 0.0f);
   struct Case {
@@ -250,16 +252,23 @@ TEST_F(GruntGroundTest, TheCollisionMoveStopsAWalkerAtTheLedgesFaceAndSlidesItAl
     CVector3 from;
     CVector3 velocity;
     CVector3 expected;  // where it ends
+    float landing;      // the landing value told to the soldier (0: none)
   } cases[] = {
-      {"along the open ground", {0.0f, 0.0f, 600.0f}, {300.0f, 0.0f, 0.0f}, {300.0f, 0.0f, 600.0f}},
-      {"into the ledge's face", {1400.0f, 0.0f, 1100.0f}, {0.0f, 0.0f, 300.0f}, {1400.0f, 0.0f, 1215.0f}},
+      {"along the open ground", {0.0f, 0.0f, 600.0f}, {300.0f, 0.0f, 0.0f}, {300.0f, 0.0f, 600.0f}, 0.0f},
+      {"into the ledge's face", {1400.0f, 0.0f, 1100.0f}, {0.0f, 0.0f, 300.0f}, {1400.0f, 0.0f, 1215.0f}, 0.0f},
       {"slanting into the face: it slides east", {1300.0f, 0.0f, 1100.0f}, {150.0f, 0.0f, 260.0f},
-       {1450.0f, 0.0f, 1215.0f}},
+       {1450.0f, 0.0f, 1215.0f}, 0.0f},
+      {"20 above the open ground: it stands on it", {0.0f, 20.0f, 600.0f}, {300.0f, 0.0f, 0.0f},
+       {300.0f, 0.0f, 600.0f}, 0.0f},
+      {"off the ledge's north edge: it falls to the floor", {1400.0f, 150.0f, 1450.0f}, {0.0f, 0.0f, 300.0f},
+       {1400.0f, 0.0f, 1750.0f}, 150.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CHLOGrunt* s = Put(1, c.from, 0.0f, MS_STAND);
     s->moveController.Velocity = {};
+    s->moveController.Falling = 0;
+    s->lastLandingValue = 0.0f;
     CVector3 at = c.from;
     for (int frame = 0; frame < FramesIn(1.0f); ++frame) {
       s->moveController.SetVelocity(c.velocity);
@@ -268,6 +277,7 @@ TEST_F(GruntGroundTest, TheCollisionMoveStopsAWalkerAtTheLedgesFaceAndSlidesItAl
     EXPECT_NEAR(at.x, c.expected.x, 2.0f);
     EXPECT_NEAR(at.y, c.expected.y, 0.01f);
     EXPECT_NEAR(at.z, c.expected.z, 1.0f);
+    EXPECT_NEAR(s->lastLandingValue, c.landing, 1.0f);
   }
 }
 
