@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "render/bsp/bsp_query.h"
 #include "render/textures/texture.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_assets.h"
@@ -24,6 +25,8 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/env_object.h"
+#include "world/environment/environment.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
 
@@ -56,6 +59,46 @@ TEST_F(UnitsLevelTest, TheSquadThePrisonerAndTheGuardsStandInTheirUniformsWithou
     EXPECT_NE(anim->GetChannelSet(0), nullptr) << "an idle animation plays";
     EXPECT_EQ(anim->GetChannel(0).RepeatCount, kAnimRepeatLoop);
   }
+}
+
+// Nothing the level places lies under its ground: the ground tile's surface
+// under each world object (as the level made it) and under each visible
+// instance set on the ground rises no higher than the thing's own feet.
+TEST_F(UnitsLevelTest, NothingTheLevelPlacesLiesUnderTheGround) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_Environment, nullptr);
+  const CEnvInstance* ground = g_Environment->FindInstanceByName("Ground");
+  ASSERT_NE(ground, nullptr);
+  ASSERT_NE(ground->Template, nullptr);
+  // The tile lies at the origin unturned: its own space is the world's.
+  auto surface = [&](const CVector3& at, float* height) {
+    if (std::fabs(at.x) > 1800.0f || std::fabs(at.z) > 1800.0f) return false;
+    if (BspSegmentQuery(ground->Template->Bsp, {at.x, 5000.0f, at.z}, {at.x, -5000.0f, at.z}, 0) == nullptr)
+      return false;
+    *height = GetBspSegmentResult().Point.y;
+    return true;
+  };
+  int checked = 0;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (int kind = 0; kind < g_HLOManager->Kinds(); ++kind)
+      for (CHLO* first : {g_HLOManager->FirstActive(side, kind), g_HLOManager->FirstInactive(side, kind)})
+        for (CHLO* o = first; o != nullptr; o = o->Next) {
+          const CVector3 at = o->GetPosition();
+          float height = 0.0f;
+          if (!surface(at, &height)) continue;
+          EXPECT_LE(height, at.y + 1.0f) << "object " << o->Id << " at " << at.x << ", " << at.z;
+          ++checked;
+        }
+  for (CEnvInstance* i = g_Environment->InstanceList; i != nullptr; i = i->EnvLink) {
+    if (i->Parent != ground || (i->Flags & INSTF_HIDDEN) != 0) continue;
+    CVector3 at{};
+    i->GetPosition(&at);
+    float height = 0.0f;
+    if (!surface(at, &height)) continue;
+    EXPECT_LE(height, at.y + 1.0f) << "instance at " << at.x << ", " << at.z;
+    ++checked;
+  }
+  EXPECT_GT(checked, 40);
 }
 
 TEST_F(UnitsLevelTest, SoldiersBreatheThroughTheirIdlesFrameAfterFrame) {

@@ -107,8 +107,10 @@ class ScriptSteps {
 
 class ControlsSettingsRun : public UnitsLevelRun {
  protected:
+  // At peace: a mate's fire at a guard would cross the walks below.
   void Run(const ScriptSteps& steps) {
     g_controlsFrames.clear();
+    atPeace_ = true;
     RunUnitsLevel(steps.Text(), steps.Frame() + 5, WatchTheControls, nullptr);
     ASSERT_GE(g_controlsFrames.size(), static_cast<std::size_t>(steps.Frame()));
   }

@@ -23,6 +23,7 @@
 #include "world/cameras/movie_camera.h"
 #include "world/cameras/movie_camera_record.h"
 #include "world/engine.h"
+#include "world/environment/env_instance.h"
 
 namespace {
 
@@ -55,7 +56,20 @@ struct SplitRun {
 };
 SplitRun g_split;
 
+// Player 1's soldier is taken 800 units east of where the level puts him
+// (beside player 0's), out of the other player's view: walking
+// forward, he would otherwise pass close before player 0's camera.
+constexpr float kPlayerOneEast = 800.0f;
+
 void WatchBothPlayers(int frame) {
+  if (frame == 0) {
+    CLocalPlayer* p = g_LocalPlayers.Get(1);
+    if (p != nullptr && p->Soldier != nullptr && p->Soldier->Instance != nullptr) {
+      CVector3 at = p->Soldier->GetPosition();
+      at.x += kPlayerOneEast;
+      p->Soldier->Instance->SetPosition(at, true);
+    }
+  }
   for (int m = 0; m < kMarkCount; ++m) {
     if (kMarks[m] != frame) continue;
     Look& look = g_split.at[m];
@@ -123,6 +137,8 @@ class SplitScreenRun : public UnitsLevelRun {
   void Run(int orientation) {
     g_split = SplitRun{};
     ApplySplitOption(orientation);
+    // At peace: the fight's soldiers would run across the views.
+    atPeace_ = true;
     RunUnitsLevel(kScript, 120, WatchBothPlayers, &SplitLastFrame);
     ASSERT_TRUE(g_split.seen);
   }

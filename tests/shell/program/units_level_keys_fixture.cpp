@@ -12,11 +12,37 @@
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/mission_plugin.h"
+#include "units/base/side_hostility.h"
+#include "units/base/unit.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+void (*g_unitsRunWatch)(int) = nullptr;
+
+// Every pair of sides at peace and every unit's targets forgotten.
+void MakePeace() {
+  for (int a = 0; a < 8; ++a)
+    for (int b = 0; b < 8; ++b) SetSidesHostile(a, b, false);
+  if (g_HLOManager == nullptr) return;
+  g_HLOManager->ForEachActiveObject([](CHLO* o) {
+    if (o->IsUnit()) static_cast<CUnit*>(o)->ForgetTargets();
+  });
+}
+
+void WatchAtPeace(int frame) {
+  if (frame == 0) MakePeace();
+  if (g_unitsRunWatch != nullptr) g_unitsRunWatch(frame);
+}
+
+}  // namespace
 
 void UnitsLevelRun::RunUnitsLevel(const std::string& script, int frames, void (*watch)(int), void (*look)()) {
-  SetEveryFrameHook(watch);
+  g_unitsRunWatch = watch;
+  SetEveryFrameHook(atPeace_ ? WatchAtPeace : watch);
   RunScripted("-d Units.loa", script, frames, 33, look);
   SetEveryFrameHook(nullptr);
+  g_unitsRunWatch = nullptr;
 }
 
 void UnitsLevelKeys::SetUp() {

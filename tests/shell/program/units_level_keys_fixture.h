@@ -19,6 +19,12 @@ class UnitsLevelRun : public GameStart {
   // `script`; `watch` (null: none) is called every frame with its number,
   // `look` on the last frame.
   void RunUnitsLevel(const std::string& script, int frames, void (*watch)(int), void (*look)());
+  // Set before `RunUnitsLevel`: from the first frame on no two sides are
+  // enemies and nobody keeps a target, so that no fight (nor a mate's shot
+  // across the player's path) moves a soldier or the picture behind a test
+  // of the controls.  The level's squad sees the guards from its start and
+  // fights them otherwise.
+  bool atPeace_ = false;
 };
 
 class UnitsLevelKeys : public GameStart {
