@@ -3,14 +3,20 @@
 // arena's own sky for its hour (a clear noon blue from the level's colour
 // keys) above the ground, where the engine's default keys would leave a
 // white noon sky that the white text of the score table cannot be read on.
-// (Its own unit keeps the folder's batches of files as they were.)
+// The round's radar disc, drawn in a corner of the view, is left out of the
+// sky.  (Its own unit keeps the folder's batches of files as they were.)
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "control/layout/hud_layout.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
 #include "foundation/system/registry_key.h"
+#include "menus/overlays/radar.h"
+#include "menus/screens/screen_size.h"
 #include "net/mp_layer.h"
 #include "platform/dplay8/dplay8_counters.h"
 #include "shell/frame_screenshot.h"
@@ -23,12 +29,19 @@ struct ArenaView {
   std::vector<std::uint8_t> rgb;
   int width = 0, height = 0;
   std::uint32_t sessionState = 0;
+  // The radar disc's centre and radius in the picture's pixels (radius 0:
+  // no radar).
+  float radarX = 0.0f, radarY = 0.0f, radarRadius = 0.0f;
 };
 ArenaView g_arenaView;
 
 void ReadTheArenaView() {
   g_arenaView.sessionState = static_cast<std::uint32_t>(MPGetSessionState());
   ReadBackBuffer(&g_arenaView.rgb, &g_arenaView.width, &g_arenaView.height);
+  const CLocalPlayer* player = g_LocalPlayers.Get(0);
+  g_arenaView.radarRadius = 0.0f;
+  if (player != nullptr && GetHudPosition(player->hudSlot, 5, &g_arenaView.radarX, &g_arenaView.radarY))
+    g_arenaView.radarRadius = kRadarRadius * InterfaceScaleX() + 2.0f;
 }
 
 using ArenaSkyRun = GameStart;
@@ -56,6 +69,8 @@ TEST_F(ArenaSkyRun, TheHostsViewShowsTheArenasBlueSkyNotAWhiteOne) {
   int sky = 0, skyCount = 0, ground = 0, groundCount = 0;
   for (int y = 0; y < g_arenaView.height / 6; y += 4)
     for (int x = 0; x < g_arenaView.width; x += 8) {
+      const float dx = static_cast<float>(x) - g_arenaView.radarX, dy = static_cast<float>(y) - g_arenaView.radarY;
+      if (dx * dx + dy * dy <= g_arenaView.radarRadius * g_arenaView.radarRadius) continue;
       const int r = pixel(x, y, 0), g = pixel(x, y, 1), b = pixel(x, y, 2);
       ++skyCount;
       if (b > r + 60 && b > g + 30 && r < 170) ++sky;
@@ -65,6 +80,7 @@ TEST_F(ArenaSkyRun, TheHostsViewShowsTheArenasBlueSkyNotAWhiteOne) {
       ++groundCount;
       if (pixel(x, y, 0) > pixel(x, y, 2) + 20) ++ground;
     }
+  EXPECT_GT(skyCount, 1000) << "the radar leaves most of the sky band";
   EXPECT_EQ(sky, skyCount) << "pixels of the sky band that are the arena's blue";
   EXPECT_GT(ground, groundCount * 9 / 10) << "the ground below";
 }
