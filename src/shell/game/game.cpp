@@ -458,6 +458,20 @@ void ReadInstanceStates(ByteReader& in, std::uint16_t count) {
   }
 }
 
+// Each local player of the saved game takes the soldier he steered when it
+// was saved, while that soldier lives: the level's start and the plug-in's
+// own load put him on the squad's leader.
+void PutPlayersOnSavedSoldiers(const SaveHeader& h) {
+  for (int i = 0; i < kSaveLocalPlayers && i < g_LocalPlayers.Count(); ++i) {
+    CLocalPlayer* player = g_LocalPlayers.Get(i);
+    if (player == nullptr || (h.playerMask >> i & 1u) == 0) continue;
+    CHLO* o = g_HLOManager != nullptr ? g_HLOManager->GetObjectById(h.playerSoldiers[i]) : nullptr;
+    if (o == nullptr || o->Kind != HLO_GRUNT || !o->IsUnit()) continue;
+    auto* soldier = static_cast<CHLOGrunt*>(o);
+    if (soldier->health > 0.0f) player->AttachToGrunt(soldier);
+  }
+}
+
 // The local players' night-vision views follow their soldiers as restored
 // (goggles worn at the save are worn again), not what was on before the load.
 void ShowPlayersNightVision() {
@@ -739,10 +753,8 @@ void CGame::ApplyPlayerViews() {
       player->invertMouse = static_cast<std::int32_t>(header_.mouseWords[2]);
       player->mouseSquaredResponse = static_cast<std::int32_t>(header_.mouseWords[3]);
     }
-    CHLO* soldier = g_HLOManager != nullptr ? g_HLOManager->GetObjectById(header_.playerSoldiers[i]) : nullptr;
-    if (soldier != nullptr && soldier->Kind == HLO_GRUNT && soldier->IsUnit())
-      player->AttachToGrunt(static_cast<CHLOGrunt*>(soldier));
   }
+  PutPlayersOnSavedSoldiers(header_);
   LoadPending = 0;
 }
 
@@ -799,6 +811,7 @@ bool CGame::Restore() {
   if (skipped != 0) DebugTrace("saved game: %d records named no object of the level\n", skipped);
   ByteReader instances(buffer_.data() + layout.instances, static_cast<std::size_t>(h.savedInstances) * 8);
   ReadInstanceStates(instances, h.savedInstances);
+  PutPlayersOnSavedSoldiers(h);
   if (g_SoundManager != nullptr)
     for (int i = 0; i < g_SoundManager->EnvironmentSoundCount() && i < kSaveSoundEntries; ++i)
       g_SoundManager->SetEnvironmentSoundEnabled(i, SoundMaskEntry(h.soundMasks, i) ? 1 : 0);

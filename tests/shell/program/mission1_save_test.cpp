@@ -8,7 +8,8 @@
 // (dumped at the save and when the restore tells the mission, event 82,
 // before the world moves on), the plug-in's own state, the objectives with
 // their status and texts, the score, the soldier the player steers (the
-// leader, where the mission's load puts him), and the
+// one he steered at the save, not the leader the mission's load puts him
+// on), and the
 // units the mission's set-up touches (the squad, the prisoner, the boat:
 // side, flags, health, seat and what they carry) a few frames into play.
 // The mission still goes on from every row: the next objective completes,
@@ -261,12 +262,15 @@ TEST_F(Mission1Save, SavedAtEachStageAndLoadedTheMissionGoesOnFromWhereItWasToTh
     EXPECT_EQ(r.afterLoad.objectives, r.atSave.objectives);
     EXPECT_EQ(r.afterLoad.score, r.atSave.score);
     EXPECT_EQ(r.afterLoad.result, r.atSave.result);
-    // The mission's load puts the player on the leader, as its start does
-    // (whoever he steered at the save); the units the mission's start-up
-    // touches are as saved once play goes on.
-    EXPECT_EQ(r.afterLoad.steered, kLeader);
+    // The player steers whom he steered at the save, though the mission's
+    // load puts him on the leader as its start does; the units the
+    // mission's start-up touches are as saved once play goes on.
+    EXPECT_EQ(r.afterLoad.steered, r.atSave.steered);
     EXPECT_EQ(r.afterLoad.units, r.atSave.units);
   }
+  // Aboard the boat the player had passed from the leader to a member ashore.
+  EXPECT_EQ(g_run.results[0].atSave.steered, kLeader);
+  EXPECT_NE(g_run.results[kRowCount - 1].atSave.steered, kLeader);
   // Each row's stage, in the play's order, and the stage the play reached
   // next from the loaded game.
   const std::vector<std::string> stages = {"in play",   "key taken",        "items taken", "door open",
