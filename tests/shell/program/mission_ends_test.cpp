@@ -12,7 +12,8 @@
 // walk would take minutes the watch puts the soldiers there (the leader to
 // the key, the tower, the cell door and the dump; the squad to the pier)
 // and helps the prisoner along his own walk.  The lost run ends on the
-// failed screen; the won run ends through the mission's own end check on
+// failed screen and its retry; the won run is played after such a loss and
+// retry in the same run, and ends through the mission's own end check on
 // the success screen, and on to the front end.  A third run plants the
 // charge at the dump on its remote mode, sees it wait through its timer,
 // and sets it off with the detonator taken in hand and fired by the
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <string>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "control/keymap/lock_table.h"
@@ -173,6 +175,53 @@ void WonRun(int presented) {
   }
 }
 
+// Lost, retried and won in one run: the lost run up to the retried mission's
+// intro (its watch and its failed screen kept aside), then the intro, the
+// briefing and the opening skipped by the keys as the road into play skips
+// them, then the won run from in play on.
+enum class EndsPhase { kLost, kSkipping, kWon };
+EndsPhase g_phase = EndsPhase::kLost;
+EndsWatch g_lostPart;
+std::vector<ScreenShot> g_lostShots;
+int g_skippedKeys = 0;
+
+void LostRetryWonRun(int presented) {
+  switch (g_phase) {
+    case EndsPhase::kLost:
+      LostRun(presented);
+      if (g_watch.stage == 4) {  // restarted
+        g_lostPart = g_watch;
+        g_lostShots = std::move(g_endShots);
+        g_endShots.clear();
+        g_watch = EndsWatch{};
+        g_phase = EndsPhase::kSkipping;
+      }
+      break;
+    case EndsPhase::kSkipping: {
+      EndsWatch& w = g_watch;
+      w.frame = presented;
+      WatchScreens();
+      ++w.stageFrame;
+      if (InPlay()) {
+        w.stageFrame = 0;
+        g_phase = EndsPhase::kWon;
+      } else if (w.stageFrame % 40 == 39 && !IsScreenChangePending()) {
+        if (ScreenId == SCREEN_BRIEFING) {
+          TapKey("Return");
+          ++g_skippedKeys;
+        } else if (ScreenId == SCREEN_IN_GAME && ScriptCutsceneRunning()) {
+          TapKey("space");
+          ++g_skippedKeys;
+        }
+      }
+      break;
+    }
+    case EndsPhase::kWon:
+      WonRun(presented);
+      break;
+  }
+}
+
 // The leader, well away from his charge, takes the detonator in hand as a
 // player does (the inventory key, down the list to it, the accept key) and
 // fires it: the fire button alone first, then the fire button held with the
@@ -275,6 +324,10 @@ class MissionEnds : public GameStart {
     g_medalGiven = g_medalHeldBefore = false;
     g_medalName.clear();
     g_endShots.clear();
+    g_phase = EndsPhase::kLost;
+    g_lostPart = EndsWatch{};
+    g_lostShots.clear();
+    g_skippedKeys = 0;
     SetMissionEventObserver(&RecordMissionEvent);
     SetEveryFrameHook(watch);
     RunScripted("-f -d", RoadIntoPlayScript(), frames, 33, nullptr, HALBERD_PROGRAM_DIR);
@@ -301,8 +354,18 @@ TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionAndRetr
   EXPECT_EQ(g_endShots[0].selectedId, 1091);
 }
 
-TEST_F(MissionEnds, TheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensToTheFrontEnd) {
-  Run(&WonRun, 2900);
+TEST_F(MissionEnds, LostAndRetriedTheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensToTheFrontEnd) {
+  Run(&LostRetryWonRun, 3500);
+  // Lost first: the leader shot, the failed screen (retry lit), retry.
+  EXPECT_EQ(g_lostPart.steps, (std::vector<std::string>{"in play", "leader shot", "retry", "restarted"})) << Trace();
+  EXPECT_EQ(g_lostPart.failedResult, 1);
+  EXPECT_TRUE(g_lostPart.retryRan);
+  ASSERT_EQ(g_lostShots.size(), 1u);
+  ExpectStandardScreen(g_lostShots[0]);
+  EXPECT_EQ(g_lostShots[0].selectedId, 1091);
+  // The retried mission's intro, briefing and opening left by their keys
+  // (space, Return, space), then won as a first try is won.
+  EXPECT_GE(g_skippedKeys, 3);
   ASSERT_TRUE(g_watch.inPlaySeen) << Trace();
   const std::vector<std::string> stages = {"in play",   "key taken",        "items taken", "door open",
                                            "prisoner at the pier", "dump destroyed", "boat at the pier", "won",
