@@ -36,20 +36,22 @@ void LoadInterfaceBank() {
   Screens().interfaceBank = g_SoundManager != nullptr ? g_SoundManager->LoadBank(kInterfaceBank, 0) : nullptr;
 }
 
-// Every local player's pop-up menus (item, vehicle, order) take the
-// interface font and sprites and this level's interface sound bank: a menu
-// made on an earlier level still holds that level's bank.
+// A menu outside the screens takes the interface font and sprites and this
+// level's interface sound bank.
+void StyleMenu(CScreenMenu* menu) {
+  if (menu == nullptr) return;
+  menu->Font = g_MainFont;
+  menu->Sprites = g_InterfaceSprites;
+  menu->SoundBank = Screens().interfaceBank;
+}
+
+// Every local player's pop-up menus (item, vehicle, order): a menu made on
+// an earlier level still holds that level's bank.
 void StylePlayerPopupMenus() {
-  for (int i = 0; i < g_LocalPlayers.Count(); ++i) {
-    CLocalPlayer* player = g_LocalPlayers.Get(i);
-    if (player == nullptr) continue;
-    for (CScreenMenu* menu : {PlayerItemMenu(player), PlayerVehicleMenu(player), PlayerOrderMenu(player)})
-      if (menu != nullptr) {
-        menu->Font = g_MainFont;
-        menu->Sprites = g_InterfaceSprites;
-        menu->SoundBank = Screens().interfaceBank;
-      }
-  }
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
+    if (CLocalPlayer* player = g_LocalPlayers.Get(i))
+      for (CScreenMenu* menu : {PlayerItemMenu(player), PlayerVehicleMenu(player), PlayerOrderMenu(player)})
+        StyleMenu(menu);
 }
 
 void Populate(int id) {
@@ -62,12 +64,7 @@ void ApplyFrontEndMenuStyles() { StyleAll(); }
 
 void ApplyGameMenuStyles() {
   StyleAll();
-  for (CScreenMenu* menu : Screens().nameMenus)
-    if (menu != nullptr) {
-      menu->Font = g_MainFont;
-      menu->Sprites = g_InterfaceSprites;
-      menu->SoundBank = Screens().interfaceBank;
-    }
+  for (CScreenMenu* menu : Screens().nameMenus) StyleMenu(menu);
   StylePlayerPopupMenus();
 }
 
