@@ -6,7 +6,6 @@
 #include "control/input/input.h"
 #include "control/player_camera.h"
 #include "foundation/system/command_switches.h"
-#include "foundation/system/not_built_yet.h"
 #include "menus/records/review_soldier.h"
 #include "menus/screens/front_end_shared.h"
 #include "menus/screens/menu_input_checks.h"
@@ -16,6 +15,7 @@
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
 #include "menus/widgets/screen_menu.h"
+#include "shell/script/script_screen_text.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "shell/program/game_objects.h"
@@ -100,7 +100,8 @@ int CMissionMenu::Update() {
   if (LeftPressed(0) != 0 || ClickedIn(leftArrow_)) StepSoldier(true);
   statistics_.Update();
   if (BackPressed(0) != 0) {
-    NotBuiltYet("review: the mission message text boxes cleared on leaving");
+    // The mission's message lines end with the review.
+    ClearScriptMovieText();
     if (MissionRecordId() == kDirectNextMission) {
       SetScreen(14);
       SetPendingLevelName(MissionRecordNextLevel());

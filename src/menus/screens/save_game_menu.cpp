@@ -58,10 +58,12 @@ void MakeDefaultSaveName(char* out, int size) {
       if (char* dot = std::strrchr(out, '.')) *dot = '\0';
       return;
     }
+    // The record found no free name that fits: the first free "Save <n>".
     out[0] = '\0';
+  } else {
+    NotBuiltYet("mission record's default save name (mission title)");
   }
-  // Without the mission record's maker: "Save <n>".
-  NotBuiltYet("mission record's default save name (mission title)");
+  // The first "Save <n>" no saved game has taken.
   for (int n = 1; n < 1000; ++n) {
     char file[64];
     std::snprintf(out, static_cast<std::size_t>(size), "Save %d", n);

@@ -4,18 +4,15 @@
 #include "control/popups/popup_relayout.h"
 
 #include <cstring>
-#include <string>
 
 #include "control/input/input.h"
 #include "menus/screens/award_ceremony.h"
 #include "control/keymap/key_map.h"
 #include "foundation/system/command_switches.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "menus/drawing/menu_backdrop.h"
 #include "menus/multiplayer/mp_screens.h"
 #include "menus/screens/briefing_menu.h"
-#include "menus/screens/menu_driver.h"
 #include "menus/screens/menu_screen.h"
 #include "menus/screens/cheat_menu.h"
 #include "menus/screens/controller_menu.h"
@@ -71,7 +68,7 @@ CMenuScreen* Make() {
 }
 
 // The screen classes in the order CreateScreens makes them, with the ids
-// each serves.  A class whose issue has not added it yet has no maker.
+// each serves.
 struct ScreenClass {
   const char* name;
   int ids[7];
@@ -93,21 +90,7 @@ const ScreenClass kScreenClasses[] = {
 };
 const ScreenClass kLoadFailedClass = {"CLoadFailedMenu", {60}, 1, Make<CLoadFailedMenu>};
 
-// Whether an id will have a screen object once its class is built (so that
-// the stand-in driver answers for it meanwhile).
-bool IsScreenClassId(int id) {
-  for (const ScreenClass& c : kScreenClasses)
-    for (int i = 0; i < c.idCount; ++i)
-      if (c.ids[i] == id) return true;
-  return id == 60 || id == 3 || (id >= 34 && id <= 36) || (id >= 38 && id <= 46) || id == 48 || id == 49 ||
-         id == 51 || id == 56 || id == 57;
-}
-
 bool MakeClass(const ScreenClass& c) {
-  if (c.make == nullptr) {
-    NotBuiltYet((std::string("menu screen ") + c.name).c_str());
-    return true;
-  }
   CMenuScreen* screen = c.make();
   if (screen == nullptr) return false;
   if (!screen->Create()) {
@@ -156,8 +139,7 @@ int StartRecordedLevel() {
   return SCREEN_RESULT_LEVEL_CHANGE;
 }
 
-// The frame's answer for a screen whose class is not built yet: the key
-// stand-in of the menu driver (Escape and Enter).
+// Draws a screen object, or the pseudo screen of an id without one.
 void DrawScreenOrPseudo(int id);
 
 // The backdrop set ("Backdrop.img") and the empty script set that slot 19
@@ -181,11 +163,6 @@ void FreeMenuSpriteSets() {
   delete g_ScriptSprites;
   g_BackdropSprites = g_ScriptSprites = nullptr;
   ResetMenuBackdrop();
-}
-
-int StandInScreen() {
-  const MenuLevelRequest request{LevelName, kLevelNameSize, &ReturnToFrontEnd};
-  return RunMenuDriver(request);
 }
 
 }  // namespace
@@ -338,7 +315,8 @@ int UpdateCurrentScreen() {
     }
     default: break;
   }
-  if (IsScreenClassId(ScreenId)) return StandInScreen();
+  // Ids without a screen object (a screen whose object could not be made
+  // among them) are pseudo ids: nothing to update.
   return SCREEN_RESULT_STAY;
 }
 

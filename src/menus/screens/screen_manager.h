@@ -5,8 +5,8 @@
 // current screen each frame, and tells the frame loop when the program must
 // close, a level change must start or the splash screen must run.  It also
 // holds the screen lock of scripts and cut-scenes.  Ids without an object
-// (pseudo ids, and screens whose class is not built yet) are handled by the
-// manager itself.  Main thread only.
+// (pseudo ids, and a screen whose object could not be made) are handled by
+// the manager itself.  Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,15 +28,16 @@ enum ScreenResult : int {
 };
 
 // Makes the menu screens at start-up (after the fonts and sprite sets): the
-// shared hint defaults, each screen class built so far (a class not built
-// yet is reported once), the two squad-name editor menus, then the
-// load-failed screen.  1; 0 when an allocation fails.
+// shared hint defaults, each screen class, the two squad-name editor menus,
+// then the load-failed screen.  1; 0 when an allocation fails.
 int CreateScreens();
 // Destroys and frees every screen object and the editor menus.
 void DestroyScreens();
 // Whether CreateScreens ran (and DestroyScreens has not).
 bool ScreensMade();
-// Makes and frees the multiplayer screens (not built yet: their issue adds them).
+// Makes and frees the multiplayer screens (3, 34-36, 38-46, 48, 49, 51, 56,
+// 57) and the menus of the multiplayer pseudo screens, at start-up after
+// CreateScreens.
 int CreateMultiplayerScreens();
 void DestroyMultiplayerScreens();
 bool MultiplayerScreensMade();

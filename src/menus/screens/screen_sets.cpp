@@ -1,6 +1,10 @@
 // The sets of screens a level uses: their styles and the interface sound
 // bank, each screen populated, and the name-editor menus of a mission level.
-#include "foundation/system/not_built_yet.h"
+#include "control/players/local_player_table.h"
+#include "control/popups/inventory_popup.h"
+#include "control/popups/order_popup.h"
+#include "control/popups/popup_relayout.h"
+#include "control/popups/vehicle_popup.h"
 #include "menus/drawing/menu_backdrop.h"
 #include "menus/multiplayer/mp_screens.h"
 #include "menus/screens/menu_screen.h"
@@ -32,6 +36,24 @@ void LoadInterfaceBank() {
   Screens().interfaceBank = g_SoundManager != nullptr ? g_SoundManager->LoadBank(kInterfaceBank, 0) : nullptr;
 }
 
+// A menu outside the screens takes the interface font and sprites and this
+// level's interface sound bank.
+void StyleMenu(CScreenMenu* menu) {
+  if (menu == nullptr) return;
+  menu->Font = g_MainFont;
+  menu->Sprites = g_InterfaceSprites;
+  menu->SoundBank = Screens().interfaceBank;
+}
+
+// Every local player's pop-up menus (item, vehicle, order): a menu made on
+// an earlier level still holds that level's bank.
+void StylePlayerPopupMenus() {
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
+    if (CLocalPlayer* player = g_LocalPlayers.Get(i))
+      for (CScreenMenu* menu : {PlayerItemMenu(player), PlayerVehicleMenu(player), PlayerOrderMenu(player)})
+        StyleMenu(menu);
+}
+
 void Populate(int id) {
   if (CMenuScreen* screen = ScreenFromId(id)) screen->Populate();
 }
@@ -42,13 +64,8 @@ void ApplyFrontEndMenuStyles() { StyleAll(); }
 
 void ApplyGameMenuStyles() {
   StyleAll();
-  for (CScreenMenu* menu : Screens().nameMenus)
-    if (menu != nullptr) {
-      menu->Font = g_MainFont;
-      menu->Sprites = g_InterfaceSprites;
-      menu->SoundBank = Screens().interfaceBank;
-    }
-  NotBuiltYet("local players' pop-up menu styles");
+  for (CScreenMenu* menu : Screens().nameMenus) StyleMenu(menu);
+  StylePlayerPopupMenus();
 }
 
 void PopulateFrontEndScreens() {
@@ -66,7 +83,7 @@ void PopulateGameScreens() {
   ApplyGameMenuStyles();
   for (int id : kGamePopulated) Populate(id);
   if (ScreenId != 16) LayoutMultiplayerMenus();
-  NotBuiltYet("local players' pop-up menu layout");
+  RelayoutPlayerPopupMenus();
   SetUpSquadNameMenus();
   ShowMenuBackdrop(0);
 }

@@ -51,6 +51,11 @@ void FreeScriptMovieText() {
   g_message[0] = '\0';
 }
 
+void ClearScriptMovieText() {
+  for (CTextBox* box : g_lines)
+    if (box != nullptr) box->TextBoxClear();
+}
+
 const char* ScriptMessageText() { return g_message; }
 
 void SetScriptMessageText(const char* text) {

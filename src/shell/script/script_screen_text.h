@@ -20,6 +20,9 @@ CTextBox* ScriptMovieTextLine(int line);
 void UpdateScriptMovieText();
 // Frees the lines (level shut-down).
 void FreeScriptMovieText();
+// Empties every movie text line that exists of its shown and queued lines
+// (leaving the mission review).
+void ClearScriptMovieText();
 
 // The message text of slot 389 (empty for none) and its draw step: on the
 // soldier screen, in the second message rectangle, an alpha pulsing with

@@ -17,6 +17,7 @@
 #include "units/boid/boid.h"
 #include "units/corpse/corpse.h"
 #include "units/door/door.h"
+#include "units/factory/objective_map_readers.h"
 #include "units/feature/building.h"
 #include "units/feature/feature.h"
 #include "units/items/weapon.h"
@@ -183,6 +184,8 @@ void SetupHLOCallbacks() {
   InstallGruntItemLinks();
   // The mission review reads the squad's soldiers.
   InstallGruntReviewAccess();
+  // The objective screens' map reads the units and the player's soldier.
+  InstallObjectiveMapReaders();
 }
 
 void ShowHLOInstanceCallback(CHLO* object) {

@@ -18,8 +18,11 @@
 #include "menus/screens/screen_walk_fixture.h"
 #include "menus/screens/statistics_menu.h"
 #include "shell/program/shell_state.h"
+#include "shell/script/script_screen_text.h"
 #include "shell/stats/soldier_stats.h"
 #include "sound/sound_manager.h"
+#include "world/text/screen_text.h"
+#include "world/text/text_box.h"
 
 namespace {
 
@@ -342,6 +345,39 @@ TEST_F(ReviewScreen, BackGoesOnTo19OrForMission14StartsTheNextLevel) {
   EXPECT_EQ(ScreenId, 14);
   EXPECT_STREQ(LevelName, "FrontEnd.dll");
   EXPECT_EQ(g_Mission->MissionId, -1) << "the record is reset";
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the review by either road empties the mission's message lines
+// (the movie text lines a cut-scene left typed or queued).
+TEST_F(ReviewScreen, BackEmptiesTheMissionsMessageLinesOnEitherRoad) {
+  CScreenText* saved = g_ScreenText;
+  CScreenText list(32);
+  g_ScreenText = &list;
+  for (const std::int32_t missionId : {3, 14}) {
+    SCOPED_TRACE(missionId);
+    (*mission_)->MissionId = missionId;
+    for (int line = 0; line < 2; ++line) {
+      CTextBox* box = ScriptMovieTextLine(line);
+      ASSERT_NE(box, nullptr);
+      box->TextBoxSetText("first\nsecond");
+      box->TextBoxDraw();
+    }
+    ASSERT_GT(ScriptMovieTextLine(0)->GetQueuedLines() + ScriptMovieTextLine(0)->GetShownLines(), 0);
+    Go(16);
+    ASSERT_EQ(ScreenId, 16);
+    Press("Escape");
+    EXPECT_NE(ScreenId, 16);
+    for (int line = 0; line < 2; ++line) {
+      EXPECT_EQ(ScriptMovieTextLine(line)->GetQueuedLines(), 0) << line;
+      EXPECT_EQ(ScriptMovieTextLine(line)->GetShownLines(), 0) << line;
+    }
+  }
+  FreeScriptMovieText();
+  g_ScreenText = saved;
 }
 
 }  // namespace

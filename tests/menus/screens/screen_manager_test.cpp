@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "control/input/input.h"
 #include "control/players/local_player_table.h"
@@ -233,6 +234,39 @@ TEST_F(ScreenManagerTest, AnInstalledScreenPutsTheMadeOneAsideUntilItIsRemoved) 
   SetScreenObject(16, &a_);
   DestroyScreens();
   EXPECT_EQ(ScreenFromId(16), nullptr);
+}
+
+TEST_F(ScreenManagerTest, EveryIdWithAClassGetsItsScreenAndOneWithoutItsObjectIsAPseudoId) {
+  ASSERT_EQ(CreateScreens(), 1);
+  ASSERT_EQ(CreateMultiplayerScreens(), 1);
+  std::vector<int> withClass = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                                26, 27, 31, 32, 33, 34, 35, 36, 38, 39, 40, 41, 42, 43, 44, 45, 46, 48, 49, 51, 56,
+                                57, 60, 62};
+  for (int id = 0; id < 64; ++id) {
+    const bool hasClass = std::find(withClass.begin(), withClass.end(), id) != withClass.end();
+    EXPECT_EQ(ScreenFromId(id) != nullptr, hasClass) << id;
+  }
+  // Without its object (as when it could not be made) the host-or-join id
+  // is a pseudo id: Escape there starts no level change.
+  DestroyMultiplayerScreens();
+  ASSERT_EQ(ScreenFromId(3), nullptr);
+  ScreenId = 3;
+  ResetScreenTransitions();
+  std::strcpy(LevelName, "Mission1.dll");
+  ReturnToFrontEnd = 0;
+  ASSERT_TRUE(Win32InjectKey(s_Window, "Escape", true));
+  Pump();
+  BeginFrame();
+  const int result = UpdateCurrentScreen();
+  EndFrame();
+  ASSERT_TRUE(Win32InjectKey(s_Window, "Escape", false));
+  Pump();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ScreenId, 3);
+  EXPECT_STREQ(LevelName, "Mission1.dll");
+  EXPECT_EQ(ReturnToFrontEnd, 0u);
+  LevelName[0] = '\0';
+  DestroyScreens();
 }
 
 TEST(ScreenQueries, WorldRunningAndMenuOpenForEveryId) {

@@ -8,7 +8,9 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
+#include "control/popups/order_popup.h"
 #include "control/popups/popup_relayout.h"
+#include "control/popups/vehicle_popup.h"
 #include "control/viewport_config.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
@@ -92,6 +94,42 @@ TEST_F(PopupRelayout, TheRefreshPlacesTheOpenMenuAndClosesTheGiveTakePopUp) {
   ASSERT_TRUE(RelaidItemMenuRect(0, &x, &y, &w, &h));
   EXPECT_EQ(items->X, x);
   EXPECT_EQ(items->Y, y);
+}
+
+}  // namespace
+
+namespace {
+
+// A mission level's screens take every local player's pop-up menus into
+// their set: the interface font, sprites and this level's interface sound
+// bank on the item, vehicle and order menus, and the item menu at its
+// re-laid place.  A menu left with another level's bank and font, or moved,
+// is put right by the next level's screens.
+TEST_F(PopupRelayout, AMissionLevelsScreensStyleAndPlaceEveryPlayersPopUpMenus) {
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(InterfaceSoundBank(), nullptr);
+  CScreenMenu* menus[] = {PlayerItemMenu(p), PlayerVehicleMenu(p), PlayerOrderMenu(p)};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "as the level loaded" : "after the menus were spoilt");
+    for (CScreenMenu* menu : menus) {
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(menu->Font, g_MainFont);
+      EXPECT_EQ(menu->Sprites, g_InterfaceSprites);
+      EXPECT_EQ(menu->SoundBank, InterfaceSoundBank());
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(RelaidItemMenuRect(0, &x, &y, &w, &h));
+    EXPECT_EQ(menus[0]->X, x);
+    EXPECT_EQ(menus[0]->Y, y);
+    EXPECT_EQ(menus[0]->Height, h);
+    for (CScreenMenu* menu : menus) {
+      menu->Font = g_LargeFont;
+      menu->SoundBank = nullptr;
+    }
+    menus[0]->SetRect(1, 2, 3, 4);
+    PopulateGameScreens();
+  }
 }
 
 }  // namespace
