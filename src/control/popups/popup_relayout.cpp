@@ -7,6 +7,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
+#include "control/popups/order_popup.h"
 #include "control/popups/vehicle_popup.h"
 #include "control/viewport_config.h"
 #include "menus/screens/screen_size.h"
@@ -64,5 +65,18 @@ void RelayoutPlayerPopupMenus() {
     if (p->GiveTakePopup != 0) ShowGiveTakePopup(p, 0);
     p->giveTakePartner = nullptr;
     p->giveTakePartnerId = -1;
+  }
+}
+
+void RestylePlayerPopupMenus(CFont* font, CSpriteRender* sprites, const CSoundBank* bank) {
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i) {
+    CLocalPlayer* p = g_LocalPlayers.Get(i);
+    if (p == nullptr) continue;
+    for (CScreenMenu* menu : {PlayerItemMenu(p), PlayerVehicleMenu(p), PlayerOrderMenu(p)}) {
+      if (menu == nullptr) continue;
+      menu->Font = font;
+      menu->Sprites = sprites;
+      menu->SoundBank = bank;
+    }
   }
 }

@@ -1,6 +1,6 @@
 // The sets of screens a level uses: their styles and the interface sound
 // bank, each screen populated, and the name-editor menus of a mission level.
-#include "foundation/system/not_built_yet.h"
+#include "control/popups/popup_relayout.h"
 #include "menus/drawing/menu_backdrop.h"
 #include "menus/multiplayer/mp_screens.h"
 #include "menus/screens/menu_screen.h"
@@ -48,7 +48,7 @@ void ApplyGameMenuStyles() {
       menu->Sprites = g_InterfaceSprites;
       menu->SoundBank = Screens().interfaceBank;
     }
-  NotBuiltYet("local players' pop-up menu styles");
+  RestylePlayerPopupMenus(g_MainFont, g_InterfaceSprites, Screens().interfaceBank);
 }
 
 void PopulateFrontEndScreens() {
@@ -66,7 +66,7 @@ void PopulateGameScreens() {
   ApplyGameMenuStyles();
   for (int id : kGamePopulated) Populate(id);
   if (ScreenId != 16) LayoutMultiplayerMenus();
-  NotBuiltYet("local players' pop-up menu layout");
+  RelayoutPlayerPopupMenus();
   SetUpSquadNameMenus();
   ShowMenuBackdrop(0);
 }

@@ -10,7 +10,10 @@
 #include "control/popups/inventory_popup.h"
 #include "control/popups/popup_relayout.h"
 #include "control/viewport_config.h"
+#include "control/popups/order_popup.h"
+#include "control/popups/vehicle_popup.h"
 #include "menus/screens/screen_manager.h"
+#include "menus/screens/screen_manager_state.h"
 #include "menus/screens/screen_size.h"
 #include "menus/widgets/screen_menu.h"
 #include "render/2d/sprite_render.h"
@@ -92,6 +95,28 @@ TEST_F(PopupRelayout, TheRefreshPlacesTheOpenMenuAndClosesTheGiveTakePopUp) {
   ASSERT_TRUE(RelaidItemMenuRect(0, &x, &y, &w, &h));
   EXPECT_EQ(items->X, x);
   EXPECT_EQ(items->Y, y);
+}
+
+// The game's screens, set up as the level started, styled and laid out the
+// player's pop-ups too: each is made with the interface font, sprites and
+// sound bank, the item menu already where the re-layout puts it.
+TEST_F(PopupRelayout, TheLevelsScreensStyleAndPlaceThePlayersPopUps) {
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(Screens().interfaceBank, nullptr);
+  for (CScreenMenu* menu : {PlayerItemMenu(p), PlayerVehicleMenu(p), PlayerOrderMenu(p)}) {
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Font, g_MainFont);
+    EXPECT_EQ(menu->Sprites, g_InterfaceSprites);
+    EXPECT_EQ(menu->SoundBank, Screens().interfaceBank);
+  }
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(RelaidItemMenuRect(0, &x, &y, &w, &h));
+  const CScreenMenu* items = PlayerItemMenu(p);
+  EXPECT_EQ(items->X, x);
+  EXPECT_EQ(items->Y, y);
+  EXPECT_EQ(items->Width, w);
+  EXPECT_EQ(items->Height, h);
 }
 
 }  // namespace
