@@ -6,7 +6,6 @@
 #include "control/input/input.h"
 #include "control/player_camera.h"
 #include "control/players/local_player_table.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "menus/screens/screen_manager.h"
 #include "platform/win32/cursor_position.h"
@@ -18,13 +17,6 @@
 #include "world/environment/environment.h"
 
 namespace {
-
-// Reports a step whose work comes with a later piece, once.
-#define LATER(what)                                           \
-  do {                                                        \
-    static const bool said = (NotBuiltYet(what), true);       \
-    (void)said;                                               \
-  } while (false)
 
 std::uint32_t GameNow() { return g_GameClock ? g_GameClock->GetGameTime() : 0; }
 

@@ -19,7 +19,6 @@
 #include "control/popups/vehicle_popup.h"
 #include "net/mp_layer.h"
 #include "units/items/inventory_item.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/soldier_menu.h"
@@ -32,12 +31,6 @@
 #include "world/engine.h"
 
 namespace {
-
-#define LATER(what)                                     \
-  do {                                                  \
-    static const bool said = (NotBuiltYet(what), true); \
-    (void)said;                                         \
-  } while (false)
 
 constexpr std::uint32_t kMissionSwitchQuery = 43;
 constexpr int kSwitchSound = 16;

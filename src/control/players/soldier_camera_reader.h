@@ -1,12 +1,12 @@
-// What the player camera reads of a soldier it chases: the head and anchor
-// joints, the posture, the health and the facing.  Installed at game start.
+// What the player camera reads of a soldier or vehicle it chases: the head
+// and anchor joints, the posture, the health, the facing and the seat of a
+// soldier; a vehicle's camera offset record.  Installed at game start.
 #pragma once
 
 class CHLO;
 struct PlayerCameraTargetState;
 
-// Fills `out` for a soldier (false for any other object; vehicles come with
-// their class).
+// Fills `out` for a soldier or a vehicle (false for any other object).
 bool ReadSoldierCameraTarget(CHLO* target, int anchorJoint, PlayerCameraTargetState* out);
 // Installs the reader above as the player camera's target reader.
 void InstallSoldierCameraReader();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "control/players/soldier_camera_reader.h"
+#include "control/gunshot_alert.h"
+#include "units/soldier/grunt.h"
 #include "control/bindings/control_mapper.h"
 #include "control/input/input.h"
 #include "control/keymap/key_map.h"
@@ -423,6 +425,7 @@ int GameInitialise() {
   // An unlocked door may open by itself again; a lever opens and shuts the
   // doors linked to it.
   SetDoorStateUpdate(UnlockedDoorUpdate);
+  SetHearNoiseOperation([](CHLO* soldier, const CVector3& at) { static_cast<CHLOGrunt*>(soldier)->HearNoise(at); });
   CSwitchTable::SetSwitchObjectCallback(DoorSwitchCallback);
   // Saved games keep the doors' poses and the scenery's health, the
   // vehicles, soldiers, items and corpses.

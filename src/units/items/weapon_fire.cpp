@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "control/gunshot_alert.h"
 #include "units/damage/damage.h"
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
@@ -294,6 +295,8 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
   // record's noise range, for a second (not when firing into the air).
   if (!UnitNetworkGame() && IsSoldier(user) && user->action != kActionFireIntoAir && w != nullptr)
     user->EmitNoise(at, kShotNoiseMs, w->Distance18 * kNoiseFactor);
+  // Every soldier in earshot of the muzzle is told of the shot.
+  AlertSoldiersToGunshot(&at);
   // 10. Shots fired.
   ++g_ItemStatistics.ShotsFired;
 }

@@ -371,6 +371,12 @@ class CHLOGrunt : public CUnit {
   // unit-stats type 5); the dead soldier to take items from (closer than
   // 200); the living squad mate to give items to or take them from (closer
   // than 200, while item exchange is switched on).
+  // A gunshot heard at `position` (the gunshot alert's call): recorded -
+  // the flag set and the point kept - unless the soldier is a player's
+  // (capability 1) or its state word is 11.
+  void HearNoise(const CVector3& position);
+  std::uint32_t heardNoise = 0;
+  CVector3 heardNoisePoint{};
   CHLOGrunt* FindHealTarget();
   CHLOGrunt* FindBodyToSearch();
   CHLOGrunt* FindExchangePartner();

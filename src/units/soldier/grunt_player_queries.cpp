@@ -1,6 +1,6 @@
 // Small soldier queries the player control asks: the partners of the give
-// and take, treating and searching commands, the ammunition merge, and the
-// labels of a vehicle's seats.
+// and take, treating and searching commands, the ammunition merge, the
+// labels of a vehicle's seats, and a gunshot heard.
 #include <cmath>
 
 #include "control/players/local_player.h"
@@ -22,6 +22,8 @@ namespace {
 constexpr float kSearchReach = 200.0f;
 constexpr float kExchangeReach = 200.0f;
 constexpr int kSides = 4;
+// The state word of a soldier that hears no gunshot.
+constexpr int kDeafStateWord = 11;
 
 float Distance(const CVector3& a, const CVector3& b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -112,6 +114,12 @@ CHLOGrunt* CHLOGrunt::FindExchangePartner() {
     return HasUsableItem(true) || s->HasUsableItem(true);
   };
   return FindPartner(this, Side, kExchangeReach, fits);
+}
+
+void CHLOGrunt::HearNoise(const CVector3& position) {
+  if (Can(1) == 1 || GetStateCode() == kDeafStateWord) return;
+  heardNoise = 1;
+  heardNoisePoint = position;
 }
 
 bool CHLOGrunt::IsInLandVehicle() const {
