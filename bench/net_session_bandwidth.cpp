@@ -181,20 +181,21 @@ bool Measure(benchmark::State& state) {
   // Where the bytes go, per input message: the state's bits; the rest of
   // its datagram (the bytes' last partial byte and the 16-bit bit count
   // that every datagram starts with; a guaranteed message travels alone in
-  // its datagram); the transport's kind byte; everything else the clients
-  // sent (UDP payload headers, reliable-command headers, the session's
-  // clock requests); and all the host sent (acknowledgements, pings, clock
-  // replies; the host sends no game message here).
+  // its datagram); everything else the clients sent (the transport's kind
+  // byte and message sizes of each bundle, UDP payload and reliable-command
+  // headers, the session's clock requests); and all the host sent
+  // (acknowledgements, pings, clock replies; the host sends no game
+  // message here).
   if (messages > 0) {
     const double n = static_cast<double>(messages);
     const double stateBytes = static_cast<double>(PlayerInputMsg::kBits) / 8.0;
     const double datagram = 2.0 + static_cast<double>((PlayerInputMsg::kBits + 7) / 8);
-    const double clientOther = static_cast<double>(clientWire.bytesSent) / n - datagram - 1.0;
+    const double clientOther = static_cast<double>(clientWire.bytesSent) / n - datagram;
     const double hostAll = static_cast<double>(hostWire.bytesSent) / n;
-    std::printf("per input message (bytes): state %.2f | datagram framing %.2f | transport kind byte 1.00 | "
-                "client transport headers and clock requests %.2f | host acknowledgements, pings, replies %.2f | "
+    std::printf("per input message (bytes): state %.2f | datagram framing %.2f | "
+                "client transport framing and clock requests %.2f | host acknowledgements, pings, replies %.2f | "
                 "total %.2f\n",
-                stateBytes, datagram - stateBytes, clientOther, hostAll, datagram + 1.0 + clientOther + hostAll);
+                stateBytes, datagram - stateBytes, clientOther, hostAll, datagram + clientOther + hostAll);
     std::printf("UDP datagrams per input message: clients %.2f, host %.2f\n",
                 static_cast<double>(clientWire.datagramsSent) / n, static_cast<double>(hostWire.datagramsSent) / n);
     state.counters["client_datagrams_per_message"] = static_cast<double>(clientWire.datagramsSent) / n;
