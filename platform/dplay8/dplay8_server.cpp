@@ -434,7 +434,8 @@ class Server final : public IDirectPlay8Server, public Endpoint {
           return;
         }
         // Each message its own buffer, as if it had come alone.
-        for (const dplay8_wire::Bundle::Part& part : bundle.parts) RaiseReceive(id, info.context, part.bytes, part.size);
+        for (const dplay8_wire::Bundle::Part& part : bundle.parts)
+          RaiseReceive(id, info.context, part.bytes, part.size);
         return;
       }
       default:

@@ -33,6 +33,7 @@ constexpr int kNoticeBits = 8;
 constexpr float kStrikeTargetLimit = 65536.0f;
 
 bool FitsBits(int value, int bits) { return value >= 0 && value < (1 << bits); }
+
 // The replication list of vehicles (object kind 0), which the world
 // state's seats name.
 constexpr int kVehicleList = 0;
@@ -558,10 +559,11 @@ void CMultiplayer::SendLoadout(int slot, const std::uint16_t* entries) {
 bool CMultiplayer::SendStrike(int slot, int strikeObject, const float target[3]) {
   if (!running_ || !networkGame_ || requested_ != MPS_PLAYING_STATE) return false;
   if (slot < -1 || slot >= 8) return RefuseSend("strike: calling slot outside 0-7", slot);
-  if (!FitsBits(strikeObject, kStrikeObjectBits)) return RefuseSend("strike: object index does not fit 12 bits", strikeObject);
+  if (!FitsBits(strikeObject, kStrikeObjectBits))
+    return RefuseSend("strike: object index does not fit 12 bits", strikeObject);
   for (int axis = 0; axis < 3; ++axis)
     if (!(target[axis] > -kStrikeTargetLimit && target[axis] < kStrikeTargetLimit))
-      return RefuseSend("strike: target outside the 17-bit range", static_cast<int>(target[axis]));
+      return RefuseSend("strike: target outside the 17-bit range", target[axis]);
   CGameEventMessage m(GEK_STRIKE);
   m.fromClient = IsHost() ? 0 : 1;
   m.a = static_cast<std::uint32_t>(strikeObject);
@@ -604,8 +606,8 @@ bool CMultiplayer::SendLeaveObject(int object, int slot) {
   return SendMessage(m, 0, 1, IsHost() ? 1 : 0, 1) == 0;
 }
 
-bool CMultiplayer::RefuseSend(const char* why, int value) {
+bool CMultiplayer::RefuseSend(const char* why, double value) {
   ++refusedSends_;
-  DebugTrace("Multiplayer: not sent, %s (%d)\n", why, value);
+  DebugTrace("Multiplayer: not sent, %s (%g)\n", why, value);
   return false;
 }

@@ -255,7 +255,7 @@ class CMultiplayer {
 
  private:
   // Counts and reports a send refused; false.
-  bool RefuseSend(const char* why, int value);
+  bool RefuseSend(const char* why, double value);
   void RunPosted();
   // The session's end that the transport reported this frame, taken after
   // the frame's received messages: a host's leave that arrived with it takes
