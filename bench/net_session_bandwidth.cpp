@@ -62,13 +62,27 @@ NetMessageRecord InputRecord(PlayerInputMsg& m) {
   return r;
 }
 
-std::uint64_t WireBytes(CNetSession& s) {
-  std::uint64_t bytes = 0;
+// What one side's transport objects put on the wire so far.
+DPlay8Counters Wire(CNetSession& s) {
+  DPlay8Counters sum{};
+  auto add = [&sum](const DPlay8Counters& c) {
+    sum.datagramsSent += c.datagramsSent;
+    sum.bytesSent += c.bytesSent;
+    sum.messagesSent += c.messagesSent;
+  };
   if (s.GetServer() != nullptr && s.GetServer()->GetWrapper() != nullptr)
-    bytes += DPlay8GetCounters(s.GetServer()->GetWrapper()->GetServer()).bytesSent;
+    add(DPlay8GetCounters(s.GetServer()->GetWrapper()->GetServer()));
   if (s.GetClient() != nullptr && s.GetClient()->GetWrapper() != nullptr)
-    bytes += DPlay8GetCounters(s.GetClient()->GetWrapper()->GetClient()).bytesSent;
-  return bytes;
+    add(DPlay8GetCounters(s.GetClient()->GetWrapper()->GetClient()));
+  return sum;
+}
+
+DPlay8Counters Since(const DPlay8Counters& after, const DPlay8Counters& before) {
+  DPlay8Counters d{};
+  d.datagramsSent = after.datagramsSent - before.datagramsSent;
+  d.bytesSent = after.bytesSent - before.bytesSent;
+  d.messagesSent = after.messagesSent - before.messagesSent;
+  return d;
 }
 
 // The session run once, its figures printed and set as the run's counters;
@@ -104,8 +118,9 @@ bool Measure(benchmark::State& state) {
     }
   }
 
-  std::uint64_t wireBefore = WireBytes(host);
-  for (auto& c : clients) wireBefore += WireBytes(*c);
+  const DPlay8Counters hostBefore = Wire(host);
+  std::vector<DPlay8Counters> clientsBefore;
+  for (auto& c : clients) clientsBefore.push_back(Wire(*c));
   std::vector<PlayerInputMsg> inputs(kClients);
   std::uint64_t stateBits = 0, messages = 0;
   using Clock = std::chrono::steady_clock;
@@ -147,9 +162,15 @@ bool Measure(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const double seconds = ms() / 1000.0;
-  std::uint64_t wireAfter = WireBytes(host);
-  for (auto& c : clients) wireAfter += WireBytes(*c);
-  const double wirePerPlayer = static_cast<double>(wireAfter - wireBefore) / seconds / kClients;
+  const DPlay8Counters hostWire = Since(Wire(host), hostBefore);
+  DPlay8Counters clientWire{};
+  for (int i = 0; i < kClients; ++i) {
+    const DPlay8Counters d = Since(Wire(*clients[i]), clientsBefore[i]);
+    clientWire.datagramsSent += d.datagramsSent;
+    clientWire.bytesSent += d.bytesSent;
+    clientWire.messagesSent += d.messagesSent;
+  }
+  const double wirePerPlayer = static_cast<double>(hostWire.bytesSent + clientWire.bytesSent) / seconds / kClients;
   const double statePerPlayer = static_cast<double>(stateBits) / 8.0 / seconds / kClients;
   std::printf("session of 1 host and %d clients, %.1f s at the session's cadences: %llu input messages sent, %llu read at the host\n",
               kClients, seconds, static_cast<unsigned long long>(messages),
@@ -157,6 +178,29 @@ bool Measure(benchmark::State& state) {
   std::printf("per player: %.0f bytes a second on the wire, %.0f bytes a second of state carried\n", wirePerPlayer,
               statePerPlayer);
   std::printf("ratio (wire / state): %.2f (goal: at most 1.3)\n", statePerPlayer > 0 ? wirePerPlayer / statePerPlayer : 0.0);
+  // Where the bytes go, per input message: the state's bits; the rest of
+  // its datagram (the bytes' last partial byte and the 16-bit bit count
+  // that every datagram starts with; a guaranteed message travels alone in
+  // its datagram); everything else the clients sent (the transport's kind
+  // byte and message sizes of each bundle, UDP payload and reliable-command
+  // headers, the session's clock requests); and all the host sent
+  // (acknowledgements, pings, clock replies; the host sends no game
+  // message here).
+  if (messages > 0) {
+    const double n = static_cast<double>(messages);
+    const double stateBytes = static_cast<double>(PlayerInputMsg::kBits) / 8.0;
+    const double datagram = 2.0 + static_cast<double>((PlayerInputMsg::kBits + 7) / 8);
+    const double clientOther = static_cast<double>(clientWire.bytesSent) / n - datagram;
+    const double hostAll = static_cast<double>(hostWire.bytesSent) / n;
+    std::printf("per input message (bytes): state %.2f | datagram framing %.2f | "
+                "client transport framing and clock requests %.2f | host acknowledgements, pings, replies %.2f | "
+                "total %.2f\n",
+                stateBytes, datagram - stateBytes, clientOther, hostAll, datagram + clientOther + hostAll);
+    std::printf("UDP datagrams per input message: clients %.2f, host %.2f\n",
+                static_cast<double>(clientWire.datagramsSent) / n, static_cast<double>(hostWire.datagramsSent) / n);
+    state.counters["client_datagrams_per_message"] = static_cast<double>(clientWire.datagramsSent) / n;
+    state.counters["host_bytes_per_message"] = hostAll;
+  }
   state.counters["wire_bytes_per_player_second"] = wirePerPlayer;
   state.counters["state_bytes_per_player_second"] = statePerPlayer;
   state.counters["ratio"] = statePerPlayer > 0 ? wirePerPlayer / statePerPlayer : 0.0;

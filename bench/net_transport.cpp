@@ -92,10 +92,13 @@ bool Measure(benchmark::State& state) {
   std::vector<std::uint8_t> bytes(kSize, 0);
   DPN_BUFFER_DESC buffer{static_cast<DWORD>(kSize), bytes.data()};
   DPNHANDLE handle = 0;
-  // The best of three rounds of each measure (the machine is shared).
+  // The best of three rounds of each measure (the machine is shared), each
+  // round of ours followed by one of bare ENet.
   double ourRate = 0, ourRoundTrip = 1e30;
   std::uint64_t delivered = 0;
   DPlay8Counters before{}, after{};
+  BareEnetFigures bare;
+  bare.roundTripMicros = 1e30;
   for (int round = 0; round < kRounds; ++round) {
     bytes[0] = 0;
     const std::uint64_t start = side.received.load();
@@ -126,6 +129,12 @@ bool Measure(benchmark::State& state) {
       ++done;
     }
     if (done == kPings) ourRoundTrip = std::min(ourRoundTrip, total / static_cast<double>(done));
+    // Bare ENet's round right after ours, so that both meet the machine's
+    // load of the same moment (a shared machine's load swings over seconds).
+    const BareEnetFigures f = MeasureBareEnet(DPlay8FindFreePort(), kMessages, kSize, kPings);
+    bare.datagramsPerSecond = std::max(bare.datagramsPerSecond, f.datagramsPerSecond);
+    if (f.roundTripMicros > 0) bare.roundTripMicros = std::min(bare.roundTripMicros, f.roundTripMicros);
+    if (round == 0) bare.delivered = f.delivered;
   }
   client->Close(0);
   side.server->Close(0);
@@ -134,14 +143,6 @@ bool Measure(benchmark::State& state) {
   device->Release();
   host->Release();
 
-  BareEnetFigures bare;
-  bare.roundTripMicros = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
-    const BareEnetFigures f = MeasureBareEnet(DPlay8FindFreePort(), kMessages, kSize, kPings);
-    bare.datagramsPerSecond = std::max(bare.datagramsPerSecond, f.datagramsPerSecond);
-    if (f.roundTripMicros > 0) bare.roundTripMicros = std::min(bare.roundTripMicros, f.roundTripMicros);
-    if (round == 0) bare.delivered = f.delivered;
-  }
   std::printf("session objects (best of 3): %zu guaranteed messages of %zu bytes: %.0f a second (%llu delivered); round trip %.1f us\n",
               kMessages, kSize, ourRate, static_cast<unsigned long long>(delivered), ourRoundTrip);
   std::printf("  on the wire (client): %llu datagrams, %llu bytes\n",

@@ -1,6 +1,7 @@
 // The client object: asks for hosts with the enumeration query, joins one
 // over ENet with its connect data, and exchanges messages with it.
 #include <sstream>
+#include <vector>
 
 #include "platform/dplay8/com.h"
 #include "platform/dplay8/dplay8_address.h"
@@ -243,10 +244,46 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     return true;
   }
 
+  // Guaranteed messages of one pass go to the host as one bundle (one
+  // reliable command and one acknowledgement instead of one each); any
+  // other send first lets the bundle go, so the order holds.
   void OnSend(const SendItem& item) override {
+    ENetPacket* packet = item.packet;
+    const bool reliable = (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+    const std::size_t size = packet->dataLength - 1;
+    if (reliable && size > 0 && size <= kBundlePartLimit) {
+      if (bundleBytes_ + 2 + size > kBundleLimit) SendBundle();
+      bundle_.push_back(packet);
+      bundleBytes_ += 2 + size;
+      return;
+    }
+    SendBundle();
+    SendToHost(packet);
+  }
+
+  void OnSendsDone() override { SendBundle(); }
+
+  void SendToHost(ENetPacket* packet) {
     if (peer_ != nullptr && state_ == State::kConnected)
-      enet_peer_send(peer_, (item.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0 ? 0 : 1, item.packet);
-    if (item.packet->referenceCount == 0) enet_packet_destroy(item.packet);
+      enet_peer_send(peer_, (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0 ? 0 : 1, packet);
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+  }
+
+  void SendBundle() {
+    if (bundle_.size() == 1) {
+      SendToHost(bundle_.front());
+    } else if (bundle_.size() > 1) {
+      ByteWriter out;
+      out.U8(dplay8_wire::PACKET_BUNDLE);
+      for (ENetPacket* p : bundle_) {
+        dplay8_wire::WriteBundlePart(out, p->data + 1, p->dataLength - 1);
+        enet_packet_destroy(p);
+      }
+      ENetPacket* packet = enet_packet_create(out.Data().data(), out.Size(), ENET_PACKET_FLAG_RELIABLE);
+      if (packet != nullptr) SendToHost(packet);
+    }
+    bundle_.clear();
+    bundleBytes_ = 0;
   }
 
   void OnTick() override {
@@ -440,6 +477,12 @@ class Client final : public IDirectPlay8Client, public Endpoint {
   std::uint32_t nextQuery_ = 0;
   State state_ = State::kNone;
   ENetPeer* peer_ = nullptr;
+  // The guaranteed messages of this pass of the thread, held for one bundle
+  // of at most kBundleLimit bytes of parts; larger messages go alone.
+  static constexpr std::size_t kBundleLimit = 1200;
+  static constexpr std::size_t kBundlePartLimit = 1024;
+  std::vector<ENetPacket*> bundle_;
+  std::size_t bundleBytes_ = 0;
   dplay8_wire::ConnectRequest request_;
   std::shared_ptr<Waiter> waiter_;
   std::uint32_t connectDeadline_ = 0;

@@ -189,6 +189,7 @@ void Endpoint::RunQueuedWork() {
   }
   // Messages first: work queued after them (a disconnection, a close) follows them out.
   for (const SendItem& item : sending_) OnSend(item);
+  if (!sending_.empty()) OnSendsDone();
   sending_.clear();
   for (auto& w : batch) w();
 }

@@ -112,6 +112,9 @@ class Endpoint {
   // Sends a queued message (network thread); the packet is the object's to
   // send or destroy.
   virtual void OnSend(const SendItem& item) = 0;
+  // After the sends that one pass of the thread took (what OnSend held back
+  // goes out now).
+  virtual void OnSendsDone() {}
 
   std::atomic<std::uint64_t> messagesSent_{0};
   std::atomic<std::uint64_t> messagesReceived_{0};

@@ -423,6 +423,21 @@ class Server final : public IDirectPlay8Server, public Endpoint {
         RaiseReceive(id, info.context, current_, 1);
         return;
       }
+      case dplay8_wire::PACKET_BUNDLE: {
+        if (info.state != PeerState::kConnected) {
+          DPlay8NoteDrop("message before the connection was accepted", HostText(peer->address).c_str());
+          return;
+        }
+        dplay8_wire::Bundle bundle;
+        if (!bundle.Read(in)) {
+          DPlay8NoteDrop("malformed bundle of messages", HostText(peer->address).c_str());
+          return;
+        }
+        // Each message its own buffer, as if it had come alone.
+        for (const dplay8_wire::Bundle::Part& part : bundle.parts)
+          RaiseReceive(id, info.context, part.bytes, part.size);
+        return;
+      }
       default:
         DPlay8NoteDrop("unknown packet kind", HostText(peer->address).c_str());
         return;

@@ -115,4 +115,28 @@ bool EnumAnswer::Read(ByteReader& in) {
   return in.Ok();
 }
 
+bool Bundle::Read(ByteReader& in) {
+  parts.clear();
+  bool whole = true;
+  while (whole && in.Remaining() > 0) {
+    const std::size_t size = in.U16();
+    const std::uint8_t* bytes = in.Ok() && size > 0 && size <= DPN_MAX_USER_MESSAGE_SIZE ? in.View(size) : nullptr;
+    if (bytes == nullptr) {
+      whole = false;
+    } else {
+      parts.push_back(Part{bytes, size});
+    }
+  }
+  if (!whole || !in.Ok() || parts.empty()) {
+    parts.clear();
+    return false;
+  }
+  return true;
+}
+
+void WriteBundlePart(ByteWriter& out, const std::uint8_t* bytes, std::size_t size) {
+  out.U16(static_cast<std::uint16_t>(size));
+  out.Bytes(bytes, size);
+}
+
 }  // namespace dplay8_wire

@@ -22,6 +22,7 @@ enum PacketKind : std::uint8_t {
   PACKET_REJECT = 3,
   PACKET_CONFIRM = 4,
   PACKET_DATA = 5,
+  PACKET_BUNDLE = 6,
 };
 
 constexpr std::uint32_t kConnectMagic = 0x43444248;  // "HBDC"
@@ -75,5 +76,23 @@ struct EnumAnswer {
   void Write(ByteWriter& out) const;
   bool Read(ByteReader& in);
 };
+
+// Several user messages in one packet (a client's burst of sends to the
+// host: one reliable command and one acknowledgement for all of them).
+// After the kind byte, for each message: its size (u16, 1 to
+// DPN_MAX_USER_MESSAGE_SIZE) and its bytes, to the packet's end.
+struct Bundle {
+  // Views into the packet read.
+  struct Part {
+    const std::uint8_t* bytes;
+    std::size_t size;
+  };
+  std::vector<Part> parts;
+  // The whole packet or nothing: false (no part kept) for no message, a
+  // size out of range or past the end.
+  bool Read(ByteReader& in);
+};
+// Appends one message to a bundle being written (its kind byte first).
+void WriteBundlePart(ByteWriter& out, const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace dplay8_wire

@@ -42,6 +42,9 @@ int MPSendSessionState(int state, int target) {
   Layer()->SendSessionState(static_cast<std::uint32_t>(state), static_cast<std::uint32_t>(target));
   return 0;
 }
+int MPSendStrike(int slot, int strikeObject, const float target[3]) {
+  return Layer()->SendStrike(slot, strikeObject, target) ? 0 : -1;
+}
 int MPSetSessionState(int state) {
   if (!Layer()->IsSessionRunning()) return -1;
   Layer()->SetSessionState(static_cast<std::uint32_t>(state));

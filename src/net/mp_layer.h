@@ -39,6 +39,11 @@ void MPLeave();
 // without a running session.
 int MPSendSessionState(int state, int target = 3);
 int MPSetSessionState(int state);
+// A strike of the weapon of index `strikeObject` in replication list 6 at
+// the target, called by the player of `slot` (-1 none), started on every
+// machine; 0 when sent, -1 without a round that plays or when the message
+// cannot carry it (said on the debug output).
+int MPSendStrike(int slot, int strikeObject, const float target[3]);
 // The state requested of the session (MPS_PLAYING under a test role).
 int MPGetRequestedState();
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/system/debug_output.h"
 #include "net/bits/bit_stream.h"
 #include "net/messages/game_event_message.h"
 #include "net/messages/game_message.h"
@@ -24,6 +25,15 @@ namespace {
 
 constexpr std::uint32_t kNoKiller = 255;
 constexpr std::uint32_t kNoCaller = 15;
+// The widths of the event message's fields that name objects and values.
+constexpr int kStrikeObjectBits = 12;
+constexpr int kLeaveObjectBits = 8;
+constexpr int kNoticeBits = 8;
+// A strike's target travels in whole units in 17 signed bits.
+constexpr float kStrikeTargetLimit = 65536.0f;
+
+bool FitsBits(int value, int bits) { return value >= 0 && value < (1 << bits); }
+
 // The replication list of vehicles (object kind 0), which the world
 // state's seats name.
 constexpr int kVehicleList = 0;
@@ -546,8 +556,14 @@ void CMultiplayer::SendLoadout(int slot, const std::uint16_t* entries) {
   SendMessage(m, 0, 1, IsHost() ? 1 : 0, 1);
 }
 
-void CMultiplayer::SendStrike(int slot, int strikeObject, const float target[3]) {
-  if (!running_ || !networkGame_ || requested_ != MPS_PLAYING_STATE) return;
+bool CMultiplayer::SendStrike(int slot, int strikeObject, const float target[3]) {
+  if (!running_ || !networkGame_ || requested_ != MPS_PLAYING_STATE) return false;
+  if (slot < -1 || slot >= 8) return RefuseSend("strike: calling slot outside 0-7", slot);
+  if (!FitsBits(strikeObject, kStrikeObjectBits))
+    return RefuseSend("strike: object index does not fit 12 bits", strikeObject);
+  for (int axis = 0; axis < 3; ++axis)
+    if (!(target[axis] > -kStrikeTargetLimit && target[axis] < kStrikeTargetLimit))
+      return RefuseSend("strike: target outside the 17-bit range", target[axis]);
   CGameEventMessage m(GEK_STRIKE);
   m.fromClient = IsHost() ? 0 : 1;
   m.a = static_cast<std::uint32_t>(strikeObject);
@@ -555,15 +571,16 @@ void CMultiplayer::SendStrike(int slot, int strikeObject, const float target[3])
   m.x = target[0];
   m.y = target[1];
   m.z = target[2];
-  SendMessage(m, 0, 1, IsHost() ? 1 : 0, 1);
+  return SendMessage(m, 0, 1, IsHost() ? 1 : 0, 1) == 0;
 }
 
-void CMultiplayer::SendMissionNotice(int value) {
-  if (!running_ || !networkGame_ || requested_ != MPS_PLAYING_STATE) return;
+bool CMultiplayer::SendMissionNotice(int value) {
+  if (!running_ || !networkGame_ || requested_ != MPS_PLAYING_STATE) return false;
+  if (!FitsBits(value, kNoticeBits)) return RefuseSend("mission notice: value does not fit 8 bits", value);
   CGameEventMessage m(GEK_MISSION_NOTICE);
   m.fromClient = IsHost() ? 0 : 1;
   m.a = static_cast<std::uint32_t>(value);
-  SendMessage(m, 0, 1, IsHost() ? 1 : 0, 1);
+  return SendMessage(m, 0, 1, IsHost() ? 1 : 0, 1) == 0;
 }
 
 void CMultiplayer::SendRoundReset(std::uint32_t value) {
@@ -576,11 +593,21 @@ void CMultiplayer::SendRoundReset(std::uint32_t value) {
   SendMessage(m, 0, 1, IsHost() ? 1 : 0, 1);
 }
 
-void CMultiplayer::SendLeaveObject(int object, int slot) {
-  if (!running_ || !networkGame_ || requested_ != MPS_PLAYING_STATE) return;
+bool CMultiplayer::SendLeaveObject(int object, int slot) {
+  if (!running_ || !networkGame_ || requested_ != MPS_PLAYING_STATE) return false;
+  if (slot < 0 || slot >= 8) return RefuseSend("leave-object: slot outside 0-7", slot);
+  // The message names the object in 8 bits: an index past 255 would name
+  // another object.
+  if (!FitsBits(object, kLeaveObjectBits)) return RefuseSend("leave-object: object index does not fit 8 bits", object);
   CGameEventMessage m(GEK_LEAVE_OBJECT);
   m.fromClient = IsHost() ? 0 : 1;
   m.a = static_cast<std::uint32_t>(slot);
   m.b = static_cast<std::uint32_t>(object);
-  SendMessage(m, 0, 1, IsHost() ? 1 : 0, 1);
+  return SendMessage(m, 0, 1, IsHost() ? 1 : 0, 1) == 0;
+}
+
+bool CMultiplayer::RefuseSend(const char* why, double value) {
+  ++refusedSends_;
+  DebugTrace("Multiplayer: not sent, %s (%g)\n", why, value);
+  return false;
 }

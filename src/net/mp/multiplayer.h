@@ -170,10 +170,15 @@ class CMultiplayer {
   void SendChatMessage(const char* text, int channel, int slot);
   void SendKill(int victim, int killer, std::uint32_t value);
   void SendLoadout(int slot, const std::uint16_t* entries);
-  void SendStrike(int slot, int strikeObject, const float target[3]);
-  void SendMissionNotice(int value);
+  // The next three answer whether the message went out: they refuse, with
+  // a line on the debug output and nothing sent, what their fields cannot
+  // carry (an object index or value too wide, a slot past the table, a
+  // strike's target outside the 17-bit range), rather than name another
+  // object or place.  `slot` -1: a strike nobody called.
+  bool SendStrike(int slot, int strikeObject, const float target[3]);
+  bool SendMissionNotice(int value);
   void SendRoundReset(std::uint32_t value);
-  void SendLeaveObject(int object, int slot);
+  bool SendLeaveObject(int object, int slot);
   // Queues any game message: as host to every player (or `peer`), as client
   // to the host; with the record words time-out, guaranteed, loopback, urgent.
   int SendMessage(CNetMessage& message, std::uint32_t timeout, std::uint32_t guaranteed, std::uint32_t loopback,
@@ -234,6 +239,8 @@ class CMultiplayer {
   int worldStatesApplied_ = 0;
   // Messages received and refused (from the wrong sender, out of range).
   int refusedMessages_ = 0;
+  // Messages this machine refused to send (fields their layout cannot carry).
+  int refusedSends_ = 0;
 
   // --- the network thread's side (callbacks post here) ---
   struct Posted {
@@ -247,6 +254,8 @@ class CMultiplayer {
   int AnswerEnumQuery(void** data, DWORD* size);
 
  private:
+  // Counts and reports a send refused; false.
+  bool RefuseSend(const char* why, double value);
   void RunPosted();
   // The session's end that the transport reported this frame, taken after
   // the frame's received messages: a host's leave that arrived with it takes

@@ -7,16 +7,19 @@
 #include <cstring>
 
 #include "foundation/maths/angles.h"
-#include "foundation/system/not_built_yet.h"
+#include "foundation/system/debug_output.h"
 #include "foundation/text/hash.h"
 #include "foundation/time/timer.h"
+#include "net/mp_layer.h"
 #include "render/textures/texture_manager.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_objects.h"
 #include "units/base/unit.h"
 #include "units/base/unit_world.h"
 #include "shell/script/script_unit_items.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_messages.h"
 #include "world/animation/anim_object.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
@@ -317,11 +320,20 @@ void StrikeCall(int32_t targetId, const ScriptVec3* vector, int32_t ownerIdOr) {
   CVector3 p{};
   CHLO* weapon = ScriptFindObject(targetId);
   if (weapon == nullptr || !ScriptPoint(vector, &p)) return;
+  CHLO* owner = ownerIdOr >= 0 ? ScriptFindObject(ownerIdOr) : nullptr;
   if (UnitNetworkGame()) {
-    NotBuiltYet("network: a strike started through the multiplayer layer");
+    // Every machine names the weapon by its index among the replicated
+    // weapons and the caller by the player slot whose soldier it is.
+    const int index = MPGetObjectIndex(weapon, kWeaponReplicationList);
+    if (index < 0) {
+      DebugTrace("StrikeCall: weapon %d is not replicated; no strike in this network game\n", targetId);
+      return;
+    }
+    const float target[3] = {p.x, p.y, p.z};
+    MPSendStrike(owner != nullptr ? MPSlotOfSoldier(owner) : -1, index, target);
     return;
   }
-  CallStrike(weapon, p, ownerIdOr >= 0 ? ScriptFindObject(ownerIdOr) : nullptr);
+  CallStrike(weapon, p, owner);
 }
 
 // Adds count magazines; a rifle's launcher (fire mode 256) takes none, nor

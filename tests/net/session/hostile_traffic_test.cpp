@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <chrono>
 
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "net_fixture.h"
 #include "net/transport/dp8_server_wrapper.h"
@@ -162,6 +164,63 @@ TEST_F(HostileTrafficTest, MalformedMessagesFromAPlayerAreEachDroppedWithACounte
   peer->SendPacket(std::vector<std::uint8_t>(65536, 5), true);
   peer->Service(50);
   HonestMessagesStillArrive(200);
+}
+
+// A bundle of messages (kind byte 6, then each message's u16 size and
+// bytes) is split into its messages; one that is not exactly valid is
+// dropped whole: none of its messages reaches the game, even a first one
+// that stands whole before the fault.
+TEST_F(HostileTrafficTest, ABundleIsSplitIntoItsMessagesOrDroppedWhole) {
+  auto peer = AdmittedRawPeer();
+  const std::vector<std::uint8_t> unreadable = Datagram(6, {0x3E});
+  auto bundle = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> b = {6};
+    for (const auto& p : parts) {
+      b.push_back(static_cast<std::uint8_t>(p.size() & 0xFF));
+      b.push_back(static_cast<std::uint8_t>(p.size() >> 8));
+      b.insert(b.end(), p.begin(), p.end());
+    }
+    return b;
+  };
+  const char* kUnreadable = "game message that cannot be read";
+  const char* kMalformed = "malformed bundle of messages";
+  // Two messages, each read by the game as if it had come alone.
+  const std::uint64_t unreadableBefore = DPlay8DropCount(kUnreadable);
+  ASSERT_TRUE(peer->SendPacket(bundle({unreadable, unreadable}), true));
+  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] {
+    peer->Service(0);
+    return DPlay8DropCount(kUnreadable) == unreadableBefore + 2;
+  }));
+  std::vector<std::uint8_t> cutShort = bundle({unreadable, unreadable});
+  cutShort.pop_back();
+  std::vector<std::uint8_t> trailingByte = bundle({unreadable});
+  trailingByte.push_back(0);
+  std::vector<std::uint8_t> oversized = bundle({unreadable});
+  const std::vector<std::uint8_t> tooLong = {0xA1, 0x0F};  // 4001 bytes declared
+  oversized.insert(oversized.end(), tooLong.begin(), tooLong.end());
+  oversized.insert(oversized.end(), 4001, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> packet;
+  } cases[] = {
+      {"no message", {6}},
+      {"a message cut short", cutShort},
+      {"a size without its second byte", trailingByte},
+      {"an empty message", bundle({unreadable, {}})},
+      {"a message over the largest size", oversized},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t before = DPlay8DropCount(kMalformed);
+    ASSERT_TRUE(peer->SendPacket(c.packet, true));
+    ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] {
+      peer->Service(0);
+      return DPlay8DropCount(kMalformed) == before + 1;
+    }));
+  }
+  EXPECT_EQ(DPlay8DropCount(kUnreadable), unreadableBefore + 2) << "a dropped bundle's first message reached the game";
+  EXPECT_EQ(host_->GetPlayerCount(), 3);
+  HonestMessagesStillArrive(300);
 }
 
 TEST_F(HostileTrafficTest, JunkDatagramsEnumerationPacketsAndAFloodAreDropped) {

@@ -7,8 +7,10 @@
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +30,7 @@
 #include "world/engine.h"
 #include "world/timing/timed_callback_list.h"
 #include "mp_fixture.h"
+#include "strike_slot_fixture.h"
 #include "net/mp/mp_queues.h"
 #include "net/messages/game_event_message.h"
 #include "net/mp_layer.h"
@@ -1072,6 +1075,134 @@ TEST_F(MPLevelObjects, LeavingAnObjectEndsOnlyTheSoldiersInteractionWithIt) {
   session_->host.SendLeaveObject(MPGetObjectIndex(other, kWeaponReplicationList), 0);
   for (int f = 0; f < 30; ++f) session_->Frame();
   EXPECT_EQ(staying->interactionPartner, mortar_);
+}
+
+// The mission script's strike call in a round goes through the session:
+// called on the host, the strike starts on both machines and the client's
+// mission hears the caller's team (0: 51); called on the client, the host
+// starts it for everyone (the caller on team 1: 50).
+TEST_F(MPLevelObjects, TheScriptsStrikeCallStartsTheStrikeOnEveryMachine) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CHLOGrunt* hostSoldier = MPSlotSoldier(0);
+  CHLOGrunt* clientSoldier = MPSlotSoldier(1);
+  ASSERT_NE(hostSoldier, nullptr);
+  ASSERT_NE(clientSoldier, nullptr);
+  // The host's player on team 0, as its lobby would have it; the client
+  // learns it from the player table.
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    session_->host.players_[0].team = 0;
+    session_->host.SendPlayerTable();
+  }
+  ASSERT_TRUE(session_->RunUntil([&] { return client->players_[0].team == 0; }));
+  ASSERT_EQ(client->players_[1].team, 1);
+  const CVector3 target{1300.0f, 0.0f, -300.0f};
+  auto toldTeam = [](CMultiplayer* layer, std::int32_t word) {
+    const GameRecord& r = RecordOf(layer);
+    for (std::size_t i = 0; i < r.events.size(); ++i)
+      if (r.events[i] == 54 && r.eventWords[i] == word) return true;
+    return false;
+  };
+  RecordOf(client).events.clear();
+  RecordOf(client).eventWords.clear();
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    CallStrikeSlot(mortar_->Id, target.x, target.y, target.z, hostSoldier->Id);
+  }
+  // Nothing starts before the message comes back: the host's own copy and
+  // the client's, in this one world.
+  EXPECT_EQ(ActiveStrikes(), 0);
+  ASSERT_TRUE(session_->RunUntil([&] { return ActiveStrikes() == 2 && toldTeam(client, 51); }))
+      << "strikes " << ActiveStrikes();
+  for (int i = 0; i < StrikeList::kRecords; ++i) {
+    const StrikeRecord& r = strikes_.Record(i);
+    if (r.active == 0) continue;
+    EXPECT_EQ(r.weapon, mortar_->Id);
+    EXPECT_EQ(r.aimPoint.x, target.x);
+    EXPECT_GE(r.aimPoint.z, target.z - 1350.0f);
+    EXPECT_LE(r.aimPoint.z, target.z - 1200.0f);
+  }
+  RecordOf(&session_->host).events.clear();
+  RecordOf(&session_->host).eventWords.clear();
+  {
+    CMultiplayer::Scope scope(client);
+    CallStrikeSlot(mortar_->Id, target.x, target.y, target.z, clientSoldier->Id);
+  }
+  ASSERT_TRUE(session_->RunUntil([&] { return ActiveStrikes() == 4 && toldTeam(&session_->host, 50); }))
+      << "strikes " << ActiveStrikes();
+  // An object that the weapons' list does not hold (a soldier) starts
+  // nothing anywhere.
+  CHLOGrunt* unlisted = nullptr;
+  for (CHLOGrunt* g : Soldiers())
+    if (g != hostSoldier && g != clientSoldier) unlisted = g;
+  ASSERT_NE(unlisted, nullptr);
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    ASSERT_LT(MPGetObjectIndex(unlisted, kWeaponReplicationList), 0);
+    CallStrikeSlot(unlisted->Id, target.x, target.y, target.z, -1);
+  }
+  for (int f = 0; f < 30; ++f) session_->Frame();
+  EXPECT_EQ(ActiveStrikes(), 4);
+}
+
+// A value wider than its field would reach the other machines as another
+// one (an object index of 256 as object 0, a strike's weapon index + 4096
+// as that weapon, a notice of 263 as 7): each is refused before anything
+// is sent.  A notice sent after them marks when all would have arrived.
+TEST_F(MPLevelObjects, AValueWiderThanItsFieldIsRefusedAndNothingIsSent) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CHLOGrunt* leaving = MPSlotSoldier(1);
+  ASSERT_NE(leaving, nullptr);
+  CMultiplayer::Scope scope(&session_->host);
+  const int mortar = MPGetObjectIndex(mortar_, kWeaponReplicationList);
+  ASSERT_GE(mortar, 0);
+  ASSERT_LT(mortar, 256);
+  // The soldier works the object that an index of 256 + the mortar's would
+  // alias.
+  leaving->SetInteraction(mortar_, kBeginInteraction, 0);
+  const float here[3] = {1300.0f, 0.0f, -300.0f};
+  const float far[3] = {1300.0f + 65536.0f, 0.0f, -300.0f};
+  const float nowhere[3] = {std::nanf(""), 0.0f, 0.0f};
+  struct Case {
+    const char* what;
+    std::function<bool()> send;
+  } cases[] = {
+      {"leave: object 256 + index", [&] { return session_->host.SendLeaveObject(256 + mortar, 1); }},
+      {"leave: negative object", [&] { return session_->host.SendLeaveObject(-1, 1); }},
+      {"leave: slot 8", [&] { return session_->host.SendLeaveObject(mortar, 8); }},
+      {"strike: object 4096 + index", [&] { return session_->host.SendStrike(0, 4096 + mortar, here); }},
+      {"strike: slot 8", [&] { return session_->host.SendStrike(8, mortar, here); }},
+      {"strike: target past the 17-bit range", [&] { return session_->host.SendStrike(-1, mortar, far); }},
+      {"strike: target not a number", [&] { return session_->host.SendStrike(-1, mortar, nowhere); }},
+      {"notice: 256 + 7", [&] { return session_->host.SendMissionNotice(256 + 7); }},
+      {"notice: negative", [&] { return session_->host.SendMissionNotice(-1); }},
+  };
+  RecordOf(client).events.clear();
+  RecordOf(client).eventWords.clear();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int refused = session_->host.refusedSends_;
+    EXPECT_FALSE(c.send());
+    EXPECT_EQ(session_->host.refusedSends_, refused + 1);
+  }
+  ASSERT_TRUE(session_->host.SendMissionNotice(99));
+  ASSERT_TRUE(session_->RunUntil([&] {
+    const GameRecord& r = RecordOf(client);
+    return std::find(r.eventWords.begin(), r.eventWords.end(), 99) != r.eventWords.end();
+  }));
+  const GameRecord& seen = RecordOf(client);
+  EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), 54u), 1) << "only the marker notice arrived";
+  EXPECT_EQ(ActiveStrikes(), 0);
+  EXPECT_EQ(leaving->interactionPartner, mortar_);
+  // The widest values that fit still travel: object 255, notice 255.
+  EXPECT_TRUE(session_->host.SendLeaveObject(255, 1));
+  EXPECT_TRUE(session_->host.SendMissionNotice(255));
+  ASSERT_TRUE(session_->RunUntil([&] {
+    const GameRecord& r = RecordOf(client);
+    return std::find(r.eventWords.begin(), r.eventWords.end(), 255) != r.eventWords.end();
+  }));
 }
 
 TEST_F(MPLevelObjects, ANewRoundStandsTheDestroyedFeaturesUpAgain) {
