@@ -18,6 +18,7 @@
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
+#include "units/base/unit.h"
 #include "units/base/unit_mission_access.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
@@ -261,6 +262,40 @@ TEST_F(UnitMissionAccessTest, StatisticsAwardsAndPromotionReadWhatTheSoldierGath
   EXPECT_EQ(units.GetSideLevel(0), 6) << "the dead do not count";
   units.SetLevel(other, 3);
   EXPECT_EQ(other->experienceLevel, 3);
+}
+
+TEST_F(UnitMissionAccessTest, AVehicleKeepsItsHealthThroughASlotAndHasNoSoldiersWords) {
+  CMissionUnitAccess& units = MissionUnits();
+  HLOSpawnRecord r;
+  r.Init();
+  std::snprintf(r.statsName, sizeof r.statsName, "UnitsJeep");
+  std::snprintf(r.objectName, sizeof r.objectName, "UnitsJeep");
+  r.statsTable = 2;
+  r.objectFlags = HLOF_ACTIVE;
+  auto make = [&](std::int32_t id) {
+    r.id = id;
+    return dynamic_cast<CUnit*>(manager_->CreateObject(r));
+  };
+  CUnit* jeep = make(50);
+  CUnit* fresh = make(51);
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(units.GetTemplateId(jeep), 51u);
+  const float full = fresh->health;
+  jeep->health = full / 4.0f;
+  MissionSquadSlot slot;
+  units.ReadSlotState(jeep, &slot);
+  EXPECT_EQ(slot.health, jeep->health);
+  EXPECT_EQ(slot.valueA, 0u);
+  EXPECT_EQ(slot.selectedItem, -1);
+  for (const MissionInventoryEntry& e : slot.inventory) EXPECT_EQ(e.nameHash, 0u);
+  units.ApplySlotState(fresh, slot, false);
+  EXPECT_EQ(fresh->health, full);
+  units.ApplySlotState(fresh, slot, true);
+  EXPECT_EQ(fresh->health, jeep->health);
+  EXPECT_EQ(units.GetRank(fresh), kNoRank) << "never promoted";
+  EXPECT_EQ(units.GetAwardScore(fresh), 0u);
+  EXPECT_FALSE(units.HasAwardBit(fresh, 0));
 }
 
 // The mission record carries the squad: a won mission stores its soldiers,
