@@ -43,6 +43,8 @@ bool SetsSwapped(const CWeapon* w) {
 
 std::uint32_t Word(std::int32_t value) { return static_cast<std::uint32_t>(value); }
 std::int32_t Signed(std::uint32_t word) { return static_cast<std::int32_t>(word); }
+// A count from a slot (which a saved game may have damaged): never negative.
+std::int32_t Count(std::uint32_t word) { return static_cast<std::int32_t>(std::min<std::uint32_t>(word, INT32_MAX)); }
 
 // One carried item as a slot entry (the first ammunition set's values).
 MissionInventoryEntry EntryOf(const CInventoryItem* item) {
@@ -66,12 +68,12 @@ MissionInventoryEntry EntryOf(const CInventoryItem* item) {
 // A weapon made from a slot entry takes the entry's words in its first set,
 // then its fire mode (which swaps the sets for the launcher).
 void ApplyWeaponWords(CWeapon* w, const MissionInventoryEntry& e) {
-  w->quantity = Signed(e.quantity);
-  w->altQuantity = Signed(e.weaponWords[0]);
-  w->spent = Signed(e.weaponWords[1]);
-  w->looseRounds = Signed(e.weaponWords[2]);
-  w->altSpent = Signed(e.weaponWords[3]);
-  w->altLoose = Signed(e.weaponWords[4]);
+  w->quantity = Count(e.quantity);
+  w->altQuantity = Count(e.weaponWords[0]);
+  w->spent = Count(e.weaponWords[1]);
+  w->looseRounds = Count(e.weaponWords[2]);
+  w->altSpent = Count(e.weaponWords[3]);
+  w->altLoose = Count(e.weaponWords[4]);
   w->tracerCount = e.weaponWords[5];
   w->burstLeft = 0;
   if (e.flags != 0 && e.flags != w->fireMode && !w->SetFireMode(e.flags, false))
@@ -123,11 +125,11 @@ void ApplyInventory(CHLOGrunt* s, const MissionSquadSlot& slot) {
     if (holder == nullptr) continue;
     const bool merged = s->InventoryCount() == before;
     if (merged) {
-      holder->AddQuantity(Signed(e.quantity));
+      holder->AddQuantity(Count(e.quantity));
     } else if (CWeapon* w = AsWeapon(holder)) {
       ApplyWeaponWords(w, e);
     } else {
-      holder->SetQuantity(Signed(e.quantity));
+      holder->SetQuantity(Count(e.quantity));
       if (e.flags == 0 || (e.flags & (e.flags - 1)) == 0) holder->fireMode = e.flags;
     }
     made[i] = holder;
@@ -191,7 +193,7 @@ class CUnitMissionAccess final : public CMissionUnitAccess {
       if (skin != nullptr) s->SetCharacterSkin(skin);
       else DebugTrace("Squad slot: no skin is named by hash 0x%08X; the soldier keeps his own\n", slot.skin);
     }
-    s->rank = slot.rank;
+    s->rank = slot.rank >= 1 && slot.rank <= kNoRank ? slot.rank : kNoRank;
     for (int i = 0; i < kSquadSkills; ++i) s->SetSkillLevel(i, slot.skills[i]);
     ApplyInventory(s, slot);
   }

@@ -224,6 +224,37 @@ TEST_F(UnitMissionAccessTest, AnEntryNamingNoItemIsLeftOutWithAMessageAndTheRest
   EXPECT_EQ(fresh->rank, source->rank);
 }
 
+// A slot read from a damaged saved game: counts past the signed range are
+// not taken as negative, a rank outside 1-12 is none, skills stop at 4.
+TEST_F(UnitMissionAccessTest, DamagedSlotWordsGiveNoNegativeCountsNorAnUnknownRank) {
+  CMissionUnitAccess& units = MissionUnits();
+  CHLOGrunt* source = Soldier(60);
+  CHLOGrunt* fresh = Soldier(61);
+  MissionSquadSlot slot;
+  units.ReadSlotState(source, &slot);
+  int rifle = -1;
+  for (int i = 0; i < kSquadItems; ++i)
+    if (slot.inventory[i].nameHash == source->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE)->StatsNameHash) rifle = i;
+  ASSERT_GE(rifle, 0);
+  slot.inventory[rifle].quantity = 0x80000005u;
+  for (std::uint32_t& w : slot.inventory[rifle].weaponWords) w = 0xFFFFFFF0u;
+  slot.rank = 99;
+  slot.skills[3] = 200;
+  slot.selectedItem = 1000;
+  units.ApplySlotState(fresh, slot, false);
+  const CWeapon* w = fresh->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
+  ASSERT_NE(w, nullptr);
+  EXPECT_GE(w->quantity, 0);
+  EXPECT_GE(w->altQuantity, 0);
+  EXPECT_GE(w->spent, 0);
+  EXPECT_GE(w->looseRounds, 0);
+  EXPECT_GE(w->altSpent, 0);
+  EXPECT_GE(w->altLoose, 0);
+  EXPECT_EQ(fresh->rank, kNoRank);
+  EXPECT_EQ(fresh->skillLevels[3], 4);
+  EXPECT_EQ(fresh->itemInHand, nullptr) << "an index past the entries selects nothing";
+}
+
 TEST_F(UnitMissionAccessTest, StatisticsAwardsAndPromotionReadWhatTheSoldierGathered) {
   CMissionUnitAccess& units = MissionUnits();
   CHLOGrunt* s = Soldier(40);
