@@ -18,6 +18,7 @@
 #include "shell/script/script_objects.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit.h"
+#include "units/base/unit_mission_access.h"
 #include "shell/script/script_unit_items.h"
 #include "units/soldier/grunt.h"
 #include "world/cameras/movie_camera.h"
@@ -246,15 +247,7 @@ void SidesSetHostile(int32_t a, int32_t b) { SetSidesHostile(a, b, false); }
 // ... and this one sets both, so they fight.
 void SidesSetAllied(int32_t a, int32_t b) { SetSidesHostile(a, b, true); }
 
-int32_t SideGetAverageSkill(int32_t side) {
-  int32_t total = 0, count = 0;
-  ForSoldiersOfSide(side, [&](CHLOGrunt* s) {
-    if (s->health <= 0.0f) return;
-    total += s->experienceLevel;
-    ++count;
-  });
-  return count > 0 ? total / count : 0;
-}
+int32_t SideGetAverageSkill(int32_t side) { return SideAverageExperienceLevel(side); }
 
 void SideAddExperience(int32_t side, int32_t points) {
   ForSoldiersOfSide(side, [&](CHLOGrunt* s) { s->AddExperiencePoints(points); });

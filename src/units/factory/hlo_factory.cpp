@@ -14,6 +14,7 @@
 #include "shell/stats/world_object_stats.h"
 #include "shell/stats/stats_names.h"
 #include "units/base/unit_awareness.h"
+#include "units/base/unit_mission_access.h"
 #include "units/boid/boid.h"
 #include "units/corpse/corpse.h"
 #include "units/door/door.h"
@@ -182,8 +183,10 @@ void SetupHLOCallbacks() {
   g_HLOManager->SetSaveWalker(nullptr);
   // The soldier's frame reaches the items through its links.
   InstallGruntItemLinks();
-  // The mission review reads the squad's soldiers.
+  // The mission review reads the squad's soldiers; the mission record
+  // carries the squad's state from mission to mission.
   InstallGruntReviewAccess();
+  InstallUnitMissionAccess();
   // The objective screens' map reads the units and the player's soldier.
   InstallObjectiveMapReaders();
 }

@@ -10,6 +10,7 @@
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/base/unit_mission_access.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/squad_snapshot.h"
@@ -101,7 +102,7 @@ class CGruntReviewAccess : public CReviewSoldierAccess {
   SoldierCounters GetCounters(CHLOGrunt* s) override {
     SoldierCounters c;
     if (s == nullptr) return c;
-    for (int i = 0; i < 8; ++i) c.counters[i] = s->combatCounters[i];
+    ReadSoldierMissionCounters(s, c.counters);
     // His time in this mission: from its start to now, or to his death.
     const std::uint32_t start = g_Mission != nullptr ? g_Mission->StartTime : 0;
     const std::uint32_t now = UnitGameTime();
@@ -122,7 +123,7 @@ class CGruntReviewAccess : public CReviewSoldierAccess {
     if (first != nullptr) *first = a != nullptr ? a->Name : "";
     if (second != nullptr) *second = b != nullptr ? b->Name : "";
   }
-  std::uint32_t GetMedals(CHLOGrunt* s) override { return s != nullptr ? s->medals[0] & 0x7Fu : 0u; }
+  std::uint32_t GetMedals(CHLOGrunt* s) override { return SoldierMedalBits(s); }
   std::uint32_t GetNewMedals(CHLOGrunt* s) override { return s != nullptr ? s->GetNewMedals() & 0x7Fu : 0u; }
   // The class is the soldier's rank (1-11; 12, none, answers 0).
   int GetClassNumber(CHLOGrunt* s) override {

@@ -133,6 +133,18 @@ void GiveLeaderAMedal() {
   g_medalName = name != nullptr ? name : "";
 }
 
+// The units the mission record stored in its squad slots at the win (their
+// template ids), as the review shows.
+std::vector<std::uint32_t> g_storedSquad;
+
+void NoteStoredSquad() {
+  g_storedSquad.clear();
+  if (g_Mission == nullptr) return;
+  for (int i = 0; i < kSquadSlots; ++i)
+    if (g_Mission->Slot(i).health > 0.0f) g_storedSquad.push_back(g_Mission->Slot(i).templateId);
+  std::sort(g_storedSquad.begin(), g_storedSquad.end());
+}
+
 // The won run: the fixture's play stages, then the end screens.
 void WonRun(int presented) {
   EndsWatch& w = g_watch;
@@ -160,7 +172,10 @@ void WonRun(int presented) {
       if (ScreenId == SCREEN_SUCCESS && EndScreenKept("success", SCREEN_SUCCESS, w.frame - w.successScreenFrame) &&
           w.stageFrame % 40 == 39)
         TapKey("Return");
-      if (ScreenId == SCREEN_MISSION_REVIEW) Step("review");
+      if (ScreenId == SCREEN_MISSION_REVIEW) {
+        NoteStoredSquad();
+        Step("review");
+      }
       break;
     case 9:  // the review: back goes on to 19
       if (EndScreenKept("review", SCREEN_MISSION_REVIEW, w.stageFrame) && w.stageFrame % 40 == 39) TapKey("Escape");
@@ -446,6 +461,11 @@ TEST_F(MissionEnds, LostAndRetriedTheSquadWinsThroughTheBoatAndGoesOnThroughTheS
   EXPECT_TRUE(medalTold) << g_watch.ceremonyCaptions.size() << " captions";
   EXPECT_EQ(g_watch.level, "FrontEnd.dll");
   EXPECT_EQ(g_watch.lastScreen, SCREEN_FRONT_END);
+  // The mission record kept the living squad for the next mission (a squad
+  // slot's template id is the soldier's id plus 1).
+  for (std::uint32_t member : {0u, 1u, 5u, 7u})
+    EXPECT_NE(std::find(g_storedSquad.begin(), g_storedSquad.end(), member + 1), g_storedSquad.end())
+        << "soldier " << member << " stored";
   // The success screens drew their titles and rows (continue lit on 18);
   // the review between them is a picture of its own.
   ASSERT_EQ(g_endShots.size(), 3u);
