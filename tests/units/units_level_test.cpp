@@ -29,6 +29,8 @@
 #include "world/environment/environment.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
+#include "render/volumes/sphere.h"
+#include "world/space/world_hit.h"
 
 namespace {
 
@@ -268,3 +270,34 @@ TEST_F(UnitsLevelTest, EachRecordsAssetsAreResolvedOncePerLevel) {
 }
 
 }  // namespace
+
+// A crate's sides are nodes of their own: a sphere swept through the world
+// meets them where the crate stands, even before anything has drawn or
+// animated it (its node matrices were then left at the world's origin,
+// where an unseen crate stopped a walking soldier).
+TEST_F(UnitsLevelTest, ASweptSphereMeetsACratesSidesWhereItStandsAndNotAtTheWorldsOrigin) {
+  ASSERT_TRUE(loaded_);
+  CEnvInstance* crate = g_Environment->FindInstanceByName("CrateA");
+  ASSERT_NE(crate, nullptr);
+  CEnvInstance* ground = g_Environment->FindInstanceByName("Ground");
+  struct Case {
+    CVector3 from, move;
+    bool meetsTheCrate;
+  };
+  // CrateA stands at (-200, -300), met from the north and the west (CrateB
+  // stands south of it); the origin holds nothing at body height.
+  for (const Case& c : {Case{{-10.0f, 55.0f, -100.0f}, {0.0f, 0.0f, 100.0f}, false},
+                        Case{{-200.0f, 40.0f, -150.0f}, {0.0f, 0.0f, -200.0f}, true},
+                        Case{{-350.0f, 40.0f, -300.0f}, {200.0f, 0.0f, 0.0f}, true}}) {
+    SCOPED_TRACE(c.from.x);
+    CSphere sphere;
+    sphere.Set(c.from, 35.0f);
+    WorldHit hit{};
+    const int met = g_Environment->SweepSphere(ground, sphere, c.move, &hit, 0);
+    EXPECT_EQ(met != 0 && hit.Instance == crate, c.meetsTheCrate);
+    if (c.meetsTheCrate && met != 0) {
+      // Within the crate's half-diagonal (57) and the sphere's radius of its place.
+      EXPECT_LT(std::hypot(hit.WorldPoint.x + 200.0f, hit.WorldPoint.z + 300.0f), 57.0f + 35.0f);
+    }
+  }
+}
