@@ -1,13 +1,14 @@
 // The fire fight on the units level, headless: the level loaded as the
-// program loads it, the squad given its patrol, and the game's world step
-// (projectile hits on bodies, corpses, the units' scheduler) run at the fixed
-// 33 ms frame with a fixed seed for the time the scenario description gives.
-// A trace of the fighters (health, position, order, action, target, rounds
-// spent every 100 ms) and of the mission events they raise (noticed, shot,
-// damaged, killed) is written to a file that the test reads back: each side
-// sees the other, takes targets and fires; an emptied magazine is reloaded
-// and the soldier fires again; soldiers die by the other side's rounds; and
-// the same seed gives the same events a second time.
+// program loads it, the units the scenario description names put to rest or
+// placed where it says, and the game's world step (projectile hits on bodies,
+// corpses, the units' scheduler) run at the fixed 33 ms frame with a fixed
+// seed for the time the description gives.  A trace of the fighters (health,
+// position, order, action, target, rounds spent and magazine size every
+// 100 ms) and of the mission events they raise (noticed, shot, damaged,
+// killed) is written to a file that the test reads back: each side sees the
+// other, takes targets and fires; an emptied magazine is reloaded and the
+// soldier fires again; soldiers die by the other side's rounds; and the same
+// seed gives the same events a second time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,7 +71,7 @@ struct FighterLine {
   std::uint32_t time = 0;
   int id = 0, side = 0;
   float health = 0, x = 0, z = 0;
-  int order = 0, action = 0, target = -1, spent = 0, rounds = 0;
+  int order = 0, action = 0, target = -1, spent = 0, rounds = 0, magazine = 0;
 };
 struct EventLine {
   std::uint32_t time = 0, code = 0;
@@ -122,6 +123,17 @@ class UnitsLevelFightTest : public UnitsLevelTest {
     if (auto resting = scenario_.find("resting"); resting != scenario_.end())
       for (float id : resting->second)
         if (CHLO* o = g_HLOManager->FindByIdSlow(static_cast<int>(id))) o->SetActive(0);
+    // The soldiers the scenario places elsewhere than the level does: id, x,
+    // z and heading, four numbers each.
+    if (auto placed = scenario_.find("place"); placed != scenario_.end()) {
+      const std::vector<float>& p = placed->second;
+      ASSERT_EQ(p.size() % 4, 0u) << "place: an id, x, z and a heading each";
+      for (std::size_t i = 0; i < p.size(); i += 4) {
+        CHLOGrunt* s = Soldier(static_cast<int>(p[i]));
+        ASSERT_NE(s, nullptr) << "place: no soldier " << p[i];
+        Put(s, p[i + 1], p[i + 2], p[i + 3]);
+      }
+    }
     SeedRandomTables(static_cast<std::uint32_t>(Value("seed")));
     ResetWeaponChoiceGlobals();
     LinkWaypointSquads();
@@ -143,9 +155,10 @@ class UnitsLevelFightTest : public UnitsLevelTest {
       for (CHLOGrunt* s : fighters) {
         const CVector3 p = s->GetPosition();
         const CWeapon* w = s->HandWeapon();
-        std::fprintf(g_fightTrace, "fighter %u %d %d %.1f %.1f %.1f %d %d %d %d %d\n", UnitGameTime(), s->Id, s->Side,
-                     s->health, p.x, p.z, s->order, s->action, s->currentTarget != nullptr ? s->currentTarget->Id : -1,
-                     w != nullptr ? w->spent : -1, w != nullptr ? w->quantity : -1);
+        std::fprintf(g_fightTrace, "fighter %u %d %d %.1f %.1f %.1f %d %d %d %d %d %d\n", UnitGameTime(), s->Id,
+                     s->Side, s->health, p.x, p.z, s->order, s->action,
+                     s->currentTarget != nullptr ? s->currentTarget->Id : -1, w != nullptr ? w->spent : -1,
+                     w != nullptr ? w->quantity : -1, w != nullptr ? w->MagazineSize() : -1);
       }
     }
     SetUnitEventHandler(nullptr);
@@ -163,7 +176,8 @@ class UnitsLevelFightTest : public UnitsLevelTest {
     while (in >> word) {
       if (word == "fighter") {
         FighterLine f;
-        in >> f.time >> f.id >> f.side >> f.health >> f.x >> f.z >> f.order >> f.action >> f.target >> f.spent >> f.rounds;
+        in >> f.time >> f.id >> f.side >> f.health >> f.x >> f.z >> f.order >> f.action >> f.target >> f.spent >>
+            f.rounds >> f.magazine;
         t.fighters.push_back(f);
       } else if (word == "event") {
         EventLine e;
@@ -209,13 +223,15 @@ TEST_F(UnitsLevelFightTest, TheSquadAndTheGuardsSeeTargetFireReloadAndKill) {
     if (f.target >= 0 && SideOf(f.target) >= 0 && SideOf(f.target) != f.side) targetingSides.insert(f.side);
   EXPECT_EQ(targetingSides, (std::set<int>{0, 1}));
 
-  // A magazine fired empty is reloaded by itself: the rounds spent go back
-  // to 0 while spare rounds are left, and the soldier fires again.
+  // A magazine fired empty is reloaded by itself: the rounds spent, a whole
+  // magazine's worth, go back to 0 while spare rounds are left, and the
+  // soldier fires again (a top-up of a part-spent magazine does not count).
   bool reloadedAndFired = false;
   std::map<int, FighterLine> last;
   for (const FighterLine& f : t.fighters) {
     auto it = last.find(f.id);
-    if (it != last.end() && it->second.spent > 0 && f.spent == 0 && f.rounds > 0 && f.health > 0.0f) {
+    if (it != last.end() && it->second.magazine > 0 && it->second.spent >= it->second.magazine && f.spent == 0 &&
+        f.rounds > 0 && f.health > 0.0f) {
       for (const EventLine& e : t.events)
         if (e.code == MEV_SHOT_FIRED && e.b == f.id && e.time > f.time) reloadedAndFired = true;
     }

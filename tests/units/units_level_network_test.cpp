@@ -674,6 +674,45 @@ TEST_F(ClientStepTest, ASnapStartsTheBlendingOfTheViewsFollowingThePlayersSoldie
   std::copy(std::begin(saved), std::end(saved), g_PlayerCameras);
 }
 
+// The view probe found a wall 25 ahead of the head (its push-out pointing
+// back along the pull): the blocker (the upright panel, 2 thick, facing the
+// push-out direction) stands 45 ahead of the body, where the head would
+// enter the wall, its near face at 44, so the pull of 15 this frame stops
+// 8.9 along, a sphere's radius short of the panel, whichever way the pull
+// goes; a lying soldier takes none.  Afterwards the blocker is out of the way.
+TEST_F(ClientStepTest, TheHeadRoomBlockerStopsAPullShortOfTheWallTheHeadWouldEnter) {
+  ASSERT_NE(g_Environment->CrawlBlocker, nullptr) << "the level's marker panel";
+  soldier_->SetRotation(CVector3{0.0f, 0.0f, 0.0f});
+  soldier_->targetHeading = 0.0f;
+  struct Case {
+    const char* what;
+    int state;
+    float lookAtLimit;
+    CVector3 along;  // the pull's direction; the push-out is its opposite
+    float advance;
+  } cases[] = {
+      {"no wall near the head", MS_STAND_IDLE, 3.4028235e38f, {0.0f, 0.0f, 1.0f}, 15.0f},
+      {"a wall 25 north of the head", MS_STAND_IDLE, 25.0f, {0.0f, 0.0f, 1.0f}, 8.9f},
+      {"a wall 25 east of the head", MS_STAND_IDLE, 25.0f, {1.0f, 0.0f, 0.0f}, 8.9f},
+      {"a wall 25 west of the head", MS_STAND_IDLE, 25.0f, {-1.0f, 0.0f, 0.0f}, 8.9f},
+      {"a wall 30.000002 ahead: too far", MS_STAND_IDLE, 30.000002f, {0.0f, 0.0f, 1.0f}, 15.0f},
+      {"lying", MS_PRONE, 25.0f, {0.0f, 0.0f, 1.0f}, 15.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(soldier_, start_);
+    soldier_->SetMovementState(c.state);
+    StepAt(0.0f);  // the state steps settle first
+    soldier_->lookAtLimit = c.lookAtLimit;
+    soldier_->viewProbe.pushOut = CVector3{-c.along.x, -c.along.y, -c.along.z};
+    StepAt(c.along.x * 100.0f, c.along.z * 100.0f);
+    EXPECT_EQ(soldier_->clientStepResult, 0);
+    const CVector3 at = soldier_->GetPosition();
+    EXPECT_NEAR((at.x - start_.x) * c.along.x + (at.z - start_.z) * c.along.z, c.advance, 0.5f);
+    EXPECT_NE(g_Environment->CrawlBlocker->Flags & INSTF_NOT_COLLIDABLE, 0u) << "the blocker is put away";
+  }
+}
+
 TEST_F(ClientStepTest, OnAClientNoSoldierThinks) {
   std::vector<std::string> trace;
   SetGruntStepTrace(&trace);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "render/bsp/bsp_query.h"
 #include "render/textures/texture.h"
@@ -27,8 +28,11 @@
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
+#include "world/environment/env_waypoints.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
+#include "render/volumes/sphere.h"
+#include "world/space/world_hit.h"
 
 namespace {
 
@@ -99,6 +103,70 @@ TEST_F(UnitsLevelTest, NothingTheLevelPlacesLiesUnderTheGround) {
     ++checked;
   }
   EXPECT_GT(checked, 40);
+}
+
+// No waypoint lies inside anything the level places: a soldier standing on
+// any waypoint (a body 35 round, up to 180 tall) has nothing solid above his
+// feet on the vertical through his middle or through the four edges of his
+// body, so no walker is sent into a box, a crate, the dump or a wall.  A
+// roofless room's floor is no obstacle: the east house holds a guard's
+// round.
+TEST_F(UnitsLevelTest, NoWaypointLiesInsideAnythingTheLevelPlaces) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_EnvWaypoints, nullptr);
+  constexpr float kBodyRadius = 35.0f, kFeet = 20.0f, kAbove = 1000.0f;
+  const auto blocked = [](const CVector3& feet, float dx, float dz, CVector3* point) {
+    const CVector3 top{feet.x + dx, feet.y + kAbove, feet.z + dz};
+    const CVector3 bottom{feet.x + dx, feet.y + kFeet, feet.z + dz};
+    return g_Environment->LineOfSight(nullptr, top, bottom, point, nullptr, 0, nullptr) == 0;
+  };
+  // The verticals see what stands there: the ammunition dump's middle and a
+  // crate's are blocked, open ground beside them is not.
+  CVector3 point{};
+  const CHLO* dump = Object(705);
+  ASSERT_NE(dump, nullptr);
+  EXPECT_TRUE(blocked(dump->GetPosition(), 0.0f, 0.0f, &point)) << "the dump";
+  EXPECT_TRUE(blocked(CVector3{-200.0f, 0.0f, -300.0f}, 0.0f, 0.0f, &point)) << "CrateA";
+  EXPECT_FALSE(blocked(CVector3{-200.0f, 0.0f, -500.0f}, 0.0f, 0.0f, &point)) << "south of CrateA";
+  const int count = g_EnvWaypoints->Count();
+  ASSERT_GT(count, 18) << "the guards', the script's and the patrol's waypoints";
+  for (int w = 0; w < count; ++w) {
+    const CVector3 at = g_EnvWaypoints->GetWaypointPosition(w);
+    for (const auto& [dx, dz] : {std::pair{0.0f, 0.0f}, std::pair{kBodyRadius, 0.0f}, std::pair{-kBodyRadius, 0.0f},
+                                 std::pair{0.0f, kBodyRadius}, std::pair{0.0f, -kBodyRadius}}) {
+      EXPECT_FALSE(blocked(at, dx, dz, &point)) << "waypoint " << w << " at " << at.x << ", " << at.z
+                                                << " lies under something at " << point.x << ", " << point.y << ", "
+                                                << point.z;
+    }
+  }
+}
+
+// The squad's patrol leads its leader clear of what the level places: the
+// body's sphere (35 round, 55 above the feet) swept from the leader's place
+// along its waypoints meets nothing but the ground.
+TEST_F(UnitsLevelTest, TheSquadsPatrolLegsAreClearOfWhatTheLevelPlaces) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_EnvWaypoints, nullptr);
+  constexpr float kBodyHeight = 55.0f, kBodyRadius = 35.0f;
+  CEnvInstance* ground = g_Environment->FindInstanceByName("Ground");
+  ASSERT_NE(ground, nullptr);
+  const CHLOGrunt* leader = Soldier(100);
+  ASSERT_NE(leader, nullptr);
+  ASSERT_GE(leader->waypoint, 0) << "the leader has a patrol";
+  CVector3 from = leader->GetPosition();
+  int legs = 0;
+  std::set<int> seen;
+  for (int w = leader->waypoint; w >= 0 && seen.insert(w).second; w = g_EnvWaypoints->GetNext(w), ++legs) {
+    const CVector3 to = g_EnvWaypoints->GetWaypointPosition(w);
+    CSphere body;
+    body.Set(CVector3{from.x, from.y + kBodyHeight, from.z}, kBodyRadius);
+    WorldHit hit{};
+    const int met = g_Environment->SweepSphere(ground, body, CVector3{to.x - from.x, 0.0f, to.z - from.z}, &hit, 0);
+    EXPECT_FALSE(met != 0 && hit.Instance != ground)
+        << "the way to waypoint " << w << " meets something at " << hit.WorldPoint.x << ", " << hit.WorldPoint.z;
+    from = to;
+  }
+  EXPECT_EQ(legs, 5);
 }
 
 TEST_F(UnitsLevelTest, SoldiersBreatheThroughTheirIdlesFrameAfterFrame) {
@@ -268,3 +336,34 @@ TEST_F(UnitsLevelTest, EachRecordsAssetsAreResolvedOncePerLevel) {
 }
 
 }  // namespace
+
+// A crate's sides are nodes of their own: a sphere swept through the world
+// meets them where the crate stands, even before anything has drawn or
+// animated it (its node matrices were then left at the world's origin,
+// where an unseen crate stopped a walking soldier).
+TEST_F(UnitsLevelTest, ASweptSphereMeetsACratesSidesWhereItStandsAndNotAtTheWorldsOrigin) {
+  ASSERT_TRUE(loaded_);
+  CEnvInstance* crate = g_Environment->FindInstanceByName("CrateA");
+  ASSERT_NE(crate, nullptr);
+  CEnvInstance* ground = g_Environment->FindInstanceByName("Ground");
+  struct Case {
+    CVector3 from, move;
+    bool meetsTheCrate;
+  };
+  // CrateA stands at (-200, -300), met from the north and the west (CrateB
+  // stands south of it); the origin holds nothing at body height.
+  for (const Case& c : {Case{{-10.0f, 55.0f, -100.0f}, {0.0f, 0.0f, 100.0f}, false},
+                        Case{{-200.0f, 40.0f, -150.0f}, {0.0f, 0.0f, -200.0f}, true},
+                        Case{{-350.0f, 40.0f, -300.0f}, {200.0f, 0.0f, 0.0f}, true}}) {
+    SCOPED_TRACE(c.from.x);
+    CSphere sphere;
+    sphere.Set(c.from, 35.0f);
+    WorldHit hit{};
+    const int met = g_Environment->SweepSphere(ground, sphere, c.move, &hit, 0);
+    EXPECT_EQ(met != 0 && hit.Instance == crate, c.meetsTheCrate);
+    if (c.meetsTheCrate && met != 0) {
+      // Within the crate's half-diagonal (57) and the sphere's radius of its place.
+      EXPECT_LT(std::hypot(hit.WorldPoint.x + 200.0f, hit.WorldPoint.z + 300.0f), 57.0f + 35.0f);
+    }
+  }
+}

@@ -269,6 +269,20 @@ class CHLOGrunt : public CUnit {
   // The movement controller's event callback: a landing of the soldier
   // that is its context (any other object is ignored).
   static void OnControllerEvent(void* context, float value);
+  // The client step's head-room blocker: the level's marker panel put where
+  // the head would enter the wall the view probe found (facing its push-out
+  // direction), in the collision list of the soldier's root and solid for
+  // the pull; the marker, or null without one.
+  CEnvInstance* PlaceHeadRoomBlocker(const CVector3& position, CEnvInstance* root);
+  // The environment's marker panel, where it was put last, added to the
+  // collision list of `root` and made collidable; the marker, or null
+  // without one (or without a root).
+  CEnvInstance* PutMarkerInTheWay(CEnvInstance* root);
+  // The marker taken off the collision list of `root` again, not collidable.
+  static void TakeMarkerOutOfTheWay(CEnvInstance* marker, CEnvInstance* root);
+  // The ground under `at` found again (the controller met the blocker): a
+  // line from 10 above down to the floor; its instance and surface kept.
+  void RefindGround(const CVector3& at, CEnvInstance* root);
   // The think step's collision move of a soldier on foot: from `position`
   // by the controller's velocity through the world, sliding along what it
   // meets, then with its feet on the ground below (falling where there is

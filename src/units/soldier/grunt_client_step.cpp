@@ -7,14 +7,19 @@
 
 #include "control/player_camera.h"
 #include "foundation/system/not_built_yet.h"
+#include "foundation/maths/angles.h"
 #include "net/mp_layer.h"
+#include "render/bsp/bsp_tree.h"
+#include "render/textures/surfaces.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
+#include "world/engine.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 #include "world/routes/quad_tree.h"
+#include "world/space/world_hit.h"
 #include "world/space/world_queries.h"
 
 namespace {
@@ -29,6 +34,9 @@ constexpr float kProbeRadius = 30.000002f;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 constexpr int kCapabilityPlayer = 1;
 constexpr std::uint32_t kContactFlag = 0x2;
+constexpr float kHeadClearance = 15.000001f;
+// The pull's move: through the world, onto the ground, its surface kept.
+constexpr std::uint32_t kClientMoveOptions = MOVE_COLLIDE | MOVE_GROUND | MOVE_CONTACTS;
 
 bool Differs(const CVector3& a, const CVector3& b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
 
@@ -42,6 +50,39 @@ void ForgetSoldierEverywhere(CHLOGrunt* soldier) {
 }
 
 }  // namespace
+
+CEnvInstance* CHLOGrunt::PlaceHeadRoomBlocker(const CVector3& position, CEnvInstance* root) {
+  CEnvInstance* marker = g_Environment != nullptr ? g_Environment->CrawlBlocker : nullptr;
+  if (marker == nullptr || root == nullptr) return nullptr;
+  // The panel (the levels' marker stands upright already) faces along the
+  // probe's push-out direction, where the head would enter the wall.
+  const CVector3& out = viewProbe.pushOut;
+  CVector3 angles{};
+  DirectionToAngles(out, &angles);
+  marker->SetRotation(CVector3{0.0f, angles.y, 0.0f}, true);
+  // From the centre of the body's first sphere.
+  const CVector3& centre = moveController.Spheres[0].Offset;
+  const float back = moveController.Spheres[0].Radius - kHeadClearance + lookAtLimit;
+  marker->SetPosition(CVector3{position.x + centre.x - out.x * back, position.y + centre.y - out.y * back,
+                               position.z + centre.z - out.z * back},
+                      true);
+  return PutMarkerInTheWay(root);
+}
+
+void CHLOGrunt::RefindGround(const CVector3& at, CEnvInstance* root) {
+  moveController.GroundInstance = nullptr;
+  moveController.GroundWord = 0;
+  moveController.Height = 0.0f;
+  if (g_Environment == nullptr) return;
+  CVector3 point{};
+  WorldHit* hit = nullptr;
+  const CVector3 from{at.x, at.y + kRaiseOnSnap, at.z};
+  const CVector3 to{at.x, g_Environment->WorldBounds[1], at.z};  // the floor of the world
+  if (g_Environment->LineOfSight(root, from, to, &point, &hit, 0, nullptr) != 0 || hit == nullptr) return;
+  moveController.GroundInstance = hit->Instance;
+  if (moveController.ContactCount > 0 && hit->Polygon != nullptr)
+    moveController.Contacts[moveController.ContactCount - 1].Id = hit->Polygon->SurfaceId;
+}
 
 void CHLOGrunt::RemoteSoldierStep() {
   if (IsDormant()) {
@@ -78,6 +119,7 @@ void CHLOGrunt::ClientMoveStep() {
   const float stepHeight = stance == STANCE_KNEEL || stance == STANCE_KNEEL_RUN ? 100.0f : 200.0f;
   bool snapped = false, arrived = false;
   CVector3 reached = position;
+  CEnvInstance* blocker = nullptr;
   if (vehicle == nullptr && distance >= kSnapDistance && movementState != 57 && movementState != 63) {
     // 5. Snap.
     destination = referencePosition;
@@ -116,35 +158,42 @@ void CHLOGrunt::ClientMoveStep() {
       moveController.SecondDirection = CVector3{std::sin(a), 0.0f, std::cos(a)};
       clientDriftFactor = (movementAnimMode == 0 ? -0.5f : 0.5f) * stepHeight;
     }
-    if (GetMovementClass() != MCLASS_LYING && lookAtLimit < kProbeRadius)
-      NotBuiltYet("ground: the head-room blocker of a pulled soldier");
-    // The move: the least speed is the drift's size, its direction bent to
-    // the drift's side; never past the received position.
+    // c. The head-room blocker where the head would enter a wall.
+    if (GetMovementClass() != MCLASS_LYING && lookAtLimit < kProbeRadius) blocker = PlaceHeadRoomBlocker(position, root);
+    // d. The move: the least speed is the drift's size, its direction bent
+    // to the drift's side; never past the received position.
     const CVector3& side = moveController.SecondDirection;
-    CVector3 v{direction.x * speed + side.x * clientDriftFactor, direction.y * speed,
-               direction.z * speed + side.z * clientDriftFactor};
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    const float moveSpeed = std::fmax(speed, std::fabs(clientDriftFactor));
-    float step = moveSpeed * dt;
-    if (step > distance) step = distance;
-    if (length > 0.0f) {
-      reached.x += v.x / length * step;
-      reached.y += v.y / length * step;
-      reached.z += v.z / length * step;
-    }
-    moveController.SetVelocity(CVector3{v.x / (length > 0 ? length : 1) * moveSpeed, 0.0f,
-                                        v.z / (length > 0 ? length : 1) * moveSpeed});
-    moveController.Position = reached;
+    CVector3 v{direction.x * speed + side.x * clientDriftFactor, 0.0f, direction.z * speed + side.z * clientDriftFactor};
+    const float length = std::sqrt(v.x * v.x + v.z * v.z);
+    float moveSpeed = std::fmax(speed, std::fabs(clientDriftFactor));
+    if (dt > 0.0f && moveSpeed * dt > distance) moveSpeed = distance / dt;
+    if (length > 0.0f) v = CVector3{v.x / length * moveSpeed, 0.0f, v.z / length * moveSpeed};
+    moveController.SetVelocity(v);
+    moveController.Position = position;
+    moveController.CollisionObject = root;
+    moveController.Move(dt, Instance, &CHLOGrunt::OnControllerEvent, static_cast<CHLO*>(this), kClientMoveOptions);
+    reached = moveController.Position;
   }
   // 8. The ground fit.
   if (GetMovementClass() == MCLASS_LYING) {
-    if (FitBodyToGround() == 1) NotBuiltYet("ground: the marker instance in the collision list");
+    // The marker the fit placed under the body stands in the way until it
+    // is taken out below.
+    if (FitBodyToGround() == 1) {
+      CEnvInstance* marker = PutMarkerInTheWay(root);
+      if (marker != nullptr) blocker = marker;
+    }
     if (Differs(rotation, startRotation)) rotationChanged = 1;
   } else {
     bodyTilt[0] = bodyTilt[1] = 0.0f;
   }
-  // 9.-11. The surface under the soldier and the ground re-test come with
-  // the controller's collision move.
+  // 9. The special surface.
+  const CSurface* surface = g_Surfaces != nullptr ? moveController.GetLastContactObject(g_Surfaces) : nullptr;
+  specialSurface = surface != nullptr && (surface->Flags & (0x2000u | 0x2u)) != 0 ? 1u : 0u;
+  // 10.-11. The blocker comes out; ground met on it is found again below.
+  if (blocker != nullptr) {
+    TakeMarkerOutOfTheWay(blocker, root);
+    if (moveController.GroundInstance == blocker) RefindGround(reached, root);
+  }
   if (!snapped) {
     // 12.
     if (player) NotBuiltYet("soldier player movement step (control's walk stands in)");
@@ -153,6 +202,7 @@ void CHLOGrunt::ClientMoveStep() {
     CVector3 result = arrived ? referencePosition : reached;
     if (moveController.GroundWord != 0) unitFlags |= kContactFlag;
     else unitFlags &= ~kContactFlag;
+    fallHeight = moveController.Height;
     // A rider's body hangs from its seat: the vehicle carries it.
     if (vehicle != nullptr) {
       result = CVector3{};

@@ -220,6 +220,20 @@ int CHLOGrunt::FitBodyToGround() {
   return found == 3 ? 1 : 0;
 }
 
+CEnvInstance* CHLOGrunt::PutMarkerInTheWay(CEnvInstance* root) {
+  CEnvInstance* marker = g_Environment != nullptr ? g_Environment->CrawlBlocker : nullptr;
+  if (marker == nullptr || root == nullptr) return nullptr;
+  root->AddToCollisionList(marker);
+  marker->SetCollidable(true, false);
+  return marker;
+}
+
+void CHLOGrunt::TakeMarkerOutOfTheWay(CEnvInstance* marker, CEnvInstance* root) {
+  if (marker == nullptr) return;
+  if (root != nullptr) root->RemoveFromCollisionList(marker);
+  marker->SetCollidable(false, false);
+}
+
 void CHLOGrunt::UpdateCollisionShape() {
   const std::int32_t posture = GetMovementClass();
   const bool enemy = IsEnemy();

@@ -1,8 +1,8 @@
 // The soldier's think and move step: the two state steps, the flee check,
 // control by the network, a local player or the AI, the movement, and the
 // publishing of the result to the instance.  Steps whose work belongs to
-// later parts (the collision move, statistics, the light grid, switch
-// plates, the listeners) are reached in their place and report themselves.
+// later parts (statistics, the light grid, switch plates, the listeners)
+// are reached in their place and report themselves.
 #include <cfloat>
 #include <cmath>
 
@@ -175,10 +175,10 @@ void GruntThink(CHLOGrunt* s) {
       direction = CVector3{std::sin(heading), 0.0f, std::cos(heading)};
     }
     if (s->specialSurface && speed > kSlowSurfaceSpeed) speed = kSlowSurfaceSpeed;
-    // The soldier goes straight along its way (the collision move of step
-    // 14 does not walk it yet).  The player's soldier is walked by the
-    // player's controls for now.
-    if (!player && speed != 0.0f) {
+    // A climber goes straight along its ladder; a walker by the collision
+    // move of step 14.  The player's soldier is walked by the player's
+    // controls for now.
+    if (!player && speed != 0.0f && s->IsOnLadder()) {
       position.x += direction.x * speed * dt;
       position.y += direction.y * speed * dt;
       position.z += direction.z * speed * dt;
@@ -204,11 +204,12 @@ void GruntThink(CHLOGrunt* s) {
     s->moveController.SetState(s->IsOnLadder() ? 0u : 1u);
   }
   // 14. The collision move (not on a client in play, where the client step
-  // pulls the soldier).  It waits: walked by it, the squad's followers cross
-  // the second player's view in the split-screen run, whose picture checks
-  // then fail; the host's and the client's walks must be switched on together.
-  if (!(UnitIsClient() && MPGetSessionState() == MPS_PLAYING))
-    Later("ground step", "soldier ground step: the collision move");
+  // pulls the soldier).
+  if (!(UnitIsClient() && MPGetSessionState() == MPS_PLAYING)) {
+    GruntTraceStep("ground step");
+    if (player) NotBuiltYet("soldier ground step of a player's soldier (control's walk stands in)");
+    else if (s->vehicle == nullptr && !s->IsOnLadder()) s->GroundStep(&position);
+  }
   // 15.
   GruntTraceStep("surface");
   s->LookUpSurface();

@@ -75,6 +75,10 @@ void ForEachNode(CEnvInstance* instance, F f) {
   const CEnvObject* t = instance->Template;
   if (!t) return;
   if (t->TemplateKind == OTYPE_TRANSFORMANIM) {
+    // The node matrices are those of the current pose: an instance nobody
+    // has drawn or animated since it was placed has not worked them out yet
+    // (they would stand at the world's origin).
+    instance->EvaluatePose();
     for (const CEnvObject* node = t; node; node = node->NextNode) {
       if ((node->Flags & EOF_CONNECTOR) || !NodeTree(node)) continue;
       const CMatrix* m = instance->GetNodeWorldMatrix(node->NodeIndex);
