@@ -109,6 +109,21 @@ bool SideRowClear(int side) {
   return true;
 }
 
+// The first other soldier of the fallen one's side that the rule accepts,
+// whose voice is silent and that stands within hearing calls out.
+template <typename Rule>
+void ComradeCallsOut(CHLOGrunt* fallen, Rule accepts) {
+  if (g_HLOManager == nullptr) return;
+  const CVector3 at = fallen->GetPosition();
+  for (CHLO* o = g_HLOManager->FirstActive(fallen->Side, HLO_GRUNT); o != nullptr; o = o->Next) {
+    if (o == fallen || o->Kind != HLO_GRUNT) continue;
+    auto* mate = static_cast<CHLOGrunt*>(o);
+    if (!accepts(mate) || !VoiceSilent(mate) || !VecWithinDistance(at, mate->GetPosition(), kComradeHearing)) continue;
+    mate->Speak(kComradeCallOut, kComradeCallOut, 1, 1, 0, 0);
+    return;
+  }
+}
+
 }  // namespace
 
 void CHLOGrunt::OnSphereEvent(const void* event) {
@@ -259,29 +274,12 @@ void CHLOGrunt::FindNearbyListener() {
     FindNearbyTeamListener();
     return;
   }
-  if (Can(1) != 0 || g_HLOManager == nullptr) return;
-  const CVector3 at = GetPosition();
-  for (CHLO* o = g_HLOManager->FirstActive(Side, HLO_GRUNT); o != nullptr; o = o->Next) {
-    if (o == this || o->Kind != HLO_GRUNT) continue;
-    auto* mate = static_cast<CHLOGrunt*>(o);
-    if (mate->Can(1) != 0 || !(mate->health > 0.0f) || !VoiceSilent(mate)) continue;
-    if (!VecWithinDistance(at, mate->GetPosition(), kComradeHearing)) continue;
-    mate->Speak(kComradeCallOut, kComradeCallOut, 1, 1, 0, 0);
-    return;
-  }
+  if (Can(1) != 0) return;
+  ComradeCallsOut(this, [](CHLOGrunt* mate) { return mate->Can(1) == 0 && mate->health > 0.0f; });
 }
 
 void CHLOGrunt::FindNearbyTeamListener() {
-  if (g_HLOManager == nullptr) return;
-  const CVector3 at = GetPosition();
-  for (CHLO* o = g_HLOManager->FirstActive(Side, HLO_GRUNT); o != nullptr; o = o->Next) {
-    if (o == this || o->Kind != HLO_GRUNT) continue;
-    auto* mate = static_cast<CHLOGrunt*>(o);
-    if (!MPSameTeam(this, mate) || mate->IsRecentlyDead() || !VoiceSilent(mate)) continue;
-    if (!VecWithinDistance(at, mate->GetPosition(), kComradeHearing)) continue;
-    mate->Speak(kComradeCallOut, kComradeCallOut, 1, 1, 0, 0);
-    return;
-  }
+  ComradeCallsOut(this, [this](CHLOGrunt* mate) { return MPSameTeam(this, mate) && !mate->IsRecentlyDead(); });
 }
 
 void CHLOGrunt::StartFlinch() { NotBuiltYet("soldier: the flinch of a survivor hit"); }
