@@ -45,29 +45,33 @@ constexpr std::uint32_t kMostGoreBounces = 8;
 constexpr std::uint32_t kBloodSurface = 1;
 // The blood mark: 0.8 of the decal's natural half size of 10 units.
 constexpr float kBloodDecalSize = 0.8f * 10.0f;
+constexpr float kBloodDecalColour[4] = {0.55f, 0.0f, 0.0f, 1.0f};
 
 bool StruckBloodSurface(const WorldHit& hit) {
   return hit.Polygon != nullptr && (hit.Polygon->SurfaceId & kSurfaceIndexMask) == kBloodSurface;
 }
 
 void PlaceBloodDecal(const WorldHit& hit, const CVector3& at, const CVector3& normal) {
-  if (g_Environment == nullptr || hit.Instance == nullptr) return;
-  DecalRequest request;
-  request.Target = hit.Instance;
-  request.Position = at;
-  request.Normal = normal;
-  request.Size = kBloodDecalSize;
-  request.Roll = RandomFloatRange(0.0f, 360.0f);
-  request.Colour[0] = 0.55f;
-  request.Colour[1] = 0.0f;
-  request.Colour[2] = 0.0f;
-  request.Colour[3] = 1.0f;
-  g_Environment->PlaceDecal(request);
+  PlaceHitDecal(hit, at, normal, kBloodDecalSize, nullptr, kBloodDecalColour);
 }
 
 bool SoundManagerPresent() { return g_SoundManager != nullptr; }
 
 }  // namespace
+
+Decal* PlaceHitDecal(const WorldHit& hit, const CVector3& at, const CVector3& normal, float size, CTexture* texture,
+                     const float (&colour)[4]) {
+  if (g_Environment == nullptr || hit.Instance == nullptr) return nullptr;
+  DecalRequest request;
+  request.Target = hit.Instance;
+  request.Position = at;
+  request.Normal = normal;
+  request.Size = size;
+  request.Roll = RandomFloatRange(0.0f, 360.0f);
+  request.Texture = texture;
+  for (int i = 0; i < 4; ++i) request.Colour[i] = colour[i];
+  return g_Environment->PlaceDecal(request);
+}
 
 void LoadEffectBanks() {
   g_explosionBank = g_impactBank = g_footstepBank = nullptr;

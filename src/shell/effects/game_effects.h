@@ -16,6 +16,8 @@
 class CEffectInstance;
 class CEnvObject;
 class CSoundBank;
+class CTexture;
+struct Decal;
 struct WorldHit;
 
 inline constexpr int kGibletModelCount = 9;
@@ -52,6 +54,14 @@ CEnvObject* GetGibletModel(int i);
 CEnvObject* RandomGibletModel();
 // Forgets the banks and models (level shut-down: their owners free them).
 void ForgetEffectLevelState();
+
+// The mark a round or a drop of blood leaves where it struck: a square decal
+// of half size `size` on the instance the hit found, at `at` and facing along
+// `normal`, turned by a random roll, with the texture (null: none) and the
+// colour (red, green, blue, opacity).  Nothing, and no random draw, without
+// an environment or a struck instance.  Answers the decal placed, or null.
+Decal* PlaceHitDecal(const WorldHit& hit, const CVector3& at, const CVector3& normal, float size, CTexture* texture,
+                     const float (&colour)[4]);
 
 // A gore burst at the victim's position: nine flight effects thrown in random
 // directions, each carrying either a giblet (mesh particle type 17, one of

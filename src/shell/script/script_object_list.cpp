@@ -1,5 +1,6 @@
 #include "shell/script/script_object_list.h"
 
+#include "shell/script/script_object_activity.h"
 #include "world/objects/chlo.h"
 
 CScriptObjectList g_ScriptObjectList;
@@ -79,3 +80,5 @@ void CScriptObjectList::RecordActive(const CHLO* object, bool active) {
 }
 
 std::int32_t ScriptTemplateOf(const CHLO* object) { return object != nullptr ? object->Id : 0; }
+
+void ScriptListRecordActive(const CHLO* object, bool active) { g_ScriptObjectList.RecordActive(object, active); }

@@ -64,6 +64,8 @@ constexpr std::uint32_t kSurfaceAbsorbs = 0x4000;
 // context value names (0: none), heard as far as a bounce.
 constexpr std::uint32_t kImpactDecalColumn = 0;
 constexpr float kImpactDecalSize = 4.0f;
+// The picture as it is: untinted.
+constexpr float kImpactDecalColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr int kImpactSoundContext = 3;
 // A smoke grenade's smoke: a screen of this size, standing this far above
 // the ground under the grenade; the ground is looked for this far down.
@@ -186,16 +188,8 @@ void ImpactEffects(const CEffectInstance& effect, const WorldHit& hit, const CSu
   if ((surface.Flags & SURF_IMPACT_DATA) != 0) surface.SpawnImpactEffect(at, normal, &surface);
   const std::uint32_t index = hit.Polygon->SurfaceId & kSurfaceIndexMask;
   const SurfaceTextureEntry* picture = g_Surfaces->GetTextureEntry(index, kImpactDecalColumn);
-  if (picture != nullptr && picture->Texture != nullptr && hit.Instance != nullptr && g_Environment != nullptr) {
-    DecalRequest mark;
-    mark.Target = hit.Instance;
-    mark.Position = at;
-    mark.Normal = normal;
-    mark.Size = kImpactDecalSize;
-    mark.Roll = RandomFloatRange(0.0f, 360.0f);
-    mark.Texture = picture->Texture;
-    g_Environment->PlaceDecal(mark);
-  }
+  if (picture != nullptr && picture->Texture != nullptr)
+    PlaceHitDecal(hit, at, normal, kImpactDecalSize, picture->Texture, kImpactDecalColour);
   const int sound = surface.ContextValues[kImpactSoundContext];
   if (sound > 0 && g_SoundManager != nullptr) g_SoundManager->PlayEvent(GetImpactBank(), sound, &at, kBounceSoundRange, 0);
 }

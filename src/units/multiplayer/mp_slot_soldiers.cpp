@@ -407,6 +407,22 @@ int MPSlotOfSoldier(const CHLO* soldier) {
   return -1;
 }
 
+int MPSoldierTeam(const CHLO* soldier) {
+  const MPPlayerRecord* player = MPGetPlayerRecord(MPSlotOfSoldier(soldier));
+  return player != nullptr ? player->team : MPPlayerRecord::kNoTeam;
+}
+
+bool MPSameTeam(const CHLO* a, const CHLO* b) {
+  const int team = MPSoldierTeam(a);
+  return team != MPPlayerRecord::kNoTeam && team == MPSoldierTeam(b);
+}
+
+bool MPTeamDamageAllowed() {
+  if (MPGetGameMode() == 1) return true;
+  const MPSettings* settings = MPCurrent() != nullptr ? MPCurrent()->GetPlayerSettings(-1) : nullptr;
+  return settings != nullptr && settings->friendlyFire != 0;
+}
+
 CVector3 MPSpawnPlace(int slot, int team, float* heading) {
   team = team == 1 ? 1 : 0;
   // Team 0 starts facing +z, team 1 facing -z (towards each other).

@@ -24,6 +24,15 @@ bool MakeMPSlotSoldiers();
 CHLOGrunt* MPSlotSoldier(int slot);
 // The slot of a soldier, -1 for a soldier that is no player's.
 int MPSlotOfSoldier(const CHLO* soldier);
+// The team of a player's soldier; MPPlayerRecord::kNoTeam for a soldier
+// that is no player's or whose player has no team.
+int MPSoldierTeam(const CHLO* soldier);
+// Whether two objects are soldiers of players of the same team.
+bool MPSameTeam(const CHLO* a, const CHLO* b);
+// Whether the session lets team mates hurt each other: the game mode where
+// every player fights alone (1), or the session's friendly-fire setting.
+// Without a session's settings, no.
+bool MPTeamDamageAllowed();
 // Where the soldier of a slot of `team` enters the level, and its heading.
 CVector3 MPSpawnPlace(int slot, int team, float* heading);
 // Puts the slot's soldier into the round: on its team's side at its spawn

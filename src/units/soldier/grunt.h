@@ -212,6 +212,12 @@ class CHLOGrunt : public CUnit {
   void SetCharacterSkin(const CharSkinStats* skin);
   // The flash and rumble of a hit, for a soldier a local player controls.
   void PlayDamageFeedback(float amount, CHLO* source);
+  // A comrade calls out when this friendly soldier falls: the first other
+  // living soldier of its side within 2000 units whose voice is silent and
+  // that no player controls (in a network game one of the same team that is
+  // not recently dead).  Nobody calls out for a soldier a player controls.
+  void FindNearbyListener();
+  void FindNearbyTeamListener();
   void KillQuietly();
 
   // --- Boarding and leaving vehicles (grunt_boarding.cpp) -------------------------------

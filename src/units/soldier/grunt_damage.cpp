@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
@@ -22,11 +23,16 @@
 #include "units/damage/damage.h"
 #include "units/items/weapon.h"
 #include "shell/effects/game_effects.h"
+#include "shell/script/script_object_activity.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
+#include "world/cameras/movie_camera.h"
+#include "world/engine_routines.h"
 #include "world/effects/sphere_events.h"
 #include "world/environment/env_instance.h"
+#include "world/objects/chlo_manager.h"
 
 namespace {
 
@@ -47,6 +53,11 @@ constexpr int kUpperBodyThrowProne = 25;
 constexpr int kMessageFootstep = 1;
 constexpr int kMessageBreathOff = 2;
 constexpr int kMessageBreathOn = 3;
+constexpr float kHitShakeMagnitude = 10.0f;
+constexpr float kHitShakeMs = 400.0f;
+constexpr int kInteractionEnd = 22;
+constexpr int kComradeCallOut = 1662;
+constexpr float kComradeHearing = 2000.0f;
 
 bool AnyAwareness(const CUnit* u) {
   for (const UnitAwareness& a : u->awareness)
@@ -72,13 +83,45 @@ void RemoveAtOnce(CHLOGrunt* s) {
     return;
   }
   s->SetActive(0);
-  NotBuiltYet("script object list: a soldier recorded inactive");
+  ScriptListRecordActive(s, false);
+}
+
+// The camera of the player's view shakes (a shake already running goes on).
+void ShakePlayerCamera(const CLocalPlayer* p) {
+  if (p == nullptr || p->camera == nullptr) return;
+  CMovieCamera* cameras = p->camera->GetManager();
+  const int n = p->camera->GetCamera();
+  if (cameras != nullptr && cameras->IsUsed(n)) cameras->StartShake(n, kHitShakeMagnitude, 0.0f, kHitShakeMs);
+}
+
+bool VoiceSilent(const CHLOGrunt* s) {
+  return g_SoundManager == nullptr || !g_SoundManager->IsSamplePlaying(s->SoundEmitterId);
+}
+
+// A blow between players' soldiers of one team that the session does not allow.
+bool TeamBlowRefused(const CHLOGrunt* victim, const CHLO* source) {
+  return source != nullptr && source->Kind == HLO_GRUNT && MPSameTeam(victim, source) && !MPTeamDamageAllowed();
 }
 
 bool SideRowClear(int side) {
   for (int other = 0; other < 8; ++other)
     if (SideHostility(side, other) != 0) return false;
   return true;
+}
+
+// The first other soldier of the fallen one's side that the rule accepts,
+// whose voice is silent and that stands within hearing calls out.
+template <typename Rule>
+void ComradeCallsOut(CHLOGrunt* fallen, Rule accepts) {
+  if (g_HLOManager == nullptr) return;
+  const CVector3 at = fallen->GetPosition();
+  for (CHLO* o = g_HLOManager->FirstActive(fallen->Side, HLO_GRUNT); o != nullptr; o = o->Next) {
+    if (o == fallen || o->Kind != HLO_GRUNT) continue;
+    auto* mate = static_cast<CHLOGrunt*>(o);
+    if (!accepts(mate) || !VoiceSilent(mate) || !VecWithinDistance(at, mate->GetPosition(), kComradeHearing)) continue;
+    mate->Speak(kComradeCallOut, kComradeCallOut, 1, 1, 0, 0);
+    return;
+  }
 }
 
 }  // namespace
@@ -138,7 +181,7 @@ void CHLOGrunt::Hit(const CVector3& direction, float amount, CHLO* source) {
   // 4.
   if (IsDamageable()) TakeDamage(amount, source);
   // 5. The camera shake of a player's soldier.
-  if (Can(1) != 0) NotBuiltYet("camera: the shake of a player's soldier hit");
+  if (Can(1) != 0) ShakePlayerCamera(player);
   // 6. Survivor.
   if (health > 0.0f) {
     if (currentTarget == nullptr) {
@@ -171,7 +214,7 @@ bool CHLOGrunt::LethalHit(float threshold, int burstKind, CHLO* source) {
   if (!network && source != nullptr && source->Side == Side) return false;
   if (network) {
     if (spawnProtectionUntil != 0) return false;
-    if (source != nullptr && source->Kind == HLO_GRUNT) NotBuiltYet("network: team check of a lethal blow");
+    if (TeamBlowRefused(this, source)) return false;
   }
   if (!IsDamageable() || health > threshold) return false;
   killedFlag = 1;
@@ -224,6 +267,19 @@ void CHLOGrunt::AddWoundMark(const CVector3& worldPoint) {
 
 void CHLOGrunt::AddRandomWoundMark() {
   if (CAnimObject* anim = GetAnimObject()) anim->AddRandomSkinMark(kWoundColour, kWoundSize);
+}
+
+void CHLOGrunt::FindNearbyListener() {
+  if (UnitNetworkGame()) {
+    FindNearbyTeamListener();
+    return;
+  }
+  if (Can(1) != 0) return;
+  ComradeCallsOut(this, [](CHLOGrunt* mate) { return mate->Can(1) == 0 && mate->health > 0.0f; });
+}
+
+void CHLOGrunt::FindNearbyTeamListener() {
+  ComradeCallsOut(this, [this](CHLOGrunt* mate) { return MPSameTeam(this, mate) && !mate->IsRecentlyDead(); });
 }
 
 void CHLOGrunt::StartFlinch() { NotBuiltYet("soldier: the flinch of a survivor hit"); }
@@ -300,7 +356,7 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
   // 2. The host's damage block and team damage.
   if (network && UnitIsHost()) {
     if (UnitGameTime() < networkDamageBlockUntil) return;
-    if (source != nullptr && source->Kind == HLO_GRUNT) NotBuiltYet("network: team damage between players");
+    if (TeamBlowRefused(this, source)) return;
   }
   // 3.
   CUnit::TakeDamage(amount * damageScale, source);
@@ -316,7 +372,7 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
     unitFlags &= ~static_cast<std::uint32_t>(UNITF_PLANTING);
   }
   lastDamageSource = source;
-  if (unitFlags & UNITF_INTERACTING) NotBuiltYet("soldier: an interaction stopped at death");
+  if (unitFlags & UNITF_INTERACTING) SetInteraction(interactionPartner, kInteractionEnd, 0);
   if (upperBodyState == kUpperBodyThrow || upperBodyState == kUpperBodyThrowProne) {
     const CAnimObject* anim = GetAnimObject();
     const float frame = anim != nullptr ? anim->GetChannelFrame(1) : 0.0f;
@@ -329,13 +385,13 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
   if (Instance != nullptr) Instance->Flags &= ~kInstanceFlagOnFoot;
   // 7. A friend of the local player.
   if (IsFriendly()) {
-    NotBuiltYet("squad: a comrade reacting to a death");
+    FindNearbyListener();
     if (Can(1) != 0 && player != nullptr) {
       player->InventoryPopup = 0;
       player->GiveTakePopup = 0;
       player->VehiclePopup = 0;
       player->OrderPopup = 0;
-      NotBuiltYet("camera: a dead player soldier's camera reset");
+      player->ResetCamera();
     }
     if (vehicle != nullptr) ExitVehicle(false, false);
     if (!network) ++deathCount;

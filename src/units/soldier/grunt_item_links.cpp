@@ -1,10 +1,19 @@
 // The items' and weapons' own operations behind the soldier frame's item
-// links, and the corpse links the object factory's set-up fills.
+// links, and the corpse and dormancy links the object factory's set-up fills.
+#include <algorithm>
+#include <cmath>
+
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "render/geometry/camera.h"
 #include "units/corpse/corpse.h"
 #include "units/corpse/corpse_manager.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "world/cameras/movie_camera.h"
+#include "world/engine.h"
 #include "world/objects/chlo_manager.h"
 
 namespace grunt_items {
@@ -31,8 +40,44 @@ void Defuse(CInventoryItem* charge, CHLOGrunt* by, int notify) {
 
 }  // namespace grunt_items
 
+namespace {
+
+// Where no camera is, a point counts as this far from one.
+constexpr float kNoCameraDistance = 100000000.0f;
+// The far distance the main camera starts with, for a world without one.
+constexpr float kStartFarDistance = 10000.0f;
+
+float Distance(const CVector3& a, const CVector3& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The nearest of the local players' cameras and the camera the world is
+// drawn from.
+float NearestLocalCameraDistance(const CVector3& point) {
+  float nearest = kNoCameraDistance;
+  if (g_MainCamera != nullptr) nearest = std::min(nearest, Distance(point, g_MainCamera->GetPosition()));
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i) {
+    const CLocalPlayer* p = g_LocalPlayers.Get(i);
+    const CPlayerCamera* view = p != nullptr ? p->camera : nullptr;
+    const CMovieCamera* cameras = view != nullptr ? view->GetManager() : nullptr;
+    if (cameras == nullptr || !cameras->IsUsed(view->GetCamera())) continue;
+    CVector3 eye{};
+    cameras->GetPosition(view->GetCamera(), &eye);
+    nearest = std::min(nearest, Distance(point, eye));
+  }
+  return nearest;
+}
+
+float EnvironmentFarDistance() { return g_MainCamera != nullptr ? g_MainCamera->GetFarClip() : kStartFarDistance; }
+
+}  // namespace
+
 void InstallGruntItemLinks() {
   GruntFrameLinks& l = GruntLinks();
+  // Dormancy measures the cameras and the far distance the world is drawn to.
+  l.NearestCameraDistance = NearestLocalCameraDistance;
+  l.FarDistance = EnvironmentFarDistance;
   // A random body of the kind with blood, its side and its killer (found by
   // id: a killer that went away is none).
   l.PickCorpse = [](int statsKind, CHLO** corpse, int* side, CHLO** killer) {

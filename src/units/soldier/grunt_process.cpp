@@ -10,6 +10,7 @@
 #include "control/viewport_config.h"
 #include "foundation/system/not_built_yet.h"
 #include "net/mp_layer.h"
+#include "shell/script/script_object_activity.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
@@ -29,6 +30,8 @@ constexpr std::uint32_t kUndrawnLimit = 60000;
 constexpr std::uint32_t kEnemyShoutGap = 5000;
 constexpr std::uint32_t kFriendShoutGap = 20000;
 constexpr int kShoutSample = 2581;
+constexpr std::uint32_t kShoutNoiseMs = 2000;
+constexpr float kShoutNoiseRadius = 5000.0f;
 constexpr std::uint32_t kObjectFlagNoDormancy = 0x8;
 constexpr std::uint32_t kInstanceFlagFriendly = 0x4000000;
 constexpr int kMovementEventStop = 29;
@@ -95,7 +98,7 @@ void GruntProcess(CHLOGrunt* s) {
       else NotBuiltYet("corpse list: a dead soldier's corpse");
     }
     s->SetActive(0);
-    NotBuiltYet("script object list: a soldier recorded inactive");
+    ScriptListRecordActive(s, false);
   }
   // 8. A client moves remote soldiers from the host's state.
   if (OnClientInPlay() && s->Can(1) == 0) {
@@ -376,8 +379,7 @@ void CHLOGrunt::ShoutUnderFire() {
     if (now < *clock) return;
     *clock = now + gap;
   }
-  if (!UnitNetworkGame() && enemy && SideHostility(0, Side) != 0)
-    NotBuiltYet("noise events: a shout heard 5000 units away");
+  if (!UnitNetworkGame() && enemy && SideHostility(0, Side) != 0) EmitNoise(GetPosition(), kShoutNoiseMs, kShoutNoiseRadius);
   Speak(kShoutSample, kShoutSample, 1, 1, 0, 0);
 }
 

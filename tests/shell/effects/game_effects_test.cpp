@@ -13,6 +13,7 @@
 #include "foundation/files/file_locator.h"
 #include "foundation/maths/random_tables.h"
 #include "render/bsp/bsp_tree.h"
+#include "render/textures/texture.h"
 #include "scene/decals/decals.h"
 #include "scene/mesh/vbuffer_object.h"
 #include "scene/mesh/vertex_buffer.h"
@@ -182,6 +183,39 @@ TEST_F(GameEffects, ALevelWithoutGibletModelsBurstsBloodOnly) {
   }
   Frames(400);
   EXPECT_TRUE(Flying().empty());
+}
+
+// The mark where something struck lies on the struck instance with the size,
+// picture and colour asked, turned by a random roll; without a struck
+// instance there is none.
+TEST_F(GameEffects, AHitMarkLiesOnTheStruckInstanceWithItsSizePictureAndColour) {
+  CTexture picture;
+  const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  struct Case {
+    const char* what;
+    bool struck;
+    float size;
+    CTexture* texture;
+  } cases[] = {
+      {"a round's picture", true, 4.0f, &picture},
+      {"a plain coloured mark", true, 8.0f, nullptr},
+      {"nothing struck", false, 4.0f, &picture},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorldHit hit{};
+    hit.Instance = c.struck ? g_goreFloor : nullptr;
+    const int before = decals_.DecalCount();
+    Decal* mark = PlaceHitDecal(hit, CVector3{10.0f, 0.0f, -20.0f}, CVector3{0.0f, 1.0f, 0.0f}, c.size, c.texture, tint);
+    ASSERT_EQ(mark != nullptr, c.struck);
+    EXPECT_EQ(decals_.DecalCount(), before + (c.struck ? 1 : 0));
+    if (mark == nullptr) continue;
+    EXPECT_EQ(mark->Size, c.size);
+    ASSERT_NE(mark->Parts, nullptr);
+    EXPECT_EQ(mark->Parts->Instance, g_goreFloor);
+    EXPECT_EQ(mark->Parts->Texture, c.texture);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(mark->Parts->Colour[i], tint[i]);
+  }
 }
 
 TEST_F(GameEffects, TheImpactCallbackMarksAndSendsOnOrLetsTheParticleGo) {

@@ -932,6 +932,54 @@ TEST_F(MPSlotSoldiers, TheNetworkRadarShowsTeamMatesAndOnlySpottedOthers) {
   session_->host.settings_.missionType = missionType;
 }
 
+// Players of one team hurt each other, by damage or by a killing blow, only
+// where the session allows it: with its friendly-fire setting on, or in the
+// game mode where every player fights alone.
+TEST_F(MPSlotSoldiers, TeamMatesHurtEachOtherOnlyWhereTheSessionAllows) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CMultiplayer::Scope scope(&session_->host);
+  CHLOGrunt* shooter = MPSlotSoldier(0);
+  CHLOGrunt* victim = MPSlotSoldier(1);
+  ASSERT_NE(shooter, nullptr);
+  ASSERT_NE(victim, nullptr);
+  const std::uint8_t missionType = session_->host.settings_.missionType;
+  const std::uint8_t friendlyFire = session_->host.settings_.friendlyFire;
+  struct Case {
+    const char* what;
+    bool mates;
+    std::uint8_t friendlyFire, missionType;
+    bool hurts;
+  } cases[] = {
+      {"other team", false, 0, 0, true},
+      {"team mates", true, 0, 0, false},
+      {"team mates with friendly fire", true, 1, 0, true},
+      {"team mates when all fight alone", true, 0, 2, true},
+  };
+  session_->host.players_[0].team = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_->host.players_[1].team = c.mates ? 0 : 1;
+    session_->host.settings_.friendlyFire = c.friendlyFire;
+    session_->host.settings_.missionType = c.missionType;
+    victim->health = 100.0f;
+    victim->networkDamageBlockUntil = 0;
+    victim->spawnProtectionUntil = 0;
+    victim->TakeDamage(10.0f, shooter);
+    EXPECT_EQ(victim->health < 100.0f, c.hurts);
+    if (!c.hurts) {
+      // Nor does a killing blow land.
+      EXPECT_FALSE(victim->LethalHit(1000.0f, 0, shooter));
+      EXPECT_EQ(victim->health, 100.0f);
+    }
+  }
+  // Where it is allowed the blow kills.
+  victim->health = 100.0f;
+  EXPECT_TRUE(victim->LethalHit(1000.0f, 0, shooter));
+  session_->host.settings_.missionType = missionType;
+  session_->host.settings_.friendlyFire = friendlyFire;
+}
+
 // A character's equipment hangs on the connectors its table names: the
 // soldier's model shows the object there; a connector the model lacks and
 // an object that cannot be loaded are left out.

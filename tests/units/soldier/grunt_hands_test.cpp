@@ -8,6 +8,7 @@
 
 #include "foundation/text/hash.h"
 #include "shell/stats/item_stats.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
