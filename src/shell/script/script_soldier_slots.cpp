@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "foundation/maths/angles.h"
-#include "foundation/system/not_built_yet.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "foundation/text/hash.h"
 #include "foundation/time/timer.h"
 #include "render/textures/texture_manager.h"
@@ -317,11 +317,12 @@ void StrikeCall(int32_t targetId, const ScriptVec3* vector, int32_t ownerIdOr) {
   CVector3 p{};
   CHLO* weapon = ScriptFindObject(targetId);
   if (weapon == nullptr || !ScriptPoint(vector, &p)) return;
+  CHLO* owner = ownerIdOr >= 0 ? ScriptFindObject(ownerIdOr) : nullptr;
   if (UnitNetworkGame()) {
-    NotBuiltYet("network: a strike started through the multiplayer layer");
+    MPSendStrike(weapon, p, owner);
     return;
   }
-  CallStrike(weapon, p, ownerIdOr >= 0 ? ScriptFindObject(ownerIdOr) : nullptr);
+  CallStrike(weapon, p, owner);
 }
 
 // Adds count magazines; a rifle's launcher (fire mode 256) takes none, nor

@@ -407,6 +407,14 @@ int MPSlotOfSoldier(const CHLO* soldier) {
   return -1;
 }
 
+bool MPSendStrike(CHLO* weapon, const CVector3& target, const CHLO* caller) {
+  const int index = weapon != nullptr ? MPGetObjectIndex(weapon, kWeaponReplicationList) : -1;
+  if (index < 0) return false;
+  const float at[3] = {target.x, target.y, target.z};
+  MPCurrent()->SendStrike(MPSlotOfSoldier(caller), index, at);
+  return true;
+}
+
 CVector3 MPSpawnPlace(int slot, int team, float* heading) {
   team = team == 1 ? 1 : 0;
   // Team 0 starts facing +z, team 1 facing -z (towards each other).

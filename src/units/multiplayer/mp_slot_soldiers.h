@@ -48,6 +48,13 @@ bool MPSlotSoldierEquipped(int slot);
 // (list 5, weapons continuing in list 6) + 1, 0 for none.
 void MPFillLoadout(int slot, unsigned short entries[26]);
 
+// A strike called in a network game: sent through the session to every
+// machine (the host's own copy comes back to it), naming the weapon by its
+// index in the session's weapon list and the caller by its player slot (no
+// caller when it is no player's soldier).  False, and nothing sent, when
+// the weapon has no index there.
+bool MPSendStrike(CHLO* weapon, const CVector3& target, const CHLO* caller);
+
 // Installs the soldiers', items' and objects' operations in the multiplayer
 // layer's hooks and item operations, and what the player input message
 // reads of a soldier (game initialise, after the layer's own services).

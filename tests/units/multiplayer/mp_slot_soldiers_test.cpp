@@ -1045,6 +1045,47 @@ TEST_F(MPLevelObjects, AStrikeTheHostCallsFallsFromTheNamedWeaponOnEveryMachine)
   EXPECT_EQ(ActiveStrikes(), 2);
 }
 
+// A strike the game calls in a network game (as the script's strike slot
+// does) goes out through the session by the weapon's index and the caller's
+// slot: it falls on every machine and the mission hears the caller's team.
+TEST_F(MPLevelObjects, AStrikeCalledInTheGameGoesToEveryMachineNamingItsCaller) {
+  ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
+  const CVector3 target{900.0f, 0.0f, 400.0f};
+  struct Case {
+    int callerSlot;  // -1: no player's soldier calls
+    int told;        // the word event 54 carries, 0: no event
+  };
+  int expected = 0;
+  for (const Case& c : {Case{1, 50}, Case{-1, 0}}) {
+    SCOPED_TRACE(c.callerSlot);
+    {
+      CMultiplayer::Scope scope(&session_->host);
+      session_->host.players_[0].team = 0;
+      session_->host.players_[1].team = 1;
+      RecordOf(&session_->host).events.clear();
+      RecordOf(&session_->host).eventWords.clear();
+      ASSERT_TRUE(MPSendStrike(mortar_, target, c.callerSlot >= 0 ? MPSlotSoldier(c.callerSlot) : nullptr));
+    }
+    expected += 2;
+    ASSERT_TRUE(session_->RunUntil([&] { return ActiveStrikes() == expected; })) << "the host's copy and the client's";
+    for (int i = 0; i < StrikeList::kRecords; ++i) {
+      const StrikeRecord& r = strikes_.Record(i);
+      if (r.active != 0) {
+        EXPECT_EQ(r.weapon, mortar_->Id);
+      }
+    }
+    const GameRecord& host = RecordOf(&session_->host);
+    int word = 0;
+    for (std::size_t i = 0; i < host.events.size(); ++i)
+      if (host.events[i] == 54) word = host.eventWords[i];
+    EXPECT_EQ(word, c.told);
+  }
+  // A weapon the session's list does not hold cannot be named: nothing goes.
+  CMultiplayer::Scope scope(&session_->host);
+  EXPECT_FALSE(MPSendStrike(nullptr, target, nullptr));
+  EXPECT_FALSE(MPSendStrike(MPSlotSoldier(0), target, nullptr));
+}
+
 TEST_F(MPLevelObjects, LeavingAnObjectEndsOnlyTheSoldiersInteractionWithIt) {
   ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
   CHLOGrunt* leaving = MPSlotSoldier(1);
