@@ -71,20 +71,27 @@ bool EndScreenKept(const char* name, int id, int shown) {
   return KeepShotWhenLit(name, id, shown - kEndScreenSettled, &g_endShots);
 }
 
-// The lost run: the squad leader (unit 0) is shot dead before the prisoner
-// is free; the mission fails 330 ms later.
-void LostRun(int presented) {
+// A watch's frame begins: the frame noted, the screens watched, and the
+// first stage waiting for play.  False while it still waits.
+bool WatchFrameInPlay(int presented) {
   EndsWatch& w = g_watch;
   w.frame = presented;
   WatchScreens();
   ++w.stageFrame;
+  if (w.stage != 0) return true;
+  if (InPlay()) {
+    w.inPlaySeen = true;
+    Step("in play");
+  }
+  return false;
+}
+
+// The lost run: the squad leader (unit 0) is shot dead before the prisoner
+// is free; the mission fails 330 ms later.
+void LostRun(int presented) {
+  if (!WatchFrameInPlay(presented)) return;
+  EndsWatch& w = g_watch;
   switch (w.stage) {
-    case 0:
-      if (InPlay()) {
-        w.inPlaySeen = true;
-        Step("in play");
-      }
-      break;
     case 1:
       // Before the cell door without its key, the action only says so.
       if (w.stageFrame == 3) PutBeforeDoor(ScriptFindSoldier(kLeader), ScriptFindObject(kCellDoor));
@@ -134,17 +141,9 @@ void GiveLeaderAMedal() {
 
 // The won run: the fixture's play stages, then the end screens.
 void WonRun(int presented) {
+  if (!WatchFrameInPlay(presented)) return;
   EndsWatch& w = g_watch;
-  w.frame = presented;
-  WatchScreens();
-  ++w.stageFrame;
   switch (w.stage) {
-    case 0:
-      if (InPlay()) {
-        w.inPlaySeen = true;
-        Step("in play");
-      }
-      break;
     case 1:
     case 2:
     case 3:
@@ -235,17 +234,9 @@ void FireDetonatorByHand() {
 // The remote run: the charge planted at the dump on its remote mode, left
 // beyond its timer, then set off by the detonator.
 void RemoteRun(int presented) {
+  if (!WatchFrameInPlay(presented)) return;
   EndsWatch& w = g_watch;
-  w.frame = presented;
-  WatchScreens();
-  ++w.stageFrame;
   switch (w.stage) {
-    case 0:
-      if (InPlay()) {
-        w.inPlaySeen = true;
-        Step("in play");
-      }
-      break;
     case 1:  // planted on its remote mode, and the leader away
       PlantChargeByHand(true);
       if (w.chargeStep == 6) Step("charge armed");
@@ -284,18 +275,10 @@ bool FailMessageShowing() {
 }
 
 void FailRun(int presented) {
+  if (!WatchFrameInPlay(presented)) return;
   EndsWatch& w = g_watch;
-  w.frame = presented;
-  WatchScreens();
-  ++w.stageFrame;
   g_failMessageSeen = g_failMessageSeen || FailMessageShowing();
   switch (w.stage) {
-    case 0:
-      if (InPlay()) {
-        w.inPlaySeen = true;
-        Step("in play");
-      }
-      break;
     case 1:
       if (w.stageFrame < 10) break;
       if (CHLO* victim = ScriptFindObject(g_failCause.victim)) {
