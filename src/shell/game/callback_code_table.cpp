@@ -5,6 +5,8 @@
 #include "foundation/system/not_built_yet.h"
 #include "shell/effects/game_effects.h"
 #include "units/items/strike_list.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
 #include "world/effects/impact_debris.h"
 
 namespace {
@@ -15,13 +17,16 @@ EffectAnyCallback Any(Fn* fn) {
 }
 
 // Codes 100 to 111 in order; null where the owning code does not exist yet
-// (101 input and player control, 102/107 a dropped item's flight, 103/104
-// and 108/109 the weapons).
+// (101 input and player control, 104 and 108/109 the weapons' further
+// callbacks).
 EffectAnyCallback CallbackAt(int index) {
   switch (index) {
     case 0: return Any(&GoreImpactCallback);
+    case 2: return Any(&CHLOGrunt::DroppedItemStopped);
+    case 3: return Any(&ProjectileImpact);
     case 5: return Any(&ImpactPieces::OnPieceLanded);
     case 6: return Any(&GoreFollowCallback);
+    case 7: return Any(&CHLOGrunt::DroppedItemFollow);
     case 10: return Any(&ImpactPieces::OnPieceMoved);
     case 11: return Any(&StrikeShotCallback);
     default: return nullptr;

@@ -28,6 +28,7 @@
 #include "foundation/time/timer.h"
 #include "menus/screen_2d.h"
 #include "world/effects/explosions.h"
+#include "world/switches/switch_table.h"
 #include "menus/screens/briefing_menu.h"
 #include "menus/screens/menu_driver.h"
 #include "menus/screens/screen_manager.h"
@@ -387,7 +388,14 @@ int levelInitialise(const char* levelName) {
     return 0;
   }
   Step("15 update scheduler");
-  if (!MissionPluginBound()) NoMission = 1;
+  // 16. The plug-in hears of every switch that ends a move.
+  if (MissionPluginBound()) {
+    if (g_Switches != nullptr) g_Switches->SetEventCallback(RaiseSwitchChanged);
+    Step("16 switch handler");
+  } else {
+    if (g_Switches != nullptr) g_Switches->SetEventCallback(nullptr);
+    NoMission = 1;
+  }
   // 17. The octree.
   const char* environment = LevelEnvironmentName();
   if (!g_Environment->BuildOrLoadOctrees(environment)) {

@@ -30,6 +30,12 @@ MissionEventObserver g_observer = nullptr;
 
 void SetMissionEventObserver(MissionEventObserver observer) { g_observer = observer; }
 
+void RaiseSwitchChanged(std::uint32_t nameHash, float state, std::uint32_t activator) {
+  std::int32_t block[3] = {static_cast<std::int32_t>(nameHash), static_cast<std::int32_t>(state),
+                           static_cast<std::int32_t>(activator)};
+  RaiseMissionEvent(MEV_SWITCH_CHANGED, block, 3);
+}
+
 bool MissionEventAnswer(std::uint32_t code, int* word, std::int32_t* preset) {
   for (const Answer& a : kAnswers) {
     if (a.code != code) continue;

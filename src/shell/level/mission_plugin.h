@@ -36,6 +36,11 @@ std::int32_t RaiseMissionEvent(std::uint32_t code, std::int32_t* block, int word
 // The answer word of a question code and its default; false for notices.
 bool MissionEventAnswer(std::uint32_t code, int* word, std::int32_t* preset);
 
+// The switches' move-ended notice while a plug-in is bound: event 13 with
+// the switch's name hash, its new state (0 at rest, 1 thrown) and the id of
+// the object that worked it.
+void RaiseSwitchChanged(std::uint32_t nameHash, float state, std::uint32_t activator);
+
 // The plug-in's per-frame update, when one is bound.
 void MissionPerFrameUpdate();
 

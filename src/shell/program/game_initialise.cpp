@@ -321,7 +321,9 @@ int GameInitialise() {
   // 13. Callback codes and the switch handler.
   InstallSaveCodeConverters();
   TraceStep("13 callback-code converters");
-  Later("switch handler");
+  // A lever opens and shuts the doors linked to it.
+  CSwitchTable::SetSwitchObjectCallback(DoorSwitchCallback);
+  TraceStep("13 switch handler");
   // 14. The camera.
   g_MainCamera->SetProjection(kCameraFieldOfView, kCameraNear, kCameraFar);
   g_MainCamera->SetDefaultFieldOfView(kCameraFieldOfView);
@@ -422,11 +424,9 @@ int GameInitialise() {
   }
   TraceStep("25 menu screens and multiplayer screens");
   SetupHLOCallbacks();
-  // An unlocked door may open by itself again; a lever opens and shuts the
-  // doors linked to it.
+  // An unlocked door may open by itself again.
   SetDoorStateUpdate(UnlockedDoorUpdate);
   SetHearNoiseOperation([](CHLO* soldier, const CVector3& at) { static_cast<CHLOGrunt*>(soldier)->HearNoise(at); });
-  CSwitchTable::SetSwitchObjectCallback(DoorSwitchCallback);
   // Saved games keep the doors' poses and the scenery's health, the
   // vehicles, soldiers, items and corpses.
   InstallScenerySaveTails();

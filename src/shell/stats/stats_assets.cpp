@@ -164,8 +164,8 @@ void BindObjectAssets(CHLO* object) {
       if (kind == STATS_FEATURE) ResolveAsset(static_cast<FeatureStats*>(stats)->FurtherModel);
       break;
     case HLO_VEHICLE:
+      // The vehicle's own set-up ran as the factory built it.
       if (kind == STATS_MACHINE) ResolveAsset(static_cast<VehicleStats*>(stats)->FurtherModel);
-      NotBuiltYet("vehicle asset set-up");
       break;
     case HLO_GRUNT:
       if (kind == STATS_HUMAN) SoldierSetUp(static_cast<CHLOGrunt*>(object));
@@ -184,9 +184,11 @@ void BindObjectAssets(CHLO* object) {
 
 int SkinNationality() {
   if (MPLayerStarted() && MPIsSessionRunning()) {
-    // The multiplayer layer's choice of the local player.
-    NotBuiltYet("multiplayer skin nationality");
-    return 0;
+    // The army the local player's team plays; an army past the four
+    // nationalities counts as the first.
+    const MPPlayerRecord* local = MPGetPlayerRecord(MPGetLocalPlayerSlot());
+    const int army = MPCurrent()->GetTeamArmy(local != nullptr && local->team == 1 ? 1 : 0);
+    return army >= 0 && army < 4 ? army : 0;
   }
   return PlayerNation == 1 ? 1 : 0;
 }

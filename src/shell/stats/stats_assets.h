@@ -37,7 +37,9 @@ void BindWeaponAssets(void* weaponRecord);
 // session, values of 4 or more counting 0), then the characters' and the
 // equipment and weapons render-effect files are read.
 void ApplySkinsAndCharacterEffects();
-// The nationality skins are chosen with (0 UK, 1 US).
+// The nationality skins are chosen with: the player nationality word (0 UK,
+// 1 US), or in a multiplayer session the army of the local player's team
+// (0..3).
 int SkinNationality();
 // The preload of connector objects, equipment models and skin textures; only
 // when preloading is switched on at start-up (no letter switches it on).

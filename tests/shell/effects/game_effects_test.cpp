@@ -19,6 +19,8 @@
 #include "scene/mesh/vertex_buffer.h"
 #include "shell/game/callback_code_table.h"
 #include "sound/sound_manager.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
@@ -287,6 +289,17 @@ TEST_F(GameEffects, TheImpactCallbackMarksAndSendsOnOrLetsTheParticleGo) {
 TEST_F(GameEffects, CallbackCodesMapBothWaysAndUnknownFunctionsHaveNone) {
   EXPECT_EQ(GetCallbackFromCode(100), reinterpret_cast<EffectAnyCallback>(&GoreImpactCallback));
   EXPECT_EQ(GetCallbackFromCode(106), reinterpret_cast<EffectAnyCallback>(&GoreFollowCallback));
+  // The units' flights: a dropped item's stop and follow, a shot's impact.
+  const struct {
+    std::int32_t code;
+    EffectAnyCallback fn;
+  } units[] = {{102, reinterpret_cast<EffectAnyCallback>(&CHLOGrunt::DroppedItemStopped)},
+               {103, reinterpret_cast<EffectAnyCallback>(&ProjectileImpact)},
+               {107, reinterpret_cast<EffectAnyCallback>(&CHLOGrunt::DroppedItemFollow)}};
+  for (const auto& u : units) {
+    EXPECT_EQ(GetCallbackFromCode(u.code), u.fn) << u.code;
+    EXPECT_EQ(GetCallbackCode(u.fn), u.code);
+  }
   for (std::int32_t code = kFirstCallbackCode; code <= kLastCallbackCode; ++code) {
     EffectAnyCallback fn = GetCallbackFromCode(code);
     if (fn != nullptr) {

@@ -25,6 +25,7 @@
 #include "platform/win32/file_permission_test_hooks.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/frame/run_frame.h"
+#include "shell/game/callback_code_table.h"
 #include "shell/game/game.h"
 #include "shell/game/object_records.h"
 #include "shell/game/save_file.h"
@@ -451,6 +452,54 @@ TEST_F(SavedGameLevel, SoldiersItemsAndCorpsesComeBackWithTheirOwnRecords) {
   EXPECT_TRUE(corpse);
   for (int i = 0; i < 30; ++i) RunFrame();
   EXPECT_TRUE(LevelRunning());
+  for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+// A flight in the air at the save names its callbacks by their codes: the
+// loaded flight still moves its item and lets it come to rest.
+TEST_F(SavedGameLevel, AnItemInFlightAtTheSaveFliesOnWithItsCallbacksAfterTheLoad) {
+  CInventoryItem* item = nullptr;
+  CHLOGrunt* dropper = nullptr;
+  for (CHLOGrunt* s : Soldiers()) {
+    item = MovableItem(s);
+    if (item == nullptr) continue;
+    dropper = s;
+    break;
+  }
+  ASSERT_NE(dropper, nullptr);
+  const std::int32_t id = item->Id;
+  ASSERT_EQ(dropper->DropItem(item, 0), 1);
+  auto flightOf = [](std::int32_t itemId) -> CEffectInstance* {
+    for (int i = 0; i < g_EffectPool->GetCapacity(); ++i) {
+      CEffectInstance* e = g_EffectPool->Get(i);
+      if (e != nullptr && e->State == EFFECT_FLYING && e->User == static_cast<std::uint32_t>(itemId)) return e;
+    }
+    return nullptr;
+  };
+  const CEffectInstance* before = flightOf(id);
+  ASSERT_NE(before, nullptr) << "the drop throws the item on a flight";
+  ASSERT_EQ(GetCallbackCodeOf(before->OnFinish), 102);
+  ASSERT_EQ(GetCallbackCodeOf(before->OnFrame), 107);
+  // The pool itself goes with the level: keep what the flight calls.
+  const auto onFinish = before->OnFinish;
+  const auto onFrame = before->OnFrame;
+  ASSERT_TRUE(SaveGameToFile("Flight.sav", 0));
+  ASSERT_TRUE(LoadGameFromFile("Flight.sav"));
+  ChangeLevelTo("Units.loa");
+  ASSERT_TRUE(LevelRunning());
+  const CEffectInstance* after = flightOf(id);
+  ASSERT_NE(after, nullptr) << "the flight is restored";
+  EXPECT_EQ(after->OnFinish, onFinish);
+  EXPECT_EQ(after->OnFrame, onFrame);
+  // The item rides the flight on to where it ends.
+  CHLO* restored = g_HLOManager->GetObjectById(id);
+  ASSERT_NE(restored, nullptr);
+  const CVector3 loadedAt = restored->GetPosition();
+  for (int i = 0; i < 400 && flightOf(id) != nullptr; ++i) RunFrame();
+  EXPECT_EQ(flightOf(id), nullptr) << "the flight ends";
+  const CVector3 restsAt = restored->GetPosition();
+  EXPECT_GT(std::fabs(restsAt.x - loadedAt.x) + std::fabs(restsAt.y - loadedAt.y) + std::fabs(restsAt.z - loadedAt.z), 1.0f)
+      << "the item followed its flight";
   for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 

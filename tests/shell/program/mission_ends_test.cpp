@@ -34,6 +34,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/text/locale_table.h"
+#include "menus/screen_2d.h"
 #include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/frame/run_frame.h"
@@ -72,20 +73,27 @@ bool EndScreenKept(const char* name, int id, int shown) {
   return KeepShotWhenLit(name, id, shown - kEndScreenSettled, &g_endShots);
 }
 
-// The lost run: the squad leader (unit 0) is shot dead before the prisoner
-// is free; the mission fails 330 ms later.
-void LostRun(int presented) {
+// A watch's frame begins: the frame noted, the screens watched, and the
+// first stage waiting for play.  False while it still waits.
+bool WatchFrameInPlay(int presented) {
   EndsWatch& w = g_watch;
   w.frame = presented;
   WatchScreens();
   ++w.stageFrame;
+  if (w.stage != 0) return true;
+  if (InPlay()) {
+    w.inPlaySeen = true;
+    Step("in play");
+  }
+  return false;
+}
+
+// The lost run: the squad leader (unit 0) is shot dead before the prisoner
+// is free; the mission fails 330 ms later.
+void LostRun(int presented) {
+  if (!WatchFrameInPlay(presented)) return;
+  EndsWatch& w = g_watch;
   switch (w.stage) {
-    case 0:
-      if (InPlay()) {
-        w.inPlaySeen = true;
-        Step("in play");
-      }
-      break;
     case 1:
       // Before the cell door without its key, the action only says so.
       if (w.stageFrame == 3) PutBeforeDoor(ScriptFindSoldier(kLeader), ScriptFindObject(kCellDoor));
@@ -147,17 +155,9 @@ void NoteStoredSquad() {
 
 // The won run: the fixture's play stages, then the end screens.
 void WonRun(int presented) {
+  if (!WatchFrameInPlay(presented)) return;
   EndsWatch& w = g_watch;
-  w.frame = presented;
-  WatchScreens();
-  ++w.stageFrame;
   switch (w.stage) {
-    case 0:
-      if (InPlay()) {
-        w.inPlaySeen = true;
-        Step("in play");
-      }
-      break;
     case 1:
     case 2:
     case 3:
@@ -298,17 +298,9 @@ void FireDetonatorByHand() {
 // The remote run: the charge planted at the dump on its remote mode, left
 // beyond its timer, then set off by the detonator.
 void RemoteRun(int presented) {
+  if (!WatchFrameInPlay(presented)) return;
   EndsWatch& w = g_watch;
-  w.frame = presented;
-  WatchScreens();
-  ++w.stageFrame;
   switch (w.stage) {
-    case 0:
-      if (InPlay()) {
-        w.inPlaySeen = true;
-        Step("in play");
-      }
-      break;
     case 1:  // planted on its remote mode, and the leader away
       PlantChargeByHand(true);
       if (w.chargeStep == 6) Step("charge armed");
@@ -323,6 +315,52 @@ void RemoteRun(int presented) {
     case 3:
       FireDetonatorByHand();
       if (Raised(5, kDump)) Step("dump destroyed");
+      break;
+    default:
+      break;
+  }
+}
+
+// A failure a player can bring about besides the leader's death: the boat
+// destroyed (by a blast that leaves it burning out) is told by the mission's
+// message and ends on the failed screen.
+struct FailCause {
+  const char* name;
+  std::int32_t victim;
+  std::uint32_t message;  // the text the mission shows
+};
+FailCause g_failCause{};
+bool g_failMessageSeen = false;
+
+bool FailMessageShowing() {
+  if (g_Screen2D == nullptr || g_Locale == nullptr) return false;
+  const char* text = g_Locale->GetString(g_failCause.message);
+  return text != nullptr && text[0] != 0 && std::string(g_Screen2D->Message.Text) == text;
+}
+
+void FailRun(int presented) {
+  if (!WatchFrameInPlay(presented)) return;
+  EndsWatch& w = g_watch;
+  g_failMessageSeen = g_failMessageSeen || FailMessageShowing();
+  switch (w.stage) {
+    case 1:
+      if (w.stageFrame < 10) break;
+      if (CHLO* victim = ScriptFindObject(g_failCause.victim)) {
+        if (victim->Kind == HLO_VEHICLE)
+          static_cast<CHLOVehicle*>(victim)->ApplyDamage(100000.0f, ScriptFindObject(14), false, 1.0f, false);
+        else if (victim->Kind == HLO_GRUNT)
+          static_cast<CHLOGrunt*>(victim)->ApplyDamage(0.0f, 0, 10000, 0, ScriptFindObject(14), nullptr);
+        Step("shot");
+      }
+      break;
+    case 2:
+      if (w.result == 1) Step("failed");
+      break;
+    case 3:
+      if (ScreenId == SCREEN_FAILED) {
+        w.failedResult = w.result;
+        Step("failed screen");
+      }
       break;
     default:
       break;
@@ -495,4 +533,19 @@ TEST_F(MissionEnds, TheChargeOnItsRemoteModeWaitsForTheDetonatorTheLeaderFiresWi
     if (g_watch.events[i].code == 24) exploded = static_cast<int>(i);
   ASSERT_GE(exploded, 0) << Trace();
   EXPECT_LT(exploded, FirstIndexOf(5, kDump)) << Trace();
+}
+
+TEST_F(MissionEnds, TheBoatDestroyedFailsTheMissionWithItsMessage) {
+  const FailCause causes[] = {{"boat", 76, 0x8EFF5EFBu}};
+  for (const FailCause& cause : causes) {
+    SCOPED_TRACE(cause.name);
+    g_failCause = cause;
+    g_failMessageSeen = false;
+    Run(&FailRun, 1100);
+    ASSERT_TRUE(g_watch.inPlaySeen) << Trace();
+    EXPECT_EQ(g_watch.steps, (std::vector<std::string>{"in play", "shot", "failed", "failed screen"})) << Trace();
+    EXPECT_EQ(g_watch.failedResult, 1) << Trace();
+    EXPECT_TRUE(g_failMessageSeen) << "the mission's message for the cause is shown";
+    EXPECT_EQ(FirstIndexOf(17, -1), -1) << "failed by the mission itself";
+  }
 }

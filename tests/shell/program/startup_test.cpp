@@ -68,7 +68,7 @@ const std::vector<std::string> kStartUpSteps = {
       "+timed callback list",
       "+impact pieces",
       "13 callback-code converters",
-      "(switch handler: not built yet)",
+      "13 switch handler",
       "14 camera projection 70, 8, 6400",
       "+main overlay",
       "+player overlay",
