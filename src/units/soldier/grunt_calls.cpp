@@ -29,6 +29,7 @@ constexpr float kCommandRange = 10000.0f;
 constexpr float kSurrenderReach = 1000.0f;
 constexpr float kImpactMost = 1000.0f;
 constexpr float kImpactFelt = 100.0f;
+constexpr int kImpactRumble = 15;  // the controller pattern a blow shakes
 // The noise a friendly soldier makes when an impact above the felt
 // strength throws it about: its reach and how long it lasts.
 constexpr float kImpactNoise = 1500.0f;
@@ -267,7 +268,7 @@ void CHLOGrunt::ApplyImpact(float strength) {
   if (strength > kImpactFelt) {
     if (!UnitNetworkGame() && IsFriendly()) EmitNoise(kImpactNoise, kImpactNoiseMs);
     if (Can(1) != 0 || UnitNetworkGame()) {
-      NotBuiltYet("controller rumble of an impact");
+      if (player != nullptr) player->StartRumble(kImpactRumble, 1.0f);
       if (g_SoundManager != nullptr) {
         const CVector3 at = GetPosition();
         g_SoundManager->PlayEvent(nullptr, health > 0.0f ? 11 : 760, &at, 1000.0f, 0);

@@ -24,7 +24,7 @@ LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace
 
-void InputWindowTest::SetUp() {
+void InputWindow::Open() {
   static bool registered = false;
   if (!registered) {
     WNDCLASSA cls{};
@@ -48,7 +48,7 @@ void InputWindowTest::SetUp() {
   Pump();
 }
 
-void InputWindowTest::TearDown() {
+void InputWindow::Close() {
   ShutdownInput();
   DetachAllVirtualControllers();
   DInputClearFailures();
@@ -58,12 +58,12 @@ void InputWindowTest::TearDown() {
   SetFakeClock(nullptr, nullptr);
 }
 
-void InputWindowTest::Pump() {
+void InputWindow::Pump() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
-void InputWindowTest::BeginFrame(unsigned ms) {
+void InputWindow::BeginFrame(unsigned ms) {
   Pump();
   Advance(ms);
   gameClock_->Update();
@@ -71,8 +71,8 @@ void InputWindowTest::BeginFrame(unsigned ms) {
   UpdateInput();
 }
 
-void InputWindowTest::EndFrame() { AdvanceKeyStates(); }
+void InputWindow::EndFrame() { AdvanceKeyStates(); }
 
-void InputWindowTest::Advance(unsigned ms) { gNowNs += static_cast<LONGLONG>(ms) * 1000000LL; }
+void InputWindow::Advance(unsigned ms) { gNowNs += static_cast<LONGLONG>(ms) * 1000000LL; }
 
-unsigned InputWindowTest::NowMs() { return static_cast<unsigned>(gNowNs / 1000000LL); }
+unsigned InputWindow::NowMs() { return static_cast<unsigned>(gNowNs / 1000000LL); }

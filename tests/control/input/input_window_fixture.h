@@ -13,10 +13,12 @@
 #include "foundation/time/timer.h"
 #include "platform/win32/win_types.h"
 
-class InputWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+// The window, clocks and input object, usable beside another fixture:
+// Open in its SetUp, Close in its TearDown.
+class InputWindow {
+ public:
+  void Open();
+  void Close();
 
   // Delivers every queued window message to the window procedure.
   static void Pump();
@@ -28,7 +30,14 @@ class InputWindowTest : public ::testing::Test {
   static void Advance(unsigned ms);
   static unsigned NowMs();
 
+ protected:
   HWND window_ = nullptr;
   std::unique_ptr<CTimer> gameClock_;
   std::unique_ptr<CTimer> realClock_;
+};
+
+class InputWindowTest : public ::testing::Test, public InputWindow {
+ protected:
+  void SetUp() override { Open(); }
+  void TearDown() override { Close(); }
 };
