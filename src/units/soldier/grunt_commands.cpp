@@ -32,7 +32,7 @@ bool IsSoldierCharacter(const CHLOGrunt* g) { return StatsCharacterType(g->Stats
 void CHLOGrunt::SetFireAtWill(int on) {
   if (on) {
     unitFlags |= UNITF_FIRE_AT_WILL;
-    if (GetCurrentItem() == nullptr) NotBuiltYet("weapon choice: a standard weapon selected for fire at will");
+    if (GetCurrentItem() == nullptr) SelectStandardWeapon(1);
   } else {
     unitFlags &= ~UNITF_FIRE_AT_WILL;
   }

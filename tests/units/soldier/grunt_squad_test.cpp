@@ -214,6 +214,29 @@ TEST_F(SquadTest, TheSquadTogglesFireAtWillAndSchedulesItsCall) {
   EXPECT_NE(m2->unitFlags & UNITF_FIRE_AT_WILL, 0u);
 }
 
+TEST_F(SquadTest, FireAtWillPutsAGunInEmptyHandsAndLeavesAHeldItemAlone) {
+  World(kOpenRows);
+  CHLOGrunt* bare = Friend(Cell(1, 1));
+  CHLOGrunt* holding = Friend(Cell(2, 1));
+  ASSERT_NE(holding->GetCurrentItem(), nullptr) << "the rifleman is armed";
+  CInventoryItem* held = holding->GetCurrentItem();
+  bare->SelectItem(nullptr, true);
+  ASSERT_EQ(bare->GetCurrentItem(), nullptr);
+  bare->SetFireAtWill(1);
+  holding->SetFireAtWill(1);
+  EXPECT_NE(bare->unitFlags & UNITF_FIRE_AT_WILL, 0u);
+  CInventoryItem* taken = bare->GetCurrentItem();
+  ASSERT_NE(taken, nullptr) << "empty hands take a standard weapon";
+  EXPECT_TRUE(taken->IsGun());
+  EXPECT_FALSE(taken->IsGrenade());
+  EXPECT_TRUE(bare->HasItem(taken));
+  EXPECT_EQ(holding->GetCurrentItem(), held);
+  // Off clears the flag and keeps the weapon in hand.
+  bare->SetFireAtWill(0);
+  EXPECT_EQ(bare->unitFlags & UNITF_FIRE_AT_WILL, 0u);
+  EXPECT_EQ(bare->GetCurrentItem(), taken);
+}
+
 TEST_F(SquadTest, ClientCallReplaysAreHeardAt250RunningAnd100Walking) {
   World(kOpenRows);
   struct Case {
