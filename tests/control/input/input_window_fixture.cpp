@@ -1,5 +1,7 @@
 #include "control/input/input_window_fixture.h"
 
+#include <cmath>
+
 #include "platform/dinput8/dinput8_test_hooks.h"
 #include "platform/dinput8/virtual_controller.h"
 #include "platform/win32/clocks.h"
@@ -76,3 +78,10 @@ void InputWindow::EndFrame() { AdvanceKeyStates(); }
 void InputWindow::Advance(unsigned ms) { gNowNs += static_cast<LONGLONG>(ms) * 1000000LL; }
 
 unsigned InputWindow::NowMs() { return static_cast<unsigned>(gNowNs / 1000000LL); }
+
+std::uint16_t InputWindow::PadLowMotor(std::int16_t left, std::int16_t right) {
+  long force = left != 0 ? static_cast<long>(left / 32768.0f * 5000.0f) + 5050
+                         : static_cast<long>(right / 32768.0f * 5000.0f);
+  if (force > 10000) force = 10000;
+  return static_cast<std::uint16_t>(std::lround(std::fabs(static_cast<double>(force)) / 10000.0 * 65535.0));
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "control/input/input.h"
@@ -29,6 +30,10 @@ class InputWindow {
   // Moves the fake time on (the performance counter and timeGetTime).
   static void Advance(unsigned ms);
   static unsigned NowMs();
+  // The virtual pad's low motor for a rumble pattern's left and right
+  // magnitudes at full envelope (the input module's force: the left motor
+  // moved 5050 away from zero).
+  static std::uint16_t PadLowMotor(std::int16_t left, std::int16_t right);
 
  protected:
   HWND window_ = nullptr;

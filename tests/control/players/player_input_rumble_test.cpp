@@ -119,14 +119,7 @@ class Rumble : public InputWindowTest {
     ScreenId = 0;
     InputWindowTest::TearDown();
   }
-  // The pad's motor strength for a pattern's magnitudes at full envelope
-  // (the input module's force: the left motor moved 5050 away from zero).
-  static std::uint16_t Expected(std::int16_t left, std::int16_t right) {
-    long force = left != 0 ? static_cast<long>(left / 32768.0f * 5000.0f) + 5050
-                           : static_cast<long>(right / 32768.0f * 5000.0f);
-    if (force > 10000) force = 10000;
-    return static_cast<std::uint16_t>(std::lround(std::fabs(static_cast<double>(force)) / 10000.0 * 65535.0));
-  }
+  static std::uint16_t Expected(std::int16_t left, std::int16_t right) { return PadLowMotor(left, right); }
   std::uint16_t Low() const { return GetVirtualControllerRumble(pad_).low; }
   int pad_ = 0;
   CLocalPlayer* player_ = nullptr;

@@ -3,7 +3,6 @@
 // to a soldier the player does not control, leaves the pad still.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 
 #include "control/input/input_window_fixture.h"
@@ -42,16 +41,10 @@ class ImpactRumbleTest : public SoldierOrdersWorld, protected InputWindow {
     SoldierOrdersWorld::TearDown();
   }
   std::uint16_t Low() const { return GetVirtualControllerRumble(pad_).low; }
-  // The pad's low motor for the impact pattern at full strength (the input
-  // module's force: the left motor moved 5050 away from zero).
+  // The pad's low motor for the impact pattern at full strength.
   static std::uint16_t ImpactLow() {
     const RumblePattern& p = RumbleTable[15];
-    const auto left = static_cast<std::int16_t>(p.magnitudes & 0xFFFF);
-    const auto right = static_cast<std::int16_t>(p.magnitudes >> 16);
-    long force = left != 0 ? static_cast<long>(left / 32768.0f * 5000.0f) + 5050
-                           : static_cast<long>(right / 32768.0f * 5000.0f);
-    if (force > 10000) force = 10000;
-    return static_cast<std::uint16_t>(std::lround(std::fabs(static_cast<double>(force)) / 10000.0 * 65535.0));
+    return PadLowMotor(static_cast<std::int16_t>(p.magnitudes & 0xFFFF), static_cast<std::int16_t>(p.magnitudes >> 16));
   }
   CTimer* savedClock_ = nullptr;
   int pad_ = 0;
