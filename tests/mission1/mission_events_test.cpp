@@ -167,6 +167,38 @@ TEST_F(Mission1Test, CellDoorOpeningThenOpenFreesThePrisonerOnce) {
   EXPECT_EQ(Word(Saved(), 12), 0u);
 }
 
+// The cell door takes the prisoner's protection off, but while he walks out
+// on his own side (single player) every frame puts it back: he can be killed
+// only once he has joined the squad's side, at the boat (waypoint 39), and
+// only then does his death fail the mission.
+TEST_F(Mission1Test, TheFreedPrisonerIsProtectedUntilHeJoinsTheSquadAtTheBoat) {
+  const auto protection = [this] { return table.Log({"ObjectSetStatusBit30"}); };
+  using Calls = std::vector<std::string>;
+  StartPlay();
+  world.sides[31] = 2;
+  world.alive = {0, 31, 47};
+  world.Frames(1);
+  table.ClearCalls();
+  world.Frames(1);
+  EXPECT_EQ(protection(), Calls{"ObjectSetStatusBit30(31, 0)"}) << "held on his own side: protected";
+  table.ClearCalls();
+  world.Raise(MEV_DOOR_CHANGED, {37, MISSION_DOOR_IS_OPEN});
+  EXPECT_EQ(protection(), Calls{"ObjectSetStatusBit30(31, 1)"}) << "the open cell door takes it off";
+  table.ClearCalls();
+  world.Frames(1);
+  EXPECT_EQ(protection(), Calls{"ObjectSetStatusBit30(31, 0)"}) << "still on his own side: protected again";
+  table.ClearCalls();
+  world.Raise(MEV_WAYPOINT_REACHED, {31, 39});
+  EXPECT_EQ(world.sides[31], 0) << "at the boat he joins the squad's side";
+  world.Frames(1);
+  EXPECT_EQ(protection(), Calls{"ObjectSetStatusBit30(31, 1)"});
+  // Now he can die, and his death fails the mission after 330 ms.
+  world.alive.erase(31);
+  world.outOfPlay.insert(31);
+  world.Frames(1);
+  EXPECT_EQ(Word(Saved(), 36), world.gameTime + 330);
+}
+
 TEST_F(Mission1Test, ItemsCompleteTheirObjectiveOnce) {
   const std::vector<std::vector<int>> orders = {{71, 72}, {72, 71}, {71, 71, 72, 72}, {72, 33, 72, 71, 71}};
   for (const auto& order : orders) {

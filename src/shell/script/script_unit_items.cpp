@@ -122,7 +122,9 @@ std::int32_t RiddenVehicleId(CHLOGrunt* soldier) {
 void KillVehicle(CHLO* vehicle, CHLO* killer) {
   CHLOVehicle* v = AsVehicle(vehicle);
   if (v == nullptr || v->health <= 0.0f) return;
-  v->ApplyDamage(v->health + 1.0f, killer, true, 1.0f, true);
+  // The whole destruction: dying, the destroyed event, the blasts and the
+  // burning wreck.  The final-only road is a silent jump to the wreck.
+  v->ApplyDamage(v->health + 1.0f, killer, true, 1.0f, false);
 }
 
 bool IsGunEmplacement(CHLO* vehicle) {

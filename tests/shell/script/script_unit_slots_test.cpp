@@ -639,8 +639,16 @@ TEST_F(ScriptLevelTest, VehicleSlots) {
   UnitSlots.UnitsSetStatusBit21(1);
   EXPECT_TRUE(UnitOf(300)->unitFlags & UNITF_BOARDABLE);
   EXPECT_EQ(UnitSlots.ObjectIsDead(300), 0);
+  ClearEvents();
   UnitSlots.ObjectKill(300, 120);
   EXPECT_LE(UnitOf(300)->health, 0.0f);
+  // The plug-in hears of the kill (its boat's loss fails the mission), with the killer.
+  const std::vector<ScriptEventRecord> destroyed = EventsOf(6);
+  ASSERT_EQ(destroyed.size(), 1u) << "a vehicle killed by script raises the destroyed event";
+  EXPECT_EQ(destroyed[0].words[0], 300);
+  EXPECT_EQ(destroyed[0].words[1], 120);
+  UnitSlots.ObjectKill(300, 120);
+  EXPECT_EQ(EventsOf(6).size(), 1u) << "a dead vehicle is left alone: no second event";
   EXPECT_EQ(UnitSlots.ObjectIsDead(300), 1);
   EXPECT_EQ(UnitSlots.ObjectIsAlive(300), 0);
 }
