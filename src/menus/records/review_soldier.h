@@ -2,9 +2,9 @@
 // squad soldier, and the squad steps the review takes.  The steps are the
 // squad order's and the local player's; the soldier's own record (counters,
 // names, medals, skills, class, experience, rank badge) comes from the
-// soldier's class, whose record operations are not built yet: until the
-// units install theirs, each read says so (counted) and answers an empty
-// record.  Main thread only.
+// soldier's class, which installs its access at start-up; without it (the
+// menus' own tests) each read says "not built yet" (counted) and answers an
+// empty record.  Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,7 @@ class CReviewSoldierAccess {
   // The slot's count byte (missions survived).
   virtual int GetCampaignCount(CHLOGrunt* soldier);
 
-  // --- the soldier's record (not built yet by default) ----------------------------------------
+  // --- the soldier's record (the units' access; "not built yet" without it) -------------------
   virtual SoldierCounters GetCounters(CHLOGrunt* soldier);
   // First and second name (never null; empty when unknown).
   virtual void GetNames(CHLOGrunt* soldier, const char** first, const char** second);
