@@ -42,7 +42,6 @@ bool SetsSwapped(const CWeapon* w) {
 }
 
 std::uint32_t Word(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-std::int32_t Signed(std::uint32_t word) { return static_cast<std::int32_t>(word); }
 // A count from a slot (which a saved game may have damaged): never negative.
 std::int32_t Count(std::uint32_t word) { return static_cast<std::int32_t>(std::min<std::uint32_t>(word, INT32_MAX)); }
 
@@ -184,7 +183,7 @@ class CUnitMissionAccess final : public CMissionUnitAccess {
     if (s == nullptr) return;
     // The extra words are cleared once given: zero leaves the soldier's own.
     if (slot.valueA != 0) {
-      s->experienceValue = Signed(slot.valueA);
+      s->experienceValue = Count(slot.valueA);
       s->experienceLevel = ExperienceLevelFromPoints(static_cast<float>(s->experienceValue));
     }
     if (slot.valueC != 0) s->medals[0] = slot.valueC & kMedalBits;

@@ -241,6 +241,7 @@ TEST_F(UnitMissionAccessTest, DamagedSlotWordsGiveNoNegativeCountsNorAnUnknownRa
   slot.rank = 99;
   slot.skills[3] = 200;
   slot.selectedItem = 1000;
+  slot.valueA = 0xFFFFFF00u;
   units.ApplySlotState(fresh, slot, false);
   const CWeapon* w = fresh->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
   ASSERT_NE(w, nullptr);
@@ -250,6 +251,7 @@ TEST_F(UnitMissionAccessTest, DamagedSlotWordsGiveNoNegativeCountsNorAnUnknownRa
   EXPECT_GE(w->looseRounds, 0);
   EXPECT_GE(w->altSpent, 0);
   EXPECT_GE(w->altLoose, 0);
+  EXPECT_GE(fresh->experienceValue, 0) << "a damaged experience word gives no negative points";
   EXPECT_EQ(fresh->rank, kNoRank);
   EXPECT_EQ(fresh->skillLevels[3], 4);
   EXPECT_EQ(fresh->itemInHand, nullptr) << "an index past the entries selects nothing";
