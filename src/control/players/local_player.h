@@ -12,6 +12,7 @@
 #include "control/players/player_input_msg.h"
 #include "render/geometry/vector3.h"
 
+class CEffectInstance;
 class CHLO;
 class CHLOGrunt;
 class CPlayerCamera;
@@ -175,6 +176,10 @@ class CLocalPlayer {
   // The camera hold of the advance order: on keeps the head view and forces
   // it on; off gives it back (and leaves the first-person view without it).
   void SetCameraHold(int on);
+  // Fires the camera projectile (control/players/camera_projectile.h) from
+  // this player's movie camera along its view; the round, or null when the
+  // player has no camera, the pool is full or the game clock is stopped.
+  CEffectInstance* FireCameraProjectile();
   // Around the drawing of this player's view: in the first-person view his
   // soldier (and its vehicle) are left out of the picture.
   void HideOwnBody();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "control/players/camera_projectile.h"
 #include "foundation/system/not_built_yet.h"
 #include "shell/effects/game_effects.h"
 #include "units/items/strike_list.h"
@@ -16,12 +17,13 @@ EffectAnyCallback Any(Fn* fn) {
   return reinterpret_cast<EffectAnyCallback>(fn);
 }
 
-// Codes 100 to 111 in order; null where the owning code does not exist yet
-// (101 input and player control, 104 and 108/109 the weapons' further
-// callbacks).
+// Codes 100 to 111 in order; null for 104, 108 and 109, the weapons' further
+// callbacks (a rocket's trail and a thrown grenade's flight are the effect
+// pool's own here: no function of the weapons stands behind those codes).
 EffectAnyCallback CallbackAt(int index) {
   switch (index) {
     case 0: return Any(&GoreImpactCallback);
+    case 1: return Any(&ApplyProjectileImpact);
     case 2: return Any(&CHLOGrunt::DroppedItemStopped);
     case 3: return Any(&ProjectileImpact);
     case 5: return Any(&ImpactPieces::OnPieceLanded);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "effects_fixture.h"
+#include "control/players/camera_projectile.h"
 #include "foundation/files/file_locator.h"
 #include "foundation/maths/random_tables.h"
 #include "render/bsp/bsp_tree.h"
@@ -289,11 +290,13 @@ TEST_F(GameEffects, TheImpactCallbackMarksAndSendsOnOrLetsTheParticleGo) {
 TEST_F(GameEffects, CallbackCodesMapBothWaysAndUnknownFunctionsHaveNone) {
   EXPECT_EQ(GetCallbackFromCode(100), reinterpret_cast<EffectAnyCallback>(&GoreImpactCallback));
   EXPECT_EQ(GetCallbackFromCode(106), reinterpret_cast<EffectAnyCallback>(&GoreFollowCallback));
-  // The units' flights: a dropped item's stop and follow, a shot's impact.
+  // The units' flights: a dropped item's stop and follow, a shot's impact;
+  // the player control's camera round.
   const struct {
     std::int32_t code;
     EffectAnyCallback fn;
-  } units[] = {{102, reinterpret_cast<EffectAnyCallback>(&CHLOGrunt::DroppedItemStopped)},
+  } units[] = {{101, reinterpret_cast<EffectAnyCallback>(&ApplyProjectileImpact)},
+               {102, reinterpret_cast<EffectAnyCallback>(&CHLOGrunt::DroppedItemStopped)},
                {103, reinterpret_cast<EffectAnyCallback>(&ProjectileImpact)},
                {107, reinterpret_cast<EffectAnyCallback>(&CHLOGrunt::DroppedItemFollow)}};
   for (const auto& u : units) {
