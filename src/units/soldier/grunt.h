@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "units/base/unit.h"
 #include "units/soldier/grunt_messages.h"
 #include "units/soldier/soldier_state_tables.h"
 #include "world/animation/anim_object.h"
+#include "world/objects/hlo_spawn_record.h"
 #include "world/routes/move_controller.h"
 
 struct AnimEvent;
@@ -369,8 +371,14 @@ class CHLOGrunt : public CUnit {
   int InventoryCount() const;
   // Makes an item of a stats record and adds it (the starting inventory).
   CInventoryItem* CreateInventoryItem(const void* stats, int count = 1);
-  // The items of the soldier kind's "UnitWpns.txt" rows, then the weapon in hand.
+  // The items of the soldier kind's "UnitWpns.txt" rows, then the level
+  // record's own items (the first of them in hand when its name is given),
+  // then, with the hand still empty, the weapon in hand.
   void GiveStartingItems();
+  // The level record's own items: each link names an item or weapon record
+  // with its stats kind and a count.  One that names no record is left out
+  // with a message; the rest are made.
+  void GiveLevelItems();
   void SetFaceItem(CHLO* item);
   bool GetFaceItem(CHLO** out) const;
   void CheckNightVision();
@@ -415,6 +423,8 @@ class CHLOGrunt : public CUnit {
   std::uint32_t netStateFlags = 0;
   std::uint32_t lastThrowTime = 0;
   std::uint32_t startingItemsOwed = 0;
+  // The level record's item links, kept until the starting items are given.
+  std::vector<HLOStatsLink> levelItems;
 
   // --- Ground fit, collision shape, torso and head, small operations --------------------
   // (grunt_ground.cpp, grunt_turning.cpp, grunt_operations.cpp)
