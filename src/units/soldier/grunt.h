@@ -360,6 +360,10 @@ class CHLOGrunt : public CUnit {
   // The item in hand's model drawn on its connector again; the connector, or
   // -1 when nothing is shown (no item, fists, no connector).
   int ShowItemInHand();
+  // The item in hand's model taken off its connector (the item stays in
+  // hand) and put back; the network state's shown bit follows.
+  void HideWeaponModel();
+  void ShowWeaponModel();
   void SelectPreviousItem();
   bool HasUsableItem(bool skipKnives);
   CWeapon* FindWeaponOfClass(std::uint32_t weaponClass);

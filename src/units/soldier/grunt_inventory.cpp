@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::uint32_t kNetItemInHandChanged = 0x400;
 constexpr std::uint32_t kNetItemTaken = 0x800;
+constexpr std::uint32_t kNetWeaponShown = 0x4;
 constexpr std::uint32_t kDrawAttachments = 0x800;
 
 bool IsStackClass(std::uint32_t weaponClass) {
@@ -288,8 +289,19 @@ int CHLOGrunt::ShowItemInHand() {
   void* model = w != nullptr ? w->Model : (r != nullptr ? r->Model : nullptr);
   anim->AttachToConnector(connector, static_cast<CEnvObject*>(model));
   anim->SetDrawFlags(anim->GetDrawFlags() | kDrawAttachments);
+  netStateFlags |= kNetWeaponShown;
   return connector;
 }
+
+void CHLOGrunt::HideWeaponModel() {
+  netStateFlags &= ~kNetWeaponShown;
+  CAnimObject* anim = GetAnimObject();
+  if (anim == nullptr || itemInHand == nullptr || itemInHand->WeaponClassOf() == WEAPON_FIST) return;
+  const int connector = HandConnectorOf(itemInHand);
+  if (connector >= 0) anim->AttachToConnector(connector, nullptr);
+}
+
+void CHLOGrunt::ShowWeaponModel() { ShowItemInHand(); }
 
 void CHLOGrunt::SelectItem(CInventoryItem* item, bool forced) {
   CAnimObject* anim = GetAnimObject();
