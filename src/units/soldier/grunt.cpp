@@ -452,5 +452,3 @@ void CHLOGrunt::CreditKill(CUnit* victim) {
   }
   Speak(1902, 1902, 0, 0, 0, 0);
 }
-
-void CHLOGrunt::ResumeState() { NotBuiltYet("soldier ladder release"); }

@@ -110,6 +110,8 @@ class CHLOGrunt : public CUnit {
   int GetJointPoint(int joint, CVector3* out) override;
   int IsOnLadder() override;
   int GetStateCode() override { return squadWord; }
+  // The ladder-top step: a soldier on its ladder that has climbed to the
+  // ladder's top, in a state that may step off the top, steps off there.
   void ResumeState() override;
   int HasWeaponInHand() override;
   int RequestState(int event) override;
