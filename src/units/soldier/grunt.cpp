@@ -140,7 +140,7 @@ CHLOGrunt::CHLOGrunt(const HLOSpawnRecord& record, const void* stats, const void
   // (the weapon in hand chosen among them).
   MEM_OWNER();
   inventory = MEM_NEW(MEMCAT_WORLD_OBJECT) CInventoryItem*[kStatsItemSlots]();
-  if (!record.statsLinks.empty()) NotBuiltYet("soldier inventory: the level record's own items");
+  levelItems = record.statsLinks;
   // While a level loads, its stored octree numbers the instances the level
   // file makes: the items' visuals are made once the level is in place.
   if (StartingItemsDeferred())
@@ -452,5 +452,3 @@ void CHLOGrunt::CreditKill(CUnit* victim) {
   }
   Speak(1902, 1902, 0, 0, 0, 0);
 }
-
-void CHLOGrunt::ResumeState() { NotBuiltYet("soldier ladder release"); }

@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "units/base/unit.h"
 #include "units/soldier/grunt_messages.h"
 #include "units/soldier/soldier_state_tables.h"
 #include "world/animation/anim_object.h"
+#include "world/objects/hlo_spawn_record.h"
 #include "world/routes/move_controller.h"
 
 struct AnimEvent;
@@ -108,6 +110,8 @@ class CHLOGrunt : public CUnit {
   int GetJointPoint(int joint, CVector3* out) override;
   int IsOnLadder() override;
   int GetStateCode() override { return squadWord; }
+  // The ladder-top step: a soldier on its ladder that has climbed to the
+  // ladder's top, in a state that may step off the top, steps off there.
   void ResumeState() override;
   int HasWeaponInHand() override;
   int RequestState(int event) override;
@@ -358,6 +362,10 @@ class CHLOGrunt : public CUnit {
   // The item in hand's model drawn on its connector again; the connector, or
   // -1 when nothing is shown (no item, fists, no connector).
   int ShowItemInHand();
+  // The item in hand's model taken off its connector (the item stays in
+  // hand) and put back; the network state's shown bit follows.
+  void HideWeaponModel();
+  void ShowWeaponModel();
   void SelectPreviousItem();
   bool HasUsableItem(bool skipKnives);
   CWeapon* FindWeaponOfClass(std::uint32_t weaponClass);
@@ -369,8 +377,14 @@ class CHLOGrunt : public CUnit {
   int InventoryCount() const;
   // Makes an item of a stats record and adds it (the starting inventory).
   CInventoryItem* CreateInventoryItem(const void* stats, int count = 1);
-  // The items of the soldier kind's "UnitWpns.txt" rows, then the weapon in hand.
+  // The items of the soldier kind's "UnitWpns.txt" rows, then the level
+  // record's own items (the first of them in hand when its name is given),
+  // then, with the hand still empty, the weapon in hand.
   void GiveStartingItems();
+  // The level record's own items: each link names an item or weapon record
+  // with its stats kind and a count.  One that names no record is left out
+  // with a message; the rest are made.
+  void GiveLevelItems();
   void SetFaceItem(CHLO* item);
   bool GetFaceItem(CHLO** out) const;
   void CheckNightVision();
@@ -415,6 +429,8 @@ class CHLOGrunt : public CUnit {
   std::uint32_t netStateFlags = 0;
   std::uint32_t lastThrowTime = 0;
   std::uint32_t startingItemsOwed = 0;
+  // The level record's item links, kept until the starting items are given.
+  std::vector<HLOStatsLink> levelItems;
 
   // --- Ground fit, collision shape, torso and head, small operations --------------------
   // (grunt_ground.cpp, grunt_turning.cpp, grunt_operations.cpp)

@@ -1,6 +1,7 @@
 // The soldier's inventory: 25 slots of items and weapons, the item in hand,
 // the starting inventory, and the face item.
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "foundation/system/debug_output.h"
@@ -11,6 +12,7 @@
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
+#include "shell/stats/stats_tables.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr std::uint32_t kNetItemInHandChanged = 0x400;
 constexpr std::uint32_t kNetItemTaken = 0x800;
+constexpr std::uint32_t kNetWeaponShown = 0x4;
 constexpr std::uint32_t kDrawAttachments = 0x800;
 
 bool IsStackClass(std::uint32_t weaponClass) {
@@ -286,8 +289,19 @@ int CHLOGrunt::ShowItemInHand() {
   void* model = w != nullptr ? w->Model : (r != nullptr ? r->Model : nullptr);
   anim->AttachToConnector(connector, static_cast<CEnvObject*>(model));
   anim->SetDrawFlags(anim->GetDrawFlags() | kDrawAttachments);
+  netStateFlags |= kNetWeaponShown;
   return connector;
 }
+
+void CHLOGrunt::HideWeaponModel() {
+  netStateFlags &= ~kNetWeaponShown;
+  CAnimObject* anim = GetAnimObject();
+  if (anim == nullptr || itemInHand == nullptr || itemInHand->WeaponClassOf() == WEAPON_FIST) return;
+  const int connector = HandConnectorOf(itemInHand);
+  if (connector >= 0) anim->AttachToConnector(connector, nullptr);
+}
+
+void CHLOGrunt::ShowWeaponModel() { ShowItemInHand(); }
 
 void CHLOGrunt::SelectItem(CInventoryItem* item, bool forced) {
   CAnimObject* anim = GetAnimObject();
@@ -385,10 +399,12 @@ CInventoryItem* CHLOGrunt::CreateInventoryItem(const void* stats, int count) {
 }
 
 void CHLOGrunt::GiveStartingItems() {
-  const HumanStats* kind = GetHumanStats();
-  if (kind == nullptr) return;
-  for (int i = 0; i < kStatsItemSlots; ++i)
-    if (kind->Items[i] != nullptr) CreateInventoryItem(kind->Items[i], kind->ItemCounts[i]);
+  if (const HumanStats* kind = GetHumanStats()) {
+    for (int i = 0; i < kStatsItemSlots; ++i)
+      if (kind->Items[i] != nullptr) CreateInventoryItem(kind->Items[i], kind->ItemCounts[i]);
+  }
+  GiveLevelItems();
+  if (itemInHand != nullptr) return;
   // The weapon in hand: the first gun, else any weapon.
   CInventoryItem* choice = nullptr;
   for (int i = 0; i < kStatsItemSlots && choice == nullptr; ++i)
@@ -396,6 +412,27 @@ void CHLOGrunt::GiveStartingItems() {
   for (int i = 0; i < kStatsItemSlots && choice == nullptr; ++i)
     if (inventory[i] != nullptr && inventory[i]->IsWeapon() && !inventory[i]->IsGrenade()) choice = inventory[i];
   if (choice != nullptr) SelectItem(choice, true);
+}
+
+void CHLOGrunt::GiveLevelItems() {
+  std::vector<HLOStatsLink> links;
+  links.swap(levelItems);
+  if (links.empty()) return;
+  const bool firstNamed = links.front().name[0] != 0;
+  for (const HLOStatsLink& link : links) {
+    if (link.name[0] == 0) continue;
+    char name[sizeof link.name + 1] = {};
+    std::memcpy(name, link.name, sizeof link.name);
+    const int statsKind = link.values[0];
+    const void* stats = statsKind > 0 ? FindStats(name, static_cast<std::uint32_t>(statsKind)) : nullptr;
+    if (stats == nullptr) {
+      WarningBox("Soldier id %d: the level gives it \"%s\" of stats kind %d, which no table holds: left out.", Id,
+                 name, statsKind);
+      continue;
+    }
+    CInventoryItem* made = CreateInventoryItem(stats, link.values[1]);
+    if (made != nullptr && firstNamed && itemInHand == nullptr) SelectItem(made, true);
+  }
 }
 
 namespace {

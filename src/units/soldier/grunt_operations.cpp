@@ -134,7 +134,7 @@ void CHLOGrunt::ResetMovementState() {
 
 void CHLOGrunt::LeaveLadder() {
   ladderIndex = -1;
-  if (itemInHand != nullptr) NotBuiltYet("soldier ladder: hiding the weapon model");
+  HideWeaponModel();
 }
 
 CHLOGrunt* CHLOGrunt::PickRandomEnemy(bool sameRegion) {

@@ -8,7 +8,6 @@
 
 #include "control/players/local_player.h"
 #include "control/viewport_config.h"
-#include "foundation/system/not_built_yet.h"
 #include "menus/records/armed_charge_table.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
@@ -187,7 +186,7 @@ void CHLOGrunt::ReleaseGrenade() {
   if (network && grenade->quantity > kNetworkGrenadeLimit) grenade->quantity = kNetworkGrenadeLimit;
   // 3. The throw.
   grenade->Throw(this);
-  NotBuiltYet("soldier weapon model shown again after a throw");
+  ShowWeaponModel();
   soldierFlags |= kUseLatch;
   const bool split = g_ViewportConfig.SplitScreen != 0;
   Speak(kThrownLine, kThrownLineAlt, split ? 0 : 1, 1, 0, 0);

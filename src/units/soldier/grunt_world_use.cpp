@@ -1,6 +1,6 @@
 // The soldier's use of the world beyond vehicles: climbing a ladder from
-// either end, a movement request placed at a point, and the switch it may
-// throw now.
+// either end, stepping off at its top, a movement request placed at a point,
+// and the switch it may throw now.
 #include <cmath>
 
 #include "units/base/unit_world.h"
@@ -13,6 +13,7 @@ namespace {
 constexpr int kMoveSwitchUse = 43;
 constexpr int kMoveClimbFromBottom = 58;
 constexpr int kMoveClimbFromTop = 59;
+constexpr int kMoveOffTheTop = 62;
 constexpr float kLadderReach = 100.0f;
 constexpr float kLadderFacing = 45.0f;
 constexpr float kSwitchCone = 270.0f;
@@ -54,6 +55,14 @@ int CHLOGrunt::ClimbLadder(const LadderEnd& end) {
                                     CVector3{0.0f, ladder.Heading, 0.0f});
   if (result != 0) ladderIndex = end.Ladder;
   return result;
+}
+
+void CHLOGrunt::ResumeState() {
+  if (IsOnLadder() == 0 || g_LadderTable == nullptr) return;
+  if (ladderIndex < 0 || ladderIndex >= static_cast<int>(g_LadderTable->Count)) return;
+  if (!IsMovementEventAllowed(kMoveOffTheTop)) return;
+  if (GetPosition().y < g_LadderTable->Entries[ladderIndex].Top.y) return;
+  RequestState(kMoveOffTheTop);
 }
 
 int CHLOGrunt::RequestStateAt(int event, const CVector3& point, const CVector3& rotation) {

@@ -6,9 +6,13 @@
 
 #include <cmath>
 
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
 #include "foundation/text/hash.h"
 #include "shell/stats/item_stats.h"
+#include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
+#include "shell/stats/stats_tables.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
@@ -113,6 +117,64 @@ TEST_F(GruntHandsTest, TheHandIsEmptiedAndFilledAsTheSoldierChangesWhatItHolds) 
     s->SelectItem(fist, true);
     EXPECT_EQ(anim->GetConnectorAttachment(hand), ModelOf(other));
   }
+}
+
+// Leaving a ladder takes the weapon's model off the hand while the weapon
+// stays in hand, and putting it back shows it again; a thrown grenade's model
+// is back in the hand after the throw.  The network state's shown bit (0x4)
+// follows.
+TEST_F(GruntHandsTest, LeavingALadderHidesTheWeaponAndAThrowShowsTheGrenadeAgain) {
+  ASSERT_TRUE(loaded_);
+  constexpr std::uint32_t kShown = 0x4;
+  CHLOGrunt* s = Soldiers(0).front();
+  CAnimObject* anim = s->GetAnimObject();
+  ASSERT_NE(anim, nullptr);
+  const int hand = HandConnector(anim);
+  ASSERT_GE(hand, 0);
+  CInventoryItem* weapon = s->itemInHand;
+  ASSERT_NE(weapon, nullptr);
+  ASSERT_NE(ModelOf(weapon), nullptr);
+  ASSERT_EQ(anim->GetConnectorAttachment(hand), ModelOf(weapon));
+  EXPECT_NE(s->netStateFlags & kShown, 0u) << "shown since it was taken in hand";
+
+  s->ladderIndex = 0;
+  s->LeaveLadder();
+  EXPECT_EQ(s->ladderIndex, -1);
+  EXPECT_EQ(anim->GetConnectorAttachment(hand), nullptr) << "off the hand";
+  EXPECT_EQ(Holding(anim, ModelOf(weapon)), 0);
+  EXPECT_EQ(s->itemInHand, weapon) << "still the weapon in hand";
+  EXPECT_EQ(s->netStateFlags & kShown, 0u);
+  s->ShowWeaponModel();
+  EXPECT_EQ(anim->GetConnectorAttachment(hand), ModelOf(weapon));
+  EXPECT_NE(s->netStateFlags & kShown, 0u);
+
+  // The grenade in a player's soldier's hand (an AI soldier goes back to its
+  // gun after a throw): hidden, thrown at frame 9 of the throw, shown again.
+  CLocalPlayer* player = g_LocalPlayers.Add();
+  ASSERT_NE(player, nullptr);
+  s->player = player;
+  player->Soldier = s;
+  CWeapon* grenade = s->FindWeaponOfClass(WEAPON_GRENADE);
+  if (grenade == nullptr) grenade = AsWeapon(s->CreateInventoryItem(FindStats("Grenade", STATS_WEAPON), 2));
+  ASSERT_NE(grenade, nullptr);
+  ASSERT_GE(grenade->quantity, 2);
+  ASSERT_NE(ModelOf(grenade), nullptr);
+  s->SelectItem(grenade, true);
+  grenade->readyTime = 0;  // ready now, not a second after it was taken
+  const int grip = s->HandConnectorOf(grenade);
+  ASSERT_GE(grip, 0);
+  s->HideWeaponModel();
+  ASSERT_EQ(anim->GetConnectorAttachment(grip), nullptr);
+  const int before = grenade->quantity;
+  anim->SetChannelFrame(1, 9.0f);
+  ASSERT_GE(anim->GetChannelFrame(1), 9.0f);
+  s->ReleaseGrenade();
+  EXPECT_EQ(grenade->quantity, before - 1) << "thrown";
+  ASSERT_EQ(s->itemInHand, grenade);
+  EXPECT_EQ(anim->GetConnectorAttachment(grip), ModelOf(grenade)) << "the next grenade is in the hand again";
+  EXPECT_NE(s->netStateFlags & kShown, 0u);
+  s->player = nullptr;
+  g_LocalPlayers.RemoveAll();
 }
 
 }  // namespace grunt_hands_test

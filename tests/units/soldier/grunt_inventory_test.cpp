@@ -3,7 +3,9 @@
 // one of a stack, the hand, and the drop refused by the mission.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "shell/stats/item_stats.h"
 #include "shell/stats/stats_kind.h"
@@ -14,6 +16,7 @@
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
+#include "world/objects/hlo_spawn_record.h"
 
 namespace {
 
@@ -54,6 +57,78 @@ TEST_F(GruntInventoryTest, ASoldierIsMadeWithItsKindsItemsAndItsGunInHand) {
   EXPECT_EQ(s->FindItemById(rifle->Id), rifle);
   EXPECT_EQ(s->FindItemById(-5), nullptr);
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+// The level record's own items: each link names a record by name and stats
+// kind with a count; the first is taken in hand when the record's first name
+// is given and the hand is still empty; a link naming nothing is left out with
+// a message and the rest still arrive.  While a level loads they wait with the
+// kind's items.
+TEST_F(GruntInventoryTest, TheLevelRecordsOwnItemsAreCarriedAndTheFirstNamedIsTakenInHand) {
+  struct Link {
+    const char* name;
+    int kind;
+    int count;
+  };
+  struct Case {
+    const char* what;
+    const char* soldier;
+    std::vector<Link> links;
+    bool deferred;
+    int items;              // carried afterwards
+    const char* inHand;     // the record in hand (null: empty hand)
+    const char* said;       // a message naming this (null: none)
+  };
+  const Case cases[] = {
+      {"a bare kind takes the level's rifle in hand", "Prisoner", {{"Sniper", STATS_WEAPON, 1}}, false, 1, "Sniper",
+       nullptr},
+      {"over the kind's own items, the first named link is in hand", "SquadRifleman",
+       {{"Sniper", STATS_WEAPON, 1}, {"CellKey", STATS_KEY, 1}}, false, 8, "Sniper", nullptr},
+      {"an empty first name leaves the hand to the kind's gun", "SquadRifleman",
+       {{"", 0, 0}, {"Sniper", STATS_WEAPON, 1}}, false, 7, "Rifle", nullptr},
+      {"a name no table holds is left out, the next in hand", "Prisoner",
+       {{"NoSuchThing", STATS_WEAPON, 1}, {"Knife", STATS_WEAPON, 1}}, false, 1, "Knife", "NoSuchThing"},
+      {"a name under the wrong stats kind finds nothing", "Prisoner", {{"Sniper", STATS_KEY, 1}}, false, 0, nullptr,
+       "Sniper"},
+      {"a kind outside the tables finds nothing", "Prisoner", {{"Sniper", 99, 1}, {"Medikit", -3, 1}}, false, 0,
+       nullptr, "Medikit"},
+      {"while a level loads the items wait with the kind's", "SquadRifleman", {{"Sniper", STATS_WEAPON, 1}}, true, 7,
+       "Sniper", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    HLOSpawnRecord r = SoldierRecord(c.soldier, 0);
+    for (const Link& l : c.links) {
+      HLOStatsLink link{};
+      std::snprintf(link.name, sizeof link.name, "%s", l.name);
+      link.values[0] = l.kind;
+      link.values[1] = l.count;
+      r.statsLinks.push_back(link);
+    }
+    SetStartingItemsDeferred(c.deferred);
+    auto* s = static_cast<CHLOGrunt*>(manager_->CreateObject(r));
+    ASSERT_NE(s, nullptr);
+    if (c.deferred) {
+      EXPECT_EQ(s->InventoryCount(), 0) << "nothing before the level is in place";
+      GiveOwedStartingItems();
+    }
+    EXPECT_EQ(s->InventoryCount(), c.items);
+    if (c.inHand == nullptr) {
+      EXPECT_EQ(s->itemInHand, nullptr);
+    } else {
+      ASSERT_NE(s->itemInHand, nullptr);
+      EXPECT_STREQ(s->itemInHand->StatsName(), c.inHand);
+      EXPECT_EQ(s->itemInHand->holder, s);
+    }
+    if (c.said == nullptr) {
+      EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    } else {
+      EXPECT_TRUE(Said(c.said)) << boxes_.size();
+    }
+    GiveOwedStartingItems();  // nothing more is owed: the links were given once
+    EXPECT_EQ(s->InventoryCount(), c.items);
+  }
 }
 
 TEST_F(GruntInventoryTest, AddingMergesPoolsRefusesAndFillsAsTheRulesSay) {

@@ -157,4 +157,39 @@ TEST_F(GruntWorldUseTest, TheTowersLadderIsInTheTableAndTakesASoldierInReachAndF
   EXPECT_LT(std::fabs(std::remainder(r.y, 360.0f)), 1.0f) << "turned to the ladder";
 }
 
+// The ladder-top step (the soldier's slot that the host runs for a client's
+// ladder request): a soldier climbing up that has reached its ladder's top
+// steps off there; below the top, holding still on the ladder or off it,
+// nothing changes.
+TEST_F(GruntWorldUseTest, ASoldierClimbingUpStepsOffAtTheLaddersTopAndNowhereElse) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_LadderTable, nullptr);
+  ASSERT_EQ(g_LadderTable->Count, 1u);
+  const LadderEntry& ladder = g_LadderTable->Entries[0];
+  CHLOGrunt* s = AtTheLever();
+  struct Case {
+    const char* what;
+    int state;
+    float belowTop;  // how far below the top the soldier stands (less than 0: above)
+    int ladder;
+    int after;
+  } cases[] = {
+      {"climbing, halfway up", MS_LADDER_CLIMB_UP, 210.0f, 0, MS_LADDER_CLIMB_UP},
+      {"climbing, a unit short of the top", MS_LADDER_CLIMB_UP, 1.0f, 0, MS_LADDER_CLIMB_UP},
+      {"climbing, at the top", MS_LADDER_CLIMB_UP, -0.25f, 0, MS_LADDER_DISMOUNT_TOP},
+      {"holding still at the top", MS_LADDER_STATIONARY, -0.25f, 0, MS_LADDER_STATIONARY},
+      {"climbing at the top of no ladder in the table", MS_LADDER_CLIMB_UP, -0.25f, 1, MS_LADDER_CLIMB_UP},
+      {"standing there, off the ladder", MS_STAND, -0.25f, 0, MS_STAND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s->Instance->SetPosition(CVector3{ladder.Bottom.x, ladder.Top.y - c.belowTop, ladder.Bottom.z - 50.0f}, true);
+    s->SetMovementState(c.state);
+    s->ladderIndex = c.ladder;
+    CUnit* unit = s;
+    unit->ResumeState();
+    EXPECT_EQ(s->movementState, c.after);
+  }
+}
+
 }  // namespace grunt_world_use_test
