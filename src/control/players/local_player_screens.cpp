@@ -56,7 +56,11 @@ void SetPauseAllowed(int allowed) { g_PauseAllowed = allowed != 0 ? 1 : 0; }
 void CLocalPlayer::TogglePause() {
   if (g_PauseAllowed == 0 || IsScreenChangePending() || !Pressed(*this, PAUSE)) return;
   if (ScreenId != kScreenInGame && ScreenId != kScreenPause) return;
-  paused = paused != 0 ? 0 : 1;
+  // The word follows the screen on show rather than this player's last
+  // press: the pause screen is also reached without this key (the save
+  // screen returns to it) and another local player may have paused, and a
+  // press must never leave the player where he was.
+  paused = ScreenId == kScreenPause ? 0 : 1;
   if (paused != 0) {
     if (ScreenId != kScreenPause) SetScreen(kScreenPause);
   } else if (ScreenId != kScreenInGame) {

@@ -4,6 +4,7 @@
 
 #include "menus/multiplayer/mp_screens.h"
 #include "menus/multiplayer/mp_text_ids.h"
+#include "menus/screen_2d.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
@@ -72,7 +73,11 @@ int CMPInfoMenu::Update() {
       MPSetSessionState(11);
       break;
     case 40: SetScreen(1); break;
-    case 41: MPSetSessionState(11); break;
+    case 41:
+      // The session's end: a timed message of the round goes with it.
+      if (g_Screen2D != nullptr) g_Screen2D->Message.Clear();
+      MPSetSessionState(11);
+      break;
     case 42: SetScreen(15); break;
     default: break;
   }

@@ -337,6 +337,11 @@ void CStatisticsMenu::DrawMedals(float x0, float y1, CHLOGrunt* soldier) {
 }
 
 void CStatisticsMenu::DrawPageArrow(float panelBottom) {
+  if (StatisticsTextMode() == 2) {
+    // This mode has no page arrow: nothing drawn and nothing to click.
+    arrowBox_[0] = arrowBox_[1] = arrowBox_[2] = arrowBox_[3] = 0.0f;
+    return;
+  }
   if (g_InterfaceSprites == nullptr) return;
   const float cx = static_cast<float>(Hx(258));
   const float cy = panelBottom - g_InterfaceSprites->GetScaledWidth(0);
@@ -345,6 +350,5 @@ void CStatisticsMenu::DrawPageArrow(float panelBottom) {
   arrowBox_[1] = cx + halfH;
   arrowBox_[2] = cy - halfW;
   arrowBox_[3] = cy + halfW;
-  if (StatisticsTextMode() == 2) return;
   if (PageArrowBlinkOn()) DrawArrow(cx, cy, page_ == 2 ? 2 : 0);
 }

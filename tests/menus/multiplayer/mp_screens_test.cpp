@@ -17,6 +17,7 @@
 #include "foundation/system/registry_key.h"
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
+#include "menus/effects/hud_message.h"
 #include "menus/multiplayer/mp_info_menu.h"
 #include "menus/multiplayer/mp_options_menu.h"
 #include "menus/multiplayer/mp_screens.h"
@@ -25,6 +26,7 @@
 #include "menus/multiplayer/score_table.h"
 #include "menus/multiplayer/session_browser.h"
 #include "menus/multiplayer/team_menu.h"
+#include "menus/screen_2d.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_walk_fixture.h"
 #include "menus/widgets/menu_choice_item.h"
@@ -63,6 +65,8 @@ const MPSettings* FakeRecord(int i) {
 }
 int FakeJoin(int) {
   ++g_fake.joins;
+  // A join that goes through has a session running until it is left.
+  if (g_fake.joinResult == 0) MPCurrent()->running_ = true;
   return g_fake.joinResult;
 }
 bool FakeConnected() { return g_fake.connectAfterPasses >= 0 && g_fake.passes >= g_fake.connectAfterPasses; }
@@ -364,9 +368,13 @@ TEST_F(MPScreens, AFailedJoinShowsItsNoticeAndTheWaitIsBounded) {
     g_RealClock->SetFixedFrameTime(0);
     EXPECT_EQ(ScreenId, c.screen) << c.joinResult << " " << c.connectAfter;
     if (c.joinResult == 0 && c.connectAfter < 0) {
-      // 4,000 ms of 100-ms passes, and not much more.
+      // 4,000 ms of 100-ms passes, and not much more; then the session is left.
       EXPECT_GE(g_fake.passes, 40);
       EXPECT_LE(g_fake.passes, 42);
+      EXPECT_FALSE(MPCurrent()->IsSessionRunning()) << "the unanswered join is left";
+    }
+    if (c.joinResult == 0 && c.connectAfter >= 0) {
+      EXPECT_TRUE(MPCurrent()->IsSessionRunning());
     }
     if (ScreenId == 35 || ScreenId == 36) {
       PressLong("Escape");  // both notices lead back to the browser
@@ -395,6 +403,22 @@ TEST_F(MPScreens, TextEntriesKeepAcceptedTextsAndRestoreCancelledOnes) {
   EXPECT_EQ(ScreenId, 46);
   EXPECT_STREQ(MPCurrent()->settings_.sessionName, "Old");
   EXPECT_EQ(RegistryText("SessionName"), "Old");
+  // The player's name: the accepted name stays, in the registry too; a name
+  // typed and then backed out of leaves both as they were.
+  char* name = MPCurrent()->players_[MPGetLocalPlayerSlot()].name;
+  MPCopyName(name, sizeof MPCurrent()->players_[0].name, "Ada");
+  OpenLong(45);
+  Type("lbert");
+  PressLong("Return");
+  EXPECT_EQ(ScreenId, 52);
+  EXPECT_STREQ(name, "Adalbert");
+  EXPECT_EQ(RegistryText("PlayerName"), "Adalbert");
+  OpenLong(45);
+  Type("xyz");
+  PressLong("Escape");
+  EXPECT_EQ(ScreenId, 52);
+  EXPECT_STREQ(name, "Adalbert");
+  EXPECT_EQ(RegistryText("PlayerName"), "Adalbert");
   // The host address: the accepted address stays, in the registry too.
   MPSetRole(0);
   std::strcpy(MPHostAddress, "1.2.3.4");
@@ -411,6 +435,7 @@ TEST_F(MPScreens, TextEntriesKeepAcceptedTextsAndRestoreCancelledOnes) {
   EXPECT_EQ(std::strlen(MPHostAddress), 21u);
   PressLong("Escape");
   EXPECT_STREQ(MPHostAddress, "127.0.0.1");
+  EXPECT_EQ(RegistryText("HostIPAddr"), "127.0.0.1") << "backing out writes the kept address";
 }
 
 TEST_F(MPScreens, RegistryTextsTooLongAreClippedAndTerminated) {
@@ -456,7 +481,7 @@ TEST_F(MPScreens, NoticesDoWhatBackSaysForTheirId) {
     int id;
     int next;
   };
-  const Case cases[] = {{35, 47}, {36, 47}, {40, 1}, {42, 15}};
+  const Case cases[] = {{34, 48}, {35, 47}, {36, 47}, {40, 1}, {42, 15}};
   for (const Case& c : cases) {
     OpenLong(c.id);
     PressLong("Escape");
@@ -465,6 +490,24 @@ TEST_F(MPScreens, NoticesDoWhatBackSaysForTheirId) {
   char line[128];
   MPWatchingLine(line, sizeof line);
   EXPECT_EQ(std::string(line), std::string(g_Locale->GetString(mptext::kWatching)) + " : ");
+}
+
+// Back on the notices the session layer puts up does not switch the screen
+// itself (the session's state 11 leads back to the front end); on 41, the
+// session's end, it also takes the round's timed message away.
+TEST_F(MPScreens, BackOnTheSessionsNoticesLeavesTheScreenToTheSessionAndTheEndClearsTheTimedMessage) {
+  CScreen2D overlay;
+  CScreen2D* previous = g_Screen2D;
+  g_Screen2D = &overlay;
+  for (int id : {38, 39, 41}) {
+    ShowHudMessageText("Change at the next spawn", 5000);
+    EXPECT_TRUE(overlay.Message.On);
+    OpenLong(id);
+    PressLong("Escape");
+    EXPECT_EQ(ScreenId, id) << "the notice does not lead on by itself";
+    EXPECT_EQ(overlay.Message.On, id != 41) << id;
+  }
+  g_Screen2D = previous;
 }
 
 // The score key of "default.key" switches play (14) and the in-game
@@ -500,6 +543,63 @@ TEST_F(MPScreens, TheScoreAndChatKeysActInANetworkGameOnly) {
   PressLong("F1");
   PressLong("F2");
   EXPECT_EQ(ScreenId, 15) << "the pause screen keeps its keys";
+}
+
+// The team row: in the game mode without teams (5) it is disabled and shows
+// the first team whatever the player's own; otherwise it shows his team.
+TEST_F(MPScreens, WithoutTeamsTheTeamRowIsDisabledAndShowsTheFirstTeam) {
+  MPSetTestRole(1);
+  CMultiplayer* mp = MPCurrent();
+  mp->players_[MPGetLocalPlayerSlot()].team = 1;
+  for (int missionType : {0, 5}) {
+    mp->settings_.missionType = static_cast<std::uint8_t>(missionType);
+    const bool noTeams = MPGetGameMode() == 5;
+    EXPECT_EQ(noTeams, missionType == 5);
+    BuildTeamMenu();
+    auto* team = static_cast<CMenuChoiceItem*>(MPMenus().team->FindItem(3805));
+    ASSERT_NE(team, nullptr);
+    EXPECT_EQ(team->IsDisabled(), noTeams) << missionType;
+    EXPECT_EQ(team->Current, noTeams ? 0 : 1) << missionType;
+  }
+}
+
+// Which score rows are drawn and which pulse: an empty slot leaves a blank
+// row; the ready players whose score is the highest of the table pulse, all
+// of them on a tie, none while the highest is 0.
+TEST_F(MPScreens, TheScoreTablesReadyLeadersPulseAndAnEmptySlotIsBlank) {
+  MPSetTestRole(1);
+  CMultiplayer* mp = MPCurrent();
+  struct Player {
+    std::uint32_t state, score;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Player> players;  // slots 0.., the rest empty
+    std::vector<int> shown, leaders;
+  };
+  const Case cases[] = {
+      {"a tie at the top", {{2, 5}, {2, 5}, {2, 3}, {0, 0}, {2, 1}}, {0, 1, 2, 4}, {0, 1}},
+      {"every score 0", {{2, 0}, {2, 0}}, {0, 1}, {}},
+      {"a joined player ahead of the ready ones", {{2, 4}, {1, 7}, {2, 4}}, {0, 1, 2}, {}},
+      {"one ready leader", {{1, 2}, {0, 0}, {2, 6}}, {0, 2}, {2}},
+  };
+  for (const Case& c : cases) {
+    for (int slot = 0; slot < 8; ++slot) {
+      const Player p = slot < static_cast<int>(c.players.size()) ? c.players[slot] : Player{0, 0};
+      mp->players_[slot].state = p.state;
+      mp->players_[slot].score = p.score;
+    }
+    std::vector<int> shown, leaders;
+    for (int slot = 0; slot < 8; ++slot) {
+      const ScoreRowFacts f = ScoreRowFactsOf(slot);
+      ScoreRowTexts texts{};
+      EXPECT_EQ(ScoreRowTextsOf(slot, &texts), f.shown) << c.what << " slot " << slot;
+      if (f.shown) shown.push_back(slot);
+      if (f.leader) leaders.push_back(slot);
+    }
+    EXPECT_EQ(shown, c.shown) << c.what;
+    EXPECT_EQ(leaders, c.leaders) << c.what;
+  }
 }
 
 // The score table over a white sky (the clear colour of a bright level):

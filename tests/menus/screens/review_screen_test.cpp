@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/locale_table.h"
 #include "menus/records/review_soldier.h"
 #include "menus/screens/mission_menu.h"
 #include "menus/screens/mission_record_fixture.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_walk_fixture.h"
 #include "menus/screens/statistics_menu.h"
+#include "platform/win32/event_injection.h"
 #include "shell/program/shell_state.h"
 #include "shell/script/script_screen_text.h"
 #include "shell/stats/soldier_stats.h"
@@ -321,6 +323,47 @@ TEST_F(ReviewScreen, DownShowsTheTableUpTheProfileEachWithSound20) {
   EXPECT_EQ(statistics.Page(), 1);
   statistics.SetPage(0);
   EXPECT_EQ(statistics.Page(), 2);
+}
+
+// With the string table's mode word 2 the pages go one way only, from the
+// table up to the profile: down does nothing, and the page arrow is neither
+// drawn nor answers a click.
+TEST_F(ReviewScreen, InModeTwoThePagesGoOnlyUpAndThePageArrowAnswersNoClick) {
+  Go(16);
+  ASSERT_EQ(ScreenId, 16);
+  CStatisticsMenu& statistics = Review()->Statistics();
+  Frame();
+  const float* box = statistics.ArrowBox();
+  ASSERT_LT(box[0], box[1]);
+  ASSERT_LT(box[2], box[3]);
+  const int x = static_cast<int>((box[0] + box[1]) * 0.5f), y = static_cast<int>((box[2] + box[3]) * 0.5f);
+  auto click = [&] {
+    ASSERT_TRUE(Win32InjectMouseMotion(s_Window, x, y, 0, 0));
+    Frame();
+    ASSERT_TRUE(Win32InjectMouseButton(s_Window, 0, true));
+    Frame();
+    ASSERT_TRUE(Win32InjectMouseButton(s_Window, 0, false));
+    Frame();
+  };
+  // In the ordinary mode a click on the arrow turns the page.
+  statistics.SetPage(2);
+  click();
+  EXPECT_EQ(statistics.Page(), 1);
+
+  ASSERT_NE(g_Locale, nullptr);
+  const std::uint32_t mode = g_Locale->GetCurrentLanguage();
+  g_Locale->SetCurrentLanguage(2);
+  Frame();
+  int sounds = StepSounds();
+  Press("Up");
+  EXPECT_EQ(statistics.Page(), 2);
+  EXPECT_EQ(StepSounds(), ++sounds);
+  Press("Down");
+  EXPECT_EQ(statistics.Page(), 2) << "no way back to the table";
+  click();
+  EXPECT_EQ(statistics.Page(), 2) << "the arrow's place answers no click";
+  EXPECT_EQ(StepSounds(), sounds);
+  g_Locale->SetCurrentLanguage(mode);
 }
 
 TEST_F(ReviewScreen, WithoutASoldierTheTableShowsNoValues) {

@@ -153,6 +153,16 @@ void NoteStoredSquad() {
   std::sort(g_storedSquad.begin(), g_storedSquad.end());
 }
 
+// The stage frame at which the review was asked for its statistics table
+// (-1 before).
+int g_tableAskedAt = -1;
+
+// The statistics' value colour (yellow).
+bool ValueYellow(std::uint32_t c) {
+  const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+  return r > 200 && g > 200 && b < 80;
+}
+
 // The won run: the fixture's play stages, then the end screens.
 void WonRun(int presented) {
   if (!WatchFrameInPlay(presented)) return;
@@ -177,8 +187,16 @@ void WonRun(int presented) {
         Step("review");
       }
       break;
-    case 9:  // the review: back goes on to 19
-      if (EndScreenKept("review", SCREEN_MISSION_REVIEW, w.stageFrame) && w.stageFrame % 40 == 39) TapKey("Escape");
+    case 9:  // the review: its first page, Down to the statistics table, then back goes on to 19
+      if (g_tableAskedAt < 0) {
+        if (EndScreenKept("review", SCREEN_MISSION_REVIEW, w.stageFrame)) {
+          TapKey("Down");
+          g_tableAskedAt = w.stageFrame;
+        }
+      } else if (EndScreenKept("review table", SCREEN_MISSION_REVIEW, w.stageFrame - g_tableAskedAt) &&
+                 w.stageFrame % 40 == 39) {
+        TapKey("Escape");
+      }
       if (ScreenId == SCREEN_SUCCESS_2) Step("success 19");
       break;
     case 10:  // 19: continue to the next level
@@ -377,6 +395,7 @@ class MissionEnds : public GameStart {
     g_medalGiven = g_medalHeldBefore = false;
     g_medalName.clear();
     g_endShots.clear();
+    g_tableAskedAt = -1;
     g_phase = EndsPhase::kLost;
     g_lostPart = EndsWatch{};
     g_lostShots.clear();
@@ -505,17 +524,24 @@ TEST_F(MissionEnds, LostAndRetriedTheSquadWinsThroughTheBoatAndGoesOnThroughTheS
     EXPECT_NE(std::find(g_storedSquad.begin(), g_storedSquad.end(), member + 1), g_storedSquad.end())
         << "soldier " << member << " stored";
   // The success screens drew their titles and rows (continue lit on 18);
-  // the review between them is a picture of its own.
-  ASSERT_EQ(g_endShots.size(), 3u);
+  // the review between them is a picture of its own, and Down turned it to
+  // the statistics table, whose values stand in yellow in its two value
+  // columns.
+  ASSERT_EQ(g_endShots.size(), 4u);
   const ScreenShot& success = g_endShots[0];
   const ScreenShot& review = g_endShots[1];
-  const ScreenShot& success19 = g_endShots[2];
+  const ScreenShot& table = g_endShots[2];
+  const ScreenShot& success19 = g_endShots[3];
   ExpectStandardScreen(success);
   EXPECT_EQ(success.selectedId, 3052);
   EXPECT_EQ(review.screen, SCREEN_MISSION_REVIEW);
+  EXPECT_EQ(table.screen, SCREEN_MISSION_REVIEW);
   ExpectStandardScreen(success19);
   EXPECT_GT(InkDifference(review.picture, success.picture), 400);
-  EXPECT_GT(InkDifference(success19.picture, review.picture), 400);
+  EXPECT_GT(InkDifference(table.picture, review.picture), 400) << "Down turned the page";
+  const PixelRegion values{68 + 180, 90, 68 + 370, 520};
+  EXPECT_GT(CountIn(table.picture, ValueYellow, values), CountIn(review.picture, ValueYellow, values) + 50);
+  EXPECT_GT(InkDifference(success19.picture, table.picture), 400);
 }
 
 TEST_F(MissionEnds, TheChargeOnItsRemoteModeWaitsForTheDetonatorTheLeaderFiresWithTheFireAndActionKeys) {

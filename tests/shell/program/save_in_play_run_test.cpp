@@ -4,8 +4,9 @@
 // screens are opened as a mission's script opens them (the script table's
 // SetScreen).  The player switches to another squad member, the save screen
 // takes a typed name and writes that ".sav" at once and returns to the pause
-// screen; back in play the saved soldier is moved, hurt and robbed of rounds
-// and the player goes back to the leader; the load screen lists the save,
+// screen, which one press of the pause key leaves; back in play the saved
+// soldier is moved, hurt and robbed of rounds and the player goes back to
+// the leader; the load screen lists the save,
 // Return on it changes the level and restores it: the player steers the
 // soldier he steered at the save, who stands, lives and carries as he did.
 // halberd: own compile unit
@@ -67,6 +68,7 @@ struct SaveWatch {
   std::vector<std::string> savesCalled;  // the names the save screen wrote under
   std::vector<std::string> filesAfterSave, listed;
   int screenAfterSave = -1;
+  int pausePresses = 0;  // presses of the pause key from the pause screen back to play
   bool restoreSeen = false;
   int lastScreen = -1;
   std::string screens;
@@ -172,8 +174,10 @@ void WatchSave(int) {
       if (w.stageFrame >= 20 && !w.key.Held() && w.stageFrame % 20 == 0) {
         if (ScreenId == kGameScreen && IsWorldRunning())
           Step("back in play", 4);
-        else
+        else {
           w.key.Press("Escape");
+          ++w.pausePresses;
+        }
       }
       if (w.stageFrame > 200) Step("play was not resumed", 99);
       break;
@@ -246,6 +250,7 @@ TEST_F(SaveInPlayRun, TheSaveScreenWritesTheNamedGameAndTheLoadScreenBringsBackT
   EXPECT_EQ(g_save.savesCalled[0], file);
   EXPECT_EQ(g_save.filesAfterSave, std::vector<std::string>{file});
   EXPECT_EQ(g_save.screenAfterSave, kPauseScreen);
+  EXPECT_EQ(g_save.pausePresses, 1) << "one press of the pause key goes from the pause screen back to play";
   EXPECT_TRUE(g_save.worldPausedOnSave) << "the save screen stops the world";
   EXPECT_EQ(g_save.listed, std::vector<std::string>{file});
   // The soldier at the save was not the leader, and play changed him.
