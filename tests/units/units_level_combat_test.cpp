@@ -85,6 +85,22 @@ class UnitsLevelCombatTest : public UnitsLevelTest {
                               (point.z - reach.z) * (point.z - reach.z));
     ASSERT_NEAR(d, gap, 0.05f);
   }
+  // The squad's first soldier, a knife in hand, and the first guard, their
+  // sides hostile; only these two in reach: the others stand far away.
+  void KnifeAndVictim(CHLOGrunt** striker, CHLOGrunt** victim) {
+    ASSERT_TRUE(loaded_);
+    std::vector<CHLOGrunt*> squad = Soldiers(0);
+    std::vector<CHLOGrunt*> guards = Soldiers(1);
+    ASSERT_GE(squad.size(), 1u);
+    ASSERT_GE(guards.size(), 1u);
+    SetSidesHostile(0, 1, true);
+    *striker = squad[0];
+    *victim = guards[0];
+    float x = 5000.0f;
+    for (CHLOGrunt* o : Soldiers())
+      if (o != *striker && o != *victim) Put(o, x += 500.0f, 5000.0f, 0);
+    ASSERT_NE(Give(*striker, "Knife", 1), nullptr);
+  }
   static CWeapon* Give(CHLOGrunt* s, const char* record, int count) {
     CWeapon* w = AsWeapon(s->CreateInventoryItem(FindStats(record, STATS_WEAPON), count));
     if (w != nullptr) s->SelectItem(w, true);
@@ -359,19 +375,9 @@ TEST_F(UnitsLevelCombatTest, AnArmedChargeIsFoundAtOneFortyNinePointNineButNotAt
 }
 
 TEST_F(UnitsLevelCombatTest, AKnifeMissesAtOneHundredPointFiveHurtsFromTheFrontAndTakesDownFromBehind) {
-  ASSERT_TRUE(loaded_);
-  std::vector<CHLOGrunt*> squad = Soldiers(0);
-  std::vector<CHLOGrunt*> guards = Soldiers(1);
-  ASSERT_GE(squad.size(), 1u);
-  ASSERT_GE(guards.size(), 1u);
-  SetSidesHostile(0, 1, true);
-  CHLOGrunt* striker = squad[0];
-  CHLOGrunt* victim = guards[0];
-  // Only these two in reach: the others stand far away.
-  float x = 5000.0f;
-  for (CHLOGrunt* o : Soldiers())
-    if (o != striker && o != victim) Put(o, x += 500.0f, 5000.0f, 0);
-  ASSERT_NE(Give(striker, "Knife", 1), nullptr);
+  CHLOGrunt* striker = nullptr;
+  CHLOGrunt* victim = nullptr;
+  ASSERT_NO_FATAL_FAILURE(KnifeAndVictim(&striker, &victim));
   Put(striker, 0, 0, 0);  // facing +z
   auto place = [&](float gap, float yaw) { PlaceInFront(striker, victim, gap, yaw); };
   const float full = victim->health;
@@ -407,19 +413,10 @@ TEST_F(UnitsLevelCombatTest, AKnifeMissesAtOneHundredPointFiveHurtsFromTheFrontA
 // takedown (its own machine steers it): the blow from behind hurts it as a
 // blow from the front does; another soldier is still taken down.
 TEST_F(UnitsLevelCombatTest, ATakedownSpurtsBloodAndAPlayersSoldierOfANetworkGameIsHurtInstead) {
-  ASSERT_TRUE(loaded_);
   ASSERT_NE(g_ParticlePool, nullptr);
-  std::vector<CHLOGrunt*> squad = Soldiers(0);
-  std::vector<CHLOGrunt*> guards = Soldiers(1);
-  ASSERT_GE(squad.size(), 1u);
-  ASSERT_GE(guards.size(), 1u);
-  SetSidesHostile(0, 1, true);
-  CHLOGrunt* striker = squad[0];
-  CHLOGrunt* victim = guards[0];
-  float x = 5000.0f;
-  for (CHLOGrunt* o : Soldiers())
-    if (o != striker && o != victim) Put(o, x += 500.0f, 5000.0f, 0);
-  ASSERT_NE(Give(striker, "Knife", 1), nullptr);
+  CHLOGrunt* striker = nullptr;
+  CHLOGrunt* victim = nullptr;
+  ASSERT_NO_FATAL_FAILURE(KnifeAndVictim(&striker, &victim));
   CInventoryItem* knife = striker->itemInHand;
   ASSERT_NE(knife, nullptr);
   g_LocalPlayers.Add();
