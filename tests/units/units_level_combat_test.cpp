@@ -16,6 +16,7 @@
 #include "control/players/local_player_table.h"
 #include "menus/records/armed_charge_table.h"
 #include "menus/screens/screen_manager.h"
+#include "net/mp_layer.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/weapon_stats.h"
@@ -31,6 +32,7 @@
 #include "world/effects/effect_pool.h"
 #include "world/effects/effects_hooks.h"
 #include "world/effects/explosions.h"
+#include "world/effects/particle_pool.h"
 #include "world/effects/sphere_events.h"
 #include "world/engine.h"
 #include "world/animation/anim_object.h"
@@ -65,6 +67,39 @@ class UnitsLevelCombatTest : public UnitsLevelTest {
     for (CHLOGrunt* s : Soldiers()) s->player = nullptr;
     g_SoundManager = savedSound_;
     UnitsLevelTest::TearDown();
+  }
+  // Sets the victim so that its strike point lies `gap` from the striker's
+  // reach point along z, facing `yaw` (the striker stands at the origin
+  // facing +z).
+  static void PlaceInFront(CHLOGrunt* striker, CHLOGrunt* victim, float gap, float yaw) {
+    Put(victim, 0, 100.0f, yaw);
+    CVector3 reach{}, point{};
+    ASSERT_EQ(striker->GetJointPoint(19, &reach), 1);
+    ASSERT_EQ(victim->GetJointPoint(victim->stance == STANCE_CRAWL ? 15 : 18, &point), 1);
+    const float dxz = std::hypot(point.x - reach.x, point.z - reach.z);
+    const float dy = point.y - reach.y;
+    const float along = std::sqrt(std::max(gap * gap - dy * dy, 0.0f));
+    Put(victim, 0, 100.0f + (along - dxz) * (point.z >= reach.z ? 1.0f : -1.0f), yaw);
+    ASSERT_EQ(victim->GetJointPoint(victim->stance == STANCE_CRAWL ? 15 : 18, &point), 1);
+    const float d = std::sqrt((point.x - reach.x) * (point.x - reach.x) + (point.y - reach.y) * (point.y - reach.y) +
+                              (point.z - reach.z) * (point.z - reach.z));
+    ASSERT_NEAR(d, gap, 0.05f);
+  }
+  // The squad's first soldier, a knife in hand, and the first guard, their
+  // sides hostile; only these two in reach: the others stand far away.
+  void KnifeAndVictim(CHLOGrunt** striker, CHLOGrunt** victim) {
+    ASSERT_TRUE(loaded_);
+    std::vector<CHLOGrunt*> squad = Soldiers(0);
+    std::vector<CHLOGrunt*> guards = Soldiers(1);
+    ASSERT_GE(squad.size(), 1u);
+    ASSERT_GE(guards.size(), 1u);
+    SetSidesHostile(0, 1, true);
+    *striker = squad[0];
+    *victim = guards[0];
+    float x = 5000.0f;
+    for (CHLOGrunt* o : Soldiers())
+      if (o != *striker && o != *victim) Put(o, x += 500.0f, 5000.0f, 0);
+    ASSERT_NE(Give(*striker, "Knife", 1), nullptr);
   }
   static CWeapon* Give(CHLOGrunt* s, const char* record, int count) {
     CWeapon* w = AsWeapon(s->CreateInventoryItem(FindStats(record, STATS_WEAPON), count));
@@ -340,36 +375,11 @@ TEST_F(UnitsLevelCombatTest, AnArmedChargeIsFoundAtOneFortyNinePointNineButNotAt
 }
 
 TEST_F(UnitsLevelCombatTest, AKnifeMissesAtOneHundredPointFiveHurtsFromTheFrontAndTakesDownFromBehind) {
-  ASSERT_TRUE(loaded_);
-  std::vector<CHLOGrunt*> squad = Soldiers(0);
-  std::vector<CHLOGrunt*> guards = Soldiers(1);
-  ASSERT_GE(squad.size(), 1u);
-  ASSERT_GE(guards.size(), 1u);
-  SetSidesHostile(0, 1, true);
-  CHLOGrunt* striker = squad[0];
-  CHLOGrunt* victim = guards[0];
-  // Only these two in reach: the others stand far away.
-  float x = 5000.0f;
-  for (CHLOGrunt* o : Soldiers())
-    if (o != striker && o != victim) Put(o, x += 500.0f, 5000.0f, 0);
-  ASSERT_NE(Give(striker, "Knife", 1), nullptr);
+  CHLOGrunt* striker = nullptr;
+  CHLOGrunt* victim = nullptr;
+  ASSERT_NO_FATAL_FAILURE(KnifeAndVictim(&striker, &victim));
   Put(striker, 0, 0, 0);  // facing +z
-  // Sets the victim so that its strike point lies `gap` from the striker's
-  // reach point along z, facing `yaw`.
-  auto place = [&](float gap, float yaw) {
-    Put(victim, 0, 100.0f, yaw);
-    CVector3 reach{}, point{};
-    ASSERT_EQ(striker->GetJointPoint(19, &reach), 1);
-    ASSERT_EQ(victim->GetJointPoint(victim->stance == STANCE_CRAWL ? 15 : 18, &point), 1);
-    const float dxz = std::hypot(point.x - reach.x, point.z - reach.z);
-    const float dy = point.y - reach.y;
-    const float along = std::sqrt(std::max(gap * gap - dy * dy, 0.0f));
-    Put(victim, 0, 100.0f + (along - dxz) * (point.z >= reach.z ? 1.0f : -1.0f), yaw);
-    ASSERT_EQ(victim->GetJointPoint(victim->stance == STANCE_CRAWL ? 15 : 18, &point), 1);
-    const float d = std::sqrt((point.x - reach.x) * (point.x - reach.x) + (point.y - reach.y) * (point.y - reach.y) +
-                              (point.z - reach.z) * (point.z - reach.z));
-    ASSERT_NEAR(d, gap, 0.05f);
-  };
+  auto place = [&](float gap, float yaw) { PlaceInFront(striker, victim, gap, yaw); };
   const float full = victim->health;
   CInventoryItem* knife = striker->itemInHand;
   ASSERT_NE(knife, nullptr);
@@ -396,6 +406,80 @@ TEST_F(UnitsLevelCombatTest, AKnifeMissesAtOneHundredPointFiveHurtsFromTheFrontA
   EXPECT_EQ(victim->movementState, MS_HELD);
   EXPECT_EQ(striker->movementState, MS_KNIFE_TAKEDOWN);
   EXPECT_FLOAT_EQ(victim->health, hurt) << "a takedown is no blow of damage";
+}
+
+// Taken from behind, the victim spurts ten drops of blood from its neck
+// along the blow.  In a network game a player's soldier is never held in a
+// takedown (its own machine steers it): the blow from behind hurts it as a
+// blow from the front does; another soldier is still taken down.
+TEST_F(UnitsLevelCombatTest, ATakedownSpurtsBloodAndAPlayersSoldierOfANetworkGameIsHurtInstead) {
+  ASSERT_NE(g_ParticlePool, nullptr);
+  CHLOGrunt* striker = nullptr;
+  CHLOGrunt* victim = nullptr;
+  ASSERT_NO_FATAL_FAILURE(KnifeAndVictim(&striker, &victim));
+  CInventoryItem* knife = striker->itemInHand;
+  ASSERT_NE(knife, nullptr);
+  g_LocalPlayers.Add();
+  struct Case {
+    const char* what;
+    int role;           // the session's role: 0 none, 1 host
+    bool playersVictim;  // a local player steers the victim
+    int answer;
+    bool takenDown;
+  } cases[] = {
+      {"outside a network game", 0, false, 2, true},
+      {"outside a network game, a player's soldier", 0, true, 2, true},
+      {"a network game, a soldier of the AI", 1, false, 2, true},
+      {"a network game, a player's soldier", 1, true, 1, false},
+  };
+  struct RoleBack {
+    ~RoleBack() { MPSetTestRole(0); }
+  } roleBack;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MPSetTestRole(c.role);
+    victim->player = c.playersVictim ? g_LocalPlayers.Get(0) : nullptr;
+    ASSERT_EQ(victim->Can(1) != 0, c.playersVictim);
+    victim->health = victim->GetMaxHealth();
+    victim->networkDamageBlockUntil = 0;
+    victim->SetMovementState(MS_STAND);
+    striker->SetMovementState(MS_STAND);
+    Put(striker, 0, 0, 0);
+    PlaceInFront(striker, victim, 99.0f, 0.0f);  // its back to the striker
+    knife->lastUseTime = 1;                     // ready again
+    std::vector<std::uint32_t> generations;
+    for (int i = 0; i < g_ParticlePool->GetCapacity(); ++i)
+      generations.push_back(g_ParticlePool->GetParticle(i)->Generation);
+    CVector3 neck{};
+    ASSERT_EQ(victim->GetJointPoint(18, &neck), 1);
+    const float full = victim->health;
+    EXPECT_EQ(striker->MeleeStrike(), c.answer);
+    // The spurt's drops leave from the neck itself (a wound's blood from
+    // around the struck joint).
+    int spurted = 0, thrown = 0;
+    for (int i = 0; i < g_ParticlePool->GetCapacity(); ++i) {
+      const CParticle* p = g_ParticlePool->GetParticle(i);
+      if (p->Generation == generations[static_cast<std::size_t>(i)]) continue;
+      ++thrown;
+      const float off = std::fabs(p->Position.x - neck.x) + std::fabs(p->Position.y - neck.y) +
+                        std::fabs(p->Position.z - neck.z);
+      if (off > 0.01f) continue;
+      ++spurted;
+      EXPECT_EQ(p->Type, 7u) << "blood";
+      EXPECT_GT(p->Velocity.z, 0.0f) << "along the blow (+z)";
+    }
+    EXPECT_EQ(spurted, c.takenDown ? 10 : 0);
+    if (c.takenDown) {
+      EXPECT_EQ(thrown, 10) << "the spurt alone";
+    }
+    EXPECT_EQ(victim->movementState == MS_HELD, c.takenDown);
+    EXPECT_EQ(striker->movementState == MS_KNIFE_TAKEDOWN, c.takenDown);
+    if (c.takenDown) {
+      EXPECT_FLOAT_EQ(victim->health, full) << "a takedown is no blow of damage";
+    } else {
+      EXPECT_LT(victim->health, full);
+    }
+  }
 }
 
 // The demo charge offers its timer and its remote mode: it starts on the

@@ -237,6 +237,56 @@ TEST_F(UnitsLevelNetworkTest, AClientTakesTheStateButKeepsItsOwnSoldiersStanceAn
   EXPECT_EQ(remote->damageReserve, 0.0f) << "cleared once back at the maximum";
 }
 
+// In a network game a soldier's line is spoken on this machine, placed at
+// the soldier whatever its side (each machine speaks for what it runs and
+// for what its peers' messages make it apply); the line's flags keep their
+// meaning.
+TEST_F(UnitsLevelNetworkTest, ASoldiersLineIsSpokenHerePlacedAtTheSoldier) {
+  ASSERT_TRUE(UnitNetworkGame());
+  constexpr int kLine = 1662, kAlternative = 3955;
+  struct Case {
+    const char* what;
+    int soldier;
+    bool dead;
+    int aliveOnly, force;
+    int heard;  // the line heard, 0 for none
+    float range;
+  } cases[] = {
+      {"the main line", 100, false, 1, 0, kLine, 500.0f},
+      {"the alternative, forced", 101, false, 0, 1, kAlternative, 200.0f},
+      {"a dead soldier's line that needs the living", 102, true, 1, 0, 0, 0.0f},
+      {"a dead soldier's line that does not", 103, true, 0, 0, kLine, 500.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOGrunt* s = Soldier(c.soldier);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Can(1), 0);
+    ASSERT_FALSE(s->IsEnemy()) << "a soldier of the local side";
+    s->health = c.dead ? 0.0f : s->GetMaxHealth();
+    s->stance = STANCE_RUN;  // in a network game a running soldier does not hold fire
+    ASSERT_FALSE(s->IsHoldingFire());
+    sound_.SetPlayLog(true);
+    s->Speak(kLine, kAlternative, 0, c.aliveOnly, 0, c.force);
+    std::vector<SoundPlayRecord> heard;
+    for (const SoundPlayRecord& r : sound_.PlayLog())
+      if (r.event == kLine || r.event == kAlternative) heard.push_back(r);
+    if (c.heard == 0) {
+      EXPECT_TRUE(heard.empty());
+      continue;
+    }
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].event, c.heard);
+    EXPECT_TRUE(heard[0].positional) << "placed in a network game though the soldier is no enemy";
+    const CVector3 at = s->GetPosition();
+    EXPECT_EQ(heard[0].position.x, at.x);
+    EXPECT_EQ(heard[0].position.y, at.y);
+    EXPECT_EQ(heard[0].position.z, at.z);
+    EXPECT_EQ(heard[0].range, c.range);
+    EXPECT_EQ(heard[0].tag, c.aliveOnly == 1 ? s->SoundEmitterId : 0u) << "the soldier's own voice only for the living";
+  }
+}
+
 TEST_F(UnitsLevelNetworkTest, BadStatesAndUnknownIndexesChangeNothingAndASecondKillBurstsNoSecondBody) {
   MPSetTestRole(2);
   CHLOGrunt* s = Soldier(123);
@@ -386,6 +436,44 @@ TEST_F(UnitsLevelNetworkTest, EachEventCodeHasItsEffectOnTheHostAndOnAClient) {
   MPSetTestRole(1);
   ASSERT_TRUE(word(otherIndex, GE_DROP_ITEM, pistolIndex));
   EXPECT_EQ(pistol->holder, s);
+}
+
+// At a client the host's word that a soldier picked an item up gives the
+// soldier the item; for the soldier this machine's player controls the
+// pick-up's sound plays (once), for any other soldier it does not.
+TEST_F(UnitsLevelNetworkTest, AtAClientAPickUpSoundsOnlyForThePlayersOwnSoldier) {
+  MPSetTestRole(2);
+  // The prisoner carries nothing (a weapon it had would take the rounds of
+  // one like it, not the weapon itself).
+  CHLOGrunt* s = Soldier(110);
+  ASSERT_NE(s, nullptr);
+  g_LocalPlayers.Add();
+  constexpr int kPickUpSound = 2272;
+  struct Case {
+    bool players;  // this machine's player controls the soldier
+    int item;
+    int sounds;
+  } cases[] = {{false, 200, 0}, {true, 201, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.players ? "the player's own soldier" : "a soldier of no player here");
+    s->player = c.players ? g_LocalPlayers.Get(0) : nullptr;
+    ASSERT_EQ(s->Can(1) != 0, c.players);
+    CInventoryItem* item = Item(c.item);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->holder, nullptr);
+    Put(s, item->GetPosition());
+    GruntEventMsg m(false);
+    m.f.sender = static_cast<std::uint32_t>(MPGetObjectIndex(s, kSoldierReplicationList));
+    m.f.code = GE_PICK_UP_ITEM;
+    m.f.objects[0] = MPGetObjectIndex(item, item->Kind == HLO_WEAPON ? 6 : 5);
+    sound_.SetPlayLog(true);
+    ASSERT_TRUE(Receive(m));
+    EXPECT_EQ(item->holder, s);
+    int played = 0;
+    for (const SoundPlayRecord& r : sound_.PlayLog())
+      if (r.event == kPickUpSound && r.kind == SPK_SINGLE) ++played;
+    EXPECT_EQ(played, c.sounds);
+  }
 }
 
 TEST_F(UnitsLevelNetworkTest, AClientsMediKitUseIsAskedOfTheHostWhichHealsOnlyAWoundedSoldierInReach) {

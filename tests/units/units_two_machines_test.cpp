@@ -4,13 +4,17 @@
 // dump the replicated state, and the host's frame n is compared with the
 // client's frame n + 1 (the frame a message takes): soldiers within 4 units
 // once they have stood still, every other field equal, the same features
-// destroyed; and every kind of the units' messages was seen on the wire.
+// destroyed, each vehicle's health, damage levels, state, throttle and
+// riders the same (a soldier boards the squad's jeep, the jeep is hit, the
+// soldier leaves it); and every kind of the units' messages was seen on the
+// wire.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -28,6 +32,8 @@
 namespace {
 
 constexpr int kFrames = 900;
+// The squad's jeep, which the host's sniper boards and leaves and which is hit.
+constexpr int kSquadJeep = 131;
 
 struct SoldierRow {
   float x = 0, y = 0, z = 0, heading = 0;
@@ -37,9 +43,21 @@ struct SoldierRow {
   int fired = 0;  // fired within the last second (host)
 };
 
+struct VehicleRow {
+  float health = 0;
+  int damage[3] = {};
+  int state = 0;
+  float throttle = 0;
+  std::vector<int> seats;  // the rider's id in each seat, -1 empty
+  bool operator==(const VehicleRow& o) const {
+    return health == o.health && std::equal(damage, damage + 3, o.damage) && state == o.state &&
+           throttle == o.throttle && seats == o.seats;
+  }
+};
+
 struct Frame {
   std::map<int, SoldierRow> soldiers;
-  std::map<int, float> vehicles;
+  std::map<int, VehicleRow> vehicles;
   std::map<int, int> features;
 };
 
@@ -69,9 +87,10 @@ Dump Read(const std::filesystem::path& path) {
       current->soldiers[id] = r;
     } else if (tag == "V" && current != nullptr) {
       int id = 0;
-      float health = 0;
-      s >> id >> health;
-      current->vehicles[id] = health;
+      VehicleRow r;
+      s >> id >> r.health >> r.damage[0] >> r.damage[1] >> r.damage[2] >> r.state >> r.throttle;
+      for (int rider = 0; s >> rider;) r.seats.push_back(rider);
+      current->vehicles[id] = r;
     } else if (tag == "D" && current != nullptr) {
       int id = 0, destroyed = 0;
       s >> id >> destroyed;
@@ -154,7 +173,7 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
   ASSERT_EQ(host.frames.size(), static_cast<std::size_t>(2 * kFrames / 15));
   ASSERT_EQ(client.frames.size(), static_cast<std::size_t>(kFrames / 15));
 
-  int compared = 0, settledCompared = 0, killedSeen = 0, destroyedSeen = 0;
+  int compared = 0, settledCompared = 0, killedSeen = 0, destroyedSeen = 0, ridersSeen = 0;
   const Frame* before = nullptr;
   const Frame* twoBefore = nullptr;
   for (const auto& [n, h] : host.frames) {
@@ -202,7 +221,14 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
           << "frame " << n << " feature " << id;
       destroyedSeen += destroyed;
     }
-    for (const auto& [id, health] : h.vehicles) EXPECT_EQ(c->second.vehicles.at(id), health) << "vehicle " << id;
+    for (const auto& [id, hv] : h.vehicles) {
+      const VehicleRow& cv = c->second.vehicles.at(id);
+      EXPECT_TRUE(cv == hv || cv == previous.vehicles.at(id))
+          << "frame " << n << " vehicle " << id << " health " << cv.health << " host " << hv.health << ", state "
+          << cv.state << " host " << hv.state << ", throttle " << cv.throttle << " host " << hv.throttle << ", "
+          << cv.seats.size() << " seats";
+      for (int rider : hv.seats) ridersSeen += rider >= 0 ? 1 : 0;
+    }
     twoBefore = before;
     before = &h;
   }
@@ -210,6 +236,13 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
   EXPECT_GT(settledCompared, 0) << "no soldier stood still long enough to compare its place";
   EXPECT_GT(killedSeen, 0) << "the fight killed no one";
   EXPECT_GT(destroyedSeen, 0) << "no crate was destroyed";
+  EXPECT_GT(ridersSeen, 0) << "nobody rode a vehicle";
+  // The jeep's hit reached the client: its health at the end is below the start's on both.
+  const auto first = host.frames.begin()->second.vehicles, last = host.frames.rbegin()->second.vehicles;
+  const auto clientLast = client.frames.rbegin()->second.vehicles;
+  ASSERT_TRUE(first.count(kSquadJeep) && last.count(kSquadJeep) && clientLast.count(kSquadJeep));
+  EXPECT_LT(last.at(kSquadJeep).health, first.at(kSquadJeep).health);
+  EXPECT_EQ(clientLast.at(kSquadJeep).health, last.at(kSquadJeep).health);
 
   // Every kind the level's objects send was on the wire: the client keeps
   // what it received from the host, the host what came from the client.
@@ -220,7 +253,7 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
         const std::string name = entry.path().filename().string();
         kinds.insert(std::atoi(name.c_str() + 4));
       }
-  for (int kind : {17, 20, 21, 22, 24, 28}) EXPECT_TRUE(kinds.count(kind)) << "kind " << kind << " never seen";
+  for (int kind : {17, 20, 21, 22, 24, 28, 29, 30}) EXPECT_TRUE(kinds.count(kind)) << "kind " << kind << " never seen";
   // The soldiers' messages received go on as seeds of their fuzz target.
   const std::filesystem::path seeds = std::filesystem::temp_directory_path() / "halberd_soldier_streams";
   std::filesystem::create_directories(seeds);

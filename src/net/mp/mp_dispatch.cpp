@@ -553,6 +553,15 @@ void CMultiplayer::SendLoadout(int slot, const std::uint16_t* entries) {
   m.fromClient = IsHost() ? 0 : 1;
   m.a = static_cast<std::uint32_t>(slot);
   if (entries != nullptr) std::memcpy(m.list, entries, sizeof m.list);
+  // A soldier entering the round is respawned (which announces its items)
+  // and then named ready in the same frame: one message says it.
+  static_assert(sizeof loadoutSent_[0] == sizeof m.list, "a remembered loadout holds the message's list");
+  if (slot >= 0 && slot < 8) {
+    const std::uint32_t bit = 1u << slot;
+    if ((loadoutsSent_ & bit) != 0 && std::memcmp(loadoutSent_[slot], m.list, sizeof m.list) == 0) return;
+    loadoutsSent_ |= bit;
+    std::memcpy(loadoutSent_[slot], m.list, sizeof m.list);
+  }
   SendMessage(m, 0, 1, IsHost() ? 1 : 0, 1);
 }
 

@@ -589,6 +589,7 @@ void CMultiplayer::WatchNextPlayer() {
 void CMultiplayer::PostFrame() {
   if (session_ == nullptr) return;
   Scope current(this);
+  loadoutsSent_ = 0;
   const std::uint32_t now = timeGetTime();
   const bool host = IsHost();
   if (running_ && MPHooks().worldRunning() && requested_ == MPS_PLAYING_STATE) {

@@ -220,6 +220,10 @@ class CMultiplayer {
   bool repeatingRoundOver_ = false;
   std::uint32_t lobbyEnteredAt_ = 0;
   std::uint32_t nextFlush_ = 0;
+  // The loadouts sent since the last post-frame step, by slot (bit per
+  // slot): the same loadout of a slot goes out once a frame.
+  std::uint32_t loadoutsSent_ = 0;
+  std::uint16_t loadoutSent_[8][26] = {};
   std::uint32_t nextInput_ = 0;
   std::vector<MPSettings> hostList_;
   int hostCapacity_ = 0;

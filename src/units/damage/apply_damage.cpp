@@ -152,24 +152,31 @@ int ThrowBlood(CUnit* target, int kind, float direction) {
   float heading = direction + RandomFloatRange(-30.0f, 30.0f);
   if (heading < 0.0f) heading += 360.0f;
   if (heading >= 360.0f) heading -= 360.0f;
-  const float radians = heading * kPi / 180.0f;
   int thrown = 0;
   for (int i = 0; i < 3 * k->BloodBursts; ++i) {
     CVector3 at = joint;
     at.x += RandomFloatRange(-0.1f, 0.1f) * 100.0f;
     at.y += RandomFloatRange(-0.1f, 0.1f) * 100.0f;
     at.z += RandomFloatRange(-0.1f, 0.1f) * 100.0f;
-    CParticle* p = g_ParticlePool->Spawn(at, kBloodParticleKind, nullptr);
-    if (p == nullptr) break;
-    const float speed = RandomFloatRange(1.5f, 2.5f) * 100.0f;
-    const float fade = RandomFloatRange(0.25f, 0.4f);
-    p->Velocity = {std::sin(radians) * speed, 25.0f, std::cos(radians) * speed};
-    p->Flags |= PF_DECELERATES | PF_GROWING | PF_MOVING | (fade != 0.0f ? PF_TIMED : 0u);
-    p->SetTimeToLive(static_cast<std::uint32_t>(RandomFloatRange(150.0f, 200.0f)));
-    p->AlphaScale = fade;
+    if (!ThrowBloodDrop(at, heading, 0.0f)) break;
     ++thrown;
   }
   return thrown;
+}
+
+bool ThrowBloodDrop(const CVector3& at, float heading, float pitch) {
+  CParticle* p = g_ParticlePool != nullptr ? g_ParticlePool->Spawn(at, kBloodParticleKind, nullptr) : nullptr;
+  if (p == nullptr) return false;
+  const float yaw = heading * kPi / 180.0f;
+  const float rise = pitch * kPi / 180.0f;
+  const float speed = RandomFloatRange(1.5f, 2.5f) * 100.0f;
+  const float fade = RandomFloatRange(0.25f, 0.4f);
+  const float level = std::cos(rise) * speed;
+  p->Velocity = {std::sin(yaw) * level, 25.0f + std::sin(rise) * speed, std::cos(yaw) * level};
+  p->Flags |= PF_DECELERATES | PF_GROWING | PF_MOVING | (fade != 0.0f ? PF_TIMED : 0u);
+  p->SetTimeToLive(static_cast<std::uint32_t>(RandomFloatRange(150.0f, 200.0f)));
+  p->AlphaScale = fade;
+  return true;
 }
 
 void ApplyDeathThrow(CUnit* target, float direction, int weaponClass) {

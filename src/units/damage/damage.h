@@ -68,6 +68,10 @@ int DeathReactionRow(int weaponClass);
 // struck joint, sprayed along the direction; nothing when no local camera
 // drew the target lately.  Answers how many were thrown.
 int ThrowBlood(CUnit* target, int kind, float direction);
+// One drop of blood from `at`, thrown along the heading (degrees about the
+// vertical) and the pitch (degrees above the level); false when the pool
+// has no room or there is no pool.
+bool ThrowBloodDrop(const CVector3& at, float heading, float pitch);
 // A dying soldier's fall impulse along the blow (outside a vehicle, unless
 // it stays put).
 void ApplyDeathThrow(CUnit* target, float direction, int weaponClass);

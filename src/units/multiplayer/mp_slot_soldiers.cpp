@@ -455,13 +455,9 @@ bool MPRespawnSlotSoldier(int slot) {
   if (layer == nullptr || s == nullptr || !layer->IsHost()) return false;
   const MPPlayerRecord& r = layer->players_[slot & 7];
   const int team = r.pendingTeam != MPPlayerRecord::kNoTeam ? r.pendingTeam : r.team;
-  const int character = r.pendingCharacter != MPPlayerRecord::kNoCharacter ? r.pendingCharacter : r.character;
   if (team != 0 && team != 1) return false;
+  // The respawn gives the character's items and announces them.
   RespawnAtSpawnPlace(s, slot, team);
-  if (!Equipped(s)) s->GiveMPWeapons(character & 3, TeamArmy(team));
-  std::uint16_t loadout[CGameEventMessage::kListSize];
-  MPFillLoadout(slot, loadout);
-  layer->SendLoadout(slot, loadout);
   return true;
 }
 

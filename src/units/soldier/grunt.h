@@ -649,6 +649,10 @@ class CHLOGrunt : public CUnit {
   // The quantity of the item's record that the kit of this soldier's
   // player allows (0: the kit does not name it, or no player's soldier).
   int MPKitAllowance(const CInventoryItem* item) const;
+  // The host tells every machine what a player's soldier now carries (the
+  // loadout message of its slot); nothing on a client, outside a network
+  // game or for a soldier of no slot.
+  void AnnounceMPInventory();
   void Respawn();
 
   CHLOGrunt* squadLinks[3] = {nullptr, nullptr, nullptr};

@@ -6,7 +6,6 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/maths/random_tables.h"
-#include "foundation/system/not_built_yet.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
@@ -121,10 +120,9 @@ float CHLOGrunt::GetHealthFraction() {
 
 void CHLOGrunt::Speak(int sample, int alternative, int playerOnly, int aliveOnly, int positional,
                       int forceAlternative) {
-  if (UnitNetworkGame()) {
-    NotBuiltYet("soldier speech sent to the network's peers");
-    return;
-  }
+  // In a network game no line travels on its own: every machine speaks the
+  // lines of what it runs itself and of what its peers' messages make it
+  // apply (a call-out, a replayed squad call), placed at the soldier.
   if (g_SoundManager != nullptr && g_SoundManager->IsSamplePlaying(SoundEmitterId)) return;
   if (playerOnly == 1 && Can(1)) return;
   if (aliveOnly == 1 && health <= 0.0f) return;

@@ -14,6 +14,7 @@
 #include "units/base/state_rule_tables.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_world.h"
+#include "units/damage/damage.h"
 #include "shell/stats/stats_kind.h"
 #include "units/soldier/grunt.h"
 #include "units/items/weapon.h"
@@ -143,6 +144,10 @@ constexpr int kTakedownSound = 8;
 constexpr float kTakedownRange = 200.0f;
 constexpr int kStrikerTakedownEvent = 56;
 constexpr int kVictimTakedownEvent = 57;
+constexpr int kCapabilityNetworkControlled = 1;
+constexpr int kSpurtJoint = 18;
+constexpr int kSpurtDrops = 10;
+constexpr float kSpurtSpread = 30.0f;  // degrees either way, in heading and in pitch
 constexpr float kCloseAimDistance = 500.0f;
 constexpr float kLobDistance = 1000.0f;
 constexpr float kLobSpeed = 980.0f;
@@ -224,13 +229,22 @@ int CHLOGrunt::MeleeStrike() {
     return 0;
   }
   const bool refused = !TakesEvent(this, kStrikerTakedownEvent) || !TakesEvent(struck, kVictimTakedownEvent);
-  if (refused || InViewCone(struck, GetPosition())) {
+  // A player's soldier of a network game is never held in a paired
+  // takedown (its machine steers it): the blow from behind hurts it as any
+  // other blow does.
+  const bool steeredByPlayer = UnitNetworkGame() && struck->Can(kCapabilityNetworkControlled) != 0;
+  if (refused || steeredByPlayer || InViewCone(struck, GetPosition())) {
     CombatApplyDamage(struck, kMeleeDamageKind, amount, cls, this);
     return 1;
   }
-  if (UnitNetworkGame()) NotBuiltYet("network: a takedown of a soldier another machine controls");
-  // Taken from behind: the paired takedown.
-  NotBuiltYet("particles: the blood spurt of a takedown");
+  // Taken from behind: the blood spurts from the victim's neck along the
+  // blow, and the paired takedown starts.
+  const CVector3 neck = JointOr(struck, kSpurtJoint);
+  const CVector3 from = GetPosition();
+  const float along = std::atan2(neck.x - from.x, neck.z - from.z) * 180.0f / kPi;
+  for (int i = 0; i < kSpurtDrops; ++i)
+    ThrowBloodDrop(neck, along + RandomFloatRange(-kSpurtSpread, kSpurtSpread),
+                   RandomFloatRange(-kSpurtSpread, kSpurtSpread));
   struck->RequestState(kVictimTakedownEvent);
   RequestState(kStrikerTakedownEvent);
   const CVector3 at = struck->GetPosition();

@@ -5,7 +5,6 @@
 
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
-#include "foundation/system/not_built_yet.h"
 #include "net/mp_layer.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_events.h"
@@ -160,7 +159,7 @@ void CHLOGrunt::Respawn() {
     std::uint32_t block[1] = {static_cast<std::uint32_t>(Id)};
     RaiseUnitEvent(MEV_UNIT_RESPAWNED, block, 1);
   }
-  if (UnitNetworkGame()) NotBuiltYet("network: a respawned soldier's inventory announced");
+  AnnounceMPInventory();
   // 8.
   GruntTraceStep("respawn: damage block");
   networkDamageBlockUntil = now + kDamageBlock;

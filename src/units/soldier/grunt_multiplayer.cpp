@@ -3,6 +3,7 @@
 // character's items.
 #include <cstdio>
 
+#include "net/messages/game_event_message.h"
 #include "net/mp/multiplayer.h"
 #include "net/mp_layer.h"
 #include "shell/stats/character_stats.h"
@@ -205,6 +206,15 @@ bool CHLOGrunt::MPPlayerKit(bool next, int* character, int* army) const {
   *character = role & 3;
   *army = MPCurrent()->GetTeamArmy(team == 1 ? 1 : 0);
   return true;
+}
+
+void CHLOGrunt::AnnounceMPInventory() {
+  CMultiplayer* layer = MPCurrent();
+  const int slot = MPSlotOfSoldier(this);
+  if (layer == nullptr || slot < 0 || !UnitNetworkGame() || !layer->IsHost()) return;
+  std::uint16_t loadout[CGameEventMessage::kListSize];
+  MPFillLoadout(slot, loadout);
+  layer->SendLoadout(slot, loadout);
 }
 
 int CHLOGrunt::MPKitAllowance(const CInventoryItem* item) const {

@@ -503,8 +503,9 @@ void CHLOGrunt::ApplyEventOnClient(const GruntEventFields& e) {
       return;
     case GE_PICK_UP_ITEM:
       if (item == nullptr) return;
+      // The pick-up shows its HUD notice and, for a soldier a player here
+      // controls, plays the HUD bank's pick-up sound.
       PickUpItem(item);
-      if (controlled) NotBuiltYet("HUD: the pick-up sound of a controlled soldier");
       return;
     case GE_PLANT_CHARGE:
       DebugTrace("RX NTF2_PLANTC4\n");

@@ -25,6 +25,8 @@
 #include "menus/overlays/radar.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
+#include "sound/sound_manager.h"
+#include "units/base/unit_world.h"
 #include "units/feature/feature.h"
 #include "units/items/strike_list.h"
 #include "world/engine.h"
@@ -732,6 +734,87 @@ TEST_F(MPSlotSoldiers, ALoadoutBringsADeadSoldierBackAtItsPlaceArmed) {
   EXPECT_TRUE(Active(s));
 }
 
+// The loadouts a machine's dispatcher hands on for slot 1 (those that name
+// items: a client's), kept while the recorder lives.
+class LoadoutRecorder {
+ public:
+  LoadoutRecorder() {
+    heard_.clear();
+    next_ = MPHooks().respawnSoldier;
+    MPHooks().respawnSoldier = [](int slot, int army, int character, const std::uint16_t* loadout, bool local) {
+      if (slot == 1 && loadout != nullptr) {
+        std::array<std::uint16_t, CGameEventMessage::kListSize> list{};
+        std::copy(loadout, loadout + CGameEventMessage::kListSize, list.begin());
+        heard_.push_back(list);
+      }
+      next_(slot, army, character, loadout, local);
+    };
+  }
+  ~LoadoutRecorder() { MPHooks().respawnSoldier = next_; }
+  static const std::vector<std::array<std::uint16_t, CGameEventMessage::kListSize>>& Heard() { return heard_; }
+
+ private:
+  static inline std::vector<std::array<std::uint16_t, CGameEventMessage::kListSize>> heard_;
+  static inline void (*next_)(int, int, int, const std::uint16_t*, bool) = nullptr;
+};
+
+// A player's soldier that the host brings back through the soldier's own
+// respawn (as the scheduled respawn of its update does) tells every machine
+// what it now carries: the client hears the slot's loadout, naming the
+// items the soldier holds and the one in its hand.
+TEST_F(MPSlotSoldiers, ASoldiersRespawnOnTheHostAnnouncesWhatItCarries) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CHLOGrunt* s = MPSlotSoldier(1);
+  for (int i = 0; i < 20; ++i) session_->Frame();
+  LoadoutRecorder recorder;
+  s->DropAllItems(1);
+  s->health = 0.0f;
+  std::array<std::uint16_t, CGameEventMessage::kListSize> carried{};
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    const CVector3 at = g_EnvWaypoints->GetWaypointPosition(4);
+    s->ScheduleRespawn(at, CVector3{0, 180.0f, 0}, 100.0f, 0);
+    s->Respawn();
+    ASSERT_GT(s->health, 0.0f);
+    MPFillLoadout(1, carried.data());
+  }
+  ASSERT_NE(carried[CGameEventMessage::kListSize - 1], 0) << "an item in hand";
+  ASSERT_TRUE(session_->RunUntil([&] { return !LoadoutRecorder::Heard().empty(); }));
+  EXPECT_EQ(LoadoutRecorder::Heard().front(), carried);
+  for (int i = 0; i < 20; ++i) session_->Frame();
+  EXPECT_EQ(LoadoutRecorder::Heard().size(), 1u) << "one announcement";
+}
+
+// The same loadout of a slot goes out once a frame (a soldier entering the
+// round is respawned and named ready in one frame); another frame, or
+// another loadout, goes out again.
+TEST_F(MPSlotSoldiers, TheSameLoadoutOfASlotGoesOutOnceAFrame) {
+  ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
+  for (int i = 0; i < 20; ++i) session_->Frame();
+  LoadoutRecorder recorder;
+  std::uint16_t loadout[CGameEventMessage::kListSize];
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    MPFillLoadout(1, loadout);
+    session_->host.SendLoadout(1, loadout);
+    session_->host.SendLoadout(1, loadout);
+  }
+  ASSERT_TRUE(session_->RunUntil([&] { return LoadoutRecorder::Heard().size() >= 1; }));
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    session_->host.SendLoadout(1, loadout);  // a later frame
+    std::uint16_t other[CGameEventMessage::kListSize];
+    std::copy(loadout, loadout + CGameEventMessage::kListSize, other);
+    ASSERT_NE(other[CGameEventMessage::kListSize - 1], 0);
+    other[CGameEventMessage::kListSize - 1] = 0;  // nothing in hand
+    session_->host.SendLoadout(1, other);         // the same frame, another list
+  }
+  ASSERT_TRUE(session_->RunUntil([&] { return LoadoutRecorder::Heard().size() >= 3; }));
+  for (int i = 0; i < 20; ++i) session_->Frame();
+  EXPECT_EQ(LoadoutRecorder::Heard().size(), 3u);
+}
+
 // A loadout from the network that names nothing this machine knows, an
 // item another soldier holds, or no items at all leaves the client's soldier
 // with what it may take and nothing else: no crash, no item taken from
@@ -978,6 +1061,76 @@ TEST_F(MPSlotSoldiers, TeamMatesHurtEachOtherOnlyWhereTheSessionAllows) {
   EXPECT_TRUE(victim->LethalHit(1000.0f, 0, shooter));
   session_->host.settings_.missionType = missionType;
   session_->host.settings_.friendlyFire = friendlyFire;
+}
+
+// A fallen player's team mate within 2000 units calls out in a network
+// game and is heard where he stands; a soldier of the other team, or one
+// too far away, says nothing.
+TEST_F(MPSlotSoldiers, AFallenPlayersTeamMateCallsOutAndIsHeardWhereHeStands) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CMultiplayer::Scope scope(&session_->host);
+  ASSERT_TRUE(UnitNetworkGame());
+  CHLOGrunt* fallen = MPSlotSoldier(1);
+  CHLOGrunt* mate = MPSlotSoldier(0);
+  ASSERT_NE(fallen, nullptr);
+  ASSERT_NE(mate, nullptr);
+  // A manager that plays nothing and logs every request; neither soldier
+  // steered from this machine (a player's own soldier keeps its call-outs);
+  // both on one side, so that only the session's teams tell them apart.
+  struct Restore {
+    CHLOGrunt* soldiers[2];
+    CLocalPlayer* players[2];
+    std::uint8_t sides[2];
+    CSoundManager* sound;
+    ~Restore() {
+      g_SoundManager = sound;
+      for (int i = 0; i < 2; ++i) {
+        soldiers[i]->player = players[i];
+        soldiers[i]->SetSide(sides[i]);
+      }
+    }
+  } restore{{fallen, mate}, {fallen->player, mate->player}, {fallen->Side, mate->Side}, g_SoundManager};
+  CSoundManager sound;
+  g_SoundManager = &sound;
+  fallen->player = nullptr;
+  mate->player = nullptr;
+  fallen->SetSide(0);
+  mate->SetSide(0);
+  ASSERT_EQ(mate->Can(1), 0);
+  constexpr int kCallOut = 1662;
+  struct Case {
+    const char* what;
+    bool mates;
+    float distance;
+    bool calls;
+  } cases[] = {
+      {"a team mate near", true, 1000.0f, true},
+      {"a soldier of the other team", false, 1000.0f, false},
+      {"a team mate too far", true, 2500.0f, false},
+  };
+  session_->host.players_[0].team = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_->host.players_[1].team = c.mates ? 0 : 1;
+    CVector3 at = fallen->GetPosition();
+    at.x += c.distance;
+    mate->Instance->SetPosition(at, false);
+    sound.SetPlayLog(true);
+    fallen->FindNearbyListener();
+    std::vector<SoundPlayRecord> heard;
+    for (const SoundPlayRecord& r : sound.PlayLog())
+      if (r.event == kCallOut) heard.push_back(r);
+    if (!c.calls) {
+      EXPECT_TRUE(heard.empty());
+      continue;
+    }
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].tag, mate->SoundEmitterId) << "the mate's own voice";
+    EXPECT_TRUE(heard[0].positional);
+    const CVector3 stands = mate->GetPosition();
+    EXPECT_LT(std::hypot(heard[0].position.x - stands.x, heard[0].position.z - stands.z), 0.01f);
+  }
 }
 
 // A character's equipment hangs on the connectors its table names: the

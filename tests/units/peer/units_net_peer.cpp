@@ -62,6 +62,8 @@ const GUID kPeerApplication = {0x554E4954, 0x534E, 0x4554, {0x50, 0x45, 0x45, 0x
 
 // The client's own soldier (the session's slot 1 owns it at the host).
 constexpr int kClientSoldier = 100;
+// The squad's jeep, parked empty at the ground's north edge.
+constexpr int kSquadJeep = 131;
 
 // What the client has heard of the host's frames: the last frame marked and
 // the host's count of units' messages sent by then.
@@ -116,7 +118,15 @@ void Dump(std::ofstream& out, int frame) {
   for (int i = 0; i < lists.Count(0); ++i) {
     CHLOVehicle* v = AsVehicle(static_cast<CHLO*>(lists.ObjectAt(i, 0)));
     if (v == nullptr) continue;
-    out << "V " << v->Id << " " << v->health << "\n";
+    // Health, the damage levels, state, throttle and who sits in each seat.
+    char line[256];
+    int n = std::snprintf(line, sizeof line, "V %d %g %d %d %d %d %.2f", v->Id, v->health, v->damageLevels[0],
+                          v->damageLevels[1], v->damageLevels[2], v->state, v->throttle);
+    for (int seat = 0; seat < v->CrewCount() && n > 0 && n < static_cast<int>(sizeof line) - 16; ++seat) {
+      const CHLOGrunt* rider = v->GetSeat(seat);
+      n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " %d", rider != nullptr ? rider->Id : -1);
+    }
+    out << line << "\n";
   }
   for (int i = 0; i < lists.Count(2); ++i) {
     CHLOFeature* f = AsFeature(static_cast<CHLO*>(lists.ObjectAt(i, 2)));
@@ -168,6 +178,18 @@ void HostScript(int frame) {
     if (CHLOFeature* crate = AsFeature(g_HLOManager->GetObjectById(702)))
       crate->ApplyDamage(crate->GetHealth() + 1.0f, heavy, 0, 0);
   }
+  // The sniper boards the squad's jeep (event 10), the jeep is hit (its
+  // damage message) and the sniper leaves it (event 11).
+  CHLOGrunt* sniper = SoldierById(101);
+  CHLOVehicle* jeep = AsVehicle(g_HLOManager->GetObjectById(kSquadJeep));
+  if (sniper != nullptr && jeep != nullptr && frame == 420) {
+    // A passenger's seat where there is one (a driver would start the jeep's own driving).
+    int role = CREW_PASSENGER, seat = -1;
+    if (jeep->FindFreeSeat(sniper, role, &seat) || jeep->FindAnySeat(sniper, &role, &seat))
+      sniper->EnterVehicle(jeep, role, seat, true);
+  }
+  if (jeep != nullptr && frame == 490) jeep->ApplyDamage(10.0f, heavy, false, 1.0f, false);
+  if (sniper != nullptr && frame == 550) sniper->ExitVehicle(false, true);
 }
 
 // The client's requests of the host.

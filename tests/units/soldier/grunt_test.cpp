@@ -570,8 +570,7 @@ TEST_F(GruntTest, SpeechTakesTheQuietLineWhileHoldingFireAndIsPlacedForEnemies) 
   EXPECT_TRUE(LastPlay()->positional) << "enemies are always placed";
   enemy->Speak(100, 200, 0, 0, 0, 1);
   EXPECT_EQ(LastPlay()->event, 200) << "forced";
-  // Refused: the dead with alive-only, a player's soldier with player-only,
-  // and every line in a network game (the peers get it, later).
+  // Refused: the dead with alive-only, a player's soldier with player-only.
   const std::size_t count = sound_->PlayLog().size();
   enemy->health = 0.0f;
   enemy->Speak(100, 200, 0, 1, 0, 0);
@@ -579,10 +578,17 @@ TEST_F(GruntTest, SpeechTakesTheQuietLineWhileHoldingFireAndIsPlacedForEnemies) 
   own->player = g_LocalPlayers.Get(0);
   own->Speak(100, 200, 1, 0, 0, 0);
   own->player = nullptr;
+  EXPECT_EQ(sound_->PlayLog().size(), count);
+  // In a network game a friend's line is spoken here too, placed at him.
   MPSetTestRole(1);
+  const bool quiet = own->IsHoldingFire();
   own->Speak(100, 200, 0, 0, 0, 0);
   MPSetTestRole(0);
-  EXPECT_EQ(sound_->PlayLog().size(), count);
+  ASSERT_EQ(sound_->PlayLog().size(), count + 1);
+  EXPECT_EQ(LastPlay()->event, quiet ? 200 : 100);
+  EXPECT_TRUE(LastPlay()->positional) << "placed in a network game";
+  EXPECT_EQ(LastPlay()->position.x, own->GetPosition().x);
+  EXPECT_EQ(LastPlay()->position.z, own->GetPosition().z);
 }
 
 TEST_F(GruntTest, AnExchangeStreamsBothLinesAsOneWithoutASpeakerWhoIsStillTalking) {
