@@ -125,6 +125,13 @@ function(halberd_test name)
   endif()
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock halberd_test_main)
   halberd_link_operators(test_${name})
+  # Each test case runs in a process of its own, and a position-independent
+  # test program of the sanitized build carries some two million relative
+  # relocations that the loader applies (and copies the pages they touch)
+  # before every single test: linked at a fixed address it has none.
+  if(HALBERD_SANITIZE)
+    target_link_options(test_${name} PRIVATE -no-pie)
+  endif()
   # GCC's LeakSanitizer crashes at exit scanning a stale dynamic-TLS record
   # of the software GL driver's LLVM library (loaded and dropped by the GL
   # library at run time); loaded up front, its TLS is static and the exit

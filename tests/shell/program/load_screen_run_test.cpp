@@ -29,6 +29,7 @@
 #include "shell/game/saved_game_menus.h"
 #include "shell/level/level_cycle.h"
 #include "shell/program/game_start_fixture.h"
+#include "shell/program/main_window.h"
 #include "shell/program/key_tap.h"
 #include "shell/program/shell_state.h"
 #include "world/sky/difficulty.h"
@@ -200,6 +201,8 @@ void WatchLoad(int) {
         w.screenAfterLoad = ScreenId;
         w.difficultyAfterLoad = g_Difficulty.GetLevel();
         Step("loaded", 6);
+        // The run has seen what it came for.
+        QuitGame();
       }
       break;
     default:

@@ -44,6 +44,7 @@
 #include "shell/mission/mission.h"
 #include "shell/mission/mission_objective.h"
 #include "shell/program/game_start_fixture.h"
+#include "shell/program/main_window.h"
 #include "shell/script/script_cutscene.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_objects.h"
@@ -385,12 +386,30 @@ void FailRun(int presented) {
   }
 }
 
+// The run's watch, and what tells that it has seen all the test waits
+// for: from then on the program is closed (through its shut-down, as at
+// the frame limit) instead of running out the frames the limit leaves.
+void (*g_runWatch)(int) = nullptr;
+bool (*g_runSeenAll)() = nullptr;
+bool g_runClosed = false;
+
+void WatchUntilSeen(int presented) {
+  g_runWatch(presented);
+  if (g_runClosed || g_runSeenAll == nullptr || !g_runSeenAll()) return;
+  g_runClosed = true;
+  QuitGame();
+}
+
 }  // namespace
 
 class MissionEnds : public GameStart {
  protected:
-  // The road into play, then the watch on every frame.
-  void Run(void (*watch)(int), int frames) {
+  // The road into play, then the watch on every frame until `seenAll`
+  // answers true (at the latest until the frame limit).
+  void Run(void (*watch)(int), int frames, bool (*seenAll)()) {
+    g_runWatch = watch;
+    g_runSeenAll = seenAll;
+    g_runClosed = false;
     g_watch = EndsWatch{};
     g_medalGiven = g_medalHeldBefore = false;
     g_medalName.clear();
@@ -401,16 +420,19 @@ class MissionEnds : public GameStart {
     g_lostShots.clear();
     g_skippedKeys = 0;
     SetMissionEventObserver(&RecordMissionEvent);
-    SetEveryFrameHook(watch);
+    SetEveryFrameHook(&WatchUntilSeen);
     RunScripted("-f -d", RoadIntoPlayScript(), frames, 33, nullptr, HALBERD_PROGRAM_DIR);
     SetEveryFrameHook(nullptr);
     SetMissionEventObserver(nullptr);
+    g_runWatch = nullptr;
+    g_runSeenAll = nullptr;
   }
   static std::string Trace() { return WatchTrace(); }
 };
 
 TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionAndRetryStartsItAgain) {
-  Run(&LostRun, 1300);
+  // Closed once the retried mission has started again.
+  Run(&LostRun, 1300, [] { return g_watch.stage == 4; });
   ASSERT_TRUE(g_watch.inPlaySeen) << Trace();
   EXPECT_TRUE(Raised(0, 0)) << "the game reports the leader's death\n" << Trace();
   EXPECT_EQ(g_watch.failedResult, 1) << Trace();
@@ -427,7 +449,8 @@ TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionAndRetr
 }
 
 TEST_F(MissionEnds, LostAndRetriedTheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensToTheFrontEnd) {
-  Run(&LostRetryWonRun, 3500);
+  // Closed once the won run is back on the front screen.
+  Run(&LostRetryWonRun, 3500, [] { return g_phase == EndsPhase::kWon && g_watch.stage == 11; });
   // Lost first: the leader shot, the failed screen (retry lit), retry.
   EXPECT_EQ(g_lostPart.steps, (std::vector<std::string>{"in play", "leader shot", "retry", "restarted"})) << Trace();
   EXPECT_EQ(g_lostPart.failedResult, 1);
@@ -545,7 +568,8 @@ TEST_F(MissionEnds, LostAndRetriedTheSquadWinsThroughTheBoatAndGoesOnThroughTheS
 }
 
 TEST_F(MissionEnds, TheChargeOnItsRemoteModeWaitsForTheDetonatorTheLeaderFiresWithTheFireAndActionKeys) {
-  Run(&RemoteRun, 2000);
+  // Closed once the dump is down.
+  Run(&RemoteRun, 2000, [] { return g_watch.stage == 4; });
   ASSERT_TRUE(g_watch.inPlaySeen) << Trace();
   const std::vector<std::string> stages = {"in play", "charge armed", "waited", "dump destroyed"};
   EXPECT_EQ(g_watch.steps, stages) << Trace();
@@ -567,7 +591,8 @@ TEST_F(MissionEnds, TheBoatDestroyedFailsTheMissionWithItsMessage) {
     SCOPED_TRACE(cause.name);
     g_failCause = cause;
     g_failMessageSeen = false;
-    Run(&FailRun, 1100);
+    // Closed once the failed screen is up and the message was seen.
+    Run(&FailRun, 1100, [] { return g_watch.stage == 4 && g_failMessageSeen; });
     ASSERT_TRUE(g_watch.inPlaySeen) << Trace();
     EXPECT_EQ(g_watch.steps, (std::vector<std::string>{"in play", "shot", "failed", "failed screen"})) << Trace();
     EXPECT_EQ(g_watch.failedResult, 1) << Trace();

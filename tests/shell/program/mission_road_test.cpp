@@ -26,6 +26,7 @@
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/input_script_run.h"
+#include "shell/program/main_window.h"
 #include "shell/program/program_entry.h"
 #include "shell/mission/mission.h"
 #include "shell/script/script_cutscene.h"
@@ -174,11 +175,12 @@ void WatchTheIntro(int presented) {
         next();
       }
       break;
-    case 3:  // the first frames of play
+    case 3:  // the first frames of play; then the run has seen what it came for
       if (w.stageFrame == 30) {
         w.convoyUnderWay = Active(238) && Active(239) && Active(273);
         w.woken249And99 = Active(249) && Active(99);
         next();
+        QuitGame();
       }
       break;
     default:

@@ -31,6 +31,7 @@
 #include "shell/game/saved_game_menus.h"
 #include "shell/level/level_cycle.h"
 #include "shell/program/game_start_fixture.h"
+#include "shell/program/main_window.h"
 #include "shell/program/key_tap.h"
 #include "shell/program/shell_state.h"
 #include "shell/script/script_function_table.h"
@@ -224,6 +225,8 @@ void WatchSave(int) {
           LevelRunning()) {
         w.afterLoad = Read(Steered());
         Step("loaded", 7);
+        // The run has seen what it came for.
+        QuitGame();
       }
       break;
     default:
