@@ -8,6 +8,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "render/geometry/geometry_ops.h"
+#include "render/geometry/matrix.h"
 #include "world/cameras/movie_camera.h"
 #include "world/cameras/movie_camera_record.h"
 #include "world/engine.h"
@@ -35,14 +36,14 @@ PlayerCameraTargetReader g_reader = nullptr;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDegrees = kPi / 180.0f;
-// How far ahead the target offset reaches when the soldier stands.
-constexpr float kUprightTargetReach = -400.0f;
+// How much farther ahead the target offset reaches while the soldier lies.
+constexpr float kLyingTargetReach = -400.0f;
 constexpr float kHeadRaise = 20.0f;
 constexpr float kHeadReach = 20.0f;
 constexpr float kGroundClearance = 50.0f;
 constexpr float kLookDown = 100000.0f;
-// The camera of a soldier on foot: his point raised by 50, the camera 400
-// behind it (his frame), stopped 10 off a wall it meets.
+// The camera of a living soldier lying down: his point raised by 50, the
+// camera 400 behind it, stopped 10 off a wall it meets.
 constexpr float kSoldierPointRaise = 50.0f;
 constexpr float kSoldierCameraReach = 400.0f;
 constexpr float kWallStandOff = 10.0f;
@@ -85,6 +86,17 @@ void SmoothedPointThunk(void* controller, CVector3* out) {
 }
 
 CVector3 Lerp(const CVector3& a, const CVector3& b, float t) { return a + (b - a) * t; }
+
+// The kneeling turns: the camera takes the whole aim while the soldier turns.
+constexpr int kKneelTurnLeft = 17, kKneelTurnRight = 18;
+
+// The frame the camera measures a soldier's offsets in: its -z axis points
+// along (pitch, yaw), so that the chase offsets' +z lies behind him.
+CMatrix LookFrame(float pitch, float yaw) {
+  CMatrix m;
+  m.SetRotationZXY(0.0f, pitch, 180.0f - yaw);
+  return m;
+}
 
 }  // namespace
 
@@ -276,6 +288,7 @@ void CPlayerCamera::ChaseObject(CEnvInstance* instance) {
     manager_->ResetViewportBlend(view_);
     manager_->SetJump();
   }
+  manager_->ClearFollowFrame(camera_);
   Hand(presets_[0].Chase, presets_[0].Target);
   Finish(presets_[0]);
 }
@@ -293,7 +306,7 @@ void CPlayerCamera::ChaseSoldier(const PlayerCameraTargetState& s) {
   if (followPreset_ != 1) {
     chase = s.AnchorJoint + presets_[1].Chase;
     target = s.AnchorJoint + presets_[1].Target;
-    if (s.MovementClass == 0) target.z += kUprightTargetReach;
+    if (s.MovementClass == 0) target.z += kLyingTargetReach;
   } else {
     chase = preset.Chase;
     if (rise_ > 0.0f) {
@@ -302,7 +315,7 @@ void CPlayerCamera::ChaseSoldier(const PlayerCameraTargetState& s) {
       rise_ -= kPlayerCameraRise * seconds;
     }
     target = preset.Target;
-    if (s.MovementClass == 0) target.z += kUprightTargetReach;
+    if (s.MovementClass == 0) target.z += kLyingTargetReach;
     if (g_ZoomView.Kind != 99) {
       // Camera 0 takes the zoom view: linear between the two ends.
       const float zoom = 1.0f - g_ZoomView.ZoomLevel;
@@ -320,7 +333,21 @@ void CPlayerCamera::ChaseSoldier(const PlayerCameraTargetState& s) {
     }
   }
   Hand(chase, target);
+  FollowAim(s);
   Finish(preset);
+}
+
+void CPlayerCamera::FollowAim(const PlayerCameraTargetState& s) {
+  float aimPitch = s.AimPitch, aimYaw = s.AimYaw;
+  const bool turning = s.MovementState == kKneelTurnLeft || s.MovementState == kKneelTurnRight;
+  if (s.OnFoot && s.Crouched && !turning) {
+    aimPitch *= 0.5f;
+    aimYaw *= 0.5f;
+  }
+  CMatrix frame = LookFrame(s.Pitch + aimPitch, s.Yaw + aimYaw);
+  // Over the anchor joint, at the height of his feet.
+  frame.SetTranslation({s.AnchorJoint.x, PositionOf(target_->Instance).y, s.AnchorJoint.z});
+  manager_->SetFollowFrame(camera_, frame);
 }
 
 void CPlayerCamera::ChaseVehicle(CHLO* vehicle, const PlayerCameraTargetState* soldier) {
@@ -339,13 +366,20 @@ void CPlayerCamera::ChaseVehicle(CHLO* vehicle, const PlayerCameraTargetState* s
   }
   PlayerCameraPreset preset = v.CameraPreset;
   if (soldier != nullptr && soldier->Gunner) {
-    // Fixed to the gunner seat: the seat's own preset for kind 11, else preset 2.
+    // Fixed to the gunner seat: turned as his weapon points, over the
+    // vehicle; the seat's own preset for kind 11, else preset 2.
+    CMatrix frame;
+    frame.SetIdentity();
+    frame.RotateY(-soldier->SeatWeaponYaw);
+    frame.SetTranslation(PositionOf(instance));
+    manager_->SetFollowFrame(camera_, frame);
     if (soldier->SeatKind != 11) preset = presets_[2];
     const CVector3 raise{0.0f, soldier->SeatHeight, 0.0f};
     Hand(preset.Chase + raise, preset.Target + raise);
     Finish(preset);
     return;
   }
+  manager_->ClearFollowFrame(camera_);
   const CVector3 height{0.0f, v.CameraHeight, 0.0f};
   Hand(height + preset.Chase, height + preset.Target);
   Finish(preset);
@@ -393,9 +427,14 @@ void CPlayerCamera::Constrain(CVector3* position, CVector3* target) {
     }
     if (haveGround && position->y < ground + kGroundClearance) position->y = ground + kGroundClearance;
   } else {
-    // 4. A living soldier on his feet: 400 behind his raised point, short of a wall.
-    const CVector3 point = PositionOf(instance) + Turned(instance, {0.0f, kSoldierPointRaise, 0.0f});
-    CVector3 camera = point + Turned(instance, {0.0f, 0.0f, kSoldierCameraReach});
+    // 4. A living soldier lying down: 400 behind his raised point (in the
+    // frame his chase is measured in), short of a wall.
+    const CMatrix frame = LookFrame(s.Pitch, s.Yaw);
+    CVector3 raise{}, back{};
+    frame.RotateVector({0.0f, kSoldierPointRaise, 0.0f}, &raise);
+    frame.RotateVector({0.0f, 0.0f, kSoldierCameraReach}, &back);
+    const CVector3 point = PositionOf(instance) + raise;
+    CVector3 camera = point + back;
     CVector3 at{}, normal{};
     if (FirstHit(instance, point, camera, &at, &normal)) camera = at + normal * kWallStandOff;
     *target = point;

@@ -49,6 +49,8 @@ struct PlayerCameraTargetState {
   CVector3 Joint19{};           // the head joint
   CVector3 HeadOffset{};        // a direction with a length, kept by the soldier
   CVector3 AnchorJoint{};       // the anchor joint's position
+  // The units' movement class of his state: 0 lying, 1 low (kneeling,
+  // crawling), 2 standing.  The camera's lying rules go by class 0.
   std::int32_t MovementClass = 0;
   std::int32_t StateWord = 0;
   std::int32_t MovementState = 0;
@@ -56,9 +58,11 @@ struct PlayerCameraTargetState {
   float Health = 1.0f;
   std::int32_t SideStep = 0;
   float Lean = 0.0f;
-  float Pitch = 0.0f, Yaw = 0.0f, AimPitch = 0.0f, AimYaw = 0.0f;  // degrees
+  // His rotation and his aim's offset from it (degrees; a positive pitch
+  // looks down, yaw 0 faces +z).
+  float Pitch = 0.0f, Yaw = 0.0f, AimPitch = 0.0f, AimYaw = 0.0f;
   bool OnFoot = true;
-  bool Crouched = false;
+  bool Crouched = false;  // low (movement class 1)
   // A vehicle (the target, or the soldier's): its camera height and preset.
   float CameraHeight = 0.0f;
   PlayerCameraPreset CameraPreset{};
@@ -110,8 +114,8 @@ class CPlayerCamera {
 
   // The target point: a gunner's seat position raised by 20, else the head
   // joint (moved along a short head offset) averaged over the ring (written
-  // when `record`), raised by 20 unless the soldier lies or crouches; any
-  // other object its position.  False without a target.
+  // when `record`), raised by 20 while the soldier lies (movement class 0);
+  // any other object its position.  False without a target.
   bool SmoothedTargetPoint(CVector3* out, bool record = true);
 
   void SetViewIndex(int view) { view_ = view; }
@@ -138,6 +142,8 @@ class CPlayerCamera {
   bool ReadTarget(PlayerCameraTargetState* state) const;
   void ChaseUpdate();
   void ChaseSoldier(const PlayerCameraTargetState& s);
+  // The chase of a soldier turns with his aim (the frame handed to the camera).
+  void FollowAim(const PlayerCameraTargetState& s);
   void ChaseVehicle(CHLO* vehicle, const PlayerCameraTargetState* soldier);
   void ChaseObject(CEnvInstance* instance);
   void Finish(const PlayerCameraPreset& preset);

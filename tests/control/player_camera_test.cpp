@@ -12,6 +12,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "render/geometry/geometry_ops.h"
+#include "render/geometry/matrix.h"
 #include "world/cameras/movie_camera.h"
 #include "world/cameras/movie_camera_record.h"
 #include "world/engine.h"
@@ -153,7 +154,7 @@ TEST_F(PlayerCameraTest, TheHeadPointIsTheMeanOfAtMostSixteenFrames) {
     const int first = k > 16 ? k - 15 : 1;
     const float mean = 16.0f * (first + k) / 2.0f;
     EXPECT_NEAR(p.x, mean, 1e-3f) << k;
-    EXPECT_NEAR(p.y, 120.0f, 1e-3f) << "raised by 20 while upright";
+    EXPECT_NEAR(p.y, 120.0f, 1e-3f) << "raised by 20 while lying (movement class 0)";
     EXPECT_EQ(player.SmoothingCount(), std::min(k, 16));
   }
   // The read-only look does not write the ring.
@@ -161,8 +162,8 @@ TEST_F(PlayerCameraTest, TheHeadPointIsTheMeanOfAtMostSixteenFrames) {
   g_soldierState.Joint19 = {0, 0, 0};
   player.SmoothedTargetPoint(&p, false);
   EXPECT_NEAR(p.x, 16.0f * (5 + 20) / 2.0f, 1e-3f);
-  // Lying or crouched (movement class not 0): no raise.  A short head offset
-  // moves the point out to 20 along it.
+  // Kneeling or standing (movement class not 0): no raise.  A short head
+  // offset moves the point out to 20 along it.
   player.ClearSmoothing();
   g_soldierState.MovementClass = 1;
   g_soldierState.Joint19 = {0, 50, 0};
@@ -193,8 +194,9 @@ TEST_F(PlayerCameraTest, ChaseOffsetsFollowTheTargetsState) {
     std::uint32_t follow;
   } cases[] = {
       // The rise (50) lifts the chase while no game time passes.
-      {"upright, no lean", 0, 0, 0, 0.0f, {-20, 150, chaseZ}, {0, 70, -500}, 1},
-      {"lying: the target stays near", 0, 1, 0, 0.0f, {-20, 150, chaseZ}, {0, 70, -100}, 1},
+      {"lying: the target reaches 400 farther", 0, 0, 0, 0.0f, {-20, 150, chaseZ}, {0, 70, -500}, 1},
+      {"kneeling: the target stays near", 0, 1, 0, 0.0f, {-20, 150, chaseZ}, {0, 70, -100}, 1},
+      {"standing: the target stays near", 0, 2, 0, 0.0f, {-20, 150, chaseZ}, {0, 70, -100}, 1},
       {"leaning with side-step 0 moves left", 0, 0, 0, 100.0f,
        {-20 - 20 * std::sin(100 * 0.005f * 3.14159265f / 2), 150, chaseZ}, {0, 70, -500}, 1},
       {"leaning with side-step 1 moves right", 0, 0, 1, -100.0f,
@@ -213,6 +215,65 @@ TEST_F(PlayerCameraTest, ChaseOffsetsFollowTheTargetsState) {
     ExpectVector(Record().TargetOffset, c.target.x, c.target.y, c.target.z);
     EXPECT_EQ(Record().FollowMode, c.follow);
   }
+}
+
+// The chase of a soldier is measured in the frame of his aim: the camera
+// stands behind him along it and looks along it.  Kneeling (not turning, on
+// foot) the camera takes half the aim.
+TEST_F(PlayerCameraTest, TheChaseTurnsWithTheSoldiersAim) {
+  using geom::Dot;
+  using geom::operator-;
+  struct NoWorld {
+    CEnvironment* saved = g_Environment;
+    NoWorld() { g_Environment = nullptr; }
+    ~NoWorld() { g_Environment = saved; }
+  } noWorld;
+  CPlayerCamera player(&cameras_, 0, camera_);
+  player.SetTarget(soldier_.object.get());
+  const float chaseZ = player.Preset(1).Chase.z;
+  // Over the anchor joint, at the height of his feet (his instance stands at 100, 0, 100).
+  g_soldierState.AnchorJoint = {110, 160, 90};
+  const CVector3 base{110, 0, 90};
+  struct Case {
+    const char* what;
+    bool onFoot;
+    int movementState, movementClass;
+    float yaw, aimYaw, pitch, aimPitch;
+    float lookYaw, lookPitch;
+  } cases[] = {
+      {"standing, aiming right of his heading", true, 0, 2, 30, 40, 0, 0, 70, 0},
+      {"standing, aiming up", true, 0, 2, 200, -20, 0, -30, 180, -30},
+      {"standing on a slope, aiming down", true, 0, 2, 300, 0, 10, 20, 300, 30},
+      {"kneeling: half the aim", true, 15, 1, 30, 40, 0, 20, 50, 10},
+      {"turning on his knees: the whole aim", true, 17, 1, 30, 40, 0, 20, 70, 20},
+      {"turning the other way on his knees", true, 18, 1, 30, 40, 0, 20, 70, 20},
+      {"kneeling aboard: the whole aim", false, 15, 1, 30, 40, 0, 20, 70, 20},
+  };
+  cameras_.StartCamera(0, camera_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_soldierState.OnFoot = c.onFoot;
+    g_soldierState.MovementState = c.movementState;
+    g_soldierState.MovementClass = c.movementClass;
+    g_soldierState.Crouched = c.movementClass == 1;
+    g_soldierState.Yaw = c.yaw;
+    g_soldierState.AimYaw = c.aimYaw;
+    g_soldierState.Pitch = c.pitch;
+    g_soldierState.AimPitch = c.aimPitch;
+    player.SetMode(1);
+    for (int frame = 0; frame < 3; ++frame) {
+      player.Update();
+      cameras_.Update();
+    }
+    CVector3 ahead{};
+    AnglesToDirection({c.lookPitch, c.lookYaw, 0.0f}, &ahead);
+    const MovieCameraRecord& r = Record();
+    EXPECT_NEAR(Dot(r.TargetPoint - base, ahead), 100.0f, 0.01f) << "the target 100 ahead along the aim";
+    EXPECT_NEAR(Dot(r.Desired - base, ahead), -chaseZ, 0.01f) << "the camera behind him along the aim";
+  }
+  // Another object's chase is measured in its own frame again.
+  player.SetTarget(crate_.object.get());
+  EXPECT_FALSE(Record().HasFollowFrame);
 }
 
 TEST_F(PlayerCameraTest, TheRiseSettlesOverASecondAndADeadSoldierIsOrbited) {
@@ -371,11 +432,15 @@ TEST_F(CameraConstraint, AnObjectsCameraStopsShortOfTheWallAndStaysAboveTheFloor
   ExpectVector(position, 250, 150, 250);
 }
 
-TEST_F(CameraConstraint, ASoldierWalkingWithHisBackToAWallKeepsTheCameraOnHisSide) {
+TEST_F(CameraConstraint, ASoldierCrawlingWithHisBackToAWallKeepsTheCameraOnHisSide) {
   CPlayerCamera player(&cameras_, 0, camera_);
   player.SetTarget(soldier_.object.get());
   player.SetMode(1);
-  // Facing -z, the wall at z = 400 behind him; his camera reaches 400 back.
+  // Lying (movement class 0) and facing -z (yaw 180, his visual turned the
+  // same way), the wall at z = 400 behind him; his camera reaches 400 back.
+  g_soldierState.MovementClass = 0;
+  g_soldierState.Yaw = 180.0f;
+  soldier_.instance.WorldMatrix.RotateY(-180.0f);
   for (float x = 40.0f; x <= 360.0f; x += 10.0f) {
     SCOPED_TRACE(x);
     soldier_.MoveTo({x, 0, 340});

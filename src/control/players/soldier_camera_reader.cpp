@@ -64,7 +64,7 @@ bool ReadSoldierCameraTarget(CHLO* target, int anchorJoint, PlayerCameraTargetSt
   out->AimPitch = s->headRotationOffset.x;
   out->AimYaw = s->headRotationOffset.y;
   out->OnFoot = s->vehicle == nullptr;
-  out->Crouched = out->MovementClass != MCLASS_STANDING;
+  out->Crouched = out->MovementClass == MCLASS_LOW;
   if (s->vehicle != nullptr) ReadSeat(s, out);
   return true;
 }

@@ -190,6 +190,7 @@ void CMovieCamera::LookAlong(int n, const CVector3& direction) {
 namespace {
 void ChangeKind(MovieCameraRecord& r, int kind) {
   r.Kind = kind;
+  r.HasFollowFrame = false;
   r.FlagsA &= ~CAMA_MOTION_MASK;
   r.FlagsA |= CAMA_POSE_AFRESH;
 }
@@ -369,6 +370,17 @@ void CMovieCamera::SetAngleLimits(int n, std::uint32_t limits) {
 
 void CMovieCamera::SetFollowMode(int n, std::uint32_t mode) {
   if (MovieCameraRecord* r = Rec(n)) r->FollowMode = mode;
+}
+
+void CMovieCamera::SetFollowFrame(int n, const CMatrix& frame) {
+  if (MovieCameraRecord* r = Rec(n)) {
+    r->FollowFrame = frame;
+    r->HasFollowFrame = true;
+  }
+}
+
+void CMovieCamera::ClearFollowFrame(int n) {
+  if (MovieCameraRecord* r = Rec(n)) r->HasFollowFrame = false;
 }
 
 void CMovieCamera::SetAimMode(int n, bool on) {
@@ -790,6 +802,16 @@ void CMovieCamera::ComputeChasePose(int n, int v) {
   MovieCameraRecord& r = records_[n];
   CVector3 objectPosition{0, 0, 0};
   ObjectPosition(r.Object, &objectPosition);
+  // The offsets' origin and axes: the follow frame's while one is set, else
+  // the chased object's.
+  CVector3 origin = objectPosition;
+  if (r.HasFollowFrame) origin = {r.FollowFrame.m[3][0], r.FollowFrame.m[3][1], r.FollowFrame.m[3][2]};
+  auto placed = [&](const CVector3& offset) {
+    if (!r.HasFollowFrame) return origin + InObjectFrame(r.Object, offset);
+    CVector3 turned = offset;
+    r.FollowFrame.RotateVector(offset, &turned);
+    return origin + turned;
+  };
   CVector3 desired;
   if (r.SourceCount > 0) {
     CVector3 sum{0, 0, 0};
@@ -802,7 +824,7 @@ void CMovieCamera::ComputeChasePose(int n, int v) {
     }
     desired = weights != 0.0f ? sum * (1.0f / weights) : objectPosition;
   } else {
-    desired = objectPosition + InObjectFrame(r.Object, r.ChaseOffset);
+    desired = placed(r.ChaseOffset);
   }
   CVector3 target;
   if (r.TargetCallback != nullptr) {
@@ -813,7 +835,7 @@ void CMovieCamera::ComputeChasePose(int n, int v) {
     ObjectPosition(other, &p);
     target = p + InObjectFrame(other, r.TargetOffset);
   } else {
-    target = objectPosition + InObjectFrame(r.Object, r.TargetOffset);
+    target = placed(r.TargetOffset);
   }
   if (r.PostCallback != nullptr) r.PostCallback(n, &desired, &target, r.PostParameter);
   if ((r.FlagsB & CAMB_SMOOTH) && v >= 0 && v < kMovieViewports) {

@@ -147,6 +147,9 @@ class CMovieCamera {
 
   void SetAngleLimits(int n, std::uint32_t limits);
   void SetFollowMode(int n, std::uint32_t mode);
+  // The frame camera n's chase follows (see MovieCameraRecord::FollowFrame).
+  void SetFollowFrame(int n, const CMatrix& frame);
+  void ClearFollowFrame(int n);
   void SetAimMode(int n, bool on);
   void SetWorldCollision(int n, bool on);
   void SetUnstick(int n);

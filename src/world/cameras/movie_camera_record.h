@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "render/geometry/matrix.h"
 #include "render/geometry/vector3.h"
 
 class CEnvInstance;
@@ -138,6 +139,12 @@ struct MovieCameraRecord {
   std::int32_t PreviousCamera = -1;
   std::uint32_t AngleLimits = 0;
   std::uint32_t FollowMode = 0;
+  // The frame a chase camera follows (the player camera's aim, or a gunner's
+  // seat): while set, the chase and target offsets are measured from its
+  // origin along its axes instead of in the chased object's own frame.
+  // Every change of kind clears it.
+  CMatrix FollowFrame{};
+  bool HasFollowFrame = false;
   // Rail mode: the nearest rail point found while no cut point was.
   CVector3 RailNearest{};
   bool HasRailNearest = false;

@@ -6,6 +6,8 @@
 // out of the view: no flare.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,6 +59,22 @@ long BoxChange(float x, float y, int half) {
   return change;
 }
 
+// How many pixels of that box changed visibly (more than 24 over the three
+// channels): the camera following the soldier's sway moves the picture a
+// little from one frame to the next, a glow changes it visibly.
+int VisiblyChanged(float x, float y, int half) {
+  int changed = 0;
+  for (int py = static_cast<int>(y) - half; py <= static_cast<int>(y) + half; ++py)
+    for (int px = static_cast<int>(x) - half; px <= static_cast<int>(x) + half; ++px) {
+      if (px < 0 || py < 0 || px >= g_flare.width || py >= g_flare.height) continue;
+      const std::size_t i = (static_cast<std::size_t>(py) * g_flare.width + px) * 3;
+      long d = 0;
+      for (int c = 0; c < 3; ++c) d += std::labs(static_cast<long>(g_flare.with[i + c]) - g_flare.without[i + c]);
+      if (d > 24) ++changed;
+    }
+  return changed;
+}
+
 class LensFlareRun : public GameStart {
  protected:
   void Run(const char* hour) {
@@ -78,14 +96,24 @@ TEST_F(LensFlareRun, TheLowSunAheadFlaresAlongTheLineThroughTheViewsCentre) {
   ASSERT_EQ(g_flare.with.size(), g_flare.without.size());
   ASSERT_FALSE(g_flare.with.empty());
   // The big glow at the sun and a small one past the centre; far off the
-  // line (a corner opposite the sun) nothing changes.
+  // line (the corner farthest from the line through the sun and the centre)
+  // nothing changes.
   const float cx = g_flare.width * 0.5f, cy = g_flare.height * 0.5f;
   EXPECT_GT(BoxChange(g_flare.sunX, g_flare.sunY, 20), 20 * 20 * 3);
   const float t = CLensFlare::GlowPlace(3);
   EXPECT_GT(BoxChange(g_flare.sunX + (cx - g_flare.sunX) * t, g_flare.sunY + (cy - g_flare.sunY) * t, 4), 9 * 3 * 10);
-  const float farX = g_flare.sunX < cx ? g_flare.width - 20.0f : 20.0f;
-  const float farY = g_flare.sunY < cy ? g_flare.height - 20.0f : 20.0f;
-  EXPECT_EQ(BoxChange(farX, farY, 10), 0);
+  const float dx = cx - g_flare.sunX, dy = cy - g_flare.sunY;
+  float farX = 20.0f, farY = 20.0f, farthest = -1.0f;
+  for (float x : {20.0f, g_flare.width - 20.0f})
+    for (float y : {20.0f, g_flare.height - 20.0f}) {
+      const float off = std::fabs(dx * (y - g_flare.sunY) - dy * (x - g_flare.sunX));
+      if (off > farthest) {
+        farthest = off;
+        farX = x;
+        farY = y;
+      }
+    }
+  EXPECT_EQ(VisiblyChanged(farX, farY, 10), 0) << "sun at " << g_flare.sunX << ", " << g_flare.sunY;
 }
 
 TEST_F(LensFlareRun, AtNoonTheSunIsOverheadAndThereIsNoFlare) {

@@ -1,15 +1,20 @@
 // The player camera on the units level's vehicles, read through the camera
 // reader the game installs: a soldier who boards the jeep is chased on the
 // jeep with the jeep's camera record and on foot again once he leaves; the
-// fixed gun's gunner is followed from his gun's mount; a vehicle chased on
-// its own takes its record.
+// fixed gun's gunner is followed from his gun's mount, turned as his gun
+// points; a vehicle chased on its own takes its record.  On foot the camera
+// stands behind the soldier along his aim.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "control/player_camera.h"
 #include "control/players/soldier_camera_reader.h"
 #include "render/geometry/geometry_ops.h"
 #include "shell/stats/stats_names.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_state_tables.h"
 #include "units/units_level_fixture.h"
 #include "units/vehicle/units_level_vehicle_ids.h"
 #include "units/vehicle/vehicle.h"
@@ -54,6 +59,17 @@ class VehicleCameraTest : public UnitsLevelTest {
     UnitsLevelTest::TearDown();
   }
   MovieCameraRecord& Record() { return *cameras_.GetCameraRecord(camera_); }
+  // The controller's offsets posed by the movie camera, without the wall
+  // constraint (its own tests cover it): the record's desired position and
+  // target point.
+  void Pose(CPlayerCamera& player) {
+    player.SetMode(1);
+    for (int frame = 0; frame < 3; ++frame) {
+      player.Update();
+      cameras_.SetPostCallback(camera_, nullptr, nullptr);
+      cameras_.Update();
+    }
+  }
 
   CMovieCamera cameras_{nullptr};
   int camera_ = -1;
@@ -125,6 +141,64 @@ TEST_F(VehicleCameraTest, TheFixedGunsGunnerIsFollowedFromHisGunsMount) {
   CVector3 point{};
   ASSERT_TRUE(player.SmoothedTargetPoint(&point));
   ExpectVector(point, mount + CVector3{0.0f, 20.0f, 0.0f}, "the gunner's point: his seat, raised");
+}
+
+TEST_F(VehicleCameraTest, ASoldierOnFootIsChasedFromBehindAlongHisAim) {
+  CHLOGrunt* s = Soldiers(0).at(0);
+  ASSERT_EQ(s->vehicle, nullptr);
+  ASSERT_EQ(s->GetMovementClass(), MCLASS_STANDING);
+  CPlayerCamera player(&cameras_, 0, camera_);
+  player.SetTarget(s);
+  cameras_.StartCamera(0, camera_);
+  const float chaseZ = player.Preset(1).Chase.z;
+  struct Case {
+    float yaw, aimYaw;
+  } cases[] = {{0.0f, 0.0f}, {90.0f, 0.0f}, {30.0f, 40.0f}, {200.0f, -60.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yaw + c.aimYaw);
+    s->SetRotation(CVector3{0.0f, c.yaw, 0.0f});
+    s->headRotationOffset = CVector3{0.0f, c.aimYaw, 0.0f};
+    Pose(player);
+    PlayerCameraTargetState state;
+    ASSERT_TRUE(ReadSoldierCameraTarget(s, 0, &state));
+    const CVector3 base{state.AnchorJoint.x, s->GetPosition().y, state.AnchorJoint.z};
+    const float look = (c.yaw + c.aimYaw) * 3.14159265f / 180.0f;
+    const CVector3 ahead{std::sin(look), 0.0f, std::cos(look)};
+    EXPECT_NEAR(Dot(Record().TargetPoint - base, ahead), 100.0f, 0.05f) << "he looks along his aim";
+    EXPECT_NEAR(Dot(Record().Desired - base, ahead), -chaseZ, 0.05f) << "the camera stands behind him";
+  }
+}
+
+TEST_F(VehicleCameraTest, TheGunnersCameraTurnsWithHisGun) {
+  int seat = -1;
+  ASSERT_EQ(gun_->GetCrewRole(gunner_, &seat), CREW_GUNNER);
+  const int weapon = gun_->SeatToWeaponIndex(seat);
+  const CVector3 offset = gun_->cameraOffset;
+  ASSERT_GT(std::fabs(offset.x) + std::fabs(offset.z), 1.0f) << "a record that places the camera off the gun";
+  CVector3 at{};
+  gun_->Instance->GetPosition(&at);
+  CPlayerCamera player(&cameras_, 0, camera_);
+  player.SetTarget(gunner_);
+  cameras_.StartCamera(0, camera_);
+  float lowest = 1e9f, highest = -1e9f;
+  for (float aim : {-30.0f, 0.0f, 30.0f}) {
+    SCOPED_TRACE(aim);
+    gun_->SetAimAngles(weapon, CVector3{0.0f, aim, 0.0f}, true);
+    PlayerCameraTargetState state;
+    ASSERT_TRUE(ReadSoldierCameraTarget(gunner_, 0, &state));
+    const float heading = state.SeatWeaponYaw;
+    lowest = std::min(lowest, heading);
+    highest = std::max(highest, heading);
+    Pose(player);
+    // Turned as the gun points: its right and its front at the heading.
+    const float h = heading * 3.14159265f / 180.0f;
+    const CVector3 right{std::cos(h), 0.0f, -std::sin(h)}, front{std::sin(h), 0.0f, std::cos(h)};
+    const CVector3 d = Record().Desired - at;
+    EXPECT_NEAR(Dot(d, front), offset.z, 0.05f);
+    EXPECT_NEAR(Dot(d, right), offset.x, 0.05f);
+    EXPECT_NEAR(d.y, offset.y + state.SeatHeight, 0.05f);
+  }
+  EXPECT_GT(highest - lowest, 30.0f) << "the gun turned between the cases";
 }
 
 TEST_F(VehicleCameraTest, AVehicleChasedOnItsOwnTakesItsRecord) {
