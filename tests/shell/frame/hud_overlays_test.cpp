@@ -2,7 +2,8 @@
 // from the offscreen device in one view and in both split orientations:
 // each player's squad cards (health bars by health, pending damage and
 // death), each view's radar (a squad mate at 0.7 of the range straight
-// ahead) and the band between split views.
+// ahead), the red flash of a hit over the hurt player's own view and the
+// band between split views.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -404,6 +405,61 @@ TEST_P(HudOverlays, TheRadarPointsAtTheShownObjectiveAndAtTheHitsSource) {
   g_GameClock->SubtractFromGameTime(0u - 1000u);
   RenderFrame(1);
   EXPECT_EQ(rim(1), plainBehind);
+}
+
+// A hit on a player's soldier flashes his own view red (for 500 ms less
+// 750 ms per share of the maximum health taken: 425 ms for a tenth), added
+// over the picture and strongest half way; any other view stays as it was.
+TEST_P(HudOverlays, AHitOnAPlayersSoldierFlashesHisOwnViewRed) {
+  // A few points in the lower middle of each view (the ground and the
+  // soldier's body), clear of the cards, the radar and the reticle.
+  auto samples = [&] {
+    std::vector<std::vector<Rgb>> all;
+    for (int v = 0; v < Views(); ++v) {
+      const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(v));
+      std::vector<Rgb> points;
+      for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 2; ++j)
+          points.push_back(Pixel(static_cast<int>(view->X + view->Width * (35 + 7 * i) / 100),
+                                 static_cast<int>(view->Y + view->Height * (65 + 15 * j) / 100)));
+      all.push_back(points);
+    }
+    return all;
+  };
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    ASSERT_NE(player->Soldier, nullptr);
+    RenderFrame(1);
+    const std::vector<std::vector<Rgb>> before = samples();
+    player->Soldier->PlayDamageFeedback(player->Soldier->GetMaxHealth() * 0.1f, nullptr);
+    g_GameClock->SubtractFromGameTime(0u - 212u);
+    RenderFrame(1);
+    const std::vector<std::vector<Rgb>> during = samples();
+    g_GameClock->SubtractFromGameTime(0u - 300u);
+    RenderFrame(1);
+    const std::vector<std::vector<Rgb>> after = samples();
+    for (int v = 0; v < Views(); ++v) {
+      SCOPED_TRACE(v);
+      // Among the points with room for more red: how many turned red, the
+      // green and blue kept.
+      int reddened = 0, darkBefore = 0;
+      for (std::size_t i = 0; i < before[v].size(); ++i) {
+        const Rgb& b = before[v][i];
+        const Rgb& d = during[v][i];
+        EXPECT_LE(std::abs(after[v][i].r - b.r), 24) << "the flash is over after 425 ms";
+        if (b.r >= 200) continue;
+        ++darkBefore;
+        if (d.r >= 240 && std::abs(d.g - b.g) <= 24 && std::abs(d.b - b.b) <= 24) ++reddened;
+      }
+      if (v == player->hudSlot) {
+        ASSERT_GT(darkBefore, 5) << "the picture must leave room for red";
+        EXPECT_EQ(reddened, darkBefore);
+      } else {
+        EXPECT_EQ(reddened, 0);
+      }
+    }
+  }
 }
 
 TEST_P(HudOverlays, SplitViewsAreParted) {
