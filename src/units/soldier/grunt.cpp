@@ -366,6 +366,8 @@ void CHLOGrunt::SetCharacterSkin(const CharSkinStats* skin) {
   if (skin != nullptr) {
     if (!UnitNetworkGame() && Instance != nullptr && (Instance->Flags & 0x20000) && Side != g_HLOLocalSide)
       Side = g_HLOLocalSide;
+    // The face (the portrait of the squad cards, which find it by name).
+    if (skin->Texture2[0] != 0 && g_LevelTextures != nullptr) g_LevelTextures->GetTexture(skin->Texture2, 0x410);
     if (skin->Texture[0] != 0 && g_LevelTextures != nullptr && anim != nullptr) {
       CTexture* texture = g_LevelTextures->GetTexture(skin->Texture, 0x11);
       if (texture != nullptr) anim->SetSkinTexture(texture);

@@ -1,8 +1,8 @@
 // The overlays of play on the units level with its real squad, read back
 // from the offscreen device in one view and in both split orientations:
 // each player's squad cards (health bars by health, pending damage and
-// death), each view's radar (a squad mate at 0.7 of the range straight
-// ahead), the red flash of a hit over the hurt player's own view and the
+// death, the portraits fading out with a death), each view's radar (a
+// squad mate at 0.7 of the range straight ahead), the red flash of a hit over the hurt player's own view and the
 // band between split views.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "foundation/time/timer.h"
 #include "menus/overlays/radar.h"
 #include "menus/screens/screen_manager.h"
+#include "menus/screens/screen_size.h"
 #include "menus/screens/soldier_menu.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/device/render.h"
@@ -27,6 +28,7 @@
 #include "control/player_camera.h"
 #include "render/2d/sprite_render.h"
 #include "shell/program/game_objects.h"
+#include "shell/stats/character_stats.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
@@ -163,6 +165,60 @@ TEST_P(HudOverlays, EachPlayersCardsShowTheSquadsHealth) {
     EXPECT_TRUE(Has(yellow, 43));
     EXPECT_TRUE(Has(red, 43));
   }
+}
+
+// Each card shows its soldier's portrait, the face of his skin, in its
+// corner: whole while he lives and just after he falls, faded to half half
+// way through the 180 s of his dying, gone once his death has expired.
+TEST_P(HudOverlays, EachCardShowsItsSoldiersFaceFadingOutAsHisDeathAges) {
+  CSoldierMenu* cards = GetSoldierMenu();
+  CHLOGrunt* second = cards->GetSoldierAt(2);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second->characterSkin, nullptr);
+  ASSERT_NE(second->characterSkin->Texture2[0], 0) << "the squad's skins name a face";
+  const int face = static_cast<int>(40.0f * InterfaceScaleX()) * static_cast<int>(40.0f * InterfaceScaleY());
+  // The skin colour of the demo faces, counted in a player's cards.
+  auto faces = [&](int p) {
+    float x = 0.0f, y = 0.0f;
+    EXPECT_TRUE(GetHudPosition(g_LocalPlayers.Get(p)->hudSlot, HUD_SOLDIER_MENU, &x, &y));
+    const int left = static_cast<int>(x), bottom = static_cast<int>(y) + 100;
+    int n = 0;
+    for (int run : Runs(left, bottom - 400, left + 100, bottom, 0xD8, 0xA8, 0x80)) n += run;
+    return n;
+  };
+  // The radars are left out (in the stacked layout a disc lies over the top card).
+  std::vector<CHLOGrunt*> steered;
+  for (int p = 0; p < Views(); ++p) {
+    steered.push_back(g_LocalPlayers.Get(p)->Soldier);
+    g_LocalPlayers.Get(p)->Soldier = nullptr;
+  }
+  RenderFrame(1);
+  std::vector<int> living;
+  for (int p = 0; p < Views(); ++p) {
+    living.push_back(faces(p));
+    EXPECT_GE(living.back(), face * 9 / 10) << "player " << p;
+  }
+  const float health = second->health;
+  const std::uint32_t now = g_GameClock->GetGameTime();
+  const struct {
+    const char* what;
+    std::uint32_t sinceDeath;
+    bool whole;
+  } cases[] = {{"just fallen", 0, true}, {"half way through his dying", 90000, false}, {"expired", 180001, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    second->health = 0.0f;
+    second->pendingDamage = 0.0f;
+    second->deathTime = now - c.sinceDeath;
+    RenderFrame(1);
+    for (int p = 0; p < Views(); ++p) {
+      const int lost = living[static_cast<std::size_t>(p)] - faces(p);
+      if (c.whole) EXPECT_LE(lost, face / 10) << "player " << p;
+      else EXPECT_NEAR(lost, face, face / 10) << "player " << p;
+    }
+  }
+  second->health = health;
+  for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
 }
 
 TEST_P(HudOverlays, TheRadarShowsASquadMateAtSevenTenthsOfItsRange) {
