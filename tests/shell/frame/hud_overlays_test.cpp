@@ -2,10 +2,12 @@
 // from the offscreen device in one view and in both split orientations:
 // each player's squad cards (health bars by health, pending damage and
 // death, the portraits fading out with a death), each view's radar (a
-// squad mate at 0.7 of the range straight ahead), the red flash of a hit over the hurt player's own view and the
-// band between split views.
+// squad mate at 0.7 of the range straight ahead), the red
+// flash of a hit over the hurt player's own view, the static noise over a
+// view and the band between split views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "control/viewport_config.h"
 #include "foundation/time/timer.h"
 #include "menus/overlays/radar.h"
+#include "menus/screen_2d.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
 #include "menus/screens/soldier_menu.h"
@@ -515,6 +518,55 @@ TEST_P(HudOverlays, AHitOnAPlayersSoldierFlashesHisOwnViewRed) {
         EXPECT_EQ(reddened, 0);
       }
     }
+  }
+}
+
+// Static switched on for a view covers it with grey noise (tiles of the
+// level's "Noise" texture under a dark wash), the other view untouched;
+// with the view's night vision on the static is not drawn.
+TEST_P(HudOverlays, StaticCoversItsViewWithGreyNoiseUnlessNightVisionIsOn) {
+  // Points along each view's bottom edge, clear of the cards and the
+  // equipment: how many are grey, and how many greys there are.
+  auto greys = [&](int v, int* kinds) {
+    const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(v));
+    int n = 0;
+    std::vector<int> seen;
+    for (int i = 0; i < 8; ++i)
+      for (int j = 0; j < 2; ++j) {
+        const Rgb p = Pixel(static_cast<int>(view->X + view->Width * (25 + 8 * i) / 100),
+                            static_cast<int>(view->Y + view->Height * (91 + 6 * j) / 100));
+        if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 10) continue;
+        ++n;
+        if (std::find(seen.begin(), seen.end(), p.g / 4) == seen.end()) seen.push_back(p.g / 4);
+      }
+    if (kinds != nullptr) *kinds = static_cast<int>(seen.size());
+    return n;
+  };
+  for (int v = 0; v < Views(); ++v) {
+    SCOPED_TRACE(v);
+    CScreen2D* screen = g_ViewScreens2D[v];
+    ASSERT_NE(screen, nullptr);
+    RenderFrame(1);
+    std::vector<int> plain;
+    for (int u = 0; u < Views(); ++u) plain.push_back(greys(u, nullptr));
+    ASSERT_LT(plain[static_cast<std::size_t>(v)], 11) << "the picture must not be grey already";
+    screen->SetStatic(1);
+    RenderFrame(1);
+    for (int u = 0; u < Views(); ++u) {
+      int kinds = 0;
+      const int n = greys(u, &kinds);
+      if (u == v) {
+        EXPECT_EQ(n, 16);
+        EXPECT_GE(kinds, 3) << "noise, not a flat grey";
+      } else {
+        EXPECT_EQ(n, plain[static_cast<std::size_t>(u)]);
+      }
+    }
+    screen->Toggle().Set(1, nullptr, 0, 0);
+    RenderFrame(1);
+    EXPECT_LT(greys(v, nullptr), 11) << "night vision shows instead";
+    screen->Toggle().Set(0, nullptr, 0, 0);
+    screen->SetStatic(0);
   }
 }
 
