@@ -1,8 +1,8 @@
 // The overlays of play on the units level with its real squad, read back
 // from the offscreen device in one view and in both split orientations:
 // each player's squad cards (health bars by health, pending damage and
-// death, the portraits fading out with a death), each view's radar (a
-// squad mate at 0.7 of the range straight ahead), the red
+// death, the portraits fading out with a death, the order icons), each
+// view's radar (a squad mate at 0.7 of the range straight ahead), the red
 // flash of a hit over the hurt player's own view, the static noise over a
 // view and the band between split views.
 #include <gtest/gtest.h>
@@ -221,6 +221,76 @@ TEST_P(HudOverlays, EachCardShowsItsSoldiersFaceFadingOutAsHisDeathAges) {
     }
   }
   second->health = health;
+  for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
+}
+
+// The order icon of a squad mate's card follows his order: following a
+// leader no player steers and following another soldier show the following
+// icon, following the player's own soldier the advancing one, any other
+// order the holding one.
+TEST_P(HudOverlays, AMatesCardShowsTheIconOfHisOrder) {
+  CSoldierMenu* cards = GetSoldierMenu();
+  CHLOGrunt* mate = nullptr;
+  CHLOGrunt* other = nullptr;
+  for (int n = 1; n <= 4; ++n) {
+    CHLOGrunt* s = cards->GetSoldierAt(n);
+    if (s == nullptr || s->player != nullptr) continue;
+    (mate == nullptr ? mate : other) = s;
+  }
+  ASSERT_NE(mate, nullptr);
+  ASSERT_NE(other, nullptr) << "two squad mates no player steers";
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  CHLOGrunt* own = player->Soldier;
+  ASSERT_NE(own, nullptr);
+  // The icons' fill colours (the interface set's recipe): following,
+  // advancing, holding.
+  const Rgb icons[] = {{0x40, 0xA0, 0x40}, {0x40, 0x80, 0xC0}, {0xA0, 0x80, 0x40}};
+  std::vector<CHLOGrunt*> steered;
+  for (int p = 0; p < Views(); ++p) {
+    steered.push_back(g_LocalPlayers.Get(p)->Soldier);
+    g_LocalPlayers.Get(p)->Soldier = nullptr;
+  }
+  auto counts = [&] {
+    RenderFrame(1);
+    float x = 0.0f, y = 0.0f;
+    EXPECT_TRUE(GetHudPosition(player->hudSlot, HUD_SOLDIER_MENU, &x, &y));
+    const int left = static_cast<int>(x), bottom = static_cast<int>(y) + 100;
+    std::vector<int> n;
+    for (const Rgb& c : icons) {
+      int sum = 0;
+      for (int run : Runs(left, bottom - 400, left + 100, bottom, c.r, c.g, c.b)) sum += run;
+      n.push_back(sum);
+    }
+    return n;
+  };
+  const std::int32_t order = mate->order;
+  CHLOGrunt* leader = mate->leader;
+  // Against the holding icon of any other order: the case's icon comes and
+  // the holding one goes, the third colour stays as it was.
+  mate->order = 0;
+  mate->leader = nullptr;
+  const std::vector<int> holding = counts();
+  const struct {
+    const char* what;
+    std::int32_t order;
+    CHLOGrunt* leader;
+    int icon;
+  } cases[] = {{"following a mate", 3, other, 0}, {"following the player's soldier", 3, own, 1},
+               {"following another soldier", 4, own, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mate->order = c.order;
+    mate->leader = c.leader;
+    const std::vector<int> with = counts();
+    for (int i = 0; i < 3; ++i) {
+      const int added = with[static_cast<std::size_t>(i)] - holding[static_cast<std::size_t>(i)];
+      if (i == c.icon) EXPECT_GE(added, 100) << "icon " << i;
+      else if (i == 2) EXPECT_LE(added, -100) << "the holding icon";
+      else EXPECT_EQ(added, 0) << "icon " << i;
+    }
+  }
+  mate->order = order;
+  mate->leader = leader;
   for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
 }
 
