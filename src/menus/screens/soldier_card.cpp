@@ -15,6 +15,7 @@
 #include "net/mp_layer.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
+#include "render/textures/texture_manager.h"
 #include "shell/program/game_objects.h"
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
@@ -70,6 +71,14 @@ void SoldierName(const CHLOGrunt* s, char* out, std::size_t size) {
                 last != nullptr ? last->Name : "");
 }
 
+// The face the soldier's skin names, from the level's texture library
+// (the soldier's skin fetched it there); none without one.
+CTexture* FaceOf(const CHLOGrunt* s) {
+  const CharSkinStats* skin = s->characterSkin;
+  if (skin == nullptr || skin->Texture2[0] == 0 || g_LevelTextures == nullptr) return nullptr;
+  return g_LevelTextures->FindByName(skin->Texture2);
+}
+
 }  // namespace
 
 void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, void* owner) {
@@ -104,8 +113,10 @@ void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, 
   if (player != nullptr && player->OrderPopup != 0 && player->orderMenuSelection == s)
     DrawCell(sprites, kSelectionMarkerCell, x + 2 * w, y + (h - sprites->GetHeight(kSelectionMarkerCell)) / 2, 255);
 
-  // The portrait: the interface picture the soldier's kind names, when it names one.
+  // The portrait: the face of the soldier's skin, else the interface
+  // picture the soldier's kind names, when it names one.
   SoldierLook look;
+  look.faceTexture = FaceOf(s);
   look.portraitCell = s->interfaceImageId != 0xFFFF ? static_cast<int>(s->interfaceImageId) : -1;
   if (portraitAlpha > 0) DrawSoldierPortrait(look, x, y, portraitAlpha);
 

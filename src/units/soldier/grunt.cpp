@@ -12,6 +12,7 @@
 #include "foundation/system/message_box.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/text/hash.h"
+#include "menus/screen_2d.h"
 #include "render/textures/texture_manager.h"
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
@@ -365,6 +366,8 @@ void CHLOGrunt::SetCharacterSkin(const CharSkinStats* skin) {
   if (skin != nullptr) {
     if (!UnitNetworkGame() && Instance != nullptr && (Instance->Flags & 0x20000) && Side != g_HLOLocalSide)
       Side = g_HLOLocalSide;
+    // The face (the portrait of the squad cards, which find it by name).
+    if (skin->Texture2[0] != 0 && g_LevelTextures != nullptr) g_LevelTextures->GetTexture(skin->Texture2, 0x410);
     if (skin->Texture[0] != 0 && g_LevelTextures != nullptr && anim != nullptr) {
       CTexture* texture = g_LevelTextures->GetTexture(skin->Texture, 0x11);
       if (texture != nullptr) anim->SetSkinTexture(texture);
@@ -377,6 +380,19 @@ void CHLOGrunt::SetCharacterSkin(const CharSkinStats* skin) {
 
 namespace {
 DamageFeedbackSink g_damageFeedbackSink = nullptr;
+
+// The flash on the player's view (the screen effects of his HUD slot) and
+// the rumble of his controller.
+void DeliverDamageFeedback(const DamageFeedback& feedback) {
+  CLocalPlayer* player = g_LocalPlayers.Get(feedback.Player);
+  if (player == nullptr) return;
+  if (player->hudSlot >= 0 && player->hudSlot < kScreen2DViews)
+    if (CScreen2D* view = g_ViewScreens2D[player->hudSlot])
+      view->Flash.Start(static_cast<std::uint32_t>(std::max(feedback.FlashMs, 0)), feedback.Red, feedback.Green,
+                        feedback.Blue);
+  player->StartRumble(feedback.RumbleEffect, feedback.RumbleStrength);
+}
+
 }  // namespace
 
 void SetDamageFeedbackSink(DamageFeedbackSink sink) { g_damageFeedbackSink = sink; }
@@ -399,7 +415,7 @@ void CHLOGrunt::PlayDamageFeedback(float amount, CHLO* source) {
     if (g_damageFeedbackSink != nullptr)
       g_damageFeedbackSink(feedback);
     else
-      NotBuiltYet("damage feedback: the view's flash and the controller's rumble");
+      DeliverDamageFeedback(feedback);
     return;
   }
 }

@@ -62,8 +62,8 @@ void SetHeadRoomProbe(HeadRoomProbe probe);
 
 // The damage feedback a soldier with a controlling player gets: the
 // player's view flashes in the colour for the duration and the controller
-// rumbles.  The screen effects and the controllers take it through a sink
-// (tests record it); without one it is reported not built yet.
+// rumbles.  A sink set here takes it instead (tests record it); without one
+// it goes to the player's own view effects and controller.
 struct DamageFeedback {
   int Player = 0;            // the local player's index
   int FlashMs = 0;           // never below 0

@@ -1,10 +1,13 @@
 // The overlays of play on the units level with its real squad, read back
 // from the offscreen device in one view and in both split orientations:
 // each player's squad cards (health bars by health, pending damage and
-// death), each view's radar (a squad mate at 0.7 of the range straight
-// ahead) and the band between split views.
+// death, the portraits fading out with a death, the order icons), each
+// view's radar (a squad mate at 0.7 of the range straight ahead), the red
+// flash of a hit over the hurt player's own view, the static noise over a
+// view and the band between split views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,7 +17,9 @@
 #include "control/viewport_config.h"
 #include "foundation/time/timer.h"
 #include "menus/overlays/radar.h"
+#include "menus/screen_2d.h"
 #include "menus/screens/screen_manager.h"
+#include "menus/screens/screen_size.h"
 #include "menus/screens/soldier_menu.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/device/render.h"
@@ -26,6 +31,7 @@
 #include "control/player_camera.h"
 #include "render/2d/sprite_render.h"
 #include "shell/program/game_objects.h"
+#include "shell/stats/character_stats.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
@@ -162,6 +168,130 @@ TEST_P(HudOverlays, EachPlayersCardsShowTheSquadsHealth) {
     EXPECT_TRUE(Has(yellow, 43));
     EXPECT_TRUE(Has(red, 43));
   }
+}
+
+// Each card shows its soldier's portrait, the face of his skin, in its
+// corner: whole while he lives and just after he falls, faded to half half
+// way through the 180 s of his dying, gone once his death has expired.
+TEST_P(HudOverlays, EachCardShowsItsSoldiersFaceFadingOutAsHisDeathAges) {
+  CSoldierMenu* cards = GetSoldierMenu();
+  CHLOGrunt* second = cards->GetSoldierAt(2);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second->characterSkin, nullptr);
+  ASSERT_NE(second->characterSkin->Texture2[0], 0) << "the squad's skins name a face";
+  const int face = static_cast<int>(40.0f * InterfaceScaleX()) * static_cast<int>(40.0f * InterfaceScaleY());
+  // The skin colour of the demo faces, counted in a player's cards.
+  auto faces = [&](int p) {
+    float x = 0.0f, y = 0.0f;
+    EXPECT_TRUE(GetHudPosition(g_LocalPlayers.Get(p)->hudSlot, HUD_SOLDIER_MENU, &x, &y));
+    const int left = static_cast<int>(x), bottom = static_cast<int>(y) + 100;
+    int n = 0;
+    for (int run : Runs(left, bottom - 400, left + 100, bottom, 0xD8, 0xA8, 0x80)) n += run;
+    return n;
+  };
+  // The radars are left out (in the stacked layout a disc lies over the top card).
+  std::vector<CHLOGrunt*> steered;
+  for (int p = 0; p < Views(); ++p) {
+    steered.push_back(g_LocalPlayers.Get(p)->Soldier);
+    g_LocalPlayers.Get(p)->Soldier = nullptr;
+  }
+  RenderFrame(1);
+  std::vector<int> living;
+  for (int p = 0; p < Views(); ++p) {
+    living.push_back(faces(p));
+    EXPECT_GE(living.back(), face * 9 / 10) << "player " << p;
+  }
+  const float health = second->health;
+  const std::uint32_t now = g_GameClock->GetGameTime();
+  const struct {
+    const char* what;
+    std::uint32_t sinceDeath;
+    bool whole;
+  } cases[] = {{"just fallen", 0, true}, {"half way through his dying", 90000, false}, {"expired", 180001, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    second->health = 0.0f;
+    second->pendingDamage = 0.0f;
+    second->deathTime = now - c.sinceDeath;
+    RenderFrame(1);
+    for (int p = 0; p < Views(); ++p) {
+      const int lost = living[static_cast<std::size_t>(p)] - faces(p);
+      if (c.whole) EXPECT_LE(lost, face / 10) << "player " << p;
+      else EXPECT_NEAR(lost, face, face / 10) << "player " << p;
+    }
+  }
+  second->health = health;
+  for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
+}
+
+// The order icon of a squad mate's card follows his order: following a
+// leader no player steers and following another soldier show the following
+// icon, following the player's own soldier the advancing one, any other
+// order the holding one.
+TEST_P(HudOverlays, AMatesCardShowsTheIconOfHisOrder) {
+  CSoldierMenu* cards = GetSoldierMenu();
+  CHLOGrunt* mate = nullptr;
+  CHLOGrunt* other = nullptr;
+  for (int n = 1; n <= 4; ++n) {
+    CHLOGrunt* s = cards->GetSoldierAt(n);
+    if (s == nullptr || s->player != nullptr) continue;
+    (mate == nullptr ? mate : other) = s;
+  }
+  ASSERT_NE(mate, nullptr);
+  ASSERT_NE(other, nullptr) << "two squad mates no player steers";
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  CHLOGrunt* own = player->Soldier;
+  ASSERT_NE(own, nullptr);
+  // The icons' fill colours (the interface set's recipe): following,
+  // advancing, holding.
+  const Rgb icons[] = {{0x40, 0xA0, 0x40}, {0x40, 0x80, 0xC0}, {0xA0, 0x80, 0x40}};
+  std::vector<CHLOGrunt*> steered;
+  for (int p = 0; p < Views(); ++p) {
+    steered.push_back(g_LocalPlayers.Get(p)->Soldier);
+    g_LocalPlayers.Get(p)->Soldier = nullptr;
+  }
+  auto counts = [&] {
+    RenderFrame(1);
+    float x = 0.0f, y = 0.0f;
+    EXPECT_TRUE(GetHudPosition(player->hudSlot, HUD_SOLDIER_MENU, &x, &y));
+    const int left = static_cast<int>(x), bottom = static_cast<int>(y) + 100;
+    std::vector<int> n;
+    for (const Rgb& c : icons) {
+      int sum = 0;
+      for (int run : Runs(left, bottom - 400, left + 100, bottom, c.r, c.g, c.b)) sum += run;
+      n.push_back(sum);
+    }
+    return n;
+  };
+  const std::int32_t order = mate->order;
+  CHLOGrunt* leader = mate->leader;
+  // Against the holding icon of any other order: the case's icon comes and
+  // the holding one goes, the third colour stays as it was.
+  mate->order = 0;
+  mate->leader = nullptr;
+  const std::vector<int> holding = counts();
+  const struct {
+    const char* what;
+    std::int32_t order;
+    CHLOGrunt* leader;
+    int icon;
+  } cases[] = {{"following a mate", 3, other, 0}, {"following the player's soldier", 3, own, 1},
+               {"following another soldier", 4, own, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mate->order = c.order;
+    mate->leader = c.leader;
+    const std::vector<int> with = counts();
+    for (int i = 0; i < 3; ++i) {
+      const int added = with[static_cast<std::size_t>(i)] - holding[static_cast<std::size_t>(i)];
+      if (i == c.icon) EXPECT_GE(added, 100) << "icon " << i;
+      else if (i == 2) EXPECT_LE(added, -100) << "the holding icon";
+      else EXPECT_EQ(added, 0) << "icon " << i;
+    }
+  }
+  mate->order = order;
+  mate->leader = leader;
+  for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
 }
 
 TEST_P(HudOverlays, TheRadarShowsASquadMateAtSevenTenthsOfItsRange) {
@@ -404,6 +534,110 @@ TEST_P(HudOverlays, TheRadarPointsAtTheShownObjectiveAndAtTheHitsSource) {
   g_GameClock->SubtractFromGameTime(0u - 1000u);
   RenderFrame(1);
   EXPECT_EQ(rim(1), plainBehind);
+}
+
+// A hit on a player's soldier flashes his own view red (for 500 ms less
+// 750 ms per share of the maximum health taken: 425 ms for a tenth), added
+// over the picture and strongest half way; any other view stays as it was.
+TEST_P(HudOverlays, AHitOnAPlayersSoldierFlashesHisOwnViewRed) {
+  // A few points in the lower middle of each view (the ground and the
+  // soldier's body), clear of the cards, the radar and the reticle.
+  auto samples = [&] {
+    std::vector<std::vector<Rgb>> all;
+    for (int v = 0; v < Views(); ++v) {
+      const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(v));
+      std::vector<Rgb> points;
+      for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 2; ++j)
+          points.push_back(Pixel(static_cast<int>(view->X + view->Width * (35 + 7 * i) / 100),
+                                 static_cast<int>(view->Y + view->Height * (65 + 15 * j) / 100)));
+      all.push_back(points);
+    }
+    return all;
+  };
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    ASSERT_NE(player->Soldier, nullptr);
+    RenderFrame(1);
+    const std::vector<std::vector<Rgb>> before = samples();
+    player->Soldier->PlayDamageFeedback(player->Soldier->GetMaxHealth() * 0.1f, nullptr);
+    g_GameClock->SubtractFromGameTime(0u - 212u);
+    RenderFrame(1);
+    const std::vector<std::vector<Rgb>> during = samples();
+    g_GameClock->SubtractFromGameTime(0u - 300u);
+    RenderFrame(1);
+    const std::vector<std::vector<Rgb>> after = samples();
+    for (int v = 0; v < Views(); ++v) {
+      SCOPED_TRACE(v);
+      // Among the points with room for more red: how many turned red, the
+      // green and blue kept.
+      int reddened = 0, darkBefore = 0;
+      for (std::size_t i = 0; i < before[v].size(); ++i) {
+        const Rgb& b = before[v][i];
+        const Rgb& d = during[v][i];
+        EXPECT_LE(std::abs(after[v][i].r - b.r), 24) << "the flash is over after 425 ms";
+        if (b.r >= 200) continue;
+        ++darkBefore;
+        if (d.r >= 240 && std::abs(d.g - b.g) <= 24 && std::abs(d.b - b.b) <= 24) ++reddened;
+      }
+      if (v == player->hudSlot) {
+        ASSERT_GT(darkBefore, 5) << "the picture must leave room for red";
+        EXPECT_EQ(reddened, darkBefore);
+      } else {
+        EXPECT_EQ(reddened, 0);
+      }
+    }
+  }
+}
+
+// Static switched on for a view covers it with grey noise (tiles of the
+// level's "Noise" texture under a dark wash), the other view untouched;
+// with the view's night vision on the static is not drawn.
+TEST_P(HudOverlays, StaticCoversItsViewWithGreyNoiseUnlessNightVisionIsOn) {
+  // Points along each view's bottom edge, clear of the cards and the
+  // equipment: how many are grey, and how many greys there are.
+  auto greys = [&](int v, int* kinds) {
+    const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(v));
+    int n = 0;
+    std::vector<int> seen;
+    for (int i = 0; i < 8; ++i)
+      for (int j = 0; j < 2; ++j) {
+        const Rgb p = Pixel(static_cast<int>(view->X + view->Width * (25 + 8 * i) / 100),
+                            static_cast<int>(view->Y + view->Height * (91 + 6 * j) / 100));
+        if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 10) continue;
+        ++n;
+        if (std::find(seen.begin(), seen.end(), p.g / 4) == seen.end()) seen.push_back(p.g / 4);
+      }
+    if (kinds != nullptr) *kinds = static_cast<int>(seen.size());
+    return n;
+  };
+  for (int v = 0; v < Views(); ++v) {
+    SCOPED_TRACE(v);
+    CScreen2D* screen = g_ViewScreens2D[v];
+    ASSERT_NE(screen, nullptr);
+    RenderFrame(1);
+    std::vector<int> plain;
+    for (int u = 0; u < Views(); ++u) plain.push_back(greys(u, nullptr));
+    ASSERT_LT(plain[static_cast<std::size_t>(v)], 11) << "the picture must not be grey already";
+    screen->SetStatic(1);
+    RenderFrame(1);
+    for (int u = 0; u < Views(); ++u) {
+      int kinds = 0;
+      const int n = greys(u, &kinds);
+      if (u == v) {
+        EXPECT_EQ(n, 16);
+        EXPECT_GE(kinds, 3) << "noise, not a flat grey";
+      } else {
+        EXPECT_EQ(n, plain[static_cast<std::size_t>(u)]);
+      }
+    }
+    screen->Toggle().Set(1, nullptr, 0, 0);
+    RenderFrame(1);
+    EXPECT_LT(greys(v, nullptr), 11) << "night vision shows instead";
+    screen->Toggle().Set(0, nullptr, 0, 0);
+    screen->SetStatic(0);
+  }
 }
 
 TEST_P(HudOverlays, SplitViewsAreParted) {

@@ -1,6 +1,7 @@
 // A blow felt by a soldier a local player controls shakes that player's game
 // controller (a virtual pad behind the input object); a light blow, or a blow
-// to a soldier the player does not control, leaves the pad still.
+// to a soldier the player does not control, leaves the pad still.  Damage
+// taken by the controlled soldier shakes the pad with the hit's own pattern.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,11 +42,12 @@ class ImpactRumbleTest : public SoldierOrdersWorld, protected InputWindow {
     SoldierOrdersWorld::TearDown();
   }
   std::uint16_t Low() const { return GetVirtualControllerRumble(pad_).low; }
-  // The pad's low motor for the impact pattern at full strength.
-  static std::uint16_t ImpactLow() {
-    const RumblePattern& p = RumbleTable[15];
+  // The pad's low motor for pattern n at full strength.
+  static std::uint16_t PatternLow(int n) {
+    const RumblePattern& p = RumbleTable[n];
     return PadLowMotor(static_cast<std::int16_t>(p.magnitudes & 0xFFFF), static_cast<std::int16_t>(p.magnitudes >> 16));
   }
+  static std::uint16_t ImpactLow() { return PatternLow(15); }
   CTimer* savedClock_ = nullptr;
   int pad_ = 0;
   CLocalPlayer* player_ = nullptr;
@@ -79,6 +81,31 @@ TEST_F(ImpactRumbleTest, AFeltBlowShakesOnlyTheControllingPlayersPad) {
     EXPECT_EQ(Low(), c.shakes ? ImpactLow() : 0);
     // Let any pattern run out before the next case.
     BeginFrame(RumbleTable[15].duration + 1);
+    BeginFrame(1);
+    ASSERT_EQ(Low(), 0);
+    own->player = nullptr;
+    player_->Soldier = nullptr;
+  }
+}
+
+TEST_F(ImpactRumbleTest, DamageToTheControlledSoldierShakesHisPadWithTheHitPattern) {
+  const std::uint16_t hit = PatternLow(16);
+  ASSERT_NE(hit, 0) << "the hit pattern moves a motor";
+  ASSERT_NE(hit, ImpactLow()) << "the hit and the blow must be told apart";
+  for (const bool controlled : {true, false}) {
+    SCOPED_TRACE(controlled ? "the player's soldier" : "a soldier nobody controls");
+    CHLOGrunt* own = Friend(Cell(2, 2));
+    CHLOGrunt* other = Friend(Cell(5, 2));
+    player_->Soldier = own;
+    own->player = player_;
+    player_->ControlMode = CONTROL_STEER;
+    CHLOGrunt* hurt = controlled ? own : other;
+    const float before = hurt->health;
+    hurt->TakeDamage(10.0f, nullptr);
+    ASSERT_LT(hurt->health, before);
+    BeginFrame(0);
+    EXPECT_EQ(Low(), controlled ? hit : 0);
+    BeginFrame(RumbleTable[16].duration + 1);
     BeginFrame(1);
     ASSERT_EQ(Low(), 0);
     own->player = nullptr;
