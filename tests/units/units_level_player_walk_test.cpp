@@ -43,10 +43,11 @@ class PlayerWalkTest : public UnitsLevelTest {
   }
   // Frames with the forward key (and a turn key, -1 left, 1 right) held:
   // the soldier's ground position after each.
-  std::vector<CVector3> Walk(int frames, float turn = 0.0f) {
+  std::vector<CVector3> Walk(int frames, float turn = 0.0f, float forward = -1.0f, float strafe = 0.0f) {
     std::vector<CVector3> path;
     for (int f = 0; f < frames; ++f) {
-      player_->ForwardAxis = -1.0f;
+      player_->ForwardAxis = forward;
+      player_->StrafeAxis = strafe;
       player_->TurnAxis = turn;
       player_->keyUsed = 1;
       RunFrames(1);
@@ -83,6 +84,40 @@ TEST_F(PlayerWalkTest, TheTurnKeyTurnsHimWhileHeWalks) {
   me_->GetRotation(rotation);
   EXPECT_NEAR(rotation.y, 135.0f * 30.0f * 0.033f, 3.0f);
   EXPECT_GT(path.back().x, 300.0f + 20.0f) << "the heading took him east of his start";
+}
+
+// Each movement key held for a second from a stand, facing north (heading
+// 0, +z) on open ground: he goes the way the key names, turned off his
+// heading by his movement state, and keeps facing north.
+TEST_F(PlayerWalkTest, EachMovementKeyTakesHimItsWayRoundHisHeading) {
+  struct Case {
+    const char* key;
+    float forward, strafe;
+    float dx, dz;  // the way he should go
+  };
+  const Case cases[] = {
+      {"forward", -1.0f, 0.0f, 0.0f, 1.0f},
+      {"back", 1.0f, 0.0f, 0.0f, -1.0f},
+      {"strafe left", 0.0f, -1.0f, -1.0f, 0.0f},
+      {"strafe right", 0.0f, 1.0f, 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Put(me_, 300.0f, -600.0f, 0.0f);
+    RunFrames(2);  // standing again before the key goes down
+    const CVector3 start = me_->GetPosition();
+    const std::vector<CVector3> path = Walk(30, 0.0f, c.forward, c.strafe);
+    const float x = path.back().x - start.x;
+    const float z = path.back().z - start.z;
+    const float moved = std::hypot(x, z);
+    EXPECT_GT(moved, 40.0f) << "he hardly moved";
+    // The cosine between the way he went and the way the key names.
+    EXPECT_GT((x * c.dx + z * c.dz) / std::max(moved, 1e-3f), 0.97f) << "went (" << x << ", " << z << ")";
+    CVector3 rotation{};
+    me_->GetRotation(rotation);
+    EXPECT_NEAR(std::remainder(rotation.y, 360.0f), 0.0f, 0.5f) << "the key turned him";
+    Walk(3, 0.0f, 0.0f, 0.0f);  // let go
+  }
 }
 
 }  // namespace
