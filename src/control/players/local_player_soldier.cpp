@@ -6,7 +6,6 @@
 
 #include "control/bindings/button_word.h"
 #include "control/bindings/input_action.h"
-#include "control/commands/player_move_step.h"
 #include "control/commands/stance_key.h"
 #include "control/hud/player_hud.h"
 #include "control/input/input.h"
@@ -324,7 +323,6 @@ void CLocalPlayer::ProcessControl() {
     TargetCommands();
     OrderCommands();
     Aim();
-    if (ControlMode != CONTROL_AI) StepPlayerSoldierMove(this, g_GameClock ? g_GameClock->GetFrameTime() : 0.0f);
   }
   SwitchKeys();
 }

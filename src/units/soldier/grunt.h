@@ -1120,6 +1120,22 @@ class CHLOGrunt : public CUnit {
   // x 2.5 x the frame time), or sets it once within a degree unless a turn
   // key of the input is held.
   void NetworkDriveStep(CVector3* rotation);
+  // The player movement step of a soldier a local player drives: the
+  // player's turn control x (PlayerTurnControl) turns the heading being
+  // built by GetPlayerTurnInput(x) times x; in the turn-on-the-spot states
+  // the legs play at |x| (0.35 at least), else at their own rate; aiming
+  // with the head closer than 15 to a wall, a turn towards the wall is not
+  // made.
+  void PlayerMovementStep(CVector3* rotation);
+  // The player's turn control: the turn axis, squared keeping its sign
+  // unless the mouse drove it (a pad's stick only with the player's squared
+  // response on; keys give whole steps either way).  0 without a player.
+  float PlayerTurnControl() const;
+  // This frame's turn for a whole control in the direction of x: the turn
+  // rate times the frame time when the movement state turns that way (in
+  // the pointer mode only for the mouse); 0 off the game screen, with a
+  // pop-up open or without a player.
+  float GetPlayerTurnInput(float x);
   // Where the soldier will be after `ms` at its present velocity.
   CVector3 PredictPosition(std::uint32_t ms);
   // Whether a local player's input drives the soldier on this machine.

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "control/player_camera.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/maths/angles.h"
 #include "net/mp_layer.h"
 #include "render/bsp/bsp_tree.h"
@@ -196,7 +195,7 @@ void CHLOGrunt::ClientMoveStep() {
   }
   if (!snapped) {
     // 12.
-    if (player) NotBuiltYet("soldier player movement step (control's walk stands in)");
+    if (player) PlayerMovementStep(&rotation);
     else NetworkDriveStep(&rotation);
     UpdateCollisionShape();
     CVector3 result = arrived ? referencePosition : reached;

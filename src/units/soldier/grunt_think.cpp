@@ -136,8 +136,10 @@ void GruntThink(CHLOGrunt* s) {
     GruntTraceStep("NetworkDriveStep");
     s->NetworkDriveStep(&rotation);
   } else if (player) {
-    if (s->vehicle == nullptr) Later("player movement step", "soldier player movement step (control's walk stands in)");
-    else if (GunnerState(s->movementState)) Later("SteerTurretByPlayer", "vehicles: a player steering the turret");
+    if (s->vehicle == nullptr) {
+      GruntTraceStep("player movement step");
+      s->PlayerMovementStep(&rotation);
+    } else if (GunnerState(s->movementState)) Later("SteerTurretByPlayer", "vehicles: a player steering the turret");
   } else if (s->vehicle == nullptr) {
     // A player's soldier of a network game is never the AI's: until its
     // player takes it (the lobby, before the round), it stands as it entered.
@@ -176,9 +178,8 @@ void GruntThink(CHLOGrunt* s) {
     }
     if (s->specialSurface && speed > kSlowSurfaceSpeed) speed = kSlowSurfaceSpeed;
     // A climber goes straight along its ladder; a walker by the collision
-    // move of step 14.  The player's soldier is walked by the player's
-    // controls for now.
-    if (!player && speed != 0.0f && s->IsOnLadder()) {
+    // move of step 14.
+    if (speed != 0.0f && s->IsOnLadder()) {
       position.x += direction.x * speed * dt;
       position.y += direction.y * speed * dt;
       position.z += direction.z * speed * dt;
@@ -207,8 +208,7 @@ void GruntThink(CHLOGrunt* s) {
   // pulls the soldier).
   if (!(UnitIsClient() && MPGetSessionState() == MPS_PLAYING)) {
     GruntTraceStep("ground step");
-    if (player) NotBuiltYet("soldier ground step of a player's soldier (control's walk stands in)");
-    else if (s->vehicle == nullptr && !s->IsOnLadder()) s->GroundStep(&position);
+    if (s->vehicle == nullptr && !s->IsOnLadder()) s->GroundStep(&position);
   }
   // 15.
   GruntTraceStep("surface");

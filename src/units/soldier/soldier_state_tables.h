@@ -407,7 +407,7 @@ struct MovementStateRow {
   std::int32_t NoWeapon;       // 4: 1 while no weapon may be used (the whole body is taken)
   float Speed;                 // 5: units per second
   float SecondSpeed;           // 6: negative in the reverse states
-  float YawOffset;             // 7: degrees; 180 in the backwards states
+  float YawOffset;             // 7: degrees; 180 backwards, 90 and 270 strafing
   std::int32_t Code;           // 8: MoveCode
   float TurnRate;              // 9: degrees per second
   std::int32_t SetAnim;        // 10: movement animation index (MoveAnim), 222 none

@@ -63,12 +63,13 @@ int PlayerContext() {
   return p != nullptr ? p->contextAction : -1;
 }
 
-// Puts a soldier beside a point (`offset` units along x), facing along z.
-void PutSoldier(std::int32_t id, const CVector3& at, float offset) {
+// Puts a soldier beside a point (`offset` units along x), facing along z or
+// on the heading given.
+void PutSoldier(std::int32_t id, const CVector3& at, float offset, float heading) {
   CHLOGrunt* s = ScriptFindSoldier(id);
   if (s == nullptr) return;
   const CVector3 p{at.x + offset, at.y, at.z};
-  s->PlaceAt(p, 0.0f, CVector3{}, 0, 0);
+  s->PlaceAt(p, 0.0f, CVector3{0.0f, heading, 0.0f}, 0, 0);
 }
 
 void Step(const char* name) {
@@ -235,10 +236,12 @@ void PlantChargeByHand(bool remote) {
   if (f == 5) {
     w.charge = FirstChargeOf(ScriptFindSoldier(kLeader));
     if (w.charge == nullptr) w.notes.push_back("the leader carries no charge");
-    // On the dump's west side, inside its region, the road back behind him.
+    // On the dump's west side, inside its region, facing the road back: he
+    // walks off the moment the charge is armed (at a walk, his rifle in
+    // hand, he has only a little time to spare before it goes off).
     CVector3 at = PositionOf(kDump);
     at.x -= 450.0f;
-    PutSoldier(kLeader, at, 0.0f);
+    PutSoldier(kLeader, at, 0.0f, Bearing(at, WaypointAt(38)));
   }
   if (w.charge == nullptr || f < 10) return;
   switch (w.chargeStep) {

@@ -124,8 +124,9 @@ CVector3 WaypointAt(std::int32_t index);
 float Distance2D(const CVector3& a, const CVector3& b);
 // The local player's context action (-1 without a player).
 int PlayerContext();
-// Puts a soldier beside a point (`offset` units along x), facing along z.
-void PutSoldier(std::int32_t id, const CVector3& at, float offset);
+// Puts a soldier beside a point (`offset` units along x), facing along z or
+// on the heading given.
+void PutSoldier(std::int32_t id, const CVector3& at, float offset, float heading = 0.0f);
 // A stage reached: named, with the objectives' bits and the score then.
 void Step(const char* name);
 // Keeps the screens, the result and the level names the watch has seen.

@@ -29,15 +29,16 @@ namespace {
 
 // The frames of the script below: the pad comes at 2; the chase cameras
 // settle over the first second; W is held from 40 to 70, then the pad's
-// stick is pushed forward from 80 to 110.
-constexpr int kMarks[] = {39, 70, 79, 110};
+// stick is pushed forward from 80 to 125 (the soldier gathers speed from a
+// stand, so the pad's walk is longer than the key's).
+constexpr int kMarks[] = {39, 70, 79, 125};
 constexpr int kMarkCount = 4;
 constexpr const char* kScript =
     "2 padattach 0\n"
     "40 keydown W\n"
     "70 keyup W\n"
     "80 padaxis 0 Y -1\n"
-    "110 padaxis 0 Y 0\n";
+    "125 padaxis 0 Y 0\n";
 
 struct Look {
   CVector3 soldier[2]{};
@@ -139,7 +140,7 @@ class SplitScreenRun : public UnitsLevelRun {
     ApplySplitOption(orientation);
     // At peace: the fight's soldiers would run across the views.
     atPeace_ = true;
-    RunUnitsLevel(kScript, 120, WatchBothPlayers, &SplitLastFrame);
+    RunUnitsLevel(kScript, 135, WatchBothPlayers, &SplitLastFrame);
     ASSERT_TRUE(g_split.seen);
   }
   CViewportConfig saved_;

@@ -1,0 +1,123 @@
+// A local player's soldier walking on the units level: his forward control
+// walks him by his movement state and the collision move, so he never
+// enters a crate; his turn control turns him on the way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "menus/screens/screen_manager.h"
+#include "units/soldier/grunt.h"
+#include "units/units_level_fixture.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+class PlayerWalkTest : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelTest::SetUp();
+    ASSERT_TRUE(loaded_);
+    savedScreen_ = ScreenId;
+    ScreenId = 14;
+    me_ = Soldier(100);
+    ASSERT_NE(me_, nullptr);
+    // Everyone else out of the world: nobody follows, meets or fights him.
+    for (CHLOGrunt* s : Soldiers())
+      if (s != me_ && (s->Flags & HLOF_ACTIVE) != 0) g_HLOManager->DeactivateObject(s);
+    player_ = g_LocalPlayers.Add();
+    ASSERT_NE(player_, nullptr);
+    me_->player = player_;
+    player_->Soldier = me_;
+    player_->ObjectLink = me_;
+    me_->stance = STANCE_WALK;
+  }
+  void TearDown() override {
+    g_LocalPlayers.RemoveAll();
+    for (CHLOGrunt* s : Soldiers()) s->player = nullptr;
+    ScreenId = savedScreen_;
+    UnitsLevelTest::TearDown();
+  }
+  // Frames with the forward key (and a turn key, -1 left, 1 right) held:
+  // the soldier's ground position after each.
+  std::vector<CVector3> Walk(int frames, float turn = 0.0f, float forward = -1.0f, float strafe = 0.0f) {
+    std::vector<CVector3> path;
+    for (int f = 0; f < frames; ++f) {
+      player_->ForwardAxis = forward;
+      player_->StrafeAxis = strafe;
+      player_->TurnAxis = turn;
+      player_->keyUsed = 1;
+      RunFrames(1);
+      path.push_back(me_->GetPosition());
+    }
+    return path;
+  }
+  int savedScreen_ = 0;
+  CHLOGrunt* me_ = nullptr;
+  CLocalPlayer* player_ = nullptr;
+};
+
+// Walking south at CrateA (its centre at (-200, -300), 80 across): he
+// comes to it and his centre never comes inside its half-diagonal.
+TEST_F(PlayerWalkTest, WalkingIntoACrateHeNeverEntersIt) {
+  Put(me_, -200.0f, -100.0f, 180.0f);
+  const std::vector<CVector3> path = Walk(60);
+  float nearest = 1e9f;
+  for (const CVector3& at : path) {
+    const float d = std::hypot(at.x + 200.0f, at.z + 300.0f);
+    nearest = std::min(nearest, d);
+    EXPECT_GT(d, 57.0f) << "inside the crate at (" << at.x << ", " << at.z << ")";
+  }
+  EXPECT_LT(nearest, 120.0f) << "he came up to the crate";
+}
+
+// Walking with the right key held turns him as he goes: after a second at
+// 135 degrees a second he faces about 135 degrees further round, and he
+// walked a curve to the right (east, from a start facing north).
+TEST_F(PlayerWalkTest, TheTurnKeyTurnsHimWhileHeWalks) {
+  Put(me_, 300.0f, -600.0f, 0.0f);
+  const std::vector<CVector3> path = Walk(30, 1.0f);
+  CVector3 rotation{};
+  me_->GetRotation(rotation);
+  EXPECT_NEAR(rotation.y, 135.0f * 30.0f * 0.033f, 3.0f);
+  EXPECT_GT(path.back().x, 300.0f + 20.0f) << "the heading took him east of his start";
+}
+
+// Each movement key held for a second from a stand, facing north (heading
+// 0, +z) on open ground: he goes the way the key names, turned off his
+// heading by his movement state, and keeps facing north.
+TEST_F(PlayerWalkTest, EachMovementKeyTakesHimItsWayRoundHisHeading) {
+  struct Case {
+    const char* key;
+    float forward, strafe;
+    float dx, dz;  // the way he should go
+  };
+  const Case cases[] = {
+      {"forward", -1.0f, 0.0f, 0.0f, 1.0f},
+      {"back", 1.0f, 0.0f, 0.0f, -1.0f},
+      {"strafe left", 0.0f, -1.0f, -1.0f, 0.0f},
+      {"strafe right", 0.0f, 1.0f, 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Put(me_, 300.0f, -600.0f, 0.0f);
+    RunFrames(2);  // standing again before the key goes down
+    const CVector3 start = me_->GetPosition();
+    const std::vector<CVector3> path = Walk(30, 0.0f, c.forward, c.strafe);
+    const float x = path.back().x - start.x;
+    const float z = path.back().z - start.z;
+    const float moved = std::hypot(x, z);
+    EXPECT_GT(moved, 40.0f) << "he hardly moved";
+    // The cosine between the way he went and the way the key names.
+    EXPECT_GT((x * c.dx + z * c.dz) / std::max(moved, 1e-3f), 0.97f) << "went (" << x << ", " << z << ")";
+    CVector3 rotation{};
+    me_->GetRotation(rotation);
+    EXPECT_NEAR(std::remainder(rotation.y, 360.0f), 0.0f, 0.5f) << "the key turned him";
+    Walk(3, 0.0f, 0.0f, 0.0f);  // let go
+  }
+}
+
+}  // namespace
