@@ -22,14 +22,6 @@ constexpr std::uint32_t kRoundFlags = EFF_BOUNCES | EFF_COLLIDES;
 // No weapon fired it.
 constexpr int kNoWeaponClass = -1;
 
-// A camera angle (0 to 360) as a signed one (-180 to 180).
-float Signed(float degrees) {
-  const float a = std::fmod(degrees, 360.0f);
-  if (a > 180.0f) return a - 360.0f;
-  if (a < -180.0f) return a + 360.0f;
-  return a;
-}
-
 }  // namespace
 
 CEffectInstance* CLocalPlayer::FireCameraProjectile() {
@@ -44,7 +36,7 @@ CEffectInstance* CLocalPlayer::FireCameraProjectile() {
   // The camera looks along its heading (y) and its pitch (x, positive
   // down); the flight's pitch climbs.
   desc.Heading = record->Angles.y;
-  desc.Pitch = -Signed(record->Angles.x);
+  desc.Pitch = -AngleDifference(0.0f, std::fmod(record->Angles.x, 360.0f));
   desc.Kind = EFFECT_THROWN;
   desc.Flags = kRoundFlags;
   desc.Speed = kCameraProjectileSpeed;
