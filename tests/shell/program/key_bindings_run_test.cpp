@@ -68,10 +68,11 @@ class KeyBindingsRun : public GameStart {
     std::filesystem::remove("current.key");
     GameStart::TearDown();
   }
-  // frameMs non-zero runs the clocks by the script's frames (see
-  // SetInputScriptFrameTime), so the screens' zooms and the loading show take
-  // the same frames on any machine and no real time.
-  void Run(const char* commandLine, const std::string& script, int frames, unsigned frameMs = 0) {
+  // The clocks run by the script's frames, 33 ms each (see
+  // SetInputScriptFrameTime): the screens' zooms, the loading show and the
+  // soldier's walk take the same frames on any machine, however fast or slow
+  // it draws, and no real time.
+  void Run(const char* commandLine, const std::string& script, int frames, unsigned frameMs = 33) {
     g_bindingRunSeen = BindingRunSeen{};
     setenv("HALBERD_COMMAND_LINE", commandLine, 1);
     const auto path = std::filesystem::temp_directory_path() / "key_bindings_script.txt";
@@ -137,7 +138,7 @@ std::string FrontEndToKeyBindingsScript() {
 
 TEST_F(KeyBindingsRun, TheScreenReachedFromTheFrontEndWritesQForForwardAndTheNextRunWalksWithIt) {
   Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
-  Run("-f -d", FrontEndToKeyBindingsScript(), 820, 33);
+  Run("-f -d", FrontEndToKeyBindingsScript(), 820);
   Win32AddLibraryFolder(nullptr);
   EXPECT_EQ(g_bindingRunSeen.screen, 31);
   EXPECT_EQ(g_bindingRunSeen.forward, kBindRunKeyQ);
@@ -223,7 +224,7 @@ std::string CapturesOfEveryDeviceScript() {
 TEST_F(KeyBindingsRun, AStickWithItsPairAControllerButtonAndAMouseButtonAreCapturedAndTheNextRunPlaysWithThem) {
   Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
   const std::string captures = CapturesOfEveryDeviceScript();
-  Run("-f -d -x", captures, 1100, 33);
+  Run("-f -d -x", captures, 1100);
   Win32AddLibraryFolder(nullptr);
   EXPECT_EQ(g_bindingRunSeen.screen, 31);
   // The file the screen wrote, read as the next run reads it.
