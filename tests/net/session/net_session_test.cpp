@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "net/session/connect_data.h"
@@ -244,28 +246,32 @@ TEST_F(NetSessionTest, AClientBehindTheHostTakesItsClockAndSlowsItsRequestsOnceI
   host->Update();
   client->Update();
   EXPECT_EQ(host->GetSessionTime() - client->GetSessionTime(), 3000);
-  // One request and its reply at a time: the fake clock does not move while they travel.
-  auto exchange = [&](std::uint32_t advance) {
-    const int before = game->GetInStepCount();
-    const std::uint32_t interval = game->GetRequestInterval();
-    AdvanceMs(advance);
-    return PumpUntil({host, client}, [&] {
-      return game->GetInStepCount() != before || game->GetRequestInterval() != interval ||
-             host->GetSessionTime() == client->GetSessionTime();
-    });
+  // The fake clock does not move while a request and its reply travel.  The
+  // requests go unreliably (the transport may drop one when its round trips
+  // swing, as on a loaded machine): the game then asks again one interval
+  // later, and so does the wait here once a second has passed unanswered.
+  auto answered = [&](const std::function<bool()>& done) {
+    for (int asks = 0; asks < 10; ++asks) {
+      if (PumpUntil({host, client}, done, std::numeric_limits<int>::max(), 1000)) return true;
+      AdvanceMs(game->GetRequestInterval());
+    }
+    return false;
   };
-  ASSERT_TRUE(exchange(500));
-  EXPECT_EQ(host->GetSessionTime(), client->GetSessionTime());
+  AdvanceMs(500);
+  ASSERT_TRUE(answered([&] { return host->GetSessionTime() == client->GetSessionTime(); }));
+  EXPECT_EQ(game->GetInStepCount(), 0);
   EXPECT_EQ(game->GetRequestInterval(), 500u);
+  // Each reply in step counts; the tenth slows the requests.
   for (int i = 1; i <= 10; ++i) {
-    ASSERT_TRUE(exchange(game->GetRequestInterval())) << i;
-    ASSERT_TRUE(PumpUntil({host, client}, [&] { return game->GetInStepCount() == i; })) << i;
+    AdvanceMs(game->GetRequestInterval());
+    ASSERT_TRUE(answered([&] { return game->GetInStepCount() >= i; })) << i;
+    EXPECT_EQ(game->GetRequestInterval(), game->GetInStepCount() >= 10 ? 5000u : 500u) << i;
   }
   EXPECT_EQ(game->GetRequestInterval(), 5000u);
   // The host's clock jumps 2 s: the next reply is off by more than 1 s.
   host->GetServer()->GetTimer().Shift(2000);
   AdvanceMs(5000);
-  ASSERT_TRUE(PumpUntil({host, client}, [&] { return game->GetInStepCount() == 0; }));
+  ASSERT_TRUE(answered([&] { return game->GetInStepCount() == 0; }));
   EXPECT_EQ(game->GetRequestInterval(), 500u);
   EXPECT_EQ(host->GetSessionTime(), client->GetSessionTime());
 }
