@@ -1,16 +1,20 @@
 // The turret gunner's steps: turning the mount of the soldier's seat
 // towards its target, a stored cue or, while a hunt lasts, sweeping it from
-// one limit to the other; and the gunner's pose following the mount's
-// elevation.
+// one limit to the other; a local player steering the mount by his controls;
+// and the gunner's pose following the mount's elevation.
 #include <cmath>
 
+#include "control/players/local_player.h"
 #include "foundation/maths/angles.h"
 #include "foundation/maths/fast_trig.h"
+#include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/vehicle_stats.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_turret_steering.h"
+#include "units/soldier/soldier_state_tables.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 
@@ -112,6 +116,31 @@ void CHLOGrunt::GunnerScanStep(const CVector3& position, const CVector3& rotatio
   *wantedAngles = heading;
   wantedAngles->y = Positive(heading.y + sweepStep);
   TurnMountTowards(heading, *wantedAngles);
+}
+
+float PlayerGunnerTurnRate(CHLOGrunt* soldier) {
+  // The gunner seats' states keep no turn rate of their own (their rows
+  // give 0, which would leave the player's gun still): the player turns
+  // his gun at the rate of a soldier standing upright.
+  const float rate = soldier->GetTurnRate();
+  return rate != 0.0f ? rate : MovementStateRowOf(MS_STAND_PLAYER).TurnRate;
+}
+
+void SteerTurretByPlayer(CHLOGrunt* soldier, CVector3* wantedAngles) {
+  CHLOVehicle* vehicle = soldier != nullptr ? soldier->vehicle : nullptr;
+  CLocalPlayer* player = soldier != nullptr ? soldier->player : nullptr;
+  const int weapon = vehicle != nullptr ? soldier->SeatWeaponIndex() : -1;
+  if (player == nullptr || weapon < 0 || vehicle->GetWeapon(weapon) == nullptr) return;
+  CVector3 aim = vehicle->GetWantedAim(weapon);
+  if (ScreenId == kScreenInGame && player->VehiclePopup == 0) {
+    const float step = PlayerGunnerTurnRate(soldier) * UnitFrameTime();
+    const float turn = player->TurnAxis;
+    if (turn != 0.0f) aim.y += step * turn;
+    const float pitch = player->mouseAimActive != 0 ? player->mousePitch : player->AimPitchAxis;
+    if (pitch != 0.0f) aim.x += step * pitch;
+  }
+  vehicle->SetAimAngles(weapon, aim, true);
+  if (wantedAngles != nullptr) *wantedAngles = vehicle->GetWantedAim(weapon);
 }
 
 float CHLOGrunt::GunnerSweepStep() const {

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "control/players/local_player.h"
 #include "foundation/system/not_built_yet.h"
 #include "net/mp_layer.h"
 #include "shell/stats/stats_names.h"
@@ -13,6 +14,7 @@
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/soldier/grunt_turret_steering.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
@@ -139,7 +141,12 @@ void GruntThink(CHLOGrunt* s) {
     if (s->vehicle == nullptr) {
       GruntTraceStep("player movement step");
       s->PlayerMovementStep(&rotation);
-    } else if (GunnerState(s->movementState)) Later("SteerTurretByPlayer", "vehicles: a player steering the turret");
+    } else if (GunnerState(s->movementState) && s->IsVehicleGunner() && s->player->RadioWord != 1) {
+      // A gunner steers his seat's gun (in the pointer mode the pointer
+      // takes the controls).
+      GruntTraceStep("SteerTurretByPlayer");
+      SteerTurretByPlayer(s, &wantedAngles);
+    }
   } else if (s->vehicle == nullptr) {
     // A player's soldier of a network game is never the AI's: until its
     // player takes it (the lobby, before the round), it stands as it entered.

@@ -1,14 +1,20 @@
 // The player movement step: how much a local player's turn control turns
 // the soldier in one frame (keys, a pad's stick by its square, the mouse as
 // it moved), when it does not turn him at all, and the turn into a wall
-// that an aiming soldier does not make.
+// that an aiming soldier does not make.  A virtual pad's stick, read through
+// the game window, the input object and the demo bindings, turns him by its
+// square or linearly as the player's response word says.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <string>
 
+#include "control/bindings/control_mapper.h"
+#include "control/input/input_window_fixture.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "platform/dinput8/virtual_controller.h"
 #include "foundation/maths/angles.h"
 #include "menus/screens/screen_manager.h"
 #include "units/soldier/grunt.h"
@@ -189,6 +195,95 @@ TEST_F(GruntPlayerMoveTest, AnAimingSoldierDoesNotTurnIntoAWallAtHisHead) {
     CVector3 rotation{0.0f, 30.0f, 0.0f};
     s->PlayerMovementStep(&rotation);
     EXPECT_NEAR(AngleDifference(30.0f, rotation.y), c.turned, 1e-3f);
+    g_LocalPlayers.RemoveAll();
+    s->player = nullptr;
+  }
+}
+
+// The same soldier steered with a virtual pad's left stick, read through the
+// game window, the input object and the bindings the build installs for the
+// program (the stick's halves are the turn left and right actions), one
+// frame each case.
+class GruntPadTurnTest : public UnitsTestWorld, protected InputWindow {
+ protected:
+  void SetUp() override {
+    UnitsTestWorld::SetUp();
+    ASSERT_TRUE(LoadStats());
+    ASSERT_TRUE(LoadRules());
+    Open();
+    if (HasFatalFailure()) return;
+    g_ControlMapper = new CControlMapper();
+    g_ControlMapper->Init(kBindingRows, kBindingSlots, kInputActionCount);
+    const std::string bindings = std::string(UNITS_DATA_DIR) + "default.key";
+    for (int row = 0; row < kBindingRows; ++row) ASSERT_TRUE(g_ControlMapper->LoadBindings(bindings.c_str(), row));
+    savedScreen_ = ScreenId;
+    ScreenId = 14;
+    CTimer::State s;
+    clock_.SaveState(&s);
+    s.frameTime = kFrame;
+    clock_.RestoreState(s);
+    g_LocalPlayers.RemoveAll();
+    pad_ = AttachVirtualController();
+    ASSERT_GT(pad_, 0);
+    PadFrame();
+  }
+  void TearDown() override {
+    g_LocalPlayers.RemoveAll();
+    delete g_ControlMapper;
+    g_ControlMapper = nullptr;
+    ScreenId = savedScreen_;
+    Close();
+    UnitsTestWorld::TearDown();
+  }
+  // One frame of input as the game runs it: the window's messages and the
+  // pads polled, the players' sampling, the end of the frame.
+  void PadFrame() {
+    BeginFrame();
+    g_LocalPlayers.UpdateAll();
+    EndFrame();
+  }
+  // The pad's raw position that reads as `whole` past its dead zone.
+  static float PadStickFor(float whole) {
+    const float magnitude = 0.4f + 0.6f * std::fabs(whole);
+    return whole < 0 ? -magnitude : magnitude;
+  }
+  int savedScreen_ = 0;
+  int pad_ = 0;
+};
+
+TEST_F(GruntPadTurnTest, HalfTheStickTurnsAtAQuarterOfTheRateSquaredAndAtHalfLinear) {
+  struct Case {
+    const char* what;
+    float stick;   // the stick's deflection past its dead zone (right positive)
+    int squared;   // the player's square-response word
+    float share;   // of the state's turn rate
+  };
+  const Case cases[] = {
+      {"the whole stick right, squared", 1.0f, 1, 1.0f},
+      {"the whole stick left, linear", -1.0f, 0, -1.0f},
+      {"half right, squared: a quarter", 0.5f, 1, 0.25f},
+      {"half left, squared: a quarter, the sign kept", -0.5f, 1, -0.25f},
+      {"half right, linear: a half", 0.5f, 0, 0.5f},
+      {"half left, linear: a half", -0.5f, 0, -0.5f},
+      {"under the stick's turn threshold: none", 0.25f, 1, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOGrunt* s = MakePlayerSoldier("SquadRifleman", 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(g_LocalPlayers.Count(), 1);
+    s->movementState = MS_STAND_PLAYER;
+    s->player->mouseSquaredResponse = c.squared;
+    ASSERT_TRUE(SetVirtualControllerAxis(pad_, VirtualAxis::X, PadStickFor(c.stick)));
+    PadFrame();
+    ASSERT_NE(s->player->controllerFlags & CONTROLLER_JOYSTICK, 0u) << "the only player has the pad";
+    EXPECT_EQ(s->player->keyUsed, 0);
+    EXPECT_EQ(s->player->mouseMoved, 0);
+    CVector3 rotation{0.0f, 100.0f, 0.0f};
+    s->PlayerMovementStep(&rotation);
+    EXPECT_NEAR(AngleDifference(100.0f, rotation.y), 135.0f * kFrame * c.share, 1e-3f);
+    ASSERT_TRUE(SetVirtualControllerAxis(pad_, VirtualAxis::X, 0.0f));
+    PadFrame();
     g_LocalPlayers.RemoveAll();
     s->player = nullptr;
   }
