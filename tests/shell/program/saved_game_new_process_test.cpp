@@ -1,24 +1,25 @@
 // A game saved by one run of the program and loaded by another, headless on
 // the units demo's mission ("-d UnitsDemo.dll") on the script's clock.  This
-// test program plays the mission (the cut-scene skipped with the skip key,
-// the engineer's charge put against the ammunition dump and the dump brought
-// down, on one row a guard killed and a charge left armed on the ground),
+// test program plays the mission (the cut-scene skipped with the skip key),
 // dumps every world object's saved fields, the plug-in's state, the
 // objectives and the score, and saves as the save screen saves.  Then a new
 // process (this test program run again on the loading test alone, told the
 // save, the row and a folder for its findings by the environment) starts at
 // the front end, loads the save as the load screen loads it, and the level
 // change restores it; it dumps the same at the restore (event 82) and a few
-// frames into play, plays on, and sends the squad's sniper into the tower
-// yard: the mission, one objective done at the save, is won by the other.
-// The first test compares what the two processes wrote.
+// frames into play, builds the saved state again at the restore, plays on
+// and completes the objective left (the engineer's charge against the
+// ammunition dump, or the sniper put in the tower yard): the mission is won.
+// The saving test compares what the two processes found.
 //
-// The rows differ in the script's frame time and how long the mission plays
-// before the save: a short save at 33 ms frames, and a minute of game time
-// at 100 ms frames (600 frames instead of 1800: the clock takes up to 500 ms
-// a frame, and what is compared is the world at the save against the world
-// the load gave back, whatever the frames were), after which the loaded game
-// plays on for half a minute before the sniper goes.
+// The rows: saved soon after the dump is brought down, at 33 ms frames; and
+// a minute of game time at 100 ms frames (600 frames instead of 1800: the
+// clock takes up to 500 ms a frame, and what is compared is the world at the
+// save against the world the load gave back, whatever the frames were), in
+// which the squad's own walk reaches the tower yard, the alerted guards, the
+// jeep and the reinforcement fight a squad that takes no damage, a guard is
+// killed and a charge is left armed on the ground; the loaded game plays on
+// for half a minute before the dump is brought down.
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
