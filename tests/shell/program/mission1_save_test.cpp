@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -203,26 +202,6 @@ void SaveStagesRun(int presented) {
   }
 }
 
-// The world at the restore, but for the soldiers sitting in a vehicle: their
-// seats put them in place with the first frame of play, so their lines are
-// taken from the world a few frames into play.
-std::string RestoredWithSeatsSettled(const std::string& atSave, const std::string& atRestore,
-                                     const std::string& inPlay) {
-  std::vector<std::string> saved, restored, later;
-  std::string line;
-  for (std::istringstream in(atSave); std::getline(in, line);) saved.push_back(line);
-  for (std::istringstream in(atRestore); std::getline(in, line);) restored.push_back(line);
-  for (std::istringstream in(inPlay); std::getline(in, line);) later.push_back(line);
-  std::string out;
-  for (std::size_t i = 0; i < restored.size(); ++i) {
-    const bool seated = i < saved.size() && saved[i].find(" kind 1 ") != std::string::npos &&
-                        saved[i].find(" vehicle ") != std::string::npos &&
-                        saved[i].find(" vehicle -1 ") == std::string::npos;
-    out += (seated && i < later.size() ? later[i] : restored[i]) + "\n";
-  }
-  return out;
-}
-
 class Mission1Save : public GameStart {};
 
 std::string Describe(const GameState& g) {
@@ -254,7 +233,7 @@ TEST_F(Mission1Save, SavedAtEachStageAndLoadedTheMissionGoesOnFromWhereItWasToTh
     // The whole world as saved, object by object.
     ASSERT_FALSE(r.worldAtSave.empty());
     EXPECT_EQ(SavedWorldDumpDifferences(r.worldAtSave,
-                                        RestoredWithSeatsSettled(r.worldAtSave, r.worldAtRestore, r.worldInPlay)),
+                                        SavedWorldDumpWithSeatsSettled(r.worldAtSave, r.worldAtRestore, r.worldInPlay)),
               "");
     // The mission's own state, objectives, texts and score.
     ASSERT_EQ(r.atSave.missionState.size(), 136u);

@@ -101,3 +101,20 @@ std::string SavedWorldDumpDifferences(const std::string& a, const std::string& b
   }
   return out;
 }
+
+std::string SavedWorldDumpWithSeatsSettled(const std::string& atSave, const std::string& atRestore,
+                                           const std::string& inPlay) {
+  std::vector<std::string> saved, restored, later;
+  std::string line;
+  for (std::istringstream in(atSave); std::getline(in, line);) saved.push_back(line);
+  for (std::istringstream in(atRestore); std::getline(in, line);) restored.push_back(line);
+  for (std::istringstream in(inPlay); std::getline(in, line);) later.push_back(line);
+  std::string out;
+  for (std::size_t i = 0; i < restored.size(); ++i) {
+    const bool seated = i < saved.size() && saved[i].find(" kind 1 ") != std::string::npos &&
+                        saved[i].find(" vehicle ") != std::string::npos &&
+                        saved[i].find(" vehicle -1 ") == std::string::npos;
+    out += (seated && i < later.size() ? later[i] : restored[i]) + "\n";
+  }
+  return out;
+}

@@ -15,3 +15,10 @@ std::string SavedWorldDump();
 // The lines of two dumps that differ, "-" for the first and "+" for the
 // second, at most `limit` pairs; empty when they are equal.
 std::string SavedWorldDumpDifferences(const std::string& a, const std::string& b, int limit = 20);
+
+// The dump taken at the restore (`atRestore`), but for the soldiers sitting
+// in a vehicle at the save (`atSave`): their seats put them in place with the
+// first frame of play, so their lines are taken from a dump a few frames into
+// play (`inPlay`).
+std::string SavedWorldDumpWithSeatsSettled(const std::string& atSave, const std::string& atRestore,
+                                           const std::string& inPlay);
