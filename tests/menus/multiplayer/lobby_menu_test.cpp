@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text/locale_table.h"
 #include "menus/multiplayer/lobby_menu.h"
+#include "menus/multiplayer/mp_screen_walk_fixture.h"
 #include "menus/multiplayer/mp_screens.h"
 #include "menus/screens/screen_manager.h"
-#include "menus/screens/screen_walk_fixture.h"
-#include "menus/widgets/text_menu.h"
 #include "menus/widgets/menu_edit_item.h"
+#include "menus/widgets/text_menu.h"
 #include "net/mp/mp_fixture.h"
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp/mp_records.h"
@@ -29,21 +28,8 @@ namespace {
 
 constexpr std::uint16_t kLobbyChatRow = 3553;
 
-class LobbyChat : public ScreenWalkTest {
+class LobbyChat : public MPScreenWalkTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ScreenWalkTest::SetUp());
-    ASSERT_EQ(g_Locale->LoadLayer("strings/MPStrs.loc"), 1);
-    ASSERT_EQ(CreateScreens(), 1);
-    ASSERT_EQ(CreateMultiplayerScreens(), 1);
-    PopulateFrontEndScreens();
-  }
-  void TearDown() override {
-    DestroyMultiplayerScreens();
-    DestroyScreens();
-    ScreenId = PreviousScreenId = 0;
-    ScreenWalkTest::TearDown();
-  }
   // How many times a machine has printed the line.
   static int Printed(CMultiplayer* machine, const std::string& line) {
     const std::vector<std::string>& said = RecordOf(machine).messages;
