@@ -79,10 +79,13 @@ ScoreRowFacts ScoreRowFactsOf(int slot) {
   const bool ready = r->state == 2;
   bool leader = false;
   if (ready) {
+    // The best score of the session's table, every slot's: a player who has
+    // left keeps his score in his slot until another takes it, and while it
+    // stands highest nobody on the table leads.
     std::uint32_t best = 0;
     for (int s = 0; s < 8; ++s) {
       const MPPlayerRecord* o = MPGetPlayerRecord(s);
-      if (o != nullptr && o->state != 0 && o->score > best) best = o->score;
+      if (o != nullptr && o->score > best) best = o->score;
     }
     leader = best > 0 && r->score == best;
   }

@@ -28,7 +28,8 @@ void UpdateWaitScreen();
 void DrawWaitScreen();
 
 // What a score row shows (for the draw and the tests): nothing for an empty
-// slot; whether it is the leader (a highest score above 0 among ready players).
+// slot; whether it is the leader (a ready player whose score is the highest
+// of the eight slots, above 0).
 struct ScoreRowFacts {
   bool shown;
   bool leader;

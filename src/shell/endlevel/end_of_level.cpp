@@ -15,6 +15,7 @@
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "render/device/render.h"
+#include "render/textures/texture.h"
 #include "render/textures/texture_manager.h"
 #include "shell/level/level_cycle.h"
 #include "shell/level/mission_plugin.h"
@@ -361,6 +362,12 @@ int EndOfLevelLoadMedals() {
     delete sprites;
     return 0;
   }
+  // The level's textures were made when it loaded, and its library makes
+  // no more by itself: this set's pages are made now, while the game's own
+  // files are the current ones, and the pictures' places follow their size.
+  for (int k = 0; k < sprites->Header->PageCount; ++k)
+    if (sprites->Pages[k] != nullptr) sprites->Pages[k]->EnsureLoaded();
+  sprites->RecomputeUVs();
   sprites->SetScalePercent(100.0f * w / std::max(800.0f, w), 100.0f * h / std::max(600.0f, h), 0);
   s.MedalSprites = sprites;
   return 1;

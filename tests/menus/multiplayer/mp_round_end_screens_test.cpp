@@ -9,11 +9,11 @@
 #include <string>
 
 #include "foundation/text/locale_table.h"
+#include "menus/multiplayer/mp_screen_walk_fixture.h"
 #include "menus/multiplayer/mp_screens.h"
 #include "menus/multiplayer/mp_text_ids.h"
 #include "menus/multiplayer/round_over_menu.h"
 #include "menus/screens/screen_manager.h"
-#include "menus/screens/screen_walk_fixture.h"
 #include "menus/widgets/text_menu.h"
 #include "net/mp/mp_fixture.h"
 #include "net/mp/mp_game_hooks.h"
@@ -38,21 +38,11 @@ int FollowedCurrentScreen() {
   return shown.empty() ? 0 : shown.back();
 }
 
-class MPRoundEndScreens : public ScreenWalkTest {
+class MPRoundEndScreens : public MPScreenWalkTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ScreenWalkTest::SetUp());
-    ASSERT_EQ(g_Locale->LoadLayer("strings/MPStrs.loc"), 1);
-    ASSERT_EQ(CreateScreens(), 1);
-    ASSERT_EQ(CreateMultiplayerScreens(), 1);
-    PopulateFrontEndScreens();
-  }
   void TearDown() override {
     g_shownMachine = nullptr;
-    DestroyMultiplayerScreens();
-    DestroyScreens();
-    ScreenId = PreviousScreenId = 0;
-    ScreenWalkTest::TearDown();
+    MPScreenWalkTest::TearDown();
   }
 };
 

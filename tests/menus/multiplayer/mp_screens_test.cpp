@@ -564,8 +564,9 @@ TEST_F(MPScreens, WithoutTeamsTheTeamRowIsDisabledAndShowsTheFirstTeam) {
 }
 
 // Which score rows are drawn and which pulse: an empty slot leaves a blank
-// row; the ready players whose score is the highest of the table pulse, all
-// of them on a tie, none while the highest is 0.
+// row; the ready players whose score is the highest of the eight slots
+// pulse (an emptied slot's score counts), all of them on a tie, none while
+// the highest is 0.
 TEST_F(MPScreens, TheScoreTablesReadyLeadersPulseAndAnEmptySlotIsBlank) {
   MPSetTestRole(1);
   CMultiplayer* mp = MPCurrent();
@@ -581,6 +582,9 @@ TEST_F(MPScreens, TheScoreTablesReadyLeadersPulseAndAnEmptySlotIsBlank) {
       {"a tie at the top", {{2, 5}, {2, 5}, {2, 3}, {0, 0}, {2, 1}}, {0, 1, 2, 4}, {0, 1}},
       {"every score 0", {{2, 0}, {2, 0}}, {0, 1}, {}},
       {"a joined player ahead of the ready ones", {{2, 4}, {1, 7}, {2, 4}}, {0, 1, 2}, {}},
+      // A player who left keeps his score in the emptied slot.
+      {"the best score left in an empty slot", {{2, 4}, {0, 9}, {2, 3}}, {0, 2}, {}},
+      {"a lower score left in an empty slot", {{2, 4}, {0, 2}, {2, 3}}, {0, 2}, {0}},
       {"one ready leader", {{1, 2}, {0, 0}, {2, 6}}, {0, 2}, {2}},
   };
   for (const Case& c : cases) {
