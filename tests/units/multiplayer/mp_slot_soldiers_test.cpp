@@ -786,6 +786,39 @@ TEST_F(MPSlotSoldiers, ASoldiersRespawnOnTheHostAnnouncesWhatItCarries) {
   EXPECT_EQ(LoadoutRecorder::Heard().size(), 1u) << "one announcement";
 }
 
+// A dead player's soldier that the host brings back through its own
+// respawn lives again on every machine: the kill of its last death is
+// forgotten, so the host hearing its own announcement of the soldier's items
+// does not take him for dead and respawn him a second time, at his team's
+// spawn place instead of where his respawn put him.
+TEST_F(MPSlotSoldiers, ARespawnedSoldierIsNotRespawnedAgainByTheLoadoutItAnnounced) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CHLOGrunt* s = MPSlotSoldier(1);
+  for (int i = 0; i < 20; ++i) session_->Frame();
+  LoadoutRecorder recorder;
+  s->DropAllItems(1);
+  s->health = 0.0f;
+  s->killedFlag = 1;
+  // 300 units from the team's spawn place, where a second respawn would put him.
+  const CVector3 place = g_EnvWaypoints->GetWaypointPosition(4);
+  const CVector3 at{place.x + 300.0f, place.y, place.z};
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    s->ScheduleRespawn(at, CVector3{0, 180.0f, 0}, 100.0f, 0);
+    s->Respawn();
+  }
+  EXPECT_EQ(s->killedFlag, 0u);
+  ASSERT_GT(s->health, 0.0f);
+  ASSERT_LT(GroundDistance(s, at), 20.0f);
+  ASSERT_TRUE(session_->RunUntil([&] { return !LoadoutRecorder::Heard().empty(); }));
+  for (int i = 0; i < 20; ++i) session_->Frame();
+  EXPECT_LT(GroundDistance(s, at), 20.0f) << "respawned again, " << GroundDistance(s, place) << " from the spawn place";
+  EXPECT_EQ(s->killedFlag, 0u);
+  EXPECT_EQ(s->health, s->GetMaxHealth());
+  EXPECT_TRUE(Active(s));
+}
+
 // The same loadout of a slot goes out once a frame (a soldier entering the
 // round is respawned and named ready in one frame); another frame, or
 // another loadout, goes out again.
