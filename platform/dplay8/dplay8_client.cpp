@@ -252,9 +252,9 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     const bool reliable = (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
     const std::size_t size = packet->dataLength - 1;
     if (reliable && size > 0 && size <= kBundlePartLimit) {
-      if (bundleBytes_ + 2 + size > kBundleLimit) SendBundle();
+      if (bundleBytes_ + dplay8_wire::BundlePartBytes(size) > kBundleLimit) SendBundle();
       bundle_.push_back(packet);
-      bundleBytes_ += 2 + size;
+      bundleBytes_ += dplay8_wire::BundlePartBytes(size);
       return;
     }
     SendBundle();

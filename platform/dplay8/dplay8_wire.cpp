@@ -115,11 +115,27 @@ bool EnumAnswer::Read(ByteReader& in) {
   return in.Ok();
 }
 
+namespace {
+
+constexpr std::size_t kOneByteSizes = 0x80;
+
+// A part's size in its one or two bytes; 0 (never a part's size) when cut
+// short or not in its one form.
+std::size_t ReadPartSize(ByteReader& in) {
+  const std::uint8_t low = in.U8();
+  if (!in.Ok() || low < kOneByteSizes) return low;
+  const std::uint8_t high = in.U8();
+  if (!in.Ok() || high == 0 || high >= kOneByteSizes) return 0;
+  return (low & 0x7Fu) | (static_cast<std::size_t>(high) << 7);
+}
+
+}  // namespace
+
 bool Bundle::Read(ByteReader& in) {
   parts.clear();
   bool whole = true;
   while (whole && in.Remaining() > 0) {
-    const std::size_t size = in.U16();
+    const std::size_t size = ReadPartSize(in);
     const std::uint8_t* bytes = in.Ok() && size > 0 && size <= DPN_MAX_USER_MESSAGE_SIZE ? in.View(size) : nullptr;
     if (bytes == nullptr) {
       whole = false;
@@ -135,8 +151,15 @@ bool Bundle::Read(ByteReader& in) {
 }
 
 void WriteBundlePart(ByteWriter& out, const std::uint8_t* bytes, std::size_t size) {
-  out.U16(static_cast<std::uint16_t>(size));
+  if (size < kOneByteSizes) {
+    out.U8(static_cast<std::uint8_t>(size));
+  } else {
+    out.U8(static_cast<std::uint8_t>((size & 0x7Fu) | 0x80u));
+    out.U8(static_cast<std::uint8_t>(size >> 7));
+  }
   out.Bytes(bytes, size);
 }
+
+std::size_t BundlePartBytes(std::size_t size) { return (size < kOneByteSizes ? 1 : 2) + size; }
 
 }  // namespace dplay8_wire

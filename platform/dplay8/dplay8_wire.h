@@ -79,8 +79,10 @@ struct EnumAnswer {
 
 // Several user messages in one packet (a client's burst of sends to the
 // host: one reliable command and one acknowledgement for all of them).
-// After the kind byte, for each message: its size (u16, 1 to
-// DPN_MAX_USER_MESSAGE_SIZE) and its bytes, to the packet's end.
+// After the kind byte, for each message: its size (1 to
+// DPN_MAX_USER_MESSAGE_SIZE) and its bytes, to the packet's end.  A size
+// below 128 is one byte; a larger one two: its low seven bits with bit 7
+// set, then the rest (never 0: each size has exactly one form).
 struct Bundle {
   // Views into the packet read.
   struct Part {
@@ -94,5 +96,7 @@ struct Bundle {
 };
 // Appends one message to a bundle being written (its kind byte first).
 void WriteBundlePart(ByteWriter& out, const std::uint8_t* bytes, std::size_t size);
+// The bytes a message of `size` takes in a bundle, its size included.
+std::size_t BundlePartBytes(std::size_t size);
 
 }  // namespace dplay8_wire

@@ -67,7 +67,6 @@ void RespawnAtSpawnPlace(CHLOGrunt* s, int slot, int team) {
   Show(s);
   s->ScheduleRespawn(at, CVector3{0, heading, 0}, 100.0f, 0);
   s->Respawn();
-  s->killedFlag = 0;
   // It stands as it entered until its player's input (or the host's word) says otherwise.
   s->targetHeading = heading;
   s->inputBits = 0;

@@ -303,6 +303,10 @@ void CHLOGrunt::ResetTransientState() {
   deathTime = 0;
   stance = baseStance;
   for (UnitAwareness& a : awareness) a = UnitAwareness{};
+  // A soldier set back to its spawn lives: the killed flag of its last
+  // death goes with the damage reserve (the state sender, the network's
+  // kill and the loadout's respawn test read it).
+  killedFlag = 0;
   damageReserve = 0.0f;
   movementAnimStart = 0;
   if (CAnimObject* anim = GetAnimObject()) anim->ClearSkinMarks();

@@ -166,18 +166,22 @@ TEST_F(HostileTrafficTest, MalformedMessagesFromAPlayerAreEachDroppedWithACounte
   HonestMessagesStillArrive(200);
 }
 
-// A bundle of messages (kind byte 6, then each message's u16 size and
-// bytes) is split into its messages; one that is not exactly valid is
-// dropped whole: none of its messages reaches the game, even a first one
-// that stands whole before the fault.
+// A bundle of messages (kind byte 6, then each message's size, in one byte
+// below 128, else two, and its bytes) is split into its messages; one that
+// is not exactly valid is dropped whole: none of its messages reaches the
+// game, even a first one that stands whole before the fault.
 TEST_F(HostileTrafficTest, ABundleIsSplitIntoItsMessagesOrDroppedWhole) {
   auto peer = AdmittedRawPeer();
   const std::vector<std::uint8_t> unreadable = Datagram(6, {0x3E});
   auto bundle = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
     std::vector<std::uint8_t> b = {6};
     for (const auto& p : parts) {
-      b.push_back(static_cast<std::uint8_t>(p.size() & 0xFF));
-      b.push_back(static_cast<std::uint8_t>(p.size() >> 8));
+      if (p.size() < 128) {
+        b.push_back(static_cast<std::uint8_t>(p.size()));
+      } else {
+        b.push_back(static_cast<std::uint8_t>((p.size() & 0x7F) | 0x80));
+        b.push_back(static_cast<std::uint8_t>(p.size() >> 7));
+      }
       b.insert(b.end(), p.begin(), p.end());
     }
     return b;
@@ -191,14 +195,26 @@ TEST_F(HostileTrafficTest, ABundleIsSplitIntoItsMessagesOrDroppedWhole) {
     peer->Service(0);
     return DPlay8DropCount(kUnreadable) == unreadableBefore + 2;
   }));
+  // A message of 128 bytes or more takes a two-byte size.
+  std::vector<std::uint8_t> longer(199, 0);
+  longer[0] = 0x3E;
+  const std::vector<std::uint8_t> longUnreadable = Datagram(199 * 8, longer);
+  ASSERT_TRUE(peer->SendPacket(bundle({longUnreadable, unreadable}), true));
+  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] {
+    peer->Service(0);
+    return DPlay8DropCount(kUnreadable) == unreadableBefore + 4;
+  }));
   std::vector<std::uint8_t> cutShort = bundle({unreadable, unreadable});
   cutShort.pop_back();
   std::vector<std::uint8_t> trailingByte = bundle({unreadable});
-  trailingByte.push_back(0);
+  trailingByte.push_back(0x85);
   std::vector<std::uint8_t> oversized = bundle({unreadable});
-  const std::vector<std::uint8_t> tooLong = {0xA1, 0x0F};  // 4001 bytes declared
+  const std::vector<std::uint8_t> tooLong = {0xA1, 0x1F};  // 4001 bytes declared
   oversized.insert(oversized.end(), tooLong.begin(), tooLong.end());
   oversized.insert(oversized.end(), 4001, 0);
+  // The size of `unreadable` in two bytes, where one says it.
+  std::vector<std::uint8_t> longForm = {6, static_cast<std::uint8_t>(unreadable.size() | 0x80), 0};
+  longForm.insert(longForm.end(), unreadable.begin(), unreadable.end());
   struct Case {
     const char* name;
     std::vector<std::uint8_t> packet;
@@ -208,6 +224,7 @@ TEST_F(HostileTrafficTest, ABundleIsSplitIntoItsMessagesOrDroppedWhole) {
       {"a size without its second byte", trailingByte},
       {"an empty message", bundle({unreadable, {}})},
       {"a message over the largest size", oversized},
+      {"a size in a longer form than it needs", longForm},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,7 +235,7 @@ TEST_F(HostileTrafficTest, ABundleIsSplitIntoItsMessagesOrDroppedWhole) {
       return DPlay8DropCount(kMalformed) == before + 1;
     }));
   }
-  EXPECT_EQ(DPlay8DropCount(kUnreadable), unreadableBefore + 2) << "a dropped bundle's first message reached the game";
+  EXPECT_EQ(DPlay8DropCount(kUnreadable), unreadableBefore + 4) << "a dropped bundle's first message reached the game";
   EXPECT_EQ(host_->GetPlayerCount(), 3);
   HonestMessagesStillArrive(300);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "dplay8_fixture.h"
+#include "foundation/byte_reader.h"
+#include "platform/dplay8/dplay8_wire.h"
 
 namespace {
 
@@ -230,4 +232,29 @@ TEST_F(DPlay8Test, PlayersThatLeaveAreDestroyedAndTheClientHearsTheEnd) {
   EXPECT_EQ(second.Of(DPN_MSGID_TERMINATE_SESSION)[0].result, DPNERR_HOSTTERMINATEDSESSION);
   ASSERT_TRUE(host_.WaitFor(DPN_MSGID_DESTROY_PLAYER, 2));
   EXPECT_EQ(server_->DestroyClient(bPlayer, nullptr, 0, 0), DPNERR_INVALIDPLAYER);
+}
+
+// A bundle's message sizes take one byte below 128 and two from there on,
+// and every message reads back at its size.
+TEST(DPlay8WireTest, ABundlesSizesTakeOneByteBelow128AndTwoFromThere) {
+  struct Case {
+    std::size_t size, bytes;
+  } cases[] = {{1, 2}, {13, 14}, {127, 128}, {128, 130}, {4000, 4002}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::vector<std::uint8_t> message(c.size, 0x5A);
+    message.back() = 0xA5;
+    ByteWriter out;
+    dplay8_wire::WriteBundlePart(out, message.data(), message.size());
+    dplay8_wire::WriteBundlePart(out, message.data(), 1);
+    EXPECT_EQ(out.Size(), c.bytes + 2);
+    EXPECT_EQ(dplay8_wire::BundlePartBytes(c.size), c.bytes);
+    ByteReader in(out.Data().data(), out.Size());
+    dplay8_wire::Bundle bundle;
+    ASSERT_TRUE(bundle.Read(in));
+    ASSERT_EQ(bundle.parts.size(), 2u);
+    ASSERT_EQ(bundle.parts[0].size, c.size);
+    EXPECT_EQ(bundle.parts[0].bytes[c.size - 1], 0xA5);
+    EXPECT_EQ(bundle.parts[1].size, 1u);
+  }
 }

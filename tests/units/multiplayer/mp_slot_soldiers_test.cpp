@@ -123,6 +123,25 @@ class MPSlotSoldiers : public UnitsLevelTest {
       return nullptr;
     return client;
   }
+  // The client's soldier after 20 frames of the round (null: the round was
+  // not reached).
+  CHLOGrunt* ClientSoldierInTheRound() {
+    if (ReachRoundWithBothSoldiers() == nullptr) return nullptr;
+    for (int i = 0; i < 20; ++i) session_->Frame();
+    return MPSlotSoldier(1);
+  }
+  // Killed, his items gone.
+  static void KillEmptyHanded(CHLOGrunt* s) {
+    s->DropAllItems(1);
+    s->health = 0.0f;
+    s->killedFlag = 1;
+  }
+  // The host brings him back through the soldier's own respawn at `at`.
+  void RespawnOnTheHost(CHLOGrunt* s, const CVector3& at) {
+    CMultiplayer::Scope scope(&session_->host);
+    s->ScheduleRespawn(at, CVector3{0, 180.0f, 0}, 100.0f, 0);
+    s->Respawn();
+  }
   std::unique_ptr<MPTestSession> session_;
 };
 
@@ -763,20 +782,15 @@ class LoadoutRecorder {
 // what it now carries: the client hears the slot's loadout, naming the
 // items the soldier holds and the one in its hand.
 TEST_F(MPSlotSoldiers, ASoldiersRespawnOnTheHostAnnouncesWhatItCarries) {
-  CMultiplayer* client = ReachRoundWithBothSoldiers();
-  ASSERT_NE(client, nullptr);
-  CHLOGrunt* s = MPSlotSoldier(1);
-  for (int i = 0; i < 20; ++i) session_->Frame();
+  CHLOGrunt* s = ClientSoldierInTheRound();
+  ASSERT_NE(s, nullptr);
   LoadoutRecorder recorder;
-  s->DropAllItems(1);
-  s->health = 0.0f;
+  KillEmptyHanded(s);
   std::array<std::uint16_t, CGameEventMessage::kListSize> carried{};
+  RespawnOnTheHost(s, g_EnvWaypoints->GetWaypointPosition(4));
+  ASSERT_GT(s->health, 0.0f);
   {
     CMultiplayer::Scope scope(&session_->host);
-    const CVector3 at = g_EnvWaypoints->GetWaypointPosition(4);
-    s->ScheduleRespawn(at, CVector3{0, 180.0f, 0}, 100.0f, 0);
-    s->Respawn();
-    ASSERT_GT(s->health, 0.0f);
     MPFillLoadout(1, carried.data());
   }
   ASSERT_NE(carried[CGameEventMessage::kListSize - 1], 0) << "an item in hand";
@@ -784,6 +798,31 @@ TEST_F(MPSlotSoldiers, ASoldiersRespawnOnTheHostAnnouncesWhatItCarries) {
   EXPECT_EQ(LoadoutRecorder::Heard().front(), carried);
   for (int i = 0; i < 20; ++i) session_->Frame();
   EXPECT_EQ(LoadoutRecorder::Heard().size(), 1u) << "one announcement";
+}
+
+// A dead player's soldier that the host brings back through its own
+// respawn lives again on every machine: the kill of its last death is
+// forgotten, so the host hearing its own announcement of the soldier's items
+// does not take him for dead and respawn him a second time, at his team's
+// spawn place instead of where his respawn put him.
+TEST_F(MPSlotSoldiers, ARespawnedSoldierIsNotRespawnedAgainByTheLoadoutItAnnounced) {
+  CHLOGrunt* s = ClientSoldierInTheRound();
+  ASSERT_NE(s, nullptr);
+  LoadoutRecorder recorder;
+  KillEmptyHanded(s);
+  // 300 units from the team's spawn place, where a second respawn would put him.
+  const CVector3 place = g_EnvWaypoints->GetWaypointPosition(4);
+  const CVector3 at{place.x + 300.0f, place.y, place.z};
+  RespawnOnTheHost(s, at);
+  EXPECT_EQ(s->killedFlag, 0u);
+  ASSERT_GT(s->health, 0.0f);
+  ASSERT_LT(GroundDistance(s, at), 20.0f);
+  ASSERT_TRUE(session_->RunUntil([&] { return !LoadoutRecorder::Heard().empty(); }));
+  for (int i = 0; i < 20; ++i) session_->Frame();
+  EXPECT_LT(GroundDistance(s, at), 20.0f) << "respawned again, " << GroundDistance(s, place) << " from the spawn place";
+  EXPECT_EQ(s->killedFlag, 0u);
+  EXPECT_EQ(s->health, s->GetMaxHealth());
+  EXPECT_TRUE(Active(s));
 }
 
 // The same loadout of a slot goes out once a frame (a soldier entering the
