@@ -20,6 +20,7 @@
 #include "units/units_level_fixture.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/sphere_events.h"
+#include "world/engine.h"
 #include "world/environment/env_instance.h"
 
 namespace {

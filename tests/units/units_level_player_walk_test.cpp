@@ -1,10 +1,12 @@
 // A local player's soldier walking on the units level: his forward control
 // walks him by his movement state and the collision move, so he never
-// enters a crate; his turn control turns him on the way.
+// enters a crate or a house's wall (a house's doorway lets him in); his turn
+// control turns him on the way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "control/players/local_player.h"
@@ -12,6 +14,7 @@
 #include "menus/screens/screen_manager.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
+#include "units/units_level_houses.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -72,6 +75,45 @@ TEST_F(PlayerWalkTest, WalkingIntoACrateHeNeverEntersIt) {
     EXPECT_GT(d, 57.0f) << "inside the crate at (" << at.x << ", " << at.z << ")";
   }
   EXPECT_LT(nearest, 120.0f) << "he came up to the crate";
+}
+
+std::string Where(const CVector3& at) { return "(" + std::to_string(at.x) + ", " + std::to_string(at.z) + ")"; }
+
+// Walked straight at a house's wall, from outside each house and from
+// inside one, he comes up to its face and stays out of it (his centre a
+// body's radius from the wall, less what the collision move's pull-backs
+// leave).
+TEST_F(PlayerWalkTest, WalkingIntoAHousesWallHeStopsAtItsFace) {
+  struct Case {
+    const char* name;
+    float x, z, yaw;  // start and heading (0 north, +z; 90 east, +x)
+  };
+  const Case cases[] = {
+      {"the west house's east wall from outside", -450.0f, 300.0f, 270.0f},
+      {"the west house's north wall from outside", -1000.0f, 750.0f, 180.0f},
+      {"the east house's west wall from outside", 450.0f, 200.0f, 90.0f},
+      {"the east house's east wall from inside", 1000.0f, 250.0f, 90.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(me_, c.x, c.z, c.yaw);
+    RunFrames(2);
+    const WallApproach a = MeasureWallApproach(Walk(90));
+    EXPECT_GT(a.least, kSoldierBodyRadius - 3.0f) << "into the wall at " << Where(a.deepest);
+    EXPECT_LT(a.last, kSoldierBodyRadius + 10.0f) << "he never came up to the wall";
+    Walk(3, 0.0f, 0.0f, 0.0f);  // let go
+  }
+}
+
+// Walked north at the west house's doorway he goes in (the door before it
+// opens for the squad) and touches neither post.
+TEST_F(PlayerWalkTest, HeWalksIntoAHouseThroughItsDoorway) {
+  Put(me_, kWestHouse.x, -150.0f, 0.0f);
+  RunFrames(2);
+  const std::vector<CVector3> path = Walk(150);
+  EXPECT_TRUE(InsideHouse(path.back(), kWestHouse)) << "he ended at " << Where(path.back());
+  const WallApproach a = MeasureWallApproach(path);
+  EXPECT_GT(a.least, kSoldierBodyRadius - 3.0f) << "into the wall at " << Where(a.deepest);
 }
 
 // Walking with the right key held turns him as he goes: after a second at

@@ -14,6 +14,7 @@
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
+#include "units/units_level_houses.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
@@ -22,28 +23,8 @@
 
 namespace {
 
-struct Box {
-  CVector3 lo, hi;
-};
-
-// The walls of a house of the level ("room" 600 x 500 x 300, walls 20 thick,
-// a doorway 120 wide and 220 high in the south wall), as boxes of size
-// (w, h, d) standing at (x, y, z) in the house's frame.
-std::vector<Box> HouseWalls(const CVector3& at) {
-  struct Piece {
-    float w, h, d, x, y, z;
-  };
-  const Piece pieces[] = {{600, 300, 20, 0, 0, 240},   {240, 300, 20, -180, 0, -240}, {240, 300, 20, 180, 0, -240},
-                          {118, 80, 20, 0, 220, -240}, {20, 300, 458, 290, 0, 0},     {20, 300, 458, -290, 0, 0}};
-  std::vector<Box> out;
-  for (const Piece& p : pieces)
-    out.push_back({{at.x + p.x - p.w / 2, at.y + p.y, at.z + p.z - p.d / 2},
-                   {at.x + p.x + p.w / 2, at.y + p.y + p.h, at.z + p.z + p.d / 2}});
-  return out;
-}
-
 // Slab test: whether the segment a-b meets the box.
-bool SegmentMeetsBox(const CVector3& a, const CVector3& b, const Box& box) {
+bool SegmentMeetsBox(const CVector3& a, const CVector3& b, const LevelBox& box) {
   float t0 = 0.0f, t1 = 1.0f;
   const float from[3] = {a.x, a.y, a.z}, d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
   const float lo[3] = {box.lo.x, box.lo.y, box.lo.z}, hi[3] = {box.hi.x, box.hi.y, box.hi.z};
@@ -116,8 +97,8 @@ class SightLevelTest : public UnitsLevelTest {
     EXPECT_TRUE(looker->GetJointPoint(18, &eye));
     EXPECT_TRUE(object->GetJointPoint(19, &head));
     if (walls)
-      for (const CVector3& house : {CVector3{-900, 2, 300}, CVector3{900, 2, 300}})
-        for (const Box& b : HouseWalls(house))
+      for (const CVector3& house : {kWestHouse, kEastHouse})
+        for (const LevelBox& b : HouseWalls(house))
           if (SegmentMeetsBox(eye, head, b)) return false;
     if (spheres)
       for (const CSphere& s : SightBlockers())
