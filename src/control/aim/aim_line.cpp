@@ -10,6 +10,12 @@
 
 using namespace geom;
 
+CHLO* ObjectOfInstance(CEnvInstance* instance) {
+  if (instance == nullptr || g_HLOManager == nullptr) return nullptr;
+  CHLO* object = g_HLOManager->FindByInstance(instance);
+  return object != nullptr ? object : g_HLOManager->FindByInstance(instance->GetRoot());
+}
+
 void CastAimLine(const CVector3& from, const CVector3& direction, CEnvInstance* own, CEnvInstance* zone,
                  const CVector3& eye, bool onFoot, AimLineResult* out) {
   *out = AimLineResult{};
@@ -33,10 +39,7 @@ void CastAimLine(const CVector3& from, const CVector3& direction, CEnvInstance* 
   out->HitPoint = at;
   out->Distance = Length(at - from);
   out->Instance = hit != nullptr ? hit->Instance : nullptr;
-  if (out->Instance != nullptr && g_HLOManager != nullptr) {
-    out->Object = g_HLOManager->FindByInstance(out->Instance);
-    if (out->Object == nullptr) out->Object = g_HLOManager->FindByInstance(out->Instance->GetRoot());
-  }
+  out->Object = ObjectOfInstance(out->Instance);
   const CVector3 seen = at - eye;
   if (onFoot && LengthSq(seen) > 0.0f) {
     const float cosine = Dot(Unit(seen), axis);

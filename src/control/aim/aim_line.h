@@ -32,3 +32,6 @@ struct AimLineResult {
 // sees the hit within 45 degrees of the view direction.
 void CastAimLine(const CVector3& from, const CVector3& direction, CEnvInstance* own, CEnvInstance* zone,
                  const CVector3& eye, bool onFoot, AimLineResult* out);
+// The world object a hit instance belongs to: its own, else its top
+// ancestor's; null for none (or without an object manager).
+CHLO* ObjectOfInstance(CEnvInstance* instance);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control/aim/aim_line.h"
+#include "control/aim/left_out_of_line_checks.h"
 #include "control/hud/hud_script_words.h"
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
@@ -26,8 +28,12 @@
 #include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
 #include "units/items/inventory_item.h"
+#include "units/items/muzzle_point.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
+#include "world/cameras/movie_camera.h"
 #include "world/engine.h"
+#include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 
 HudTracker g_HudTrackers[kHudTrackers];
@@ -49,6 +55,9 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF020202, kNightYellow =
 constexpr int kCameraFirstPerson = 2, kCameraFixed = 3;
 constexpr std::uint32_t kShotCoverMs = 356, kScopeFadeMs = 3000;
 constexpr float kFriendlyRange = 400.0f;
+// The world's line test of the on-target check: sight lines, and the
+// surfaces of the second filter class.
+constexpr std::uint32_t kOnTargetLineMask = 264;
 enum : int {
   kBinocularMask = 26,
   kCameraDial = 85,
@@ -118,13 +127,15 @@ void Quad(float x, float y, float w, float h, std::uint8_t r, std::uint8_t g, st
              static_cast<std::uint8_t>(std::min(alpha, 255)), 1, 0);
 }
 
-// A mask sprite mirrored into the four quarters of the view.
+// A mask sprite (the view's top-left corner) mirrored into the four
+// quarters of the view: as it is, left-right, top-bottom and both ways.
 void DrawMask(int cell, const ViewBox& v) {
+  enum : int { kAsIs = 0, kLeftRight = 1, kBothWays = 2, kTopBottom = 3 };
   const float cx = v.CentreX(), cy = v.CentreY();
-  g_InterfaceSprites->DrawToRectMirrored(cell, v.left, v.top, cx, cy, 0);
-  g_InterfaceSprites->DrawToRectMirrored(cell, cx, v.top, v.right, cy, 1);
-  g_InterfaceSprites->DrawToRectMirrored(cell, v.left, cy, cx, v.bottom, 2);
-  g_InterfaceSprites->DrawToRectMirrored(cell, cx, cy, v.right, v.bottom, 3);
+  g_InterfaceSprites->DrawToRectMirrored(cell, v.left, v.top, cx, cy, kAsIs);
+  g_InterfaceSprites->DrawToRectMirrored(cell, cx, v.top, v.right, cy, kLeftRight);
+  g_InterfaceSprites->DrawToRectMirrored(cell, v.left, cy, cx, v.bottom, kTopBottom);
+  g_InterfaceSprites->DrawToRectMirrored(cell, cx, cy, v.right, v.bottom, kBothWays);
 }
 
 // The four thick posts towards the centre (the bottom one `bottomShare` of
@@ -196,7 +207,25 @@ void DrawTracking(int index, int cell) {
   if (t.targetInFront) DrawCentred(cell, static_cast<float>(t.x), static_cast<float>(t.y));
 }
 
-void CheckOnTarget(CLocalPlayer* player, int index) {
+// Whether the line from the muzzle of the soldier's weapon to the aim point
+// is clear or meets `object` first (the soldier and his vehicle left out
+// of the test).
+bool MuzzleLineReaches(CHLOGrunt* soldier, CInventoryItem* item, const CVector3& aimPoint, const CHLO* object) {
+  if (g_Environment == nullptr) return true;
+  const CVector3 muzzle = MuzzlePoint(item, soldier);
+  CVector3 at{};
+  WorldHit* hit = nullptr;
+  int clear = 0;
+  {
+    const LeftOutOfLineChecks leftOut(soldier->Instance);
+    const LeftOutOfLineChecks vehicleLeftOut(soldier->vehicle != nullptr ? soldier->vehicle->Instance : nullptr);
+    clear = g_Environment->LineOfSight(soldier->Instance, muzzle, aimPoint, &at, &hit, kOnTargetLineMask, nullptr);
+  }
+  if (clear != 0) return true;
+  return hit != nullptr && ObjectOfInstance(hit->Instance) == object;
+}
+
+void CheckOnTarget(CLocalPlayer* player, int index, CInventoryItem* item) {
   if (index < 0 || index >= kHudTrackers) return;
   HudTracker& t = g_HudTrackers[index];
   const std::uint32_t spread = MPIsNetworkGame() ? 0x0A : 0x0F;
@@ -207,11 +236,11 @@ void CheckOnTarget(CLocalPlayer* player, int index) {
   if (auto* unit = dynamic_cast<CUnit*>(o))
     if (unit->health <= 0.0f) return;
   if (o->Kind == HLO_BUILDING) return;
-  t.onTarget = true;
+  t.onTarget = MuzzleLineReaches(player->Soldier, item, t.aimPoint, o);
 }
 
 void DrawReticle(CLocalPlayer* player, int index, const ViewBox& v, bool zoomed, bool nightVision,
-                 const CInventoryItem* item) {
+                 CInventoryItem* item) {
   const std::uint32_t base = nightVision ? kNightYellow : kWhite;
   Sheet(base);
   if (item == nullptr) {
@@ -221,7 +250,7 @@ void DrawReticle(CLocalPlayer* player, int index, const ViewBox& v, bool zoomed,
   }
   const WeaponStats* weapon = item->WeaponRecord();
   const ReticleCells cells = ReticleForWord(weapon != nullptr ? static_cast<int>(weapon->WeaponClass) : 1);
-  CheckOnTarget(player, index);
+  CheckOnTarget(player, index, item);
   if (!zoomed) {
     DrawTracking(index, cells.tracking);
     return;
@@ -344,6 +373,17 @@ void DrawScriptMarkers(int index) {
     s->Draw(cell, static_cast<int>(p.x - dx), static_cast<int>(p.y - dy));
   }
   s->SetScale(100.0f);
+}
+
+// Whether the camera shown in the player's view chases an object (outside
+// the first-person view the HUD is drawn only over such a view).
+bool ViewCameraChases(const CLocalPlayer* player) {
+  const CPlayerCamera* controller = player->camera;
+  const CMovieCamera* cameras = controller != nullptr ? controller->GetManager() : g_MovieCamera;
+  if (cameras == nullptr) return false;
+  const int view = controller != nullptr ? controller->GetViewIndex() : player->hudSlot;
+  const MovieCameraRecord* shown = cameras->GetCameraRecord(cameras->GetViewportCamera(view));
+  return shown != nullptr && shown->Kind == CAMCHASEOBJ;
 }
 
 void DrawViewfinder() {
@@ -482,21 +522,26 @@ CHLO* DrawPlayerHud(CLocalPlayer* player) {
   Sheet(kWhite);
   CHLO* target = nullptr;
 
-  const float dt = g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f;
-  for (HudTimedSprite& s : g_HudTimedSprites) {
-    if (s.sprite == -1) continue;
-    s.remaining -= dt;
-    if (s.remaining >= 0.0f) sheet->DrawStretched(s.sprite, s.left, s.top, s.right, s.bottom);
-    else s = HudTimedSprite{};
+  // The screen-wide extras once a frame, with the first player's HUD (each
+  // further view would run the timed sprites' time down again).
+  if (PlayerIndex(player) <= 0) {
+    const float dt = g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f;
+    for (HudTimedSprite& s : g_HudTimedSprites) {
+      if (s.sprite == -1) continue;
+      s.remaining -= dt;
+      if (s.remaining >= 0.0f) sheet->DrawStretched(s.sprite, s.left, s.top, s.right, s.bottom);
+      else s = HudTimedSprite{};
+    }
+    if (g_HudViewfinder.on) DrawViewfinder();
   }
-  if (g_HudViewfinder.on) DrawViewfinder();
   DrawScriptMarkers(PlayerIndex(player));
   Sheet(kWhite);
 
   CPlayerCamera* camera = player->camera;
   const int mode = camera != nullptr ? camera->GetMode() : 1;
   CHLOGrunt* soldier = player->Soldier;
-  if (soldier != nullptr && soldier->Kind == HLO_GRUNT && mode != kCameraFixed) {
+  if (soldier != nullptr && soldier->Kind == HLO_GRUNT && mode != kCameraFixed &&
+      (mode == kCameraFirstPerson || ViewCameraChases(player))) {
     const int index = PlayerIndex(player);
     const bool nightVision = g_HudToggles[std::clamp(player->hudSlot, 0, kLocalViews - 1)].On != 0;
     const bool zoomed = mode == kCameraFirstPerson;

@@ -84,6 +84,11 @@ class CWeapon : public CInventoryItem {
   // Launches the shot's projectile; answers it (null when the pool has no
   // room or there is no world).
   CEffectInstance* TraceShot(CUnit* user, CHLO* target, bool scoped);
+  // The point and direction (degrees) the user shoots this weapon from: the
+  // hand (or the position raised by 100 without a visual) along its rotation
+  // plus the head offset; a soldier firing his vehicle's weapon shoots from
+  // the mount's muzzle along the mount.
+  void ShotPose(CUnit* user, CVector3* start, float* heading, float* pitch);
   // A grenade thrown by the user (1 when thrown).
   int Throw(CUnit* user);
 

@@ -19,6 +19,7 @@
 #include "units/base/unit.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
+#include "units/items/muzzle_point.h"
 #include "units/items/weapon.h"
 #include "units/items/weapon_blast.h"
 #include "units/soldier/grunt.h"
@@ -75,32 +76,6 @@ constexpr float kSmokeGroundReach = 100000.0f;
 constexpr float kSmokeSoundRange = 1000.0f;
 
 bool IsSoldier(const CUnit* user) { return user != nullptr && user->Kind == HLO_GRUNT; }
-
-// The point and direction a user shoots from: the hand (or the position
-// raised by 100 without a visual) along its rotation plus the head offset;
-// a gunner firing its vehicle's weapon shoots from the mount's muzzle along
-// the mount.
-void ShotPose(CWeapon* weapon, CUnit* user, CVector3* start, float* heading, float* pitch) {
-  if (IsSoldier(user)) {
-    CHLOVehicle* vehicle = static_cast<CHLOGrunt*>(user)->vehicle;
-    CVector3 direction{};
-    if (vehicle != nullptr && vehicle->GetMuzzlePose(vehicle->FindWeaponIndex(weapon), start, &direction)) {
-      *heading = std::atan2(direction.x, direction.z) * 57.29578f;
-      *pitch = std::atan2(direction.y, std::sqrt(direction.x * direction.x + direction.z * direction.z)) * 57.29578f;
-      return;
-    }
-  }
-  *start = user->GetPosition();
-  CVector3 hand{};
-  if (user->GetJointPoint(JOINT_R_HAND, &hand) != 0)
-    *start = hand;
-  else
-    start->y += 100.0f;
-  CVector3 rotation{};
-  user->GetRotation(rotation);
-  *heading = rotation.y + user->headRotationOffset.y;
-  *pitch = -(rotation.x + user->headRotationOffset.x);
-}
 
 float ShotSpread(CWeapon* weapon, CUnit* user, bool scoped) {
   const WeaponStats* w = weapon->WeaponRecord();
@@ -322,12 +297,44 @@ void CWeapon::FireAtPoint(const CVector3& target, CEnvInstance* zone) {
   ++g_ItemStatistics.ShotsFired;
 }
 
+void CWeapon::ShotPose(CUnit* user, CVector3* start, float* heading, float* pitch) {
+  if (IsSoldier(user)) {
+    CHLOVehicle* vehicle = static_cast<CHLOGrunt*>(user)->vehicle;
+    CVector3 direction{};
+    if (vehicle != nullptr && vehicle->GetMuzzlePose(vehicle->FindWeaponIndex(this), start, &direction)) {
+      *heading = std::atan2(direction.x, direction.z) * 57.29578f;
+      *pitch = std::atan2(direction.y, std::sqrt(direction.x * direction.x + direction.z * direction.z)) * 57.29578f;
+      return;
+    }
+  }
+  *start = user->GetPosition();
+  CVector3 hand{};
+  if (user->GetJointPoint(JOINT_R_HAND, &hand) != 0)
+    *start = hand;
+  else
+    start->y += 100.0f;
+  CVector3 rotation{};
+  user->GetRotation(rotation);
+  *heading = rotation.y + user->headRotationOffset.y;
+  *pitch = -(rotation.x + user->headRotationOffset.x);
+}
+
+CVector3 MuzzlePoint(CInventoryItem* item, CUnit* user) {
+  CVector3 start = user->GetPosition();
+  float heading = 0.0f, pitch = 0.0f;
+  if (CWeapon* weapon = AsWeapon(item))
+    weapon->ShotPose(user, &start, &heading, &pitch);
+  else
+    start.y += 100.0f;
+  return start;
+}
+
 CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   if (user == nullptr || g_EffectPool == nullptr) return nullptr;
   const WeaponStats* w = WeaponRecord();
   EffectDesc desc;
   float heading = 0.0f, pitch = 0.0f;
-  ShotPose(this, user, &desc.Start, &heading, &pitch);
+  ShotPose(user, &desc.Start, &heading, &pitch);
   const float spread = ShotSpread(this, user, scoped);
   if (!UnitNetworkGame() && spread > 0.0f) {
     heading += RandomFloatRange(-spread, spread);

@@ -4,7 +4,11 @@
 // death, the portraits fading out with a death, the order icons), each
 // view's radar (a squad mate at 0.7 of the range straight ahead), the red
 // flash of a hit over the hurt player's own view, the static noise over a
-// view and the band between split views.
+// view and the band between split views; each player's HUD (the reticle's
+// colour by the muzzle's line, the views it is drawn over, the held
+// camera's dial and range read-out, the goggles' mask, the scope's fades,
+// the friendly marker, the timed sprites) and each view's sliding message
+// bar.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,16 +30,24 @@
 #include "shell/frame/run_frame.h"
 #include "shell/mission/mission.h"
 #include "shell/mission/mission_objective.h"
+#include "shell/program/carried_items_fixture.h"
 #include "shell/program/game_start_fixture.h"
 #include "control/hud/player_hud.h"
 #include "control/player_camera.h"
+#include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "shell/program/game_objects.h"
 #include "shell/stats/character_stats.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_tables.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "world/animation/anim_object.h"
+#include "world/cameras/movie_camera.h"
 #include "world/engine.h"
+#include "world/environment/environment.h"
+#include "world/space/world_hit.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
 
@@ -118,6 +130,114 @@ class HudOverlays : public GameStart, public ::testing::WithParamInterface<int> 
     mate->Flags |= kShownOnRadarFlag;
     MarkOnRadar(mate);
     return mate;
+  }
+  // A gun the soldier carries whose reticle is drawn at the view's centre
+  // (not a scope), put in his hand; null when he carries none.
+  static CInventoryItem* CentredGunInHand(CHLOGrunt* soldier) {
+    for (int i = 0; i < 25 && soldier->inventory != nullptr; ++i) {
+      CInventoryItem* it = soldier->inventory[i];
+      if (it == nullptr || !it->IsGun() || it->WeaponRecord() == nullptr) continue;
+      const ReticleCells c = ReticleForWord(static_cast<int>(it->WeaponRecord()->WeaponClass));
+      if (c.scope || c.sniperScope) continue;
+      soldier->SelectItem(it, true);
+      return soldier->itemInHand == it ? it : nullptr;
+    }
+    return nullptr;
+  }
+  // The id of an item the soldier carries whose record has that name, else
+  // of one made for him; -1 when neither.
+  static std::int32_t CarriedOrNew(CHLOGrunt* soldier, const char* name, int kind) {
+    for (int i = 0; i < 25 && soldier->inventory != nullptr; ++i) {
+      const CInventoryItem* it = soldier->inventory[i];
+      if (it != nullptr && it->Stats != nullptr && it->Stats == FindStats(name, static_cast<std::uint32_t>(kind)))
+        return it->Id;
+    }
+    return GiveNewItem(soldier, name, kind);
+  }
+  // The player's view as his HUD lays it out: a split view is widened to
+  // the whole screen across (side by side) or down (stacked).
+  struct HudBox {
+    float left, top, width, height;
+    int X(float share) const { return static_cast<int>(left + width * share); }
+    int Y(float share) const { return static_cast<int>(top + height * share); }
+  };
+  static HudBox HudViewOf(const CLocalPlayer* player) {
+    const D3DVIEWPORT8* r = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
+    const float sw = static_cast<float>(g_Render->GetModeWidth()), sh = static_cast<float>(g_Render->GetModeHeight());
+    HudBox b{static_cast<float>(r->X), static_cast<float>(r->Y), static_cast<float>(r->Width),
+             static_cast<float>(r->Height)};
+    if (b.height >= sh && b.width < sw) {
+      b.left -= (sw - b.width) / 2.0f;
+      b.width = sw;
+    } else if (b.width >= sw && b.height < sh) {
+      b.top -= (sh - b.height) / 2.0f;
+      b.height = sh;
+    }
+    return b;
+  }
+  // The screen's colours (RGB) over a box, row by row; off-screen points read 0.
+  static std::vector<D3DCOLOR> Grab(int x1, int y1, int x2, int y2) {
+    const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+    std::vector<D3DCOLOR> p;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        p.push_back(x >= 0 && y >= 0 && x < w && y < h ? D3D8TestReadPixel(g_Render->GetDevice(), x, y) & 0xFFFFFF
+                                                       : 0u);
+    return p;
+  }
+  // The points of a box (x1, y1)-(x2, y2) where two grabs of it differ.
+  struct Changed {
+    int x, y;
+    Rgb now;
+  };
+  static std::vector<Changed> Diff(const std::vector<D3DCOLOR>& before, const std::vector<D3DCOLOR>& after, int x1,
+                                   int y1, int x2) {
+    std::vector<Changed> out;
+    const int w = x2 - x1 + 1;
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
+      if (before[i] != after[i]) {
+        const D3DCOLOR c = after[i];
+        out.push_back({x1 + static_cast<int>(i) % w, y1 + static_cast<int>(i) / w,
+                       Rgb{static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                           static_cast<int>(c & 0xFF)}});
+      }
+    return out;
+  }
+  static int CountNear(const std::vector<Changed>& changed, int r, int g, int b) {
+    int n = 0;
+    for (const Changed& c : changed) n += Near(c.now, r, g, b) ? 1 : 0;
+    return n;
+  }
+  // The height of the level's ground below (x, z).
+  static float GroundAt(float x, float z) {
+    CVector3 at{};
+    WorldHit* hit = nullptr;
+    if (g_Environment->LineOfSight(nullptr, {x, 1000.0f, z}, {x, -1000.0f, z}, &at, &hit, 0, nullptr) != 0) return 0.0f;
+    return at.y;
+  }
+  // Stands a soldier on the ground at (x, z) turned to the heading (degrees,
+  // 0 facing +z, 90 facing +x), his pose brought up to date.
+  static void Stand(CHLOGrunt* s, float x, float z, float heading) {
+    s->Instance->SetPosition({x, GroundAt(x, z), z}, true);
+    s->CHLO::SetRotation({0.0f, heading, 0.0f});
+    s->headRotationOffset = {};
+    s->GetAnimObject()->InvalidatePose();
+    s->GetAnimObject()->EvaluatePose();
+  }
+  // The game clock (held still) stepped on to a frame whose on-target check
+  // runs (the check skips frames with any of the low four counter bits).
+  static void ToCheckedFrame() {
+    while ((g_GameClock->GetFrameCounter() & 0x0F) != 0) g_GameClock->Update();
+  }
+  // The next frames' time: one clock step of `ms` with the clock running,
+  // then held still again (the frame time stays).
+  static void SetFrameTime(std::uint32_t ms) {
+    const std::uint32_t fixed = g_GameClock->GetFixedFrameTime();
+    g_GameClock->SetFixedFrameTime(ms);
+    g_GameClock->SetRunning(1);
+    g_GameClock->Update();
+    g_GameClock->SetRunning(0);
+    g_GameClock->SetFixedFrameTime(fixed);
   }
   // A white dot within two pixels of `up` pixels above the radar's centre.
   static bool WhiteDotAbove(float cx, float cy, int up) {
@@ -396,16 +516,8 @@ TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {
     ASSERT_NE(player->Soldier, nullptr);
     // A gun the soldier carries that has a centred reticle goes in hand.
     CHLOGrunt* soldier = player->Soldier;
-    CInventoryItem* item = nullptr;
-    for (int i = 0; i < 25 && item == nullptr && soldier->inventory != nullptr; ++i) {
-      CInventoryItem* it = soldier->inventory[i];
-      if (it == nullptr || !it->IsGun() || it->WeaponRecord() == nullptr) continue;
-      const ReticleCells c = ReticleForWord(static_cast<int>(it->WeaponRecord()->WeaponClass));
-      if (!c.scope && !c.sniperScope) item = it;
-    }
+    CInventoryItem* item = CentredGunInHand(soldier);
     ASSERT_NE(item, nullptr) << "the squad soldier carries no gun";
-    soldier->SelectItem(item, true);
-    ASSERT_EQ(soldier->itemInHand, item);
     const ReticleCells cells = ReticleForWord(static_cast<int>(item->WeaponRecord()->WeaponClass));
     ASSERT_NE(player->camera, nullptr);
     player->camera->SetMode(2);
@@ -651,6 +763,446 @@ TEST_P(HudOverlays, SplitViewsAreParted) {
   }
   if (GetParam() < 0) EXPECT_LT(grey, 19);
   else EXPECT_EQ(grey, 19);
+}
+
+// Zoomed on an enemy he looks at, the soldier's reticle turns red when the
+// line from his gun's muzzle to the aim point meets nothing or the enemy,
+// and stays white when a wall stands in it: the west house's two side walls
+// between them, though the enemy is the object looked at.
+TEST_P(HudOverlays, TheReticleTurnsRedOnlyWhenTheMuzzleHasAClearLineToTheEnemy) {
+  CHLO* found = g_HLOManager->FindByIdSlow(120);
+  ASSERT_NE(found, nullptr);
+  ASSERT_EQ(found->Kind, HLO_GRUNT);
+  auto* guard = static_cast<CHLOGrunt*>(found);
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    CHLOGrunt* soldier = player->Soldier;
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(guard->Side, soldier->Side);
+    CInventoryItem* gun = CentredGunInHand(soldier);
+    ASSERT_NE(gun, nullptr) << "the squad soldier carries no gun";
+    ASSERT_NE(player->camera, nullptr);
+    player->camera->SetMode(2);
+    const HudBox view = HudViewOf(player);
+    const int cx = view.X(0.5f), cy = view.Y(0.5f);
+    const CVector3 home = soldier->GetPosition();
+    const struct {
+      const char* where;
+      float z;
+      bool red;
+    } cases[] = {{"in the open south of the house", -100.0f, true}, {"through the house's side walls", 300.0f, false}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.where);
+      Stand(soldier, -1350.0f, c.z, 90.0f);
+      Stand(guard, -450.0f, c.z, 270.0f);
+      CVector3 aim = guard->GetPosition();
+      aim.y += 120.0f;
+      player->aimedObjectId = guard->Id;
+      player->aimDistance = 900.0f;
+      // The same checked frame with nothing in hand and with the gun: what
+      // the gun adds is its reticle.
+      auto frame = [&](CInventoryItem* inHand) {
+        soldier->itemInHand = inHand;
+        ToCheckedFrame();
+        SetHudAimPoint(p, aim);
+        RenderFrame(1);
+        return Grab(cx - 30, cy - 30, cx + 30, cy + 30);
+      };
+      const std::vector<D3DCOLOR> without = frame(nullptr);
+      const std::vector<Changed> reticle = Diff(without, frame(gun), cx - 30, cy - 30, cx + 30);
+      // Red: the sheet's colour takes the cell's green and blue away.
+      int red = 0;
+      for (const Changed& q : reticle) red += q.now.r >= 40 && q.now.g <= 8 && q.now.b <= 8 ? 1 : 0;
+      ASSERT_GT(reticle.size(), 20u);
+      if (c.red) {
+        EXPECT_GT(red, 20);
+      } else {
+        EXPECT_EQ(red, 0);
+      }
+    }
+    Stand(soldier, home.x, home.z, 0.0f);
+    player->camera->SetMode(1);
+  }
+}
+
+// The HUD stands over a view that its chase camera shows and over the
+// first-person view, not over a cut-scene's free camera shown in the view
+// nor with the player's camera fixed.  Seen by the held camera's dial: red
+// at the view's centre, whatever the item in hand.
+TEST_P(HudOverlays, TheHudIsDrawnOverTheChaseAndFirstPersonViewsOnly) {
+  ASSERT_NE(g_MovieCamera, nullptr);
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    ASSERT_NE(player->Soldier, nullptr);
+    ASSERT_NE(player->camera, nullptr);
+    // Nothing in hand: no reticle beside the dial.
+    player->Soldier->itemInHand = nullptr;
+    const int view = player->camera->GetViewIndex();
+    const int own = g_MovieCamera->GetViewportCamera(view);
+    ASSERT_GE(own, 0);
+    const HudBox box = HudViewOf(player);
+    const int cx = box.X(0.5f), cy = box.Y(0.5f);
+    // What the hold adds about the centre.
+    auto dial = [&] {
+      player->cameraHold = 0;
+      RenderFrame(1);
+      const std::vector<D3DCOLOR> plain = Grab(cx - 14, cy - 14, cx + 14, cy + 14);
+      player->cameraHold = 1;
+      RenderFrame(1);
+      const std::vector<D3DCOLOR> held = Grab(cx - 14, cy - 14, cx + 14, cy + 14);
+      player->cameraHold = 0;
+      return Diff(plain, held, cx - 14, cy - 14, cx + 14);
+    };
+    const struct {
+      const char* what;
+      int mode;
+      bool cutScene, drawn;
+    } cases[] = {{"the chase view", 1, false, true},
+                 {"a cut-scene's camera in the view", 1, true, false},
+                 {"the first-person view", 2, false, true},
+                 {"the camera fixed", 3, false, false}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      player->camera->SetMode(c.mode);
+      int cut = -1;
+      if (c.cutScene) {
+        cut = g_MovieCamera->CreateCamera("HUDCUT");
+        ASSERT_GE(cut, 0);
+        g_MovieCamera->StartCamera(view, cut);
+        ASSERT_EQ(g_MovieCamera->GetViewportCamera(view), cut);
+      }
+      const std::vector<Changed> added = dial();
+      if (c.drawn) {
+        EXPECT_GT(CountNear(added, 255, 0, 0), 50);
+        EXPECT_EQ(CountNear(added, 255, 255, 255), 0);
+      } else {
+        EXPECT_TRUE(added.empty()) << added.size() << " points changed";
+      }
+      if (cut >= 0) {
+        g_MovieCamera->StartCamera(view, own);
+        g_MovieCamera->DeleteCamera(cut);
+      }
+      player->camera->SetMode(1);
+    }
+  }
+}
+
+// The range read-out beside the held camera's dial, in white, starts w/16
+// right of the view's centre: "123.45m" for 12345 hundredths of a metre;
+// 12346 changes only its sixth character; from 99900 on "XXX.XXm".
+TEST_P(HudOverlays, TheRangeReadOutPrintsMetresBesideTheDial) {
+  ASSERT_NE(g_MainFont, nullptr);
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    ASSERT_NE(player->Soldier, nullptr);
+    const HudBox box = HudViewOf(player);
+    const int x0 = static_cast<int>(box.left + box.width / 2.0f + box.width / 16.0f), cy = box.Y(0.5f);
+    const int x1 = x0 - 8, y1 = cy - 40, x2 = x0 + 220, y2 = cy + 40;
+    player->cameraHold = 0;
+    RenderFrame(1);
+    const std::vector<D3DCOLOR> plain = Grab(x1, y1, x2, y2);
+    player->cameraHold = 1;
+    auto readOut = [&](float range) {
+      player->aimDistance = range;
+      RenderFrame(1);
+      return Grab(x1, y1, x2, y2);
+    };
+    // The white columns the read-out adds span the text's width from x0.
+    auto span = [&](const std::vector<D3DCOLOR>& shown, const char* text) {
+      SCOPED_TRACE(text);
+      int least = x2, most = x1;
+      for (const Changed& c : Diff(plain, shown, x1, y1, x2))
+        if (Near(c.now, 255, 255, 255)) {
+          least = std::min(least, c.x);
+          most = std::max(most, c.x);
+        }
+      EXPECT_NEAR(least, x0, 3);
+      EXPECT_NEAR(most + 1 - least, g_MainFont->GetStringWidth(text), 4);
+    };
+    const std::vector<D3DCOLOR> first = readOut(12345.0f);
+    span(first, "123.45m");
+    const std::vector<D3DCOLOR> next = readOut(12346.0f);
+    const std::vector<Changed> changed = Diff(first, next, x1, y1, x2);
+    ASSERT_FALSE(changed.empty());
+    const int from = x0 + g_MainFont->GetStringWidth("123.4"), to = x0 + g_MainFont->GetStringWidth("123.45");
+    for (const Changed& c : changed) {
+      EXPECT_GE(c.x, from - 3);
+      EXPECT_LE(c.x, to + 3);
+    }
+    span(readOut(99900.0f), "XXX.XXm");
+    player->cameraHold = 0;
+  }
+}
+
+// Goggles in hand in the first-person view lay the mask over the view: the
+// dark corner mirrored into its four quarters darkens every edge of the
+// view and leaves its middle as it was.
+TEST_P(HudOverlays, ZoomedGogglesMaskTheViewsEdgesAndLeaveItsMiddleClear) {
+  // A split view's mask stands over the view widened to the whole screen,
+  // partly under the other view's overlays: checked in the one view.
+  if (GetParam() >= 0) GTEST_SKIP() << "one view only";
+  const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    CHLOGrunt* soldier = player->Soldier;
+    ASSERT_NE(soldier, nullptr);
+    const std::int32_t goggles = GiveNewItem(soldier, "NightGoggles", STATS_NIGHT_VISION_GOGGLES);
+    ASSERT_GE(goggles, 0) << "the demo data has night-vision goggles";
+    ASSERT_TRUE(PutInHand(soldier, goggles));
+    CInventoryItem* item = soldier->itemInHand;
+    player->camera->SetMode(2);
+    const HudBox box = HudViewOf(player);
+    // Shares of the view: along each edge at a quarter and three quarters,
+    // and just beside the middle lines.
+    const std::vector<std::pair<float, float>> edges = {{0.01f, 0.25f}, {0.01f, 0.75f}, {0.99f, 0.25f},
+                                                        {0.99f, 0.75f}, {0.25f, 0.01f}, {0.75f, 0.01f},
+                                                        {0.25f, 0.99f}, {0.75f, 0.99f}};
+    const std::vector<std::pair<float, float>> middle = {{0.49f, 0.25f}, {0.51f, 0.25f}, {0.49f, 0.75f},
+                                                         {0.51f, 0.75f}, {0.25f, 0.49f}, {0.25f, 0.51f},
+                                                         {0.75f, 0.49f}, {0.75f, 0.51f}};
+    auto at = [&](const std::vector<std::pair<float, float>>& shares) {
+      std::vector<Rgb> out;
+      for (const auto& s : shares) {
+        const int x = box.X(s.first), y = box.Y(s.second);
+        out.push_back(x >= 0 && y >= 0 && x < w && y < h ? Pixel(x, y) : Rgb{-1, -1, -1});
+      }
+      return out;
+    };
+    soldier->itemInHand = nullptr;
+    RenderFrame(1);
+    const std::vector<Rgb> bareEdges = at(edges), bareMiddle = at(middle);
+    soldier->itemInHand = item;
+    RenderFrame(1);
+    const std::vector<Rgb> maskedEdges = at(edges), maskedMiddle = at(middle);
+    int seen = 0;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+      SCOPED_TRACE(i);
+      if (maskedEdges[i].r < 0) continue;  // off the screen
+      ++seen;
+      EXPECT_TRUE(Near(maskedEdges[i], 0, 0, 0));
+    }
+    EXPECT_GE(seen, 4);
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(Near(maskedMiddle[i], bareMiddle[i].r, bareMiddle[i].g, bareMiddle[i].b));
+    }
+    EXPECT_FALSE(Near(bareEdges[0], 0, 0, 0) && Near(bareEdges[2], 0, 0, 0)) << "the picture must not be black already";
+    player->camera->SetMode(1);
+  }
+}
+
+// Through the sniper rifle's scope: the one-pixel cross through the view's
+// centre fades in over the 3000 ms since the player entered the view, and
+// for 356 ms after a shot the whole view is covered in black fading out.
+// Against the frame just entered, before any shot: a point of the cross and
+// a point off it keep the share of their colour the case gives.
+TEST_P(HudOverlays, TheScopesCrossFadesInOverThreeSecondsAndAShotDarkensTheView) {
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    CHLOGrunt* soldier = player->Soldier;
+    ASSERT_NE(soldier, nullptr);
+    const std::int32_t rifle = CarriedOrNew(soldier, "Sniper", STATS_WEAPON);
+    ASSERT_GE(rifle, 0);
+    ASSERT_TRUE(PutInHand(soldier, rifle));
+    ASSERT_TRUE(ReticleForWord(static_cast<int>(soldier->itemInHand->WeaponRecord()->WeaponClass)).scope);
+    player->camera->SetMode(2);
+    const HudBox box = HudViewOf(player);
+    const int cx = box.X(0.5f), cy = box.Y(0.5f);
+    // On the cross, left of the centre and above and below it (clear of the
+    // posts, the centre marks and the read-out); off it, two points near
+    // the centre.
+    const std::vector<std::pair<int, int>> cross = {
+        {box.X(0.44f), cy}, {box.X(0.47f), cy}, {cx, box.Y(0.4f)}, {cx, box.Y(0.6f)}};
+    const std::vector<std::pair<int, int>> off = {{box.X(0.45f), box.Y(0.6f)}, {box.X(0.55f), box.Y(0.4f)}};
+    auto shot = [&](std::uint32_t sinceEntered, std::uint32_t sinceShot) {
+      const std::uint32_t now = g_GameClock->GetGameTime();
+      player->firstPersonStartTime = now - sinceEntered;
+      soldier->lastFiredTime = sinceShot == 0 ? 0 : now - sinceShot;
+      RenderFrame(1);
+      std::vector<Rgb> out;
+      for (const auto& q : cross) out.push_back(Pixel(q.first, q.second));
+      for (const auto& q : off) out.push_back(Pixel(q.first, q.second));
+      return out;
+    };
+    const std::vector<Rgb> entered = shot(0, 0);
+    for (const Rgb& c : entered) ASSERT_GE(c.r, 40) << "the scope's tint lies over every point";
+    const struct {
+      const char* what;
+      std::uint32_t sinceEntered, sinceShot;
+      float crossShare, offShare;
+    } cases[] = {{"half way in", 1500, 0, 0.5f, 1.0f},
+                 {"faded in", 3000, 0, 0.0f, 1.0f},
+                 {"long in", 20000, 0, 0.0f, 1.0f},
+                 {"half the cover after a shot", 0, 178, 0.5f, 0.5f}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::vector<Rgb> seen = shot(c.sinceEntered, c.sinceShot);
+      for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        const float share = i < cross.size() ? c.crossShare : c.offShare;
+        EXPECT_NEAR(seen[i].r, entered[i].r * share, 6.0f);
+        EXPECT_NEAR(seen[i].g, entered[i].g * share, 6.0f);
+        EXPECT_NEAR(seen[i].b, entered[i].b * share, 6.0f);
+      }
+    }
+    soldier->lastFiredTime = 0;
+    player->camera->SetMode(1);
+  }
+}
+
+// With the medikit in hand the squad mate the soldier looks at is marked at
+// the view's centre, green, while he lives and stands closer than 400; an
+// enemy, a dead mate or one at 400 is not marked.
+TEST_P(HudOverlays, TheMedikitMarksALivingSquadMateWithinReach) {
+  CHLO* found = g_HLOManager->FindByIdSlow(120);
+  ASSERT_NE(found, nullptr);
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    CHLOGrunt* soldier = player->Soldier;
+    ASSERT_NE(soldier, nullptr);
+    CHLOGrunt* mate = nullptr;
+    for (int n = 1; n <= 4 && mate == nullptr; ++n) {
+      CHLOGrunt* s = GetSoldierMenu()->GetSoldierAt(n);
+      if (s != nullptr && s->player == nullptr) mate = s;
+    }
+    ASSERT_NE(mate, nullptr);
+    const std::int32_t kit = CarriedOrNew(soldier, "Medikit", STATS_MEDI_KIT);
+    ASSERT_GE(kit, 0);
+    ASSERT_TRUE(PutInHand(soldier, kit));
+    CInventoryItem* item = soldier->itemInHand;
+    const HudBox box = HudViewOf(player);
+    const int cx = box.X(0.5f), cy = box.Y(0.5f);
+    const float health = mate->health;
+    const struct {
+      const char* what;
+      CHLO* looked;
+      float range;
+      bool dead, marked;
+    } cases[] = {{"a mate at 300", mate, 300.0f, false, true},
+                 {"a mate at 400", mate, 400.0f, false, false},
+                 {"a dead mate at 300", mate, 300.0f, true, false},
+                 {"an enemy at 300", found, 300.0f, false, false}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      player->aimedObjectId = c.looked->Id;
+      player->aimDistance = c.range;
+      mate->health = c.dead ? 0.0f : health;
+      soldier->itemInHand = nullptr;
+      RenderFrame(1);
+      const std::vector<D3DCOLOR> bare = Grab(cx - 12, cy - 12, cx + 12, cy + 12);
+      soldier->itemInHand = item;
+      RenderFrame(1);
+      const std::vector<Changed> added = Diff(bare, Grab(cx - 12, cy - 12, cx + 12, cy + 12), cx - 12, cy - 12, cx + 12);
+      if (c.marked) {
+        EXPECT_GT(CountNear(added, 0x40, 0xFF, 0x40), 30);
+      } else {
+        EXPECT_TRUE(added.empty()) << added.size() << " points changed";
+      }
+    }
+    mate->health = health;
+  }
+}
+
+// A timed sprite of the script stands stretched over its rectangle
+// (fractions of the screen) for its time, however many views are drawn:
+// 1.2 s at 0.5 s a frame shows in two frames and is gone in the third,
+// its slot free again.
+TEST_P(HudOverlays, ATimedSpriteStaysForItsTimeHoweverManyViewsThereAre) {
+  ClearHudTimedSprites();
+  SetFrameTime(500);
+  ASSERT_FLOAT_EQ(g_GameClock->GetFrameTime(), 0.5f);
+  const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+  // The card frame's cell: its fill inside, its rim along the edges.
+  ASSERT_TRUE(ShowHudTimedSprite(61, 1.2f, 0.25f, 0.5f, 0.25f, 0.5f));
+  auto fillShown = [&] {
+    int n = 0;
+    for (const auto& s : {std::pair{0.3f, 0.3f}, std::pair{0.45f, 0.3f}, std::pair{0.3f, 0.45f}, std::pair{0.4f, 0.4f}})
+      n += Near(Pixel(static_cast<int>(w * s.first), static_cast<int>(h * s.second)), 0x2C, 0x3C, 0x5C) ? 1 : 0;
+    return n;
+  };
+  const bool shown[] = {true, true, false, false};
+  for (int frame = 0; frame < 4; ++frame) {
+    SCOPED_TRACE(frame);
+    RenderFrame(1);
+    EXPECT_EQ(fillShown(), shown[frame] ? 4 : 0);
+  }
+  EXPECT_EQ(g_HudTimedSprites[0].sprite, -1);
+}
+
+// A view's timed message: its dark bar slides down from above the view's
+// top over the first second, its foot (the baseline 3 below) 20 above the
+// top at the start, 28 below it after 500 ms and 76 below from 1000 ms on,
+// its height 0.8 of the font's line and 6 more; gone once the message's time
+// is over.  The other view keeps its picture.
+TEST_P(HudOverlays, AViewsTimedMessageBarSlidesDownFromAboveItsTop) {
+  ASSERT_NE(g_MainFont, nullptr);
+  const int band = static_cast<int>(0.8f * g_MainFont->GetLineHeight()) + 6;
+  // The rows of each view's top 120 in which most points got darker.
+  auto darkRows = [&](const std::vector<std::vector<D3DCOLOR>>& plain) {
+    std::vector<std::vector<int>> all;
+    for (int u = 0; u < Views(); ++u) {
+      const D3DVIEWPORT8* r = g_Render->GetViewportRecord(static_cast<DWORD>(u));
+      const int x1 = static_cast<int>(r->X), x2 = static_cast<int>(r->X + r->Width) - 1, y1 = static_cast<int>(r->Y);
+      const std::vector<D3DCOLOR> now = Grab(x1, y1, x2, y1 + 119);
+      const std::vector<D3DCOLOR>& before = plain[static_cast<std::size_t>(u)];
+      std::vector<int> rows;
+      const int w = x2 - x1 + 1;
+      for (int y = 0; y < 120; ++y) {
+        int darker = 0;
+        for (int x = 0; x < w; ++x) {
+          const D3DCOLOR a = before[static_cast<std::size_t>(y * w + x)], b = now[static_cast<std::size_t>(y * w + x)];
+          const int sa = static_cast<int>((a >> 16 & 0xFF) + (a >> 8 & 0xFF) + (a & 0xFF));
+          const int sb = static_cast<int>((b >> 16 & 0xFF) + (b >> 8 & 0xFF) + (b & 0xFF));
+          darker += sb + 30 < sa ? 1 : 0;
+        }
+        if (darker * 2 > w) rows.push_back(y);
+      }
+      all.push_back(rows);
+    }
+    return all;
+  };
+  for (int v = 0; v < Views(); ++v) {
+    SCOPED_TRACE(v);
+    CScreen2D* screen = g_ViewScreens2D[v];
+    ASSERT_NE(screen, nullptr);
+    RenderFrame(1);
+    std::vector<std::vector<D3DCOLOR>> plain;
+    for (int u = 0; u < Views(); ++u) {
+      const D3DVIEWPORT8* r = g_Render->GetViewportRecord(static_cast<DWORD>(u));
+      plain.push_back(Grab(static_cast<int>(r->X), static_cast<int>(r->Y), static_cast<int>(r->X + r->Width) - 1,
+                           static_cast<int>(r->Y) + 119));
+    }
+    screen->Message.Set("HOLD THE LINE", 2000);
+    const std::uint32_t start = g_GameClock->GetGameTime();
+    const struct {
+      std::uint32_t elapsed;
+      int foot;  // the bar's last row below the view's top; -1 none shown
+    } cases[] = {{500, 30}, {1000, 78}, {1500, 78}, {2001, -1}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.elapsed);
+      g_GameClock->SubtractFromGameTime(0u - (start + c.elapsed - g_GameClock->GetGameTime()));
+      RenderFrame(1);
+      const std::vector<std::vector<int>> rows = darkRows(plain);
+      for (int u = 0; u < Views(); ++u) {
+        const std::vector<int>& r = rows[static_cast<std::size_t>(u)];
+        if (u != v || c.foot < 0) {
+          EXPECT_TRUE(r.empty()) << "view " << u << ": " << r.size() << " rows darkened";
+          continue;
+        }
+        ASSERT_FALSE(r.empty());
+        EXPECT_EQ(r.back(), c.foot);
+        EXPECT_NEAR(r.front(), c.foot + 1 - band, 1);
+        EXPECT_NEAR(static_cast<int>(r.size()), band, 2) << "one unbroken band";
+      }
+    }
+    screen->Message.Clear();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, HudOverlays, ::testing::Values(-1, 0, 1), [](const auto& info) {
