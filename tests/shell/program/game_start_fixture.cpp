@@ -10,6 +10,7 @@
 #include "foundation/files/catalog.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/not_built_yet.h"
+#include "foundation/time/timer.h"
 #include "platform/win32/library.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/registry.h"
@@ -96,6 +97,12 @@ int GameStart::Start(const char* commandLine) {
   DirectStart = 0;
   ParseCommandLine(commandLine);
   return GameInitialise();
+}
+
+void GameStart::StepClocksByTestFrames() {
+  ASSERT_NE(g_GameClock, nullptr);
+  ASSERT_NE(g_RealClock, nullptr);
+  for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(kTestFrameMs);
 }
 
 int GameStart::Stop() {

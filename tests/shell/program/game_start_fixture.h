@@ -31,6 +31,10 @@ class GameStart : public RegistryFolderTest {
   // Creates the hidden window, parses `commandLine` and runs game initialise;
   // answers what GameInitialise answered.
   int Start(const char* commandLine = "-f -d");
+  // After a Start whose frames the test runs itself: the game and real
+  // clocks step by kTestFrameMs at each frame, so that a number of frames
+  // covers the same game time on any machine, however fast it draws.
+  static void StepClocksByTestFrames();
   // Destroys the window (the game shuts down through WM_DESTROY) and takes
   // the quit message it posts out of the queue; answers its wParam (-1 none).
   int Stop();
