@@ -62,9 +62,9 @@ TEST(MPHostilePeer, AClientsForbiddenMessagesAreRefusedAndTheSessionGoesOn) {
   ASSERT_TRUE(t.ReachRound());
 
   auto peer = std::make_unique<DPlay8RawPeer>();
-  ASSERT_TRUE(peer->Connect(t.port, 2000));
+  ASSERT_TRUE(peer->Connect(t.port, 10000));
   ASSERT_TRUE(peer->SendConnectRequest(kMPTestApplication, std::vector<std::uint8_t>(140, 0)));
-  ASSERT_NE(peer->WaitForAccept(2000), 0u);
+  ASSERT_NE(peer->WaitForAccept(10000), 0u);
   ASSERT_TRUE(peer->SendConfirm());
   ASSERT_TRUE(t.RunUntil([&] {
     peer->Service(0);

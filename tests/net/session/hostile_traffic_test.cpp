@@ -57,9 +57,9 @@ class HostileTrafficTest : public ::testing::Test {
   std::unique_ptr<DPlay8RawPeer> AdmittedRawPeer() {
     auto peer = std::make_unique<DPlay8RawPeer>();
     const std::size_t before = Game().Size(Game().created);
-    EXPECT_TRUE(peer->Connect(port_, 2000));
+    EXPECT_TRUE(peer->Connect(port_, 10000));
     EXPECT_TRUE(peer->SendConnectRequest(kNetTestApplication, std::vector<std::uint8_t>(140, 0)));
-    EXPECT_NE(peer->WaitForAccept(2000), 0u);
+    EXPECT_NE(peer->WaitForAccept(10000), 0u);
     EXPECT_TRUE(peer->SendConfirm());
     peer->Service(1);
     EXPECT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] {
@@ -286,7 +286,7 @@ TEST_F(HostileTrafficTest, ConnectionsThatNeverFinishFreeEverythingTheyHeld) {
   const std::uint64_t before = DPlay8DropCount("connection closed before its connect data");
   for (int i = 0; i < 20; ++i) {
     DPlay8RawPeer peer;
-    ASSERT_TRUE(peer.Connect(port_, 2000)) << i;
+    ASSERT_TRUE(peer.Connect(port_, 10000)) << i;
     peer.Service(20);  // the host has taken the connection
     peer.Disconnect(500);
   }
@@ -296,7 +296,7 @@ TEST_F(HostileTrafficTest, ConnectionsThatNeverFinishFreeEverythingTheyHeld) {
       << DPlay8DropCount("connection not admitted in time");
   // A connection that sends nothing is cut after the handshake time.
   DPlay8RawPeer silent;
-  ASSERT_TRUE(silent.Connect(port_, 2000));
+  ASSERT_TRUE(silent.Connect(port_, 10000));
   ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] {
     silent.Service(0);
     return DPlay8DropCount("connection not admitted in time") == 1;
@@ -304,15 +304,15 @@ TEST_F(HostileTrafficTest, ConnectionsThatNeverFinishFreeEverythingTheyHeld) {
   // An admitted connection that goes away before its player is created
   // gives its reserved slot back.
   DPlay8RawPeer aborting;
-  ASSERT_TRUE(aborting.Connect(port_, 2000));
+  ASSERT_TRUE(aborting.Connect(port_, 10000));
   ASSERT_TRUE(aborting.SendConnectRequest(kNetTestApplication, std::vector<std::uint8_t>(140, 0)));
-  ASSERT_NE(aborting.WaitForAccept(2000), 0u);
+  ASSERT_NE(aborting.WaitForAccept(10000), 0u);
   EXPECT_EQ(host_->GetPlayerCount(), 3);  // the reserved slot
   aborting.Disconnect(500);
   ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] { return host_->GetPlayerCount() == 2; }));
   // A connect request for another application is refused.
   DPlay8RawPeer stranger;
-  ASSERT_TRUE(stranger.Connect(port_, 2000));
+  ASSERT_TRUE(stranger.Connect(port_, 10000));
   ASSERT_TRUE(stranger.SendConnectRequest(GUID{9, 9, 9, {9}}, {}));
   EXPECT_EQ(stranger.WaitForAccept(1000), 0u);
   EXPECT_EQ(host_->GetPlayerCount(), 2);

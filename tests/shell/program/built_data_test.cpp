@@ -3,16 +3,13 @@
 // start loads whole, with its stored octree, and shows no message box.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 
 #include "platform/win32/library.h"
-#include "shell/frame/run_frame.h"
 #include "shell/level/level_cycle.h"
 #include "shell/program/game_start_fixture.h"
-#include "shell/program/program_entry.h"
 #include "shell/program/startup_trace.h"
 
 #ifndef HALBERD_GAME_DATA_DIR
@@ -52,8 +49,6 @@ class BuiltData : public GameStart {
   }
   void TearDown() override {
     Win32AddLibraryFolder(nullptr);
-    unsetenv("HALBERD_COMMAND_LINE");
-    SetFrameLimit(0, nullptr);
     GameStart::TearDown();
   }
 };
@@ -71,12 +66,9 @@ TEST_F(BuiltData, EveryStartingLevelLoadsWithItsStoredOctreeAndNoMessageBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandLine);
-    setenv("HALBERD_COMMAND_LINE", c.commandLine, 1);
-    SetFrameLimit(3, nullptr);
     ClearTracedSteps();
     char given[] = "";
-    EXPECT_EQ(WinMain(nullptr, nullptr, given, 0), 0);
-    EXPECT_EQ(FramesPresented(), 3);
+    EXPECT_EQ(RunProgram({.commandLine = c.commandLine, .frames = 3, .given = given}), 3);
     const auto& steps = TracedSteps();
     EXPECT_EQ(Count(steps, c.bound), 1);
     EXPECT_EQ(Count(steps, "level 17 octree"), 1);

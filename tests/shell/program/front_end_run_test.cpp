@@ -2,15 +2,11 @@
 // and the front screen's hint line are drawn in the saved frame.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
-#include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
-#include "platform/win32/library.h"
-#include "shell/program/program_entry.h"
 #include "test_support/png_picture.h"
 
 namespace {
@@ -18,15 +14,11 @@ namespace {
 using FrontEndRun = GameStart;
 
 TEST_F(FrontEndRun, TheBackdropAndTheHintLineAreDrawnOverTheLevel) {
-  unsetenv("HALBERD_COMMAND_LINE");
-  // The front end's plug-in is bound from beside the program, as in a run.
-  Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
+  // The program's own command line; the front end's plug-in is bound from
+  // beside the program, as in a run.  20 frames of 33 ms: the screen's
+  // opening has played the same part of itself on any machine.
   const auto shot = std::filesystem::temp_directory_path() / "halberd_front_end_run.png";
-  SetFrameLimit(20, shot.c_str());
-  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-  EXPECT_EQ(FramesPresented(), 20);
-  SetFrameLimit(0, nullptr);
-  Win32AddLibraryFolder(nullptr);
+  EXPECT_EQ(RunProgram({.frames = 20, .pluginFolder = HALBERD_PROGRAM_DIR, .screenshot = shot.c_str()}), 20);
   Picture picture;
   ASSERT_TRUE(ReadPicture(shot, &picture));
   std::filesystem::remove(shot);

@@ -10,6 +10,7 @@
 #include "foundation/files/catalog.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/not_built_yet.h"
+#include "foundation/time/timer.h"
 #include "platform/win32/library.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/registry.h"
@@ -98,6 +99,12 @@ int GameStart::Start(const char* commandLine) {
   return GameInitialise();
 }
 
+void GameStart::StepClocksByTestFrames() {
+  ASSERT_NE(g_GameClock, nullptr);
+  ASSERT_NE(g_RealClock, nullptr);
+  for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(kTestFrameMs);
+}
+
 int GameStart::Stop() {
   if (MainWindow != nullptr && IsWindow(MainWindow)) DestroyWindow(MainWindow);
   MainWindow = nullptr;
@@ -122,22 +129,41 @@ int GameStart::Count(const std::vector<std::string>& steps, const std::string& s
   return static_cast<int>(std::count(steps.begin(), steps.end(), step));
 }
 
-void GameStart::RunScripted(const char* commandLine, const std::string& script, int frames, unsigned frameMs,
-                            void (*lastFrame)(), const char* pluginFolder) {
-  setenv("HALBERD_COMMAND_LINE", commandLine, 1);
+int GameStart::RunProgram(const ProgramRun& run) {
+  if (run.commandLine != nullptr)
+    setenv("HALBERD_COMMAND_LINE", run.commandLine, 1);
+  else
+    unsetenv("HALBERD_COMMAND_LINE");
   const auto path = std::filesystem::temp_directory_path() / "game_start_script.txt";
-  std::ofstream(path) << script;
+  std::ofstream(path) << run.script;
   std::string error;
-  ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
-  SetInputScriptFrameTime(frameMs);
-  SetFrameLimit(frames, nullptr);
-  SetLastFrameHook(lastFrame);
-  if (pluginFolder != nullptr) Win32AddLibraryFolder(pluginFolder);
-  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-  if (pluginFolder != nullptr) Win32AddLibraryFolder(nullptr);
+  const bool scripted = StartInputScript(path.string().c_str(), &error);
+  EXPECT_TRUE(scripted) << error;
+  if (!scripted) {
+    unsetenv("HALBERD_COMMAND_LINE");
+    return -1;
+  }
+  SetInputScriptFrameTime(run.frameMs);
+  SetFrameLimit(run.frames, run.screenshot);
+  SetLastFrameHook(run.lastFrame);
+  if (run.pluginFolder != nullptr) Win32AddLibraryFolder(run.pluginFolder);
+  EXPECT_EQ(WinMain(nullptr, nullptr, run.given, 0), 0);
+  const int presented = FramesPresented();
+  if (run.pluginFolder != nullptr) Win32AddLibraryFolder(nullptr);
   SetLastFrameHook(nullptr);
   SetFrameLimit(0, nullptr);
   StopInputScript();
   unsetenv("HALBERD_COMMAND_LINE");
+  return presented;
+}
+
+void GameStart::RunScripted(const char* commandLine, const std::string& script, int frames, unsigned frameMs,
+                            void (*lastFrame)(), const char* pluginFolder) {
+  RunProgram({.commandLine = commandLine,
+              .script = script,
+              .frames = frames,
+              .frameMs = frameMs,
+              .lastFrame = lastFrame,
+              .pluginFolder = pluginFolder});
   for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
 }

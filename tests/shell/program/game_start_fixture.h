@@ -25,9 +25,16 @@ class GameStart : public RegistryFolderTest {
   // The folder the game runs in (before SetUp: a copy of the build's data
   // root, made once per test program in its temporary folder).
   void SetDataRoot(const std::filesystem::path& root) { root_ = root; }
+  // The game time a test's frame covers, whatever the machine's speed.
+  static constexpr unsigned kTestFrameMs = 33;
+
   // Creates the hidden window, parses `commandLine` and runs game initialise;
   // answers what GameInitialise answered.
   int Start(const char* commandLine = "-f -d");
+  // After a Start whose frames the test runs itself: the game and real
+  // clocks step by kTestFrameMs at each frame, so that a number of frames
+  // covers the same game time on any machine, however fast it draws.
+  static void StepClocksByTestFrames();
   // Destroys the window (the game shuts down through WM_DESTROY) and takes
   // the quit message it posts out of the queue; answers its wParam (-1 none).
   int Stop();
@@ -37,11 +44,27 @@ class GameStart : public RegistryFolderTest {
   // Steps traced since the last Start, and how often a step occurs.
   static int Count(const std::vector<std::string>& steps, const std::string& step);
 
-  // Runs the whole program (WinMain) on `commandLine` for `frames` frames of
-  // `frameMs` each (0: the real clock), replaying `script` (input script
-  // lines) and calling `lastFrame` on the last frame; every message box is a
-  // failure.  `pluginFolder` non-null adds a folder the plug-in loader
-  // searches.
+  // One run of the whole program (WinMain).
+  struct ProgramRun {
+    const char* commandLine = nullptr;  // null: the program's own
+    std::string script{};               // input script lines (may be none)
+    int frames = 0;                     // frames presented before the program closes
+    // Each scripted frame moves the clocks on by this much, and every wait
+    // by its length (see SetInputScriptFrameTime): the run meets the same
+    // game time at the same frame on any machine.  0: the real clocks.
+    unsigned frameMs = kTestFrameMs;
+    void (*lastFrame)() = nullptr;      // called on the last frame
+    const char* pluginFolder = nullptr; // a folder the plug-in loader also searches
+    const char* screenshot = nullptr;   // the last frame saved here
+    char* given = nullptr;              // the command line WinMain is handed
+  };
+  // Runs it; answers the frames presented.  The message boxes shown are kept
+  // in boxes_ for the caller to judge.
+  int RunProgram(const ProgramRun& run);
+  // Runs the whole program on `commandLine` for `frames` frames of `frameMs`
+  // each (0: the real clock), replaying `script` and calling `lastFrame` on
+  // the last frame; every message box is a failure.  `pluginFolder` non-null
+  // adds a folder the plug-in loader searches.
   void RunScripted(const char* commandLine, const std::string& script, int frames, unsigned frameMs,
                    void (*lastFrame)(), const char* pluginFolder = nullptr);
 

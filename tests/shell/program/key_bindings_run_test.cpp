@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,8 +24,6 @@
 #include "menus/screens/key_bind_actions.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
-#include "shell/program/input_script_run.h"
-#include "shell/program/program_entry.h"
 #include "units/soldier/grunt.h"
 
 namespace {
@@ -72,22 +69,9 @@ class KeyBindingsRun : public GameStart {
   // SetInputScriptFrameTime): the screens' zooms, the loading show and the
   // soldier's walk take the same frames on any machine, however fast or slow
   // it draws, and no real time.
-  void Run(const char* commandLine, const std::string& script, int frames, unsigned frameMs = 33) {
+  void Run(const char* commandLine, const std::string& script, int frames) {
     g_bindingRunSeen = BindingRunSeen{};
-    setenv("HALBERD_COMMAND_LINE", commandLine, 1);
-    const auto path = std::filesystem::temp_directory_path() / "key_bindings_script.txt";
-    std::ofstream(path) << script;
-    std::string error;
-    ASSERT_TRUE(StartInputScript(path.string().c_str(), &error)) << error;
-    SetInputScriptFrameTime(frameMs);
-    SetFrameLimit(frames, nullptr);
-    SetLastFrameHook(&LookAtTheBindingRun);
-    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-    SetLastFrameHook(nullptr);
-    SetFrameLimit(0, nullptr);
-    StopInputScript();
-    unsetenv("HALBERD_COMMAND_LINE");
-    for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+    RunScripted(commandLine, script, frames, kTestFrameMs, &LookAtTheBindingRun);
     ASSERT_TRUE(g_bindingRunSeen.seen);
   }
 };

@@ -6,15 +6,12 @@
 // the four level templates); none names a file of the mission's own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/win32/library.h"
-#include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
-#include "shell/program/program_entry.h"
 #include "shell/program/startup_trace.h"
 
 namespace {
@@ -54,15 +51,9 @@ bool OwedByOthers(const std::string& text) {
 }
 
 TEST_F(Mission1Run, TheMissionsLevelLoadsAndRunsWithItsPlugin) {
-  setenv("HALBERD_COMMAND_LINE", "-d Mission1.dll", 1);
-  Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
   ClearTracedSteps();
-  SetFrameLimit(60, nullptr);
-  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-  EXPECT_EQ(FramesPresented(), 60);
-  SetFrameLimit(0, nullptr);
-  Win32AddLibraryFolder(nullptr);
-  unsetenv("HALBERD_COMMAND_LINE");
+  // 60 frames of 33 ms: the same two seconds of the mission on any machine.
+  EXPECT_EQ(RunProgram({.commandLine = "-d Mission1.dll", .frames = 60, .pluginFolder = HALBERD_PROGRAM_DIR}), 60);
   // The level's steps: its catalog, the plug-in bound (its set-up loaded the
   // environment), the stored octree found, the level done.
   const std::vector<std::string>& steps = TracedSteps();

@@ -4,13 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "control/viewport_config.h"
 #include "foundation/system/command_switches.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/level/level_cycle.h"
-#include "shell/frame/run_frame.h"
 #include "shell/level/level_root_fixture.h"
 #include "shell/program/shell_state.h"
 #include "shell/program/startup_trace.h"
@@ -20,13 +17,10 @@ namespace {
 using Program = LevelStart;
 
 TEST_F(Program, RunsFramesOfTheDemoLevelAndEndsWithExitCodeZeroAfterTheShutDown) {
-  setenv("HALBERD_COMMAND_LINE", "Demo.loa", 1);
-  SetFrameLimit(3, nullptr);
   ClearTracedSteps();
   // The command line the program is given changes nothing.
   char given[] = "-p -x mission2.dll";
-  EXPECT_EQ(WinMain(nullptr, nullptr, given, 0), 0);
-  EXPECT_EQ(FramesPresented(), 3);
+  EXPECT_EQ(RunProgram({.commandLine = "Demo.loa", .frames = 3, .given = given}), 3);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().caption << ": " << boxes_.front().text;
   EXPECT_FALSE(LevelRunning());
   EXPECT_FALSE(IsCommandSwitchSet('p'));
@@ -40,8 +34,6 @@ TEST_F(Program, RunsFramesOfTheDemoLevelAndEndsWithExitCodeZeroAfterTheShutDown)
   EXPECT_EQ(Count(steps, "level 32 done"), 1);
   EXPECT_EQ(Count(steps, "level shut-down"), 1);
   EXPECT_EQ(steps.back(), "system settings restored");
-  SetFrameLimit(0, nullptr);
-  unsetenv("HALBERD_COMMAND_LINE");
 }
 
 }  // namespace

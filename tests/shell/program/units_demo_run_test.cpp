@@ -11,15 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/win32/library.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/program/game_start_fixture.h"
-#include "shell/program/program_entry.h"
 #include "shell/program/startup_trace.h"
 #include "shell/program/units_demo_fixture.h"
 #include "shell/script/spawn_points.h"
@@ -108,16 +105,10 @@ void WatchFrame(int frame) {
 
 TEST_F(UnitsDemoRun, TheSquadIsSentTheGuardsAreAlarmedTheJeepIsMannedAndAReinforcementAppearsAtTheGuardPost) {
   g_watch = DemoWatch{};
-  setenv("HALBERD_COMMAND_LINE", "-d UnitsDemo.dll", 1);
-  Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
   ClearTracedSteps();
   SetEveryFrameHook(WatchFrame);
-  SetFrameLimit(80, nullptr);
-  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-  SetFrameLimit(0, nullptr);
+  RunProgram({.commandLine = "-d UnitsDemo.dll", .frames = 80, .pluginFolder = HALBERD_PROGRAM_DIR});
   SetEveryFrameHook(nullptr);
-  Win32AddLibraryFolder(nullptr);
-  unsetenv("HALBERD_COMMAND_LINE");
   const std::vector<std::string>& steps = TracedSteps();
   for (const char* step : {"level 4 catalog UnitsDemo.dat", "level 12 plug-in bound", "level 32 done"})
     EXPECT_EQ(Count(steps, step), 1) << step;
@@ -187,15 +178,9 @@ void WatchFlock(int frame) {
 // flies.
 TEST_F(UnitsDemoRun, ABirdFlockFliesOverTheTreeLine) {
   g_flock = FlockWatch{};
-  setenv("HALBERD_COMMAND_LINE", "-d UnitsDemo.dll", 1);
-  Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
   SetEveryFrameHook(WatchFlock);
-  SetFrameLimit(130, nullptr);
-  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-  SetFrameLimit(0, nullptr);
+  RunProgram({.commandLine = "-d UnitsDemo.dll", .frames = 130, .pluginFolder = HALBERD_PROGRAM_DIR});
   SetEveryFrameHook(nullptr);
-  Win32AddLibraryFolder(nullptr);
-  unsetenv("HALBERD_COMMAND_LINE");
   const FlockWatch& w = g_flock;
   ASSERT_GE(w.firstFrame, 0) << "no birds in the level";
   EXPECT_EQ(w.flocks, 1);

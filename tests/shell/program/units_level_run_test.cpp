@@ -5,11 +5,7 @@
 // factory, and no message box is shown.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
-#include "shell/program/program_entry.h"
 #include "shell/program/startup_trace.h"
 
 namespace {
@@ -17,13 +13,8 @@ namespace {
 using UnitsLevelProgram = GameStart;
 
 TEST_F(UnitsLevelProgram, StartsOnTheUnitsLevelWithItsStoredOctreeAndNoMessageBox) {
-  setenv("HALBERD_COMMAND_LINE", "-d Units.loa", 1);
-  SetFrameLimit(5, nullptr);
   ClearTracedSteps();
-  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-  EXPECT_EQ(FramesPresented(), 5);
-  SetFrameLimit(0, nullptr);
-  unsetenv("HALBERD_COMMAND_LINE");
+  EXPECT_EQ(RunProgram({.commandLine = "-d Units.loa", .frames = 5}), 5);
   for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
   const auto& steps = TracedSteps();
   EXPECT_EQ(Count(steps, "level 12 load list bound"), 1);
