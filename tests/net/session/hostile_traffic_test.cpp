@@ -269,12 +269,11 @@ TEST_F(HostileTrafficTest, JunkDatagramsEnumerationPacketsAndAFloodAreDropped) {
       ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] { return DPlay8DropCount(c.reason) == before + 1; }));
     }
   }
-  // Fifty thousand junk datagrams as fast as they go (well within 5 s on
-  // 127.0.0.1): whatever reaches the host is counted and dropped.
+  // Fifty thousand junk datagrams as fast as they go: whatever reaches the
+  // host is counted and dropped.  (How fast the flood goes out is the test
+  // sender's business and the machine's, not something to assert here.)
   const std::uint64_t before = DPlay8DropCount("junk datagram");
-  const auto start = std::chrono::steady_clock::now();
   const std::size_t sent = DPlay8FloodUdp(port_, {0x0F, 0xF0, 9, 9, 9, 9, 9, 9}, 50000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(sent, 50000u);
   ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] { return DPlay8DropCount("junk datagram") > before; }));
   EXPECT_EQ(host_->GetPlayerCount(), 2);
