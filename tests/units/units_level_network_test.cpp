@@ -26,6 +26,7 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/soldier/grunt_messages.h"
+#include "units/vehicle/vehicle.h"
 #include "units/units_level_fixture.h"
 #include "world/animation/anim_object.h"
 #include "world/cameras/movie_camera.h"
@@ -99,6 +100,11 @@ class UnitsLevelNetworkTest : public UnitsLevelTest {
     }
     sent_.clear();
     return out;
+  }
+  // As Take, keeping the raw messages in `store` as well.
+  std::vector<Sent> TakeKeeping(std::vector<UnitSentMessage>& store) {
+    store = sent_;
+    return Take();
   }
   // Hands every queued message to the receiver as from `slot`.
   void Deliver(int slot) {
@@ -625,6 +631,101 @@ TEST_F(UnitsLevelNetworkTest, OnAClientTheLadderTopStatesShowTheItemInHandOnItsC
     EXPECT_EQ(s->movementState, c.state);
     EXPECT_EQ(anim->GetConnectorAttachment(connector), c.shown ? model : nullptr);
   }
+}
+
+// A vehicle wrecked with a soldier aboard: the host bails him out beside it
+// while it dies, and a client, whose copy of the vehicle bails nobody out,
+// takes him out on the host's word, so its final stage does not kill him.
+// The host's frames are recorded and played to the same level in the
+// client's role, a frame's messages before each client frame.
+TEST_F(UnitsLevelNetworkTest, ACrewmanTheHostBailsOutOfAWreckIsOutAndAliveOnAClient) {
+  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(131));
+  CHLOGrunt* crewman = Soldier(120);
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(crewman, nullptr);
+  ASSERT_GE(jeep->NetworkId(), 0);
+  const int index = MPGetObjectIndex(crewman, kSoldierReplicationList);
+  ASSERT_GE(index, 0);
+  Wake({131, 120});
+  const CVector3 at = jeep->VehiclePosition();
+  auto board = [&] {
+    Put(crewman, CVector3{at.x - 250.0f, at.y, at.z});
+    return crewman->EnterVehicle(jeep, CREW_DRIVER, 0, true) == 1 && crewman->vehicle == jeep;
+  };
+  auto aboard = [&] {
+    for (int seat = 0; seat < jeep->CrewCount(); ++seat)
+      if (jeep->GetSeat(seat) == crewman) return true;
+    return false;
+  };
+  // The client's copy starts as the host's did: standing, unhurt.
+  const int standing = crewman->movementState;
+  const float health = crewman->health;
+  ASSERT_TRUE(board());
+  RunFrames(1);
+  Take();
+
+  // --- The host wrecks the jeep and runs until it is a wreck.
+  jeep->ApplyDamage(jeep->health + 1.0f, nullptr, true, 1.0f, false);
+  ASSERT_TRUE(jeep->IsDying());
+  std::vector<std::vector<UnitSentMessage>> frames(1);
+  frames[0].swap(sent_);  // the destroyed vehicle
+  bool told = false;
+  for (int f = 0; f < 60 && !jeep->wrecked; ++f) {
+    RunFrames(1);
+    for (Sent& m : TakeKeeping(frames.emplace_back())) {
+      if (m.type != static_cast<std::uint32_t>(GMT_GRUNT_EVENT)) continue;
+      GruntEventMsg e(false);
+      ASSERT_TRUE(e.Read(m.stream));
+      told = told || (e.f.sender == static_cast<std::uint32_t>(index) && e.f.code == GE_EXIT_VEHICLE);
+    }
+  }
+  ASSERT_TRUE(jeep->wrecked) << "the final stage never came";
+  EXPECT_EQ(crewman->vehicle, nullptr);
+  EXPECT_FALSE(aboard());
+  EXPECT_GT(crewman->health, 0.0f);
+  EXPECT_EQ(crewman->killedFlag, 0u);
+  EXPECT_GT(std::hypot(crewman->GetPosition().x - at.x, crewman->GetPosition().z - at.z), 250.0f)
+      << "bailed out beside the wreck";
+  EXPECT_TRUE(told) << "the clients were not told he left";
+  // The host sends his state a while longer: he stands where he landed.
+  for (int f = 0; f < 20; ++f) {
+    RunFrames(1);
+    TakeKeeping(frames.emplace_back());
+  }
+  const CVector3 hostPlace = crewman->GetPosition();
+  const float hostHealth = crewman->health;
+
+  // --- The same jeep and crewman as the client had them before the wreck.
+  MPSetTestRole(2);
+  jeep->Reset();
+  ASSERT_GT(jeep->health, 0.0f);
+  crewman->SetMovementState(standing);
+  crewman->health = health;
+  ASSERT_TRUE(board());
+  crewman->referencePosition = crewman->GetPosition();
+  // His health as the client's wreck reaches its final stage (the host's
+  // later state messages would bring a soldier killed there back to his
+  // health on the host).
+  float healthAtWreck = -1.0f;
+  for (std::vector<UnitSentMessage>& frame : frames) {
+    for (const UnitSentMessage& m : frame) DispatchUnitMessage(m.bytes.data(), m.bytes.size(), m.bits, 0);
+    RunFrames(1);
+    if (jeep->wrecked && healthAtWreck < 0.0f) healthAtWreck = crewman->health;
+  }
+  sent_.clear();
+  ASSERT_TRUE(jeep->wrecked) << "the client's copy reached its final stage";
+  EXPECT_GT(healthAtWreck, 0.0f) << "killed by the client's final stage";
+  EXPECT_EQ(crewman->vehicle, nullptr);
+  EXPECT_EQ(crewman->vehicleSeat, -1);
+  EXPECT_EQ(crewman->vehicleRole, CREW_NOT_ABOARD);
+  EXPECT_FALSE(aboard()) << "a rider in the client's wreck";
+  EXPECT_EQ(crewman->killedFlag, 0u) << "killed by the client's final stage";
+  EXPECT_GT(crewman->health, 0.0f);
+  EXPECT_NEAR(crewman->health, hostHealth, 1.0f);
+  // The host's word on where he stands has reached the client (a soldier
+  // asleep here stays put until he wakes; awake, the pull takes him there).
+  EXPECT_LE(std::hypot(crewman->referencePosition.x - hostPlace.x, crewman->referencePosition.z - hostPlace.z), 1.0f)
+      << "the client does not know where the host put him";
 }
 
 class ClientStepTest : public UnitsLevelNetworkTest {

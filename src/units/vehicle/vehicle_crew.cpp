@@ -13,6 +13,7 @@
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_messages.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
@@ -338,5 +339,8 @@ void CHLOVehicle::BailOutStep() {
     crew[i] = nullptr;
     PutDown(s, ground, CVector3{point.x - centre.x, 0.0f, point.z - centre.z});
     s->AfterVehicleExit();
+    // The clients' copy of a dying vehicle bails nobody out: the host tells
+    // them the soldier has left, and his state messages put him where he stands.
+    if (UnitNetworkGame() && UnitIsHost()) s->SendEventToClients(GE_EXIT_VEHICLE, nullptr, 0, 0);
   }
 }
