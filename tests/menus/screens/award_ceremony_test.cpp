@@ -51,12 +51,7 @@ bool CaptionGreen(std::uint32_t c) {
 class AwardCeremony : public ScreenWalkTest {
  protected:
   void SetUp() override {
-    frameMs_ = 40;
-    ASSERT_NO_FATAL_FAILURE(ScreenWalkTest::SetUp());
-    ASSERT_EQ(CreateScreens(), 1);
-    PopulateGameScreens();
-    ResetScreenTransitions();
-    ScreenId = PreviousScreenId = 18;
+    ASSERT_NO_FATAL_FAILURE(SetUpOnScreens(false, 18));
     mission_ = std::make_unique<TestMissionRecord>("Mission1.dll", "FrontEnd.dll");
     previousSpriteTextures_ = CSpriteRender::s_Textures;
     previousNation_ = PlayerNation;

@@ -31,13 +31,7 @@ bool RecordSave(const char* name, int) {
 class EndScreens : public ScreenWalkTest {
  protected:
   void SetUp() override {
-    frameMs_ = 40;
-    ASSERT_NO_FATAL_FAILURE(ScreenWalkTest::SetUp());
-    ASSERT_EQ(CreateScreens(), 1);
-    PopulateGameScreens();
-    ResetScreenTransitions();
-    ScreenId = PreviousScreenId = 14;
-    LevelName[0] = '\0';
+    ASSERT_NO_FATAL_FAILURE(SetUpOnScreens(false, 14));
     mission_ = std::make_unique<TestMissionRecord>("Mission1.dll", "FrontEnd.dll");
     g_saved.clear();
     g_saveAnswer = true;

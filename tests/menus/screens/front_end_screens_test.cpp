@@ -27,13 +27,7 @@ namespace {
 class FrontEndScreens : public ScreenWalkTest {
  protected:
   void SetUp() override {
-    frameMs_ = 40;
-    ASSERT_NO_FATAL_FAILURE(ScreenWalkTest::SetUp());
-    ASSERT_EQ(CreateScreens(), 1);
-    PopulateFrontEndScreens();
-    ResetScreenTransitions();
-    ScreenId = PreviousScreenId = 0;
-    LevelName[0] = '\0';
+    ASSERT_NO_FATAL_FAILURE(SetUpOnScreens(true, 0));
     mission_ = std::make_unique<TestMissionRecord>(nullptr, "Mission1.dll");
     g_Difficulty.SetLevel(1);
   }

@@ -22,13 +22,7 @@ namespace {
 class MissionEndFlow : public ScreenWalkTest {
  protected:
   void SetUp() override {
-    frameMs_ = 40;
-    ASSERT_NO_FATAL_FAILURE(ScreenWalkTest::SetUp());
-    ASSERT_EQ(CreateScreens(), 1);
-    PopulateGameScreens();
-    ResetScreenTransitions();
-    ScreenId = PreviousScreenId = 14;
-    LevelName[0] = '\0';
+    ASSERT_NO_FATAL_FAILURE(SetUpOnScreens(false, 14));
     mission_ = std::make_unique<TestMissionRecord>("Mission1.dll", "FrontEnd.dll");
     g_EffectsHooks.GameClock = g_GameClock;
     g_EffectsHooks.RealClock = g_RealClock;

@@ -212,13 +212,7 @@ class FakeSquad : public CReviewSoldierAccess {
 class ReviewScreen : public ScreenWalkTest {
  protected:
   void SetUp() override {
-    frameMs_ = 40;
-    ASSERT_NO_FATAL_FAILURE(ScreenWalkTest::SetUp());
-    ASSERT_EQ(CreateScreens(), 1);
-    PopulateGameScreens();
-    ResetScreenTransitions();
-    ScreenId = PreviousScreenId = 59;
-    LevelName[0] = '\0';
+    ASSERT_NO_FATAL_FAILURE(SetUpOnScreens(false, 59));
     mission_ = std::make_unique<TestMissionRecord>("Mission1.dll", "FrontEnd.dll");
     SetReviewSoldierAccess(&squad_);
     squad_.player_ = squad_.Soldier(0);

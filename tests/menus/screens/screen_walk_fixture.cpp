@@ -8,6 +8,7 @@
 #include "menus/screens/screen_manager.h"
 #include "menus/widgets/screen_menu.h"
 #include "platform/win32/event_injection.h"
+#include "shell/program/shell_state.h"
 
 void AddKeyPlayer() {
   g_ControlMapper = new CControlMapper;
@@ -26,6 +27,20 @@ void RemoveKeyPlayer() {
 void ScreenWalkTest::SetUp() {
   MenuFrameTest::SetUp();
   ASSERT_NO_FATAL_FAILURE(AddKeyPlayer());
+}
+
+void ScreenWalkTest::SetUpOnScreens(bool frontEnd, int screen) {
+  frameMs_ = 40;
+  ASSERT_NO_FATAL_FAILURE(ScreenWalkTest::SetUp());
+  ASSERT_EQ(CreateScreens(), 1);
+  if (frontEnd) {
+    PopulateFrontEndScreens();
+  } else {
+    PopulateGameScreens();
+  }
+  ResetScreenTransitions();
+  ScreenId = PreviousScreenId = screen;
+  LevelName[0] = '\0';
 }
 
 void ScreenWalkTest::TearDown() {

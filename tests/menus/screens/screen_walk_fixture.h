@@ -18,6 +18,11 @@ class ScreenWalkTest : public MenuFrameTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The set-up of a test on the game's own screens, called from its SetUp in
+  // place of this one's: frames of 40 ms (their zooms and entries), the
+  // screens made and filled (the front end's or the in-game ones), no change
+  // under way, `screen` on show and no level named.
+  void SetUpOnScreens(bool frontEnd, int screen);
 
   // One frame of the menus, of the suite's step: update then draw.  Answers
   // the update's result.
