@@ -132,6 +132,20 @@ function(halberd_test name)
   if(HALBERD_SANITIZE)
     target_link_options(test_${name} PRIVATE -no-pie)
   endif()
+  # GCC's LeakSanitizer crashes at exit scanning a stale dynamic-TLS record
+  # of the software GL driver's LLVM library (loaded and dropped by the GL
+  # library at run time); loaded up front, its TLS is static and the exit
+  # check runs.  The sanitizer runtime then no longer comes first, which it
+  # is told to accept.
+  if(HALBERD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    file(GLOB gl_llvm /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/libLLVM-*.so.1)
+    if(gl_llvm)
+      list(SORT gl_llvm COMPARE NATURAL ORDER DESCENDING)
+      list(GET gl_llvm 0 gl_llvm)
+      set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR
+        "${CMAKE_COMMAND};-E;env;--modify;LD_PRELOAD=path_list_prepend:${gl_llvm};--modify;ASAN_OPTIONS=string_append::verify_asan_link_order=0")
+    endif()
+  endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

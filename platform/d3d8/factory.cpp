@@ -8,7 +8,6 @@
 
 #include "platform/d3d8/device_impl.h"
 #include "platform/d3d8/pixel_format.h"
-#include "platform/win32/loaded_libraries.h"
 #include "platform/win32/window.h"
 
 namespace d3d8 {
@@ -40,7 +39,6 @@ bool ProbeGl(GlFacts* facts) {
     SDL_DestroyWindow(w);
     return false;
   }
-  KeepLoadedLibrariesForLife();  // the driver the context brought in
   auto text = [](GLenum name) {
     const GLubyte* s = glGetString(name);
     return std::string(s ? reinterpret_cast<const char*>(s) : "");

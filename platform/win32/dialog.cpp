@@ -14,7 +14,6 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/win32/loaded_libraries.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window.h"
 
@@ -439,7 +438,6 @@ bool MakeWindow(Dialog& d, const DialogResource& r) {
     d.window = nullptr;
     return false;
   }
-  KeepLoadedLibrariesForLife();  // the driver the context brought in
   SDL_GL_MakeCurrent(d.window, d.gl);
   d.imgui = ImGui::CreateContext();
   ImGui::SetCurrentContext(d.imgui);
