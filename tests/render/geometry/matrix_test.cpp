@@ -327,7 +327,7 @@ TEST(Pose, InterpolateLerpsTranslationAndKeepsFirstScale) {
   EXPECT_NEAR(m.m[3][2], 30, kEps);
 }
 
-TEST(Angles, AnglesToDirectionAndWrap) {
+TEST(MatrixAngles, AnglesToDirectionAndWrap) {
   CVector3 d;
   AnglesToDirection({0, 90, 0}, &d);
   ExpectVec(d, 1, 0, 0);

@@ -916,6 +916,8 @@ TEST_F(SavedGameLevel, ACheckpointKeepsTheStateInMemoryAndWritesNoFile) {
 }
 
 TEST_F(SavedGameLevel, MissionsFiveTwelveAndFourteenStartedDirectlyAreNotSaved) {
+  // The data folder is shared by the suite's tests: another may have left one.
+  fs::remove("refused.sav");
   for (std::int32_t id : {5, 12, 14}) {
     g_Mission->MissionId = id;
     DirectStart = 1;

@@ -87,7 +87,7 @@ TEST(DynamicsWorld, WorldSetsUpFourteenMaterialsAndTheKindsTakeTheirs) {
 
 // Crates dropped on bumpy terrain, on the building's roof and on the floor of
 // a room come to rest on the polygons and fall asleep.
-TEST(DynamicsScenario, CratesComeToRestOnTerrainAndBuildingsAndSleep) {
+TEST(WorldDynamicsScenario, CratesComeToRestOnTerrainAndBuildingsAndSleep) {
   auto level = dyn_fixture::MakeLevel({});
   struct Drop {
     CVector3 at;
@@ -139,7 +139,7 @@ TEST(DynamicsScenario, CratesComeToRestOnTerrainAndBuildingsAndSleep) {
 }
 
 // The instance a body moves is where the body is, turned by the axis turn.
-TEST(DynamicsScenario, PosesWrittenBackToInstancesMatchTheBodies) {
+TEST(WorldDynamicsScenario, PosesWrittenBackToInstancesMatchTheBodies) {
   auto level = dyn_fixture::MakeLevel({});
   DynSimpleData record = dyn_fixture::CrateRecord(50.0f, 10.0f);
   record.massOffset = {10.0f, -5.0f, 0.0f};

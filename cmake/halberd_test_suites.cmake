@@ -1,0 +1,114 @@
+# Registers a GoogleTest program's tests with CTest one suite at a time: each
+# suite's tests run in one process of their own (`--gtest_filter=<Suite>.*`).
+# A test process of the sanitized build costs about a third of a second to
+# start before its first test runs; with some three thousand short tests that
+# start-up was a large part of the suite's time.  Tests of one suite share a
+# process, and suites stay apart.
+#
+# Suites named in APART (whole-program runs, whose tests each start the
+# program as its own process would: one start per process) keep a process per
+# test, registered as <Suite>.<Test>.
+#
+# At configure time halberd_add_test_suites(<target> [APART <suites>...]) writes a small file that
+# CTest reads when it starts; that file lists the program's tests (again only
+# when the program is newer than the last listing) and adds one CTest test per
+# suite.  Run one test on its own with the program itself:
+#   build/test/tests/<folder>/test_<folder> --gtest_filter='<Suite>.<Test>'
+# (or `ctest -R '^<Suite>$'` for its whole suite).
+
+set(HALBERD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+
+function(halberd_add_test_suites target)
+  cmake_parse_arguments(ARG "" "" "APART" ${ARGN})
+  get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
+  set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(HALBERD_SUITES_PROGRAM [==[$<TARGET_FILE:${target}>]==])
+set(HALBERD_SUITES_EMULATOR [==[${emulator}]==])
+set(HALBERD_SUITES_LISTING [==[${listing}]==])
+set(HALBERD_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(HALBERD_SUITES_APART [==[${ARG_APART}]==])
+set(HALBERD_SUITES_SETTINGS [==[${include_file}]==])
+include([==[${HALBERD_TEST_SUITES_SCRIPT}]==])
+halberd_list_test_suites()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# Run by CTest (through the file above): lists the program's tests when the
+# listing is missing or older than the program, then reads the listing.
+function(halberd_list_test_suites)
+  set(program ${HALBERD_SUITES_PROGRAM})
+  set(listing ${HALBERD_SUITES_LISTING})
+  if(NOT EXISTS ${program})
+    # Not built (yet): one test that fails and says so.
+    add_test(${program}_NOT_BUILT ${program})
+    return()
+  endif()
+  # Listed again when the program, its settings or this script changed.
+  if(NOT EXISTS ${listing} OR ${program} IS_NEWER_THAN ${listing}
+     OR ${HALBERD_SUITES_SETTINGS} IS_NEWER_THAN ${listing}
+     OR ${HALBERD_TEST_SUITES_SCRIPT} IS_NEWER_THAN ${listing})
+    execute_process(COMMAND ${HALBERD_SUITES_EMULATOR} ${program} --gtest_list_tests
+                    WORKING_DIRECTORY ${HALBERD_SUITES_DIR}
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc
+                    TIMEOUT 60)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "Listing the tests of ${program} failed (${rc}):\n${out}\n${err}")
+    endif()
+    # One entry per line; list separators and brackets in parameter
+    # descriptions must not split or group the lines.
+    string(REPLACE ";" "," out "${out}")
+    string(REPLACE "[" "(" out "${out}")
+    string(REPLACE "]" ")" out "${out}")
+    string(REPLACE "\n" ";" lines "${out}")
+    set(suites)
+    set(suite "")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^([^ #]+)\\.( |$)")
+        set(suite ${CMAKE_MATCH_1})
+        if(suite MATCHES "^DISABLED_|/DISABLED_")
+          set(suite "")
+        endif()
+      elseif(suite AND line MATCHES "^  ([^ ]+)")
+        set(test ${CMAKE_MATCH_1})
+        if(NOT test MATCHES "^DISABLED_")
+          if(NOT DEFINED count_${suite})
+            list(APPEND suites ${suite})
+            set(count_${suite} 0)
+          endif()
+          math(EXPR count_${suite} "${count_${suite}} + 1")
+          list(APPEND tests_${suite} ${test})
+        endif()
+      endif()
+    endforeach()
+    set(text "")
+    foreach(suite IN LISTS suites)
+      # The suite's part before any "/" (a parameterized suite's instance
+      # name) is not part of its name in the APART list.
+      string(REGEX REPLACE "^.*/" "" bare ${suite})
+      # (CTest reads this file under old policies: no IN_LIST.)
+      list(FIND HALBERD_SUITES_APART ${bare} apart)
+      if(apart GREATER -1)
+        foreach(test IN LISTS tests_${suite})
+          string(APPEND text
+            "add_test([==[${suite}.${test}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] [==[--gtest_filter=${suite}.${test}]==])\n"
+            "set_tests_properties([==[${suite}.${test}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
+            "TIMEOUT 600 COST 10)\n")
+        endforeach()
+        continue()
+      endif()
+      set(count ${count_${suite}})
+      # The longest suites start first when CTest has no times of its own yet;
+      # the time limit grows with the suite.
+      math(EXPR timeout "600 + 60 * ${count}")
+      string(APPEND text
+        "add_test([==[${suite}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
+        "TIMEOUT ${timeout} COST ${count})\n")
+    endforeach()
+    file(WRITE ${listing} "${text}")
+  endif()
+  include(${listing})
+endfunction()
