@@ -81,6 +81,16 @@ void WriteSeeds(const std::string& folder) {
     host.f.objects[1] = 1;
     seed(host, 4, true);
   }
+  // A client's seat change (the gun's seat in its role) and its boarding
+  // request (any seat).
+  for (std::uint32_t seat : {1u, kBoardAnySeat}) {
+    GruntEventToHostMsg asked;
+    asked.f.sender = 1;
+    asked.f.code = GE_ENTER_VEHICLE;
+    asked.f.values[0] = seat;
+    asked.f.values[1] = seat == 1u ? 1u : 0u;
+    seed(asked, 4, true);
+  }
   GruntItemMsg item;
   item.item = 0;
   item.position[0] = 50.0f;

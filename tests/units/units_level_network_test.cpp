@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "control/players/local_player.h"
 #include "control/player_camera.h"
 #include "control/players/local_player_table.h"
+#include "control/popups/vehicle_popup.h"
 #include "foundation/time/timer.h"
 #include "net/bits/bit_stream.h"
 #include "net/mp/mp_game_hooks.h"
@@ -26,6 +28,7 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/soldier/grunt_messages.h"
+#include "units/soldier/soldier_state_tables.h"
 #include "units/vehicle/vehicle.h"
 #include "units/units_level_fixture.h"
 #include "world/animation/anim_object.h"
@@ -126,6 +129,28 @@ class UnitsLevelNetworkTest : public UnitsLevelTest {
     const bool sent = SendUnitMessage(m);
     SetUnitMessageQueue(&sent_);
     return sent && DispatchUnitMessage(q[0].bytes.data(), q[0].bytes.size(), q[0].bits, slot);
+  }
+  // A request to the host from the machine in `slot` for the soldier of
+  // index `sender`, written and received.
+  bool Request(int sender, std::uint32_t code, std::int32_t object, std::uint32_t v0, std::uint32_t v1, int slot) {
+    GruntEventToHostMsg m;
+    m.f.sender = static_cast<std::uint32_t>(sender);
+    m.f.code = code;
+    m.f.objects[0] = object;
+    m.f.values[0] = v0;
+    m.f.values[1] = v1;
+    return Receive(m, slot);
+  }
+  // The one request to the host queued, read back; the raw message is kept
+  // in `raw` to be delivered later.
+  ::testing::AssertionResult TakeRequest(GruntEventToHostMsg* m, std::vector<UnitSentMessage>* raw) {
+    *raw = sent_;
+    std::vector<Sent> out = Take();
+    if (out.size() != 1u) return ::testing::AssertionFailure() << out.size() << " messages queued";
+    if (out[0].type != static_cast<std::uint32_t>(GMT_GRUNT_EVENT_TO_HOST))
+      return ::testing::AssertionFailure() << "type " << out[0].type;
+    if (!m->Read(out[0].stream)) return ::testing::AssertionFailure() << "unreadable";
+    return ::testing::AssertionSuccess();
   }
   static std::uint32_t FlagsOf(Sent& s) {
     GruntStateMsg m;
@@ -356,13 +381,7 @@ TEST_F(UnitsLevelNetworkTest, EachEventCodeHasItsEffectOnTheHostAndOnAClient) {
   MPHooks().soldierExists = [](int slot) { return slot == 1; };
   MPHooks().soldierId = [](int slot) { return slot == 1 ? 110 : -1; };
   auto request = [&](std::uint32_t code, std::int32_t object, std::uint32_t v0, std::uint32_t v1, int slot) {
-    GruntEventToHostMsg m;
-    m.f.sender = static_cast<std::uint32_t>(sender);
-    m.f.code = code;
-    m.f.objects[0] = object;
-    m.f.values[0] = v0;
-    m.f.values[1] = v1;
-    return Receive(m, slot);
+    return Request(sender, code, object, v0, v1, slot);
   };
   // --- At the host.  F22: the rifle lies far away: the request is refused.
   Put(s, CVector3{-300.0f, 0.0f, -1000.0f});
@@ -523,12 +542,9 @@ TEST_F(UnitsLevelNetworkTest, AClientsMediKitUseIsAskedOfTheHostWhichHealsOnlyAW
     SetClocks(clock);
     mate->health = half;
     kit->UseItem(medic, mate, 1, 0);
-    std::vector<UnitSentMessage> request = sent_;
-    std::vector<Sent> out = Take();
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].type, static_cast<std::uint32_t>(GMT_GRUNT_EVENT_TO_HOST));
+    std::vector<UnitSentMessage> request;
     GruntEventToHostMsg m;
-    ASSERT_TRUE(m.Read(out[0].stream));
+    ASSERT_TRUE(TakeRequest(&m, &request));
     EXPECT_EQ(m.f.code, static_cast<std::uint32_t>(GE_DETONATE));
     EXPECT_EQ(m.f.sender, static_cast<std::uint32_t>(MPGetObjectIndex(medic, kSoldierReplicationList)));
     EXPECT_EQ(m.f.objects[0], mateIndex);
@@ -631,6 +647,185 @@ TEST_F(UnitsLevelNetworkTest, OnAClientTheLadderTopStatesShowTheItemInHandOnItsC
     EXPECT_EQ(s->movementState, c.state);
     EXPECT_EQ(anim->GetConnectorAttachment(connector), c.shown ? model : nullptr);
   }
+}
+
+// Event 10 carries the vehicle, the seat and its role both ways.  The host
+// boards a soldier on foot only into the vehicle before him that the
+// request names, moves one aboard only to a free seat of his own vehicle
+// in that seat's role, and tells the clients of each move; a client asks
+// and moves on the host's word; the seat pop-up goes the same way.
+TEST_F(UnitsLevelNetworkTest, ASeatChangeGoesOnlyToAFreeSeatOfTheSoldiersOwnVehicleOnEveryMachine) {
+  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(131));
+  CHLOVehicle* tank = AsVehicle(g_HLOManager->FindByIdSlow(132));
+  CHLOGrunt* crewman = Soldier(120);
+  CHLOGrunt* rider = Soldier(103);
+  ASSERT_TRUE(jeep != nullptr && tank != nullptr && crewman != nullptr && rider != nullptr);
+  Wake({131, 120});
+  const int jeepIndex = MPGetObjectIndex(jeep, kVehicleReplicationList);
+  const int tankIndex = MPGetObjectIndex(tank, kVehicleReplicationList);
+  const int sender = MPGetObjectIndex(crewman, kSoldierReplicationList);
+  ASSERT_GE(jeepIndex, 0);
+  ASSERT_GE(tankIndex, 0);
+  ASSERT_GE(sender, 0);
+  ASSERT_EQ(jeep->CrewCount(), 4);
+  ASSERT_EQ(jeep->RoleOfSeat(1), CREW_GUNNER);
+  // The session's slot 1 owns the crewman.
+  MPHooks().soldierExists = [](int slot) { return slot == 1; };
+  MPHooks().soldierId = [](int slot) { return slot == 1 ? 120 : -1; };
+  auto ask = [&](std::int32_t vehicle, std::uint32_t seat, std::uint32_t role, int slot = 1) {
+    return Request(sender, GE_ENTER_VEHICLE, vehicle, seat, role, slot);
+  };
+  // The words to the clients since the last call: vehicle, seat, role of each event 10.
+  auto told = [&](int who) {
+    std::vector<std::array<std::int32_t, 3>> words;
+    for (Sent& m : Take()) {
+      GruntEventMsg e(false);
+      if (m.type != static_cast<std::uint32_t>(GMT_GRUNT_EVENT) || !e.Read(m.stream)) continue;
+      if (e.f.code == GE_ENTER_VEHICLE && e.f.sender == static_cast<std::uint32_t>(who))
+        words.push_back({e.f.objects[0], static_cast<std::int32_t>(e.f.values[0]),
+                         static_cast<std::int32_t>(e.f.values[1])});
+    }
+    return words;
+  };
+  using Words = std::vector<std::array<std::int32_t, 3>>;
+
+  // --- At the host, the crewman on foot 250 before the jeep, facing it.
+  const CVector3 at = jeep->VehiclePosition();
+  Put(crewman, CVector3{at.x - 250.0f, at.y, at.z});
+  crewman->SetRotation(CVector3{0.0f, 90.0f, 0.0f});
+  ASSERT_EQ(crewman->FindVehicleToBoard(nullptr, nullptr), jeep);
+  struct Refused {
+    const char* what;
+    std::int32_t vehicle;
+    std::uint32_t seat, role;
+  };
+  const Refused onFoot[] = {
+      {"a seat asked by a soldier not aboard", jeepIndex, 1, CREW_GUNNER},
+      {"boarding a vehicle other than the one before him", tankIndex, kBoardAnySeat, CREW_DRIVER},
+      {"boarding a vehicle that does not exist", 200, kBoardAnySeat, CREW_DRIVER},
+  };
+  for (const Refused& r : onFoot) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(ask(r.vehicle, r.seat, r.role));
+    EXPECT_EQ(crewman->vehicle, nullptr);
+    EXPECT_TRUE(Take().empty());
+  }
+  // Boarding the jeep: the host chooses the driver's seat and says so.
+  ASSERT_TRUE(ask(jeepIndex, kBoardAnySeat, CREW_DRIVER));
+  ASSERT_EQ(crewman->vehicle, jeep);
+  EXPECT_EQ(jeep->GetDriver(), crewman);
+  EXPECT_EQ(told(sender), (Words{{jeepIndex, 0, CREW_DRIVER}}));
+  // Another soldier sits in the first passenger seat.
+  ASSERT_EQ(rider->EnterVehicle(jeep, CREW_PASSENGER, 2, true), 1);
+  ASSERT_EQ(jeep->GetSeat(2), rider);
+  Take();
+  const Refused aboard[] = {
+      {"a vehicle that does not exist", 200, 1, CREW_GUNNER},
+      {"a vehicle he is not in", tankIndex, 1, CREW_GUNNER},
+      {"a seat past the crew", jeepIndex, 4, CREW_PASSENGER},
+      {"a seat far past the crew", jeepIndex, 254, CREW_PASSENGER},
+      {"a taken seat", jeepIndex, 2, CREW_PASSENGER},
+      {"a role that is not the seat's", jeepIndex, 1, CREW_PASSENGER},
+      {"his own seat", jeepIndex, 0, CREW_DRIVER},
+  };
+  for (const Refused& r : aboard) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(ask(r.vehicle, r.seat, r.role));
+    EXPECT_EQ(crewman->vehicle, jeep);
+    EXPECT_EQ(crewman->vehicleSeat, 0);
+    EXPECT_EQ(jeep->GetDriver(), crewman);
+    EXPECT_EQ(jeep->GetSeat(1), nullptr);
+    EXPECT_EQ(jeep->GetSeat(2), rider);
+    EXPECT_TRUE(Take().empty());
+  }
+  // A machine that does not own the crewman asks for the gun: refused too.
+  ASSERT_TRUE(ask(jeepIndex, 1, CREW_GUNNER, 2));
+  EXPECT_EQ(crewman->vehicleSeat, 0);
+  EXPECT_TRUE(Take().empty());
+
+  // --- At the crewman's client: the pop-up's choice of the gun only asks.
+  MPSetTestRole(2);
+  g_LocalPlayers.Add();
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  ASSERT_NE(player, nullptr);
+  player->Soldier = crewman;
+  crewman->player = player;
+  VehicleChoice(player, static_cast<std::uint16_t>(kVehicleFirstCode + 1));
+  EXPECT_EQ(crewman->vehicleSeat, 0) << "a client waits for the host's word";
+  EXPECT_EQ(jeep->GetDriver(), crewman);
+  std::vector<UnitSentMessage> request;
+  GruntEventToHostMsg asked;
+  ASSERT_TRUE(TakeRequest(&asked, &request));
+  EXPECT_EQ(asked.f.code, static_cast<std::uint32_t>(GE_ENTER_VEHICLE));
+  EXPECT_EQ(asked.f.sender, static_cast<std::uint32_t>(sender));
+  EXPECT_EQ(asked.f.objects[0], jeepIndex);
+  EXPECT_EQ(asked.f.values[0], 1u);
+  EXPECT_EQ(asked.f.values[1], static_cast<std::uint32_t>(CREW_GUNNER));
+  // --- The host takes the request: the crewman sits at the gun, the
+  // driver's seat is empty, and the clients are told.
+  MPSetTestRole(1);
+  crewman->player = nullptr;
+  sent_ = request;
+  Deliver(1);
+  EXPECT_EQ(crewman->vehicle, jeep);
+  EXPECT_EQ(crewman->vehicleSeat, 1);
+  EXPECT_EQ(crewman->vehicleRole, CREW_GUNNER);
+  EXPECT_EQ(jeep->GetSeat(1), crewman);
+  EXPECT_EQ(jeep->GetDriver(), nullptr);
+  EXPECT_TRUE(crewman->IsVehicleGunner());
+  EXPECT_EQ(crewman->movementState, MS_VEHICLE_GUNNER);
+  EXPECT_EQ(told(sender), (Words{{jeepIndex, 1, CREW_GUNNER}}));
+
+  // --- At a client, the host's word for the rider.
+  MPSetTestRole(2);
+  const int riderIndex = MPGetObjectIndex(rider, kSoldierReplicationList);
+  ASSERT_GE(riderIndex, 0);
+  auto word = [&](std::int32_t vehicle, std::uint32_t seat, std::uint32_t role) {
+    GruntEventMsg m(false);
+    m.f.sender = static_cast<std::uint32_t>(riderIndex);
+    m.f.code = GE_ENTER_VEHICLE;
+    m.f.objects[0] = vehicle;
+    m.f.values[0] = seat;
+    m.f.values[1] = role;
+    return Receive(m);
+  };
+  struct Word {
+    const char* what;
+    std::int32_t vehicle;
+    std::uint32_t seat, role;
+    int seatAfter;
+  };
+  const Word words[] = {
+      {"a vehicle that does not exist", 200, 3, CREW_PASSENGER, 2},
+      {"a vehicle he is not in", tankIndex, 0, CREW_DRIVER, 2},
+      {"a taken seat", jeepIndex, 1, CREW_GUNNER, 2},
+      {"a seat past the crew", jeepIndex, 7, CREW_PASSENGER, 2},
+      {"the other passenger seat", jeepIndex, 3, CREW_PASSENGER, 3},
+  };
+  for (const Word& w : words) {
+    SCOPED_TRACE(w.what);
+    ASSERT_TRUE(word(w.vehicle, w.seat, w.role));
+    EXPECT_EQ(rider->vehicle, jeep);
+    EXPECT_EQ(rider->vehicleSeat, w.seatAfter);
+    EXPECT_EQ(jeep->GetSeat(w.seatAfter), rider);
+    EXPECT_EQ(jeep->GetSeat(1), crewman);
+  }
+  EXPECT_EQ(jeep->GetSeat(2), nullptr);
+  EXPECT_EQ(rider->movementState, MS_VEHICLE_PASSENGER);
+  EXPECT_TRUE(Take().empty()) << "a client's move on the host's word asks nothing";
+
+  // --- A player on the host chooses a seat in the pop-up: moved at once,
+  // the clients told; a taken seat stays its holder's.
+  MPSetTestRole(1);
+  crewman->player = player;
+  VehicleChoice(player, static_cast<std::uint16_t>(kVehicleFirstCode + 3));
+  EXPECT_EQ(crewman->vehicleSeat, 1);
+  EXPECT_EQ(jeep->GetSeat(3), rider);
+  VehicleChoice(player, static_cast<std::uint16_t>(kVehicleFirstCode + 0));
+  EXPECT_EQ(jeep->GetDriver(), crewman);
+  EXPECT_EQ(jeep->GetSeat(1), nullptr);
+  EXPECT_EQ(crewman->vehicleRole, CREW_DRIVER);
+  EXPECT_EQ(told(sender), (Words{{jeepIndex, 0, CREW_DRIVER}}));
 }
 
 // A vehicle wrecked with a soldier aboard: the host bails him out beside it

@@ -7,13 +7,10 @@
 #include <algorithm>
 
 #include "control/layout/hud_layout.h"
-#include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
 #include "control/popups/order_popup.h"
-#include "control/popups/popup_network.h"
-#include "net/mp_layer.h"
 #include "control/viewport_config.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/screen_manager.h"
@@ -126,17 +123,8 @@ void ShowVehiclePopup(CLocalPlayer* player, int on) {
 void VehicleChoice(CLocalPlayer* player, std::uint16_t code) {
   if (player == nullptr || code < kVehicleFirstCode || code >= kVehicleFirstCode + kVehicleRows) return;
   CHLOGrunt* soldier = player->Soldier;
-  CHLOVehicle* vehicle = soldier != nullptr ? soldier->vehicle : nullptr;
-  const int seat = code - kVehicleFirstCode;
-  if (vehicle != nullptr && soldier->health > 0.0f && seat < vehicle->CrewCount() && seat != soldier->vehicleSeat &&
-      MPIsClient()) {
-    // A client's soldier is seated by the host.
-    SendSeatChangeToHost(soldier, vehicle, seat);
-  } else if (vehicle != nullptr && soldier->health > 0.0f && seat < vehicle->CrewCount() && seat != soldier->vehicleSeat) {
-    // Only a free seat: the one who sits there keeps it.
-    if (vehicle->GetSeat(seat) == nullptr &&
-        vehicle->SeatCrewMember(soldier, vehicle->RoleOfSeat(seat), seat) != 0 && player->camera != nullptr)
-      player->camera->SetTarget(vehicle);
-  }
+  // Only a free seat: the one who sits there keeps it.  A client's soldier
+  // is moved (and the camera re-placed) when the host's word comes.
+  if (soldier != nullptr) soldier->ChangeSeat(code - kVehicleFirstCode, false);
   ShowVehiclePopup(player, 0);
 }

@@ -233,6 +233,12 @@ class CHLOGrunt : public CUnit {
   // Leaves the vehicle at a free exit point (event 28): the vehicle's crew
   // removal decides; 0 when refused, blocked or passed to the network.
   int ExitVehicle(bool check, bool forced);
+  // Moves the soldier aboard to another seat of his vehicle, in that seat's
+  // role and pose (the vehicle's MoveCrewMember decides).  0 when refused:
+  // not aboard, dead (unless forced), the seat outside the crew or taken.
+  // In a network game an unforced call on a client only asks the host,
+  // which moves him and tells the clients.  1 when moved (or asked).
+  int ChangeSeat(int seat, bool forced);
   // Boards the first vehicle players may board whose boarding radius holds
   // the point in front of the soldier.
   int EmbarkNearbyVehicle();

@@ -2,11 +2,15 @@
 // first), leaving at a free exit point, and boarding a vehicle nearby.
 #include <cmath>
 
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
 #include "shell/stats/stats_names.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_messages.h"
+#include "units/soldier/soldier_state_tables.h"
 #include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
@@ -30,6 +34,14 @@ constexpr std::uint32_t kInstanceShadowFlag = 0x2;
 constexpr float kBoardingReach = 150.0f;
 constexpr float kBoardingRadius = 400.0f;
 
+// The movement event that takes a soldier just aboard into the pose of
+// his role and seat.
+int RoleMovementEvent(const CHLOVehicle& v, int role, int seat) {
+  if (role == CREW_DRIVER) return kMoveDriver;
+  if (role == CREW_GUNNER) return v.Propulsion() == PROPULSION_TRACKS && seat == 1 ? kMoveTankGunner : kMoveGunner;
+  return kMovePassenger;
+}
+
 }  // namespace
 
 int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced) {
@@ -38,11 +50,11 @@ int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced
   std::uint32_t ask[3] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(target->Id), 1u};
   RaiseUnitEvent(kEventMayBoard, ask, 3);
   if (ask[2] == 0) return 0;
-  // 2. In a network game the host decides: a client asks it (event 10) and
-  // boards when the host's word comes back (a forced call); the host boards
-  // and tells the clients (4.5).
+  // 2. In a network game the host decides: a client asks it (event 10,
+  // the host choosing the seat) and boards when the host's word comes back
+  // (a forced call); the host boards and tells the clients (4.5).
   if (UnitNetworkGame() && !forced && !UnitIsHost()) {
-    SendEventToHost(GE_ENTER_VEHICLE, target, 0, 0);
+    SendEventToHost(GE_ENTER_VEHICLE, target, kBoardAnySeat, static_cast<std::uint32_t>(role) & 0xFFu);
     return 1;
   }
   // 3. The movement rules must allow boarding.
@@ -59,12 +71,7 @@ int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced
     return 0;
   }
   // 4.1 The movement event of the role.
-  int event = kMovePassenger;
-  if (chosenRole == CREW_DRIVER)
-    event = kMoveDriver;
-  else if (chosenRole == CREW_GUNNER)
-    event = target->Propulsion() == PROPULSION_TRACKS && chosenSeat == 1 ? kMoveTankGunner : kMoveGunner;
-  RequestState(event);
+  RequestState(RoleMovementEvent(*target, chosenRole, chosenSeat));
   // 4.2 Outside a fixed gun the soldier's shadow goes and its scale is plain.
   if (target->Propulsion() != PROPULSION_NONE) {
     if (Instance != nullptr) Instance->Flags &= ~kInstanceShadowFlag;
@@ -83,6 +90,31 @@ int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced
                        static_cast<std::uint32_t>(vehicleRole));
   // 4.6 No route any more.
   routeArrived = 1;
+  return 1;
+}
+
+int CHLOGrunt::ChangeSeat(int seat, bool forced) {
+  CHLOVehicle* v = vehicle;
+  if (v == nullptr || seat < 0 || seat >= v->CrewCount() || v->GetSeat(seat) != nullptr) return 0;
+  if (!forced && health <= 0.0f) return 0;
+  const int role = v->RoleOfSeat(seat);
+  // A client asks the host (event 10 with the vehicle, the seat and its
+  // role) and moves when the host's word comes back (a forced call).
+  if (UnitNetworkGame() && !forced && !UnitIsHost())
+    return SendEventToHost(GE_ENTER_VEHICLE, v, static_cast<std::uint32_t>(seat), static_cast<std::uint32_t>(role))
+               ? 1
+               : 0;
+  if (v->MoveCrewMember(this, seat) == 0) return 0;
+  // The pose of the new seat, taken as by one who has just come aboard.
+  SetMovementState(MS_IN_VEHICLE);
+  RequestState(RoleMovementEvent(*v, role, seat));
+  if (UnitIsHost())
+    SendEventToClients(GE_ENTER_VEHICLE, v, static_cast<std::uint32_t>(seat), static_cast<std::uint32_t>(role));
+  // The player's camera is re-placed behind the vehicle.
+  if (player != nullptr) {
+    player->ResetCamera();
+    if (player->camera != nullptr) player->camera->SetTarget(v);
+  }
   return 1;
 }
 

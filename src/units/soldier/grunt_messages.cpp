@@ -32,6 +32,7 @@ EventLayout ToHostLayout(std::uint32_t code) {
     case GE_ITEM_IN_HAND: return {{{OBJECT0, 12}, {VALUE0, 8}, {VALUE1, 8}}};
     case GE_DETONATE: return {{{OBJECT0, 8}, {OBJECT1, 12}, {NONE, 0}}};
     case GE_CLIMB_LADDER: return {{{VALUE0, 8}, {VALUE1, 8}, {NONE, 0}}};
+    case GE_ENTER_VEHICLE: return {{{OBJECT0, 8}, {VALUE0, 8}, {VALUE1, 8}}};
     default: return kEmpty;
   }
 }

@@ -18,7 +18,10 @@
 //
 // GruntEventToHostMsg (24) and GruntEventMsg (20): sender index (4), event
 // code (8), then the fields of the code (see EventLayout in the source);
-// codes outside 1..20 carry nothing more.
+// codes outside 1..20 carry nothing more.  Code 10 carries the vehicle (8),
+// the seat (8) and the seat's role (8) both ways: to the host it asks to
+// board (seat kBoardAnySeat: the host chooses the seat) or, aboard, to move
+// to that seat; to the clients it says where the soldier sits.
 //
 // GruntPairMsg (22): first index (8), second index (8), flag B, flag A,
 // flag C, flag D (1 each; B travels before A), value (4).
@@ -45,6 +48,10 @@ inline constexpr int kWeaponReplicationList = 6;
 inline constexpr int kMostReplicatedSoldiers = 16;
 inline constexpr int kMostReplicatedVehicles = 256;
 inline constexpr int kMostReplicatedItems = 4096;
+
+// The seat of a request to board (event 10 to the host): any seat, as the
+// host's boarding search finds it.
+inline constexpr std::uint32_t kBoardAnySeat = 255;
 
 // The soldiers' event codes (what one soldier did that the others must see).
 enum GruntEvent : std::uint32_t {

@@ -60,6 +60,10 @@ CInventoryItem* ItemAt(std::int32_t index) {
   return AsItem(static_cast<CHLO*>(MPGetObjectByIndex(index, kItemReplicationList)));
 }
 
+CHLOVehicle* VehicleAt(std::int32_t index) {
+  return AsVehicle(static_cast<CHLO*>(MPGetObjectByIndex(index, kVehicleReplicationList)));
+}
+
 CHLOGrunt* SoldierAt(std::int32_t index) {
   CHLO* o = static_cast<CHLO*>(MPGetObjectByIndex(index, kSoldierReplicationList));
   return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
@@ -416,17 +420,31 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       if (item != nullptr) SendEventToClients(static_cast<int>(e.code), item, 0, 0);
       return;
     case GE_PLANT_CHARGE: PlantCharge(0); return;
-    case GE_ENTER_VEHICLE:
-      // The request names no vehicle: the soldier boards the one its own
-      // boarding search finds from where it stands here (the host runs it),
-      // and the host's boarding tells the clients.  Already aboard, the
-      // clients are told again.
-      if (vehicle == nullptr)
-        EmbarkNearbyVehicle();
-      else
-        SendEventToClients(GE_ENTER_VEHICLE, vehicle,
-                           static_cast<std::uint32_t>(vehicleSeat), static_cast<std::uint32_t>(vehicleRole));
+    case GE_ENTER_VEHICLE: {
+      CHLOVehicle* named = VehicleAt(e.objects[0]);
+      if (e.values[0] == kBoardAnySeat) {
+        // Boarding: on foot, the soldier boards the vehicle named when it is
+        // the one his boarding search finds from where he stands here (the
+        // host runs it), and the host's boarding tells the clients.  Already
+        // aboard, the clients are told again where he sits.
+        if (vehicle != nullptr) {
+          SendEventToClients(GE_ENTER_VEHICLE, vehicle, static_cast<std::uint32_t>(vehicleSeat),
+                             static_cast<std::uint32_t>(vehicleRole));
+          return;
+        }
+        int role = CREW_NOT_ABOARD, seat = -1;
+        CHLOVehicle* found = FindVehicleToBoard(&role, &seat);
+        if (found != nullptr && found == named) EnterVehicle(found, role, seat, false);
+        return;
+      }
+      // A seat change: within his own vehicle, to a free seat whose role is
+      // the one asked (the move itself checks the rest and tells the clients).
+      if (named == nullptr || vehicle != named || e.values[0] >= static_cast<std::uint32_t>(named->CrewCount()) ||
+          e.values[1] != static_cast<std::uint32_t>(named->RoleOfSeat(static_cast<int>(e.values[0]))))
+        return;
+      ChangeSeat(static_cast<int>(e.values[0]), false);
       return;
+    }
     case GE_EXIT_VEHICLE:
       // Aboard here, the soldier leaves first and its leaving tells the
       // clients (a refused leaving tells them nothing); else they are told.
@@ -512,9 +530,13 @@ void CHLOGrunt::ApplyEventOnClient(const GruntEventFields& e) {
       PlantCharge(1);
       return;
     case GE_ENTER_VEHICLE: {
-      CHLOVehicle* target = AsVehicle(static_cast<CHLO*>(MPGetObjectByIndex(e.objects[0], kVehicleReplicationList)));
-      if (target != nullptr && vehicle == nullptr)
+      // On foot he boards; aboard that vehicle he moves to the seat named.
+      CHLOVehicle* target = VehicleAt(e.objects[0]);
+      if (target == nullptr) return;
+      if (vehicle == nullptr)
         EnterVehicle(target, static_cast<int>(e.values[1]), static_cast<int>(e.values[0]), true);
+      else if (vehicle == target && static_cast<int>(e.values[0]) != vehicleSeat)
+        ChangeSeat(static_cast<int>(e.values[0]), true);
       return;
     }
     case GE_EXIT_VEHICLE:

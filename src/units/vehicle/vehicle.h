@@ -180,6 +180,11 @@ class CHLOVehicle : public CUnit {
   int AddCrewMember(CHLOGrunt* soldier, int role, int seat);
   int SeatCrewMember(CHLOGrunt* soldier, int newRole, int seat);
   int RemoveCrewMember(CHLOGrunt* soldier);
+  // Moves a soldier aboard to another seat, in the role of that seat: 0
+  // (nothing changed) when he is not aboard, the vehicle is dead, the seat
+  // lies outside the crew, another soldier sits there, or the seat cannot
+  // take him (no seat connector).
+  int MoveCrewMember(CHLOGrunt* soldier, int seat);
   // Empties the soldier's seat without placing it (a soldier deleted aboard).
   void DropCrewMember(const CHLO* soldier);
   bool IsEmpty() const;

@@ -195,6 +195,19 @@ int CHLOVehicle::SeatCrewMember(CHLOGrunt* soldier, int newRole, int seat) {
   return 1;
 }
 
+int CHLOVehicle::MoveCrewMember(CHLOGrunt* soldier, int seat) {
+  const int from = FindCrewSlot(soldier);
+  if (from < 0 || health <= 0.0f || seat < 0 || seat >= crewCount || crew[seat] != nullptr) return 0;
+  crew[from] = nullptr;
+  crew[seat] = soldier;
+  if (SeatCrewMember(soldier, RoleOfSeat(seat), seat) == 0) {
+    crew[seat] = nullptr;
+    crew[from] = soldier;
+    return 0;
+  }
+  return 1;
+}
+
 int CHLOVehicle::RemoveCrewMember(CHLOGrunt* soldier) {
   const int seat = FindCrewSlot(soldier);
   if (seat < 0) return 0;

@@ -28,6 +28,7 @@
 #include "menus/multiplayer/team_menu.h"
 #include "menus/screen_2d.h"
 #include "menus/screens/screen_manager.h"
+#include "menus/multiplayer/mp_screen_walk_fixture.h"
 #include "menus/screens/screen_walk_fixture.h"
 #include "menus/widgets/menu_choice_item.h"
 #include "menus/widgets/screen_menu.h"
@@ -95,7 +96,7 @@ class MPScreens : public ScreenWalkTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ScreenWalkTest::SetUp());
-    ASSERT_EQ(g_Locale->LoadLayer("strings/MPStrs.loc"), 1);
+    ASSERT_TRUE(LayerMultiplayerStrings());
     CRegistryKey key;
     ASSERT_NE(key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey), 0);
     for (const char* name : {"SessionName", "HostIPAddr", "HostPort", "PlayerName"}) key.DeleteValue(name);

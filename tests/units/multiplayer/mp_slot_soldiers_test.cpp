@@ -450,6 +450,8 @@ struct ClientVehicleView {
   std::map<std::uint32_t, int> destroyed;
   // Soldier index -> vehicle network id, seat, role (-1s: on foot).
   std::map<std::uint32_t, std::array<int, 3>> seats;
+  // Every seat word in order: soldier index, vehicle, seat, role.
+  std::vector<std::array<int, 4>> seatWords;
 };
 ClientVehicleView g_view;
 
@@ -472,8 +474,11 @@ bool ClientViewReads(std::uint32_t type, int slot, NetMessageRecord* record, CBi
     case GMT_GRUNT_EVENT: {
       GruntEventMsg m(false);
       if (!m.Read(*stream)) return false;
-      if (m.f.code == GE_ENTER_VEHICLE)
+      if (m.f.code == GE_ENTER_VEHICLE) {
         g_view.seats[m.f.sender] = {m.f.objects[0], static_cast<int>(m.f.values[0]), static_cast<int>(m.f.values[1])};
+        g_view.seatWords.push_back({static_cast<int>(m.f.sender), m.f.objects[0], static_cast<int>(m.f.values[0]),
+                                    static_cast<int>(m.f.values[1])});
+      }
       if (m.f.code == GE_EXIT_VEHICLE) g_view.seats[m.f.sender] = {-1, -1, -1};
       return true;
     }
@@ -512,15 +517,35 @@ class MPVehicles : public MPRemoteInput {
            std::fabs(std::remainder(m.values[kVehicleStateHeading] - heading, 360.0f)) <= 0.1f &&
            static_cast<int>(m.values[kVehicleStateState]) == jeep_->GetState();
   }
+  // The client's layer asks the host for the soldier's seat as it likes
+  // (the fields as a hostile client may set them).
+  bool AskSeat(std::int32_t vehicle, std::uint32_t seat, std::uint32_t role) {
+    GruntEventToHostMsg m;
+    m.f.sender = soldierIndex_;
+    m.f.code = GE_ENTER_VEHICLE;
+    m.f.objects[0] = vehicle;
+    m.f.values[0] = seat;
+    m.f.values[1] = role;
+    CMultiplayer::Scope scope(client_);
+    return client_->SendMessage(m, 0, 1, 0, 0) == 0;
+  }
+  // The seat words the client heard for the joining player's soldier.
+  std::vector<std::array<int, 3>> WordsForTheSoldier() const {
+    std::vector<std::array<int, 3>> words;
+    for (const auto& w : g_view.seatWords)
+      if (w[0] == static_cast<int>(soldierIndex_)) words.push_back({w[1], w[2], w[3]});
+    return words;
+  }
   CHLOVehicle* jeep_ = nullptr;
   int id_ = -1;
   std::uint32_t soldierIndex_ = 0;
 };
 
-// A joining player boards the jeep (its request names no vehicle: the host
-// boards it into the one before it), drives it by its input, and leaves it;
-// the host's messages tell the client the seat, where the jeep is, its
-// state and its damage as the host has them.
+// A joining player boards the jeep (the host seats it in the one before it
+// when that is the one asked for), drives it by its input, moves to the gun
+// and leaves it; the host's messages tell the client the seat, where the
+// jeep is, its state and its damage as the host has them.  Seat requests
+// with bad fields change nothing.
 TEST_F(MPVehicles, AJoiningPlayerBoardsDrivesAndLeavesAndTheHostsWordAgreesWithTheJeep) {
   // The joining player's soldier stands 3 m west of the jeep, facing it.
   const CVector3 at = jeep_->VehiclePosition();
@@ -532,6 +557,13 @@ TEST_F(MPVehicles, AJoiningPlayerBoardsDrivesAndLeavesAndTheHostsWordAgreesWithT
   // Before any move the client knows where the jeep stands (the full state
   // every 500 ms).
   ASSERT_TRUE(session_->RunUntil([&] { return ViewAgrees(); }));
+
+  // Requests with fields no seat answers (no such vehicle, a seat past the
+  // crew, a role that is not the seat's), on foot or aboard: nothing moves
+  // and the clients hear nothing of them.
+  ASSERT_TRUE(AskSeat(200, 1, CREW_GUNNER));
+  ASSERT_TRUE(AskSeat(id_, 9, CREW_PASSENGER));
+  ASSERT_TRUE(AskSeat(id_, 1, CREW_PASSENGER));
 
   // The client asks: it waits for the host's word.
   {
@@ -569,6 +601,23 @@ TEST_F(MPVehicles, AJoiningPlayerBoardsDrivesAndLeavesAndTheHostsWordAgreesWithT
   }
   ASSERT_TRUE(session_->RunUntil([&] { return g_view.damage[static_cast<std::uint32_t>(id_)] == 120u; }));
   EXPECT_FLOAT_EQ(jeep_->health, jeep_->GetMaxHealth() - 120.0f);
+
+  // The client asks for the gun's seat: the host moves the soldier there
+  // and the client hears where he sits.
+  {
+    CMultiplayer::Scope scope(client_);
+    EXPECT_EQ(soldier_->ChangeSeat(1, false), 1);
+  }
+  EXPECT_EQ(soldier_->vehicleSeat, 0) << "a client waits for the host's word";
+  ASSERT_TRUE(session_->RunUntil([&] { return g_view.seats[soldierIndex_][1] == 1; }));
+  EXPECT_EQ(g_view.seats[soldierIndex_], (std::array<int, 3>{id_, 1, CREW_GUNNER}));
+  EXPECT_EQ(jeep_->GetSeat(1), soldier_);
+  EXPECT_EQ(jeep_->GetDriver(), nullptr);
+  EXPECT_EQ(soldier_->vehicleRole, CREW_GUNNER);
+  EXPECT_TRUE(soldier_->IsVehicleGunner());
+  EXPECT_EQ(WordsForTheSoldier(),
+            (std::vector<std::array<int, 3>>{{id_, 0, CREW_DRIVER}, {id_, 1, CREW_GUNNER}}))
+      << "the bad requests moved him or were answered";
 
   // The client asks to leave; the host lets the soldier out and says so.
   {

@@ -100,6 +100,10 @@ TEST(GruntMessages, OneMessageOfEachKindMatchesItsLayoutBitForBit) {
   toClients.f.values[0] = 3;
   toClients.f.values[1] = 2;
   EXPECT_EQ(Written(toClients), StreamOrder("0 10100 1001 00001010 00000001 00000011 00000010"));
+  // Code 10 to the host carries the same: the vehicle, the seat asked, its role.
+  GruntEventToHostMsg seatAsked;
+  seatAsked.f = toClients.f;
+  EXPECT_EQ(Written(seatAsked), StreamOrder("0 11000 1001 00001010 00000001 00000011 00000010"));
 
   // Flag B goes before flag A.
   GruntPairMsg pair;
