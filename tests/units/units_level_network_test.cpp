@@ -881,6 +881,9 @@ TEST_F(UnitsLevelNetworkTest, ACrewmanTheHostBailsOutOfAWreckIsOutAndAliveOnACli
   EXPECT_EQ(crewman->killedFlag, 0u);
   EXPECT_GT(std::hypot(crewman->GetPosition().x - at.x, crewman->GetPosition().z - at.z), 250.0f)
       << "bailed out beside the wreck";
+  // Out of his seat he takes the leaving pose, not the driver's.
+  EXPECT_TRUE(crewman->movementState < MS_IN_VEHICLE || crewman->movementState > MS_VEHICLE_TANK_GUNNER)
+      << "still in the seated state " << crewman->movementState;
   EXPECT_TRUE(told) << "the clients were not told he left";
   // The host sends his state a while longer: he stands where he landed.
   for (int f = 0; f < 20; ++f) {

@@ -4,10 +4,12 @@
 // dump the replicated state, and the host's frame n is compared with the
 // client's frame n + 1 (the frame a message takes): soldiers within 4 units
 // once they have stood still, every other field equal, the same features
-// destroyed, each vehicle's health, damage levels, state, throttle and
-// riders the same (a soldier boards the squad's jeep, the jeep is hit, the
-// soldier leaves it); and every kind of the units' messages was seen on the
-// wire.
+// destroyed, each vehicle's health, damage levels, state, wreck, throttle
+// (as it travels, in tenths) and riders the same and its place within the
+// way it went in a frame (a soldier boards the squad's jeep, the jeep is
+// hit, the soldier leaves it; the client's player boards it, drives it by
+// its input messages, and the host destroys it: the driver bails out on both
+// machines); and every kind of the units' messages was seen on the wire.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,8 +34,12 @@
 namespace {
 
 constexpr int kFrames = 900;
-// The squad's jeep, which the host's sniper boards and leaves and which is hit.
+// The squad's jeep, which the host's sniper boards and leaves and which is
+// hit, and which the client's soldier drives until it is destroyed.
 constexpr int kSquadJeep = 131;
+constexpr int kClientSoldier = 100;
+// How far from its vehicle's place a rider's seat may be.
+constexpr float kSeatReach = 150.0f;
 
 struct SoldierRow {
   float x = 0, y = 0, z = 0, heading = 0;
@@ -43,16 +49,27 @@ struct SoldierRow {
   int fired = 0;  // fired within the last second (host)
 };
 
+// The throttle as it travels: in tenths.
+float SentThrottle(float throttle) { return std::nearbyint(throttle * 10.0f) / 10.0f; }
+
 struct VehicleRow {
   float health = 0;
   int damage[3] = {};
   int state = 0;
   float throttle = 0;
+  float x = 0, y = 0, z = 0, heading = 0;
+  int wrecked = 0;
   std::vector<int> seats;  // the rider's id in each seat, -1 empty
-  bool operator==(const VehicleRow& o) const {
-    return health == o.health && std::equal(damage, damage + 3, o.damage) && state == o.state &&
-           throttle == o.throttle && seats == o.seats;
+  // The client's row against the host's: every field but the place, the
+  // throttle as it travels.
+  bool Follows(const VehicleRow& host) const {
+    return health == host.health && std::equal(damage, damage + 3, host.damage) && state == host.state &&
+           wrecked == host.wrecked && std::fabs(throttle - SentThrottle(host.throttle)) < 0.001f &&
+           seats == host.seats;
   }
+  float DistanceTo(const VehicleRow& o) const { return std::hypot(x - o.x, z - o.z); }
+  bool Faces(const VehicleRow& o) const { return std::fabs(std::remainder(heading - o.heading, 360.0f)) <= 0.11f; }
+  bool Carries(int soldier) const { return std::find(seats.begin(), seats.end(), soldier) != seats.end(); }
 };
 
 struct Frame {
@@ -88,7 +105,8 @@ Dump Read(const std::filesystem::path& path) {
     } else if (tag == "V" && current != nullptr) {
       int id = 0;
       VehicleRow r;
-      s >> id >> r.health >> r.damage[0] >> r.damage[1] >> r.damage[2] >> r.state >> r.throttle;
+      s >> id >> r.health >> r.damage[0] >> r.damage[1] >> r.damage[2] >> r.state >> r.throttle >> r.x >> r.y >> r.z >>
+          r.heading >> r.wrecked;
       for (int rider = 0; s >> rider;) r.seats.push_back(rider);
       current->vehicles[id] = r;
     } else if (tag == "D" && current != nullptr) {
@@ -173,7 +191,8 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
   ASSERT_EQ(host.frames.size(), static_cast<std::size_t>(2 * kFrames / 15));
   ASSERT_EQ(client.frames.size(), static_cast<std::size_t>(kFrames / 15));
 
-  int compared = 0, settledCompared = 0, killedSeen = 0, destroyedSeen = 0, ridersSeen = 0;
+  int compared = 0, settledCompared = 0, killedSeen = 0, destroyedSeen = 0, ridersSeen = 0, drivenSeen = 0,
+      seatedMovingSeen = 0;
   const Frame* before = nullptr;
   const Frame* twoBefore = nullptr;
   for (const auto& [n, h] : host.frames) {
@@ -223,11 +242,34 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
     }
     for (const auto& [id, hv] : h.vehicles) {
       const VehicleRow& cv = c->second.vehicles.at(id);
-      EXPECT_TRUE(cv == hv || cv == previous.vehicles.at(id))
+      const VehicleRow& pv = previous.vehicles.at(id);
+      EXPECT_TRUE(cv.Follows(hv) || cv.Follows(pv))
           << "frame " << n << " vehicle " << id << " health " << cv.health << " host " << hv.health << ", state "
-          << cv.state << " host " << hv.state << ", throttle " << cv.throttle << " host " << hv.throttle << ", "
-          << cv.seats.size() << " seats";
-      for (int rider : hv.seats) ridersSeen += rider >= 0 ? 1 : 0;
+          << cv.state << " host " << hv.state << ", throttle " << cv.throttle << " host " << hv.throttle
+          << ", wreck " << cv.wrecked << " host " << hv.wrecked << ", " << cv.seats.size() << " seats";
+      // Where the host had it, give or take the way it went in the frame
+      // (and the whole units its place travels in).
+      EXPECT_LE(cv.DistanceTo(hv), hv.DistanceTo(pv) + 2.0f)
+          << "frame " << n << " vehicle " << id << " client " << cv.x << "," << cv.z << " host " << hv.x << ","
+          << hv.z;
+      // Facing the host's way (in tenths, as the heading travels).
+      EXPECT_TRUE(cv.Faces(hv) || cv.Faces(pv))
+          << "frame " << n << " vehicle " << id << " heading " << cv.heading << " host " << hv.heading;
+      for (int rider : hv.seats) {
+        if (rider < 0) continue;
+        ++ridersSeen;
+        // A rider sits in its seat on both machines: where its vehicle is,
+        // within the body's reach, as the vehicle moves.
+        if (!cv.Carries(rider)) continue;
+        const SoldierRow& hr = h.soldiers.at(rider);
+        const SoldierRow& cr = c->second.soldiers.at(rider);
+        EXPECT_LE(std::hypot(hr.x - hv.x, hr.z - hv.z), kSeatReach) << "frame " << n << " rider " << rider << " host";
+        EXPECT_LE(std::hypot(cr.x - cv.x, cr.z - cv.z), kSeatReach) << "frame " << n << " rider " << rider << " client";
+        if (hv.DistanceTo(pv) > 1.0f) ++seatedMovingSeen;
+      }
+      if (id == kSquadJeep && hv.Carries(kClientSoldier) && cv.Carries(kClientSoldier) && hv.seats.front() ==
+          kClientSoldier)
+        ++drivenSeen;
     }
     twoBefore = before;
     before = &h;
@@ -237,12 +279,35 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
   EXPECT_GT(killedSeen, 0) << "the fight killed no one";
   EXPECT_GT(destroyedSeen, 0) << "no crate was destroyed";
   EXPECT_GT(ridersSeen, 0) << "nobody rode a vehicle";
+  EXPECT_GT(drivenSeen, 0) << "the client's soldier never sat at the jeep's wheel on both machines";
+  EXPECT_GT(seatedMovingSeen, 0) << "nobody rode a moving vehicle";
   // The jeep's hit reached the client: its health at the end is below the start's on both.
   const auto first = host.frames.begin()->second.vehicles, last = host.frames.rbegin()->second.vehicles;
   const auto clientLast = client.frames.rbegin()->second.vehicles;
   ASSERT_TRUE(first.count(kSquadJeep) && last.count(kSquadJeep) && clientLast.count(kSquadJeep));
-  EXPECT_LT(last.at(kSquadJeep).health, first.at(kSquadJeep).health);
-  EXPECT_EQ(clientLast.at(kSquadJeep).health, last.at(kSquadJeep).health);
+  const VehicleRow& jeepAtStart = first.at(kSquadJeep);
+  const VehicleRow& jeepAtEnd = last.at(kSquadJeep);
+  const VehicleRow& clientJeepAtEnd = clientLast.at(kSquadJeep);
+  EXPECT_LT(jeepAtEnd.health, jeepAtStart.health);
+  EXPECT_EQ(clientJeepAtEnd.health, jeepAtEnd.health);
+  // Driven by the client's input: far from where it was parked, on both
+  // machines at the same place; a wreck on both, nobody aboard.
+  EXPECT_GT(jeepAtEnd.DistanceTo(jeepAtStart), 1000.0f) << "the jeep was not driven";
+  EXPECT_LE(clientJeepAtEnd.DistanceTo(jeepAtEnd), 2.0f);
+  EXPECT_TRUE(clientJeepAtEnd.Faces(jeepAtEnd)) << clientJeepAtEnd.heading << " host " << jeepAtEnd.heading;
+  EXPECT_EQ(jeepAtEnd.wrecked, 1);
+  EXPECT_EQ(clientJeepAtEnd.wrecked, 1);
+  for (const VehicleRow* row : {&jeepAtEnd, &clientJeepAtEnd})
+    for (int rider : row->seats) EXPECT_EQ(rider, -1) << "a rider in the wreck";
+  // The driver bailed out alive on both and stands at the same place.
+  const SoldierRow& hostDriver = host.frames.rbegin()->second.soldiers.at(kClientSoldier);
+  const SoldierRow& clientDriver = client.frames.rbegin()->second.soldiers.at(kClientSoldier);
+  EXPECT_GT(hostDriver.health, 0.0f);
+  EXPECT_EQ(hostDriver.killed, 0);
+  EXPECT_EQ(clientDriver.health, Sent(hostDriver.health));
+  EXPECT_EQ(clientDriver.killed, 0);
+  EXPECT_LE(std::hypot(clientDriver.x - hostDriver.x, clientDriver.z - hostDriver.z), 4.0f);
+  EXPECT_GT(std::hypot(hostDriver.x - jeepAtEnd.x, hostDriver.z - jeepAtEnd.z), 100.0f) << "not out of the wreck";
 
   // Every kind the level's objects send was on the wire: the client keeps
   // what it received from the host, the host what came from the client.

@@ -297,40 +297,11 @@ void PutIntoVehicle(int slot, int index) {
 
 void FillLoadout(int slot, std::uint16_t* entries) { MPFillLoadout(slot, entries); }
 
-// What a player's input message tells of the soldier it steers: the
-// soldier's network id (its index in replication list 1), stance, movement
-// state, heading, body rotation offset and aiming.
-void SoldierInputViewOf(const CHLOGrunt* soldier, SoldierInputView* view) {
-  if (soldier == nullptr) return;
-  CHLOGrunt* s = const_cast<CHLOGrunt*>(soldier);
-  const int index = MPGetObjectIndex(s, 1);
-  view->unitId = index >= 0 ? static_cast<std::uint32_t>(index) : 0;
-  view->stance = static_cast<std::uint32_t>(s->stance);
-  view->movementState = static_cast<std::uint32_t>(s->movementState);
-  CVector3 rotation{};
-  s->GetRotation(rotation);
-  view->yaw = rotation.y;
-  view->rotation[0] = s->bodyRotation.x;
-  view->rotation[1] = s->bodyRotation.y;
-  view->rotation[2] = s->bodyRotation.z;
-  view->aiming = s->WantsToAim();
-  view->holdsAimableWeapon = s->HasWeaponInHand() != 0;
-}
-
 // The host's side of a player's input message: it steers the soldier of
-// the sender's own slot, and only when it names that soldier by its index,
-// while the soldier is in play.  The message carries no upper-body state and
-// no face item: the soldier keeps its own.
+// the sender's own slot.
 void ApplyPlayerInput(int slot, const PlayerInputMsg& m) {
-  CHLOGrunt* s = MPSlotSoldier(slot);
-  if (s == nullptr || Layer() == nullptr || slot == Layer()->localSlot_) return;
-  if ((s->Flags & HLOF_ACTIVE) == 0 || s->health <= 0.0f) return;
-  if (MPGetObjectIndex(s, 1) != static_cast<int>(m.unitId)) return;
-  CHLO* face = nullptr;
-  const int faceOn = s->GetFaceItem(&face) ? 1 : 0;
-  s->remoteDriven = true;
-  s->ApplyRemoteInput(m.controlBits, m.yaw, CVector3{m.rotation[0], m.rotation[1], m.rotation[2]},
-                      static_cast<int>(m.stance), -1, faceOn);
+  if (Layer() == nullptr || slot == Layer()->localSlot_) return;
+  MPApplyInputToSoldier(MPSlotSoldier(slot), m);
 }
 
 // --- the item respawn queues' item operations ---
@@ -482,6 +453,37 @@ void MPFillLoadout(int slot, unsigned short entries[26]) {
   entries[kStatsItemSlots] = index(s->itemInHand);
 }
 
+void MPSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view) {
+  if (soldier == nullptr || view == nullptr) return;
+  CHLOGrunt* s = const_cast<CHLOGrunt*>(soldier);
+  const int index = MPGetObjectIndex(s, 1);
+  view->unitId = index >= 0 ? static_cast<std::uint32_t>(index) : 0;
+  view->stance = static_cast<std::uint32_t>(s->stance);
+  view->movementState = static_cast<std::uint32_t>(s->movementState);
+  CVector3 rotation{};
+  s->GetRotation(rotation);
+  view->yaw = rotation.y;
+  view->rotation[0] = s->bodyRotation.x;
+  view->rotation[1] = s->bodyRotation.y;
+  view->rotation[2] = s->bodyRotation.z;
+  view->aiming = s->WantsToAim();
+  // A weapon it can aim: the same query as the player's stance step, so that
+  // the walking pace the message asks of the host is the one the player's
+  // own machine keeps (in a seat, where no weapon is used, neither walks).
+  view->holdsAimableWeapon = s->Can(18) != 0;
+}
+
+// The message carries no upper-body state: the soldier keeps its own.
+void MPApplyInputToSoldier(CHLOGrunt* s, const PlayerInputMsg& m) {
+  if (s == nullptr || (s->Flags & HLOF_ACTIVE) == 0 || s->health <= 0.0f) return;
+  if (MPGetObjectIndex(s, 1) != static_cast<int>(m.unitId)) return;
+  CHLO* face = nullptr;
+  const int faceOn = s->GetFaceItem(&face) ? 1 : 0;
+  s->remoteDriven = true;
+  s->ApplyRemoteInput(m.controlBits, m.yaw, CVector3{m.rotation[0], m.rotation[1], m.rotation[2]},
+                      static_cast<int>(m.stance), -1, faceOn);
+}
+
 void InstallUnitMultiplayerHooks() {
   InstallUnitNetworkHooks();
   MPGameHooks& h = MPHooks();
@@ -503,7 +505,7 @@ void InstallUnitMultiplayerHooks() {
   h.addStrike = AddStrike;
   h.leaveObject = LeaveObject;
   h.fillLoadout = FillLoadout;
-  SetSoldierInputView(SoldierInputViewOf);
+  SetSoldierInputView(MPSoldierInputView);
   h.playerInput = ReceivePlayerInput;
   SetApplyPlayerInput(ApplyPlayerInput);
   MPItemOps& items = MPItems();

@@ -13,6 +13,8 @@
 
 class CHLO;
 class CHLOGrunt;
+class PlayerInputMsg;
+struct SoldierInputView;
 
 inline constexpr int kMPSlotSoldiers = 8;
 
@@ -56,6 +58,16 @@ bool MPSlotSoldierEquipped(int slot);
 // inventory entries and the item in hand, each the item's replication index
 // (list 5, weapons continuing in list 6) + 1, 0 for none.
 void MPFillLoadout(int slot, unsigned short entries[26]);
+
+// What a player's input message tells of the soldier it steers: its index
+// in the soldiers' replication list, stance, movement state, heading, body
+// rotation offset and aiming.
+void MPSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view);
+// The host steers a remote player's soldier by the player's input message:
+// only while the soldier is in play and alive, and only when the message
+// names it by its index; the soldier keeps its own upper-body state.  The
+// soldier is the remote player's from then on (the AI no longer moves it).
+void MPApplyInputToSoldier(CHLOGrunt* soldier, const PlayerInputMsg& message);
 
 // Installs the soldiers', items' and objects' operations in the multiplayer
 // layer's hooks and item operations, and what the player input message

@@ -248,6 +248,9 @@ class CHLOGrunt : public CUnit {
   // What a soldier that left a vehicle takes up again (its hidden model,
   // body scale, item in hand, instance flags).
   void AfterVehicleExit();
+  // The pose of a soldier out of its seat: the leaving event of the
+  // movement rules, standing where they refuse it.
+  void TakeLeavingPose();
   std::int32_t vehicleRole = 3;  // CrewRole; 3 not aboard
   std::int32_t vehicleSeat = -1;
   std::uint32_t vehiclesDestroyed = 0;

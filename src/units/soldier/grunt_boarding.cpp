@@ -131,11 +131,15 @@ int CHLOGrunt::ExitVehicle(bool check, bool forced) {
   const int result = left->RemoveCrewMember(this);
   if (result <= 0) return result;
   if (UnitIsHost()) SendEventToClients(GE_EXIT_VEHICLE, nullptr, 0, 0);
-  if (RequestState(kMoveLeaveVehicle) == 0) SetMovementState(kStandingState);
+  TakeLeavingPose();
   std::uint32_t block[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(left->Id)};
   RaiseUnitEvent(kEventLeft, block, 2);
   AfterVehicleExit();
   return result;
+}
+
+void CHLOGrunt::TakeLeavingPose() {
+  if (RequestState(kMoveLeaveVehicle) == 0) SetMovementState(kStandingState);
 }
 
 void CHLOGrunt::AfterVehicleExit() {

@@ -205,6 +205,10 @@ class CHLOVehicle : public CUnit {
   // --- States, speed and turning ------------------------------------------------------
   void EnterState(int state);
   void UpdateStateRules();
+  // A client's vehicle put from state `from` into `to` by the host: when a
+  // player's driving event makes that change, the driver is asked for the
+  // pose that event gives him (the host's rules asked him for it there).
+  void DriverFollowsStateChange(int from, int to);
   void UpdateSpeed();
   void ApplyPlayerTurn(float* heading);
   // The state-rule cell (event, state): the next state or -1.

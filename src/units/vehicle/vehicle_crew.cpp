@@ -351,6 +351,7 @@ void CHLOVehicle::BailOutStep() {
     if (health > 0.0f) SeatCrewMember(s, CREW_NOT_ABOARD, i);
     crew[i] = nullptr;
     PutDown(s, ground, CVector3{point.x - centre.x, 0.0f, point.z - centre.z});
+    s->TakeLeavingPose();
     s->AfterVehicleExit();
     // The clients' copy of a dying vehicle bails nobody out: the host tells
     // them the soldier has left, and his state messages put him where he stands.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "net/mp_layer.h"
+#include "render/geometry/matrix.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt_messages.h"
 #include "units/vehicle/vehicle.h"
@@ -73,10 +74,28 @@ void CHLOVehicle::ApplyState(const VehicleStateMsg& m) {
   placedByHost = true;
   // A physics body would move itself away from the host's word.
   if (dynamicsInWorld != nullptr) dynamicsInWorld->SetEnabled(0);
-  SetPlacement(CVector3{m.position[0], m.position[1], m.position[2]}, m.values[kVehicleStateHeading]);
+  const float heading = m.values[kVehicleStateHeading];
+  SetPlacement(CVector3{m.position[0], m.position[1], m.position[2]}, heading);
+  // A body the dynamics move is turned by its matrix, as the host's
+  // dynamics turn it: the environment re-applies an attached animated
+  // body's angles every frame in the direct sense (a yaw of 180 less the
+  // angle), which would turn the body to the mirrored heading.
+  if ((vehicleFlags & VEHF_PHYSICS) != 0 && Instance != nullptr) {
+    CVector3 r{};
+    GetRotation(r);
+    CMatrix turn;
+    turn.SetRotationZXY(-r.z, -r.x, -heading);
+    float rows[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) rows[i][j] = turn.m[i][j];
+    Instance->SetMatrixRotation(rows);
+  }
   const float received = m.values[kVehicleStateState];
   const int next = static_cast<int>(std::lround(received));
-  if (next != state && next >= 0 && VehicleStateTable(next) != nullptr) EnterState(next);
+  if (next != state && next >= 0 && VehicleStateTable(next) != nullptr) {
+    DriverFollowsStateChange(state, next);
+    EnterState(next);
+  }
   SetThrottle(m.values[kVehicleStateThrottle], true);
   speed = m.values[kVehicleStateSpeed] * kVehicleStateSpeedUnit;
 }

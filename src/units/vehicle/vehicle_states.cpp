@@ -50,6 +50,19 @@ const VehicleStateRow kRows[kVehicleStateRows] = {
     {kNoAnim, 1, 0, 1000.0f, -1500.0f, 180.0f, 0, 60.0f},                // 19
 };
 
+// The driver's movement event that goes with a player's driving event of
+// the vehicle: the steering pose while the throttle is pushed, the resting
+// pose once it is let go; -1 for every other event.
+int DriverEventOf(int vehicleEvent) {
+  switch (vehicleEvent) {
+    case VE_PLAYER_FORWARD:
+    case VE_PLAYER_BACK: return kDriverSteerState;
+    case VE_PLAYER_FORWARD_RELEASED:
+    case VE_PLAYER_BACK_RELEASED: return kDriverDriveState;
+    default: return -1;
+  }
+}
+
 // The cycle time (s) of the animation playing on channel 0; 0 when none.
 float CycleSeconds(const CAnimObject* anim) {
   if (anim == nullptr || anim->GetChannelSet(0) == nullptr) return 0.0f;
@@ -187,7 +200,7 @@ void CHLOVehicle::UpdateStateRules() {
     const int next = LookUpRule(event, state);
     if (next < 0) continue;
     bool holds = false;
-    int driverState = -1;
+    const int driverState = DriverEventOf(event);
     switch (event) {
       case VE_ANIM_FINISHED:
         holds = anim == nullptr || anim->GetChannelSet(0) == nullptr || anim->GetChannelActive(0) == 0;
@@ -210,18 +223,28 @@ void CHLOVehicle::UpdateStateRules() {
           g_SoundManager->PlayEvent(soundBankOf(), VSND_GOAT_BLEAT, &at, 300.0f, SoundEmitterId);
         }
         break;
-      case VE_PLAYER_FORWARD: holds = live && forward < 0.0f, driverState = kDriverSteerState; break;
-      case VE_PLAYER_FORWARD_RELEASED: holds = live && forward >= 0.0f, driverState = kDriverDriveState; break;
+      case VE_PLAYER_FORWARD: holds = live && forward < 0.0f; break;
+      case VE_PLAYER_FORWARD_RELEASED: holds = live && forward >= 0.0f; break;
       case VE_PLAYER_TURN_LEFT: holds = live && turn < 0.0f; break;
       case VE_PLAYER_TURN_LEFT_RELEASED: holds = live && turn >= 0.0f; break;
       case VE_PLAYER_TURN_RIGHT: holds = live && turn > 0.0f; break;
       case VE_PLAYER_TURN_RIGHT_RELEASED: holds = live && turn <= 0.0f; break;
-      case VE_PLAYER_BACK: holds = live && forward > 0.0f, driverState = kDriverSteerState; break;
-      case VE_PLAYER_BACK_RELEASED: holds = live && forward <= 0.0f, driverState = kDriverDriveState; break;
+      case VE_PLAYER_BACK: holds = live && forward > 0.0f; break;
+      case VE_PLAYER_BACK_RELEASED: holds = live && forward <= 0.0f; break;
       default: break;  // 5 and 6 are raised by the steering
     }
     if (!holds) continue;
     if (driverState >= 0 && GetDriver() != nullptr) GetDriver()->RequestState(driverState);
     EnterState(next);
   }
+}
+
+void CHLOVehicle::DriverFollowsStateChange(int from, int to) {
+  CHLOGrunt* driver = GetDriver();
+  if (driver == nullptr || from == to) return;
+  for (int event : {VE_PLAYER_FORWARD, VE_PLAYER_FORWARD_RELEASED, VE_PLAYER_BACK, VE_PLAYER_BACK_RELEASED})
+    if (LookUpRule(event, from) == to) {
+      driver->RequestState(DriverEventOf(event));
+      return;
+    }
 }

@@ -7,12 +7,15 @@
 // The host plays the level's fight (the squads patrol, and at fixed frames
 // a soldier fires, one is killed, items go from hand to hand and a crate is
 // destroyed) and, after each frame, tells the client how many units'
-// messages it has sent so far.  The client steps its frame n + 1 once it has
-// received everything of the host's frame n, and asks the host for a squad
-// call (the event to the host) at a fixed frame.  Every 15 frames each
-// writes the replicated state of the world into its dump file.  The client
-// keeps the first messages of each kind it receives in the streams folder
-// (the fuzz targets' seeds).  The client writes the last frame it stepped
+// messages it has sent so far.  The client's player takes the wheel of the
+// squad's jeep: its soldier asks the host to board, and its input messages
+// drive the jeep forward and round to the left at the host, until the host
+// destroys the jeep with its driver aboard.  The client steps its frame
+// n + 1 once it has received everything of the host's frame n, and asks the
+// host for a squad call and a seat in the jeep (the events to the host) at
+// fixed frames.  Every 15 frames each writes the replicated state of the
+// world into its dump file.  The client keeps the first messages of each
+// kind it receives in the streams folder (the fuzz targets' seeds).  The client writes the last frame it stepped
 // into the acknowledgement file, and the host steps its frame n only once
 // the client has stepped its frame n: the two alternate, so the client has
 // received the host's frame n - 1 and nothing later when it steps frame n.
@@ -29,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "control/players/local_player.h"
+#include "control/players/player_input_msg.h"
 #include "foundation/files/file_locator.h"
 #include "foundation/system/registry_key.h"
 #include "foundation/time/timer.h"
@@ -50,6 +55,7 @@
 #include "units/feature/feature.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/units_loader_fixture.h"
 #include "units/vehicle/vehicle.h"
@@ -64,11 +70,21 @@ const GUID kPeerApplication = {0x554E4954, 0x534E, 0x4554, {0x50, 0x45, 0x45, 0x
 constexpr int kClientSoldier = 100;
 // The squad's jeep, parked empty at the ground's north edge.
 constexpr int kSquadJeep = 131;
+// The client's soldier is put beside the jeep (host), asks for a seat
+// (client), drives forward, forward and left, lets go of the keys (client),
+// and the jeep is destroyed under him (host).
+constexpr int kBesideJeepFrame = 380;
+constexpr int kBoardFrame = 395;
+constexpr int kForwardFrame = 600;
+constexpr int kLeftFrame = 690;
+constexpr int kKeysUpFrame = 750;
+constexpr int kDestroyFrame = 780;
 
 // What the client has heard of the host's frames: the last frame marked and
 // the host's count of units' messages sent by then.
 int g_markedFrame = 0;
 std::uint32_t g_markedCount = 0;
+std::uint32_t g_dropped = 0;
 
 void OnText(const char* line) {
   const char* f = std::strstr(line, "FRAME ");
@@ -118,10 +134,13 @@ void Dump(std::ofstream& out, int frame) {
   for (int i = 0; i < lists.Count(0); ++i) {
     CHLOVehicle* v = AsVehicle(static_cast<CHLO*>(lists.ObjectAt(i, 0)));
     if (v == nullptr) continue;
-    // Health, the damage levels, state, throttle and who sits in each seat.
+    // Health, the damage levels, state, throttle, place, heading, wreck and
+    // who sits in each seat.
     char line[256];
-    int n = std::snprintf(line, sizeof line, "V %d %g %d %d %d %d %.2f", v->Id, v->health, v->damageLevels[0],
-                          v->damageLevels[1], v->damageLevels[2], v->state, v->throttle);
+    const CVector3 at = v->VehiclePosition();
+    int n = std::snprintf(line, sizeof line, "V %d %g %d %d %d %d %.2f %.1f %.1f %.1f %.1f %d", v->Id, v->health,
+                          v->damageLevels[0], v->damageLevels[1], v->damageLevels[2], v->state, v->throttle, at.x,
+                          at.y, at.z, v->Heading(), v->wrecked ? 1 : 0);
     for (int seat = 0; seat < v->CrewCount() && n > 0 && n < static_cast<int>(sizeof line) - 16; ++seat) {
       const CHLOGrunt* rider = v->GetSeat(seat);
       n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " %d", rider != nullptr ? rider->Id : -1);
@@ -190,12 +209,51 @@ void HostScript(int frame) {
   }
   if (jeep != nullptr && frame == 490) jeep->ApplyDamage(10.0f, heavy, false, 1.0f, false);
   if (sniper != nullptr && frame == 550) sniper->ExitVehicle(false, true);
+  // The client's soldier beside the jeep's west side, facing it; from now on
+  // only its player's input moves it (as a remote player's soldier at the host).
+  CHLOGrunt* driver = SoldierById(kClientSoldier);
+  if (driver != nullptr && jeep != nullptr && frame == kBesideJeepFrame) {
+    driver->unitFlags |= UNITF_INVULNERABLE;
+    driver->PlaceAt(jeep->VehiclePosition(), 250.0f, CVector3{0.0f, 90.0f, 0.0f}, 0, 1);
+    driver->targetHeading = 90.0f;
+    driver->remoteDriven = true;
+  }
+  // The jeep destroyed with its driver aboard: the driver bails out.
+  if (jeep != nullptr && frame == kDestroyFrame) jeep->ApplyDamage(jeep->health + 1.0f, heavy, true, 1.0f, false);
 }
 
-// The client's requests of the host.
+// The host steers the client's soldier (the session's slot 1) by the
+// client's input messages.
+void ApplyClientInput(int slot, const PlayerInputMsg& m) {
+  if (slot == 1) MPApplyInputToSoldier(SoldierById(kClientSoldier), m);
+}
+
+// The client's player at the wheel: forward, then forward and left, then
+// the keys let go.
+void DriverControls(int frame, CLocalPlayer* player) {
+  player->ForwardAxis = frame >= kForwardFrame && frame < kKeysUpFrame ? -1.0f : 0.0f;
+  player->TurnAxis = frame >= kLeftFrame && frame < kKeysUpFrame ? -1.0f : 0.0f;
+}
+
+// The client's requests of the host, and its player's control frame while
+// the soldier sits in a vehicle: the player's stance step (the walk or run
+// its controls ask for), then the input message, built by the client's own
+// input step from the controls and the soldier and sent when it changed.
+// (The player record is not attached to the soldier: the client steps it as
+// the host's word says, as it steps every soldier here.)
+CLocalPlayer g_driver;
 void ClientScript(int frame) {
-  if (frame == 240)
-    if (CHLOGrunt* own = SoldierById(kClientSoldier)) own->SendEventToHost(GE_REGROUP_CALL, nullptr, 0, 0);
+  CHLOGrunt* own = SoldierById(kClientSoldier);
+  if (own == nullptr) return;
+  if (frame == 240) own->SendEventToHost(GE_REGROUP_CALL, nullptr, 0, 0);
+  if (frame == kBoardFrame)
+    if (CHLOVehicle* jeep = AsVehicle(g_HLOManager->GetObjectById(kSquadJeep)))
+      own->EnterVehicle(jeep, CREW_DRIVER, -1, false);
+  if (own->vehicle == nullptr) return;
+  g_driver.Soldier = own;
+  DriverControls(frame, &g_driver);
+  g_driver.StanceSpeedStepCommand();
+  g_driver.SendInputState();
 }
 
 // Keeps the first messages of each kind this machine receives, as the
@@ -288,6 +346,9 @@ int main(int argc, char** argv) {
   hooks.worldRunning = [] { return true; };
   hooks.soldierExists = [](int slot) { return slot == 1; };
   hooks.soldierId = [](int slot) { return slot == 1 ? kClientSoldier : -1; };
+  hooks.playerInput = ReceivePlayerInput;
+  SetApplyPlayerInput(ApplyClientInput);
+  SetSoldierInputView(MPSoldierInputView);
   CMultiplayer* layer = MPCurrent();
   layer->role_ = host ? 1 : 0;
   // Everything undone, whatever was reached, before the program ends.
@@ -364,13 +425,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the client did not leave\n");
   } else {
     for (int frame = 1; frame <= frames + 1; ++frame) {
+      // What the transport dropped of the host's unguaranteed messages (a
+      // loaded machine's transport sheds them) is not waited for again.
       if (frame >= 2 && !WaitFor(layer, [frame] {
-            return g_markedFrame >= frame - 1 && UnitMessagesReceived() >= g_markedCount;
+            return g_markedFrame >= frame - 1 && UnitMessagesReceived() + g_dropped >= g_markedCount;
           }, 5000)) {
-        ++lost;
-        std::fprintf(stderr, "frame %d: the host's frame %d not all received (%u of %u)\n", frame, frame - 1,
-                     UnitMessagesReceived(), g_markedCount);
-        if (!layer->IsClient() || lost >= 3) return finish(11, "the host's frames stopped coming");
+        if (g_markedFrame >= frame - 1 && layer->IsClient()) {
+          // The host's guaranteed mark of the frame came after them: the
+          // missing ones were dropped.
+          g_dropped = g_markedCount - UnitMessagesReceived();
+          std::fprintf(stderr, "frame %d: %u of the host's unguaranteed messages dropped so far\n", frame, g_dropped);
+        } else {
+          ++lost;
+          std::fprintf(stderr, "frame %d: the host's frame %d not all received (%u of %u)\n", frame, frame - 1,
+                       UnitMessagesReceived(), g_markedCount);
+          if (!layer->IsClient() || lost >= 3) return finish(11, "the host's frames stopped coming");
+        }
       }
       ClientScript(frame);
       EngineFrameStep();
@@ -384,7 +454,7 @@ int main(int argc, char** argv) {
       std::filesystem::rename(ackFile + ".part", ackFile);
     }
   }
-  dump << "END " << lost << " sent " << UnitMessagesSent() << " received " << UnitMessagesReceived() << "\n";
+  dump << "END " << lost << " dropped " << g_dropped << " sent " << UnitMessagesSent() << " received " << UnitMessagesReceived() << "\n";
   dump.close();
   return finish(lost == 0 ? 0 : 11, lost == 0 ? nullptr : "frames of the host were not all received");
 }
