@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "control/layout/hud_layout.h"
@@ -938,13 +939,12 @@ TEST_P(HudOverlays, TheRangeReadOutPrintsMetresBesideTheDial) {
 }
 
 // Goggles in hand in the first-person view lay the mask over the view: the
-// dark corner mirrored into its four quarters darkens every edge of the
-// view and leaves its middle as it was.
+// dark corner mirrored into the four quarters of the view's rectangle (a
+// split view's widened to the whole screen across or down) darkens its
+// edges inside the player's view and leaves the view's middle as it was;
+// where the rectangle reaches into the other view, that view keeps its
+// picture.
 TEST_P(HudOverlays, ZoomedGogglesMaskTheViewsEdgesAndLeaveItsMiddleClear) {
-  // A split view's mask stands over the view widened to the whole screen,
-  // partly under the other view's overlays: checked in the one view.
-  if (GetParam() >= 0) GTEST_SKIP() << "one view only";
-  const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
   for (int p = 0; p < Views(); ++p) {
     SCOPED_TRACE(p);
     CLocalPlayer* player = g_LocalPlayers.Get(p);
@@ -956,41 +956,73 @@ TEST_P(HudOverlays, ZoomedGogglesMaskTheViewsEdgesAndLeaveItsMiddleClear) {
     CInventoryItem* item = soldier->itemInHand;
     player->camera->SetMode(2);
     const HudBox box = HudViewOf(player);
-    // Shares of the view: along each edge at a quarter and three quarters,
-    // and just beside the middle lines.
-    const std::vector<std::pair<float, float>> edges = {{0.01f, 0.25f}, {0.01f, 0.75f}, {0.99f, 0.25f},
-                                                        {0.99f, 0.75f}, {0.25f, 0.01f}, {0.75f, 0.01f},
-                                                        {0.25f, 0.99f}, {0.75f, 0.99f}};
-    const std::vector<std::pair<float, float>> middle = {{0.49f, 0.25f}, {0.51f, 0.25f}, {0.49f, 0.75f},
-                                                         {0.51f, 0.75f}, {0.25f, 0.49f}, {0.25f, 0.51f},
-                                                         {0.75f, 0.49f}, {0.75f, 0.51f}};
-    auto at = [&](const std::vector<std::pair<float, float>>& shares) {
+    const D3DVIEWPORT8* own = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
+    ASSERT_NE(own, nullptr);
+    const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+    // Shares of the rectangle: along each edge at 0.3 and 0.7, and just
+    // beside the middle lines.
+    struct Point {
+      float x, y;
+      bool edge;
+    };
+    const Point points[] = {{0.01f, 0.3f, true},  {0.01f, 0.7f, true},  {0.99f, 0.3f, true},  {0.99f, 0.7f, true},
+                            {0.3f, 0.01f, true},  {0.7f, 0.01f, true},  {0.3f, 0.99f, true},  {0.7f, 0.99f, true},
+                            {0.49f, 0.3f, false}, {0.51f, 0.3f, false}, {0.49f, 0.7f, false}, {0.51f, 0.7f, false},
+                            {0.3f, 0.49f, false}, {0.3f, 0.51f, false}, {0.7f, 0.49f, false}, {0.7f, 0.51f, false}};
+    auto at = [&] {
       std::vector<Rgb> out;
-      for (const auto& s : shares) {
-        const int x = box.X(s.first), y = box.Y(s.second);
+      for (const Point& q : points) {
+        const int x = box.X(q.x), y = box.Y(q.y);
         out.push_back(x >= 0 && y >= 0 && x < w && y < h ? Pixel(x, y) : Rgb{-1, -1, -1});
       }
       return out;
     };
+    // The layers drawn over the HUDs: every player's squad cards and radar.
+    auto coveredLater = [&](const Point& q) {
+      const int x = box.X(q.x), y = box.Y(q.y);
+      for (int u = 0; u < Views(); ++u) {
+        const int slot = g_LocalPlayers.Get(u)->hudSlot;
+        float cx = 0.0f, cy = 0.0f;
+        if (GetHudPosition(slot, HUD_SOLDIER_MENU, &cx, &cy)) {
+          const int bottom = static_cast<int>(cy + 80.0f * InterfaceScaleY());
+          if (x >= static_cast<int>(cx) && x <= static_cast<int>(cx + 100.0f * InterfaceScaleX()) &&
+              y >= bottom - static_cast<int>(400.0f * InterfaceScaleY()) && y <= bottom)
+            return true;
+        }
+        if (GetHudPosition(slot, HUD_RADAR, &cx, &cy) && std::abs(x - static_cast<int>(cx)) <= 48 &&
+            std::abs(y - static_cast<int>(cy)) <= 48)
+          return true;
+      }
+      return false;
+    };
+    auto inOwnView = [&](const Point& q) {
+      const int x = box.X(q.x), y = box.Y(q.y);
+      return x >= static_cast<int>(own->X) && x < static_cast<int>(own->X + own->Width) &&
+             y >= static_cast<int>(own->Y) && y < static_cast<int>(own->Y + own->Height);
+    };
     soldier->itemInHand = nullptr;
     RenderFrame(1);
-    const std::vector<Rgb> bareEdges = at(edges), bareMiddle = at(middle);
+    const std::vector<Rgb> bare = at();
     soldier->itemInHand = item;
     RenderFrame(1);
-    const std::vector<Rgb> maskedEdges = at(edges), maskedMiddle = at(middle);
-    int seen = 0;
-    for (std::size_t i = 0; i < edges.size(); ++i) {
+    const std::vector<Rgb> masked = at();
+    int edges = 0, litBefore = 0, elsewhere = 0;
+    for (std::size_t i = 0; i < std::size(points); ++i) {
       SCOPED_TRACE(i);
-      if (maskedEdges[i].r < 0) continue;  // off the screen
-      ++seen;
-      EXPECT_TRUE(Near(maskedEdges[i], 0, 0, 0));
+      if (masked[i].r < 0 || coveredLater(points[i])) continue;  // off the screen or under the cards or radar
+      const bool mine = inOwnView(points[i]);
+      if (mine && points[i].edge) {
+        ++edges;
+        litBefore += Near(bare[i], 0, 0, 0) ? 0 : 1;
+        EXPECT_TRUE(Near(masked[i], 0, 0, 0));
+      } else {
+        elsewhere += mine ? 0 : 1;
+        EXPECT_TRUE(Near(masked[i], bare[i].r, bare[i].g, bare[i].b));
+      }
     }
-    EXPECT_GE(seen, 4);
-    for (std::size_t i = 0; i < middle.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_TRUE(Near(maskedMiddle[i], bareMiddle[i].r, bareMiddle[i].g, bareMiddle[i].b));
-    }
-    EXPECT_FALSE(Near(bareEdges[0], 0, 0, 0) && Near(bareEdges[2], 0, 0, 0)) << "the picture must not be black already";
+    EXPECT_GE(edges, Views() == 1 ? 8 : 2);
+    EXPECT_GE(litBefore * 2, edges) << "the picture must not be black already";
+    EXPECT_EQ(elsewhere, Views() == 1 ? 0 : 2) << "points in the other view";
     player->camera->SetMode(1);
   }
 }
