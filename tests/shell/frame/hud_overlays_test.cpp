@@ -97,6 +97,8 @@ class HudOverlays : public GameStart, public ::testing::WithParamInterface<int> 
     GameStart::SetUp();
     if (GetParam() >= 0) ApplySplitOption(GetParam());
     ASSERT_EQ(Start("-d Units.loa"), 1);
+    // Each frame covers the same game and real time on any machine.
+    StepClocksByTestFrames();
     RunFrame();
     for (int i = 0; i < 3; ++i) RunFrame();
     ASSERT_EQ(ScreenId, 14);
@@ -550,6 +552,91 @@ TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {
     EXPECT_GT(inside, 20) << "cell " << cells.centred;
     EXPECT_EQ(outside, 0);
     player->camera->SetMode(1);
+  }
+}
+
+// Not zoomed, the held gun's tracking reticle glides towards where the
+// soldier aims: each frame every coordinate moves towards the aim point's
+// place in the view by at most frame time x distance x 10, so at 33 ms a
+// frame a reticle 90 pixels beside it closes a third of the way a frame,
+// and at 100 ms a frame it gets there in one.  Found by what the reticle
+// adds to the player's view against the same frame without it.
+TEST_P(HudOverlays, TheTrackingReticleGlidesTowardsTheAimPoint) {
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    CHLOGrunt* soldier = player->Soldier;
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(CentredGunInHand(soldier), nullptr) << "the squad soldier carries no gun";
+    ASSERT_NE(player->camera, nullptr);
+    player->camera->SetMode(1);
+    const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
+    const int vx = static_cast<int>(view->X), vy = static_cast<int>(view->Y);
+    const int vw = static_cast<int>(view->Width), vh = static_cast<int>(view->Height);
+    // A point 15 metres ahead of the soldier, a metre up.
+    CVector3 rotation{};
+    soldier->GetRotation(rotation);
+    const float a = rotation.y * kPi / 180.0f;
+    CVector3 aim = soldier->GetPosition();
+    aim.x += std::sin(a) * 1500.0f;
+    aim.z += std::cos(a) * 1500.0f;
+    aim.y += 100.0f;
+    HudTracker& tracker = g_HudTrackers[p];
+    // One frame: where the reticle is drawn (the middle of what it adds to
+    // the view); false when it added nothing.
+    auto frame = [&](float* x, float* y) {
+      RenderFrame(1);
+      const std::vector<D3DCOLOR> bare = D3D8TestReadPixels(g_Render->GetDevice(), vx, vy, vw, vh);
+      SetHudAimPoint(p, aim);
+      RenderFrame(1);
+      const std::vector<D3DCOLOR> drawn = D3D8TestReadPixels(g_Render->GetDevice(), vx, vy, vw, vh);
+      int x1 = vw, y1 = vh, x2 = -1, y2 = -1;
+      for (std::size_t i = 0; i < bare.size() && i < drawn.size(); ++i)
+        if ((bare[i] & 0xFFFFFF) != (drawn[i] & 0xFFFFFF)) {
+          const int cx = static_cast<int>(i) % vw, cy = static_cast<int>(i) / vw;
+          x1 = std::min(x1, cx), x2 = std::max(x2, cx), y1 = std::min(y1, cy), y2 = std::max(y2, cy);
+        }
+      if (x2 < 0) return false;
+      // Nothing but a sprite of the sheet's size changed.
+      EXPECT_LE(x2 - x1, 40);
+      EXPECT_LE(y2 - y1, 40);
+      *x = static_cast<float>(vx) + (x1 + x2) / 2.0f;
+      *y = static_cast<float>(vy) + (y1 + y2) / 2.0f;
+      return true;
+    };
+    // Where the aim point lies in the view (a frame projects it), and where
+    // the reticle is drawn when it already stands there.
+    SetFrameTime(33);
+    float atX = 0.0f, atY = 0.0f;
+    ASSERT_TRUE(frame(&atX, &atY));
+    ASSERT_TRUE(tracker.targetInFront);
+    const int tx = static_cast<int>(std::lround(tracker.targetX)), ty = static_cast<int>(std::lround(tracker.targetY));
+    ASSERT_GE(tx - 100, vx) << "the aim point must lie inside the view";
+    ASSERT_LT(tx + 20, vx + vw);
+    ASSERT_GE(ty - 20, vy);
+    ASSERT_LT(ty + 20, vy + vh);
+    tracker.x = tx;
+    tracker.y = ty;
+    ASSERT_TRUE(frame(&atX, &atY));
+    EXPECT_EQ(tracker.x, tx);
+    EXPECT_EQ(tracker.y, ty);
+    const struct {
+      std::uint32_t frameMs;
+      std::vector<float> left;  // the distance left after each frame
+    } cases[] = {{33, {60.3f, 40.4f, 27.1f, 18.1f, 12.2f, 8.1f}}, {100, {0.0f, 0.0f}}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.frameMs);
+      SetFrameTime(c.frameMs);
+      tracker.x = tx - 90;
+      tracker.y = ty;
+      for (std::size_t k = 0; k < c.left.size(); ++k) {
+        SCOPED_TRACE(k);
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(frame(&x, &y));
+        EXPECT_NEAR(atX - x, c.left[k], 1.5f);
+        EXPECT_NEAR(y, atY, 0.5f);
+      }
+    }
   }
 }
 
