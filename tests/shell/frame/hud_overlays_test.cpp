@@ -571,6 +571,7 @@ TEST_P(HudOverlays, TheTrackingReticleGlidesTowardsTheAimPoint) {
     ASSERT_NE(player->camera, nullptr);
     player->camera->SetMode(1);
     const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
+    ASSERT_NE(view, nullptr);
     const int vx = static_cast<int>(view->X), vy = static_cast<int>(view->Y);
     const int vw = static_cast<int>(view->Width), vh = static_cast<int>(view->Height);
     // A point 15 metres ahead of the soldier, a metre up.
@@ -607,6 +608,8 @@ TEST_P(HudOverlays, TheTrackingReticleGlidesTowardsTheAimPoint) {
     // Where the aim point lies in the view (a frame projects it), and where
     // the reticle is drawn when it already stands there.
     SetFrameTime(33);
+    tracker.x = vx + vw / 2;
+    tracker.y = vy + vh / 2;
     float atX = 0.0f, atY = 0.0f;
     ASSERT_TRUE(frame(&atX, &atY));
     ASSERT_TRUE(tracker.targetInFront);
