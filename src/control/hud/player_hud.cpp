@@ -534,6 +534,12 @@ CHLO* DrawPlayerHud(CLocalPlayer* player) {
     }
     if (g_HudViewfinder.on) DrawViewfinder();
   }
+  // The rest is the player's own and stays inside his view: a split view's
+  // rectangle is widened to the screen and would reach into the other view.
+  D3DVIEWPORT8* const screen = g_Render->GetViewport();
+  D3DVIEWPORT8* const own = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
+  const bool clipped = screen != nullptr && own != nullptr && own->Width > 0 && own->Height > 0;
+  if (clipped) g_Render->SetViewport(own);
   DrawScriptMarkers(PlayerIndex(player));
   Sheet(kWhite);
 
@@ -573,6 +579,7 @@ CHLO* DrawPlayerHud(CLocalPlayer* player) {
       }
     }
   }
+  if (clipped) g_Render->SetViewport(screen);
   sheet->Colour = colour;
   sheet->DrawColour = drawColour;
   sheet->SetScale(100.0f);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "control/layout/hud_layout.h"
@@ -96,6 +97,8 @@ class HudOverlays : public GameStart, public ::testing::WithParamInterface<int> 
     GameStart::SetUp();
     if (GetParam() >= 0) ApplySplitOption(GetParam());
     ASSERT_EQ(Start("-d Units.loa"), 1);
+    // Each frame covers the same game and real time on any machine.
+    StepClocksByTestFrames();
     RunFrame();
     for (int i = 0; i < 3; ++i) RunFrame();
     ASSERT_EQ(ScreenId, 14);
@@ -552,6 +555,94 @@ TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {
   }
 }
 
+// Not zoomed, the held gun's tracking reticle glides towards where the
+// soldier aims: each frame every coordinate moves towards the aim point's
+// place in the view by at most frame time x distance x 10, so at 33 ms a
+// frame a reticle 90 pixels beside it closes a third of the way a frame,
+// and at 100 ms a frame it gets there in one.  Found by what the reticle
+// adds to the player's view against the same frame without it.
+TEST_P(HudOverlays, TheTrackingReticleGlidesTowardsTheAimPoint) {
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    CHLOGrunt* soldier = player->Soldier;
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(CentredGunInHand(soldier), nullptr) << "the squad soldier carries no gun";
+    ASSERT_NE(player->camera, nullptr);
+    player->camera->SetMode(1);
+    const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
+    ASSERT_NE(view, nullptr);
+    const int vx = static_cast<int>(view->X), vy = static_cast<int>(view->Y);
+    const int vw = static_cast<int>(view->Width), vh = static_cast<int>(view->Height);
+    // A point 15 metres ahead of the soldier, a metre up.
+    CVector3 rotation{};
+    soldier->GetRotation(rotation);
+    const float a = rotation.y * kPi / 180.0f;
+    CVector3 aim = soldier->GetPosition();
+    aim.x += std::sin(a) * 1500.0f;
+    aim.z += std::cos(a) * 1500.0f;
+    aim.y += 100.0f;
+    HudTracker& tracker = g_HudTrackers[p];
+    // One frame: where the reticle is drawn (the middle of what it adds to
+    // the view); false when it added nothing.
+    auto frame = [&](float* x, float* y) {
+      RenderFrame(1);
+      const std::vector<D3DCOLOR> bare = D3D8TestReadPixels(g_Render->GetDevice(), vx, vy, vw, vh);
+      SetHudAimPoint(p, aim);
+      RenderFrame(1);
+      const std::vector<D3DCOLOR> drawn = D3D8TestReadPixels(g_Render->GetDevice(), vx, vy, vw, vh);
+      int x1 = vw, y1 = vh, x2 = -1, y2 = -1;
+      for (std::size_t i = 0; i < bare.size() && i < drawn.size(); ++i)
+        if ((bare[i] & 0xFFFFFF) != (drawn[i] & 0xFFFFFF)) {
+          const int cx = static_cast<int>(i) % vw, cy = static_cast<int>(i) / vw;
+          x1 = std::min(x1, cx), x2 = std::max(x2, cx), y1 = std::min(y1, cy), y2 = std::max(y2, cy);
+        }
+      if (x2 < 0) return false;
+      // Nothing but a sprite of the sheet's size changed.
+      EXPECT_LE(x2 - x1, 40);
+      EXPECT_LE(y2 - y1, 40);
+      *x = static_cast<float>(vx) + (x1 + x2) / 2.0f;
+      *y = static_cast<float>(vy) + (y1 + y2) / 2.0f;
+      return true;
+    };
+    // Where the aim point lies in the view (a frame projects it), and where
+    // the reticle is drawn when it already stands there.
+    SetFrameTime(33);
+    tracker.x = vx + vw / 2;
+    tracker.y = vy + vh / 2;
+    float atX = 0.0f, atY = 0.0f;
+    ASSERT_TRUE(frame(&atX, &atY));
+    ASSERT_TRUE(tracker.targetInFront);
+    const int tx = static_cast<int>(std::lround(tracker.targetX)), ty = static_cast<int>(std::lround(tracker.targetY));
+    ASSERT_GE(tx - 100, vx) << "the aim point must lie inside the view";
+    ASSERT_LT(tx + 20, vx + vw);
+    ASSERT_GE(ty - 20, vy);
+    ASSERT_LT(ty + 20, vy + vh);
+    tracker.x = tx;
+    tracker.y = ty;
+    ASSERT_TRUE(frame(&atX, &atY));
+    EXPECT_EQ(tracker.x, tx);
+    EXPECT_EQ(tracker.y, ty);
+    const struct {
+      std::uint32_t frameMs;
+      std::vector<float> left;  // the distance left after each frame
+    } cases[] = {{33, {60.3f, 40.4f, 27.1f, 18.1f, 12.2f, 8.1f}}, {100, {0.0f, 0.0f}}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.frameMs);
+      SetFrameTime(c.frameMs);
+      tracker.x = tx - 90;
+      tracker.y = ty;
+      for (std::size_t k = 0; k < c.left.size(); ++k) {
+        SCOPED_TRACE(k);
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(frame(&x, &y));
+        EXPECT_NEAR(atX - x, c.left[k], 1.5f);
+        EXPECT_NEAR(y, atY, 0.5f);
+      }
+    }
+  }
+}
+
 // A squad mate with no health left blinks on the radar (shown in the second
 // half of every 500 ms) until his death has expired; then he shows steadily.
 TEST_P(HudOverlays, ADeadMateBlinksOnTheRadarUntilHisDeathExpires) {
@@ -938,13 +1029,12 @@ TEST_P(HudOverlays, TheRangeReadOutPrintsMetresBesideTheDial) {
 }
 
 // Goggles in hand in the first-person view lay the mask over the view: the
-// dark corner mirrored into its four quarters darkens every edge of the
-// view and leaves its middle as it was.
+// dark corner mirrored into the four quarters of the view's rectangle (a
+// split view's widened to the whole screen across or down) darkens its
+// edges inside the player's view and leaves the view's middle as it was;
+// where the rectangle reaches into the other view, that view keeps its
+// picture.
 TEST_P(HudOverlays, ZoomedGogglesMaskTheViewsEdgesAndLeaveItsMiddleClear) {
-  // A split view's mask stands over the view widened to the whole screen,
-  // partly under the other view's overlays: checked in the one view.
-  if (GetParam() >= 0) GTEST_SKIP() << "one view only";
-  const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
   for (int p = 0; p < Views(); ++p) {
     SCOPED_TRACE(p);
     CLocalPlayer* player = g_LocalPlayers.Get(p);
@@ -956,41 +1046,73 @@ TEST_P(HudOverlays, ZoomedGogglesMaskTheViewsEdgesAndLeaveItsMiddleClear) {
     CInventoryItem* item = soldier->itemInHand;
     player->camera->SetMode(2);
     const HudBox box = HudViewOf(player);
-    // Shares of the view: along each edge at a quarter and three quarters,
-    // and just beside the middle lines.
-    const std::vector<std::pair<float, float>> edges = {{0.01f, 0.25f}, {0.01f, 0.75f}, {0.99f, 0.25f},
-                                                        {0.99f, 0.75f}, {0.25f, 0.01f}, {0.75f, 0.01f},
-                                                        {0.25f, 0.99f}, {0.75f, 0.99f}};
-    const std::vector<std::pair<float, float>> middle = {{0.49f, 0.25f}, {0.51f, 0.25f}, {0.49f, 0.75f},
-                                                         {0.51f, 0.75f}, {0.25f, 0.49f}, {0.25f, 0.51f},
-                                                         {0.75f, 0.49f}, {0.75f, 0.51f}};
-    auto at = [&](const std::vector<std::pair<float, float>>& shares) {
+    const D3DVIEWPORT8* own = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
+    ASSERT_NE(own, nullptr);
+    const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+    // Shares of the rectangle: along each edge at 0.3 and 0.7, and just
+    // beside the middle lines.
+    struct Point {
+      float x, y;
+      bool edge;
+    };
+    const Point points[] = {{0.01f, 0.3f, true},  {0.01f, 0.7f, true},  {0.99f, 0.3f, true},  {0.99f, 0.7f, true},
+                            {0.3f, 0.01f, true},  {0.7f, 0.01f, true},  {0.3f, 0.99f, true},  {0.7f, 0.99f, true},
+                            {0.49f, 0.3f, false}, {0.51f, 0.3f, false}, {0.49f, 0.7f, false}, {0.51f, 0.7f, false},
+                            {0.3f, 0.49f, false}, {0.3f, 0.51f, false}, {0.7f, 0.49f, false}, {0.7f, 0.51f, false}};
+    auto at = [&] {
       std::vector<Rgb> out;
-      for (const auto& s : shares) {
-        const int x = box.X(s.first), y = box.Y(s.second);
+      for (const Point& q : points) {
+        const int x = box.X(q.x), y = box.Y(q.y);
         out.push_back(x >= 0 && y >= 0 && x < w && y < h ? Pixel(x, y) : Rgb{-1, -1, -1});
       }
       return out;
     };
+    // The layers drawn over the HUDs: every player's squad cards and radar.
+    auto coveredLater = [&](const Point& q) {
+      const int x = box.X(q.x), y = box.Y(q.y);
+      for (int u = 0; u < Views(); ++u) {
+        const int slot = g_LocalPlayers.Get(u)->hudSlot;
+        float cx = 0.0f, cy = 0.0f;
+        if (GetHudPosition(slot, HUD_SOLDIER_MENU, &cx, &cy)) {
+          const int bottom = static_cast<int>(cy + 80.0f * InterfaceScaleY());
+          if (x >= static_cast<int>(cx) && x <= static_cast<int>(cx + 100.0f * InterfaceScaleX()) &&
+              y >= bottom - static_cast<int>(400.0f * InterfaceScaleY()) && y <= bottom)
+            return true;
+        }
+        if (GetHudPosition(slot, HUD_RADAR, &cx, &cy) && std::abs(x - static_cast<int>(cx)) <= 48 &&
+            std::abs(y - static_cast<int>(cy)) <= 48)
+          return true;
+      }
+      return false;
+    };
+    auto inOwnView = [&](const Point& q) {
+      const int x = box.X(q.x), y = box.Y(q.y);
+      return x >= static_cast<int>(own->X) && x < static_cast<int>(own->X + own->Width) &&
+             y >= static_cast<int>(own->Y) && y < static_cast<int>(own->Y + own->Height);
+    };
     soldier->itemInHand = nullptr;
     RenderFrame(1);
-    const std::vector<Rgb> bareEdges = at(edges), bareMiddle = at(middle);
+    const std::vector<Rgb> bare = at();
     soldier->itemInHand = item;
     RenderFrame(1);
-    const std::vector<Rgb> maskedEdges = at(edges), maskedMiddle = at(middle);
-    int seen = 0;
-    for (std::size_t i = 0; i < edges.size(); ++i) {
+    const std::vector<Rgb> masked = at();
+    int edges = 0, litBefore = 0, elsewhere = 0;
+    for (std::size_t i = 0; i < std::size(points); ++i) {
       SCOPED_TRACE(i);
-      if (maskedEdges[i].r < 0) continue;  // off the screen
-      ++seen;
-      EXPECT_TRUE(Near(maskedEdges[i], 0, 0, 0));
+      if (masked[i].r < 0 || coveredLater(points[i])) continue;  // off the screen or under the cards or radar
+      const bool mine = inOwnView(points[i]);
+      if (mine && points[i].edge) {
+        ++edges;
+        litBefore += Near(bare[i], 0, 0, 0) ? 0 : 1;
+        EXPECT_TRUE(Near(masked[i], 0, 0, 0));
+      } else {
+        elsewhere += mine ? 0 : 1;
+        EXPECT_TRUE(Near(masked[i], bare[i].r, bare[i].g, bare[i].b));
+      }
     }
-    EXPECT_GE(seen, 4);
-    for (std::size_t i = 0; i < middle.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_TRUE(Near(maskedMiddle[i], bareMiddle[i].r, bareMiddle[i].g, bareMiddle[i].b));
-    }
-    EXPECT_FALSE(Near(bareEdges[0], 0, 0, 0) && Near(bareEdges[2], 0, 0, 0)) << "the picture must not be black already";
+    EXPECT_GE(edges, Views() == 1 ? 8 : 2);
+    EXPECT_GE(litBefore * 2, edges) << "the picture must not be black already";
+    EXPECT_EQ(elsewhere, Views() == 1 ? 0 : 2) << "points in the other view";
     player->camera->SetMode(1);
   }
 }
