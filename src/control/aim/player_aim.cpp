@@ -15,6 +15,7 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "foundation/maths/angles.h"
 #include "foundation/time/timer.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
@@ -81,6 +82,28 @@ float Wrap180(float a) {
   while (a > 180.0f) a -= 360.0f;
   while (a < -180.0f) a += 360.0f;
   return a;
+}
+
+// The view through the soldier's own eyes as it starts: his head's
+// rotation, its yaw brought within -180..180.
+CVector3 OwnViewAngles(const CHLOGrunt* s) {
+  CVector3 angles = s->headRotation;
+  angles.y = Wrap180(angles.y);
+  angles.z = 0.0f;
+  return angles;
+}
+
+// The view from a seat: a gunner's along his gun as its mount points now,
+// any other rider's along his seat; world angles (a positive pitch looks
+// down).
+CVector3 SeatViewAngles(CHLOGrunt* s) {
+  CVector3 angles{0.0f, s->SeatHeading(), 0.0f};
+  CVector3 from{}, direction{};
+  if (s->SeatWeaponAim(&from, &direction)) DirectionToAngles(direction, &angles);
+  angles.x = Wrap180(angles.x);
+  angles.y = Wrap180(angles.y);
+  angles.z = 0.0f;
+  return angles;
 }
 
 CMovieCamera* Manager(const CLocalPlayer* p) { return p->camera != nullptr ? p->camera->GetManager() : nullptr; }
@@ -201,10 +224,10 @@ void CLocalPlayer::EnterFirstPerson() {
   if (!IsGamePaused()) ControlMode = CONTROL_FIRST_PERSON;
   // The soldier's own body would stand in the way of the view and its line.
   if (Soldier->Instance != nullptr) savedCollisionState = Soldier->Instance->SetCollidable(false, true) ? 1 : 0;
-  CVector3 angles = Soldier->vehicle == nullptr ? Soldier->headRotation : CVector3{};
-  angles.y = Wrap180(angles.y);
-  angles.z = 0.0f;
-  firstPersonAngles = angles;
+  // Aboard, the view starts along the seat's gun.
+  const bool seated = Soldier->vehicle != nullptr;
+  firstPersonAngles = seated ? SeatViewAngles(Soldier) : OwnViewAngles(Soldier);
+  firstPersonInSeat = seated ? 1 : 0;
   lookTargetId = -1;
   lookTargetTime = GameNow();
   ZoomRange range;
@@ -238,6 +261,7 @@ void CLocalPlayer::LeaveFirstPerson(bool retarget) {
   if (CSky* sky = LevelSky(); sky != nullptr && fogPushed) sky->ResetFogRange();
   mousePitch = firstPersonAngles.x * kMousePitchFromFirstPerson;
   firstPersonAngles = CVector3{};
+  firstPersonInSeat = 0;
   cameraHeadingOffset = 0.0f;
 }
 
@@ -270,6 +294,24 @@ void CLocalPlayer::FirstPersonAim() {
   const float response = AimResponse(pitch, mouse, mouseSquaredResponse != 0);
   const float seconds = FrameSeconds();
   yawRate = FirstPersonYawRate(yaw, fieldOfView, seconds);
+  if (Soldier->vehicle != nullptr) {
+    // 6.-7. In a seat the view looks along the seat's gun.  The soldier's
+    // own step turns and raises the gun by these controls (the turn axis
+    // above, the pitch of the mouse or stick): here it only follows the gun.
+    const CVector3 seat = SeatViewAngles(Soldier);
+    if (!IsGamePaused()) {
+      firstPersonAngles = seat;
+      firstPersonInSeat = 1;
+    }
+    if (CMovieCamera* m = Manager(this); m != nullptr && camera->GetCamera() >= 0)
+      m->SetAngles(camera->GetCamera(), seat);
+    return;
+  }
+  // Out of the seat with the view still up: it starts again from his own eyes.
+  if (firstPersonInSeat != 0) {
+    firstPersonAngles = OwnViewAngles(Soldier);
+    firstPersonInSeat = 0;
+  }
   CVector3 angles = firstPersonAngles;
   angles.x += FirstPersonPitchStep(response, fieldOfView, seconds);
   if (angles.x > kFirstPersonPitchLimit) angles.x = kFirstPersonPitchLimit;

@@ -12,6 +12,7 @@
 #include "control/players/player_input_msg.h"
 #include "render/geometry/vector3.h"
 
+struct AimLineResult;
 class CEffectInstance;
 class CHLO;
 class CHLOGrunt;
@@ -119,7 +120,10 @@ class CLocalPlayer {
   void StanceSpeedStepCommand();
   // The aim line from the soldier's eye along its facing: fills the aim
   // words above and gives the HUD's tracking reticle its aim point.
+  // A gunner's line runs from his seat's gun along it.
   void UpdateAimLine();
+  // The words above from the line's result, and the HUD's aim point.
+  void TakeAimLine(const AimLineResult& hit);
   // NEXT_GRUNT, PREV_GRUNT and GRUNT_1..4: switches by key.
   void SwitchKeys();
   // The screen toggles, first in the frame's control: PAUSE between the game
@@ -314,11 +318,13 @@ class CLocalPlayer {
   float aimDistance = 99900.0f;
   std::int32_t aimedObjectId = -1;
   std::int32_t closeAim = 0;
-  // The first-person view: its angles relative to the soldier (pitch, yaw,
-  // roll; degrees), the object it looks at (-1 none) and since when, and
-  // what HideOwnBody did (1 hid the soldier, 2 its vehicle, 4 widened the
-  // fog by the zoom's fog offsets).
+  // The first-person view: its angles (pitch, yaw, roll; degrees) relative
+  // to the soldier on foot, in a seat the world angles of the seat's gun
+  // (`firstPersonInSeat` 1 while they are), the object it looks at (-1
+  // none) and since when, and what HideOwnBody did (1 hid the soldier, 2
+  // its vehicle, 4 widened the fog by the zoom's fog offsets).
   CVector3 firstPersonAngles{};
+  std::int32_t firstPersonInSeat = 0;
   std::int32_t lookTargetId = -1;
   std::uint32_t lookTargetTime = 0;
   std::int32_t ownBodyHidden = 0;

@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "control/aim/aim_line.h"
+#include "control/aim/left_out_of_line_checks.h"
 #include "control/hud/player_hud.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 
 namespace {
 
@@ -21,6 +23,16 @@ void CLocalPlayer::UpdateAimLine() {
   aimedObjectId = -1;
   closeAim = 0;
   if (Soldier == nullptr) return;
+  AimLineResult hit;
+  CVector3 muzzle{}, along{};
+  if (Soldier->SeatWeaponAim(&muzzle, &along)) {
+    // A gunner aims with his seat's gun: from its muzzle along it, his
+    // vehicle (and he with it) left out.
+    const LeftOutOfLineChecks leftOut(Soldier->Instance);
+    CastAimLine(muzzle, along, Soldier->vehicle->Instance, nullptr, muzzle, false, &hit);
+    TakeAimLine(hit);
+    return;
+  }
   CVector3 eye = Soldier->GetPosition();
   if (!Soldier->GetJointPoint(kHeadJoint, &eye)) eye.y += kEyeHeight;
   CVector3 rotation{};
@@ -34,8 +46,11 @@ void CLocalPlayer::UpdateAimLine() {
   direction.x = std::sin(yaw) * std::cos(pitch);
   direction.y = -std::sin(pitch);
   direction.z = std::cos(yaw) * std::cos(pitch);
-  AimLineResult hit;
   CastAimLine(eye, direction, Soldier->Instance, nullptr, eye, Soldier->vehicle == nullptr, &hit);
+  TakeAimLine(hit);
+}
+
+void CLocalPlayer::TakeAimLine(const AimLineResult& hit) {
   aimHitPoint = hit.HitPoint;
   aimDistance = hit.Distance;
   aimedObjectId = hit.Object != nullptr ? hit.Object->Id : -1;

@@ -259,6 +259,10 @@ class CHLOGrunt : public CUnit {
   // The weapon mount of the soldier's seat (from the item in hand or the
   // seat), -1 when none.
   int SeatWeaponIndex() const;
+  // Where the gun of a gunner's seat fires from and the way it points (the
+  // mount's connector as the gun has turned); false for a soldier who mans
+  // no gun.
+  bool SeatWeaponAim(CVector3* position, CVector3* direction);
   // Turns the seat's mount by the signed difference from the rotation's
   // heading to the wanted heading, keeping its pitch.
   void TurnMountTowards(const CVector3& rotation, const CVector3& wanted);

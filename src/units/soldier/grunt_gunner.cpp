@@ -51,6 +51,11 @@ int CHLOGrunt::SeatWeaponIndex() const {
   return seat < 0 ? -1 : vehicle->SeatToWeaponIndex(seat);
 }
 
+bool CHLOGrunt::SeatWeaponAim(CVector3* position, CVector3* direction) {
+  if (vehicle == nullptr || !IsVehicleGunner()) return false;
+  return vehicle->GetMountAim(SeatWeaponIndex(), position, direction);
+}
+
 float CHLOGrunt::SeatHeading() const {
   if (vehicle == nullptr) return 0.0f;
   if (IsVehicleGunner()) return Positive(vehicle->Heading() + vehicle->GetWantedAim(SeatWeaponIndex()).y);

@@ -319,6 +319,10 @@ class CHLOVehicle : public CUnit {
   // point at the front of the weapon's model (its barrel's end), and the
   // mount's forward axis; false when the weapon hangs on no connector.
   bool GetMuzzlePose(int weapon, CVector3* position, CVector3* direction);
+  // The same for any mount: without a connector, from the vehicle's
+  // position along its heading turned by the mount's current aim.  False
+  // when the vehicle has no such weapon.
+  bool GetMountAim(int weapon, CVector3* position, CVector3* direction);
   void FireAt(int weapon, CHLO* target);
   // The weapon step of aeroplanes, rockets and helicopters, and the pending shot.
   void FlyingWeaponStep();

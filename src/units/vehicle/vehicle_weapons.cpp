@@ -254,16 +254,21 @@ void CHLOVehicle::FireAt(int weapon, CHLO* target) {
   w->Fire(this, target);
 }
 
+bool CHLOVehicle::GetMountAim(int weapon, CVector3* position, CVector3* direction) {
+  if (GetWeapon(weapon) == nullptr || position == nullptr || direction == nullptr) return false;
+  if (GetMuzzlePose(weapon, position, direction)) return true;
+  const CVector3 aim = GetCurrentAim(weapon);
+  const float yaw = (Heading() + aim.y) / kRadToDeg, pitch = aim.x / kRadToDeg;
+  *position = VehiclePosition();
+  *direction = CVector3{std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
+  return true;
+}
+
 bool CHLOVehicle::TargetOnAimLine(int weapon, const CHLO* target) {
   if (target == nullptr) return false;
-  // Along the mount from its muzzle; without a mount on the body, from the
-  // vehicle along its heading turned by the aim.
-  CVector3 from = VehiclePosition(), dir{};
-  if (!GetMuzzlePose(weapon, &from, &dir)) {
-    const CVector3 aim = GetCurrentAim(weapon);
-    const float yaw = (Heading() + aim.y) / kRadToDeg, pitch = aim.x / kRadToDeg;
-    dir = CVector3{std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
-  }
+  // Along the mount from its muzzle.
+  CVector3 from{}, dir{};
+  if (!GetMountAim(weapon, &from, &dir)) return false;
   const CVector3 to = const_cast<CHLO*>(target)->GetPosition();
   const CVector3 d{to.x - from.x, to.y - from.y, to.z - from.z};
   const float along = d.x * dir.x + d.y * dir.y + d.z * dir.z;

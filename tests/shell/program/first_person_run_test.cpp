@@ -6,6 +6,7 @@
 // sniper's sight zooms with the wheel and wraps with the middle button.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,17 +14,27 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/input/input.h"
+#include "foundation/maths/angles.h"
 #include "menus/screens/screen_manager.h"
+#include "platform/win32/event_injection.h"
+#include "platform/win32/window.h"
+#include "render/geometry/geometry_ops.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/mission_event_observer.h"
 #include "shell/program/carried_items_fixture.h"
 #include "shell/stats/stats_kind.h"
+#include "shell/program/shell_state.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "sound/sound_manager.h"
+#include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_turret_steering.h"
+#include "units/vehicle/vehicle.h"
 #include "world/cameras/movie_camera.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
+#include "world/objects/chlo_manager.h"
 #include "world/sky/sky.h"
 
 namespace {
@@ -214,3 +225,130 @@ TEST_F(FirstPersonFog, TheSightsFogOffsetsPushTheFogOutWhileTheViewIsDrawn) {
 }
 
 }  // namespace
+
+namespace first_person_seat_test {
+
+// A soldier manning the gun of the squad's parked jeep: the first-person
+// view starts along the gun, not along the soldier; it follows the gun as
+// his turn key turns it, and the gun turns once (at the steering's rate,
+// not twice that); his aim line runs from the gun's muzzle along it.  Put
+// out of the seat with the view up, he looks through his own eyes again.
+using FirstPersonSeat = UnitsLevelKeys;
+using namespace geom;
+
+constexpr std::int32_t kParkedJeepId = 131;
+
+CVector3 Along(const CVector3& angles) {
+  CVector3 d{0.0f, 0.0f, 0.0f};
+  AddDirection(&d, angles.x, angles.y, 1.0f);
+  return d;
+}
+
+float Turned(float from, float to) { return AngleDifference(from, to); }
+
+TEST_F(FirstPersonSeat, TheViewFromTheJeepsGunFollowsTheGunAndHisOwnComesBackOnFoot) {
+  StepClocksByTestFrames();
+  // Nobody's target draws the gun.
+  MakePeace();
+  CHLOGrunt* s = player_->Soldier;
+  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId));
+  ASSERT_NE(jeep, nullptr);
+  const CVector3 at = jeep->VehiclePosition();
+  s->Instance->SetPosition(CVector3{at.x, at.y, at.z - 250.0f}, true);
+  int seat = -1;
+  ASSERT_TRUE(jeep->FindFreeSeat(s, CREW_GUNNER, &seat));
+  ASSERT_EQ(s->EnterVehicle(jeep, CREW_GUNNER, seat, false), 1);
+  RunFrame();
+  RunFrame();
+  ASSERT_EQ(s->vehicle, jeep);
+  ASSERT_TRUE(s->IsVehicleGunner());
+  const int weapon = s->SeatWeaponIndex();
+  ASSERT_GE(weapon, 0);
+  CMovieCamera* cameras = player_->camera->GetManager();
+  ASSERT_NE(cameras, nullptr);
+  const int camera = player_->camera->GetCamera();
+  ASSERT_NE(cameras->GetCameraRecord(camera), nullptr);
+  // The gun turned off the jeep's heading before the view goes up.
+  jeep->SetAimAngles(weapon, CVector3{0.0f, 40.0f, 0.0f}, true);
+  for (int f = 0; f < 90 && std::fabs(jeep->GetCurrentAim(weapon).y - 40.0f) > 0.01f; ++f) RunFrame();
+  ASSERT_NEAR(jeep->GetCurrentAim(weapon).y, 40.0f, 0.01f);
+  ASSERT_EQ(player_->camera->GetMode(), 1);
+
+  // The view, the camera and the aim line all along the gun as it points.
+  auto expectAlongTheGun = [&](const char* when) {
+    SCOPED_TRACE(when);
+    CVector3 muzzle{}, gun{};
+    ASSERT_TRUE(s->SeatWeaponAim(&muzzle, &gun));
+    EXPECT_GT(Dot(Along(player_->firstPersonAngles), gun), 0.99995f) << "the view's angles";
+    EXPECT_GT(Dot(Along(cameras->GetCameraRecord(camera)->Angles), gun), 0.99995f) << "the camera's";
+    CVector3 position{};
+    cameras->GetPosition(camera, &position);
+    const CVector3 mount = jeep->MountPosition(weapon) + CVector3{0.0f, 20.0f, 0.0f};
+    EXPECT_LT(Length(position - mount), 1.0f) << "the camera stands on the gun's mount";
+    const CVector3 line = player_->aimHitPoint - muzzle;
+    const float length = Length(line);
+    ASSERT_GT(length, 1.0f);
+    EXPECT_GT(Dot(line, gun) / length, 0.99995f) << "the aim line from the muzzle";
+    EXPECT_NE(player_->aimedObjectId, jeep->Id) << "his own jeep is out of his line";
+  };
+  player_->headView = 1;
+  RunFrame();
+  ASSERT_EQ(player_->camera->GetMode(), 2);
+  EXPECT_EQ(player_->firstPersonInSeat, 1);
+  expectAlongTheGun("the view just up");
+  EXPECT_NEAR(Turned(jeep->Heading() + 40.0f, player_->firstPersonAngles.y), 0.0f, 0.5f)
+      << "the gun's bearing, not the soldier's";
+
+  // The turn key held for eight frames: the gun turns at the steering's rate.
+  const float viewBefore = player_->firstPersonAngles.y;
+  const float wantedBefore = jeep->GetWantedAim(weapon).y;
+  float steered = 0.0f;  // seconds x turn control
+  // A frame as the program's loop runs it: the window's messages (the
+  // key's) handed to the game, the frame, the keys' states stepped on.
+  auto keyFrame = [&]() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    RunFrame();
+    AdvanceKeyStates();
+    steered += UnitFrameTime() * player_->TurnAxis;
+  };
+  ASSERT_TRUE(Win32InjectKey(MainWindow, "Right", true));
+  for (int f = 0; f < 8; ++f) keyFrame();
+  ASSERT_TRUE(Win32InjectKey(MainWindow, "Right", false));
+  // On until the key's turn has been off for two frames: the gun at rest,
+  // and the view read from it.
+  for (int off = 0, f = 0; off < 2 && f < 10; ++f) {
+    keyFrame();
+    off = player_->TurnAxis == 0.0f ? off + 1 : 0;
+  }
+  ASSERT_EQ(player_->TurnAxis, 0.0f);
+  ASSERT_GT(steered, 0.1f) << "the key turned";
+  const float turn = PlayerGunnerTurnRate(s) * steered;
+  ASSERT_GT(turn, 10.0f);
+  EXPECT_NEAR(Turned(wantedBefore, jeep->GetWantedAim(weapon).y), turn, 0.05f) << "the gun turned once";
+  EXPECT_NEAR(Turned(viewBefore, player_->firstPersonAngles.y), turn, 0.1f) << "the view turned with it";
+  expectAlongTheGun("the gun turned");
+
+  // A forced exit with the view still up: his own eyes, from his head's
+  // rotation, and the camera along his own facing.
+  ASSERT_EQ(s->ExitVehicle(false, true), 1);
+  ASSERT_EQ(s->vehicle, nullptr);
+  const CVector3 head = s->headRotation;
+  ASSERT_GT(std::fabs(Turned(head.y, player_->firstPersonAngles.y)), 10.0f) << "the gun looked elsewhere";
+  RunFrame();
+  ASSERT_EQ(player_->camera->GetMode(), 2) << "the head view stays up on foot";
+  EXPECT_EQ(player_->firstPersonInSeat, 0);
+  EXPECT_NEAR(Turned(head.y, player_->firstPersonAngles.y), 0.0f, 1e-3f);
+  EXPECT_NEAR(player_->firstPersonAngles.x, head.x, 1e-3f);
+  CVector3 rotation{};
+  s->GetRotation(rotation);
+  const CVector3 view = cameras->GetCameraRecord(camera)->Angles;
+  EXPECT_NEAR(Turned(rotation.y + player_->firstPersonAngles.y, view.y), 0.0f, 1e-2f);
+  // And out of the view: the chase camera.
+  player_->headView = 0;
+  RunFrame();
+  EXPECT_EQ(player_->camera->GetMode(), 1);
+  EXPECT_EQ(player_->firstPersonInSeat, 0);
+}
+
+}  // namespace first_person_seat_test

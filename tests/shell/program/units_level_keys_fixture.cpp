@@ -20,7 +20,13 @@ namespace {
 
 void (*g_unitsRunWatch)(int) = nullptr;
 
-// Every pair of sides at peace and every unit's targets forgotten.
+void WatchAtPeace(int frame) {
+  if (frame == 0) MakePeace();
+  if (g_unitsRunWatch != nullptr) g_unitsRunWatch(frame);
+}
+
+}  // namespace
+
 void MakePeace() {
   for (int a = 0; a < 8; ++a)
     for (int b = 0; b < 8; ++b) SetSidesHostile(a, b, false);
@@ -29,13 +35,6 @@ void MakePeace() {
     if (o->IsUnit()) static_cast<CUnit*>(o)->ForgetTargets();
   });
 }
-
-void WatchAtPeace(int frame) {
-  if (frame == 0) MakePeace();
-  if (g_unitsRunWatch != nullptr) g_unitsRunWatch(frame);
-}
-
-}  // namespace
 
 void UnitsLevelRun::RunUnitsLevel(const std::string& script, int frames, void (*watch)(int), void (*look)()) {
   g_unitsRunWatch = watch;

@@ -42,6 +42,10 @@ class UnitsLevelKeys : public GameStart {
   CLocalPlayer* player_ = nullptr;
 };
 
+// Every pair of sides at peace and every unit's targets forgotten: no
+// fight moves a soldier, a gun or the picture behind a test of the controls.
+void MakePeace();
+
 // The pixels of the box at (x, y), `width` by `height`, whose red, green and
 // blue each lie within `tolerance` of those of `rgb` (0xRRGGBB), read back
 // from the render device.
