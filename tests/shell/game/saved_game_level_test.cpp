@@ -787,6 +787,7 @@ TEST_F(SavedGameLevel, AVehicleKeepsItsFacingAndACrewmanKilledInHisSeatSitsThere
   ASSERT_NE(crewman, nullptr) << "a crewman in its first seat";
   // Turned away from where the level made it; its dynamics take the turn
   // into the body's matrix.
+  const CVector3 made = vehicle->Instance->GetStoredRotation();
   const float heading = MatrixHeading(vehicle) + 135.0f;
   vehicle->Instance->SetTransformMode(TRANSFORMMODE_WORLD, 0);
   vehicle->Instance->SetRotation(CVector3{0.0f, heading, 0.0f}, true);
@@ -794,6 +795,9 @@ TEST_F(SavedGameLevel, AVehicleKeepsItsFacingAndACrewmanKilledInHisSeatSitsThere
   vehicle->SetActive(1);
   for (int i = 0; i < 3; ++i) RunFrame();
   ASSERT_EQ(vehicle->Instance->TransformMode, TRANSFORMMODE_MATRIX);
+  // As a vehicle driven round: the angles it was made with are still stored.
+  vehicle->Instance->SetRotation(made, false);
+  ASSERT_LT(AngleBetween(MatrixHeading(vehicle), heading), 20.0f);
   // Dead in his seat, out of play.
   crewman->KillQuietly();
   crewman->SetActive(0);
