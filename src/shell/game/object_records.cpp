@@ -62,6 +62,37 @@ CVector3 ReadVector(ByteReader& in) {
 
 // --- the 24-word object block ------------------------------------------------
 
+// A body the dynamics place (a vehicle under physics) holds its turn in its
+// matrix alone: its stored angles are the ones it was made with.
+bool TurnedByMatrix(const CHLO* o) {
+  return o->Instance != nullptr && o->Instance->TransformMode == TRANSFORMMODE_MATRIX;
+}
+
+// The orientation the record carries: the angles the object faces by.
+CVector3 SavedRotation(CHLO* o) {
+  CVector3 rotation{};
+  if (TurnedByMatrix(o))
+    o->Instance->GetRotation(&rotation);
+  else
+    o->GetRotation(rotation);
+  return rotation;
+}
+
+// Turns the object to the record's angles; a body turned by its matrix
+// takes them as its matrix's rotation (the dynamics go on from there).
+void TurnTo(CHLO* o, const CVector3& rotation) {
+  if (!TurnedByMatrix(o)) {
+    o->SetRotation(rotation);
+    return;
+  }
+  CMatrix turn;
+  turn.SetRotationZXY(-rotation.z, -rotation.x, -rotation.y);
+  float rows[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) rows[r][c] = turn.m[r][c];
+  o->Instance->SetMatrixRotation(rows);
+}
+
 void WriteObjectBlock(CHLO* o, ByteWriter& out) {
   out.I32(o->Id);
   out.I32(o->Kind);
@@ -82,9 +113,7 @@ void WriteObjectBlock(CHLO* o, ByteWriter& out) {
   out.U32(o->Instance != nullptr ? o->Instance->Flags : 0u);
   out.U32(InstanceId(o->Instance));
   WriteVector(out, o->GetPosition());
-  CVector3 rotation{};
-  o->GetRotation(rotation);
-  WriteVector(out, rotation);
+  WriteVector(out, SavedRotation(o));
   WriteVector(out, o->ReferencePosition);
   out.U32(0);  // physics word: no object of the game runs under vehicle dynamics yet
 }
@@ -149,7 +178,10 @@ void ApplyObjectBlock(CHLO* o, const ObjectBlock& b) {
       } else {
         o->PlaceAt(b.position, 0, 1, 0, 0);
       }
-      o->SetRotation(b.rotation);
+      TurnTo(o, b.rotation);
+      // What hangs on the object (a vehicle's crew on their seats, dead or
+      // alive, whom no frame may move) follows it to its place.
+      o->Instance->UpdateRelativeChildren();
     }
     o->Instance->Flags = (o->Instance->Flags & ~kSavedInstanceFlags) | (b.instanceFlags & kSavedInstanceFlags);
   }

@@ -136,8 +136,10 @@ bool ReadVehicleSaveTail(CHLO* object, ByteReader& in, int words) {
   if ((ends & 2u) != 0 && !v->wrecked) v->BecomeWreckQuietly();
   v->destroyed = (ends & 1u) != 0 || v->wrecked;
   // The object's block put the body where it was saved: its dynamics and
-  // parts follow it there.
+  // parts follow it there, and the crew sit on their seats there (a seat
+  // taken at zero offset from another seat's is not recomposed by itself).
   v->PlaceParts();
+  if (v->Instance != nullptr) v->Instance->UpdateRelativeChildren();
   return true;
 }
 

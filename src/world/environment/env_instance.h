@@ -227,6 +227,10 @@ class CEnvInstance {
   void GetPosition(CVector3* out) const;
   // Angles (degrees, [0, 360)) read back from the world matrix.
   void GetRotation(CVector3* out) const;
+  // Recomposes every relative (mode 1 or 2) child against this matrix, and
+  // theirs in turn (for a caller that placed the instance without moving
+  // its children).
+  void UpdateRelativeChildren();
   const CVector3& GetLocalPosition() const { return LocalPosition; }
   const CVector3& GetStoredRotation() const { return Rotation; }
   const CVector3& GetScale() const { return Scale; }
@@ -485,9 +489,6 @@ class CEnvInstance {
   // modes 1 and 2) into the world matrix and recomputes the inverse.  direct
   // turns the yaw by 180 (SetRotationDirect's facing).
   void RebuildMatrices(bool direct);
-  // Recomposes every relative (mode 1 or 2) child against this matrix, and
-  // theirs in turn.
-  void UpdateRelativeChildren();
 };
 
 // Settings every instance reads, kept once for the module: the render

@@ -752,6 +752,87 @@ TEST_F(SavedGameLevel, AVehiclesWeaponsStayOnItsMountsThroughALoad) {
   }
 }
 
+// The heading of a vehicle its dynamics turn, as its body's matrix gives it.
+float MatrixHeading(const CHLO* o) {
+  CVector3 r{};
+  o->Instance->GetRotation(&r);
+  return r.y;
+}
+
+float AngleBetween(float a, float b) {
+  const float d = std::fmod(std::fabs(a - b), 360.0f);
+  return d > 180.0f ? 360.0f - d : d;
+}
+
+// A vehicle under its dynamics faces by its body's matrix alone; a crewman
+// killed in its seat is out of play there, and nothing of his own moves him
+// after: both come back as they were, the dead crewman on his seat of the
+// vehicle turned as saved.
+TEST_F(SavedGameLevel, AVehicleKeepsItsFacingAndACrewmanKilledInHisSeatSitsThereAfterALoad) {
+  CHLOVehicle* vehicle = nullptr;
+  for (CUnit* u : Units())
+    if (CHLOVehicle* v = AsVehicle(u); vehicle == nullptr && v != nullptr && v->Instance != nullptr &&
+                                       (v->vehicleFlags & VEHF_PHYSICS) != 0 && v->CrewCount() > 0)
+      vehicle = v;
+  ASSERT_NE(vehicle, nullptr) << "a vehicle under dynamics (the jeep to drive)";
+  CHLOGrunt* crewman = vehicle->GetSeat(0);
+  for (CHLOGrunt* s : Soldiers())
+    if (crewman == nullptr && s->vehicle == nullptr && s->health > 0.0f && s->Side == 1) {
+      s->vehicle = vehicle;
+      if (vehicle->AddCrewMember(s, vehicle->RoleOfSeat(0), 0) != 0)
+        crewman = s;
+      else
+        s->vehicle = nullptr;
+    }
+  ASSERT_NE(crewman, nullptr) << "a crewman in its first seat";
+  // Turned away from where the level made it; its dynamics take the turn
+  // into the body's matrix.
+  const CVector3 made = vehicle->Instance->GetStoredRotation();
+  const float heading = MatrixHeading(vehicle) + 135.0f;
+  vehicle->Instance->SetTransformMode(TRANSFORMMODE_WORLD, 0);
+  vehicle->Instance->SetRotation(CVector3{0.0f, heading, 0.0f}, true);
+  vehicle->PlaceParts();
+  vehicle->SetActive(1);
+  for (int i = 0; i < 3; ++i) RunFrame();
+  ASSERT_EQ(vehicle->Instance->TransformMode, TRANSFORMMODE_MATRIX);
+  // As a vehicle driven round: the angles it was made with are still stored.
+  vehicle->Instance->SetRotation(made, false);
+  ASSERT_LT(AngleBetween(MatrixHeading(vehicle), heading), 20.0f);
+  // Dead in his seat, out of play.
+  crewman->KillQuietly();
+  crewman->SetActive(0);
+  for (int i = 0; i < 3; ++i) RunFrame();
+  ASSERT_EQ(crewman->vehicle, vehicle);
+  const float savedHeading = MatrixHeading(vehicle);
+  ASSERT_LT(AngleBetween(savedHeading, heading), 20.0f);
+  const CVector3 seatAt = crewman->GetPosition();
+  CVector3 seatTurn{};
+  crewman->GetRotation(seatTurn);
+  const std::int32_t vehicleId = vehicle->Id, crewmanId = crewman->Id;
+  ASSERT_TRUE(g_Game->Save("crew", false));
+
+  ASSERT_TRUE(g_Game->Load("crew.sav"));
+  ChangeLevelTo("Units.loa");
+  ASSERT_TRUE(LevelRunning());
+  CHLOVehicle* v = AsVehicle(g_HLOManager->GetObjectById(vehicleId));
+  CHLO* c = g_HLOManager->GetObjectById(crewmanId);
+  ASSERT_TRUE(v != nullptr && c != nullptr && c->Kind == HLO_GRUNT);
+  auto* s = static_cast<CHLOGrunt*>(c);
+  EXPECT_LT(AngleBetween(MatrixHeading(v), savedHeading), 0.5f);
+  EXPECT_EQ(s->vehicle, v);
+  EXPECT_EQ(s->health, 0.0f);
+  EXPECT_EQ(s->Flags & HLOF_ACTIVE, 0u);
+  EXPECT_TRUE(Near(s->GetPosition(), seatAt)) << s->GetPosition().x << " " << s->GetPosition().z << " against "
+                                              << seatAt.x << " " << seatAt.z;
+  // The dynamics go on from the restored facing, not the level's, and the
+  // seat turns him as it did.
+  for (int i = 0; i < 3; ++i) RunFrame();
+  EXPECT_LT(AngleBetween(MatrixHeading(v), savedHeading), 20.0f);
+  CVector3 turn{};
+  s->GetRotation(turn);
+  EXPECT_LT(AngleBetween(turn.y, seatTurn.y), 20.0f);
+}
+
 TEST_F(SavedGameLevel, ARecordWhoseObjectIsGoneIsSkippedByItsFullSize) {
   ChangeUnits();
   const std::vector<ObjectDump> saved = DumpWorld();

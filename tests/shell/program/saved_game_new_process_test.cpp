@@ -399,18 +399,34 @@ std::string SectionsThatDiffer(const std::string& a, const std::string& b) {
   return out;
 }
 
-// A world dump with the place and facing of the dead crewmen left out: a
-// soldier killed in a vehicle's seat stays out of play in it, and his place
-// is not carried as he stood at the save (the restore gives him the seat's,
-// and no frame moves him after); all else of his line is compared.
-std::string WithoutPlacesOfDeadCrews(const std::string& dump) {
+// A soldier killed in a vehicle's seat stays out of play in it: his line.
+bool IsDeadCrewLine(const std::string& line) {
+  return line.find(" kind 1 ") != std::string::npos && line.find(" active 0 ") != std::string::npos &&
+         line.find(" vehicle ") != std::string::npos && line.find(" vehicle -1 ") == std::string::npos;
+}
+
+// The dump with the dead crewmen's lines as the restore left them: no frame
+// of his own places a dead crewman, and the vehicle he sits in may have
+// rolled on by the frames of play.
+std::string WithDeadCrewsAtTheRestore(const std::string& dump, const std::string& atRestore) {
+  std::vector<std::string> restored;
+  std::string line, out;
+  for (std::istringstream in(atRestore); std::getline(in, line);) restored.push_back(line);
+  std::size_t i = 0;
+  for (std::istringstream in(dump); std::getline(in, line); ++i)
+    out += (i < restored.size() && IsDeadCrewLine(restored[i]) ? restored[i] : line) + "\n";
+  return out;
+}
+
+// A world dump with the facing of the dead crewmen left out: the restore
+// puts them on their seats' place, but their facing is that of the seat
+// before the first frame recomposes it; all else of the line is compared.
+std::string WithoutFacingOfDeadCrews(const std::string& dump) {
   std::string out, line;
   for (std::istringstream in(dump); std::getline(in, line);) {
-    const std::size_t pos = line.find(" pos "), health = line.find(" health ");
-    if (line.find(" kind 1 ") != std::string::npos && line.find(" active 0 ") != std::string::npos &&
-        line.find(" vehicle ") != std::string::npos && line.find(" vehicle -1 ") == std::string::npos &&
-        pos != std::string::npos && health != std::string::npos && pos < health)
-      line.replace(pos, health - pos, " pos (the seat's)");
+    const std::size_t rot = line.find(" rot "), health = line.find(" health ");
+    if (IsDeadCrewLine(line) && rot != std::string::npos && health != std::string::npos && rot < health)
+      line.replace(rot, health - rot, " rot (the seat's)");
     out += line + "\n";
   }
   return out;
@@ -458,9 +474,10 @@ void SavedGameNewProcess::SaveHereAndLoadInANewProcess(std::size_t r) {
   // Every saved object as it was, the plug-in's state, objectives, score
   // and the steered soldier.
   ASSERT_FALSE(s.world.empty());
-  EXPECT_EQ(SavedWorldDumpDifferences(
-                WithoutPlacesOfDeadCrews(s.world),
-                WithoutPlacesOfDeadCrews(SavedWorldDumpWithSeatsSettled(s.world, f.worldAtRestore, f.worldInPlay))),
+  EXPECT_EQ(SavedWorldDumpDifferences(WithoutFacingOfDeadCrews(s.world),
+                                      WithoutFacingOfDeadCrews(WithDeadCrewsAtTheRestore(
+                                          SavedWorldDumpWithSeatsSettled(s.world, f.worldAtRestore, f.worldInPlay),
+                                          f.worldAtRestore))),
             "");
   EXPECT_EQ(f.game, s.game);
   // The state the new process builds again at the restore is the saved one

@@ -13,6 +13,7 @@
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
+#include "world/environment/env_instance.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
 
@@ -33,7 +34,11 @@ void Add(std::string* out, const char* format, ...) {
 void DumpObject(std::string* out, CHLO* o) {
   const CVector3 p = o->GetPosition();
   CVector3 r{};
-  o->GetRotation(r);
+  // A body the dynamics turn (a vehicle under physics) faces by its matrix.
+  if (o->Instance != nullptr && o->Instance->TransformMode == TRANSFORMMODE_MATRIX)
+    o->Instance->GetRotation(&r);
+  else
+    o->GetRotation(r);
   Add(out, "obj %d kind %d side %d active %d pos %.1f %.1f %.1f rot %.1f %.1f %.1f", o->Id, o->Kind, o->Side,
       (o->Flags & HLOF_ACTIVE) != 0 ? 1 : 0, p.x, p.y, p.z, r.x, r.y, r.z);
   if (o->IsUnit()) {
