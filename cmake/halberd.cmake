@@ -26,6 +26,9 @@ function(halberd_library target)
     return()
   endif()
   add_library(${target} STATIC ${srcs})
+  if(HALBERD_UNITY_LIBS)
+    halberd_unity_sources(${target})
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   # Lower subsystems call up into higher ones, so the libraries form cycles:
@@ -68,20 +71,34 @@ endfunction()
 # sources are compiled in batches of up to HALBERD_UNITY_BATCH files of one
 # folder, each batch one unit that includes its files in name order: the test
 # framework's headers and the code they instantiate are compiled once a batch
-# instead of once a file.  Files of one folder may share a unit, so names in
-# their anonymous namespaces and their file-scope `using` directives meet:
-# give the helpers of a folder's files names of their own.  A file that cannot
-# share (rare) says so on a line of its own:
+# instead of once a file.  HALBERD_UNITY_LIBS (also the test build's) batches
+# the libraries' sources (src/, platform/, tools/) the same way.  Files of one
+# folder may share a unit, so names in their anonymous namespaces, their
+# file-scope `using` directives and their macros meet: give the helpers of a
+# folder's files names of their own, or share one helper through a header
+# where they do the same.  Each file still includes what it uses, so that it
+# compiles on its own.  A file that cannot share (rare) says so on a line of
+# its own:
 #   // halberd: own compile unit
 function(halberd_unity_test_sources target)
   if(NOT HALBERD_UNITY_TESTS)
     return()
   endif()
+  halberd_unity_sources(${target})
+endfunction()
+
+function(halberd_unity_sources target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   get_target_property(srcs ${target} SOURCES)
   list(SORT srcs)
   set(folders "")
   foreach(src IN LISTS srcs)
+    # Sources the build generates are not there yet to be looked at: each
+    # stays a unit of its own.
+    get_source_file_property(generated ${src} GENERATED)
+    if(generated OR NOT EXISTS ${src})
+      continue()
+    endif()
     file(STRINGS ${src} alone REGEX "^// halberd: own compile unit$" LIMIT_COUNT 1)
     if(alone)
       continue()

@@ -10,7 +10,7 @@ namespace d3dx8 {
 namespace {
 
 // Extracts a masked channel and widens it to 8 bits.
-std::uint32_t Channel(std::uint32_t pixel, std::uint32_t mask) {
+std::uint32_t MaskedChannel(std::uint32_t pixel, std::uint32_t mask) {
   if (!mask) return 0;
   unsigned shift = 0;
   while (!((mask >> shift) & 1)) ++shift;
@@ -191,8 +191,8 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage* out) {
       } else {
         std::uint32_t v = 0;
         std::memcpy(&v, row + x * (bits / 8), bits / 8);
-        std::uint32_t a = masks[3] ? Channel(v, masks[3]) : 0xFF;
-        out->argb[at] = (a << 24) | (Channel(v, masks[0]) << 16) | (Channel(v, masks[1]) << 8) | Channel(v, masks[2]);
+        std::uint32_t a = masks[3] ? MaskedChannel(v, masks[3]) : 0xFF;
+        out->argb[at] = (a << 24) | (MaskedChannel(v, masks[0]) << 16) | (MaskedChannel(v, masks[1]) << 8) | MaskedChannel(v, masks[2]);
       }
     }
   }

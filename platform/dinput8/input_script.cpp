@@ -24,7 +24,7 @@ constexpr KindName kKinds[] = {
     {"padaxis", InputScriptKind::PadAxis},     {"padbutton", InputScriptKind::PadButton},
     {"wait", InputScriptKind::Wait},
 };
-constexpr const char* kAxes[6] = {"X", "Y", "Z", "Rz", "LT", "RT"};
+constexpr const char* kAxisNames[6] = {"X", "Y", "Z", "Rz", "LT", "RT"};
 
 // A cursor over one line.
 struct Line {
@@ -118,7 +118,7 @@ bool ParseLine(Line line, InputScriptEvent* e, std::string* why) {
       const std::string axis = line.Word();
       e->values[1] = -1;
       for (int a = 0; a < 6; ++a)
-        if (axis == kAxes[a]) e->values[1] = a;
+        if (axis == kAxisNames[a]) e->values[1] = a;
       if (e->values[1] < 0) return *why = "an axis X, Y, Z, Rz, LT or RT", false;
       if (!Number(line.Word(), &e->value) || e->value < -1.0f || e->value > 1.0f)
         return *why = "a value -1..1", false;

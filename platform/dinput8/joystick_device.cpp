@@ -15,7 +15,7 @@ constexpr SDL_GameControllerAxis kAxisSource[6] = {
     SDL_CONTROLLER_AXIS_LEFTX,       SDL_CONTROLLER_AXIS_LEFTY,        SDL_CONTROLLER_AXIS_RIGHTX,
     SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_CONTROLLER_AXIS_RIGHTY};
 const GUID* const kAxisGuids[6] = {&GUID_XAxis, &GUID_YAxis, &GUID_ZAxis, &GUID_XAxis, &GUID_YAxis, &GUID_RzAxis};
-const char* const kAxisNames[6] = {"X Axis", "Y Axis", "Z Axis", "X Rotation", "Y Rotation", "Z Rotation"};
+const char* const kAxisObjectNames[6] = {"X Axis", "Y Axis", "Z Axis", "X Rotation", "Y Rotation", "Z Rotation"};
 
 // The SDL button behind joystick buttons 0..13; 14 and 15 are the triggers.
 constexpr SDL_GameControllerButton kButtonSource[14] = {
@@ -78,7 +78,7 @@ HRESULT JoystickDevice::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, voi
       object.dwType = DIDFT_ABSAXIS | (static_cast<DWORD>(a) << 8) | (actuator ? DIDFT_FFACTUATOR : 0);
       object.dwFlags = actuator ? DIDOI_FFACTUATOR : 0;
       object.dwFFMaxForce = actuator ? DI_FFNOMINALMAX : 0;
-      std::snprintf(object.tszName, sizeof object.tszName, "%s", kAxisNames[a]);
+      std::snprintf(object.tszName, sizeof object.tszName, "%s", kAxisObjectNames[a]);
       if (callback(&object, context) == DIENUM_STOP) return DI_OK;
     }
   }

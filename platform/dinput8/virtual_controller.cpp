@@ -47,7 +47,7 @@ constexpr SDL_GameControllerButton kButtons[14] = {
     SDL_CONTROLLER_BUTTON_BACK,       SDL_CONTROLLER_BUTTON_START,       SDL_CONTROLLER_BUTTON_LEFTSTICK,
     SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_DPAD_UP,     SDL_CONTROLLER_BUTTON_DPAD_DOWN,
     SDL_CONTROLLER_BUTTON_DPAD_LEFT,  SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
-constexpr SDL_GameControllerAxis kAxes[6] = {SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,
+constexpr SDL_GameControllerAxis kPadAxes[6] = {SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,
                                              SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY,
                                              SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
 
@@ -108,7 +108,7 @@ bool SetVirtualControllerAxis(int handle, VirtualAxis axis, float value) {
   if (value < low) value = low;
   if (value > 1.0f) value = 1.0f;
   const long raw = std::lround(value * 32767.0f);
-  return SDL_JoystickSetVirtualAxis(pad->joystick, kAxes[a], static_cast<Sint16>(raw)) == 0;
+  return SDL_JoystickSetVirtualAxis(pad->joystick, kPadAxes[a], static_cast<Sint16>(raw)) == 0;
 }
 
 bool SetVirtualControllerButton(int handle, int button, bool down) {

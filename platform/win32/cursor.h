@@ -6,8 +6,6 @@
 
 #include "platform/win32/win_types.h"
 
-// A resource named by number (LoadCursorA, LoadIconA).
-#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 // The system arrow.
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 namespace {
-constinit std::atomic<DebugOutputHook> gHook{nullptr};
-constinit std::atomic<void*> gHookContext{nullptr};
+constinit std::atomic<DebugOutputHook> gDebugOutputHook{nullptr};
+constinit std::atomic<void*> gDebugOutputHookContext{nullptr};
 
 // A debugger is attached when /proc reports a tracer.
 bool DebuggerAttached() {
@@ -30,9 +30,9 @@ bool DebuggerAttached() {
 
 void OutputDebugStringA(LPCSTR text) {
   if (!text) return;
-  DebugOutputHook hook = gHook.load();
+  DebugOutputHook hook = gDebugOutputHook.load();
   if (hook) {
-    hook(text, gHookContext.load());
+    hook(text, gDebugOutputHookContext.load());
     return;
   }
   std::fputs(text, stderr);
@@ -43,6 +43,6 @@ void DebugBreak() {
 }
 
 void SetDebugOutputHook(DebugOutputHook hook, void* context) {
-  gHookContext.store(context);
-  gHook.store(hook);
+  gDebugOutputHookContext.store(context);
+  gDebugOutputHook.store(hook);
 }

@@ -76,8 +76,8 @@ int gActionPhase = 0;
 int gActionWait = 0;
 // Frames to let pass before the next action (a closing list settles first).
 int gSettleFrames = 0;
-DialogFrameHook gHook = nullptr;
-void* gHookContext = nullptr;
+DialogFrameHook gDialogHook = nullptr;
+void* gDialogHookContext = nullptr;
 int gFrameLimit = 600;
 
 Dialog* FindDialog(HWND handle) {
@@ -478,7 +478,7 @@ HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name) {
   return reinterpret_cast<HBITMAP>(&it->second);
 }
 
-bool DialogsCanBeAnswered() { return gHook != nullptr || !gActions.empty() || (EnsureVideo() && HasDisplay()); }
+bool DialogsCanBeAnswered() { return gDialogHook != nullptr || !gActions.empty() || (EnsureVideo() && HasDisplay()); }
 
 INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC procedure, LPARAM param) {
   auto it = Resources().find(ResourceNumber(templateName));
@@ -511,14 +511,14 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC procedure,
     DrawFrame(d);
     Dispatch(d);
     if (d.ended) break;
-    if (gHook) gHook(self, d.frame, gHookContext);
+    if (gDialogHook) gDialogHook(self, d.frame, gDialogHookContext);
     ++d.frame;
     const bool scripted = !gActions.empty() && ActionIsFor(d, gActions.front());
     if (!display && !d.ended && d.frame >= gFrameLimit) {
       std::fprintf(stderr, "dialog %d: no answer after %d frames without a display\n", d.resourceId, d.frame);
       d.ended = true;
       d.result = -1;
-    } else if (!display && !scripted && !gHook && !d.ended) {
+    } else if (!display && !scripted && !gDialogHook && !d.ended) {
       std::fprintf(stderr, "dialog %d: the script ended with the dialog open\n", d.resourceId);
       d.ended = true;
       d.result = -1;
@@ -723,8 +723,8 @@ bool LoadDialogScript(const char* path, std::string* error) {
 }
 
 void SetDialogFrameHook(DialogFrameHook hook, void* context) {
-  gHook = hook;
-  gHookContext = context;
+  gDialogHook = hook;
+  gDialogHookContext = context;
 }
 
 bool DialogControlRect(HWND dialog, int id, int item, RECT* rect) {

@@ -64,11 +64,6 @@ inline constexpr WPARAM IMAGE_BITMAP = 0;
 
 using DLGPROC = INT_PTR (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// A resource named by number, as MAKEINTRESOURCEA makes it.
-inline LPCSTR MAKEINTRESOURCEA(int id) {
-  return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id)));
-}
-
 // ---- Dialog resources -----------------------------------------------------------
 enum class DialogControlKind {
   Button,         // push button: BN_CLICKED

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 namespace {
-constinit std::atomic<MessageBoxHook> gHook{nullptr};
-constinit std::atomic<void*> gHookContext{nullptr};
-constinit std::atomic<bool> gEcho{true};
+constinit std::atomic<MessageBoxHook> gMessageBoxHook{nullptr};
+constinit std::atomic<void*> gMessageBoxHookContext{nullptr};
+constinit std::atomic<bool> gMessageBoxEcho{true};
 constinit std::atomic<HWND> gActiveWindow{nullptr};
 
 // The answer of a box nobody is there to press: the one that lets the
@@ -30,9 +30,9 @@ int DefaultAnswer(UINT type) {
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (!text) text = "";
   if (!caption) caption = "Error";
-  if (gEcho.load()) std::fprintf(stderr, "[message box] %s: %s\n", caption, text);
-  MessageBoxHook hook = gHook.load();
-  if (hook) return hook(owner, text, caption, type, gHookContext.load());
+  if (gMessageBoxEcho.load()) std::fprintf(stderr, "[message box] %s: %s\n", caption, text);
+  MessageBoxHook hook = gMessageBoxHook.load();
+  if (hook) return hook(owner, text, caption, type, gMessageBoxHookContext.load());
   return DefaultAnswer(type);
 }
 
@@ -40,8 +40,8 @@ HWND GetActiveWindow() { return gActiveWindow.load(); }
 void SetActiveWindowForBoxes(HWND window) { gActiveWindow.store(window); }
 
 void SetMessageBoxHook(MessageBoxHook hook, void* context) {
-  gHookContext.store(context);
-  gHook.store(hook);
+  gMessageBoxHookContext.store(context);
+  gMessageBoxHook.store(hook);
 }
 
-void SetMessageBoxEcho(bool echo) { gEcho.store(echo); }
+void SetMessageBoxEcho(bool echo) { gMessageBoxEcho.store(echo); }

@@ -21,17 +21,11 @@ struct OpenKey {
   std::string path;
 };
 
-std::mutex gLock;
+std::mutex gRegistryLock;
 RegistryStore* gStore = nullptr;
 std::set<OpenKey*>* gOpen = nullptr;
 std::string* gFolderOverride = nullptr;
 bool gLoaded = false;
-
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Where the file lives: the test folder, else $HALBERD_REGISTRY_DIR, else
 // $XDG_CONFIG_HOME/halberd, else ~/.config/halberd.  Test runs without a
@@ -156,7 +150,7 @@ HKEY NewHandle(const std::string& root, const std::string& path) {
 
 LSTATUS RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(gLock);
+  std::lock_guard<std::mutex> lock(gRegistryLock);
   EnsureLoaded();
   *result = nullptr;
   std::string r, path;
@@ -169,7 +163,7 @@ LSTATUS RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
 LSTATUS RegCreateKeyExA(HKEY root, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, SECURITY_ATTRIBUTES*, PHKEY result,
                         LPDWORD disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(gLock);
+  std::lock_guard<std::mutex> lock(gRegistryLock);
   EnsureLoaded();
   *result = nullptr;
   std::string r, path;
@@ -188,7 +182,7 @@ LSTATUS RegCreateKeyExA(HKEY root, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, S
 }
 
 LSTATUS RegCloseKey(HKEY key) {
-  std::lock_guard<std::mutex> lock(gLock);
+  std::lock_guard<std::mutex> lock(gRegistryLock);
   EnsureLoaded();
   if (PredefinedRoot(key)) return ERROR_SUCCESS;
   auto* open = reinterpret_cast<OpenKey*>(key);
@@ -198,12 +192,12 @@ LSTATUS RegCloseKey(HKEY key) {
 }
 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
-  std::lock_guard<std::mutex> lock(gLock);
+  std::lock_guard<std::mutex> lock(gRegistryLock);
   EnsureLoaded();
   if (data && !size) return ERROR_INVALID_PARAMETER;
   RegistryKeyEntry* entry = nullptr;
   if (LSTATUS status = KeyEntry(key, &entry); status != ERROR_SUCCESS) return status;
-  auto it = entry->values.find(Lower(name ? name : ""));
+  auto it = entry->values.find(RegistryLowerCase(name ? name : ""));
   if (it == entry->values.end()) return ERROR_FILE_NOT_FOUND;
   const RegistryValue& v = it->second;
   if (type) *type = v.type;
@@ -220,11 +214,11 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE da
 
 LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
   if (size > kRegistryMaxValueSize || (size && !data)) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(gLock);
+  std::lock_guard<std::mutex> lock(gRegistryLock);
   EnsureLoaded();
   RegistryKeyEntry* entry = nullptr;
   if (LSTATUS status = KeyEntry(key, &entry); status != ERROR_SUCCESS) return status;
-  std::string lowerName = Lower(name ? name : "");
+  std::string lowerName = RegistryLowerCase(name ? name : "");
   auto old = entry->values.find(lowerName);
   bool had = old != entry->values.end();
   RegistryValue previous = had ? old->second : RegistryValue{};
@@ -244,23 +238,23 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* dat
 }
 
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR name) {
-  std::lock_guard<std::mutex> lock(gLock);
+  std::lock_guard<std::mutex> lock(gRegistryLock);
   EnsureLoaded();
   RegistryKeyEntry* entry = nullptr;
   if (LSTATUS status = KeyEntry(key, &entry); status != ERROR_SUCCESS) return status;
-  auto it = entry->values.find(Lower(name ? name : ""));
+  auto it = entry->values.find(RegistryLowerCase(name ? name : ""));
   if (it == entry->values.end()) return ERROR_FILE_NOT_FOUND;
   RegistryValue previous = it->second;
   entry->values.erase(it);
   if (!Save()) {
-    entry->values[Lower(previous.name)] = previous;
+    entry->values[RegistryLowerCase(previous.name)] = previous;
     return ERROR_ACCESS_DENIED;
   }
   return ERROR_SUCCESS;
 }
 
 void SetRegistryFolder(const char* folder) {
-  std::lock_guard<std::mutex> lock(gLock);
+  std::lock_guard<std::mutex> lock(gRegistryLock);
   delete gFolderOverride;
   gFolderOverride = folder ? new std::string(folder) : nullptr;
   gLoaded = false;

@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+std::string RegistryLowerCase(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 namespace {
 
 constexpr std::uint32_t kRegSz = 1;
 constexpr std::uint32_t kRegBinary = 3;
 constexpr std::uint32_t kRegDword = 4;
 constexpr std::size_t kMaxLine = 4 * kRegistryMaxValueSize + 4096;
-
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool KnownRoot(const std::string& root) { return root == "HKCR" || root == "HKCU" || root == "HKLM" || root == "HKU"; }
 
@@ -179,13 +179,13 @@ bool ParseLine(const std::string& line, RegistryStore* store) {
   if (!ParseType(fields[3], &value.type)) return false;
   if (!ParseData(value.type, fields[4], &value.data)) return false;
   RegistryKeyEntry& key = AddRegistryKey(*store, fields[0], path);
-  key.values[Lower(value.name)] = std::move(value);
+  key.values[RegistryLowerCase(value.name)] = std::move(value);
   return true;
 }
 
 }  // namespace
 
-std::string RegistryKeyId(const std::string& root, const std::string& path) { return root + "\\" + Lower(path); }
+std::string RegistryKeyId(const std::string& root, const std::string& path) { return root + "\\" + RegistryLowerCase(path); }
 
 std::string NormaliseRegistryPath(const char* path) {
   std::string out;

@@ -34,6 +34,8 @@ struct RegistryStore {
 // Largest value the store accepts (bytes).
 inline constexpr std::size_t kRegistryMaxValueSize = 1u << 20;
 
+// A name in lower case: key paths and value names match without regard to case.
+std::string RegistryLowerCase(const std::string& s);
 // The map key of a root and a normalised path.
 std::string RegistryKeyId(const std::string& root, const std::string& path);
 // Path with "/" or "\" separators brought to "a\b\c" (empty components dropped).

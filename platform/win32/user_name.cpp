@@ -9,7 +9,7 @@
 #include <string>
 
 namespace {
-constinit std::mutex gLock;
+constinit std::mutex gUserNameLock;
 constinit bool gOverridden = false;
 constinit char gOverride[258] = {};
 
@@ -31,7 +31,7 @@ BOOL GetUserNameA(LPSTR buffer, LPDWORD size) {
   if (!size) return FALSE;
   std::string name;
   {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gUserNameLock);
     name = gOverridden ? std::string(gOverride) : RealUserName();
   }
   if (name.empty()) return FALSE;
@@ -46,7 +46,7 @@ BOOL GetUserNameA(LPSTR buffer, LPDWORD size) {
 }
 
 void SetUserNameOverride(const char* name) {
-  std::lock_guard<std::mutex> lock(gLock);
+  std::lock_guard<std::mutex> lock(gUserNameLock);
   gOverridden = name != nullptr;
   if (name) {
     std::strncpy(gOverride, name, sizeof gOverride - 1);

@@ -90,6 +90,9 @@ using HGDIOBJ = void*;
 #define LOBYTE(w) (static_cast<BYTE>(static_cast<DWORD_PTR>(w) & 0xff))
 #define HIBYTE(w) (static_cast<BYTE>((static_cast<DWORD_PTR>(w) >> 8) & 0xff))
 
+// A resource named by number (dialogs, bitmaps, cursors, icons).
+inline LPCSTR MAKEINTRESOURCEA(int id) { return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))); }
+
 struct RECT {
   LONG left, top, right, bottom;
 };

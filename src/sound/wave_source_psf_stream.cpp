@@ -7,8 +7,8 @@
 #include "sound/wave_source_psf.h"
 
 namespace {
-constexpr std::uint32_t kLowestRate = 100;
-constexpr std::uint32_t kHighestRate = 100000;
+constexpr std::uint32_t kStreamLowestRate = 100;
+constexpr std::uint32_t kStreamHighestRate = 100000;
 // The compressed bytes of the largest piece (8-bit blocks need the most).
 constexpr std::uint32_t kPieceCompressed = kPsfStreamPiece * 16 / 30;
 std::uint8_t g_compressed[kPieceCompressed];
@@ -74,7 +74,7 @@ bool CWaveDataSourcePsfStream::Load(SoundChunkReader& reader) {
   char name[256];
   if (!reader.Read(name, length) || length == 0) return false;
   name_.assign(name, length);
-  return rate_ >= kLowestRate && rate_ <= kHighestRate;
+  return rate_ >= kStreamLowestRate && rate_ <= kStreamHighestRate;
 }
 
 std::unique_ptr<WaveDataSource> CWaveDataSourcePsfStream::NewPlayer() const {

@@ -24,19 +24,8 @@ std::string Upper(std::string s) {
   return s;
 }
 
-EvoMaterialSource MaterialOf(const ObjectDescription& description, const std::string& name) {
-  EvoMaterialSource m;
-  if (const MaterialSource* source = description.FindMaterial(name)) {
-    std::copy(std::begin(source->Diffuse), std::end(source->Diffuse), m.Diffuse);
-    std::copy(std::begin(source->Specular), std::end(source->Specular), m.Specular);
-    m.Power = source->Power;
-    std::copy(std::begin(source->Emissive), std::end(source->Emissive), m.Emissive);
-  }
-  return m;
-}
-
 std::int32_t MaterialIdOf(const ObjectDescription& description, const std::string& name) {
-  const EvoMaterialSource m = MaterialOf(description, name);
+  const EvoMaterialSource m = ObjectMaterialSource(description, name);
   return static_cast<std::int32_t>(ComputeMaterialId(m.Diffuse, m.Specular, m.Power, m.Emissive));
 }
 
@@ -75,7 +64,7 @@ void AddLists(EvoNodeSource* node, const ObjectDescription& description, const s
               const std::string& material) {
   if (!texture.empty() && std::find(node->Textures.begin(), node->Textures.end(), texture) == node->Textures.end())
     node->Textures.push_back(texture);
-  const EvoMaterialSource m = MaterialOf(description, material);
+  const EvoMaterialSource m = ObjectMaterialSource(description, material);
   const bool known = std::any_of(node->Materials.begin(), node->Materials.end(), [&](const EvoMaterialSource& x) {
     return std::memcmp(&x, &m, sizeof m) == 0;
   });

@@ -7,9 +7,7 @@
 #include "render/textures/texture.h"
 #include "world/environment/evo_writer.h"
 
-namespace {
-
-EvoMaterialSource MaterialOf(const ObjectDescription& description, const std::string& name) {
+EvoMaterialSource ObjectMaterialSource(const ObjectDescription& description, const std::string& name) {
   EvoMaterialSource m;  // the default: white diffuse, nothing else
   if (const MaterialSource* source = description.FindMaterial(name)) {
     std::copy(std::begin(source->Diffuse), std::end(source->Diffuse), m.Diffuse);
@@ -19,6 +17,8 @@ EvoMaterialSource MaterialOf(const ObjectDescription& description, const std::st
   }
   return m;
 }
+
+namespace {
 
 // Clamped in a direction when every coordinate lies within one repeat.
 bool WithinOneRepeat(const std::vector<RenderVertex>& vertices, float RenderVertex::*field) {
@@ -64,9 +64,9 @@ bool WriteObjectFile(const BuiltObject& object, const ObjectDescription& descrip
         r.Textures.push_back(part.Texture);
       if (std::find(materials.begin(), materials.end(), part.Material) == materials.end()) {
         materials.push_back(part.Material);
-        r.Materials.push_back(MaterialOf(description, part.Material));
+        r.Materials.push_back(ObjectMaterialSource(description, part.Material));
       }
-      const EvoMaterialSource m = MaterialOf(description, part.Material);
+      const EvoMaterialSource m = ObjectMaterialSource(description, part.Material);
       MeshPartSource p;
       p.MaterialId = ComputeMaterialId(m.Diffuse, m.Specular, m.Power, m.Emissive);
       p.TextureId = part.Texture.empty() ? 0 : ComputeTextureId(part.Texture.c_str());

@@ -9,6 +9,11 @@
 
 #include "make_objects/object_builder.h"
 #include "make_objects/object_description.h"
+#include "world/environment/evo_writer.h"
+
+// The file material of a named material of the description: the default
+// (white diffuse, nothing else) when the description has none of that name.
+EvoMaterialSource ObjectMaterialSource(const ObjectDescription& description, const std::string& name);
 
 // The file's bytes.  False with the reason in error when a node's collision
 // polygons cannot be compiled into a tree.

@@ -24,8 +24,8 @@ constexpr int kSelectionSound = 20;
 constexpr float kAdvanceLineDistance = 150.0f;
 constexpr std::int32_t kAdvanceTolerance = 50;
 
-bool Pressed(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_PRESSED) != 0; }
-bool Down(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_DOWN) != 0; }
+bool OrderPressed(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_PRESSED) != 0; }
+bool OrderDown(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_DOWN) != 0; }
 
 void PlaySelectionSound() {
   if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
@@ -101,11 +101,11 @@ void CLocalPlayer::OrderCommands() {
     return;
   }
   // 3.
-  if (!Down(*this, ORDER) || Soldier->health <= 0.0f) {
+  if (!OrderDown(*this, ORDER) || Soldier->health <= 0.0f) {
     CloseOrderMenu();
     return;
   }
-  if (Pressed(*this, ORDER_ALL_FOLLOW_TOGGLE)) {
+  if (OrderPressed(*this, ORDER_ALL_FOLLOW_TOGGLE)) {
     if (squadFollowState == 0 && (bits & kAllFollowBit)) {
       squadFollowState = 1;
       OrderAllFollow();
@@ -113,12 +113,12 @@ void CLocalPlayer::OrderCommands() {
       squadFollowState = 0;
       OrderAllHold();
     }
-  } else if (Pressed(*this, ORDER_ALL_PRONE) && (bits & kAllProneBit)) {
+  } else if (OrderPressed(*this, ORDER_ALL_PRONE) && (bits & kAllProneBit)) {
     OrderAllProne();
-  } else if (Pressed(*this, ORDER_ALL_FOLLOW) && (bits & kAllFollowBit)) {
+  } else if (OrderPressed(*this, ORDER_ALL_FOLLOW) && (bits & kAllFollowBit)) {
     squadFollowState = 1;
     OrderAllFollow();
-  } else if (Pressed(*this, ORDER_ALL_HOLD) && (bits & kAllHoldBit)) {
+  } else if (OrderPressed(*this, ORDER_ALL_HOLD) && (bits & kAllHoldBit)) {
     squadFollowState = 0;
     OrderAllHold();
   }
@@ -132,22 +132,22 @@ void CLocalPlayer::OrderCommands() {
     }
   } else {
     CHLO* before = orderMenuSelection;
-    if (Pressed(*this, ORDER_UP)) {
+    if (OrderPressed(*this, ORDER_UP)) {
       if (CHLOGrunt* next = SoldierMenuCycleSoldier(this, false)) orderMenuSelection = next;
-    } else if (Pressed(*this, ORDER_DOWN)) {
+    } else if (OrderPressed(*this, ORDER_DOWN)) {
       if (CHLOGrunt* next = SoldierMenuCycleSoldier(this, true)) orderMenuSelection = next;
     }
     if (orderMenuSelection != before) PlaySelectionSound();
     // The order keys take their row at once (the accept takes the
     // highlighted one); the choice asks the mission's bits itself.
     for (const OrderRowKey& k : kOrderRowKeys) {
-      if (!Pressed(*this, k.action)) continue;
+      if (!OrderPressed(*this, k.action)) continue;
       OrderChoice(this, k.code);
       break;
     }
   }
   for (int n = 1; n <= 4; ++n) {
-    if (!Pressed(*this, GRUNT_FOLLOW_HALT_1 + n - 1)) continue;
+    if (!OrderPressed(*this, GRUNT_FOLLOW_HALT_1 + n - 1)) continue;
     CHLOGrunt* member = SoldierMenuGetSoldierAt(n);
     if (member == nullptr || member == Soldier || member->health <= 0.0f) continue;
     if (member->leader != Soldier) {

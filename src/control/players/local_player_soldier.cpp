@@ -41,7 +41,7 @@ constexpr int kFireModeSound = 1878;
 constexpr std::uint32_t kEventModeChangeQuery = 69;
 constexpr std::uint32_t kEventVehicleMenuQuery = 42;
 
-std::uint32_t GameNow() { return g_GameClock ? g_GameClock->GetGameTime() : 0; }
+std::uint32_t SoldierGameNow() { return g_GameClock ? g_GameClock->GetGameTime() : 0; }
 
 void PlaySwitchSound() {
   if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
@@ -188,7 +188,7 @@ int CLocalPlayer::SwitchToAdjacent(bool backwards, bool allowDying) {
 
 void CLocalPlayer::CheckDeath() {
   if (Soldier == nullptr) return;
-  const std::uint32_t now = GameNow();
+  const std::uint32_t now = SoldierGameNow();
   if (Soldier->health <= 0.0f && now - Soldier->deathTime < kJustDiedMs && switchDeadline == 0)
     switchDeadline = now + kDeathSlowMotionMs;
   if (Soldier->IsDeadAndExpired()) switchDeadline = now - 1;
@@ -207,7 +207,7 @@ void CLocalPlayer::StanceKey() {
   in.Down = (actionStates[STANCE] & ACTION_STATE_DOWN) != 0;
   in.Released = (actionStates[STANCE] & ACTION_STATE_RELEASED) != 0;
   in.DownTime = actionDownTimes[STANCE];
-  in.Now = GameNow();
+  in.Now = SoldierGameNow();
   in.OrderDown = (actionStates[ORDER] & ACTION_STATE_DOWN) != 0;
   in.Stance = Soldier->stance;
   in.InVehicle = Soldier->vehicle != nullptr;

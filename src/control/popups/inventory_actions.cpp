@@ -37,7 +37,7 @@ CInventoryItem* FirstGoggles(CHLOGrunt* s) {
   return nullptr;
 }
 
-const char* Text(std::uint32_t id) {
+const char* ActionText(std::uint32_t id) {
   const char* t = g_Locale != nullptr ? g_Locale->GetString(id) : nullptr;
   return t != nullptr && t[0] != '\0' ? t : nullptr;
 }
@@ -131,7 +131,7 @@ bool PopupReadoutLine(CLocalPlayer* player, char* line, int size) {
   const std::uint32_t cls = item->WeaponClassOf();
   const char* mode = cls == WEAPON_COMBAT_KNIFE || cls == WEAPON_ANTI_TANK
                          ? nullptr
-                         : Text(FireModeTextId(static_cast<const CWeapon*>(item)->fireMode));
+                         : ActionText(FireModeTextId(static_cast<const CWeapon*>(item)->fireMode));
   const char* name = weapon->Name != nullptr ? weapon->Name : "";
   if (g_WeaponNameDisplay == 1) {
     if (mode != nullptr) std::snprintf(line, static_cast<std::size_t>(size), "%s - %s", name, mode);

@@ -28,7 +28,7 @@ namespace {
 
 CScreenMenu* g_vehicleMenus[kLocalPlayerCount] = {};
 
-int Accept(std::uint32_t player) {
+int VehicleAccept(std::uint32_t player) {
   CLocalPlayer* p = g_LocalPlayers.Get(static_cast<int>(player));
   return p != nullptr && (p->GetActionState(INVENTORY_USE) & ACTION_STATE_PRESSED) != 0 ? 1 : 0;
 }
@@ -99,7 +99,7 @@ void ShowVehiclePopup(CLocalPlayer* player, int on) {
     player->VehiclePopup = 0;
     return;
   }
-  const int rowWidth = SetUpPopupMenu(player, menu, Accept, true);
+  const int rowWidth = SetUpPopupMenu(player, menu, VehicleAccept, true);
   const int wide = std::max(ScreenWidth(), 800);
   int height = static_cast<int>(static_cast<int>(wide * 250 / 800) * InterfaceScaleY());
   if (g_ViewportConfig.SplitScreen != 0 && !g_ViewportConfig.HasFullHeightViewports()) height /= 2;

@@ -4,12 +4,8 @@
 
 #include "foundation/memory/memory_manager.h"
 
-namespace {
-const char* const kOwner = "GAMELIB/Core/MemBuffers";
-}
-
 CLinearBuffer::CLinearBuffer(std::uint32_t size, const char* name) : size_(size) {
-  MemSetOwner(kOwner, __LINE__, "??");
+  MemSetOwner(kMemBuffersOwner, __LINE__, "??");
   memory_ = new (MEMCAT_LINEAR_BUFFER) unsigned char[static_cast<std::size_t>(size) + 4];
   Init(name);
 }
@@ -28,7 +24,7 @@ CLinearBuffer::CLinearBuffer(void* memory, std::uint32_t size, const char* name)
 
 CLinearBuffer::~CLinearBuffer() {
   if (!notOwned_ && memory_) {
-    MemSetOwner(kOwner, __LINE__, "??");
+    MemSetOwner(kMemBuffersOwner, __LINE__, "??");
     delete[] memory_;
   }
   memory_ = nullptr;

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// The owner the memory manager books the buffers' blocks to (linear, ring
+// and shared linear buffers alike).
+inline constexpr const char* kMemBuffersOwner = "GAMELIB/Core/MemBuffers";
+
 class CLinearBuffer {
  public:
   // Owns size + 4 bytes from the tracked allocator; name may be null.

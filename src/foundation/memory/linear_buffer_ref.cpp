@@ -6,7 +6,6 @@
 #include "foundation/memory/memory_manager.h"
 
 namespace {
-const char* const kOwner = "GAMELIB/Core/MemBuffers";
 constexpr std::uint32_t kBlockHeader = 16;
 constinit std::atomic<std::uint32_t> gReleasedBlockBytes{0};
 static_assert(4 + 4 + sizeof(void*) <= kBlockHeader);
@@ -14,18 +13,18 @@ static_assert(4 + 4 + sizeof(void*) <= kBlockHeader);
 
 CLinearBufferRef::CLinearBufferRef(std::uint32_t size) : active_(1) {
   gReleasedBlockBytes.store(0);
-  MemSetOwner(kOwner, __LINE__, "??");
+  MemSetOwner(kMemBuffersOwner, __LINE__, "??");
   buffer_ = new (MEMCAT_LINEAR_BUFFER) CLinearBuffer(size, nullptr);
 }
 
 CLinearBufferRef::CLinearBufferRef(void* memory, std::uint32_t size) : active_(1) {
   gReleasedBlockBytes.store(0);
-  MemSetOwner(kOwner, __LINE__, "??");
+  MemSetOwner(kMemBuffersOwner, __LINE__, "??");
   buffer_ = new (MEMCAT_LINEAR_BUFFER) CLinearBuffer(memory, size, nullptr);
 }
 
 CLinearBufferRef::~CLinearBufferRef() {
-  MemSetOwner(kOwner, __LINE__, "??");
+  MemSetOwner(kMemBuffersOwner, __LINE__, "??");
   delete buffer_;
   buffer_ = nullptr;
 }

@@ -8,12 +8,11 @@
 
 namespace {
 constexpr std::uint32_t kHeader = 8;
-const char* const kOwner = "GAMELIB/Core/MemBuffers";
 std::uint32_t RecordLength(std::uint32_t n) { return (n + 23u) & ~15u; }
 }  // namespace
 
 CRingBuffer::CRingBuffer(std::int32_t size) : size_(size > 0 ? size : 0) {
-  MemSetOwner(kOwner, __LINE__, "??");
+  MemSetOwner(kMemBuffersOwner, __LINE__, "??");
   memory_ = new (MEMCAT_RING_BUFFER) unsigned char[static_cast<std::size_t>(size_) + 4];
   Init();
 }
@@ -26,7 +25,7 @@ CRingBuffer::CRingBuffer(CLinearBuffer* linear, std::int32_t size) : size_(size 
 
 CRingBuffer::~CRingBuffer() {
   if (!notOwned_ && memory_) {
-    MemSetOwner(kOwner, __LINE__, "??");
+    MemSetOwner(kMemBuffersOwner, __LINE__, "??");
     delete[] memory_;
   }
   memory_ = nullptr;

@@ -9,13 +9,13 @@
 
 #include "foundation/files/load_file.h"
 #include "foundation/memory/memory_manager.h"
+#include "foundation/text/text_chars.h"
 
 namespace {
 
 constexpr int kFileParseCategory = 6;
 constexpr char kDefaultSeparators[] = "= \n\r\t";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void CFileParse::NextToken(char* buffer, std::size_t size) {
     const char* end = End();
     // Blanks and, when asked, comments.
     for (;;) {
-      while (cursor < end && IsBlank(*cursor)) {
+      while (cursor < end && IsTextBlank(*cursor)) {
         if (*cursor == '\n') ++line;
         ++cursor;
       }

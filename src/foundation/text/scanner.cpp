@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
+#include "foundation/text/text_chars.h"
+
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) {
@@ -73,7 +74,7 @@ const char* ScanFloat(const char* in, float* out) {
 const char* ScanString(const char* in, char* out, std::size_t limit) {
   std::size_t n = 0;
   const char* p = in;
-  while (*p && !IsBlank(*p)) {
+  while (*p && !IsTextBlank(*p)) {
     if (out && n < limit) out[n++] = *p;
     ++p;
   }
@@ -97,8 +98,8 @@ int vsscanf1(const char** cursor, const char* format, va_list args) {
   const char* f = format;
   for (;;) {
     // Separators in the format: any run of blanks and commas.
-    while (IsBlank(*f) || *f == ',') ++f;
-    while (IsBlank(*in)) ++in;
+    while (IsTextBlank(*f) || *f == ',') ++f;
+    while (IsTextBlank(*in)) ++in;
     if (!*f) break;
     if (*f != '%') {
       std::printf(" character error in sscanf1 - unknown format character '%c'\n", *f);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr std::uint16_t kFirstRow = 3301;
+constexpr std::uint16_t kFirstSessionRow = 3301;
 constexpr float kColumns[4] = {0.02f, 0.55f, 0.77f, 0.92f};
 
 // The list's rectangle: 700 scaled units wide less 40 on each side, from
@@ -82,7 +82,7 @@ void RefreshSessionList() {
   const int rows = count < 0 ? 0 : (count > kMPSessionListRows ? kMPSessionListRows : count);
   for (int i = 0; i < rows; ++i) {
     CMenuItem* item = menu->Items[i];
-    item->Set(static_cast<std::uint16_t>(kFirstRow + i), kMenuNoText, 0, 0, static_cast<std::uint32_t>(i),
+    item->Set(static_cast<std::uint16_t>(kFirstSessionRow + i), kMenuNoText, 0, 0, static_cast<std::uint32_t>(i),
               DrawSessionRow, nullptr);
     menu->OnItemAdded(item);
   }
@@ -122,8 +122,8 @@ void UpdateSessionBrowser(std::uint16_t itemId) {
     RefreshSessionList();
     return;
   }
-  if (itemId >= kFirstRow && itemId < kFirstRow + kMPSessionListRows) {
-    const int index = MPGetHostIndex(itemId - kFirstRow);
+  if (itemId >= kFirstSessionRow && itemId < kFirstSessionRow + kMPSessionListRows) {
+    const int index = MPGetHostIndex(itemId - kFirstSessionRow);
     if (index < 0) {
       SetScreen(35);
       return;
@@ -198,7 +198,7 @@ void DrawSessionRow(std::uint16_t itemId, int x, int y, int menuWidth, int menuH
   (void)owner;
   CScreenMenu* menu = MPMenus().sessionList;
   SessionRowTexts texts{};
-  if (menu == nullptr || !SessionRowTextsOf(itemId - kFirstRow, &texts)) return;
+  if (menu == nullptr || !SessionRowTextsOf(itemId - kFirstSessionRow, &texts)) return;
   if (menu->SelectedId == itemId) DrawItemBackground(static_cast<float>(x), static_cast<float>(y),
                                                      static_cast<float>(menuWidth), 1, 0);
   CFont* font = menu->Font != nullptr ? menu->Font : g_MainFont;

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int kPlayer = 0;
-constexpr int kKeyTab = 15;
+constexpr int kMenuKeyTab = 15;
 constexpr int kKeyBackspace = 14;
 constexpr int kKeyEnter = 28;
 constexpr std::uint32_t kCaptureColour = 0xFFFF8080;
@@ -382,7 +382,7 @@ void CKeyBindMenu::LoadDefaults() {
 }
 
 void CKeyBindMenu::UpdateMain() {
-  if (KeyWentDown(kKeyTab)) {
+  if (KeyWentDown(kMenuKeyTab)) {
     const bool toDefaults = Menu->SelectedId != kDefaultsItem;
     Menu->SelectIndex(toDefaults ? 1 : 0);
     Menu->SelectedId = toDefaults ? kDefaultsItem : kPageItem;

@@ -39,13 +39,13 @@ MapUnitFactsReader g_unitFacts = nullptr;
 
 float Sx() { return InterfaceScaleX(); }
 float Sy() { return InterfaceScaleY(); }
-int Int16(float v) { return static_cast<std::int16_t>(static_cast<int>(v)); }
+int ViewInt16(float v) { return static_cast<std::int16_t>(static_cast<int>(v)); }
 
 // The map area's size: the left part of the panel.
-float MapAreaWidth() { return static_cast<float>(Int16(330.0f * Sx())); }
-float MapAreaHeight() { return static_cast<float>(Int16(340.0f * Sy())); }
+float MapAreaWidth() { return static_cast<float>(ViewInt16(330.0f * Sx())); }
+float MapAreaHeight() { return static_cast<float>(ViewInt16(340.0f * Sy())); }
 
-bool DetailMode() { return ObjectiveDetailActive() != 0; }
+bool ViewDetailMode() { return ObjectiveDetailActive() != 0; }
 
 bool ReadUnitFacts(CHLO* unit, MapUnitFacts* facts) {
   if (g_unitFacts == nullptr) {
@@ -96,7 +96,7 @@ bool PageArrowBlinkOn() {
   return now % 1000 > 500;
 }
 
-int CObjectiveViewScreen::ParagraphGap() { return Int16(static_cast<float>(static_cast<int>(18.0f * Sy() + 0.5f))); }
+int CObjectiveViewScreen::ParagraphGap() { return ViewInt16(static_cast<float>(static_cast<int>(18.0f * Sy() + 0.5f))); }
 
 bool CObjectiveViewScreen::ResetMapView() {
   ObjectiveMapView = ObjectiveMapViewRecord{};
@@ -153,7 +153,7 @@ bool CObjectiveViewScreen::WorldToMap(const CVector3& point, bool ignoreDetail, 
   m.x = std::fabs(m.x);
   m.y = std::fabs(m.y);
   m.z = std::fabs(m.z - 1.0f);
-  if (DetailMode() && !ignoreDetail) {
+  if (ViewDetailMode() && !ignoreDetail) {
     m.x = m.x * v.zoom - v.scrollX * v.zoom;
     m.z = m.z * v.zoom - v.scrollY * v.zoom;
   }
@@ -188,7 +188,7 @@ void CObjectiveViewScreen::LayoutPanel(bool withHeader) {
   float header = 0.0f;
   if (withHeader && g_LargeFont != nullptr)
     header = static_cast<float>(g_LargeFont->GetMaxGlyphBottom() + g_LargeFont->GetBaselineOffset()) * sy + 10.0f * sy;
-  const int mapArea = Int16(330.0f * sx);
+  const int mapArea = ViewInt16(330.0f * sx);
   TextLeft = 2.0f * (20.0f * sx) + static_cast<float>(mapArea) + PanelLeft;
   TextRight = PanelRight - 20.0f * sx;
   TextTop = 30.0f * sy + PanelTop + header;
@@ -274,7 +274,7 @@ void CObjectiveViewScreen::DrawMap() const {
     return;
   }
   CSpriteRender* sheet = g_ScriptSprites;
-  if (!DetailMode()) {
+  if (!ViewDetailMode()) {
     {
       SheetScale scaled(sheet, v.fitScale * sx * 100.0f, v.fitScale * sx * 100.0f);
       sheet->Draw(v.pictureCell, static_cast<int>(MapCentreX), static_cast<int>(MapCentreY));
@@ -301,7 +301,7 @@ void CObjectiveViewScreen::DrawMapGrid(float a, float b) const {
   const int rows = static_cast<int>(v.mapHeight) / ch;
   const int left = static_cast<int>(MapCentreX - v.mapWidth * 0.5f);
   const int top = static_cast<int>(MapCentreY - v.mapHeight * 0.5f);
-  const int bottom = Int16(static_cast<float>(rows * ch + top));
+  const int bottom = ViewInt16(static_cast<float>(rows * ch + top));
   for (int i = 0; i < columns; ++i) {
     const int x = cw / 2 + left + i * cw;
     DrawLine2D(x, top, x, bottom, kMapGridRed, kMapGridGreen, kMapGridBlue, kMapGridAlpha);

@@ -27,8 +27,8 @@ constexpr int kControlCapability = 5;
 constexpr int kSkillMarkCell = 71;
 constexpr int kMostSkillMarks = 4;
 
-int Sx(float v) { return static_cast<int>(v * InterfaceScaleX()); }
-int Sy(float v) { return static_cast<int>(v * InterfaceScaleY()); }
+int EquipmentSx(float v) { return static_cast<int>(v * InterfaceScaleX()); }
+int EquipmentSy(float v) { return static_cast<int>(v * InterfaceScaleY()); }
 
 // The cell centred in the box at (x, y); nothing for a cell the set lacks.
 void DrawCentred(CSpriteRender* sprites, int cell, int x, int y) {
@@ -78,7 +78,7 @@ void DrawSoldierEquipment(const CLocalPlayer* player, CHLOGrunt* s, CSpriteRende
         const ItemReading reading = ReadInventoryItem(weapon);
         const std::uint16_t cell = GetItemIconCell(&reading);
         DrawCentred(sprites, weapon != nullptr && cell != 0xFFFF ? cell : kGunnerSeatCell, x, y);
-        if (weapon != nullptr) DrawAmmoCount(reading, x - Sx(5), y + Sy(50), false, false);
+        if (weapon != nullptr) DrawAmmoCount(reading, x - EquipmentSx(5), y + EquipmentSy(50), false, false);
         break;
       }
       case CREW_PASSENGER:
@@ -98,10 +98,10 @@ void DrawSoldierEquipment(const CLocalPlayer* player, CHLOGrunt* s, CSpriteRende
   }
   DrawCentred(sprites, GetItemIconCell(&reading), x, y);
   sprites->PopColour();
-  if (reading.statsKind == kKindWeapon) DrawAmmoCount(reading, x - Sx(5), y + Sy(50), false, false);
+  if (reading.statsKind == kKindWeapon) DrawAmmoCount(reading, x - EquipmentSx(5), y + EquipmentSy(50), false, false);
   else if (reading.statsKind == kKindQuantity || reading.statsKind == kKindMissionItem)
-    DrawItemCount(reading, x - Sx(5), y + Sy(50), false);
-  DrawSkillMarks(s, sprites, x + Sx(65), y + Sy(37));
+    DrawItemCount(reading, x - EquipmentSx(5), y + EquipmentSy(50), false);
+  DrawSkillMarks(s, sprites, x + EquipmentSx(65), y + EquipmentSy(37));
 }
 
 void DrawSkillMarks(CHLOGrunt* s, CSpriteRender* sprites, int x, int y) {

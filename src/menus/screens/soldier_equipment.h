@@ -4,6 +4,7 @@
 // its rounds or its count and the soldier's skill marks for it.  Main thread only.
 #pragma once
 
+#include "control/popups/vehicle_popup.h"
 #include "menus/drawing/item_counts.h"
 
 class CHLOGrunt;
@@ -14,11 +15,9 @@ class CSpriteRender;
 // What the counters and the icon read of an item (a default reading for null).
 ItemReading ReadInventoryItem(const CInventoryItem* item);
 
-// The seat icon of a crew role: driver 27, gunner the seat weapon's icon
-// (21 when it has none), passenger 59; 0xFFFF when not aboard.
-inline constexpr int kDriverSeatCell = 27;
-inline constexpr int kGunnerSeatCell = 21;
-inline constexpr int kPassengerSeatCell = 59;
+// The seat icon of a crew role: driver kDriverSeatCell, gunner the seat
+// weapon's icon (kGunnerSeatCell when it has none), passenger
+// kPassengerSeatCell (the vehicle pop-up's cells); 0xFFFF when not aboard.
 // The box the icon is centred in is as wide as the pop-up row sprite.
 inline constexpr int kEquipmentBoxCell = 93;
 

@@ -24,13 +24,13 @@ void SoldierItemsDefault(int, void* items[25]) {
   NotBuilt();
   for (int i = 0; i < 25; ++i) items[i] = nullptr;
 }
-int SoldierIdDefault(int) { return -1; }
+int ItemSoldierIdDefault(int) { return -1; }
 void DropItemDefault(int, void*) { NotBuilt(); }
 
 MPItemOps DefaultOps() {
   return MPItemOps{DeactivateDefault,   ActivateDefault,    PlaceAtDefault,      QueueRefDefault,
                    SetQueueRefDefault,  IsWeaponDefault,    SetInitialQuantityDefault, ShowMarkerDefault,
-                   SoldierItemsDefault, SoldierIdDefault,   DropItemDefault};
+                   SoldierItemsDefault, ItemSoldierIdDefault,   DropItemDefault};
 }
 
 MPItemOps g_ops = DefaultOps();

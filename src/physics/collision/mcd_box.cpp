@@ -5,7 +5,7 @@
 
 namespace {
 
-int g_typeId = -1;
+int g_boxTypeId = -1;
 
 McdBox* AsBox(McdGeometryID g) { return reinterpret_cast<McdBox*>(g); }
 
@@ -14,7 +14,7 @@ McdBox* AsBox(McdGeometryID g) { return reinterpret_cast<McdBox*>(g); }
 McdGeometryID McdBoxCreate(MeReal x, MeReal y, MeReal z) {
   McdBox* b = static_cast<McdBox*>(MeAlloc(sizeof(McdBox)));
   if (!b) return nullptr;
-  McdGeometryInit(&b->header, g_typeId);
+  McdGeometryInit(&b->header, g_boxTypeId);
   McdBoxSetDimensions(&b->header, x, y, z);
   return &b->header;
 }
@@ -34,12 +34,12 @@ void McdBoxGetDimensions(McdGeometryID g, MeReal* x, MeReal* y, MeReal* z) {
 
 MeReal* McdBoxGetRadii(McdGeometryID g) { return AsBox(g)->radii; }
 MeReal McdBoxGetRadius(McdGeometryID g) { return AsBox(g)->radius; }
-int McdBoxGetTypeId() { return g_typeId; }
+int McdBoxGetTypeId() { return g_boxTypeId; }
 
 int McdBoxRegisterType() {
-  g_typeId = McdGeometryRegisterType("McdBox", McdBoxDestroy, McdBoxGetAABB, McdBoxGetBSphere,
+  g_boxTypeId = McdGeometryRegisterType("McdBox", McdBoxDestroy, McdBoxGetAABB, McdBoxGetBSphere,
                                      McdBoxMaximumPoint, McdBoxGetMassProperties);
-  return g_typeId;
+  return g_boxTypeId;
 }
 
 void McdBoxDestroy(McdGeometryID g) { MeFree(g); }

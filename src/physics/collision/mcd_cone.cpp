@@ -7,7 +7,7 @@
 
 namespace {
 
-int g_typeId = -1;
+int g_coneTypeId = -1;
 
 McdCone* AsCone(McdGeometryID g) { return reinterpret_cast<McdCone*>(g); }
 
@@ -35,7 +35,7 @@ McdGeometryID McdConeCreate(MeReal height, MeReal radius, MeUserWord spare) {
   if (!(height > 0)) return nullptr;
   McdCone* c = static_cast<McdCone*>(MeAlloc(sizeof(McdCone)));
   if (!c) return nullptr;
-  McdGeometryInit(&c->header, g_typeId);
+  McdGeometryInit(&c->header, g_coneTypeId);
   c->apexDistance = 0.75f * height;
   c->baseDistance = 0.25f * height;
   c->radius = radius;
@@ -53,12 +53,12 @@ MeReal McdConeGetBaseDistance(McdGeometryID g) { return AsCone(g)->baseDistance;
 MeReal McdConeGetHeight(McdGeometryID g) { return AsCone(g)->apexDistance + AsCone(g)->baseDistance; }
 MeReal McdConeGetQuarterHeight(McdGeometryID g) { return 0.25f * McdConeGetHeight(g); }
 MeReal McdConeGetRadius(McdGeometryID g) { return AsCone(g)->radius; }
-int McdConeGetTypeId() { return g_typeId; }
+int McdConeGetTypeId() { return g_coneTypeId; }
 
 int McdConeRegisterType() {
-  g_typeId = McdGeometryRegisterType("McdCone", McdConeDestroy, McdConeGetAABB, McdConeGetBSphere,
+  g_coneTypeId = McdGeometryRegisterType("McdCone", McdConeDestroy, McdConeGetAABB, McdConeGetBSphere,
                                      McdConeMaximumPoint, McdConeGetMassProperties);
-  return g_typeId;
+  return g_coneTypeId;
 }
 
 void McdConeDestroy(McdGeometryID g) { MeFree(g); }

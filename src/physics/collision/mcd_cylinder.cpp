@@ -7,7 +7,7 @@
 
 namespace {
 
-int g_typeId = -1;
+int g_cylinderTypeId = -1;
 
 McdCylinder* AsCylinder(McdGeometryID g) { return reinterpret_cast<McdCylinder*>(g); }
 
@@ -29,7 +29,7 @@ void Extent(const McdCylinder* c, const MeReal* m, MeReal* extent) {
 McdGeometryID McdCylinderCreate(MeReal radius, MeReal height) {
   McdCylinder* c = static_cast<McdCylinder*>(MeAlloc(sizeof(McdCylinder)));
   if (!c) return nullptr;
-  McdGeometryInit(&c->header, g_typeId);
+  McdGeometryInit(&c->header, g_cylinderTypeId);
   McdCylinderSetDimensions(&c->header, radius, height);
   return &c->header;
 }
@@ -57,13 +57,13 @@ void McdCylinderSetHeight(McdGeometryID g, MeReal height) {
   RefreshBoundingRadius(AsCylinder(g));
 }
 
-int McdCylinderGetTypeId() { return g_typeId; }
+int McdCylinderGetTypeId() { return g_cylinderTypeId; }
 
 int McdCylinderRegisterType() {
-  g_typeId = McdGeometryRegisterType("McdCylinder", McdCylinderDestroy, McdCylinderGetAABB,
+  g_cylinderTypeId = McdGeometryRegisterType("McdCylinder", McdCylinderDestroy, McdCylinderGetAABB,
                                      McdCylinderGetBSphere, McdCylinderMaximumPoint,
                                      McdCylinderGetMassProperties);
-  return g_typeId;
+  return g_cylinderTypeId;
 }
 
 void McdCylinderDestroy(McdGeometryID g) { MeFree(g); }

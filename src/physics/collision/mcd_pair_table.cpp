@@ -10,7 +10,7 @@
 
 namespace {
 
-void Register(int a, int b, McdIntersectFn intersect, McdSafeTimeFn safeTime) {
+void RegisterPrimitivePair(int a, int b, McdIntersectFn intersect, McdSafeTimeFn safeTime) {
   McdInteractions record = {nullptr, nullptr, intersect, safeTime};
   McdInteractionsSet(a, b, &record, nullptr);
 }
@@ -21,11 +21,11 @@ int McdPrimitivesRegisterInteractions() {
   const int sphere = McdSphereGetTypeId();
   const int box = McdBoxGetTypeId();
   const int plane = McdPlaneGetTypeId();
-  Register(sphere, sphere, McdSphereSphereIntersect, McdSphereSphereSafeTime);
-  Register(box, box, McdBoxBoxIntersect, McdBoxBoxSafeTime);
-  Register(box, plane, McdBoxPlaneIntersect, McdBoxPlaneSafeTime);
-  Register(box, sphere, McdBoxSphereIntersect, McdBoxSphereSafeTime);
-  Register(sphere, plane, McdSpherePlaneIntersect, McdSpherePlaneSafeTime);
+  RegisterPrimitivePair(sphere, sphere, McdSphereSphereIntersect, McdSphereSphereSafeTime);
+  RegisterPrimitivePair(box, box, McdBoxBoxIntersect, McdBoxBoxSafeTime);
+  RegisterPrimitivePair(box, plane, McdBoxPlaneIntersect, McdBoxPlaneSafeTime);
+  RegisterPrimitivePair(box, sphere, McdBoxSphereIntersect, McdBoxSphereSafeTime);
+  RegisterPrimitivePair(sphere, plane, McdSpherePlaneIntersect, McdSpherePlaneSafeTime);
   McdRegisterCurvedAndTriangleListInteractions();
   return 1;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-void Register(int a, int b, McdIntersectFn intersect, McdSafeTimeFn safeTime) {
+void RegisterCurvedPair(int a, int b, McdIntersectFn intersect, McdSafeTimeFn safeTime) {
   if (a < 0 || b < 0) return;
   McdInteractions record = {nullptr, nullptr, intersect, safeTime};
   McdInteractionsSet(a, b, &record, nullptr);
@@ -33,17 +33,17 @@ void McdRegisterCurvedAndTriangleListInteractions() {
   const int cylinder = McdCylinderGetTypeId();
   const int cone = McdConeGetTypeId();
   const int list = McdTriangleListGetTypeId();
-  Register(cylinder, sphere, McdCylinderSphereIntersect, McdCylinderSphereSafeTime);
-  Register(cylinder, plane, McdCylinderPlaneIntersect, nullptr);
-  Register(box, cylinder, McdBoxCylinderIntersect, McdBoxCylinderSafeTime);
-  Register(cylinder, cylinder, McdCylinderCylinderIntersect, McdCylinderCylinderSafeTime);
-  Register(cone, sphere, McdConeSphereIntersect, nullptr);
-  Register(cone, plane, McdConePlaneIntersect, nullptr);
-  Register(cone, box, McdConeConvexTouch, nullptr);
-  Register(cone, cone, McdConeConvexTouch, nullptr);
-  Register(cone, cylinder, McdConeConvexTouch, nullptr);
-  Register(sphere, list, McdSphereTriangleListIntersect, nullptr);
-  Register(box, list, McdBoxTriangleListIntersect, nullptr);
+  RegisterCurvedPair(cylinder, sphere, McdCylinderSphereIntersect, McdCylinderSphereSafeTime);
+  RegisterCurvedPair(cylinder, plane, McdCylinderPlaneIntersect, nullptr);
+  RegisterCurvedPair(box, cylinder, McdBoxCylinderIntersect, McdBoxCylinderSafeTime);
+  RegisterCurvedPair(cylinder, cylinder, McdCylinderCylinderIntersect, McdCylinderCylinderSafeTime);
+  RegisterCurvedPair(cone, sphere, McdConeSphereIntersect, nullptr);
+  RegisterCurvedPair(cone, plane, McdConePlaneIntersect, nullptr);
+  RegisterCurvedPair(cone, box, McdConeConvexTouch, nullptr);
+  RegisterCurvedPair(cone, cone, McdConeConvexTouch, nullptr);
+  RegisterCurvedPair(cone, cylinder, McdConeConvexTouch, nullptr);
+  RegisterCurvedPair(sphere, list, McdSphereTriangleListIntersect, nullptr);
+  RegisterCurvedPair(box, list, McdBoxTriangleListIntersect, nullptr);
   RegisterSegment(box, McdBoxLineSegment);
   RegisterSegment(sphere, McdSphereLineSegment);
   RegisterSegment(plane, McdPlaneLineSegment);

@@ -5,7 +5,7 @@
 
 namespace {
 
-int g_typeId = -1;
+int g_planeTypeId = -1;
 // Within this of a world axis, the normal counts as axis-aligned.
 constexpr MeReal kAxisThreshold = 0.9999995f;
 
@@ -14,17 +14,17 @@ constexpr MeReal kAxisThreshold = 0.9999995f;
 McdGeometryID McdPlaneCreate() {
   McdPlane* p = static_cast<McdPlane*>(MeAlloc(sizeof(McdPlane)));
   if (!p) return nullptr;
-  McdGeometryInit(&p->header, g_typeId);
+  McdGeometryInit(&p->header, g_planeTypeId);
   return &p->header;
 }
 
-int McdPlaneGetTypeId() { return g_typeId; }
+int McdPlaneGetTypeId() { return g_planeTypeId; }
 
 int McdPlaneRegisterType() {
-  g_typeId = McdGeometryRegisterType("McdPlane", McdPlaneDestroy, McdPlaneGetAABB,
+  g_planeTypeId = McdGeometryRegisterType("McdPlane", McdPlaneDestroy, McdPlaneGetAABB,
                                      McdPlaneGetBSphere, McdPlaneMaximumPoint,
                                      McdPlaneGetMassProperties);
-  return g_typeId;
+  return g_planeTypeId;
 }
 
 void McdPlaneGetNormal(McdGeometryID, const MeReal* transform, MeReal* normal) {

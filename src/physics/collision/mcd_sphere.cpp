@@ -4,13 +4,13 @@
 #include "physics/util/me_memory.h"
 
 namespace {
-int g_typeId = -1;
+int g_sphereTypeId = -1;
 }
 
 McdGeometryID McdSphereCreate(MeReal radius) {
   McdSphere* s = static_cast<McdSphere*>(MeAlloc(sizeof(McdSphere)));
   if (!s) return nullptr;
-  McdGeometryInit(&s->header, g_typeId);
+  McdGeometryInit(&s->header, g_sphereTypeId);
   s->radius = radius;
   return &s->header;
 }
@@ -19,13 +19,13 @@ void McdSphereSetRadius(McdGeometryID g, MeReal radius) {
   reinterpret_cast<McdSphere*>(g)->radius = radius;
 }
 MeReal McdSphereGetRadius(McdGeometryID g) { return reinterpret_cast<McdSphere*>(g)->radius; }
-int McdSphereGetTypeId() { return g_typeId; }
+int McdSphereGetTypeId() { return g_sphereTypeId; }
 
 int McdSphereRegisterType() {
-  g_typeId = McdGeometryRegisterType("McdSphere", McdSphereDestroy, McdSphereGetAABB,
+  g_sphereTypeId = McdGeometryRegisterType("McdSphere", McdSphereDestroy, McdSphereGetAABB,
                                      McdSphereGetBSphere, McdSphereMaximumPoint,
                                      McdSphereGetMassProperties);
-  return g_typeId;
+  return g_sphereTypeId;
 }
 
 void McdSphereDestroy(McdGeometryID g) { MeFree(g); }

@@ -5,7 +5,7 @@
 
 namespace {
 
-int g_typeId = -1;
+int g_triangleListTypeId = -1;
 
 McdTriangleList* AsList(McdGeometryID g) { return reinterpret_cast<McdTriangleList*>(g); }
 
@@ -16,7 +16,7 @@ McdGeometryID McdTriangleListCreate(MeReal x, MeReal y, MeReal z,
   if (!generator) return nullptr;
   McdTriangleList* t = static_cast<McdTriangleList*>(MeAllocZeroed(sizeof(McdTriangleList)));
   if (!t) return nullptr;
-  McdGeometryInit(&t->header, g_typeId);
+  McdGeometryInit(&t->header, g_triangleListTypeId);
   McdTriangleListSetDimensions(&t->header, x, y, z);
   t->generator = generator;
   return &t->header;
@@ -47,14 +47,14 @@ void McdTriangleListSetTriangles(McdGeometryID g, McdUserTriangle* triangles, in
   t->triangleCount = 0;
 }
 
-int McdTriangleListGetTypeId() { return g_typeId; }
+int McdTriangleListGetTypeId() { return g_triangleListTypeId; }
 
 int McdTriangleListRegisterType() {
-  g_typeId = McdGeometryRegisterType("McdTriangleList", McdTriangleListDestroy,
+  g_triangleListTypeId = McdGeometryRegisterType("McdTriangleList", McdTriangleListDestroy,
                                      McdTriangleListGetAABB, McdTriangleListGetBSphere,
                                      McdTriangleListMaximumPoint,
                                      McdTriangleListGetMassProperties);
-  return g_typeId;
+  return g_triangleListTypeId;
 }
 
 void McdTriangleListDestroy(McdGeometryID g) { MeFree(g); }

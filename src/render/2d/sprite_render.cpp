@@ -29,7 +29,7 @@ const CTimer* CSpriteRender::s_GameTimer = nullptr;
 namespace {
 
 constexpr float kPageSizeAtLoad = 256.0f;
-constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kSpriteTwoPi = 6.28318530717958647692f;
 
 // Billboard vertex (format 0x142): position, diffuse, one texture pair.
 struct BillboardVertex {
@@ -47,7 +47,7 @@ SpriteUV ComputeUV(const SpriteRecord& s, float w, float h) {
 int PulseAlpha(int alpha) {
   const std::uint32_t ms = CSpriteRender::s_GameTimer != nullptr ? CSpriteRender::s_GameTimer->GetGameTime() : 0;
   const float phase = static_cast<float>(ms % 3000) * 200.0f / 3000.0f;
-  return static_cast<int>(static_cast<float>(alpha) * std::fabs(FastSin(phase * 0.005f * kTwoPi)) + 0.5f);
+  return static_cast<int>(static_cast<float>(alpha) * std::fabs(FastSin(phase * 0.005f * kSpriteTwoPi)) + 0.5f);
 }
 
 }  // namespace

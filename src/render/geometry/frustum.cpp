@@ -13,7 +13,6 @@
 #include "render/volumes/sphere.h"
 
 namespace {
-constexpr float kTolerance = 7.6e-6f;
 
 using geom::operator+;
 using geom::operator-;
@@ -31,7 +30,7 @@ CPlane PlaneFromNormalAndPoint(const CVector3& n, const CVector3& p) {
   return plane;
 }
 
-int SideOf(float distance) { return distance < -kTolerance ? -1 : (distance > kTolerance ? 1 : 0); }
+int SideOf(float distance) { return distance < -geom::kTolerance ? -1 : (distance > geom::kTolerance ? 1 : 0); }
 }  // namespace
 
 void CFrustum::BuildFromCamera(const CCamera& camera) {
@@ -144,7 +143,7 @@ int CFrustum::ContainsPoint(const CVector3& point) const {
   if (PlaneCount < 1) return 1;
   const Vector3 p = point;
   for (int i = 0; i < PlaneCount; ++i)
-    if (Planes[i].Distance(p) < -kTolerance) return 0;
+    if (Planes[i].Distance(p) < -geom::kTolerance) return 0;
   return 1;
 }
 

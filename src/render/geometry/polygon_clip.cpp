@@ -6,7 +6,6 @@
 #include "render/geometry/geometry_ops.h"
 
 namespace {
-constexpr float kTolerance = 7.6e-6f;
 
 float DistanceOf(const CPlane& plane, float x, float y, float z) {
   return plane.n.x * x + plane.n.y * y + plane.n.z * z + plane.d;
@@ -29,7 +28,7 @@ int ClipWalk(const Vertex* in, int count, Vertex* out, int capacity, const CPlan
     const Vertex& a = in[k];
     const Vertex& b = in[(k + 1) % count];
     const float da = distance(a), db = distance(b);
-    const bool aInside = da > -kTolerance, bInside = db > -kTolerance;
+    const bool aInside = da > -geom::kTolerance, bInside = db > -geom::kTolerance;
     if (aInside) {
       if (n >= capacity) return -1;
       out[n++] = a;

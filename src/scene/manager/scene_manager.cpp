@@ -7,16 +7,16 @@
 #include "foundation/files/buffered_file.h"
 #include "foundation/files/file_locator.h"
 #include "foundation/text/keyword_readers.h"
+#include "foundation/text/text_chars.h"
 #include "platform/win32/win_directory.h"
 #include "scene/model/scene.h"
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
-    if (Lower(*a) != Lower(*b)) return false;
+    if (AsciiLower(*a) != AsciiLower(*b)) return false;
   return *a == *b;
 }
 

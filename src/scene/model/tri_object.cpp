@@ -19,7 +19,7 @@ constexpr std::size_t kMinGroupText = 2;    // a count
 constexpr std::size_t kMinPhysText = 10;    // a name and 4 numbers
 constexpr std::size_t kMinFaceText = 24;    // labels, counts, 3 vertices and a normal
 
-bool Fits(const ModelTextCursor& in, std::int32_t count, std::size_t minText) {
+bool TriObjectFits(const ModelTextCursor& in, std::int32_t count, std::size_t minText) {
   return count >= 0 && static_cast<std::size_t>(count) <= in.Remaining() / minText;
 }
 
@@ -94,11 +94,11 @@ class ObjectReader {
 
   bool ReadPhysVertices() {
     std::int32_t groups = 0;
-    if (!in_.LabelInt(&groups) || !Fits(in_, groups, kMinGroupText)) return Fail("bad physics vertex group count");
+    if (!in_.LabelInt(&groups) || !TriObjectFits(in_, groups, kMinGroupText)) return Fail("bad physics vertex group count");
     if (!in_.Block("PhysVertexList")) return Fail("expected a PhysVertexList block");
     for (std::int32_t g = 0; g < groups; ++g) {
       std::int32_t n = 0;
-      if (!in_.Int(&n) || !Fits(in_, n, kMinPhysText)) return Fail("bad physics vertex count");
+      if (!in_.Int(&n) || !TriObjectFits(in_, n, kMinPhysText)) return Fail("bad physics vertex count");
       PhysVertexGroup group;
       for (std::int32_t k = 0; k < n; ++k) {
         PhysVertex p;
@@ -115,11 +115,11 @@ class ObjectReader {
                   std::vector<std::vector<CVector3>>* frames) {
     const std::string what = framesKeyword;
     std::int32_t count = 0;
-    if (!in_.LabelInt(&count) || !Fits(in_, count, kMinFrameText)) return Fail("bad frame count before " + what);
+    if (!in_.LabelInt(&count) || !TriObjectFits(in_, count, kMinFrameText)) return Fail("bad frame count before " + what);
     if (!in_.Block(framesKeyword)) return Fail("expected a " + what + " block");
     for (std::int32_t f = 0; f < count; ++f) {
       std::int32_t n = 0;
-      if (!in_.LabelInt(&n) || !Fits(in_, n, kMinTripleText)) return Fail("bad count in " + what);
+      if (!in_.LabelInt(&n) || !TriObjectFits(in_, n, kMinTripleText)) return Fail("bad count in " + what);
       if (!in_.Block(listKeyword)) return Fail(std::string("expected a ") + listKeyword + " block");
       std::vector<CVector3> frame(static_cast<std::size_t>(n));
       if (values == FrameValues::Skipped) {
@@ -223,7 +223,7 @@ class ObjectReader {
 
   bool ReadFaces() {
     std::int32_t count = 0;
-    if (!in_.LabelInt(&count) || !Fits(in_, count, kMinFaceText)) return Fail("bad face count");
+    if (!in_.LabelInt(&count) || !TriObjectFits(in_, count, kMinFaceText)) return Fail("bad face count");
     if (!in_.Block("FaceList")) return Fail("expected a FaceList block");
     std::unordered_set<std::string> unique;
     for (std::int32_t n = 0; n < count; ++n) {
@@ -290,7 +290,7 @@ TriKeysRead CTriObject::ReadKeys(ModelTextCursor& in) {
     // Not a key block: the rest of the object's block is passed over.
     return word == "}" || in.SkipBlock() ? TriKeysRead::Missing : TriKeysRead::Damaged;
   }
-  if (keyCount > kTriMaxKeys || !Fits(in, keyCount, kMinKeyText)) return TriKeysRead::Damaged;
+  if (keyCount > kTriMaxKeys || !TriObjectFits(in, keyCount, kMinKeyText)) return TriKeysRead::Damaged;
   Keys.resize(static_cast<std::size_t>(keyCount));
   for (Pose& key : Keys)
     if (!ReadTransformKey(in, &key)) return TriKeysRead::Damaged;

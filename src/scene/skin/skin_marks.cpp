@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kMarkWhite = 0xFFFFFFFF;
 
 // Each of red, green and blue times the tint's; alpha kept.
 std::uint32_t MultiplyColour(std::uint32_t argb, const CColour& tint) {
@@ -78,7 +78,7 @@ void CSkin::ClearSkinMarks(const SkinMarkList& marks) {
   if (vertices == nullptr) return;
   for (std::int32_t k = 0; k < marks.Count; ++k) {
     const SkinMarkEntry& entry = marks.Entries[static_cast<std::size_t>(k)];
-    if (entry.Vertex < Data.VertexCount) vertices[entry.Vertex].Colour = kWhite;
+    if (entry.Vertex < Data.VertexCount) vertices[entry.Vertex].Colour = kMarkWhite;
   }
   UnlockCurrent();
 }
@@ -103,7 +103,7 @@ void CSkin::MarkRandomVertex(const CColour& colour, float radius) {
   MarkAroundPoint(colour, point, radius);
 }
 
-void CSkin::ResetColours() { SetColour(kWhite); }
+void CSkin::ResetColours() { SetColour(kMarkWhite); }
 
 void CSkin::SetColour(std::uint32_t argb) {
   RenderVertex* vertices = LockCurrent();

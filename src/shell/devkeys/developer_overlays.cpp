@@ -36,7 +36,7 @@ constexpr float kBarGraphX = 300.0f, kBarGraphY = 40.0f, kBarGraphWidth = 200.0f
 constexpr std::uint32_t kBarGraphColour = 0xC000C0FFu;
 constexpr std::uint32_t kBarGraphFrameColour = 0xFFFFFFFFu;
 
-void Flip(bool* word) { *word = !*word; }
+void FlipOverlay(bool* word) { *word = !*word; }
 
 CHLOGrunt* FirstPlayersSoldier() {
   CLocalPlayer* player = g_LocalPlayers.Get(0);
@@ -70,13 +70,13 @@ void DrawCone(const SchedulerViewCone& cone, void*) {
 
 }  // namespace
 
-void ToggleCollisionSpheresDisplay() { Flip(&g_DeveloperOverlays.CollisionSpheres); }
-void ToggleOctreeNodesDisplay() { Flip(&g_DeveloperOverlays.OctreeNodes); }
-void ToggleHealthBarsDisplay() { Flip(&g_DeveloperOverlays.HealthBars); }
-void ToggleQuadTreeDisplay() { Flip(&g_DeveloperOverlays.QuadTree); }
-void ToggleBarGraphsDisplay() { Flip(&g_DeveloperOverlays.BarGraphs); }
-void ToggleRouteMarkerDisplay() { Flip(&g_DeveloperOverlays.RouteMarkers); }
-void ToggleRoutingDebug() { Flip(&g_DeveloperOverlays.RoutingDebug); }
+void ToggleCollisionSpheresDisplay() { FlipOverlay(&g_DeveloperOverlays.CollisionSpheres); }
+void ToggleOctreeNodesDisplay() { FlipOverlay(&g_DeveloperOverlays.OctreeNodes); }
+void ToggleHealthBarsDisplay() { FlipOverlay(&g_DeveloperOverlays.HealthBars); }
+void ToggleQuadTreeDisplay() { FlipOverlay(&g_DeveloperOverlays.QuadTree); }
+void ToggleBarGraphsDisplay() { FlipOverlay(&g_DeveloperOverlays.BarGraphs); }
+void ToggleRouteMarkerDisplay() { FlipOverlay(&g_DeveloperOverlays.RouteMarkers); }
+void ToggleRoutingDebug() { FlipOverlay(&g_DeveloperOverlays.RoutingDebug); }
 
 void ZoomQuadTreeIn() {
   if (g_DeveloperOverlays.QuadTree)

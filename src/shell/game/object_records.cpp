@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::uint32_t kInstanceNotSaved = 1u << 17;
+constexpr std::uint32_t kRecordInstanceNotSaved = 1u << 17;
 constexpr int kKinds = 10;
 
 ObjectTailOps g_tails[kKinds];
@@ -149,7 +149,7 @@ ObjectBlock ReadObjectBlock(ByteReader& in) {
 }
 
 // Instance flags a saved game carries: what shows, hides and collides.
-constexpr std::uint32_t kSavedInstanceFlags = INSTF_DISABLED | INSTF_HIDDEN | INSTF_NOT_COLLIDABLE;
+constexpr std::uint32_t kRecordSavedInstanceFlags = INSTF_DISABLED | INSTF_HIDDEN | INSTF_NOT_COLLIDABLE;
 
 void ApplyObjectBlock(CHLO* o, const ObjectBlock& b) {
   const bool wasActive = (o->Flags & HLOF_ACTIVE) != 0;
@@ -183,7 +183,7 @@ void ApplyObjectBlock(CHLO* o, const ObjectBlock& b) {
       // alive, whom no frame may move) follows it to its place.
       o->Instance->UpdateRelativeChildren();
     }
-    o->Instance->Flags = (o->Instance->Flags & ~kSavedInstanceFlags) | (b.instanceFlags & kSavedInstanceFlags);
+    o->Instance->Flags = (o->Instance->Flags & ~kRecordSavedInstanceFlags) | (b.instanceFlags & kRecordSavedInstanceFlags);
   }
   if (root != nullptr && !seated) o->SetGroundRoot(root);
   if (ground != nullptr) o->SetGroundInstance(ground);
@@ -300,7 +300,7 @@ int SaveTailWords(int kind) {
 
 bool IsSavedObject(const CHLO* object) {
   if (object == nullptr || SaveRecordSize(object->Kind) == 0) return false;
-  return object->Instance == nullptr || (object->Instance->Flags & kInstanceNotSaved) == 0;
+  return object->Instance == nullptr || (object->Instance->Flags & kRecordInstanceNotSaved) == 0;
 }
 
 void SaveObject(CHLO* object, ByteWriter& out) {

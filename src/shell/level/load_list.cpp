@@ -43,7 +43,7 @@ struct Words {
   }
 };
 
-enum Step { kGoOn, kStop, kFail };
+enum ListStep { kGoOn, kStop, kFail };
 
 class Reader {
  public:
@@ -56,7 +56,7 @@ class Reader {
     for (;;) {
       if (!words_.Next(&word)) return 0;  // a list without END fails
       if (!Fits(word, kLoadListWordMax, "word")) return 0;
-      const Step step = Keyword(word);
+      const ListStep step = Keyword(word);
       if (step == kFail) {
         if (context_ != nullptr) context_->Error = 1;
         return 0;
@@ -81,7 +81,7 @@ class Reader {
     return Fits(*word, limit, what);
   }
 
-  Step Keyword(const std::string& word) {
+  ListStep Keyword(const std::string& word) {
     std::string a, b;
     if (word == "BEGIN") return kGoOn;
     if (word == "//") {

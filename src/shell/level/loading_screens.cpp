@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::uint32_t kPromptText = 0x2A5CC3A8u;
 constexpr std::uint32_t kHeaderColour = 0xFFE5E5E5u;
-constexpr int kHeapMark = 1;
+constexpr int kLoadingHeapMark = 1;
 
 int g_presents = 0;
 bool g_progressStarted = false;
@@ -57,14 +57,14 @@ template <class Draw>
 void WithPicture(const char* picture, Draw draw) {
   if (g_Render == nullptr || g_PersistentTextures == nullptr) return;
   CLinearBuffer* heap = g_GlobalHeap;
-  if (heap != nullptr) heap->SetMark(kHeapMark);
+  if (heap != nullptr) heap->SetMark(kLoadingHeapMark);
   {
     CFullScreenImage image(g_Render, g_MainCamera, g_PersistentTextures);
     image.Load(picture, heap);
     draw(image);
     image.Release();
   }
-  if (heap != nullptr) heap->RestoreMark(kHeapMark);
+  if (heap != nullptr) heap->RestoreMark(kLoadingHeapMark);
 }
 
 // A text drawn in a font at a size (percent) in a colour, centred on x.

@@ -9,20 +9,20 @@
 
 namespace {
 
-constexpr int kPlayerSlots = MPSettings::kMaxPlayers;
+constexpr int kSlotPlayerSlots = MPSettings::kMaxPlayers;
 constexpr int kSessionStateRoundOver = 8;
 
 // The record of a joined player of the running session, or null.
-const MPPlayerRecord* JoinedPlayer(int32_t player) {
-  if (!MPIsSessionRunning() || player < 0 || player >= kPlayerSlots) return nullptr;
+const MPPlayerRecord* SlotJoinedPlayer(int32_t player) {
+  if (!MPIsSessionRunning() || player < 0 || player >= kSlotPlayerSlots) return nullptr;
   const MPPlayerRecord* r = MPGetPlayerRecord(player);
   return r != nullptr && r->state != 0 ? r : nullptr;
 }
 
 int32_t CountPlayers(int team) {
   int32_t n = 0;
-  for (int p = 0; p < kPlayerSlots; ++p)
-    if (const MPPlayerRecord* r = JoinedPlayer(p); r != nullptr && (team < 0 || r->team == team)) ++n;
+  for (int p = 0; p < kSlotPlayerSlots; ++p)
+    if (const MPPlayerRecord* r = SlotJoinedPlayer(p); r != nullptr && (team < 0 || r->team == team)) ++n;
   return n;
 }
 
@@ -33,7 +33,7 @@ namespace script_slot {
 int32_t MPGetPlayerCount(void) { return CountPlayers(-1); }
 
 int32_t MPGetPlayerTeam(int32_t player) {
-  const MPPlayerRecord* r = JoinedPlayer(player);
+  const MPPlayerRecord* r = SlotJoinedPlayer(player);
   return r != nullptr ? r->team : 0;
 }
 
@@ -42,7 +42,7 @@ int32_t MPGetGameMode(void) { return MPIsSessionRunning() ? ::MPGetGameMode() : 
 int32_t MPGetLocalPlayer(void) { return MPIsSessionRunning() ? MPGetLocalPlayerSlot() : 0; }
 
 int32_t MPGetPlayerScore(int32_t player) {
-  const MPPlayerRecord* r = JoinedPlayer(player);
+  const MPPlayerRecord* r = SlotJoinedPlayer(player);
   return r != nullptr ? static_cast<int32_t>(r->score) : 0;
 }
 
@@ -52,7 +52,7 @@ int32_t MPGetRoundState(void) { return MPIsSessionRunning() && MPIsRoundStarted(
 int32_t MPGetTeamPlayerCount(int32_t team) { return team == 0 || team == 1 ? CountPlayers(team) : 0; }
 
 const char* MPGetPlayerName(int32_t player) {
-  const MPPlayerRecord* r = JoinedPlayer(player);
+  const MPPlayerRecord* r = SlotJoinedPlayer(player);
   return r != nullptr ? r->name : nullptr;
 }
 
@@ -70,7 +70,7 @@ int32_t MPSetSessionState8(int32_t value) {
 }
 
 int32_t MPGetPlayerNextTeam(int32_t player) {
-  const MPPlayerRecord* r = JoinedPlayer(player);
+  const MPPlayerRecord* r = SlotJoinedPlayer(player);
   return r != nullptr ? r->pendingTeam : 0;
 }
 

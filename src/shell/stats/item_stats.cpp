@@ -24,7 +24,6 @@ std::uint32_t UpperHash(const char* text) {
   return HashString(upper);
 }
 
-void CopyOptional(char* out, const char* in) { std::strcpy(out, std::strcmp(in, "-1") == 0 ? "" : in); }
 
 // The zoom limits of binoculars and laser designators, clamped into 1-70
 // degrees; an inverted range is reset to 70 to 1.
@@ -93,8 +92,8 @@ bool loadInventoryStats(const char* text, std::uint32_t length) {
       return false;
     }
     std::strcpy(s->ModelName, model);
-    CopyOptional(s->SecondModelName, model2);
-    CopyOptional(s->TextureName, texture);
+    CopyOptionalName(s->SecondModelName, model2);
+    CopyOptionalName(s->TextureName, texture);
     s->InterfaceId = std::strcmp(interfaceName, "-1") == 0 ? kNoInterfaceId : InterfaceIdFromName(interfaceName);
     s->Hash7 = UpperHash(name7);
     if (std::strcmp(weapon, "-1") != 0) {

@@ -14,7 +14,6 @@ StatsTable<BaseHumanStats> g_baseHumans;
 StatsTable<HumanStats> g_humans;
 ExperienceModifiers g_experience[kExperienceLevelCount];
 
-void CopyOptional(char* out, const char* in) { std::strcpy(out, std::strcmp(in, "-1") == 0 ? "" : in); }
 
 bool In16(const StatsLineReader& r, const char* loader, std::int64_t v, int column, const char* name) {
   if (v >= 0 && v <= 65535) return true;
@@ -135,8 +134,8 @@ bool loadHumanStats(const char* text, std::uint32_t length) {
       ErrorBox("loadHumanStats - Out of memory");
       return false;
     }
-    CopyOptional(s->ModelName, model);
-    CopyOptional(s->SecondModelName, model2);
+    CopyOptionalName(s->ModelName, model);
+    CopyOptionalName(s->SecondModelName, model2);
     s->FirstName = NameEntry(r, first, true, name);
     s->Surname = NameEntry(r, surname, false, name);
     s->Base = FindBaseHumanStats(base);

@@ -150,3 +150,5 @@ bool SecondsToMs(float seconds, std::uint32_t* out) {
   *out = static_cast<std::uint32_t>(ms);
   return true;
 }
+
+void CopyOptionalName(char* out, const char* in) { std::strcpy(out, std::strcmp(in, "-1") == 0 ? "" : in); }

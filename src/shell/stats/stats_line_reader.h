@@ -68,6 +68,9 @@ class StatsLineReader {
 // engine's "Error" box.
 void StatsError(const StatsLineReader& reader, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Copies a name field read from a table; "-1" leaves it empty.
+void CopyOptionalName(char* out, const char* in);
+
 // Seconds to whole milliseconds (x 1000, rounded down); false when the
 // result is negative or does not fit in 32 bits.
 bool SecondsToMs(float seconds, std::uint32_t* out);

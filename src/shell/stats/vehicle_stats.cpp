@@ -14,7 +14,6 @@ StatsTable<PropulsionStats> g_propulsion;
 StatsTable<BaseVehicleStats> g_baseVehicles;
 StatsTable<VehicleStats> g_vehicles;
 
-void CopyOptional(char* out, const char* in) { std::strcpy(out, std::strcmp(in, "-1") == 0 ? "" : in); }
 
 std::uint32_t UpperHashOrNone(const char* text) {
   if (std::strcmp(text, "-1") == 0) return 0;
@@ -169,8 +168,8 @@ bool loadVehicleStats(const char* text, std::uint32_t length) {
       return false;
     }
     std::strcpy(s->ModelName, model);
-    CopyOptional(s->SecondModelName, model2);
-    CopyOptional(s->TextureName, texture);
+    CopyOptionalName(s->SecondModelName, model2);
+    CopyOptionalName(s->TextureName, texture);
     s->Base = FindBaseVehicleStats(base);
     if (s->Base == nullptr) {
       StatsError(r, "loadVehicleStats: Invalid base stat %s for Vehicle %s", base, name);
@@ -192,7 +191,7 @@ bool loadVehicleStats(const char* text, std::uint32_t length) {
       s->SeatNameHashes[i] = UpperHashOrNone(seats[i]);
       s->SeatNameHashes2[i] = UpperHashOrNone(seats[kVehicleSeats + i]);
     }
-    CopyOptional(s->FurtherModel.Name, further);
+    CopyOptionalName(s->FurtherModel.Name, further);
     s->Distance27 = MetresToCm(d27);
     s->Hash24 = std::strcmp(name24, "-1") == 0 ? 0 : HashStringNoCase(name24);
     s->Hash25 = std::strcmp(name25, "-1") == 0 ? 0 : HashStringNoCase(name25);

@@ -35,15 +35,6 @@ std::uint32_t UpperHash(const char* text) {
   return HashString(upper);
 }
 
-// Copies a name field; "-1" leaves it empty.
-void CopyOptional(char* out, const char* in) {
-  if (std::strcmp(in, "-1") == 0) {
-    out[0] = 0;
-    return;
-  }
-  std::strcpy(out, in);
-}
-
 // stem + extension, or empty for "-1".
 void FileName(char* out, const char* stem, const char* extension) {
   if (std::strcmp(stem, "-1") == 0) {
@@ -196,8 +187,8 @@ bool ConvertLine(const StatsLineReader& r, const WeaponLine& w, WeaponStats* s) 
     return false;
   }
   std::strcpy(s->ModelName, w.model);
-  CopyOptional(s->SecondModelName, w.model2);
-  CopyOptional(s->TextureName, w.texture);
+  CopyOptionalName(s->SecondModelName, w.model2);
+  CopyOptionalName(s->TextureName, w.texture);
 
   s->Hash7 = UpperHash(w.name7);
   s->Hash8 = std::strcmp(w.name8, "-1") == 0 ? 0 : UpperHash(w.name8);
@@ -264,7 +255,7 @@ bool ConvertLine(const StatsLineReader& r, const WeaponLine& w, WeaponStats* s) 
 
   // Column 33 (the texture) comes first in the record, then 32, 34-39.
   static const int kAssetColumnOrder[8] = {1, 0, 2, 3, 4, 5, 6, 7};
-  for (int i = 0; i < 8; ++i) CopyOptional(s->Assets[i].Name, w.assets[kAssetColumnOrder[i]]);
+  for (int i = 0; i < 8; ++i) CopyOptionalName(s->Assets[i].Name, w.assets[kAssetColumnOrder[i]]);
 
   static const char* const kSizeMessages[4] = {
       "loadWeaponStats: muzzleSize is greater than 65535 for weapon %s",

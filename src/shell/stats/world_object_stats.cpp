@@ -15,7 +15,6 @@ StatsTable<FeatureStats> g_features;
 StatsTable<DoorStats> g_doors;
 StatsTable<TargetStats> g_targets;
 
-void CopyOptional(char* out, const char* in) { std::strcpy(out, std::strcmp(in, "-1") == 0 ? "" : in); }
 
 // Fills the shared head from the name and the three asset names; the model
 // is required.
@@ -32,8 +31,8 @@ bool FillHead(const StatsLineReader& r, const char* loader, std::uint32_t kind, 
     return false;
   }
   std::strcpy(h->ModelName, model);
-  CopyOptional(h->SecondModelName, model2);
-  if (texture != nullptr) CopyOptional(h->TextureName, texture);
+  CopyOptionalName(h->SecondModelName, model2);
+  if (texture != nullptr) CopyOptionalName(h->TextureName, texture);
   return true;
 }
 
@@ -112,7 +111,7 @@ bool loadStructureStats(const char* text, std::uint32_t length) {
     }
     if (!InUnsigned16(r, "Structure Stats", v7, 7, name)) return false;
     s->Value7 = static_cast<std::uint16_t>(v7);
-    CopyOptional(s->FurtherModel.Name, further);
+    CopyOptionalName(s->FurtherModel.Name, further);
     if (!IndexStatsName(r, g_structures.Index, HashString(name), r.Line() - 1, s->Head.Name)) return false;
   }
   return true;
@@ -161,7 +160,7 @@ bool loadFeatureStats(const char* text, std::uint32_t length) {
       return false;
     }
     s->Byte9 = static_cast<std::uint8_t>(byte9);
-    CopyOptional(s->FurtherModel.Name, further);
+    CopyOptionalName(s->FurtherModel.Name, further);
     if (!IndexStatsName(r, g_features.Index, HashString(name), r.Line() - 1, s->Head.Name)) return false;
   }
   return true;

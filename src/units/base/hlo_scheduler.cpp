@@ -20,7 +20,7 @@ HLOScheduler* g_HLOScheduler = nullptr;
 
 namespace {
 
-constexpr int kSides = 4;
+constexpr int kSchedulerSides = 4;
 constexpr int kBoidsPerFrame = 5;
 constexpr int kCursorKinds[SCHEDULER_CURSOR_COUNT] = {HLO_GRUNT, HLO_VEHICLE, HLO_FEATURE, HLO_MOVER,
                                                       HLO_BUILDING, HLO_WEAPON, HLO_DOOR};
@@ -29,11 +29,6 @@ constexpr float kLowerBelow = 0.7f;
 constexpr float kRaiseAbove = 1.3f;
 
 CUnit* AsUnit(CHLO* object) { return object != nullptr && object->IsUnit() ? static_cast<CUnit*>(object) : nullptr; }
-
-float DistanceSquared(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
 
 }  // namespace
 
@@ -48,8 +43,8 @@ CHLO* HLOScheduler::FirstActive(int side, int hloKind) {
 void HLOScheduler::ResetCursors() {
   for (int k = 0; k < SCHEDULER_CURSOR_COUNT; ++k) {
     cursor[k] = nullptr;
-    cursorSide[k] = kSides;
-    for (int side = 0; side < kSides; ++side) {
+    cursorSide[k] = kSchedulerSides;
+    for (int side = 0; side < kSchedulerSides; ++side) {
       if (CHLO* first = FirstActive(side, kCursorKinds[k])) {
         cursor[k] = first;
         cursorSide[k] = static_cast<std::uint32_t>(side);
@@ -74,9 +69,9 @@ void HLOScheduler::Advance(int k) {
   }
   std::uint32_t side = cursorSide[k];
   CHLO* found = nullptr;
-  for (int tries = 0; tries < kSides && found == nullptr; ++tries) {
+  for (int tries = 0; tries < kSchedulerSides && found == nullptr; ++tries) {
     side = side + 1;
-    if (side >= kSides) {
+    if (side >= kSchedulerSides) {
       side = 0;
       if (k == CURSOR_SOLDIER) {
         const std::uint32_t now = UnitGameTime();
@@ -139,7 +134,7 @@ void HLOScheduler::SoldierBatch() {
   if (first == nullptr) {
     // A cursor that became null is put back on the batch's first soldier: the
     // first active one.
-    for (int side = 0; side < kSides && first == nullptr; ++side) {
+    for (int side = 0; side < kSchedulerSides && first == nullptr; ++side) {
       first = FirstActive(side, HLO_GRUNT);
       if (first != nullptr) cursorSide[CURSOR_SOLDIER] = static_cast<std::uint32_t>(side);
     }
@@ -256,7 +251,7 @@ void HLOScheduler::ThinkBatch(int k) {
 }
 
 void HLOScheduler::ShiftPendingFlags(bool second) {
-  for (int side = 0; side < kSides; ++side) {
+  for (int side = 0; side < kSchedulerSides; ++side) {
     for (int kind : {HLO_GRUNT, HLO_VEHICLE}) {
       for (CHLO* o = FirstActive(side, kind); o != nullptr; o = o->Next) {
         CUnit* u = AsUnit(o);
@@ -280,10 +275,10 @@ void HLOScheduler::CountEnemiesNearPlayer() {
   if (soldier == nullptr) return;
   const CVector3 at = soldier->GetPosition();
   const float r2 = nearRadius * nearRadius;
-  for (int side = 0; side < kSides; ++side) {
+  for (int side = 0; side < kSchedulerSides; ++side) {
     if (side == soldier->Side) continue;
     for (CHLO* o = FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next)
-      if (DistanceSquared(o->GetPosition(), at) <= r2) ++enemiesNearPlayer;
+      if (PointDistanceSquared(o->GetPosition(), at) <= r2) ++enemiesNearPlayer;
   }
 }
 
@@ -321,7 +316,7 @@ void HLOScheduler::SetFriendlyAI(int on) {
 
 void HLOScheduler::DrawViewCones(const SchedulerOverlaySink& sink) const {
   if (g_HLOManager == nullptr || sink.Cone == nullptr) return;
-  for (int side = 0; side < kSides; ++side) {
+  for (int side = 0; side < kSchedulerSides; ++side) {
     const bool own = side == g_HLOLocalSide;
     if ((own && debugOwnSide != 1) || (!own && debugOtherSides != 1)) continue;
     for (CHLO* o = FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
@@ -351,7 +346,7 @@ void HLOScheduler::DrawWaypointLabels(const SchedulerOverlaySink& sink) const {
     CVector3 p = g_EnvWaypoints->GetWaypointPosition(i);
     p.y += 200.0f;
     float x = 0.0f, y = 0.0f;
-    if (!sink.Project(p, &x, &y, sink.Context) || DistanceSquared(p, camera) > 8000.0f * 8000.0f) continue;
+    if (!sink.Project(p, &x, &y, sink.Context) || PointDistanceSquared(p, camera) > 8000.0f * 8000.0f) continue;
     char text[32];
     std::snprintf(text, sizeof text, "W%d/%d", i, static_cast<int>(w->tag));
     sink.Text(text, x, y, 0xFFFFFFFFu, sink.Context);

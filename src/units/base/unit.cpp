@@ -26,11 +26,6 @@ constexpr std::uint32_t kRecentFlagLife = 60000;
 constexpr float kHostileRange = 8000.0f;
 constexpr float kHostileRangeRiding = 10000.0f;
 
-float DistanceSquared(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
 }  // namespace
 
 float SpawnRangeValue(const HLOSpawnRecord& record) {
@@ -229,13 +224,13 @@ void CUnit::SetDestination(const CVector3& point) {
   destination = point;
   destinationStart = Instance != nullptr ? GetPosition() : spawnPosition;
   arrivalState = 0.0f;
-  destinationDistance = std::sqrt(DistanceSquared(destination, destinationStart));
+  destinationDistance = std::sqrt(PointDistanceSquared(destination, destinationStart));
 }
 
 bool CUnit::HasArrived(float radius) const {
   const CVector3 at = GetPosition();
-  if (DistanceSquared(at, destination) <= radius * radius) return true;
-  return DistanceSquared(at, destinationStart) > destinationDistance * destinationDistance;
+  if (PointDistanceSquared(at, destination) <= radius * radius) return true;
+  return PointDistanceSquared(at, destinationStart) > destinationDistance * destinationDistance;
 }
 
 void CUnit::NoteAttacker(CHLO* source) {
@@ -247,7 +242,7 @@ void CUnit::NoteAttacker(CHLO* source) {
 bool CUnit::IsHostileInRange(CHLO* other) {
   if (other == nullptr || !SidesHostile(Side, other->Side)) return false;
   const float range = Kind == HLO_GRUNT && IsRiding() ? kHostileRangeRiding : kHostileRange;
-  return DistanceSquared(GetPosition(), other->GetPosition()) < range * range;
+  return PointDistanceSquared(GetPosition(), other->GetPosition()) < range * range;
 }
 
 void CUnit::SetHeadRotation(const CVector3& rotation) {

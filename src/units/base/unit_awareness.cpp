@@ -34,11 +34,6 @@ int g_overlayMode = 0;
 std::vector<CUnit*> g_units;
 std::uint64_t g_lineCasts = 0;
 
-float Distance(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 bool IsSoldier(const CHLO* o) { return o != nullptr && o->Kind == HLO_GRUNT; }
 bool IsVehicle(const CHLO* o) { return o != nullptr && o->Kind == HLO_VEHICLE; }
 CUnit* AsUnitOf(CHLO* o) { return o != nullptr && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr; }
@@ -285,7 +280,7 @@ CHLO* CUnit::ChooseTarget() {
       for (const UnitAwareness& a : awareness) {
         if (a.Target == nullptr) continue;
         const float angleScore = 1.0f - std::min(std::fabs(AngleTo(a.Target)) / 180.0f, 1.0f);
-        const float d = Distance(GetPosition(), a.Target->GetPosition());
+        const float d = PointDistance(GetPosition(), a.Target->GetPosition());
         const float distanceScore = 1.0f - std::min(far > 0.0f ? d / far : 1.0f, 1.0f);
         if (angleScore + distanceScore > bestScore) {
           bestScore = angleScore + distanceScore;
@@ -322,7 +317,7 @@ void CUnit::SetTarget(CHLO* object) {
     lockedTarget = nullptr;
   }
   if (object != nullptr && !LevelRulesFlag() && UnitNetworkGame() &&
-      Distance(GetPosition(), object->GetPosition()) >= kNetworkTargetRange)
+      PointDistance(GetPosition(), object->GetPosition()) >= kNetworkTargetRange)
     object = nullptr;
   if (object == currentTarget) return;
   const std::uint32_t now = UnitGameTime();
@@ -396,7 +391,7 @@ void CUnit::GrowAwareness() {
       // at least 0.1 (a range of 0 gives the floor).
       float f = 0.1f;
       if (range > 0.0f) {
-        const float d = std::min(Distance(GetPosition(), a.Target->GetPosition()), range);
+        const float d = std::min(PointDistance(GetPosition(), a.Target->GetPosition()), range);
         f = std::max(0.1f, 1.0f - std::sin(d / range * kPi * 0.5f));
       }
       float inc = GetSkillModifier(2, rate * dt * f);

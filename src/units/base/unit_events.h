@@ -6,18 +6,18 @@
 
 #include <cstdint>
 
-// Mission event codes the units raise.
+// The codes the mission interface names (an alarmed unit, a reached
+// waypoint, a soldier's impact, a unit healed or damaged, a dropped item, a
+// defused charge ...) are its own; the units raise them as they are.
+#include "mission_abi.h"
+
+// Mission event codes the units raise under names of their own.
 enum UnitMissionEvent : std::uint32_t {
   MEV_UNIT_KILLED = 0,
   MEV_UNIT_DEACTIVATED_DEAD = 1,
-  MEV_UNIT_ALARMED = 4,
-  MEV_WAYPOINT_REACHED = 8,
   MEV_WAYPOINTS_ENDED = 9,
   MEV_ROUTE_END = 10,
   MEV_UNIT_RESPAWNED = 50,
-  MEV_SOLDIER_IMPACT = 77,
-  MEV_UNIT_HEALED = 11,
-  MEV_UNIT_DAMAGED = 12,
 };
 
 // Where the units' events go until the game shell's plug-in binder raises

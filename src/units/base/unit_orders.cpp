@@ -54,12 +54,6 @@ constexpr float kVehiclePushReach = 1.5f;
 constexpr float kVehiclePushWeight = 0.75f;
 constexpr float kPi = 3.14159265358979f;
 
-float DistanceSq(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
-float Distance(const CVector3& a, const CVector3& b) { return std::sqrt(DistanceSq(a, b)); }
 
 CUnit* AsUnit(CHLO* o) { return o != nullptr && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr; }
 
@@ -170,11 +164,11 @@ CHLO* CUnit::FindClosestOtherTarget() {
   CHLO* hunted = GetHuntTarget();
   if (hunted == nullptr) return nullptr;
   const CVector3 at = GetPosition();
-  float best = DistanceSq(at, hunted->GetPosition());
+  float best = PointDistanceSquared(at, hunted->GetPosition());
   CHLO* found = nullptr;
   for (const UnitAwareness& a : awareness) {
     if (a.Target == nullptr || a.Target == hunted) continue;
-    const float d = DistanceSq(at, a.Target->GetPosition());
+    const float d = PointDistanceSquared(at, a.Target->GetPosition());
     if (d < best) {
       best = d;
       found = a.Target;
@@ -336,7 +330,7 @@ CUnit* CUnit::FindNearestEnemy(int side) {
   for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
     CUnit* u = AsUnit(o);
     if (u == nullptr || u == this || u->health <= 0.0f) continue;
-    const float d = std::sqrt(DistanceSq(at, u->GetPosition()));
+    const float d = std::sqrt(PointDistanceSquared(at, u->GetPosition()));
     // Each candidate learns how far its nearest hunter is: a nearer one
     // than it knows of, or any once what it knows has gone stale (its
     // nearest hunter died, left or stopped looking).
@@ -368,8 +362,8 @@ void SetCameraZeroPoint(const CVector3* point) {
 float CUnit::FindNearestMarker() {
   const CVector3 at = GetPosition();
   float best = 1e10f;
-  for (const CVector3& m : g_AlarmMarkers) best = std::min(best, Distance(at, m));
-  if (g_HaveCameraZero) best = std::min(best, Distance(at, g_CameraZeroPoint));
+  for (const CVector3& m : g_AlarmMarkers) best = std::min(best, PointDistance(at, m));
+  if (g_HaveCameraZero) best = std::min(best, PointDistance(at, g_CameraZeroPoint));
   nearestMarkerDistance = best;
   return best;
 }
@@ -445,7 +439,7 @@ int CUnit::TriggerNearbyCharges() {
     }
     CVector3 at = charge->GetPosition();
     at.y += 50.0f;
-    if (DistanceSq(at, point) >= reach * reach) continue;
+    if (PointDistanceSquared(at, point) >= reach * reach) continue;
     charge->Explode(AsUnit(e.Planter), false);
     return 1;
   }
@@ -574,8 +568,8 @@ void CUnit::HuntStep() {
   const float range = currentTarget != nullptr ? GetEngageRange() : kLeastEngageRange;
   const CVector3 at = GetPosition();
   const bool mayMove = !settling && !engaged && (Flags & kObjectFlagStaysPut) == 0 && !outOfReach && MayMove();
-  if (Distance(at, target->GetPosition()) > range && mayMove) {
-    if (coverObject != nullptr && Distance(at, coverObject->GetPosition()) <= kCoverReach &&
+  if (PointDistance(at, target->GetPosition()) > range && mayMove) {
+    if (coverObject != nullptr && PointDistance(at, coverObject->GetPosition()) <= kCoverReach &&
         action == ACTION_FOLLOW_ROUTE) {
       SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
       return;
@@ -620,7 +614,7 @@ void CUnit::PersistentHuntStep() {
   const float range = currentTarget != nullptr ? GetEngageRange() : kLeastEngageRange;
   const CVector3 at = GetPosition();
   const bool heldBack = GetLeader() != nullptr;
-  if (Distance(at, target->GetPosition()) > range && MayMove() && (Flags & kObjectFlagStaysPut) == 0 && !heldBack) {
+  if (PointDistance(at, target->GetPosition()) > range && MayMove() && (Flags & kObjectFlagStaysPut) == 0 && !heldBack) {
     if (action == ACTION_FOLLOW_ROUTE && IsRouteStillGood()) return;
     if (action == ACTION_ROUTE_SCANNING || action == ACTION_WAITING_FOR_ROUTER) return;
     if (!RouteToObject(target)) SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
@@ -634,7 +628,7 @@ void CUnit::ReturnStep() {
     SetOrder(FOLLOW_WAYPOINTS);
     return;
   }
-  if (Distance(GetPosition(), basePosition) <= kReturnReach || (Flags & kObjectFlagStaysPut)) {
+  if (PointDistance(GetPosition(), basePosition) <= kReturnReach || (Flags & kObjectFlagStaysPut)) {
     ReturnToWaypoints();
     return;
   }
@@ -661,7 +655,7 @@ void CUnit::CheckFlee() {
   for (CHLO* o = g_HLOManager->FirstActive(Side, Kind); o != nullptr; o = o->Next) {
     CUnit* u = AsUnit(o);
     if (u == nullptr || u == this || u->health <= 0.0f || u->Can(kCapabilityFleeing) != 0) continue;
-    const float d = DistanceSq(at, u->GetPosition());
+    const float d = PointDistanceSquared(at, u->GetPosition());
     if (d > best) {
       best = d;
       farthest = u;
@@ -699,7 +693,7 @@ int CUnit::UpdateArrival(const CVector3& position, float turnAngle) {
   const std::uint32_t now = UnitGameTime();
   bool arrived = false;
   // 1. The route shortcut.
-  const bool huntingNear = IsHunt(order) && currentTarget != nullptr && Distance(position, currentTarget->GetPosition()) <= 2000.0f;
+  const bool huntingNear = IsHunt(order) && currentTarget != nullptr && PointDistance(position, currentTarget->GetPosition()) <= 2000.0f;
   if (!huntingNear && destinationMode == 2 && routePath.Count > 1 && !routePath.IsAtEnd()) {
     const CVector3 end = routePath.Points[routePath.Count - 1];
     if (QuadTreeRaycastPoints(position, end) == 1) {

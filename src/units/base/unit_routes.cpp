@@ -24,20 +24,15 @@ constexpr float kStuckLimit = 2.0f;
 constexpr float kStuckLimitFleeing = 0.5f;
 constexpr float kStuckMost = 4.0f;
 constexpr float kCornerReach = 60.0f;
-constexpr int kEventStop = 29;
+constexpr int kRouteEventStop = 29;
 constexpr int kEventWalk = 30;
 constexpr int kEventRun = 31;
-constexpr int kCapabilityPlayer = 1;
+constexpr int kRouteCapabilityPlayer = 1;
 constexpr float kRadiansToDegrees = 57.2957795f;
 constexpr float kDegreesToRadians = 0.0174532925f;
 
 int g_SmoothStuckSwitch = 1;
 
-float DistanceSq(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-float Distance(const CVector3& a, const CVector3& b) { return std::sqrt(DistanceSq(a, b)); }
 float FlatDistance(const CVector3& a, const CVector3& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
   return std::sqrt(dx * dx + dz * dz);
@@ -86,7 +81,7 @@ int CUnit::RouteTo(const CVector3& point, std::int32_t tolerance) {
   const CVector3 at = GetPosition();
   // 2.
   if (action == ACTION_FOLLOW_ROUTE && !IsStuck() && !HasPendingRoute() && routePath.Count > 0 &&
-      Distance(routePath.Destination, point) < kKeepRouteDistance)
+      PointDistance(routePath.Destination, point) < kKeepRouteDistance)
     return 1;
   // 3.
   hasDestination = 0;
@@ -100,7 +95,7 @@ int CUnit::RouteTo(const CVector3& point, std::int32_t tolerance) {
     return 1;
   }
   // 5.
-  if (action == ACTION_ROUTE_SCANNING && Distance(routePath.Destination, point) <= kKeepRouteDistance) return 1;
+  if (action == ACTION_ROUTE_SCANNING && PointDistance(routePath.Destination, point) <= kKeepRouteDistance) return 1;
   // 6.
   if (g_Router == nullptr || !g_Router->CanSearch()) {
     routePath.Destination = point;
@@ -145,7 +140,7 @@ int CUnit::RouteTo(const CVector3& point, std::int32_t tolerance) {
   routePath.SetInstance(Instance);
   SetAction(ACTION_ROUTE_SCANNING);
   stuckMeter = 0.0f;
-  RequestState(kEventStop);
+  RequestState(kRouteEventStop);
   return 1;
 }
 
@@ -201,7 +196,7 @@ void CUnit::RouteScanStep() {
         while (examined < kScanBudget && static_cast<std::uint32_t>(end.NextMarker) < count) {
           const CRouteMarker* m = g_RouteMarkerList->GetMarker(static_cast<std::uint32_t>(end.NextMarker));
           if (!m->IsIsolated()) {
-            const float d = DistanceSq(m->Position, goal);
+            const float d = PointDistanceSquared(m->Position, goal);
             if (d < end.NearestDistanceSq) {
               end.NearestDistanceSq = d;
               end.NearestMarker = end.NextMarker;
@@ -262,7 +257,7 @@ void CUnit::UpdateStuckMeter(int moveResult, float speedFraction) {
 }
 
 bool CUnit::IsStuck() {
-  if (Kind != HLO_GRUNT || health <= 0.0f || Can(kCapabilityPlayer) != 0) return false;
+  if (Kind != HLO_GRUNT || health <= 0.0f || Can(kRouteCapabilityPlayer) != 0) return false;
   return stuckMeter > (order == LEGGING_IT ? kStuckLimitFleeing : kStuckLimit);
 }
 
@@ -273,25 +268,25 @@ bool CUnit::IsRouteStillGood() {
   const CVector3 end = routePath.Destination;
   switch (order) {
     case FOLLOW_LEADER: {
-      float tolerance = std::min(0.1f * Distance(at, formationPosition), 200.0f);
+      float tolerance = std::min(0.1f * PointDistance(at, formationPosition), 200.0f);
       if (CUnit* leader = GetLeader()) {
         CVector3 r{};
         GetRotation(r);
         if (PointInViewCone(at, r.y, leader->GetPosition(), 90.0f)) tolerance *= 2.0f;
       }
-      return Distance(end, formationPosition) < tolerance;
+      return PointDistance(end, formationPosition) < tolerance;
     }
     case HUNT_ENEMY:
     case HUNT_ENEMY_PERSISTENTLY: {
       if (CHLO* t = awareness[0].Target) {
-        const float quarter = 0.25f * Distance(at, t->GetPosition());
-        if (Distance(end, t->GetPosition()) < std::max(quarter, 150.0f)) return true;
+        const float quarter = 0.25f * PointDistance(at, t->GetPosition());
+        if (PointDistance(end, t->GetPosition()) < std::max(quarter, 150.0f)) return true;
       }
-      if (CHLO* h = GetHuntTarget()) return Distance(end, h->GetPosition()) < 500.0f;
+      if (CHLO* h = GetHuntTarget()) return PointDistance(end, h->GetPosition()) < 500.0f;
       return false;
     }
     case RETURN_TO_WAYPOINTS:
-      return Distance(end, basePosition) < 100.0f;
+      return PointDistance(end, basePosition) < 100.0f;
     default:
       return false;
   }
@@ -300,13 +295,13 @@ bool CUnit::IsRouteStillGood() {
 float CUnit::FollowRoutePath(const CVector3& position, CVector3* rotation) {
   const std::uint32_t now = UnitGameTime();
   if (holdUntil != 0 && now < holdUntil) {
-    RequestState(kEventStop);
+    RequestState(kRouteEventStop);
     return 0.0f;
   }
   CVector3 target = destination;
   if (action == ACTION_FOLLOW_ROUTE) {
     if (routePath.Count == 0) {
-      RequestState(kEventStop);
+      RequestState(kRouteEventStop);
       return 0.0f;
     }
     // Corners: walk on to the next point once near the current one.

@@ -32,11 +32,6 @@ constexpr int kScanSides = 4;
 constexpr std::uint32_t kVehicleTargetable = 0x20;
 constexpr std::uint32_t kMoverLowered = 0x02;
 
-float Distance(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 CUnit* AsUnitOf(CHLO* o) { return o != nullptr && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr; }
 
 // The vehicle a soldier rides; null on foot and for any other object.
@@ -74,7 +69,7 @@ bool CUnit::CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag) {
   if (object == nullptr || object == this || Instance == nullptr || object->Instance == nullptr) return false;
   // 1. Beyond the far view distance nothing is seen.
   const CVector3 lookerAt = GetPosition(), objectAt = object->GetPosition();
-  if (Distance(lookerAt, objectAt) > FarViewDistance()) return false;
+  if (PointDistance(lookerAt, objectAt) > FarViewDistance()) return false;
   const bool soldierLooker = Kind == HLO_GRUNT;
   const bool playerControlled = Can(1) != 0;
   // 2. The horizontal cone around the facing (a soldier no player drives)
@@ -112,7 +107,7 @@ bool CUnit::CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag) {
   }
   // 6. Out of the looker's own head.
   if (!(soldierLooker && IsRiding())) {
-    const float d = Distance(eye, point);
+    const float d = PointDistance(eye, point);
     if (d > 0.0f) {
       const float k = std::min(kEyeForward, d) / d;
       eye = {eye.x + (point.x - eye.x) * k, eye.y + (point.y - eye.y) * k, eye.z + (point.z - eye.z) * k};
@@ -124,7 +119,7 @@ bool CUnit::CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag) {
     if (objectUnit->stance == STANCE_CRAWL) range *= 0.5f;
     else if (objectUnit->stance == STANCE_KNEEL) range *= 0.75f;
   }
-  const float distance = Distance(eye, point);
+  const float distance = PointDistance(eye, point);
   if (!(distance < range)) return false;
   // 8. Close by the blockers do not matter; farther, the spheres hide.
   const float close = FriendlyToLocalSide(Side) ? kFriendlyCloseSight : kOtherCloseSight;

@@ -131,13 +131,13 @@ enum WeaponSoundEvent : int {
   WEAPON_EVENT_EXPLODE = 31,
   WEAPON_EVENT_DRY_CLICK = 3003,
 };
-// Mission events the items raise.
+// Mission events the items raise (a dropped item and a defused charge raise
+// the mission interface's own codes, MEV_ITEM_DROPPED and MEV_CHARGE_DEFUSED:
+// units/base/unit_events.h).
 enum ItemMissionEvent : std::uint32_t {
-  MEV_ITEM_DROPPED = 2,
   MEV_ITEM_PICKED_UP = 3,
   MEV_CHARGE_EXPLODED = 24,
   MEV_ITEM_MAY_DROP = 40,
   MEV_ITEM_MAY_TAKE = 41,
   MEV_SHOT_FIRED = 60,
-  MEV_CHARGE_DEFUSED = 66,
 };

@@ -39,11 +39,6 @@ constexpr int kHandSignalHold = 2;
 constexpr int kHandSignalRegroup = 3;
 constexpr int kAckLine = 9, kAckAlternative = 10;
 
-float Distance(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 CHLOGrunt* AsSoldier(CHLO* o) { return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr; }
 
 template <typename F>
@@ -178,13 +173,13 @@ void CHLOGrunt::UpdateCall() {
 bool CHLOGrunt::HasSquadMateNear(CHLOGrunt* soldier) {
   if (GetMovementClass() == 0 || handItemState == 2 || !HasMovedOutOfRange()) return false;
   const CVector3 at = GetPosition();
-  if (soldier != nullptr) return Distance(at, soldier->GetPosition()) <= kMateNear;
+  if (soldier != nullptr) return PointDistance(at, soldier->GetPosition()) <= kMateNear;
   bool near = false;
   const CEnvInstance* parent = Instance != nullptr ? Instance->Parent : nullptr;
   ForEachSoldierOf(Side, [&](CHLOGrunt* g) {
     if (g == this || near) return;
     const CEnvInstance* p = g->Instance != nullptr ? g->Instance->Parent : nullptr;
-    if (p == parent && Distance(at, g->GetPosition()) <= kMateNear) near = true;
+    if (p == parent && PointDistance(at, g->GetPosition()) <= kMateNear) near = true;
   });
   return near;
 }
@@ -211,7 +206,7 @@ CHLOGrunt* CHLOGrunt::FindSoldierInView(float range, int includeOthers) {
     ForEachSoldierOf(side, [&](CHLOGrunt* g) {
       if (g == this) return;
       const CVector3 p = g->GetPosition();
-      if (Distance(at, p) > range || !PointInViewCone(at, r.y, p, 60.0f)) return;
+      if (PointDistance(at, p) > range || !PointInViewCone(at, r.y, p, 60.0f)) return;
       const float bearing = std::fabs(AngleDifference(r.y, std::atan2(p.x - at.x, p.z - at.z) * 57.2957795f));
       if (bearing < bestBearing) {
         bestBearing = bearing;
@@ -245,7 +240,7 @@ bool CHLOGrunt::SurrenderToNearestEnemy() {
     ForEachSoldierOf(side, [&](CHLOGrunt* g) {
       if (found != nullptr) return;
       const CVector3 p = g->GetPosition();
-      if (Distance(at, p) <= kSurrenderReach && PointInViewCone(at, r.y + 180.0f, p, 180.0f)) found = g;
+      if (PointDistance(at, p) <= kSurrenderReach && PointInViewCone(at, r.y + 180.0f, p, 180.0f)) found = g;
     });
   }
   if (found == nullptr) return false;

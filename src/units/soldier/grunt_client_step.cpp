@@ -30,7 +30,7 @@ constexpr float kPullFactor = 4.5f;
 constexpr float kLeastPullDistance = 20.0f;
 constexpr float kRaiseOnSnap = 10.0f;
 constexpr float kProbeRadius = 30.000002f;
-constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
+constexpr float kClientDegreesToRadians = 3.14159265358979f / 180.0f;
 constexpr int kCapabilityPlayer = 1;
 constexpr std::uint32_t kContactFlag = 0x2;
 constexpr float kHeadClearance = 15.000001f;
@@ -153,7 +153,7 @@ void CHLOGrunt::ClientMoveStep() {
     } else if (movementAnimMode == 0 || movementAnimMode == 1) {
       CVector3 r{};
       GetRotation(r);
-      const float a = (r.y + 90.0f) * kDegreesToRadians;
+      const float a = (r.y + 90.0f) * kClientDegreesToRadians;
       moveController.SecondDirection = CVector3{std::sin(a), 0.0f, std::cos(a)};
       clientDriftFactor = (movementAnimMode == 0 ? -0.5f : 0.5f) * stepHeight;
     }

@@ -158,11 +158,6 @@ constexpr std::uint32_t kAlertMs = 2000;
 constexpr float kAlertRadius = 5000.0f;
 constexpr int kActionFireIntoAir = 11;
 
-float Distance3(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // Whether `point` lies inside the soldier's horizontal view cone.
 bool InViewCone(CUnit* viewer, const CVector3& point) {
   CVector3 rotation{};
@@ -195,7 +190,7 @@ void CHLOGrunt::StrikeGoat(const CVector3& reach, float amount) {
       if (goat == nullptr || !goat->IsGoat() || goat->health <= 0.0f || goat->GroundRoot != GroundRoot) continue;
       CVector3 point = goat->VehiclePosition();
       point.y += 50.0f;
-      if (Distance3(point, reach) > kMeleeReach || !InViewCone(this, point)) continue;
+      if (PointDistance(point, reach) > kMeleeReach || !InViewCone(this, point)) continue;
       const CVector3 at = GetPosition();
       goat->Hit(CVector3{point.x - at.x, 0.0f, point.z - at.z}, amount, this);
       return;
@@ -217,7 +212,7 @@ int CHLOGrunt::MeleeStrike() {
       CHLOGrunt* victim = static_cast<CHLOGrunt*>(o);
       if (victim == this || victim->health <= 0.0f || victim->GroundRoot != GroundRoot) continue;
       const CVector3 point = JointOr(victim, victim->stance == STANCE_CRAWL ? 15 : 18);
-      if (Distance3(point, reach) > kMeleeReach || !InViewCone(this, point)) continue;
+      if (PointDistance(point, reach) > kMeleeReach || !InViewCone(this, point)) continue;
       if (!CombatLineClear(this, reach, point)) continue;
       struck = victim;
       break;
@@ -267,7 +262,7 @@ void CHLOGrunt::UpdateAim() {
   CHLO* target = currentTarget;
   if (target == nullptr || !ShouldAimAt(target)) return;
   const CVector3 eye = JointOr(this, vehicle != nullptr ? 19 : 4);
-  const float distance = Distance3(eye, target->GetPosition());
+  const float distance = PointDistance(eye, target->GetPosition());
   const bool fog = false;  // the environment keeps no fog flag: clear
   const bool lobbing = HandWeaponClass() == WEAPON_GRENADE_LAUNCHER;
   if (target->Kind == HLO_GRUNT) {
@@ -380,7 +375,7 @@ bool CHLOGrunt::FriendlyInBlastRadius(CHLO* target, float radius) {
   if (target == nullptr || g_HLOManager == nullptr) return false;
   const CVector3 at = target->GetPosition();
   for (CHLO* o = g_HLOManager->FirstActive(Side, HLO_GRUNT); o != nullptr; o = o->Next)
-    if (o != this && static_cast<CUnit*>(o)->health > 0.0f && Distance3(o->GetPosition(), at) < radius) return true;
+    if (o != this && static_cast<CUnit*>(o)->health > 0.0f && PointDistance(o->GetPosition(), at) < radius) return true;
   return false;
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr float kAnchorLift = 200.0f;
-constexpr int kSides = 4;
+constexpr int kDumpSides = 4;
 
 std::string Format(const char* format, ...) {
   char line[256];
@@ -60,17 +60,12 @@ const char* AlertnessLine(int alertness) {
 
 const char* TrueFalse(bool b) { return b ? "TRUE" : "FALSE"; }
 
-float Distance(const CVector3& a, const CVector3& b) {
-  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-  return std::sqrt(x * x + y * y + z * z);
-}
-
 // Living units of the other sides whose current target is the soldier, and
 // those that hold it in their awareness.
 void CountWatchers(CHLOGrunt* s, int* attacking, int* viewing) {
   *attacking = *viewing = 0;
   if (g_HLOManager == nullptr) return;
-  for (int side = 0; side < kSides && side < g_HLOManager->Sides(); ++side) {
+  for (int side = 0; side < kDumpSides && side < g_HLOManager->Sides(); ++side) {
     if (side == s->Side) continue;
     for (int kind : {HLO_GRUNT, HLO_VEHICLE})
       for (CHLO* o = g_HLOManager->FirstActive(side, kind); o != nullptr; o = o->Next) {
@@ -283,7 +278,7 @@ int GruntDebugDump(CHLOGrunt* s, CFont* font) {
   if (s == nullptr || font == nullptr || g_GruntDebugPage >= static_cast<std::uint32_t>(kGruntDebugPages)) return 0;
   const CCamera* camera = CCamera::GetCurrentCamera();
   const CVector3 at = s->GetPosition();
-  if (camera != nullptr && Distance(camera->GetPosition(), at) >= kGruntDebugReach) return 0;
+  if (camera != nullptr && PointDistance(camera->GetPosition(), at) >= kGruntDebugReach) return 0;
   float x = static_cast<float>(kGruntDebugLeft), y = static_cast<float>(kGruntDebugTop);
   if (s->player == nullptr && WorldToScreen({at.x, at.y + kAnchorLift, at.z}, &x, &y) == 0) return 0;
   const std::vector<std::string> lines = GruntDebugPageLines(s, static_cast<int>(g_GruntDebugPage));
@@ -299,7 +294,7 @@ int GruntDebugDump(CHLOGrunt* s, CFont* font) {
 
 void DrawGruntDebugPages(CFont* font) {
   if (g_GruntDebugShown == 0 || g_HLOManager == nullptr) return;
-  for (int side = 0; side < kSides && side < g_HLOManager->Sides(); ++side)
+  for (int side = 0; side < kDumpSides && side < g_HLOManager->Sides(); ++side)
     for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next)
       GruntDebugDump(static_cast<CHLOGrunt*>(o), font);
 }

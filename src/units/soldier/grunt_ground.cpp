@@ -33,11 +33,6 @@ constexpr float kSurfaceReach = 50.0f;
 
 CVector3 Add(const CVector3& a, const CVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
-float DistanceSquared(const CVector3& a, const CVector3& b) {
-  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-  return x * x + y * y + z * z;
-}
-
 // The first surface on the segment in the zone: its world point and the hit
 // record.  False when the segment is clear or there is no world.
 bool LineHit(CEnvInstance* zone, const CVector3& from, const CVector3& to, CVector3* point, WorldHit** hit) {
@@ -60,7 +55,7 @@ bool MovableGround(const MovableObject* movable, const CVector3& point, float fl
   bool hit[2];
   for (int z = 0; z < 2; ++z) hit[z] = LineHit(movable->Zones[z], from, to, &hits[z], nullptr);
   if (hit[0] && hit[1]) {
-    *ground = DistanceSquared(hits[0], point) <= DistanceSquared(hits[1], point) ? hits[0] : hits[1];
+    *ground = PointDistanceSquared(hits[0], point) <= PointDistanceSquared(hits[1], point) ? hits[0] : hits[1];
   } else if (hit[0] || hit[1]) {
     *ground = hit[0] ? hits[0] : hits[1];
   } else {
@@ -279,7 +274,7 @@ void CHLOGrunt::TryStepOver(const CVector3& direction) {
       sphere.Centre = wanted;  // no world: nothing is in the way
     }
     if (Instance != nullptr) Instance->SetCollidable(wasCollidable, true);
-    if (DistanceSquared(sphere.Centre, wanted) < 1.0f) {
+    if (PointDistanceSquared(sphere.Centre, wanted) < 1.0f) {
       moveController.SetTarget({0.0f, kLift, 0.0f});
       stepOverPending = 1;
     }

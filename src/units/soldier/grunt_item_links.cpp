@@ -47,16 +47,11 @@ constexpr float kNoCameraDistance = 100000000.0f;
 // The far distance the main camera starts with, for a world without one.
 constexpr float kStartFarDistance = 10000.0f;
 
-float Distance(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // The nearest of the local players' cameras and the camera the world is
 // drawn from.
 float NearestLocalCameraDistance(const CVector3& point) {
   float nearest = kNoCameraDistance;
-  if (g_MainCamera != nullptr) nearest = std::min(nearest, Distance(point, g_MainCamera->GetPosition()));
+  if (g_MainCamera != nullptr) nearest = std::min(nearest, PointDistance(point, g_MainCamera->GetPosition()));
   for (int i = 0; i < g_LocalPlayers.Count(); ++i) {
     const CLocalPlayer* p = g_LocalPlayers.Get(i);
     const CPlayerCamera* view = p != nullptr ? p->camera : nullptr;
@@ -64,7 +59,7 @@ float NearestLocalCameraDistance(const CVector3& point) {
     if (cameras == nullptr || !cameras->IsUsed(view->GetCamera())) continue;
     CVector3 eye{};
     cameras->GetPosition(view->GetCamera(), &eye);
-    nearest = std::min(nearest, Distance(point, eye));
+    nearest = std::min(nearest, PointDistance(point, eye));
   }
   return nearest;
 }

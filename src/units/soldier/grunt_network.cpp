@@ -89,13 +89,8 @@ float HeadingDifference(float a, float b) {
 
 bool ValidStance(std::uint32_t s) { return s <= STANCE_RUN || s == STANCE_KNEEL_RUN; }
 
-float DistanceSquared(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
-bool InReach(CHLOGrunt* soldier, CHLO* item) {
-  return DistanceSquared(soldier->GetPosition(), item->GetPosition()) < kReachSquared;
+bool InItemReach(CHLOGrunt* soldier, CHLO* item) {
+  return PointDistanceSquared(soldier->GetPosition(), item->GetPosition()) < kReachSquared;
 }
 
 bool IsC4(const CInventoryItem* item) {
@@ -390,7 +385,7 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
     case GE_ITEM_IN_HAND: {
       // Only an item that lies free within reach, or one already held.
       if (item == nullptr) return;
-      if (item->holder != this && (item->holder != nullptr || !InReach(this, item))) return;
+      if (item->holder != this && (item->holder != nullptr || !InItemReach(this, item))) return;
       SendEventToClients(GE_FIRE_ITEM, item, e.values[0], e.values[1]);
       CInventoryItem* held = TakeIntoHand(this, item);
       if (held == nullptr) return;
@@ -409,7 +404,7 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       CHLOGrunt* target = SoldierAt(e.objects[0]);
       CInventoryItem* charge = ItemAt(e.objects[1]);
       if (target == nullptr || charge == nullptr || charge->holder != this) return;
-      if (target != this && DistanceSquared(GetPosition(), target->GetPosition()) >= kMediKitReach * kMediKitReach)
+      if (target != this && PointDistanceSquared(GetPosition(), target->GetPosition()) >= kMediKitReach * kMediKitReach)
         return;
       SelectItem(charge, true);
       charge->UseItem(this, target, 0, 1);
@@ -473,7 +468,7 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
     case GE_WEAPON_OBJECT: {
       CWeapon* weapon = AsWeapon(item);
       if (weapon == nullptr) return;
-      if (item->holder != this && (item->holder != nullptr || !InReach(this, item))) return;
+      if (item->holder != this && (item->holder != nullptr || !InItemReach(this, item))) return;
       SendEventToClients(GE_WEAPON_OBJECT, item, 0, 0);
       TakeIntoHand(this, item);
       PlayFiringSound(this, item, 1000.0f);

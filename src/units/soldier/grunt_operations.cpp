@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kSides = 4;
+constexpr int kOperationSides = 4;
 
 float LengthOf(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
 
@@ -70,7 +70,7 @@ void CHLOGrunt::ClearBodyRotations() {
 
 void CHLOGrunt::RequestRerouteAll() {
   if (g_HLOManager == nullptr) return;
-  for (int side = 0; side < kSides; ++side) {
+  for (int side = 0; side < kOperationSides; ++side) {
     for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
       auto* soldier = static_cast<CHLOGrunt*>(o);
       if (soldier->action == ACTION_FOLLOW_ROUTE) soldier->pendingRoute = 1;
@@ -141,7 +141,7 @@ CHLOGrunt* CHLOGrunt::PickRandomEnemy(bool sameRegion) {
   if (g_HLOManager == nullptr) return nullptr;
   if (sameRegion) NotBuiltYet("soldier script regions: random enemy of the same region");
   std::vector<CHLOGrunt*> candidates;
-  for (int side = 0; side < kSides; ++side) {
+  for (int side = 0; side < kOperationSides; ++side) {
     if (SideHostility(Side, side) != 1) continue;
     for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
       auto* soldier = static_cast<CHLOGrunt*>(o);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr float kReachSquared = 25600.0f;  // 160 units
+constexpr float kPickupReachSquared = 25600.0f;  // 160 units
 constexpr std::uint32_t kTakenTextId = 0x68f399c6u;
 constexpr int kPickUpSound = 2272;
 constexpr std::uint32_t kPickUpMessageMs = 3000;
@@ -45,7 +45,7 @@ bool InReach(CHLOGrunt* soldier, CHLO* object) {
   const CVector3 a = soldier->GetPosition();
   const CVector3 b = object->GetPosition();
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz < kReachSquared;
+  return dx * dx + dy * dy + dz * dz < kPickupReachSquared;
 }
 
 float DistanceSquared(CHLOGrunt* soldier, CHLO* object) {

@@ -21,14 +21,9 @@ namespace {
 
 constexpr float kSearchReach = 200.0f;
 constexpr float kExchangeReach = 200.0f;
-constexpr int kSides = 4;
+constexpr int kQuerySides = 4;
 // The state word of a soldier that hears no gunshot.
 constexpr int kDeafStateWord = 11;
-
-float Distance(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 CHLOGrunt* SoldierOf(CHLO* o) { return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr; }
 
@@ -52,17 +47,17 @@ CHLOGrunt* FindPartner(CHLOGrunt* self, int side, float reach, Fits fits) {
   if (InFirstPerson(self)) {
     CHLOGrunt* aimed = AimedSoldier(self);
     if (aimed == nullptr || aimed == self || !fits(aimed)) return nullptr;
-    return Distance(aimed->GetPosition(), at) < reach ? aimed : nullptr;
+    return PointDistance(aimed->GetPosition(), at) < reach ? aimed : nullptr;
   }
   if (g_HLOManager == nullptr) return nullptr;
   CHLOGrunt* best = nullptr;
   float bestDistance = reach;
-  for (int s = 0; s < kSides; ++s) {
+  for (int s = 0; s < kQuerySides; ++s) {
     if (side >= 0 && s != side) continue;
     for (CHLO* o = g_HLOManager->FirstActive(s, HLO_GRUNT); o != nullptr; o = o->Next) {
       CHLOGrunt* other = SoldierOf(o);
       if (other == nullptr || other == self || !fits(other)) continue;
-      const float d = Distance(other->GetPosition(), at);
+      const float d = PointDistance(other->GetPosition(), at);
       if (d < bestDistance) {
         best = other;
         bestDistance = d;

@@ -18,11 +18,6 @@ constexpr float kEscapeStep = 0.7853982f;
 constexpr float kTwoPi = 6.28318530718f;
 constexpr std::uint32_t kObjectFlagHidden = 16;
 
-float Distance(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 bool LeafHasMarker(const CVector3& p) {
   const CQuadTreeNode* leaf = g_QuadTree != nullptr ? g_QuadTree->FindLeaf(p) : nullptr;
   return leaf != nullptr && (leaf->Flags & QTF_GROUND) != 0;
@@ -44,7 +39,7 @@ int CHLOGrunt::BackOffFromTarget() {
     threat = nearestEnemy;
   const CVector3 p = GetPosition();
   const CVector3 t = threat->GetPosition();
-  const float d = Distance(p, t);
+  const float d = PointDistance(p, t);
   if (d >= kBackOffLeastRange || d <= 0.0f) return 1;
   // 3.
   const CVector3 e{t.x + kBackOffDistance * (p.x - t.x) / d, t.y + kBackOffDistance * (p.y - t.y) / d,
@@ -87,7 +82,7 @@ int CHLOGrunt::FindEscapePoint(CVector3* point, bool* havePoint) {
     }
   }
   // 4.
-  const float len = Distance(p, d);
+  const float len = PointDistance(p, d);
   *point = len > 0.0f ? CVector3{d.x + kEscapeFallback * (p.x - d.x) / len, d.y + kEscapeFallback * (p.y - d.y) / len,
                                  d.z + kEscapeFallback * (p.z - d.z) / len}
                       : d;

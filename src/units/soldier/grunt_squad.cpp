@@ -32,13 +32,8 @@ constexpr std::uint32_t kHoldAfter = 9999;
 constexpr float kInViewReach = 1000.0f;
 constexpr int kEventStop = 29;
 constexpr int kCapabilityTurns = 5;
-constexpr float kTwoPi = 6.28318530718f;
+constexpr float kSquadTwoPi = 6.28318530718f;
 constexpr float kRadiansToDegrees = 57.2957795f;
-
-float Distance(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 float Fold360(float a) {
   a -= std::floor(a * (1.0f / 360.0f)) * 360.0f;
@@ -52,7 +47,7 @@ float Fold360(float a) {
 bool CHLOGrunt::IsDestinationInView(const CVector3& point) {
   if (IsEnemy() && SideHostility(0, Side) != 0 && currentTarget == nullptr) return false;
   const CVector3 at = GetPosition();
-  if (Distance(at, point) > kInViewReach) return false;
+  if (PointDistance(at, point) > kInViewReach) return false;
   CVector3 r{};
   GetRotation(r);
   const float cone = viewAngle > 0.0f ? viewAngle : 90.0f;
@@ -115,7 +110,7 @@ bool CHLOGrunt::IsSquadStretched() {
   const CVector3 at = GetPosition();
   for (CHLOGrunt* l : squadLinks) {
     if (l == nullptr) continue;
-    const float d = Distance(at, l->GetPosition());
+    const float d = PointDistance(at, l->GetPosition());
     if (d > kStretched || (d > kStretchedOutOfRange && l->HasMovedOutOfRange())) return true;
   }
   return false;
@@ -126,7 +121,7 @@ int CHLOGrunt::GetFormationSlotPosition(int slot, CVector3* out) {
   const CVector3 at = GetPosition();
   CVector3 r{};
   GetRotation(r);
-  const float angle = (r.y + kSlotAngle[slot]) * (1.0f / 360.0f) * kTwoPi;
+  const float angle = (r.y + kSlotAngle[slot]) * (1.0f / 360.0f) * kSquadTwoPi;
   float distance = kSlotDistance[slot];
   if (stance == STANCE_CRAWL) distance *= 2.0f;
   *out = CVector3{at.x + FastSin(angle) * distance, at.y, at.z + FastCos(angle) * distance};
@@ -146,8 +141,8 @@ void CHLOGrunt::UpdateFormation() {
     return;
   }
   if (n == 2) {
-    const float a = Distance(f[0]->GetPosition(), slot[0]) + Distance(f[1]->GetPosition(), slot[2]);
-    const float b = Distance(f[0]->GetPosition(), slot[2]) + Distance(f[1]->GetPosition(), slot[0]);
+    const float a = PointDistance(f[0]->GetPosition(), slot[0]) + PointDistance(f[1]->GetPosition(), slot[2]);
+    const float b = PointDistance(f[0]->GetPosition(), slot[2]) + PointDistance(f[1]->GetPosition(), slot[0]);
     if (b < a) {
       f[0]->MoveToFormationPosition(slot[2]);
       f[1]->MoveToFormationPosition(slot[0]);
@@ -162,7 +157,7 @@ void CHLOGrunt::UpdateFormation() {
   int chosen = 0;
   for (int k = 0; k < 6; ++k) {
     float sum = 0.0f;
-    for (int i = 0; i < 3; ++i) sum += Distance(f[i]->GetPosition(), slot[kAssignments[k][i]]);
+    for (int i = 0; i < 3; ++i) sum += PointDistance(f[i]->GetPosition(), slot[kAssignments[k][i]]);
     if (sum < best) {
       best = sum;
       chosen = k;
@@ -174,13 +169,13 @@ void CHLOGrunt::UpdateFormation() {
 
 void CHLOGrunt::MoveToFormationPosition(const CVector3& position) {
   if (leader == nullptr) return;
-  if (Distance(position, formationPosition) < kSlotMoveLeast) return;
+  if (PointDistance(position, formationPosition) < kSlotMoveLeast) return;
   CVector3 target = position;
   CVector3 raised = leader->GetPosition();
   raised.y += 25.0f;
   if (g_QuadTree != nullptr && QuadTreeRaycastPoints(raised, position) != 1) target = raised;
   const CVector3 at = GetPosition();
-  if (Distance(at, target) <= kAtSlot) {
+  if (PointDistance(at, target) <= kAtSlot) {
     formationPosition = pendingFormationPosition = at;
     pendingFormation = 0;
   } else {
@@ -190,12 +185,12 @@ void CHLOGrunt::MoveToFormationPosition(const CVector3& position) {
 }
 
 int CHLOGrunt::IsAtFormationRouteEnd() {
-  return order == FOLLOW_LEADER && action == ACTION_FOLLOW_ROUTE && Distance(routePath.Destination, formationPosition) < 150.0f
+  return order == FOLLOW_LEADER && action == ACTION_FOLLOW_ROUTE && PointDistance(routePath.Destination, formationPosition) < 150.0f
              ? 1
              : 0;
 }
 
-int CHLOGrunt::FollowLeader() { return Distance(GetPosition(), formationPosition) < kAtSlot ? 1 : 0; }
+int CHLOGrunt::FollowLeader() { return PointDistance(GetPosition(), formationPosition) < kAtSlot ? 1 : 0; }
 
 void CHLOGrunt::FollowLeaderStep() {
   if (order != FOLLOW_LEADER || leader == nullptr) return;
@@ -206,7 +201,7 @@ void CHLOGrunt::FollowLeaderStep() {
   }
   const std::uint32_t now = UnitGameTime();
   if (currentTarget != nullptr && HasWeaponInHand() && itemInHand != nullptr && itemInHand->GetQuantity() > 0 &&
-      Distance(GetPosition(), currentTarget->GetPosition()) <= kEngagedReach && now - actionTime >= kEngagedAfter &&
+      PointDistance(GetPosition(), currentTarget->GetPosition()) <= kEngagedReach && now - actionTime >= kEngagedAfter &&
       leader->vehicle == nullptr) {
     SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
     return;
@@ -224,7 +219,7 @@ void CHLOGrunt::FollowLeaderStep() {
 
 void CHLOGrunt::HoldForTarget() {
   if (IsEnemy() && SideHostility(0, Side) != 0) return;
-  if (currentTarget != nullptr && Distance(GetPosition(), routeDestination) <= kHoldReach &&
+  if (currentTarget != nullptr && PointDistance(GetPosition(), routeDestination) <= kHoldReach &&
       GetTimeSinceAction() > kHoldAfter && action != ACTION_TURN_ON_SPOT_TO_FACE_TARGET) {
     SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
     return;

@@ -31,11 +31,6 @@ bool DefaultHeadRoomProbe(CHLOGrunt* soldier, int mode) {
 
 HeadRoomProbe g_Probe = &DefaultHeadRoomProbe;
 
-float DistanceSquared(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
 bool Low(int stance) { return stance == STANCE_CRAWL || stance == STANCE_KNEEL; }
 bool Standing(int stance) { return stance == STANCE_WALK || stance == STANCE_RUN; }
 
@@ -92,7 +87,7 @@ namespace {
 // The unit has a destination, does not flee, and lies within 350 of it.
 bool NearDestination(CHLOGrunt* s) {
   return s->destinationMode != 0 && s->order != LEGGING_IT &&
-         DistanceSquared(s->GetPosition(), s->destination) < kNearDestination * kNearDestination;
+         PointDistanceSquared(s->GetPosition(), s->destination) < kNearDestination * kNearDestination;
 }
 
 bool Routing(CHLOGrunt* s) {
@@ -115,7 +110,7 @@ int FriendlyRule(CHLOGrunt* s) {
   const std::uint32_t now = UnitGameTime();
   CHLOGrunt* leader = static_cast<CHLOGrunt*>(s->GetLeader());
   if (s->order == FOLLOW_LEADER && leader != nullptr) {
-    if (DistanceSquared(s->GetPosition(), leader->GetPosition()) < kLeaderNear * kLeaderNear) {
+    if (PointDistanceSquared(s->GetPosition(), leader->GetPosition()) < kLeaderNear * kLeaderNear) {
       if (now <= leader->stanceChangeTime + s->stanceDelay) return s->stance;
       if (s->destinationMode != 0 && leader->stance == STANCE_RUN)
         return NearDestination(s) ? STANCE_WALK : STANCE_RUN;
@@ -142,7 +137,7 @@ int EnemyRule(CHLOGrunt* s) {
     case HUNT_ENEMY_PERSISTENTLY: {
       if (s->currentTarget == nullptr) return STANCE_RUN;
       if (s->action == ACTION_FOLLOW_ROUTE) return NearDestination(s) ? STANCE_WALK : STANCE_RUN;
-      if (DistanceSquared(s->GetPosition(), s->currentTarget->GetPosition()) < kCloseTarget * kCloseTarget)
+      if (PointDistanceSquared(s->GetPosition(), s->currentTarget->GetPosition()) < kCloseTarget * kCloseTarget)
         return STANCE_KNEEL;
       if (UnitGameTime() - s->stanceChangeTime > 5000) return CombatStance(s);
       return s->stance;

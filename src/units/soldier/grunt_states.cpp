@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
+constexpr float kStatesPi = 3.14159265358979323846f;
 // The top of a ladder: the soldier steps this far forward and up.
 constexpr float kLadderTopForward = 120.1f;
 constexpr float kLadderTopUp = 193.1f;
@@ -138,7 +138,7 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
           // Step off the top of the ladder: forward along the heading and up.
           CVector3 r{};
           GetRotation(r);
-          const float heading = r.y * kPi / 180.0f;
+          const float heading = r.y * kStatesPi / 180.0f;
           position->x += kLadderTopForward * std::sin(heading);
           position->z += kLadderTopForward * std::cos(heading);
           position->y += kLadderTopUp;

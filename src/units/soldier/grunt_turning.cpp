@@ -22,11 +22,6 @@ constexpr float kDegToRad = kPi / 180.0f;
 constexpr int kHeadControl = 0;
 constexpr int kTorsoControl = 1;
 
-float DifferenceLength(const CVector3& a, const CVector3& b) {
-  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-  return std::sqrt(x * x + y * y + z * z);
-}
-
 bool Differs(const CVector3& a, const CVector3& b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
 
 // Moves v toward target by step, stopping at the target.
@@ -83,7 +78,7 @@ void CHLOGrunt::TurnTorsoAndHead() {
   // Torso, on foot only.
   if (vehicle == nullptr && (Differs(desiredTorsoRotation, torsoRotation) || (networkTurnFlags & 0x20) != 0)) {
     networkTurnFlags &= ~0x20u;
-    const float remaining = DifferenceLength(desiredTorsoRotation, torsoRotation);
+    const float remaining = PointDistance(desiredTorsoRotation, torsoRotation);
     float step;
     if (Can(1) && player != nullptr && player->aimLock != 0) {
       step = remaining;  // no limit while the aim lock is held
@@ -131,7 +126,7 @@ void CHLOGrunt::TurnTorsoAndHead() {
   }
   if (!Differs(desiredHeadRotation, headRotation) && (networkTurnFlags & 0x10) == 0) return;
   networkTurnFlags &= ~0x10u;
-  const float remaining = DifferenceLength(desiredHeadRotation, headRotation);
+  const float remaining = PointDistance(desiredHeadRotation, headRotation);
   const float rate = remaining < 8.0f ? remaining * 0.125f * 120.0f : 120.0f;
   float step = rate * frameTime;
   if (UnitGameTime() - alertTime > 10000u) step *= 0.25f;

@@ -33,11 +33,6 @@ constexpr int kTopJoint = 19;
 constexpr int kShotgunTopJoint = 16;
 constexpr std::uint32_t kAimDelays[15] = {1000, 899, 800, 699, 600, 500, 400, 300, 200, 100, 50, 0, 0, 0, 0};
 
-float Distance(const CVector3& a, const CVector3& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 std::uint16_t ExplosiveValue(const CInventoryItem* item) {
   const WeaponStats* w = item != nullptr ? item->WeaponRecord() : nullptr;
   return w != nullptr ? w->explosiveDamage : 0;
@@ -94,11 +89,11 @@ bool CHLOGrunt::IsGrenadeWorthwhile() {
   const WeaponStats* w = GrenadeRecord(this);
   if (w == nullptr) return false;
   const CVector3 at = target->GetPosition();
-  if (Distance(GetPosition(), at) > w->Distance25 + g_GrenadeThrowAllowance) return false;
+  if (PointDistance(GetPosition(), at) > w->Distance25 + g_GrenadeThrowAllowance) return false;
   // Another known enemy near the target shares the blast.
   for (const UnitAwareness& a : awareness) {
     if (a.Target == nullptr || a.Target == target) continue;
-    if (Distance(a.Target->GetPosition(), at) < w->Distance22) return true;
+    if (PointDistance(a.Target->GetPosition(), at) < w->Distance22) return true;
   }
   // A manned fixed gun, or a soldier in a jeep or behind a fixed gun.
   if (const CHLOVehicle* v = AsVehicle(target); v != nullptr && v->Propulsion() == PROPULSION_NONE && v->HasCrew())

@@ -47,7 +47,7 @@ constexpr int kWarningLine = 101;
 constexpr float kWarningReach = 1000.0f;
 constexpr float kReleaseFrame = 9.0f;
 constexpr float kDefuseReachSquared = 22500.0f;
-constexpr std::uint32_t kUseLatch = 0x400;
+constexpr std::uint32_t kWeaponUseLatch = 0x400;
 constexpr std::uint32_t kGrenadeThrown = 0x1000;
 constexpr int kInteractionBegin = 21;
 constexpr int kSoldierEventPlant = GE_PLANT_CHARGE;
@@ -187,7 +187,7 @@ void CHLOGrunt::ReleaseGrenade() {
   // 3. The throw.
   grenade->Throw(this);
   ShowWeaponModel();
-  soldierFlags |= kUseLatch;
+  soldierFlags |= kWeaponUseLatch;
   const bool split = g_ViewportConfig.SplitScreen != 0;
   Speak(kThrownLine, kThrownLineAlt, split ? 0 : 1, 1, 0, 0);
   // 4. The warning: an enemy's grenade at a friend of the local side.

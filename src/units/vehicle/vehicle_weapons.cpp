@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr float kRadToDeg = 57.29578f;
+constexpr float kWeaponRadToDeg = 57.29578f;
 // A seated soldier's eye above its position when its skeleton gives no head.
 constexpr float kSeatEyeHeight = 100.0f;
 constexpr float kMountRate = 60.0f;
@@ -120,7 +120,7 @@ bool CHLOVehicle::IsAimAtLimit(int weapon) const {
 bool CHLOVehicle::MountAimedAt(int weapon, const CVector3& point) const {
   if (GetWeapon(weapon) == nullptr) return false;
   const CVector3 from = VehiclePosition();
-  const float yaw = std::atan2(point.x - from.x, point.z - from.z) * kRadToDeg - Heading();
+  const float yaw = std::atan2(point.x - from.x, point.z - from.z) * kWeaponRadToDeg - Heading();
   return std::fabs(Wrap180(yaw - GetCurrentAim(weapon).y)) < kAimedWithin;
 }
 
@@ -174,8 +174,8 @@ void CHLOVehicle::AimAtTarget(int weapon) {
   const CVector3 from = MountPosition(weapon);
   const CVector3 to = target->GetPosition();
   const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
-  const float yaw = Wrap180(std::atan2(dx, dz) * kRadToDeg - Heading());
-  const float pitch = Wrap180(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * kRadToDeg);
+  const float yaw = Wrap180(std::atan2(dx, dz) * kWeaponRadToDeg - Heading());
+  const float pitch = Wrap180(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * kWeaponRadToDeg);
   if (yaw == 0.0f && pitch == 0.0f) return;
   SetAimAngles(weapon, CVector3{pitch, yaw, 0.0f}, false);
 }
@@ -204,7 +204,7 @@ bool CHLOVehicle::MountBearsOn(int weapon, const CVector3& point) const {
   const bool full = GetAimLimits(weapon, &l);
   const CVector3 from = MountPosition(weapon);
   if (full) return true;
-  const float yaw = Wrap180(std::atan2(point.x - from.x, point.z - from.z) * kRadToDeg - Heading());
+  const float yaw = Wrap180(std::atan2(point.x - from.x, point.z - from.z) * kWeaponRadToDeg - Heading());
   return yaw >= l.YawLow && yaw <= l.YawHigh;
 }
 

@@ -7,18 +7,17 @@
 
 #include "foundation/files/load_file.h"
 #include "foundation/memory/memory_category.h"
+#include "foundation/text/text_chars.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameText(const std::string& a, const char* b) {
   std::size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
 
@@ -35,7 +34,7 @@ class RuleTextCursor {
     SkipBlanks();
     if (!*p_) return false;
     const char* start = p_;
-    while (*p_ && !IsBlank(*p_)) ++p_;
+    while (*p_ && !IsTextBlank(*p_)) ++p_;
     out->assign(start, p_);
     return true;
   }
@@ -70,7 +69,7 @@ class RuleTextCursor {
       if (*p_) ++p_;
     } else {
       start = p_;
-      while (*p_ && !IsBlank(*p_)) ++p_;
+      while (*p_ && !IsTextBlank(*p_)) ++p_;
       out->assign(start, p_);
     }
     return out->size() < static_cast<std::size_t>(RuleTable::kNameSize);
@@ -83,7 +82,7 @@ class RuleTextCursor {
 
  private:
   void SkipBlanks() {
-    while (IsBlank(*p_)) ++p_;
+    while (IsTextBlank(*p_)) ++p_;
   }
   const char* p_;
 };

@@ -5,10 +5,10 @@
 
 #include "foundation/text/keyword_readers.h"
 #include "foundation/text/scanner.h"
+#include "foundation/text/text_chars.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether a number of the scanner's form starts at p (an optional "-", then a
@@ -26,7 +26,7 @@ DynTextReader::DynTextReader(const char* text, const char* fileName)
 
 bool DynTextReader::Next() {
   if (failed() || ended_) return false;
-  while (IsBlank(*cursor_) || *cursor_ == ',') ++cursor_;
+  while (IsTextBlank(*cursor_) || *cursor_ == ',') ++cursor_;
   if (*cursor_ == 0) ended_ = true;
   field_ = cursor_;
   return !ended_;
@@ -73,7 +73,7 @@ void DynTextReader::Vector(Vector3& value) {
 void DynTextReader::Word(std::string& value) {
   if (!Next()) return;
   std::size_t length = 0;
-  while (cursor_[length] && !IsBlank(cursor_[length])) ++length;
+  while (cursor_[length] && !IsTextBlank(cursor_[length])) ++length;
   if (length > kDynNameMax) return Fail("a name is too long");
   char word[kDynNameMax + 1];
   sscanf1(&cursor_, "%127s", word);

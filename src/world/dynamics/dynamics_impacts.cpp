@@ -24,7 +24,7 @@ float Length3(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2
 
 CEnvInstance* InstanceOf(CDynamicsObject* o) { return o ? o->GetInstance() : nullptr; }
 
-float Random01() { return static_cast<float>(Rand15()) / 32767.0f; }
+float ImpactRandom01() { return static_cast<float>(Rand15()) / 32767.0f; }
 
 // The falling rule: an impact object falling for more than a second gets a
 // hit of 1000 on its own instance (no other instance).
@@ -105,7 +105,7 @@ void SpawnContactEffect(CEnvInstance* instance, int effectFlags, const McdInters
   if (instance->FramesSinceDrawn() >= 2) return;
   *timer -= g_Physics.StepLength;
   if (*timer > 0.0f) return;
-  *timer = 0.1f + 0.4f * Random01();
+  *timer = 0.1f + 0.4f * ImpactRandom01();
   float p[3];
   MdtContactGetPosition(contact, p);
   const CVector3 at{p[0] * 100.0f, p[1] * 100.0f, p[2] * 100.0f};
@@ -116,7 +116,7 @@ void SpawnContactEffect(CEnvInstance* instance, int effectFlags, const McdInters
   if ((effectFlags & 0x01) && g_ParticlePool) {
     if (CParticle* particle = g_ParticlePool->Spawn(at, 9, 0)) {
       const float penetration = MdtContactGetPenetration(contact);
-      particle->Velocity = {0.0f, Random01() * penetration * 3000.0f, 0.0f};
+      particle->Velocity = {0.0f, ImpactRandom01() * penetration * 3000.0f, 0.0f};
       particle->SpeedScale = 1.0f;
       particle->SetSize(100.0f);
       particle->SetTimeToLive(5000);

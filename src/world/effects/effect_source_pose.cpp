@@ -10,7 +10,7 @@
 #include "world/environment/env_object.h"
 
 namespace {
-constexpr float kDegToRad = 0.0174532925f;
+constexpr float kPoseDegToRad = 0.0174532925f;
 }  // namespace
 
 bool CEffectInstance::GetSourcePose(const CEnvInstance* instance, int connector, const CVector3& offset,
@@ -23,7 +23,7 @@ bool CEffectInstance::GetSourcePose(const CEnvInstance* instance, int connector,
     if (instance->Template == nullptr || !instance->Template->GetConnectorPosition(connector, &local)) return false;
   }
   local = CVector3{local.x + offset.x, local.y + offset.y, local.z + offset.z};
-  const float h = heading * kDegToRad, p = pitch * kDegToRad;
+  const float h = heading * kPoseDegToRad, p = pitch * kPoseDegToRad;
   const CVector3 forward{std::sin(h) * std::cos(p), std::sin(p), std::cos(h) * std::cos(p)};
   const CMatrix& world = instance->GetWorldMatrix();
   if (position) world.TransformPoint(local, position);

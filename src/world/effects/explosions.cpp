@@ -54,7 +54,7 @@ void CarryParticle(CEffectInstance* effect) {
   if (CParticle* p = g_ParticlePool->Resolve(effect->Particle)) p->Position = effect->Position;
 }
 
-bool SameRoot(CEnvInstance* a, CEnvInstance* b) {
+bool SameBlastRoot(CEnvInstance* a, CEnvInstance* b) {
   return a != nullptr && b != nullptr && a->GetRoot() == b->GetRoot();
 }
 
@@ -137,7 +137,7 @@ struct DamageStep {
 void DamageVisited(CEnvInstance* instance, void* context) {
   Blast& b = *static_cast<DamageStep*>(context)->blast;
   if (!(instance->Flags & INSTF_BREAKABLE)) return;
-  if ((b.Flags & BLAST_SPARE_OWNER) && b.Owner != nullptr && SameRoot(instance, b.Owner->Instance)) return;
+  if ((b.Flags & BLAST_SPARE_OWNER) && b.Owner != nullptr && SameBlastRoot(instance, b.Owner->Instance)) return;
   instance->UpdateBoundingSphere();
   const CSphere& s = instance->GetWorldSphere();
   // Fall-off: (1 - d / (r + size)) × power, d from the instance's centre.

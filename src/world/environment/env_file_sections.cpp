@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr int kNameSize = 128;
+constexpr int kSectionNameSize = 128;
 // Counted sections larger than this are taken as damaged text.
 constexpr int kMaxSectionCount = 100000;
 
-bool Is(const char* word, const char* expected) { return std::strcmp(word, expected) == 0; }
+bool IsSectionWord(const char* word, const char* expected) { return std::strcmp(word, expected) == 0; }
 
 bool Stopped(EnvTextCursor& text, const char* section) {
   DebugTrace("Environment file: %s section stops at line %d\n", section, text.Line());
@@ -47,19 +47,19 @@ bool ReadWaypoints(EnvTextCursor& text, const EnvSectionContext& context) {
 bool SkipRouteMarkers(EnvTextCursor& text, const EnvSectionContext&) { return EnvSkipToWord(text, "ENDMARKERS"); }
 
 bool SkipGlass(EnvTextCursor& text, const EnvSectionContext&) {
-  char word[kNameSize];
-  if (!text.Token(word) || !Is(word, "<GLAZIER>")) return Stopped(text, "glass");
+  char word[kSectionNameSize];
+  if (!text.Token(word) || !IsSectionWord(word, "<GLAZIER>")) return Stopped(text, "glass");
   return EnvSkipToWord(text, "</GLAZIER>");
 }
 
 bool SkipEmitters(EnvTextCursor& text, const EnvSectionContext&) {
-  char word[kNameSize];
-  if (!text.Token(word) || !Is(word, "<EMIT>")) return Stopped(text, "emitter");
+  char word[kSectionNameSize];
+  if (!text.Token(word) || !IsSectionWord(word, "<EMIT>")) return Stopped(text, "emitter");
   return EnvSkipToWord(text, "</EMIT>");
 }
 
 bool SkipShrubbery(EnvTextCursor& text, const EnvSectionContext&) {
-  char word[kNameSize];
+  char word[kSectionNameSize];
   return EnvSkipToWord(text, "ENDGARDEN") && text.Token(word);
 }
 
@@ -67,7 +67,7 @@ bool SkipShrubbery(EnvTextCursor& text, const EnvSectionContext&) {
 // the position and angles.
 bool SkipMovieCameras(EnvTextCursor& text, const EnvSectionContext& context) {
   if (context.version >= 12) return EnvSkipToWord(text, "ENDC");
-  char word[kNameSize];
+  char word[kSectionNameSize];
   float values[6];
   return text.Word(word) && text.Word(word) && text.Reals(values, 6);
 }
@@ -81,7 +81,7 @@ bool Count(EnvTextCursor& text, int* n) { return text.Int(n) && *n >= 0 && *n <=
 bool SkipRegions(EnvTextCursor& text, const EnvSectionContext& context) {
   int n = 0;
   if (!Count(text, &n)) return Stopped(text, "region");
-  char word[kNameSize];
+  char word[kSectionNameSize];
   float values[12];
   for (int i = 0; i < n; ++i) {
     int type = 0;
@@ -100,9 +100,9 @@ bool SkipRegions(EnvTextCursor& text, const EnvSectionContext& context) {
 // keyword, name, parent, rest position and rotation, type, region, two
 // linked ids, and from version 62 the link value.
 bool SkipSwitches(EnvTextCursor& text, const EnvSectionContext& context) {
-  char word[kNameSize];
+  char word[kSectionNameSize];
   const char* start = *text.Cursor();
-  if (!text.Token(word) || !Is(word, "NUMSWITCHES")) {
+  if (!text.Token(word) || !IsSectionWord(word, "NUMSWITCHES")) {
     *text.Cursor() = start;
     return true;
   }
@@ -120,7 +120,7 @@ bool SkipSwitches(EnvTextCursor& text, const EnvSectionContext& context) {
 
 // A keyword and its values; the keyword is not compared.
 bool Line(EnvTextCursor& text, int reals) {
-  char word[kNameSize];
+  char word[kSectionNameSize];
   float values[4];
   return text.Token(word) && text.Reals(values, reals);
 }
@@ -130,7 +130,7 @@ bool SkipSky(EnvTextCursor& text, const EnvSectionContext& context) {
   float values[4];
   bool ok = (v >= 35 || text.Reals(values, 4)) && Line(text, 1) && Line(text, 1) &&
             (v < 72 || (Line(text, 1) && Line(text, 1)));
-  char word[kNameSize];
+  char word[kSectionNameSize];
   for (int layer = 0; ok && layer < 2; ++layer) {
     ok = text.Token(word) && text.Word(word) && Line(text, 1) && text.Token(word) && text.Int(nullptr) &&
          (v >= 35 || text.Reals(values, 4)) && Line(text, 3) && Line(text, 1) && Line(text, 1);
@@ -145,7 +145,7 @@ bool SkipSky(EnvTextCursor& text, const EnvSectionContext& context) {
 }
 
 bool SkipTracerBatteries(EnvTextCursor& text, const EnvSectionContext&) {
-  char word[kNameSize];
+  char word[kSectionNameSize];
   int n = 0;
   if (!text.Word(word) || !Count(text, &n)) return Stopped(text, "tracer-battery");
   float position[3];
@@ -182,7 +182,7 @@ bool Valid(EnvSectionId id) { return id >= 0 && id < ENVSECTION_COUNT; }
 }  // namespace
 
 bool EnvSkipToWord(EnvTextCursor& text, const char* endWord) {
-  char word[kNameSize];
+  char word[kSectionNameSize];
   while (!text.AtEnd()) {
     // A word that does not fit is read past as a token.
     const char* start = *text.Cursor();
@@ -191,7 +191,7 @@ bool EnvSkipToWord(EnvTextCursor& text, const char* endWord) {
       if (!text.Token(word)) break;
       continue;
     }
-    if (Is(word, endWord)) return true;
+    if (IsSectionWord(word, endWord)) return true;
   }
   DebugTrace("Environment file: \"%s\" not found before the end of the text\n", endWord);
   return false;

@@ -4,15 +4,15 @@
 
 #include "foundation/text/keyword_readers.h"
 #include "foundation/text/scanner.h"
+#include "foundation/text/text_chars.h"
 
 namespace {
 
 const char kEmpty[] = "";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 const char* SkipBlanks(const char* p) {
-  while (IsBlank(*p)) ++p;
+  while (IsTextBlank(*p)) ++p;
   return p;
 }
 
@@ -32,7 +32,7 @@ bool EnvTextCursor::Token(char* out, std::size_t size) {
   if (!out || size == 0) return false;
   const char* p = SkipBlanks(cursor_);
   std::size_t n = 0;
-  for (; *p && !IsBlank(*p); ++p)
+  for (; *p && !IsTextBlank(*p); ++p)
     if (n + 1 < size) out[n++] = *p;
   out[n] = 0;
   bool found = p != SkipBlanks(cursor_);

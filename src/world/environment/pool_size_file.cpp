@@ -9,6 +9,7 @@
 #include "foundation/files/load_file.h"
 #include "foundation/memory/fast_allocator.h"
 #include "foundation/system/debug_output.h"
+#include "foundation/text/text_chars.h"
 #include "platform/win32/win_stdio.h"
 
 int g_EnvLoadProgressTotal = 0;
@@ -40,7 +41,7 @@ class PoolSizeCursor {
       if (p_ < end_) ++p_;  // the closing quote
       return true;
     }
-    while (p_ < end_ && !IsBlank(*p_)) out->push_back(*p_++);
+    while (p_ < end_ && !IsTextBlank(*p_)) out->push_back(*p_++);
     return true;
   }
 
@@ -68,9 +69,8 @@ class PoolSizeCursor {
   }
 
  private:
-  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
   void SkipBlanks() {
-    for (; p_ < end_ && IsBlank(*p_); ++p_)
+    for (; p_ < end_ && IsTextBlank(*p_); ++p_)
       if (*p_ == '\n') ++line_;
   }
 

@@ -17,11 +17,11 @@ CGlazier* g_Glazier = nullptr;
 
 namespace {
 
-constexpr int kWordSize = 64;
+constexpr int kGlazierWordSize = 64;
 // Spin speeds of a new shard: random in [-180, 180) degrees per second.
 constexpr float kMaxSpin = 180.0f;
 
-bool Is(const char* word, const char* expected) { return std::strcmp(word, expected) == 0; }
+bool IsWord(const char* word, const char* expected) { return std::strcmp(word, expected) == 0; }
 
 // The pane's plane frame: u along the first edge, v = n x u, so that
 // (u, v, n) is right-handed.  Plane coordinates are taken relative to a point.
@@ -103,13 +103,13 @@ void CGlazier::FreeShards() {
 
 int CGlazier::ReadText(EnvTextCursor& text, int version, const GlassModules& modules) {
   if (version < kGlassVersionSection) return 1;
-  char word[kWordSize];
-  if (!text.Token(word) || !Is(word, "<GLAZIER>")) {
+  char word[kGlazierWordSize];
+  if (!text.Token(word) || !IsWord(word, "<GLAZIER>")) {
     DebugTrace("Environment file: \"<GLAZIER>\" expected at line %d\n", text.Line());
     return 0;
   }
   if (!text.Token(word)) return 0;
-  while (Is(word, "<PANE>")) {
+  while (IsWord(word, "<PANE>")) {
     const int slot = AddPane();
     if (slot < 0) {
       DebugTrace("Environment file: more than %d glass panes at line %d\n", kGlassMaxPanes, text.Line());
@@ -123,7 +123,7 @@ int CGlazier::ReadText(EnvTextCursor& text, int version, const GlassModules& mod
     ++paneCount_;
     if (!text.Token(word)) return 0;
   }
-  if (!Is(word, "</GLAZIER>")) {
+  if (!IsWord(word, "</GLAZIER>")) {
     DebugTrace("Environment file: \"</GLAZIER>\" expected at line %d\n", text.Line());
     return 0;
   }

@@ -8,7 +8,7 @@
 #include "world/sky/sky_settings.h"
 
 namespace {
-constexpr float kHalfPi = 1.5707963f;
+constexpr float kLayerHalfPi = 1.5707963f;
 constexpr float kStep = 1.0f / kSkyGridSide;
 }  // namespace
 
@@ -34,7 +34,7 @@ void CSkyLayer::Set(CTexture* texture, const SkyLayerSettings& settings, float s
       SkyVertex& v = Vertices[row * kSkyGridSide + column];
       v.x = x * scale;
       v.z = z * scale;
-      v.y = std::sin((1.0f - c * Curvature) * kHalfPi) * Height;
+      v.y = std::sin((1.0f - c * Curvature) * kLayerHalfPi) * Height;
       v.Colour = 0xFFFFFFFF;
       v.u = static_cast<float>(column) * TileFactor * kStep;
       v.v = static_cast<float>(row) * TileFactor * kStep;

@@ -12,6 +12,7 @@
 #include "shell/stats/stats_names.h"
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/weapon_stats.h"
+#include "units/base/unit_events.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
