@@ -258,7 +258,7 @@ bool CHLOVehicle::GetMountAim(int weapon, CVector3* position, CVector3* directio
   if (GetWeapon(weapon) == nullptr || position == nullptr || direction == nullptr) return false;
   if (GetMuzzlePose(weapon, position, direction)) return true;
   const CVector3 aim = GetCurrentAim(weapon);
-  const float yaw = (Heading() + aim.y) / kRadToDeg, pitch = aim.x / kRadToDeg;
+  const float yaw = (Heading() + aim.y) / kWeaponRadToDeg, pitch = aim.x / kWeaponRadToDeg;
   *position = VehiclePosition();
   *direction = CVector3{std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
   return true;
