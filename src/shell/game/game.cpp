@@ -54,8 +54,6 @@ CGame* g_Game = nullptr;
 namespace {
 
 constexpr std::uint32_t kInstanceMarkedForSaving = 1u << 22;
-constexpr std::uint32_t kInstanceNotSaved = 1u << 17;
-constexpr std::uint32_t kSavedInstanceFlags = INSTF_DISABLED | INSTF_HIDDEN | INSTF_NOT_COLLIDABLE;
 constexpr int kSpawnPointEntries = 40;
 constexpr std::size_t kScriptFixedPart = 328;
 constexpr int kSwitchGroups = 5;

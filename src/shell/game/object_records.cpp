@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kRecordInstanceNotSaved = 1u << 17;
 constexpr int kKinds = 10;
 
 ObjectTailOps g_tails[kKinds];
@@ -85,12 +84,7 @@ void TurnTo(CHLO* o, const CVector3& rotation) {
     o->SetRotation(rotation);
     return;
   }
-  CMatrix turn;
-  turn.SetRotationZXY(-rotation.z, -rotation.x, -rotation.y);
-  float rows[3][3];
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) rows[r][c] = turn.m[r][c];
-  o->Instance->SetMatrixRotation(rows);
+  o->Instance->SetMatrixAngles(rotation);
 }
 
 void WriteObjectBlock(CHLO* o, ByteWriter& out) {
@@ -148,9 +142,6 @@ ObjectBlock ReadObjectBlock(ByteReader& in) {
   return b;
 }
 
-// Instance flags a saved game carries: what shows, hides and collides.
-constexpr std::uint32_t kRecordSavedInstanceFlags = INSTF_DISABLED | INSTF_HIDDEN | INSTF_NOT_COLLIDABLE;
-
 void ApplyObjectBlock(CHLO* o, const ObjectBlock& b) {
   const bool wasActive = (o->Flags & HLOF_ACTIVE) != 0;
   const bool active = (b.flags & HLOF_ACTIVE) != 0;
@@ -183,7 +174,7 @@ void ApplyObjectBlock(CHLO* o, const ObjectBlock& b) {
       // alive, whom no frame may move) follows it to its place.
       o->Instance->UpdateRelativeChildren();
     }
-    o->Instance->Flags = (o->Instance->Flags & ~kRecordSavedInstanceFlags) | (b.instanceFlags & kRecordSavedInstanceFlags);
+    o->Instance->Flags = (o->Instance->Flags & ~kSavedInstanceFlags) | (b.instanceFlags & kSavedInstanceFlags);
   }
   if (root != nullptr && !seated) o->SetGroundRoot(root);
   if (ground != nullptr) o->SetGroundInstance(ground);
@@ -300,7 +291,7 @@ int SaveTailWords(int kind) {
 
 bool IsSavedObject(const CHLO* object) {
   if (object == nullptr || SaveRecordSize(object->Kind) == 0) return false;
-  return object->Instance == nullptr || (object->Instance->Flags & kRecordInstanceNotSaved) == 0;
+  return object->Instance == nullptr || (object->Instance->Flags & kInstanceNotSaved) == 0;
 }
 
 void SaveObject(CHLO* object, ByteWriter& out) {

@@ -9,9 +9,16 @@
 
 #include <cstdint>
 
+#include "world/environment/env_instance.h"
+
 class ByteReader;
 class ByteWriter;
 class CHLO;
+
+// Instance flag bit 17: the instance (and the object it shows) is not saved.
+inline constexpr std::uint32_t kInstanceNotSaved = 1u << 17;
+// Instance flags a saved game carries: what shows, hides and collides.
+inline constexpr std::uint32_t kSavedInstanceFlags = INSTF_DISABLED | INSTF_HIDDEN | INSTF_NOT_COLLIDABLE;
 
 inline constexpr int kObjectBlockWords = 24;
 inline constexpr int kUnitBlockWords = 45;

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "net/mp_layer.h"
-#include "render/geometry/matrix.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt_messages.h"
 #include "units/vehicle/vehicle.h"
@@ -83,12 +82,7 @@ void CHLOVehicle::ApplyState(const VehicleStateMsg& m) {
   if ((vehicleFlags & VEHF_PHYSICS) != 0 && Instance != nullptr) {
     CVector3 r{};
     GetRotation(r);
-    CMatrix turn;
-    turn.SetRotationZXY(-r.z, -r.x, -heading);
-    float rows[3][3];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) rows[i][j] = turn.m[i][j];
-    Instance->SetMatrixRotation(rows);
+    Instance->SetMatrixAngles(CVector3{r.x, heading, r.z});
   }
   const float received = m.values[kVehicleStateState];
   const int next = static_cast<int>(std::lround(received));

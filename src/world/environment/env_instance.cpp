@@ -240,6 +240,15 @@ void CEnvInstance::SetRotationDirect(const CVector3& degrees) {
   CountSetter(true);
 }
 
+void CEnvInstance::SetMatrixAngles(const CVector3& angles) {
+  CMatrix turn;
+  turn.SetRotationZXY(-angles.z, -angles.x, -angles.y);
+  float rows[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) rows[r][c] = turn.m[r][c];
+  SetMatrixRotation(rows);
+}
+
 void CEnvInstance::SetMatrixRotation(const float rows[3][3]) {
   const float scale[3] = {Scale.x, Scale.y, Scale.z};
   for (int r = 0; r < 3; ++r) {

@@ -212,6 +212,9 @@ class CEnvInstance {
   // rotation, scaled by the instance's scale, and switches to transform mode 6;
   // the position stays.
   void SetMatrixRotation(const float rows[3][3]);
+  // The same rows made from angles in degrees (x pitch, y yaw, z roll), in
+  // the sense GetRotation reads them back.
+  void SetMatrixAngles(const CVector3& angles);
 
   // No work when equal; else stores the scale and rebuilds the matrices.
   void SetScale(const CVector3& scale);
