@@ -183,9 +183,16 @@ void WipeWithPattern(void* block, std::size_t size, std::uint32_t pattern) {
 #endif
   unsigned char bytes[4] = {static_cast<unsigned char>(pattern), static_cast<unsigned char>(pattern >> 8),
                             static_cast<unsigned char>(pattern >> 16), static_cast<unsigned char>(pattern >> 24)};
-  std::size_t words = size / 4;
-  for (std::size_t i = 0; i < words; ++i) std::memcpy(b + i * 4, bytes, 4);
-  for (std::size_t i = words * 4; i < size; ++i) b[i] = bytes[i - words * 4];
+  // The first word (or what there is of it), then the filled part copied
+  // onto what follows it, doubling each time: a block of megabytes is a few
+  // dozen copies rather than a store a word.
+  std::size_t filled = size < 4 ? size : 4;
+  std::memcpy(b, bytes, filled);
+  while (filled < size) {
+    const std::size_t step = filled < size - filled ? filled : size - filled;
+    std::memcpy(b + filled, b, step);
+    filled += step;
+  }
 }
 
 void WipeUnused(void* block, std::size_t size) {

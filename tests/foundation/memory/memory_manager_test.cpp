@@ -196,6 +196,20 @@ TEST(MemoryManager, PoolIsStampedIntoNewBlocks) {
   MEM_FREE(game);
 }
 
+TEST(MemoryManager, EveryByteOfANewBlockOfAnySizeHoldsThePatternInOrder) {
+  ASSERT_TRUE(*MemAlwaysWipeAll());
+  const unsigned char order[4] = {0xCE, 0xFA, 0xED, 0xFE};
+  for (std::size_t size : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 13u, 31u, 64u, 65u, 4099u, 1048579u}) {
+    auto* p = static_cast<unsigned char*>(MEM_MALLOC(size));
+    ASSERT_NE(p, nullptr);
+    std::size_t wrong = 0, first = size;
+    for (std::size_t i = 0; i < size; ++i)
+      if (p[i] != order[i % 4] && wrong++ == 0) first = i;
+    EXPECT_EQ(wrong, 0u) << "size " << size << ", first wrong byte " << first;
+    MEM_FREE(p);
+  }
+}
+
 TEST(MemoryManager, ReallocateMovesTheRecordAndWipesTheGrownPart) {
   auto* p = static_cast<unsigned char*>(MEM_MALLOC(4));
   std::memset(p, 7, 4);
