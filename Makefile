@@ -12,7 +12,10 @@ RUN_DIR   := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR  := build/fuzz
 
-export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0:strict_string_checks=1
+# Freed memory is not handed back to the system while a test runs: the
+# program's level loads free and take hundreds of megabytes, and giving them
+# back and faulting them in again was a quarter of a level start's page faults.
+export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_release_to_os_interval_ms=-1
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 
 .PHONY: run test bench fuzz build-test build-run clean
@@ -25,8 +28,14 @@ build-run:
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALBERD_TESTS=OFF
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
+# As many computing tests at a time as there are cores (a "cpu" slot each,
+# from the resource spec file), and beside them as many again of the tests
+# that mostly wait on the network (see cmake/halberd_test_suites.cmake).
 test: build-test
-	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+	printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}]}]}\n' $(JOBS) \
+	      > $(TEST_DIR)/cpu_slots.json
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $$(( 2 * $(JOBS) )) \
+	      --resource-spec-file $(abspath $(TEST_DIR))/cpu_slots.json
 
 # The test build (what CI runs), the one place its flags are set: sanitizers,
 # line-table debug information (enough for the sanitizers' stack traces), the

@@ -9,6 +9,15 @@
 # program as its own process would: one start per process) keep a process per
 # test, registered as <Suite>.<Test>.
 #
+# Every test takes one slot of the resource "cpu" (RESOURCE_GROUPS cpu:1),
+# but those of the suites named in WAITING: tests that spend most of their
+# time waiting on the network or their peers' clocks (two-process runs,
+# sessions on 127.0.0.1) rather than computing.  `make test` runs CTest with
+# twice as many tests at a time as the machine has cores and a resource spec
+# file with a cpu slot per core: as many computing tests run as there are
+# cores, and the waiting ones run beside them.  Without the spec file (a plain
+# `ctest`) the resource groups are ignored.
+#
 # At configure time halberd_add_test_suites(<target> [APART <suites>...]) writes a small file that
 # CTest reads when it starts; that file lists the program's tests (again only
 # when the program is newer than the last listing) and adds one CTest test per
@@ -19,7 +28,7 @@
 set(HALBERD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(halberd_add_test_suites target)
-  cmake_parse_arguments(ARG "" "" "APART" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "APART;WAITING" ${ARGN})
   get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
   set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
@@ -29,6 +38,7 @@ set(HALBERD_SUITES_EMULATOR [==[${emulator}]==])
 set(HALBERD_SUITES_LISTING [==[${listing}]==])
 set(HALBERD_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(HALBERD_SUITES_APART [==[${ARG_APART}]==])
+set(HALBERD_SUITES_WAITING [==[${ARG_WAITING}]==])
 set(HALBERD_SUITES_SETTINGS [==[${include_file}]==])
 include([==[${HALBERD_TEST_SUITES_SCRIPT}]==])
 halberd_list_test_suites()
@@ -90,23 +100,34 @@ function(halberd_list_test_suites)
       string(REGEX REPLACE "^.*/" "" bare ${suite})
       # (CTest reads this file under old policies: no IN_LIST.)
       list(FIND HALBERD_SUITES_APART ${bare} apart)
+      list(FIND HALBERD_SUITES_WAITING ${bare} waiting)
+      set(cpu "RESOURCE_GROUPS cpu:1")
+      set(apart_cost 10)
+      set(count ${count_${suite}})
+      set(cost ${count})
+      if(waiting GREATER -1)
+        # The waiting suites start first, so that they wait beside the
+        # whole run rather than lengthen its end.
+        set(cpu "")
+        set(apart_cost 1000)
+        set(cost 1000)
+      endif()
       if(apart GREATER -1)
         foreach(test IN LISTS tests_${suite})
           string(APPEND text
             "add_test([==[${suite}.${test}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] [==[--gtest_filter=${suite}.${test}]==])\n"
             "set_tests_properties([==[${suite}.${test}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
-            "TIMEOUT 600 COST 10)\n")
+            "TIMEOUT 600 COST ${apart_cost} ${cpu})\n")
         endforeach()
         continue()
       endif()
-      set(count ${count_${suite}})
       # The longest suites start first when CTest has no times of its own yet;
       # the time limit grows with the suite.
       math(EXPR timeout "600 + 60 * ${count}")
       string(APPEND text
         "add_test([==[${suite}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
-        "TIMEOUT ${timeout} COST ${count})\n")
+        "TIMEOUT ${timeout} COST ${cost} ${cpu})\n")
     endforeach()
     file(WRITE ${listing} "${text}")
   endif()
