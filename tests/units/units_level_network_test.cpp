@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "net/bits/bit_stream.h"
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp_layer.h"
+#include "platform/win32/debug_output.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_network.h"
 #include "units/base/unit_world.h"
@@ -924,6 +926,40 @@ TEST_F(UnitsLevelNetworkTest, ACrewmanTheHostBailsOutOfAWreckIsOutAndAliveOnACli
   // asleep here stays put until he wakes; awake, the pull takes him there).
   EXPECT_LE(std::hypot(crewman->referencePosition.x - hostPlace.x, crewman->referencePosition.z - hostPlace.z), 1.0f)
       << "the client does not know where the host put him";
+}
+
+std::vector<std::string> g_levelListTraces;
+void CaptureLevelListTrace(const char* text, void*) { g_levelListTraces.push_back(text); }
+
+// The units level keeps what replicates within the fields that name it: the
+// level's start numbers every soldier, vehicle and feature, each by an index
+// of its own that its messages can carry, and reports no list cut short.
+TEST_F(UnitsLevelNetworkTest, EverySoldierVehicleAndFeatureOfTheLevelHasAnIndexItsMessagesCanCarry) {
+  g_levelListTraces.clear();
+  SetDebugOutputHook(CaptureLevelListTrace, nullptr);
+  MPLevelStart();
+  SetDebugOutputHook(nullptr, nullptr);
+  for (const std::string& t : g_levelListTraces) EXPECT_NE(t.find("Replication list"), 0u) << t;
+  struct Case {
+    int kind;
+    int field;  // how many indexes the messages can carry
+  } cases[] = {{HLO_VEHICLE, kMostReplicatedVehicles}, {HLO_GRUNT, kMostReplicatedSoldiers}, {HLO_FEATURE, 256}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::set<int> indexes;
+    int objects = 0;
+    for (int side = 0; side < g_HLOManager->Sides(); ++side)
+      for (CHLO* head : {g_HLOManager->FirstActive(side, c.kind), g_HLOManager->FirstInactive(side, c.kind)})
+        for (CHLO* o = head; o != nullptr; o = o->Next) {
+          ++objects;
+          const int index = MPGetObjectIndex(o, c.kind);
+          EXPECT_GE(index, 0) << "object " << o->Id;
+          EXPECT_LT(index, c.field) << "object " << o->Id;
+          indexes.insert(index);
+        }
+    EXPECT_GT(objects, 0);
+    EXPECT_EQ(static_cast<int>(indexes.size()), objects) << "two objects share an index";
+  }
 }
 
 class ClientStepTest : public UnitsLevelNetworkTest {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "foundation/system/not_built_yet.h"
 #include "foundation/system/registry_key.h"
@@ -182,6 +183,39 @@ TEST(MPSession, APlayerThatLeavesIsAnnouncedAndItsSlotFreed) {
   EXPECT_TRUE(t.RunUntil([&] { return third->welcomed_; }));
 }
 
+// The transport's thread tells of a player gone (host) and of the session's
+// end (client): nothing changes until the layer's own update takes the work
+// on the main thread.
+TEST(MPSession, TheTransportThreadsNewsWaitsForTheLayersUpdate) {
+  MPTestSession t;
+  ASSERT_TRUE(t.StartHost());
+  CMultiplayer* client = t.NewClient();
+  ASSERT_EQ(t.Join(client), 0);
+  ASSERT_TRUE(t.ReachRound());
+  const int slot = client->localSlot_;
+  ASSERT_EQ(t.host.players_[slot].state, 2u);
+  auto destroyed = GetNetCallbackAs<NetPlayerDestroyedFn>(NETCB_SERVER_PLAYER_DESTROYED);
+  auto ended = GetNetCallbackAs<NetSessionEndedFn>(NETCB_CLIENT_SESSION_ENDED);
+  ASSERT_NE(destroyed, nullptr);
+  ASSERT_NE(ended, nullptr);
+  const int leftBefore = t.host.playersLeft_;
+  const std::size_t screensBefore = RecordOf(client).screens.size();
+  std::thread transport([&] {
+    destroyed(slot);
+    ended(0);
+  });
+  transport.join();
+  EXPECT_EQ(t.host.players_[slot].state, 2u) << "freed on the transport's thread";
+  EXPECT_EQ(t.host.playersLeft_, leftBefore);
+  EXPECT_EQ(RecordOf(client).screens.size(), screensBefore);
+  t.host.Update();
+  EXPECT_EQ(t.host.players_[slot].state, 0u);
+  EXPECT_EQ(t.host.playersLeft_, leftBefore + 1);
+  client->Update();
+  ASSERT_GT(RecordOf(client).screens.size(), screensBefore);
+  EXPECT_EQ(RecordOf(client).screens.back(), 41) << "the session-lost notice";
+}
+
 TEST(MPSession, PostFrameFlushesOnItsCadenceAndSendsInputEveryInputStep) {
   MPTestSession t;
   ASSERT_TRUE(t.StartHost());
@@ -264,6 +298,50 @@ TEST(MPSession, RegistryValuesOutOfRangeAreIgnored) {
   std::uint32_t value = 0;
   ASSERT_NE(key.QueryDword("SvrNumPlayers", &value), 0);
   EXPECT_EQ(value, 4u);
+}
+
+// Each value the host reads is taken only within its range; one outside it
+// leaves the setting as it was (the defaults here).
+TEST(MPSession, EachHostRegistryValueIsTakenOnlyWithinItsRange) {
+  MPTestSession t;
+  struct Case {
+    const char* name;
+    std::uint32_t value;
+    bool taken;
+    int (*field)(const MPSettings&);
+  };
+  auto players = [](const MPSettings& s) { return static_cast<int>(s.maxPlayers); };
+  auto level = [](const MPSettings& s) { return static_cast<int>(s.levelIndex); };
+  auto time = [](const MPSettings& s) { return static_cast<int>(s.timeOption); };
+  const Case cases[] = {
+      {"SvrNumPlayers", 1, false, players}, {"SvrNumPlayers", 2, true, players},
+      {"SvrNumPlayers", 3, true, players},  {"SvrNumPlayers", 9, false, players},
+      {"SvrLevel", 0, true, level},         {"SvrLevel", 3, true, level},
+      {"SvrLevel", 5, true, level},         {"SvrLevel", 6, false, level},
+      {"SvrLevel", 0xFFFFFFFFu, false, level}, {"SvrOptionsTime", 4, true, time},
+      {"SvrOptionsTime", 5, false, time},
+  };
+  const CMultiplayer untouched;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
+    {
+      CRegistryKey key;
+      ASSERT_NE(key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey), 0);
+      key.SetDword(c.name, c.value);
+    }
+    CMultiplayer host;
+    host.role_ = 1;
+    host.LoadSettings();
+    EXPECT_EQ(c.field(host.settings_), c.taken ? static_cast<int>(c.value) : c.field(untouched.settings_));
+    if (c.field == +level) {
+      EXPECT_STREQ(host.settings_.levelName, c.taken ? MPLevelPluginName(static_cast<int>(c.value))
+                                                      : untouched.settings_.levelName);
+    }
+    // The next case starts from the defaults again.
+    CRegistryKey key;
+    ASSERT_NE(key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey), 0);
+    key.DeleteValue(c.name);
+  }
 }
 
 TEST(MPSession, HostingTakesTheHostPortSetting) {

@@ -23,6 +23,7 @@
 #include "foundation/text/hash.h"
 #include "foundation/time/timer.h"
 #include "menus/overlays/radar.h"
+#include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
 #include "sound/sound_manager.h"
@@ -389,6 +390,58 @@ TEST_F(MPRemoteInput, InputNamingAnotherSoldierOrNoneIsDropped) {
   HostFrames(30);
   EXPECT_LT(GroundDistance(host, hostStart), 1.0f);
   EXPECT_LT(GroundDistance(soldier_, start), 1.0f);
+}
+
+// A joining machine's player is asked for its input at every input step and
+// sends it only when it differs from the last it sent: the host reads one
+// message per change, none while nothing changes.
+int g_remoteInputArrivals = 0;
+
+TEST_F(MPRemoteInput, AJoiningPlayersInputGoesOutOnlyWhenItChanged) {
+  SetApplyPlayerInput([](int slot, const PlayerInputMsg&) {
+    if (slot == 1) ++g_remoteInputArrivals;
+  });
+  const int savedScreen = ScreenId;
+  ScreenId = 14;  // in play
+  CLocalPlayer player;
+  // Ten input steps of 19 ms, then the session's frames until what was sent
+  // has come (and a while longer: nothing more may come).
+  auto steps = [&](int expected) {
+    const int before = g_remoteInputArrivals;
+    for (int i = 0; i < 10; ++i) {
+      {
+        CMultiplayer::Scope scope(client_);
+        player.SendInputState();
+      }
+      session_->Frame(19);
+    }
+    session_->RunUntil([&] { return g_remoteInputArrivals - before >= expected; }, 300);
+    for (int i = 0; i < 20; ++i) session_->Frame(19);
+    return g_remoteInputArrivals - before;
+  };
+  steps(1);  // whatever the player held before this test's first step
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int arrivals;
+  } cases[] = {
+      {"nothing changed", [] {}, 0},
+      {"a turn to the left", [&] { player.TurnAxis = -0.5f; }, 1},
+      {"still turning", [] {}, 0},
+      {"looking through the soldier's eyes as well", [&] { player.ControlMode = CONTROL_FIRST_PERSON; }, 1},
+      {"the turn let go", [&] { player.TurnAxis = 0.0f; }, 1},
+      {"still again", [] {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(steps(c.arrivals), c.arrivals);
+  }
+  // Under a full menu (the world held) nothing goes, changed or not.
+  ScreenId = 1;
+  player.TurnAxis = 0.5f;
+  EXPECT_EQ(steps(0), 0);
+  ScreenId = savedScreen;
 }
 
 // A datagram that packs a message before another delivers both, each way:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/bits/bit_stream.h"
+#include "platform/win32/debug_output.h"
 
 namespace {
 
@@ -287,6 +288,45 @@ TEST(GruntMessages, HealthAndPositionsAreHeldAtTheEndsOfTheirFieldsNeverWrapped)
     EXPECT_EQ(health, c.wantHealth) << c.health;
     EXPECT_EQ(x, c.wantX) << c.x;
   }
+}
+
+std::vector<std::string> g_positionClampTraces;
+void CapturePositionClampTrace(const char* text, void*) { g_positionClampTraces.push_back(text); }
+
+// A position held at the end of its field is said once in a run (the level's
+// bounds should keep every soldier inside), however many messages carry one.
+TEST(GruntMessages, APositionHeldAtTheFieldsEndIsReportedOnceAndOneInsideNever) {
+  auto send = [](float x, float z) {
+    GruntStateMsg w;
+    w.flags = GSF_POSITION;
+    w.position[0] = x;
+    w.position[2] = z;
+    CBitStream s;
+    EXPECT_TRUE(w.Write(s));
+  };
+  auto reports = [] {
+    int n = 0;
+    for (const std::string& t : g_positionClampTraces) n += t.find("lies outside the network's range") != std::string::npos;
+    return n;
+  };
+  g_positionClampTraces.clear();
+  SetDebugOutputHook(CapturePositionClampTrace, nullptr);
+  ResetPositionClampReport();
+  struct Case {
+    float x, z;
+    int reports;  // said so far
+  } cases[] = {
+      {65535.0f, -65536.0f, 0}, {0.0f, 0.0f, 0},     {70000.0f, 0.0f, 1},
+      {-90000.0f, 0.0f, 1},     {0.0f, 1e9f, 1},     {65535.0f, 10.0f, 1},
+  };
+  for (const Case& c : cases) {
+    send(c.x, c.z);
+    EXPECT_EQ(reports(), c.reports) << c.x << "," << c.z;
+  }
+  ASSERT_FALSE(g_positionClampTraces.empty());
+  EXPECT_NE(g_positionClampTraces.back().find("70000.0"), std::string::npos) << g_positionClampTraces.back();
+  EXPECT_NE(g_positionClampTraces.back().find("sent as 65535"), std::string::npos) << g_positionClampTraces.back();
+  SetDebugOutputHook(nullptr, nullptr);
 }
 
 TEST(GruntMessages, IndexesThatDoNotFitTheirFieldsAreNotSent) {
