@@ -134,6 +134,21 @@ class MPScreens : public ScreenWalkTest {
     Frame();
   }
   CMenuScreen* Current() { return ScreenFromId(ScreenId); }
+  // Hosting through the screens on `port` (the registry's "HostPort"):
+  // multiplayer, host, and the connection screen's last row.
+  void HostFromTheScreens(unsigned port) {
+    {
+      CRegistryKey key;
+      key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey);
+      key.SetString("HostPort", std::to_string(port).c_str());
+    }
+    OpenLong(3);
+    PressLong("Return");
+    ASSERT_EQ(ScreenId, 46);
+    for (int i = 0; i < 3; ++i) PressLong("Down");
+    ASSERT_EQ(Current()->Menu->SelectedId, 3104);
+    PressLong("Return");
+  }
   // One frame of the current screen drawn over a white backdrop (the clear
   // colour of a bright level); answers the colour the panels' framed box
   // gives it.
@@ -221,17 +236,7 @@ TEST_F(MPScreens, HostingReadsTheRememberedTextsAndDefaultsTheSessionName) {
 }
 
 TEST_F(MPScreens, AHostStartsItsSessionAndReachesTheSetUpAndTheLobby) {
-  {
-    CRegistryKey key;
-    key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey);
-    key.SetString("HostPort", std::to_string(DPlay8FindFreePort()).c_str());
-  }
-  OpenLong(3);
-  PressLong("Return");
-  ASSERT_EQ(ScreenId, 46);
-  for (int i = 0; i < 3; ++i) PressLong("Down");
-  ASSERT_EQ(Current()->Menu->SelectedId, 3104);
-  PressLong("Return");
+  ASSERT_NO_FATAL_FAILURE(HostFromTheScreens(DPlay8FindFreePort()));
   ASSERT_EQ(ScreenId, 48) << "the session started as host";
   EXPECT_TRUE(MPIsHost());
   // Level 6 (past the list) uses the last plug-in; players shown 2-8.
@@ -691,17 +696,7 @@ TEST_F(MPScreens, AHostThatCannotTakeItsPortShowsTheFailedStartNotice) {
   socklen_t length = sizeof address;
   ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  {
-    CRegistryKey key;
-    key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey);
-    key.SetString("HostPort", std::to_string(ntohs(address.sin_port)).c_str());
-  }
-  OpenLong(3);
-  PressLong("Return");
-  ASSERT_EQ(ScreenId, 46);
-  for (int i = 0; i < 3; ++i) PressLong("Down");
-  ASSERT_EQ(Current()->Menu->SelectedId, 3104);
-  PressLong("Return");
+  ASSERT_NO_FATAL_FAILURE(HostFromTheScreens(ntohs(address.sin_port)));
   EXPECT_EQ(ScreenId, 40) << "the failed start's notice";
   EXPECT_FALSE(MPCurrent()->IsSessionRunning());
   EXPECT_FALSE(MPIsHost());
