@@ -5,6 +5,11 @@
 // entry screens and their registry values, the set-up and options texts,
 // the team screen's sides, and the notices' back actions.  Every string id
 // these screens ask for is in the string files.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +28,7 @@
 #include "menus/multiplayer/mp_screens.h"
 #include "menus/multiplayer/mp_text_edit_menu.h"
 #include "menus/multiplayer/mp_text_ids.h"
+#include "menus/multiplayer/round_over_menu.h"
 #include "menus/multiplayer/score_table.h"
 #include "menus/multiplayer/session_browser.h"
 #include "menus/multiplayer/team_menu.h"
@@ -31,6 +37,7 @@
 #include "menus/multiplayer/mp_screen_walk_fixture.h"
 #include "menus/screens/screen_walk_fixture.h"
 #include "menus/widgets/menu_choice_item.h"
+#include "menus/widgets/menu_edit_item.h"
 #include "menus/widgets/screen_menu.h"
 #include "net/mp/mp_records.h"
 #include "net/mp_layer.h"
@@ -41,6 +48,7 @@
 #include "control/players/local_player_table.h"
 #include "platform/win32/event_injection.h"
 #include "platform/win32/library.h"
+#include "render/2d/font.h"
 #include "world/engine.h"
 
 namespace {
@@ -56,6 +64,7 @@ struct FakeHosts {
   int joins = 0;
   int passes = 0;
   int connectAfterPasses = -1;  // -1: never
+  int vanishAtPass = -1;        // the hosts leave at this pass of the join wait; -1: never
 };
 FakeHosts g_fake;
 
@@ -71,7 +80,10 @@ int FakeJoin(int) {
   return g_fake.joinResult;
 }
 bool FakeConnected() { return g_fake.connectAfterPasses >= 0 && g_fake.passes >= g_fake.connectAfterPasses; }
-void FakePass() { ++g_fake.passes; }
+void FakePass() {
+  ++g_fake.passes;
+  if (g_fake.passes == g_fake.vanishAtPass) g_fake.hosts.clear();
+}
 const MPBrowserSource kFakeSource = {FakeCount, FakeLatency, FakeRecord, FakeJoin, FakeConnected, FakePass};
 
 MPSettings Host(const char* name, int players, int max, std::uint32_t state) {
@@ -122,6 +134,21 @@ class MPScreens : public ScreenWalkTest {
     Frame();
   }
   CMenuScreen* Current() { return ScreenFromId(ScreenId); }
+  // Hosting through the screens on `port` (the registry's "HostPort"):
+  // multiplayer, host, and the connection screen's last row.
+  void HostFromTheScreens(unsigned port) {
+    {
+      CRegistryKey key;
+      key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey);
+      key.SetString("HostPort", std::to_string(port).c_str());
+    }
+    OpenLong(3);
+    PressLong("Return");
+    ASSERT_EQ(ScreenId, 46);
+    for (int i = 0; i < 3; ++i) PressLong("Down");
+    ASSERT_EQ(Current()->Menu->SelectedId, 3104);
+    PressLong("Return");
+  }
   // One frame of the current screen drawn over a white backdrop (the clear
   // colour of a bright level); answers the colour the panels' framed box
   // gives it.
@@ -209,17 +236,7 @@ TEST_F(MPScreens, HostingReadsTheRememberedTextsAndDefaultsTheSessionName) {
 }
 
 TEST_F(MPScreens, AHostStartsItsSessionAndReachesTheSetUpAndTheLobby) {
-  {
-    CRegistryKey key;
-    key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey);
-    key.SetString("HostPort", std::to_string(DPlay8FindFreePort()).c_str());
-  }
-  OpenLong(3);
-  PressLong("Return");
-  ASSERT_EQ(ScreenId, 46);
-  for (int i = 0; i < 3; ++i) PressLong("Down");
-  ASSERT_EQ(Current()->Menu->SelectedId, 3104);
-  PressLong("Return");
+  ASSERT_NO_FATAL_FAILURE(HostFromTheScreens(DPlay8FindFreePort()));
   ASSERT_EQ(ScreenId, 48) << "the session started as host";
   EXPECT_TRUE(MPIsHost());
   // Level 6 (past the list) uses the last plug-in; players shown 2-8.
@@ -355,14 +372,18 @@ TEST_F(MPScreens, AFailedJoinShowsItsNoticeAndTheWaitIsBounded) {
     int joinResult;
     int connectAfter;
     int screen;
+    int vanishAt = -1;
   };
-  // Refused (-2), other failures, no welcome within the wait, welcomed.
-  const Case cases[] = {{-2, -1, 36}, {-1, -1, 35}, {0, -1, 35}, {0, 3, 48}};
+  // Refused (-2), other failures, no welcome within the wait, welcomed, and
+  // a host that goes away while the wait runs (no welcome comes either).
+  const Case cases[] = {{-2, -1, 36}, {-1, -1, 35}, {0, -1, 35}, {0, 3, 48}, {0, -1, 35, 5}};
   for (const Case& c : cases) {
+    if (g_fake.hosts.empty()) g_fake.hosts.push_back(Host("Only", 1, 2, 2));
     OpenLong(47);
     RefreshSessionList();
     g_fake.joinResult = c.joinResult;
     g_fake.connectAfterPasses = c.connectAfter;
+    g_fake.vanishAtPass = c.vanishAt;
     g_fake.passes = 0;
     g_RealClock->SetFixedFrameTime(100);
     PressLong("Return");
@@ -380,6 +401,11 @@ TEST_F(MPScreens, AFailedJoinShowsItsNoticeAndTheWaitIsBounded) {
     if (ScreenId == 35 || ScreenId == 36) {
       PressLong("Escape");  // both notices lead back to the browser
       EXPECT_EQ(ScreenId, 47);
+    }
+    if (c.vanishAt >= 0) {
+      // Back in the browser the host that went is no longer listed.
+      SettleLong();
+      EXPECT_EQ(MPMenus().sessionList->Count, 0) << "the gone host's row is dropped";
     }
   }
 }
@@ -655,6 +681,150 @@ TEST_F(MPScreens, TheSessionBrowserIsFilledSoItsRowsReadOverAWhiteBackdrop) {
                   PixelBox{list->X, emptyRowY - 2, list->X + list->Width - 1, emptyRowY + 2}),
             0)
       << "no backdrop shows through an empty row";
+}
+
+// Hosting on a port another socket holds: the session cannot start, the
+// failed-start notice shows and its back leads to the front screen with no
+// session left running.
+TEST_F(MPScreens, AHostThatCannotTakeItsPortShowsTheFailedStartNotice) {
+  const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ASSERT_NO_FATAL_FAILURE(HostFromTheScreens(ntohs(address.sin_port)));
+  EXPECT_EQ(ScreenId, 40) << "the failed start's notice";
+  EXPECT_FALSE(MPCurrent()->IsSessionRunning());
+  EXPECT_FALSE(MPIsHost());
+  PressLong("Escape");
+  EXPECT_EQ(ScreenId, 1);
+  ::close(holder);
+}
+
+// Settings and player records holding values past their ranges (as a
+// damaged registry or a host's record could carry them): every screen that
+// shows them shows a value of its own list, draws them, and keeps running.
+TEST_F(MPScreens, ValuesPastTheirRangesShowInRangeAndDrawWithoutHarm) {
+  ASSERT_EQ(MPStart(DPlay8FindFreePort()), 0);
+  MPSetTestRole(2);
+  CMultiplayer* mp = MPCurrent();
+  ASSERT_EQ(MPGetPlayerSettings(-1), &mp->settings_) << "the screens read the session's own record";
+  MPSettings& s = mp->settings_;
+  s.maxPlayers = 200;
+  s.missionType = 77;
+  s.levelIndex = 99;
+  s.timeOption = 9;
+  s.weaponCache = 5;
+  s.attackers = 7;
+  s.defenders = 9;
+  for (int slot : {0, 1}) {
+    MPPlayerRecord& p = mp->players_[slot];
+    MPCopyName(p.name, sizeof p.name, "Zed");
+    p.state = 2;
+    p.team = 5;
+    p.character = 9;
+    p.score = 0xFFFFFFFFu;
+  }
+  mp->localSlot_ = 0;
+  mp->winningTeam_ = 77;
+  struct Choice {
+    int screen;
+    std::uint16_t item;
+    int shown;
+    bool valueTexts = true;  // false: the screen writes the value's text itself
+  };
+  const Choice choices[] = {{48, 3501, 6, false}, {48, 3502, 0}, {48, 3503, 5}, {49, 3601, 1, false},
+                            {49, 3602, 1},        {52, 3801, 3}, {52, 3802, 1}, {52, 3803, 0},
+                            {52, 3805, 0}};
+  for (const Choice& c : choices) {
+    if (c.screen == 52) BuildTeamMenu();
+    OpenLong(c.screen);
+    CMenu* menu = c.screen == 52 ? static_cast<CMenu*>(MPMenus().team) : Current()->Menu;
+    auto* item = static_cast<CMenuChoiceItem*>(menu->FindItem(c.item));
+    ASSERT_NE(item, nullptr) << c.item;
+    EXPECT_EQ(item->Current, c.shown) << c.item;
+    EXPECT_LT(item->Current, item->Count) << c.item;
+    if (c.valueTexts) {
+      EXPECT_NE(item->CurrentTextId(), kMenuNoText) << c.item;
+    }
+  }
+  // The score table and the round-over menu over the same records.
+  BuildScoreMenu();
+  for (int id : {54, 58}) {
+    OpenLong(id);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(ScreenId, id);
+  }
+  ScoreRowTexts row{};
+  ASSERT_TRUE(ScoreRowTextsOf(1, &row));
+  EXPECT_STREQ(row.name, "Zed");
+  EXPECT_EQ(row.side, nullptr) << "no side for a team past the two";
+  EXPECT_STREQ(row.character, g_Locale->GetString(mptext::kCharacters[0]));
+  EXPECT_STREQ(row.score, "4294967295");
+  char result[128];
+  RoundResultText(result, sizeof result);
+  EXPECT_STREQ(result, g_Locale->GetString(mptext::kNoWinner));
+}
+
+// What can be typed into each entry screen: the entry's count of characters
+// or its pixel width, whichever is reached first, in the screen's own font;
+// the refused character is not taken.
+TEST_F(MPScreens, EachEntryStopsAtItsCharacterCountOrItsPixelWidth) {
+  struct Entry {
+    int id;
+    int maxLength;  // counting the terminator
+    int maxWidth;   // 0: none
+  };
+  const Entry entries[] = {{43, 22, 0}, {44, 20, 250}, {45, 20, 200}, {51, 6, 0}, {56, 76, 400}};
+  MPSetRole(1);
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.id);
+    MPHostAddress[0] = '\0';
+    std::strcpy(MPHostPort, "7");
+    MPCurrent()->SetSessionName("");
+    MPCurrent()->players_[MPGetLocalPlayerSlot()].name[0] = '\0';
+    OpenLong(e.id);
+    if (e.id == 51) PressLong("Backspace");
+    const CMenuEditItem* edit = static_cast<CMPTextEditMenu*>(Current())->Edit();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_STREQ(edit->Buffer, "");
+    Type("a|b");
+    EXPECT_STREQ(edit->Buffer, "ab") << "'|' is refused";
+    PressLong("Backspace");
+    PressLong("Backspace");
+    ASSERT_STREQ(edit->Buffer, "");
+    Type(std::string(100, 'W').c_str());
+    const CFont* font = Current()->Menu->Font;
+    ASSERT_NE(font, nullptr);
+    // The count of Ws that fits, measured here.
+    int fits = 0;
+    while (fits < e.maxLength - 1 &&
+           (e.maxWidth == 0 || font->GetStringWidth(std::string(fits + 1, 'W').c_str()) <= e.maxWidth))
+      ++fits;
+    EXPECT_EQ(static_cast<int>(std::strlen(edit->Buffer)), fits);
+    if (e.maxWidth != 0) {
+      EXPECT_LT(fits, e.maxLength - 1) << "the width, not the count, stops this entry";
+      EXPECT_LE(font->GetStringWidth(edit->Buffer), e.maxWidth);
+    }
+    PressLong("Escape");
+  }
+}
+
+// A search answered by 50 hosts lists the first 45.
+TEST_F(MPScreens, FiftyHostsListTheFirstFortyFive) {
+  SetMPBrowserSource(&kFakeSource);
+  for (int i = 0; i < 50; ++i) g_fake.hosts.push_back(Host(("Game " + std::to_string(i)).c_str(), 1, 2, 2));
+  RefreshSessionList();
+  OpenLong(47);
+  EXPECT_EQ(MPMenus().sessionList->Count, 45);
+  SessionRowTexts last{};
+  ASSERT_TRUE(SessionRowTextsOf(44, &last));
+  EXPECT_STREQ(last.name, "Game 44");
+  EXPECT_FALSE(SessionRowTextsOf(45, &last));
 }
 
 TEST_F(MPScreens, EveryTextTheScreensAskForIsInTheStringFiles) {

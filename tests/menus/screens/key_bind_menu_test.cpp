@@ -275,6 +275,44 @@ TEST_F(KeyBindScreen, WithoutCheatModeAPadIsNotCapturedAndAMouseButtonIs) {
   EXPECT_EQ(rows[8].binding, MakeBinding(BINDING_MOUSE_BUTTON, 2));
 }
 
+// Input the capture cannot take is ignored and the capture goes on: a key
+// that has no key code, and a mouse button for a row that takes keys only.
+// Nothing is bound until a key the row takes comes.
+TEST_F(KeyBindScreen, InputTheRowCannotTakeLeavesTheCaptureWaitingAndBindsNothing) {
+  struct Case {
+    const char* what;
+    int action;
+    bool mouse;  // a left mouse button click, else the key F13 (no key code)
+  };
+  const Case cases[] = {{"a key without a code", FORWARD, false}, {"a mouse button on a keys-only row", WALK, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Make(0));
+    ASSERT_NO_FATAL_FAILURE(SelectAction(c.action));
+    InputBindingCode before[3];
+    for (int s = 0; s < 3; ++s) before[s] = Binding(c.action, s);
+    const std::size_t rows = Rows().size();
+    PressLong("Return");
+    ASSERT_EQ(Screen()->Capturing, 1);
+    if (c.mouse) {
+      ASSERT_TRUE(Win32InjectMouseButton(s_Window, 0, true));
+      Frame();
+      ASSERT_TRUE(Win32InjectMouseButton(s_Window, 0, false));
+      SettleLong();
+    } else {
+      PressLong("F13");
+    }
+    EXPECT_EQ(Screen()->Capturing, 1) << "still waiting";
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(Binding(c.action, s), before[s]) << s;
+    EXPECT_EQ(Rows().size(), rows);
+    EXPECT_EQ(SelectedAction(), c.action);
+    // A key the row takes ends it.
+    PressLong("P");
+    EXPECT_EQ(Screen()->Capturing, 0);
+    EXPECT_EQ(g_ControlMapper->FindDeviceBinding(0, BINDING_KEY, c.action), KeyBindingOf(kP));
+  }
+}
+
 TEST_F(KeyBindScreen, BackspaceRemovesTheSelectedBindingAndNothingOnAnUnboundRow) {
   PressLong("Backspace");
   EXPECT_EQ(Binding(FORWARD, 0), kNoBinding);

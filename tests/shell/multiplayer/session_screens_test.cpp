@@ -8,7 +8,9 @@
 // The host starts, both reach the round and report the same session; the
 // score key shows both players in the score table on both machines; the
 // round ends at the host's limit into the score table and the round-over
-// menu, and leaving takes both back to the front screen.
+// menu, and leaving takes both back to the front screen.  At every screen a
+// run comes to, the picture of that frame is looked at: the screen's texts
+// are drawn and the picture is unlike the one of the screen before.
 //
 // The runs go by what they say: each script stands at a `wait` after every
 // key that changes the screen, and the test lets it go on once the run has
@@ -19,11 +21,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/multiplayer/session_programs_fixture.h"
@@ -95,6 +101,22 @@ int InkIn(const Picture& p, const Box& b, float from, float to) {
   return n;
 }
 
+// The pixels that differ clearly between two pictures of one size.
+int PixelsUnlike(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return static_cast<int>(a.width * a.height);
+  int n = 0;
+  for (int y = 0; y < static_cast<int>(a.height); ++y)
+    for (int x = 0; x < static_cast<int>(a.width); ++x) {
+      const std::uint32_t c = a.At(x, y), d = b.At(x, y);
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((d >> shift) & 0xFF)) > 48) {
+          ++n;
+          break;
+        }
+    }
+  return n;
+}
+
 class SessionScreens : public SessionPrograms {
  protected:
   struct Run {
@@ -102,6 +124,8 @@ class SessionScreens : public SessionPrograms {
     long pid = 0;
     std::size_t screensTaken = 0;  // "screen" lines of the log already reached
     std::size_t waitsPassed = 0;
+    Picture last;  // the picture of the last screen looked at
+    int lastScreen = 0;
   };
 
   // Waits for the run to come to `screen` (after the screens already reached).
@@ -128,6 +152,32 @@ class SessionScreens : public SessionPrograms {
   }
   // Reach then go on.
   bool Next(Run& r, int screen) { return Reach(r, screen) && GoOn(r); }
+  // The screen the run stands at, by its pixels: the report names it, its
+  // texts are drawn (menu screens), and its picture is unlike the one of the
+  // screen looked at before.
+  void See(Run& r, int screen, bool menuScreen = true) {
+    SCOPED_TRACE(r.name + " at screen " + std::to_string(screen));
+    std::string report;
+    Picture picture;
+    ASSERT_TRUE(Look(r, &report, &picture)) << Said();
+    const std::vector<std::string> named = Lines(report, "screen ");
+    EXPECT_NE(std::find(named.begin(), named.end(), "screen " + std::to_string(screen)), named.end()) << report;
+    if (menuScreen) {
+      const Box all{0, 0, static_cast<int>(picture.width), static_cast<int>(picture.height)};
+      EXPECT_GT(InkIn(picture, all, 0.0f, 1.0f), 1000) << "the screen's texts drawn";
+    }
+    if (r.lastScreen != 0) {
+      EXPECT_GT(PixelsUnlike(picture, r.last), 5000) << "the same picture as " << r.lastScreen;
+    }
+    r.last = std::move(picture);
+    r.lastScreen = screen;
+  }
+  // Reach, look, then go on.
+  bool NextSeen(Run& r, int screen) {
+    if (!Reach(r, screen)) return false;
+    See(r, screen);
+    return !::testing::Test::HasFatalFailure() && GoOn(r);
+  }
   // The run's report and the picture of its frame, asked for now.
   bool Look(Run& r, std::string* report, Picture* picture) {
     const std::filesystem::path shot = folder_ / (r.name + ".png");
@@ -198,16 +248,19 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
     s.InTheRound();
     s.Write(folder_ / "client_script.txt");
   }
-  Run host{"host"}, client{"client"};
+  Run host, client;
+  host.name = "host";
+  client.name = "client";
   host.pid = Start(Options("host", "--frame-ms 1000"), "host",
                    RegistryOf("host", {{"HostPort", port}, {"SessionName", "Arena"}, {"PlayerName", "Alpha"}}));
   ASSERT_GT(host.pid, 0);
-  for (int screen : {1, 3, 46, 48, 49, 48}) ASSERT_TRUE(Next(host, screen)) << screen << "\n" << Said();
+  for (int screen : {1, 3, 46, 48, 49, 48}) ASSERT_TRUE(NextSeen(host, screen)) << screen << "\n" << Said();
   ASSERT_TRUE(Reach(host, 50)) << Said();
+  ASSERT_NO_FATAL_FAILURE(See(host, 50));
 
   client.pid = Start(Options("client", ""), "client", RegistryOf("client", {{"PlayerName", "Bravo"}}));
   ASSERT_GT(client.pid, 0);
-  for (int screen : {1, 3, 46, 43}) ASSERT_TRUE(Next(client, screen)) << screen << "\n" << Said();
+  for (int screen : {1, 3, 46, 43}) ASSERT_TRUE(NextSeen(client, screen)) << screen << "\n" << Said();
   ASSERT_TRUE(Reach(client, 47)) << Said();
   // The browser lists the host: its name, "1/2" and a latency, drawn in its row.
   std::string report;
@@ -230,8 +283,11 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
   Box below = row;
   below.y += 2 * row.h;
   EXPECT_LT(InkIn(picture, below, 0.0f, 1.0f), 5) << "nothing in an empty row";
+  EXPECT_GT(PixelsUnlike(picture, client.last), 400) << "the browser's picture is the address entry's";
+  client.last = picture;
+  client.lastScreen = 47;
   ASSERT_TRUE(GoOn(client));  // join
-  for (int screen : {48, 50}) ASSERT_TRUE(Next(client, screen)) << screen << "\n" << Said();
+  for (int screen : {48, 50}) ASSERT_TRUE(NextSeen(client, screen)) << screen << "\n" << Said();
   // Ready: the joining program waits for the host's game (the notice that the
   // host has yet to start, or the wait for its level), and the host's lobby
   // table has the player ready.
@@ -267,6 +323,7 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
   // table on both machines.
   for (Run* r : {&host, &client}) {
     ASSERT_TRUE(Reach(*r, 14)) << r->name << "\n" << Said();
+    ASSERT_NO_FATAL_FAILURE(See(*r, 14, false));
     ASSERT_TRUE(GoOn(*r)) << r->name;
   }
   for (Run* r : {&host, &client}) {
@@ -286,6 +343,9 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
     ASSERT_TRUE(BoxOf(scores[1], &empty));
     empty.y += empty.h;
     EXPECT_LT(InkIn(picture, empty, 0.0f, 1.0f), 5) << "the third row is empty";
+    EXPECT_GT(PixelsUnlike(picture, r->last), 400) << "the scores over play look as play did";
+    r->last = picture;
+    r->lastScreen = 55;
     ASSERT_TRUE(GoOn(*r));
     ASSERT_TRUE(Reach(*r, 14)) << Said();
   }
@@ -294,8 +354,10 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
   for (Run* r : {&host, &client}) {
     SCOPED_TRACE(r->name);
     ASSERT_TRUE(Reach(*r, 54)) << Said();
+    ASSERT_NO_FATAL_FAILURE(See(*r, 54));
     ASSERT_TRUE(GoOn(*r));
     ASSERT_TRUE(Reach(*r, 58)) << Said();
+    ASSERT_NO_FATAL_FAILURE(See(*r, 58));
   }
   hostReport = Snapshot("host", host.pid);
   clientReport = Snapshot("client", client.pid);
@@ -306,8 +368,10 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
   // Leaving: the joining player first, then the host; both at the front screen.
   ASSERT_TRUE(GoOn(client));
   ASSERT_TRUE(Reach(client, 1)) << Said();
+  ASSERT_NO_FATAL_FAILURE(See(client, 1));
   ASSERT_TRUE(GoOn(host));
   ASSERT_TRUE(Reach(host, 1)) << Said();
+  ASSERT_NO_FATAL_FAILURE(See(host, 1));
   ASSERT_TRUE(End(host.pid)) << Said();
   ASSERT_TRUE(End(client.pid)) << Said();
 }
