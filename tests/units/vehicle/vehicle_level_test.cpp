@@ -67,6 +67,7 @@ class VehicleLevelTest : public UnitsLevelTest {
     UnitsLevelTest::TearDown();
   }
   CHLOVehicle* Jeep() const { return AsVehicle(g_HLOManager->FindByIdSlow(kJeepId)); }
+  CHLOVehicle* ParkedJeep() const { return AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId)); }
   CHLOGrunt* Driver() const { return Soldier(kDriverId); }
   CHLOGrunt* Soldier(int id) const {
     CHLO* o = g_HLOManager->FindByIdSlow(id);
@@ -222,7 +223,7 @@ TEST_F(VehicleLevelTest, WithEveryExitBlockedTheDriverStaysAboardAndAVetoKeepsAn
 TEST_F(VehicleLevelTest, APlayersSoldierDrivesTheParkedJeepByTheAxesUnderCarDynamics) {
   ASSERT_TRUE(loaded_);
   RunFrames(1);
-  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId));
+  CHLOVehicle* jeep = ParkedJeep();
   CHLOGrunt* soldier = Soldier(kLeaderId);
   ASSERT_NE(jeep, nullptr);
   ASSERT_NE(soldier, nullptr);
@@ -297,7 +298,7 @@ TEST_F(VehicleLevelTest, ACrewedJeepPuffsExhaustEveryQuarterSecondAndSmokesByIts
   ASSERT_TRUE(loaded_);
   RunFrames(1);
   CHLOVehicle* jeep = Jeep();
-  CHLOVehicle* parked = AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId));
+  CHLOVehicle* parked = ParkedJeep();
   ASSERT_NE(jeep, nullptr);
   ASSERT_NE(parked, nullptr);
   ASSERT_GE(jeep->exhaust, 0) << "the exhaust connector of a body under physics";
@@ -379,7 +380,7 @@ TEST_F(VehicleLevelTest, AnOverturnedJeepIsDestroyedWithNoAttacker) {
   ASSERT_TRUE(loaded_);
   RunFrames(1);
   CHLOVehicle* jeep = Jeep();
-  CHLOVehicle* parked = AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId));
+  CHLOVehicle* parked = ParkedJeep();
   ASSERT_NE(jeep, nullptr);
   ASSERT_NE(parked, nullptr);
   if ((parked->Flags & HLOF_ACTIVE) == 0) g_HLOManager->ActivateObject(parked);
