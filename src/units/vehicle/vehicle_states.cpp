@@ -73,6 +73,12 @@ float CycleSeconds(const CAnimObject* anim) {
 
 }  // namespace
 
+float PlayerTurnChange(std::int32_t turnMode, float turnAxis, float step) {
+  if (turnAxis < 0.0f && (turnMode == 0 || turnMode == 1)) return -step;
+  if (turnAxis > 0.0f && (turnMode == 0 || turnMode == 2)) return step;
+  return 0.0f;
+}
+
 const VehicleStateRow* VehicleStateTable(int state) {
   return state >= 0 && state < kVehicleStateRows ? &kRows[state] : nullptr;
 }
@@ -153,9 +159,7 @@ void CHLOVehicle::ApplyPlayerTurn(float* heading) {
   const VehicleStateRow* row = VehicleStateTable(state);
   float forward = 0.0f, axis = 0.0f;
   if (row == nullptr || heading == nullptr || !DriverAxes(&forward, &axis) || !(turnSpeed > 0.0f)) return;
-  const float step = UnitFrameTime() * turnSpeed;
-  if (axis < 0.0f && (row->TurnMode == 0 || row->TurnMode == 1)) *heading -= step;
-  if (axis > 0.0f && (row->TurnMode == 0 || row->TurnMode == 2)) *heading += step;
+  *heading += PlayerTurnChange(row->TurnMode, axis, UnitFrameTime() * turnSpeed);
 }
 
 bool CHLOVehicle::IsPlayerDriven() const {

@@ -28,3 +28,8 @@ inline constexpr int kVehicleCheckedEvents = 16;
 
 // The row of a state; null outside 0..19.
 const VehicleStateRow* VehicleStateTable(int state);
+
+// The heading change a player's turn axis gives in a state of the turn mode:
+// -step for an axis below 0 (modes 0 and 1), +step for one above 0 (modes 0
+// and 2), nothing at rest or in mode 3.
+float PlayerTurnChange(std::int32_t turnMode, float turnAxis, float step);

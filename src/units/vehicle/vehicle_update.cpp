@@ -15,6 +15,7 @@
 #include "units/soldier/grunt.h"
 #include "units/base/unit_network.h"
 #include "units/vehicle/vehicle.h"
+#include "units/vehicle/vehicle_drive.h"
 #include "units/vehicle/vehicle_states.h"
 #include "world/dynamics/car_dynamics.h"
 #include "world/dynamics/drive_dynamics.h"
@@ -65,6 +66,34 @@ float CourseError(const CVector3& from, float heading, const CVector3& to, int* 
 }  // namespace
 
 void SetVehicleMessageSink(VehicleMessageSink sink) { g_Sink = sink; }
+
+float WheelEnginePitch(float averagedSpeed) {
+  if (averagedSpeed <= 0.0f) return std::min(1.0f, -averagedSpeed / (2000.0f * 0.35f));
+  static const float kBands[4] = {0.0f, 600.0f, 1300.0f, 2000.0f};
+  int band = 0;
+  while (band < 2 && kBands[band + 1] <= averagedSpeed) ++band;
+  return std::min(1.0f, (averagedSpeed - kBands[band]) / (kBands[band + 1] - kBands[band]));
+}
+
+TankTracks TankTrackStep(std::int32_t* mode, float errorDegrees, int side, float drive) {
+  const float e = errorDegrees * kDegToRad;
+  const float turn = e >= 1.5707964f ? 1.0f : std::sin(e);
+  const float s = static_cast<float>(side);
+  if (*mode == 0) {
+    // Turning on the spot until within 3 degrees; then stopped for a frame.
+    if (e >= 0.05235988f) return TankTracks{s * turn, -s * turn};
+    *mode = 1;
+    return TankTracks{};
+  }
+  if (e <= 1.3962635f) {
+    // Driving: full drive up to 10 degrees off, none at 80.
+    const float d = e > 0.17453294f ? drive * (1.0f - (e - 0.17453294f) * 0.8185111f) : drive;
+    return TankTracks{d + s * turn, d - s * turn};
+  }
+  // More than 80 degrees off: back to turning on the spot.
+  *mode = 0;
+  return TankTracks{};
+}
 
 void SendVehicleMessage(CNetMessage& message, bool guaranteed) {
   if (g_Sink != nullptr) {
@@ -220,24 +249,8 @@ void CHLOVehicle::SteerWithPhysics(float dt) {
     car->SetSteering(static_cast<float>(side) * steer);
     car->SetThrottle(throttle * DamageFactor());
   } else if (tank != nullptr) {
-    const float e = error * kDegToRad;
-    const float turn = e >= 1.5707964f ? 1.0f : std::sin(e);
-    const float driveValue = throttle * DamageFactor();
-    const float s = static_cast<float>(side);
-    if (tankSteeringMode == 0) {
-      if (e >= 0.05235988f) {
-        tank->SetTrackDrive(s * turn, -s * turn);
-      } else {
-        tankSteeringMode = 1;
-        tank->SetTrackDrive(0.0f, 0.0f);
-      }
-    } else if (e <= 1.3962635f) {
-      const float d = e > 0.17453294f ? driveValue * (1.0f - (e - 0.17453294f) * 0.8185111f) : driveValue;
-      tank->SetTrackDrive(d + s * turn, d - s * turn);
-    } else {
-      tankSteeringMode = 0;
-      tank->SetTrackDrive(0.0f, 0.0f);
-    }
+    const TankTracks tracks = TankTrackStep(&tankSteeringMode, error, side, throttle * DamageFactor());
+    tank->SetTrackDrive(tracks.left, tracks.right);
   } else if (drive != nullptr) {
     drive->SetMode(CDriveDynamics::kModeFly);
     drive->SetPrimaryDrive(throttle * DamageFactor());
@@ -297,16 +310,7 @@ void CHLOVehicle::EngineSound() {
   g_SoundManager->SetLoopPosition(sounds[0], &at);
   if (sounds[1] != 0) g_SoundManager->SetLoopPosition(sounds[1], &at);
   if (propulsion == PROPULSION_WHEELS) {
-    float pitch = 0.0f;
-    if (averagedSpeed <= 0.0f) {
-      pitch = std::min(1.0f, -averagedSpeed / (2000.0f * 0.35f));
-    } else {
-      static const float kBands[4] = {0.0f, 600.0f, 1300.0f, 2000.0f};
-      int band = 0;
-      while (band < 2 && kBands[band + 1] <= averagedSpeed) ++band;
-      pitch = std::min(1.0f, (averagedSpeed - kBands[band]) / (kBands[band + 1] - kBands[band]));
-    }
-    g_SoundManager->SetLoopPitch(sounds[0], pitch + 1.0f);
+    g_SoundManager->SetLoopPitch(sounds[0], WheelEnginePitch(averagedSpeed) + 1.0f);
   } else if (propulsion == PROPULSION_TRACKS) {
     g_SoundManager->SetLoopPitch(sounds[0], throttle + 1.0f);
   }

@@ -117,6 +117,25 @@ TEST_F(ContextActionKeys, AtTheLeverTheActionKeyPullsItUnlessTheFireButtonIsHeld
   EXPECT_EQ(g_MovieCamera->GetViewportCamera(player_->hudSlot), view);
 }
 
+// A lever whose link names a movie camera: throwing it shows that camera in
+// the player's view.
+TEST_F(ContextActionKeys, ALeverThatNamesAMovieCameraStartsItInThePlayersView) {
+  CSwitch* lever = Lever();
+  ASSERT_NE(lever, nullptr);
+  ASSERT_NE(g_MovieCamera, nullptr);
+  const int shot = g_MovieCamera->CreateCamera("LeverShot");
+  ASSERT_GE(shot, 0);
+  const std::int32_t keptLink = lever->LinkValue;
+  lever->LinkValue = shot;
+  AtTheLever();
+  const int view = g_MovieCamera->GetViewportCamera(player_->hudSlot);
+  ASSERT_NE(view, shot);
+  Act(true, false);
+  EXPECT_EQ(g_MovieCamera->GetViewportCamera(player_->hudSlot), shot);
+  EXPECT_TRUE(LeverThrownWithin(150));
+  lever->LinkValue = keptLink;
+}
+
 TEST_F(ContextActionKeys, AMissionsOwnCodeTakesTheActionKeyAndIsToldWithEventNineteen) {
   const AnswerSetter setAnswerAt = BindTestPlugin();
   ASSERT_NE(setAnswerAt, nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/bindings/input_action.h"
+#include "control/hud/player_hud.h"
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
@@ -222,6 +223,44 @@ TEST_F(FirstPersonFog, TheSightsFogOffsetsPushTheFogOutWhileTheViewIsDrawn) {
   soldier->Instance->Enable();
   EXPECT_FLOAT_EQ(sky->GetFogStart(), start);
   EXPECT_FLOAT_EQ(sky->GetFogStop(), stop);
+}
+
+// Leaving the first-person view puts the HUD's aim point on the squad's
+// order target point when one is set; without one the aim point stays for
+// the next aim line to place.
+using FirstPersonAimPoint = UnitsLevelKeys;
+
+TEST_F(FirstPersonAimPoint, LeavingTheViewPutsTheAimPointOnTheOrderTargetWhenOneIsSet) {
+  ASSERT_EQ(g_LocalPlayers.Get(0), player_);
+  HudTracker& tracker = g_HudTrackers[0];
+  const CVector3 stale{1.0f, 2.0f, 3.0f};
+  CVector3 target = player_->Soldier->GetPosition();
+  target.x += 500.0f;
+  target.z += 700.0f;
+  const struct {
+    const char* what;
+    bool targetSet;
+  } cases[] = {{"an order target set", true}, {"no order target", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    player_->orderTargetPoint = c.targetSet ? target : CVector3{};
+    player_->EnterFirstPerson();
+    ASSERT_EQ(player_->camera->GetMode(), 2);
+    tracker.aimPoint = stale;
+    player_->LeaveFirstPerson(true);
+    EXPECT_EQ(player_->camera->GetMode(), 1);
+    const CVector3 expected = c.targetSet ? target : stale;
+    EXPECT_EQ(tracker.aimPoint.x, expected.x);
+    EXPECT_EQ(tracker.aimPoint.y, expected.y);
+    EXPECT_EQ(tracker.aimPoint.z, expected.z);
+  }
+  // The next aim step puts it where the aim line meets the world.
+  player_->headView = 0;
+  player_->ResetActionStates();
+  player_->Aim();
+  EXPECT_EQ(tracker.aimPoint.x, player_->aimHitPoint.x);
+  EXPECT_EQ(tracker.aimPoint.z, player_->aimHitPoint.z);
+  EXPECT_NE(tracker.aimPoint.x, stale.x);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include "shell/frame/run_frame.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/program/units_level_keys_fixture.h"
+#include "shell/stats/stats_record.h"
 #include "units/base/unit_types.h"
+#include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "world/objects/chlo_manager.h"
 
@@ -149,6 +151,167 @@ TEST_F(SquadKeys, GoWithoutFollowersSendsEveryOtherLivingMemberAndSkipsTheDead) 
   const std::vector<CHLOGrunt*> only = player_->GoCommandMembers();
   ASSERT_EQ(only.size(), 1u);
   EXPECT_EQ(only[0], follower);
+}
+
+// The squad-wide orders, given while ORDER is held, each behind its bit of
+// the mission's answer to event 71: all follow (1), all hold (2), the toggle
+// between them, and all prone (128), which lies the squad down and, with
+// everyone down, gets it up again.
+TEST_F(SquadKeys, TheSquadWideOrdersActOnEveryMateBehindTheirBits) {
+  const AnswerSetter setAnswerAt = BindTestPlugin();
+  ASSERT_NE(setAnswerAt, nullptr);
+  CHLOGrunt* s = player_->Soldier;
+  std::vector<CHLOGrunt*> mates;
+  for (std::int32_t id : kGoMateIds) {
+    mates.push_back(GoTestSoldier(id));
+    ASSERT_NE(mates.back(), nullptr);
+    s->DismissFollower(mates.back(), 0);
+  }
+  auto order = [&](std::int32_t bits, int action) {
+    setAnswerAt(kEventOrderPermissions, 1, bits);
+    player_->ResetActionStates();
+    player_->actionStates[ORDER] = ACTION_STATE_DOWN;
+    player_->actionStates[action] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+    player_->OrderCommands();
+    player_->ResetActionStates();
+    player_->OrderCommands();  // ORDER let go: the pop-up closes
+  };
+  auto following = [&] {
+    int n = 0;
+    for (CHLOGrunt* m : mates) n += m->leader == s;
+    return n;
+  };
+  auto lying = [&] {
+    int n = s->stance == STANCE_CRAWL;
+    for (CHLOGrunt* m : mates) n += m->stance == STANCE_CRAWL;
+    return n;
+  };
+  const struct {
+    const char* what;
+    std::int32_t bits;
+    int action;
+    int following;
+  } steps[] = {
+      {"all follow without its bit", 255 & ~1, ORDER_ALL_FOLLOW, 0},
+      {"all follow", 1, ORDER_ALL_FOLLOW, 3},
+      {"all hold without its bit", 255 & ~2, ORDER_ALL_HOLD, 3},
+      {"all hold", 2, ORDER_ALL_HOLD, 0},
+      {"the toggle: follow", 255, ORDER_ALL_FOLLOW_TOGGLE, 3},
+      {"the toggle: hold", 255, ORDER_ALL_FOLLOW_TOGGLE, 0},
+      {"the toggle without the follow bit", 255 & ~1, ORDER_ALL_FOLLOW_TOGGLE, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    order(step.bits, step.action);
+    EXPECT_EQ(following(), step.following);
+  }
+  ASSERT_EQ(lying(), 0);
+  order(255 & ~128, ORDER_ALL_PRONE);
+  EXPECT_EQ(lying(), 0) << "without its bit";
+  order(128, ORDER_ALL_PRONE);
+  EXPECT_EQ(lying(), 4) << "the squad lies down";
+  mates[0]->SetStance(STANCE_WALK, 0);
+  order(128, ORDER_ALL_PRONE);
+  EXPECT_EQ(lying(), 4) << "one up: everyone down";
+  order(128, ORDER_ALL_PRONE);
+  EXPECT_EQ(lying(), 0) << "all down: everyone up";
+  // A dead mate is given nothing.
+  mates[2]->health = 0.0f;
+  order(255, ORDER_ALL_FOLLOW);
+  EXPECT_EQ(mates[2]->leader, nullptr);
+  EXPECT_EQ(following(), 2);
+}
+
+// The player's commands with no soldier, with a dead soldier, with the item
+// in hand taken out of the inventory or deleted, and with the soldier
+// removed from the world: nothing is ordered, used or opened, nothing breaks.
+TEST_F(SquadKeys, CommandsForNoSoldierADeadOneOrAVanishedItemDoNothing) {
+  const AnswerSetter setAnswerAt = BindTestPlugin();
+  ASSERT_NE(setAnswerAt, nullptr);
+  setAnswerAt(kEventOrderPermissions, 1, 255);
+  CHLOGrunt* s = player_->Soldier;
+  ASSERT_NE(s, nullptr);
+  std::vector<CHLOGrunt*> mates;
+  for (std::int32_t id : kGoMateIds) {
+    mates.push_back(GoTestSoldier(id));
+    ASSERT_NE(mates.back(), nullptr);
+    s->DismissFollower(mates.back(), 0);
+  }
+  // Each command on its own frame of the player's control step (the order
+  // keys with ORDER held).
+  const std::vector<int> every = {ORDER_ALL_FOLLOW, ORDER_ALL_PRONE, GRUNT_FOLLOW_HALT_2, GO,  STANCE,
+                                  ACTION,           INVENTORY,       TARGET_NEXT,         FIRE};
+  const std::vector<int> hands = {FIRE, ACTION};
+  auto give = [&](const std::vector<int>& commands) {
+    for (int action : commands) {
+      player_->ResetActionStates();
+      if (action == ORDER_ALL_FOLLOW || action == ORDER_ALL_PRONE || action == GRUNT_FOLLOW_HALT_2)
+        player_->actionStates[ORDER] = ACTION_STATE_DOWN;
+      player_->actionStates[action] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+      player_->ProcessControl();
+      if (player_->Soldier != nullptr && player_->Soldier->health > 0.0f) player_->Soldier->PlayerUseStep();
+    }
+    player_->ResetActionStates();
+    player_->ProcessControl();
+  };
+  auto nothingHappened = [&](const char* what) {
+    SCOPED_TRACE(what);
+    for (CHLOGrunt* m : mates) {
+      EXPECT_EQ(m->leader, nullptr);
+      EXPECT_NE(m->stance, STANCE_CRAWL);
+      EXPECT_NE(m->order, FOLLOW_ROUTE);
+    }
+    EXPECT_EQ(player_->InventoryPopup, 0);
+    EXPECT_EQ(player_->OrderPopup, 0);
+  };
+  // The living soldier first: the same keys do act.
+  player_->ResetActionStates();
+  player_->actionStates[ORDER] = ACTION_STATE_DOWN;
+  player_->actionStates[ORDER_ALL_FOLLOW] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+  player_->ProcessControl();
+  ASSERT_EQ(mates[0]->leader, s) << "the control: a living soldier's order is taken";
+  for (CHLOGrunt* m : mates) s->DismissFollower(m, 0);
+  player_->ResetActionStates();
+  player_->ProcessControl();
+
+  // No soldier.
+  player_->Soldier = nullptr;
+  give(every);
+  nothingHappened("no soldier");
+  player_->Soldier = s;
+  // A dead soldier.
+  const float health = s->health;
+  const int stance = s->stance;
+  s->health = 0.0f;
+  give(every);
+  nothingHappened("a dead soldier");
+  EXPECT_EQ(s->stance, stance);
+  EXPECT_EQ(s->vehicle, nullptr);
+  s->health = health;
+  // The item in hand taken out of the inventory, then one deleted.
+  CInventoryItem* held = s->itemInHand;
+  ASSERT_NE(held, nullptr) << "the soldier carries a weapon in hand";
+  ASSERT_EQ(s->RemoveItem(held, false, true), 1);
+  EXPECT_NE(s->itemInHand, held);
+  give(hands);
+  EXPECT_EQ(held->holder, nullptr);
+  EXPECT_EQ(held->triggerPulled, 0) << "an item out of the inventory is not used";
+  CInventoryItem* other = nullptr;
+  for (int i = 0; i < kStatsItemSlots && other == nullptr; ++i)
+    if (s->inventory[i] != nullptr && s->inventory[i] != held && !s->inventory[i]->IsGrenade()) other = s->inventory[i];
+  ASSERT_NE(other, nullptr);
+  s->SelectItem(other, true);
+  ASSERT_EQ(s->itemInHand, other);
+  g_HLOManager->DeleteObject(other);
+  EXPECT_EQ(s->itemInHand, nullptr);
+  for (int i = 0; i < kStatsItemSlots; ++i) EXPECT_NE(s->inventory[i], other);
+  give(hands);
+  EXPECT_EQ(s->itemInHand, nullptr);
+  // The soldier removed from the world: the player is left with none.
+  g_HLOManager->DeleteObject(s);
+  EXPECT_EQ(player_->Soldier, nullptr);
+  give(every);
+  nothingHappened("the soldier removed");
 }
 
 // Three guards 800 ahead of the soldier, 40 degrees apart; the middle one is

@@ -1,13 +1,19 @@
-// What collisions do to soldiers: the fall thresholds of a landing and the
-// run-over rules of a vehicle hitting a soldier.
+// What collisions do to soldiers: the fall thresholds of a landing, the
+// run-over rules of a vehicle hitting a soldier, and the view probe's choice
+// of the nearest wall facing the head.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <vector>
+
 #include "control/players/local_player.h"
+#include "render/bsp/bsp_tree.h"
 #include "net/mp_layer.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
 #include "units/vehicle/vehicle.h"
 #include "world/objects/chlo_manager.h"
+#include "world/space/world_queries.h"
 
 namespace {
 
@@ -86,6 +92,71 @@ TEST_F(SoldierCollisionTest, VehiclesRunSoldiersOverByTheirSidesAndSpeed) {
     const bool hurt = s->pendingDamage == 1020.0f || s->health <= 0.0f;
     EXPECT_EQ(hurt, c.hurt);
   }
+}
+
+// A wall polygon record (a square of 200 in the plane z = 0) built in an
+// aligned buffer.
+std::vector<float> ProbeWall() {
+  const float corners[4][3] = {{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}};
+  std::vector<float> storage(5 + 12 + 1, 0.0f);
+  auto* polygon = reinterpret_cast<BspPolygon*>(storage.data());
+  polygon->VertexCount = 4;
+  for (unsigned k = 0; k < 4; ++k)
+    for (int a = 0; a < 3; ++a) polygon->Vertex(k)[a] = corners[k][a];
+  return storage;
+}
+
+// The view probe keeps the nearest polygon that faces the head's point: a
+// wall seen from its back is passed over, however near.
+TEST_F(SoldierCollisionTest, TheViewProbeTakesTheNearestWallFacingTheHeadAndIgnoresBackFaces) {
+  const std::vector<float> wall = ProbeWall();
+  const auto* polygon = reinterpret_cast<const BspPolygon*>(wall.data());
+  const float towardsPlusZ[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+  const float towardsMinusZ[4] = {0.0f, 0.0f, -1.0f, 0.0f};
+  const struct {
+    const char* what;
+    const float* plane;
+    float sphereZ;  // the probe's centre, on the wall's axis
+    float headZ;    // the head's point the polygon must face
+    float limit;    // the distance kept; FLT_MAX: passed over
+    float pushZ;
+  } cases[] = {
+      {"in front, facing the head", towardsPlusZ, 20.0f, 50.0f, 20.0f, 1.0f},
+      {"behind, the head behind too: its back", towardsPlusZ, -20.0f, -50.0f, FLT_MAX, 0.0f},
+      {"the same wall the other way round", towardsMinusZ, -20.0f, -50.0f, 20.0f, -1.0f},
+      {"in front, the head behind it", towardsPlusZ, 20.0f, -50.0f, FLT_MAX, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOGrunt::GruntViewProbe probe;
+    probe.origin = CVector3{0.0f, 0.0f, c.headZ};
+    PolygonQuery query;
+    query.LocalSphere.Centre = CVector3{0.0f, 0.0f, c.sphereZ};
+    query.LocalSphere.Radius = 30.0f;
+    query.Context = &probe;
+    CHLOGrunt::ViewProbeCallback(&query, polygon, c.plane);
+    EXPECT_EQ(probe.lookAtLimit, c.limit);
+    EXPECT_EQ(probe.pushOut.z, c.pushZ);
+  }
+  // Nearer walls win, farther ones are passed over.
+  CHLOGrunt::GruntViewProbe probe;
+  probe.origin = CVector3{0.0f, 0.0f, 50.0f};
+  PolygonQuery query;
+  query.Context = &probe;
+  query.LocalSphere.Radius = 30.0f;
+  for (float z : {25.0f, 10.0f, 18.0f}) {
+    query.LocalSphere.Centre = CVector3{0.0f, 0.0f, z};
+    CHLOGrunt::ViewProbeCallback(&query, polygon, towardsPlusZ);
+  }
+  EXPECT_EQ(probe.lookAtLimit, 10.0f);
+  // Beside the wall the distance is to its nearest edge.
+  CHLOGrunt::GruntViewProbe side;
+  side.origin = CVector3{130.0f, 0.0f, 50.0f};
+  query.Context = &side;
+  query.LocalSphere.Centre = CVector3{130.0f, 0.0f, 0.0f};
+  CHLOGrunt::ViewProbeCallback(&query, polygon, towardsPlusZ);
+  EXPECT_NEAR(side.lookAtLimit, 30.0f, 1e-3f);
+  EXPECT_NEAR(side.pushOut.x, 1.0f, 1e-5f);
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ class VehicleLevelTest : public UnitsLevelTest {
     UnitsLevelTest::TearDown();
   }
   CHLOVehicle* Jeep() const { return AsVehicle(g_HLOManager->FindByIdSlow(kJeepId)); }
+  CHLOVehicle* ParkedJeep() const { return AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId)); }
   CHLOGrunt* Driver() const { return Soldier(kDriverId); }
   CHLOGrunt* Soldier(int id) const {
     CHLO* o = g_HLOManager->FindByIdSlow(id);
@@ -222,7 +223,7 @@ TEST_F(VehicleLevelTest, WithEveryExitBlockedTheDriverStaysAboardAndAVetoKeepsAn
 TEST_F(VehicleLevelTest, APlayersSoldierDrivesTheParkedJeepByTheAxesUnderCarDynamics) {
   ASSERT_TRUE(loaded_);
   RunFrames(1);
-  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId));
+  CHLOVehicle* jeep = ParkedJeep();
   CHLOGrunt* soldier = Soldier(kLeaderId);
   ASSERT_NE(jeep, nullptr);
   ASSERT_NE(soldier, nullptr);
@@ -297,7 +298,7 @@ TEST_F(VehicleLevelTest, ACrewedJeepPuffsExhaustEveryQuarterSecondAndSmokesByIts
   ASSERT_TRUE(loaded_);
   RunFrames(1);
   CHLOVehicle* jeep = Jeep();
-  CHLOVehicle* parked = AsVehicle(g_HLOManager->FindByIdSlow(kParkedJeepId));
+  CHLOVehicle* parked = ParkedJeep();
   ASSERT_NE(jeep, nullptr);
   ASSERT_NE(parked, nullptr);
   ASSERT_GE(jeep->exhaust, 0) << "the exhaust connector of a body under physics";
@@ -371,6 +372,39 @@ TEST_F(VehicleLevelTest, ADestroyedJeepBecomesABurningWreckAndAResetBringsTheJee
   EXPECT_EQ(jeep->emitterIds[0], -1);
   EXPECT_EQ(jeep->emitterIds[1], -1);
   EXPECT_EQ(column->Flags & (PEF_RUNNING | PEF_TAKEN), 0u);
+}
+
+// A vehicle on its roof is destroyed at its next step, with no attacker
+// named, even when a script protects it; one on its wheels is not.
+TEST_F(VehicleLevelTest, AnOverturnedJeepIsDestroyedWithNoAttacker) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  CHLOVehicle* jeep = Jeep();
+  CHLOVehicle* parked = ParkedJeep();
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(parked, nullptr);
+  if ((parked->Flags & HLOF_ACTIVE) == 0) g_HLOManager->ActivateObject(parked);
+  jeep->unitFlags |= UNITF_INVULNERABLE_2;
+  g_raised.clear();
+  RunFrames(2);
+  ASSERT_FALSE(jeep->IsDying()) << "upright, it drives on";
+  CVector3 r{};
+  jeep->Instance->GetRotation(&r);
+  jeep->Instance->SetMatrixAngles(CVector3{180.0f, r.y, 0.0f});
+  ASSERT_LT(jeep->Instance->GetWorldMatrix().m[1][1], 0.0f) << "on its roof";
+  jeep->Update();
+  parked->Update();
+  EXPECT_TRUE(jeep->IsDying());
+  EXPECT_LE(jeep->health, 0.0f);
+  EXPECT_NE(jeep->unitFlags & UNITF_INVULNERABLE_2, 0u) << "the protection stays the script's";
+  ASSERT_EQ(Count(6), 1);
+  for (const Raised& e : g_raised)
+    if (e.code == 6) {
+      EXPECT_EQ(e.words[0], static_cast<std::uint32_t>(kJeepId));
+      EXPECT_EQ(e.words[1], 0xFFFFFFFFu) << "no attacker";
+    }
+  EXPECT_FALSE(parked->IsDying());
+  EXPECT_GT(parked->health, 0.0f);
 }
 
 TEST_F(VehicleLevelTest, TheJeepsSavedRecordBringsBackItsCrewStateAndDamage) {

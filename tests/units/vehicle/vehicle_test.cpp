@@ -22,6 +22,7 @@
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
+#include "units/vehicle/vehicle_drive.h"
 #include "units/vehicle/vehicle_states.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
@@ -260,6 +261,70 @@ TEST_F(VehicleTest, FlyingVehiclesReportTheirCrewAndCarryNobody) {
   }
 }
 
+// A hand-edited table may give a vehicle more seats than it keeps (8) or
+// more weapons than it controls (5): each is told, the seats are cut to 8,
+// and the vehicle lives, drives and goes with nothing written past its
+// seat and mount arrays.
+TEST_F(VehicleTest, ARecordWithTooManySeatsOrWeaponsIsToldAndTheVehicleKeepsWhatItCan) {
+  CHLOVehicle* plain = MakeVehicle("UnitsJeep");
+  ASSERT_NE(plain, nullptr);
+  auto* stats = const_cast<VehicleStats*>(plain->GetVehicleStats());
+  ASSERT_NE(stats, nullptr);
+  auto* base = const_cast<BaseVehicleStats*>(stats->Base);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(stats->Weapons[0], nullptr);
+  const VehicleStats keptStats = *stats;
+  const std::uint8_t keptCrew = base->CrewSize;
+  base->CrewSize = 12;
+  stats->WeaponSlotCount = 7;
+  for (int i = 1; i < 7; ++i) {
+    stats->Weapons[i] = stats->Weapons[0];
+    stats->WeaponCounts[i] = stats->WeaponCounts[0];
+  }
+  CHLOVehicle* big = MakeVehicle("UnitsJeep", 0, {3000.0f, 0.0f, 0.0f});
+  *stats = keptStats;
+  base->CrewSize = keptCrew;
+  ASSERT_NE(big, nullptr);
+  auto told = [&](const char* text) {
+    int n = 0;
+    for (const std::string& b : Boxes()) n += b.find(text) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(told("CHLOVehicle():Crew of 12 for vehicle UnitsJeep: at most 8 seats are kept"), 1);
+  EXPECT_EQ(told("Maximum of 5 weapons can be controlled for vehicle UnitsJeep"), 1);
+  EXPECT_EQ(big->CrewCount(), 8);
+  EXPECT_EQ(big->ExistingWeapons(), 7);
+  int role = -1, index = -1;
+  EXPECT_FALSE(big->CheckSeat(8, &role, &index));
+  // Eight soldiers find seats (driver and seven gunners); a ninth none.
+  int seated = 0;
+  for (int i = 0; i < 9; ++i) {
+    CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
+    int seat = -1;
+    if (!big->FindAnySeat(s, &role, &seat)) continue;
+    ASSERT_GE(seat, 0);
+    ASSERT_LT(seat, 8);
+    big->crew[seat] = s;
+    s->vehicle = big;
+    ++seated;
+  }
+  EXPECT_EQ(seated, 8);
+  // Only the first five mounts take an aim.
+  big->SetAimAngles(4, CVector3{-10.0f, 20.0f, 0.0f}, false);
+  big->SetAimAngles(6, CVector3{-10.0f, 20.0f, 0.0f}, false);
+  EXPECT_FLOAT_EQ(big->GetWantedAim(4).y, 20.0f);
+  EXPECT_EQ(big->GetWantedAim(6).y, 0.0f);
+  SetTime(1000);
+  for (int frame = 1; frame <= 20; ++frame) {
+    SetTime(1000 + 33 * frame);
+    big->Update();
+  }
+  EXPECT_GE(big->DebugInfoLines().size(), 7u);
+  big->ApplyDamage(big->health + 1.0f, nullptr, true, 1.0f, false);
+  EXPECT_TRUE(big->IsDying());
+  manager_->DeleteObject(big);
+}
+
 TEST_F(VehicleTest, SeatSearchesTakeTheRulesOfRolesSidesAndHealth) {
   CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
   ASSERT_NE(jeep, nullptr);
@@ -342,6 +407,90 @@ TEST_F(VehicleTest, DamageLevelsScaleTheTopSpeedAndTheWorstStopsTheVehicle) {
   CHLOVehicle* tank = MakeVehicle("UnitsTank");
   tank->EnterState(VS_AIR_ACCELERATE);
   EXPECT_FLOAT_EQ(tank->GetTopSpeed(), 1000.0f);
+}
+
+// Which way a player's turn axis may turn the vehicle goes by the state's
+// turn mode: 0 both ways, 1 only to negative, 2 only to positive, 3 never.
+TEST_F(VehicleTest, ThePlayersTurnGoesOnlyWhereTheStatesTurnModeLetsIt) {
+  const struct {
+    std::int32_t mode;
+    float axis;
+    float change;
+  } cases[] = {
+      {0, -1.0f, -2.0f}, {0, 0.5f, 2.0f},  {0, 0.0f, 0.0f},  {1, -0.3f, -2.0f}, {1, 1.0f, 0.0f},
+      {1, 0.25f, 0.0f},  {2, -1.0f, 0.0f}, {2, 0.7f, 2.0f},  {3, -1.0f, 0.0f},  {3, 1.0f, 0.0f},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PlayerTurnChange(c.mode, c.axis, 2.0f), c.change) << "mode " << c.mode << " axis " << c.axis;
+  // Through a player's jeep: driving forward (mode 0, 60 a second) a half
+  // second frame turns it by 30 either way; idling (mode 3) not at all.
+  SetTime(1000);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  CHLOGrunt* driver = Seat(jeep, 0);
+  CLocalPlayer player;
+  driver->player = &player;
+  player.ControlMode = CONTROL_STEER;
+  const int savedScreen = ScreenId;
+  ScreenId = 14;
+  Frame(1500, 0.5f);
+  const struct {
+    int state;
+    float axis;
+    float heading;
+  } turns[] = {{VS_FORWARD_ACCELERATE, -1.0f, 70.0f}, {VS_FORWARD_ACCELERATE, 1.0f, 130.0f},
+               {VS_GROUND_IDLE, -1.0f, 100.0f},       {VS_GROUND_IDLE, 1.0f, 100.0f}};
+  for (const auto& t : turns) {
+    jeep->EnterState(t.state);
+    player.TurnAxis = t.axis;
+    float heading = 100.0f;
+    jeep->ApplyPlayerTurn(&heading);
+    EXPECT_NEAR(heading, t.heading, 1e-3f) << "state " << t.state << " axis " << t.axis;
+  }
+  ScreenId = savedScreen;
+  driver->player = nullptr;
+}
+
+// A tank the AI steers turns on the spot until within 3 degrees of its
+// course, stops a step, then drives turning as it goes, with less drive the
+// farther off it is (full at 10 degrees, none at 80); beyond 80 degrees it
+// stops and turns on the spot again.
+TEST_F(VehicleTest, ATanksTracksTurnOnTheSpotThenDriveByHowFarOffCourseItIs) {
+  const float sin3_5 = std::sin(3.5f * 0.017453292f), sin5 = std::sin(5.0f * 0.017453292f);
+  const float sin45 = std::sin(45.0f * 0.017453292f), sin80 = std::sin(80.0f * 0.017453292f);
+  const struct {
+    std::int32_t mode;
+    float error;
+    int side;
+    float drive;
+    float left, right;
+    std::int32_t modeAfter;
+  } cases[] = {
+      {0, 2.9f, 1, 1.0f, 0.0f, 0.0f, 1},           {0, 3.5f, 1, 1.0f, sin3_5, -sin3_5, 0},
+      {0, 30.0f, -1, 1.0f, -0.5f, 0.5f, 0},        {0, 120.0f, 1, 1.0f, 1.0f, -1.0f, 0},
+      {1, 5.0f, 1, 0.8f, 0.8f + sin5, 0.8f - sin5, 1}, {1, 10.0f, 1, 0.8f, 0.8f + 0.173648f, 0.8f - 0.173648f, 1},
+      {1, 45.0f, -1, 1.0f, 0.5f - sin45, 0.5f + sin45, 1}, {1, 80.0f, 1, 1.0f, sin80, -sin80, 1},
+      {1, 81.0f, 1, 1.0f, 0.0f, 0.0f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " error " << c.error << " side " << c.side);
+    std::int32_t mode = c.mode;
+    const TankTracks t = TankTrackStep(&mode, c.error, c.side, c.drive);
+    EXPECT_NEAR(t.left, c.left, 1e-4f);
+    EXPECT_NEAR(t.right, c.right, 1e-4f);
+    EXPECT_EQ(mode, c.modeAfter);
+  }
+}
+
+// A car's running loop rises through each gear band and starts low again at
+// the next; backwards it rises with the speed up to 700.
+TEST_F(VehicleTest, TheCarsEngineLoopRisesThroughEachGearBand) {
+  const struct {
+    float speed, pitch;
+  } cases[] = {{0.0f, 0.0f},       {300.0f, 0.5f},           {599.0f, 599.0f / 600.0f}, {600.0f, 0.0f},
+               {700.0f, 100.0f / 700.0f}, {1299.0f, 699.0f / 700.0f}, {1300.0f, 0.0f},  {1650.0f, 0.5f},
+               {2000.0f, 1.0f},    {2500.0f, 1.0f},          {-350.0f, 0.5f},           {-700.0f, 1.0f},
+               {-1400.0f, 1.0f}};
+  for (const auto& c : cases) EXPECT_NEAR(WheelEnginePitch(c.speed), c.pitch, 1e-5f) << c.speed;
 }
 
 TEST_F(VehicleTest, TheGoatWalksItsStatesWithoutPhysicsAndDiesThroughTheRules) {
