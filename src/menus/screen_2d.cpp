@@ -232,8 +232,11 @@ void CScreen2D::Draw(const ScreenViewRect* view) {
 
 void CScreen2D::DrawNightVision(const ScreenViewRect& v, bool fullScreenView) {
   if (toggle_->On == 0) return;
+  // The goggles' grain lies over the world, which shows through it (the
+  // "Noise" picture is opaque; static draws it solid).
+  constexpr std::uint32_t kGrainAlpha = 0x30000000u;
   if (fullScreenView) {
-    DrawStatic(v, 0xFF007F00);
+    DrawStatic(v, kGrainAlpha | 0x007F00u);
     DrawQuad2D(v.x, v.y, v.width, v.height, 0, 32, 0, 128, 1, 0);
   }
   float hours = 12.0f;
@@ -241,7 +244,7 @@ void CScreen2D::DrawNightVision(const ScreenViewRect& v, bool fullScreenView) {
   const float d = hours > 6.0f && hours < 18.0f ? 1.0f - std::min(std::fabs(hours - 12.0f) / 6.0f, 1.0f) : 0.0f;
   const float k = d * 0.5f;
   const auto green = static_cast<std::uint32_t>((k + 0.5f) * 255.0f);
-  DrawStatic(v, 0xFF000000u | (green << 8));
+  DrawStatic(v, kGrainAlpha | (green << 8));
   DrawQuad2D(v.x, v.y, v.width, v.height, static_cast<std::uint8_t>(k * 255.0f),
              static_cast<std::uint8_t>((k + 0.5f) * 255.0f), static_cast<std::uint8_t>(k * 255.0f),
              static_cast<std::uint8_t>(static_cast<int>(64.0f - k * -128.0f)), 1, 0);

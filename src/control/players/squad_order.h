@@ -1,7 +1,9 @@
-// The squad of the local side as the local players see it: its soldiers in
-// squad position order (0..3; 255 means no position), member n (1..4) and
-// the step to the next or previous eligible member.  The soldier screen
-// serves the same order once it keeps its own list.  Main thread only.
+// The squad of the local side from the object lists: its soldiers in squad
+// position order (0..3; 255 means no position), member n (1..4) and the step
+// to the next or previous living member.  For code that runs while the
+// in-game screen's list may not be made yet (level start, the end of a
+// level, the scripts); the local players switch by the in-game screen's
+// squad order.  Main thread only.
 #pragma once
 
 #include <vector>

@@ -1,14 +1,11 @@
 #include "menus/records/save_region.h"
 
-#include "foundation/system/not_built_yet.h"
+#include "shell/mission/mission.h"
 #include "world/regions/region_list.h"
 
 namespace {
-ObjectiveLookup gLookup = nullptr;
 constexpr std::uint8_t kNoObjective = 255;
 }  // namespace
-
-void SetSaveRegionObjectiveLookup(ObjectiveLookup lookup) { gLookup = lookup; }
 
 CSaveRegion::CSaveRegion(int regionIndex, std::uint8_t objectiveId) {
   region = g_Regions ? g_Regions->GetRegion(regionIndex) : nullptr;
@@ -19,8 +16,6 @@ CSaveRegion::CSaveRegion(int regionIndex, std::uint8_t objectiveId) {
   if (!region) return;
   active = 1;
   if (objectiveId == kNoObjective) return;
-  if (gLookup)
-    objective = gLookup(objectiveId);
-  else
-    NotBuiltYet("mission objectives");
+  // No mission record (a level started without one): no objective.
+  if (g_Mission != nullptr) objective = g_Mission->FindObjective(objectiveId);
 }

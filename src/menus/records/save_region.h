@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class CRegion;
-struct MissionObjective;
+class MissionObjective;
 
 struct SaveRegionRecord {
   std::uint32_t active = 0;                // 1 when the region was found
@@ -19,12 +19,8 @@ struct SaveRegionRecord {
 class CSaveRegion : public SaveRegionRecord {
  public:
   // The record of region `regionIndex` of the level's region list (inactive
-  // when there is none) and objective `objectiveId` of the mission record
-  // (255: no objective).
+  // when there is none) and objective `objectiveId` of the game's mission
+  // record (255: no objective; none either when the record has no such
+  // objective or there is no record).
   CSaveRegion(int regionIndex, std::uint8_t objectiveId);
 };
-
-// The mission record's objective by id (null when it has none).  The mission
-// record installs it; until it does, objectives are reported as not built yet.
-using ObjectiveLookup = MissionObjective* (*)(int id);
-void SetSaveRegionObjectiveLookup(ObjectiveLookup lookup);

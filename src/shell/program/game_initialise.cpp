@@ -335,6 +335,10 @@ int GameInitialise() {
   for (int i = 0; i < kScreen2DViews; ++i) {
     if (!Make(g_ViewScreens2D[i], "player overlay")) return 0;
     g_ViewScreens2D[i]->SetUp(kOverlaySetUp);
+    // The view's night-vision look follows the word the goggles set, which
+    // the world's tint, the sky and the HUD read too.
+    static_assert(kScreen2DViews <= kLocalViews);
+    g_ViewScreens2D[i]->UseToggle(&g_HudToggles[i]);
   }
   const int secondLines = g_Render->GetModeHeight() < 600 ? kSecondTerminalLinesSmall : kSecondTerminalLines;
   if (!Make(g_MainTerminal, "main terminal", g_Render, g_GameClock, g_RealClock, static_cast<CFont*>(nullptr),

@@ -2,53 +2,55 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/system/not_built_yet.h"
+#include "menus/screens/mission_record_fixture.h"
+#include "shell/mission/mission_objective.h"
 #include "world/regions/region_list.h"
-
-struct MissionObjective {
-  int id;
-};
 
 namespace {
 
-MissionObjective gObjectives[2] = {{3}, {7}};
-
-TEST(SaveRegion, RegionByIndexAndAnOptionalObjective) {
+TEST(SaveRegion, RegionByIndexAndAnOptionalObjectiveOfTheMissionRecord) {
   CRegionList regions;
   CRegionList* previous = g_Regions;
   g_Regions = &regions;
   for (int i = 0; i < 3; ++i) regions.Add(CRegion{});
-  SetSaveRegionObjectiveLookup([](int id) -> MissionObjective* {
-    for (MissionObjective& o : gObjectives)
-      if (o.id == id) return &o;
-    return nullptr;
-  });
+  TestMissionRecord mission("Units.loa", nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(mission->AddObjective(-1), i);
   struct Case {
     int region;
     int objective;
     bool active;
-    MissionObjective* expected;
+    int expected;  // the objective's number; -1 none
   };
   const Case cases[] = {
-      {3, 7, false, nullptr},  // past the list
-      {-1, 7, false, nullptr},
-      {1, 255, true, nullptr},  // no objective
-      {2, 7, true, &gObjectives[1]},
-      {0, 9, true, nullptr},  // names no objective
+      {3, 1, false, -1},  // past the list
+      {-1, 1, false, -1},
+      {1, 255, true, -1},  // no objective
+      {2, 1, true, 1},
+      {0, 2, true, 2},
+      {0, 9, true, -1},  // names no objective
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.region << " " << c.objective);
     CSaveRegion r(c.region, static_cast<std::uint8_t>(c.objective));
-    EXPECT_EQ(r.active, c.active ? 1u : 0u) << c.region;
+    EXPECT_EQ(r.active, c.active ? 1u : 0u);
     EXPECT_EQ(r.region, c.active ? regions.GetRegion(c.region) : nullptr);
-    EXPECT_EQ(r.objective, c.expected);
+    if (c.expected < 0) {
+      EXPECT_EQ(r.objective, nullptr);
+    } else {
+      ASSERT_NE(r.objective, nullptr);
+      EXPECT_EQ(r.objective, mission->FindObjective(c.expected));
+      EXPECT_EQ(r.objective->Number(), c.expected);
+    }
     EXPECT_EQ(r.state, 0u);
     EXPECT_EQ(r.next, nullptr);
   }
-  SetSaveRegionObjectiveLookup(nullptr);
-  ClearNotBuiltYet();
-  CSaveRegion waiting(0, 3);
-  EXPECT_EQ(waiting.active, 1u);
-  EXPECT_TRUE(WasReportedNotBuiltYet("mission objectives"));
+  // Without a mission record a region still counts, with no objective.
+  CMission* record = g_Mission;
+  g_Mission = nullptr;
+  CSaveRegion alone(0, 1);
+  EXPECT_EQ(alone.active, 1u);
+  EXPECT_EQ(alone.objective, nullptr);
+  g_Mission = record;
   g_Regions = previous;
 }
 

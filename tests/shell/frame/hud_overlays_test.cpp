@@ -1,10 +1,12 @@
 // The overlays of play on the units level with its real squad, read back
 // from the offscreen device in one view and in both split orientations:
 // each player's squad cards (health bars by health, pending damage and
-// death, the portraits fading out with a death, the order icons), each
+// death, a dead mate's blink, a card whose soldier is gone, the portraits
+// fading out with a death, the order icons), each
 // view's radar (a squad mate at 0.7 of the range straight ahead), the red
 // flash of a hit over the hurt player's own view, the static noise over a
-// view and the band between split views; each player's HUD (the reticle's
+// view, each view's own night-vision look and the band between split views;
+// each player's HUD (the reticle's
 // colour by the muzzle's line, the views it is drawn over, the held
 // camera's dial and range read-out, the goggles' mask, the scope's fades,
 // the friendly marker, the timed sprites) and each view's sliding message
@@ -26,6 +28,8 @@
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
 #include "menus/screens/soldier_menu.h"
+#include "menus/widgets/menu_item.h"
+#include "menus/widgets/screen_menu.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
@@ -89,6 +93,28 @@ bool Has(const std::vector<int>& runs, int length) {
   for (int r : runs)
     if (r == length) return true;
   return false;
+}
+
+// The inner rows of the health bar on the card of squad member `member` in
+// the player's cards, as read back (the screen's Draw places each player's
+// menu at his HUD element 0; the rows keep their places within it).
+std::vector<Rgb> CardBarPixels(CSoldierMenu* cards, const CLocalPlayer* player, int member) {
+  std::vector<Rgb> out;
+  const float sx = InterfaceScaleX(), sy = InterfaceScaleY();
+  const std::uint16_t code = static_cast<std::uint16_t>(cards->Menu->Count - member + kSoldierCardFirstCode);
+  float hx = 0.0f, hy = 0.0f;
+  if (!GetHudPosition(player->hudSlot, HUD_SOLDIER_MENU, &hx, &hy)) return out;
+  const int menuX = static_cast<int>(hx),
+            menuY = static_cast<int>(hy) + static_cast<int>(80.0f * sy) - static_cast<int>(400.0f * sy);
+  for (int r = 0; r < cards->Menu->RowsShown(); ++r) {
+    int index = 0, x = 0, y = 0;
+    if (!cards->Menu->RowPosition(r, &index, &x, &y) || cards->Menu->Items[index]->Id != code) continue;
+    const int left = menuX + (x - cards->Menu->X) + static_cast<int>(4.0f * sx);
+    const int top = menuY + (y - cards->Menu->Y) + static_cast<int>(48.0f * sy);
+    for (int by = top + 1; by < top + static_cast<int>(4.0f * sy) - 1; ++by)
+      for (int bx = left + 1; bx < left + static_cast<int>(87.0f * sx) - 1; ++bx) out.push_back(Pixel(bx, by));
+  }
+  return out;
 }
 
 class HudOverlays : public GameStart, public ::testing::WithParamInterface<int> {
@@ -291,6 +317,107 @@ TEST_P(HudOverlays, EachPlayersCardsShowTheSquadsHealth) {
     EXPECT_TRUE(Has(yellow, 43));
     EXPECT_TRUE(Has(red, 43));
   }
+}
+
+// A dead mate's health bar (red shrinking, the rest near black, at the dead
+// card's half alpha) blinks to half that alpha in every other 500 ms of the
+// game clock once 150,000 ms have passed since his death, and not before; a
+// living mate's bar never blinks.  Read in each player's cards at the bar's
+// rows of the dead mate's card, in both halves of the blink.
+TEST_P(HudOverlays, ADeadMatesHealthBarBlinksOnlyAfter150Seconds) {
+  CSoldierMenu* cards = GetSoldierMenu();
+  CHLOGrunt* dead = cards->GetSoldierAt(3);
+  CHLOGrunt* living = cards->GetSoldierAt(2);
+  ASSERT_NE(dead, nullptr);
+  ASSERT_NE(living, nullptr);
+  std::vector<CHLOGrunt*> steered;
+  for (int p = 0; p < Views(); ++p) {
+    steered.push_back(g_LocalPlayers.Get(p)->Soldier);
+    g_LocalPlayers.Get(p)->Soldier = nullptr;  // no radar over the cards
+  }
+  // The number of the bar's pixels whose red falls by 20 or more from the
+  // first half of the blink to the second.
+  auto dimmed = [&](int p, int member, std::uint32_t sinceDeath) {
+    auto renderAtPhase = [&](std::uint32_t phase) {
+      const std::uint32_t now = g_GameClock->GetGameTime();
+      g_GameClock->SubtractFromGameTime(0u - ((phase + 1000u - now % 1000u) % 1000u));
+      dead->deathTime = g_GameClock->GetGameTime() - sinceDeath;
+      RenderFrame(1);
+      std::vector<int> reds;
+      for (const Rgb& px : CardBarPixels(cards, g_LocalPlayers.Get(p), member)) reds.push_back(px.r);
+      return reds;
+    };
+    const std::vector<int> on = renderAtPhase(100), off = renderAtPhase(600);
+    EXPECT_EQ(on.size(), off.size());
+    EXPECT_FALSE(on.empty()) << "the card's bar was found";
+    int n = 0;
+    for (std::size_t i = 0; i < on.size() && i < off.size(); ++i) n += on[i] - off[i] >= 20;
+    return n;
+  };
+  const float health = dead->health;
+  dead->health = 0.0f;
+  dead->pendingDamage = 0.0f;
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    // At 160 s the red part is 87 - 87 x 160/180, about 9 pixels wide.
+    const int red = static_cast<int>((87.0f - 87.0f * 160000.0f / 180000.0f) * InterfaceScaleX()) - 2;
+    EXPECT_GE(dimmed(p, 3, 160000), red) << "blinking after 150 s";
+    EXPECT_EQ(dimmed(p, 3, 120000), 0) << "steady before";
+    EXPECT_EQ(dimmed(p, 2, 160000), 0) << "a living mate's bar";
+  }
+  dead->health = health;
+  for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
+}
+
+// A card whose soldier has gone from the world (its item names an id no
+// object has) draws no bar, names nobody to the squad queries, and a switch
+// to that member is refused; the other cards are unchanged.
+TEST_P(HudOverlays, ACardWhoseSoldierIsGoneDrawsNoBarAndNamesNobody) {
+  CSoldierMenu* cards = GetSoldierMenu();
+  CHLOGrunt* second = cards->GetSoldierAt(2);
+  CHLOGrunt* third = cards->GetSoldierAt(3);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(third, nullptr);
+  const float health = second->health;
+  second->health = second->GetMaxHealth() * 0.5f;  // yellow and red
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  std::vector<CHLOGrunt*> steered;
+  for (int p = 0; p < Views(); ++p) {
+    steered.push_back(g_LocalPlayers.Get(p)->Soldier);
+    g_LocalPlayers.Get(p)->Soldier = nullptr;  // no radar over the cards
+  }
+  auto coloured = [](const std::vector<Rgb>& pixels) {
+    int n = 0;
+    for (const Rgb& px : pixels) n += px.r > 200 && px.b < 60;  // yellow or red
+    return n;
+  };
+  RenderFrame(1);
+  std::vector<int> thirdBefore;
+  for (int p = 0; p < Views(); ++p) {
+    EXPECT_GT(coloured(CardBarPixels(cards, g_LocalPlayers.Get(p), 2)), 40) << p;
+    thirdBefore.push_back(coloured(CardBarPixels(cards, g_LocalPlayers.Get(p), 3)));
+  }
+  CMenuItem* item = cards->Menu->FindItem(static_cast<std::uint16_t>(cards->Menu->Count - 2 + kSoldierCardFirstCode));
+  ASSERT_NE(item, nullptr);
+  const std::uint32_t id = item->Value;
+  item->Value = static_cast<std::uint32_t>(g_HLOManager->NextFreeId());
+  EXPECT_EQ(cards->GetSoldierAt(2), nullptr);
+  EXPECT_EQ(cards->GetSoldierAt(3), third);
+  RenderFrame(1);
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(coloured(CardBarPixels(cards, g_LocalPlayers.Get(p), 2)), 0);
+    EXPECT_EQ(coloured(CardBarPixels(cards, g_LocalPlayers.Get(p), 3)), thirdBefore[static_cast<std::size_t>(p)]);
+  }
+  for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
+  // The steps pass over the empty card; member 2 cannot be taken.
+  for (bool backwards : {false, true})
+    for (int i = 0; i < 4; ++i) EXPECT_NE(cards->StepSoldier(player, backwards, true), second);
+  CHLOGrunt* own = player->Soldier;
+  EXPECT_EQ(player->SwitchToSquadMember(2), 0);
+  EXPECT_EQ(player->Soldier, own);
+  item->Value = id;
+  second->health = health;
 }
 
 // Each card shows its soldier's portrait, the face of his skin, in its
@@ -840,6 +967,61 @@ TEST_P(HudOverlays, StaticCoversItsViewWithGreyNoiseUnlessNightVisionIsOn) {
     EXPECT_LT(greys(v, nullptr), 11) << "night vision shows instead";
     screen->Toggle().Set(0, nullptr, 0, 0);
     screen->SetStatic(0);
+  }
+}
+
+// The goggles' word of a view (the one the inventory's goggles set) brings
+// its night-vision look over that view alone: against the same frame drawn
+// without the view's screen effects, the view is washed green, and the
+// world still shows through the grain.
+TEST_P(HudOverlays, NightVisionWashesItsOwnViewGreenOverTheWorld) {
+  struct Sample {
+    std::vector<Rgb> points;
+  };
+  auto sample = [&](int v) {
+    const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(v));
+    Sample s;
+    for (int i = 1; i < 10; ++i)
+      for (int j = 1; j < 4; ++j)
+        s.points.push_back(Pixel(static_cast<int>(view->X + view->Width * i / 10),
+                                 static_cast<int>(view->Y + view->Height * j / 10)));
+    return s;
+  };
+  auto greener = [](const Sample& a, const Sample& b) {  // points where b is greener than a
+    int n = 0;
+    for (std::size_t i = 0; i < a.points.size(); ++i)
+      if ((b.points[i].g - b.points[i].r) - (a.points[i].g - a.points[i].r) >= 16) ++n;
+    return n;
+  };
+  auto redSpread = [](const Sample& s) {
+    int lo = 255, hi = 0;
+    for (const Rgb& p : s.points) lo = std::min(lo, p.r), hi = std::max(hi, p.r);
+    return hi - lo;
+  };
+  for (int v = 0; v < Views(); ++v) {
+    SCOPED_TRACE(v);
+    CScreen2D* screen = g_ViewScreens2D[v];
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(&screen->Toggle(), &g_HudToggles[v]);
+    g_HudToggles[v].Set(1, nullptr, 0, 0);
+    // The world alone, tinted by the goggles.
+    g_ViewScreens2D[v] = nullptr;
+    RenderFrame(1);
+    const Sample world = sample(v);
+    std::vector<Sample> others;
+    for (int u = 0; u < Views(); ++u) others.push_back(sample(u));
+    g_ViewScreens2D[v] = screen;
+    RenderFrame(1);
+    const Sample look = sample(v);
+    g_HudToggles[v].Set(0, nullptr, 0, 0);
+    const int n = static_cast<int>(look.points.size());
+    EXPECT_GE(greener(world, look), n * 9 / 10) << "the wash covers the view";
+    ASSERT_GT(redSpread(world), 20) << "a picture with something in it";
+    EXPECT_GE(redSpread(look), redSpread(world) / 3) << "the world shows through";
+    for (int u = 0; u < Views(); ++u)
+      if (u != v) {
+        EXPECT_EQ(greener(others[static_cast<std::size_t>(u)], sample(u)), 0) << "view " << u;
+      }
   }
 }
 

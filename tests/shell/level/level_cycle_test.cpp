@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control/keymap/lock_table.h"
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
 #include "foundation/system/command_switches.h"
@@ -85,8 +86,12 @@ const std::vector<std::string> kLevelSteps = {
 };
 
 TEST_F(LevelCycle, ALoadListLevelLoadsInItsOrderAndShutsDownInItsOwn) {
+  // A key a mission gave before: the new level's lock table starts empty.
+  ASSERT_TRUE(g_LockTable.Add(70, 37, 38));
   ASSERT_TRUE(StartLevel("Demo.loa"));
   EXPECT_EQ(LevelSteps(), kLevelSteps);
+  EXPECT_EQ(g_LockTable.Count(), 0);
+  EXPECT_FALSE(g_LockTable.IsLocked(37));
   EXPECT_STREQ(LevelName, "");
   EXPECT_EQ(LevelLoaded, 1u);
   EXPECT_EQ(NoMission, 1u);

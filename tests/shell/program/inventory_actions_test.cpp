@@ -1,4 +1,5 @@
-// Beside choosing in the inventory pop-up, on the units level: goggles
+// Beside choosing in the inventory pop-up, on the units level: the mission
+// cancels a choice by answering event 51 with 0; goggles
 // chosen from the list switch the view's night vision (sounds 1214 and
 // 3046, the view washed green) and put every squad soldier's goggles on or
 // off, once per opening; the drop key's drop takes the selected item out
@@ -17,8 +18,10 @@
 #include "menus/widgets/screen_menu.h"
 #include "net/mp_layer.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/win32/library.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
+#include "shell/level/mission_plugin.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
@@ -48,6 +51,7 @@ class InventoryActions : public GameStart {
     ASSERT_NE(mate_, nullptr);
   }
   void TearDown() override {
+    FreeMissionPlugin();
     MPSetTestRole(0);
     if (g_SoundManager != nullptr) g_SoundManager->SetPlayLog(false);
     for (CHudToggle& t : g_HudToggles) t.On = 0;
@@ -89,6 +93,39 @@ class InventoryActions : public GameStart {
   CHLOGrunt* me_ = nullptr;
   CHLOGrunt* mate_ = nullptr;
 };
+
+// The mission is asked about each choice with the soldier, the item in hand
+// and the item chosen; an answer of 0 closes the pop-up leaving the hand as
+// it was, 1 lets the chosen item into the hand.
+TEST_F(InventoryActions, TheMissionCancelsAChoiceByAnsweringEventFiftyOneWithZero) {
+  CInventoryItem* hand = me_->itemInHand;
+  ASSERT_NE(hand, nullptr);
+  CInventoryItem* other = nullptr;
+  for (int i = 0; i < 25 && other == nullptr; ++i)
+    if (me_->inventory[i] != nullptr && me_->inventory[i] != hand && me_->inventory[i]->WeaponClassOf() == WEAPON_PISTOL)
+      other = me_->inventory[i];
+  ASSERT_NE(other, nullptr) << "a pistol beside the gun in hand";
+  ASSERT_EQ(LoadMissionPlugin("TestMission.dll"), 1);
+  using AnswerAt = void (*)(std::uint32_t code, std::int32_t index, std::int32_t value);
+  auto setAnswerAt = reinterpret_cast<AnswerAt>(GetProcAddress(MissionLibrary, "TestPluginSetAnswerAt"));
+  using Value = std::int32_t (*)(std::int32_t which);
+  auto value = reinterpret_cast<Value>(GetProcAddress(MissionLibrary, "TestPluginValue"));
+  ASSERT_NE(setAnswerAt, nullptr);
+  ASSERT_NE(value, nullptr);
+  setAnswerAt(51, 3, 0);
+  Choose(other);
+  EXPECT_EQ(value(4), 51) << "the last event the mission saw";
+  // The question's block: soldier, item in hand, item chosen.
+  EXPECT_EQ(value(10), me_->Id);
+  EXPECT_EQ(value(11), hand->Id);
+  EXPECT_EQ(value(12), other->Id);
+  EXPECT_EQ(me_->itemInHand, hand);
+  EXPECT_EQ(player_->InventoryPopup, 0);
+  setAnswerAt(51, 3, 1);
+  Choose(other);
+  EXPECT_EQ(me_->itemInHand, other);
+  EXPECT_EQ(player_->InventoryPopup, 0);
+}
 
 TEST_F(InventoryActions, GogglesFromTheListSwitchNightVisionForTheSquadOncePerOpening) {
   CInventoryItem* mine = Give(me_, "NightGoggles", STATS_NIGHT_VISION_GOGGLES);

@@ -1,10 +1,12 @@
 // The whole program headless on the units level with the screen split
 // between two local players (side by side, then stacked, as `--split` sets
-// it) and one game controller: player 0 plays with the keyboard, player 1
-// with the pad.  The forward key walks player 0's soldier and not player
-// 1's, and the pad's stick walks player 1's soldier and not player 0's;
-// each view follows its own soldier, so the walking player's view changes
-// while the other view keeps most of its picture.
+// it): player 0 plays with the keyboard, player 1 with a pad.  Side by side
+// there is one game controller, which serves player 1; stacked there are
+// two, and player 1 plays with the second while the first serves nobody.
+// The forward key walks player 0's soldier and not player 1's, and player
+// 1's stick walks his soldier and not player 0's; each view follows its own
+// soldier, so the walking player's view changes while the other view keeps
+// most of its picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,18 +29,30 @@
 
 namespace {
 
-// The frames of the script below: the pad comes at 2; the chase cameras
-// settle over the first second; W is held from 40 to 70, then the pad's
+// The frames of the scripts below: the pads come at 2; the chase cameras
+// settle over the first second; W is held from 40 to 70, then player 1's
 // stick is pushed forward from 80 to 125 (the soldier gathers speed from a
 // stand, so the pad's walk is longer than the key's).
 constexpr int kMarks[] = {39, 70, 79, 125};
 constexpr int kMarkCount = 4;
-constexpr const char* kScript =
+constexpr const char* kOnePadScript =
     "2 padattach 0\n"
     "40 keydown W\n"
     "70 keyup W\n"
     "80 padaxis 0 Y -1\n"
     "125 padaxis 0 Y 0\n";
+// Two pads: the second is player 1's; the first, whose stick is pushed to
+// turn at the same time, is nobody's (had player 1 been given it, he would
+// turn on the spot instead of walking).
+constexpr const char* kTwoPadScript =
+    "2 padattach 0\n"
+    "2 padattach 1\n"
+    "40 keydown W\n"
+    "70 keyup W\n"
+    "80 padaxis 1 Y -1\n"
+    "80 padaxis 0 X 1\n"
+    "125 padaxis 1 Y 0\n"
+    "125 padaxis 0 X 0\n";
 
 struct Look {
   CVector3 soldier[2]{};
@@ -140,13 +154,14 @@ class SplitScreenRun : public UnitsLevelRun {
     ApplySplitOption(orientation);
     // At peace: the fight's soldiers would run across the views.
     atPeace_ = true;
-    RunUnitsLevel(kScript, 135, WatchBothPlayers, &SplitLastFrame);
+    RunUnitsLevel(orientation == 0 ? kOnePadScript : kTwoPadScript, 135, WatchBothPlayers, &SplitLastFrame);
     ASSERT_TRUE(g_split.seen);
   }
   CViewportConfig saved_;
 };
 
 TEST_F(SplitScreenRun, TheKeyboardWalksPlayerZerosSoldierAndThePadPlayerOnesInBothOrientations) {
+  // Side by side with one pad, stacked with two.
   for (int orientation : {0, 1}) {
     SCOPED_TRACE(orientation == 0 ? "side by side" : "stacked");
     Run(orientation);
@@ -161,7 +176,8 @@ TEST_F(SplitScreenRun, TheKeyboardWalksPlayerZerosSoldierAndThePadPlayerOnesInBo
     // The keyboard is player 0's: his soldier walks, player 1's stays.
     EXPECT_GT(Walked(beforeKeys, afterKeys, 0), 50.0f);
     EXPECT_LT(Walked(beforeKeys, afterKeys, 1), 5.0f);
-    // The one pad there is serves player 1.
+    // The one pad there is serves player 1; of two, the second does, and the
+    // first moves nobody.
     EXPECT_GT(Walked(beforePad, afterPad, 1), 50.0f);
     EXPECT_LT(Walked(beforePad, afterPad, 0), 5.0f);
     // Each view's camera follows its own soldier, and the other view's
