@@ -331,6 +331,57 @@ TEST_F(GruntWeaponHandlingTest, DefusingRunsFiveSecondsAndTakesTheChargeOutOfThe
   EXPECT_EQ(g_ArmedChargeTable.Contains(second), 1);
 }
 
+TEST_F(GruntWeaponHandlingTest, DeathWhilePlantingEndsThePlantingAndArmsNothing) {
+  CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {100, 0, 100});
+  ASSERT_NE(s, nullptr);
+  CWeapon* c4 = GiveTimedCharge(s);
+  ASSERT_NE(c4, nullptr);
+  RecordEvents();
+  SetTime(50000);
+  c4->PullTrigger(s);
+  ASSERT_NE(c4->triggerPulled, 0);
+  s->PlantCharge(0);
+  ASSERT_NE(s->unitFlags & UNITF_PLANTING, 0u);
+  SetTime(51000);
+  s->TakeDamage(100000.0f, nullptr);
+  ASSERT_LE(s->health, 0.0f);
+  EXPECT_EQ(s->unitFlags & UNITF_PLANTING, 0u) << "the planting ends with him";
+  EXPECT_EQ(c4->triggerPulled, 0);
+  // Past the two seconds the planting would have taken, nothing is armed.
+  SetTime(53000);
+  GruntProcess(s);
+  EXPECT_EQ(g_ArmedChargeTable.Contains(c4), 0);
+  EXPECT_EQ(c4->fired, 0);
+  EXPECT_EQ(Raised(23), 0);
+}
+
+TEST_F(GruntWeaponHandlingTest, ADefusalWhoseChargeGoesAwayEndsAndDefusesNothing) {
+  CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {0, 0, 0});
+  CHLOGrunt* planter = MakeSoldier("SquadEngineer", 0, {3000, 0, 0});
+  ASSERT_TRUE(s && planter);
+  CWeapon* charge = GiveTimedCharge(planter);
+  ASSERT_NE(charge, nullptr);
+  ASSERT_EQ(charge->Arm(planter), 1);
+  RecordEvents();
+  SetTime(80000);
+  s->SetInteraction(charge, 21, 1);
+  ASSERT_NE(s->unitFlags & UNITF_INTERACTING, 0u);
+  // The charge is taken out of the world while he works at it.
+  SetTime(82000);
+  planter->SelectItem(nullptr, true);
+  planter->RemoveItem(charge, true, true);
+  manager_->DeleteObject(charge);
+  EXPECT_EQ(s->interactionPartner, nullptr);
+  // His next frame ends the interaction, well before its 5000 ms are up.
+  SetTime(82033);
+  GruntProcess(s);
+  EXPECT_EQ(s->unitFlags & UNITF_INTERACTING, 0u) << "the interaction ends with its partner";
+  SetTime(85000);
+  GruntProcess(s);
+  EXPECT_EQ(s->unitFlags & UNITF_INTERACTING, 0u);
+  EXPECT_EQ(Raised(66), 0) << "nothing was defused";
+}
+
 TEST_F(GruntWeaponHandlingTest, AChargeThatGoesAwayLeavesNoEntryBehind) {
   CHLOGrunt* planter = MakeSoldier("SquadEngineer", 0);
   ASSERT_NE(planter, nullptr);
