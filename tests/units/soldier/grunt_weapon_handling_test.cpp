@@ -76,6 +76,27 @@ class GruntWeaponHandlingTest : public UnitsTestWorld {
     for (const RaisedEvent& e : events_) n += e.code == code;
     return n;
   }
+  // An engineer at the origin who begins (code 21, at 80000 ms) to defuse a
+  // timed charge a second engineer 3000 away armed; events recorded.  The
+  // charge is null when any step failed.
+  struct Defusal {
+    CHLOGrunt* defuser = nullptr;
+    CHLOGrunt* planter = nullptr;
+    CWeapon* charge = nullptr;
+  };
+  Defusal StartDefusal() {
+    Defusal d;
+    d.defuser = MakeSoldier("SquadEngineer", 0, {0, 0, 0});
+    d.planter = MakeSoldier("SquadEngineer", 0, {3000, 0, 0});
+    if (d.defuser == nullptr || d.planter == nullptr) return d;
+    CWeapon* charge = GiveTimedCharge(d.planter);
+    if (charge == nullptr || charge->Arm(d.planter) != 1) return d;
+    RecordEvents();
+    SetTime(80000);
+    d.defuser->SetInteraction(charge, 21, 1);
+    d.charge = charge;
+    return d;
+  }
   void AttachPlayer(CHLOGrunt* s) {
     CLocalPlayer* p = g_LocalPlayers.Add();
     s->player = p;
@@ -299,15 +320,11 @@ TEST_F(GruntWeaponHandlingTest, AFifthArmedChargeIsRefusedAndStaysInHand) {
 }
 
 TEST_F(GruntWeaponHandlingTest, DefusingRunsFiveSecondsAndTakesTheChargeOutOfTheTable) {
-  CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {0, 0, 0});
-  CHLOGrunt* planter = MakeSoldier("SquadEngineer", 0, {3000, 0, 0});
-  ASSERT_TRUE(s && planter);
-  CWeapon* charge = GiveTimedCharge(planter);
-  ASSERT_NE(charge, nullptr);
-  ASSERT_EQ(charge->Arm(planter), 1);
-  RecordEvents();
-  SetTime(80000);
-  s->SetInteraction(charge, 21, 1);
+  const Defusal d = StartDefusal();
+  ASSERT_NE(d.charge, nullptr);
+  CHLOGrunt* s = d.defuser;
+  CHLOGrunt* planter = d.planter;
+  CWeapon* charge = d.charge;
   EXPECT_NE(s->unitFlags & UNITF_INTERACTING, 0u);
   EXPECT_EQ(s->interactionPartner, charge);
   EXPECT_EQ(s->interactionStart, 80000u);
@@ -356,15 +373,11 @@ TEST_F(GruntWeaponHandlingTest, DeathWhilePlantingEndsThePlantingAndArmsNothing)
 }
 
 TEST_F(GruntWeaponHandlingTest, ADefusalWhoseChargeGoesAwayEndsAndDefusesNothing) {
-  CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {0, 0, 0});
-  CHLOGrunt* planter = MakeSoldier("SquadEngineer", 0, {3000, 0, 0});
-  ASSERT_TRUE(s && planter);
-  CWeapon* charge = GiveTimedCharge(planter);
-  ASSERT_NE(charge, nullptr);
-  ASSERT_EQ(charge->Arm(planter), 1);
-  RecordEvents();
-  SetTime(80000);
-  s->SetInteraction(charge, 21, 1);
+  const Defusal d = StartDefusal();
+  ASSERT_NE(d.charge, nullptr);
+  CHLOGrunt* s = d.defuser;
+  CHLOGrunt* planter = d.planter;
+  CWeapon* charge = d.charge;
   ASSERT_NE(s->unitFlags & UNITF_INTERACTING, 0u);
   // The charge is taken out of the world while he works at it.
   SetTime(82000);
