@@ -374,6 +374,53 @@ TEST_F(UnitsLevelCombatTest, AnArmedChargeIsFoundAtOneFortyNinePointNineButNotAt
   }
 }
 
+// A placed charge goes off when a unit comes within 100 of it (its position
+// raised by 50, the soldier's joint 13): a proximity charge for units of
+// other sides than the local one, a level-placed charge for the local
+// side's; a timed charge never does in a game of one machine.
+TEST_F(UnitsLevelCombatTest, APlacedChargeGoesOffWhenAUnitOfTheSidesItWaitsForComesWithin100) {
+  ASSERT_TRUE(loaded_);
+  std::vector<CHLOGrunt*> squad = Soldiers(0);
+  std::vector<CHLOGrunt*> guards = Soldiers(1);
+  ASSERT_GE(squad.size(), 2u);
+  ASSERT_GE(guards.size(), 1u);
+  ASSERT_EQ(g_HLOLocalSide, 0);
+  CHLOGrunt* planter = squad[1];
+  Put(planter, 3000, 0, 0);
+  struct Case {
+    const char* what;
+    std::uint32_t mode;
+    bool enemy;  // the unit coming near is a guard, else the squad's first
+    float gap;
+    bool goesOff;
+  };
+  const Case cases[] = {{"proximity, a guard at 99", FM_PROXIMITY, true, 99.0f, true},
+                        {"proximity, a guard at 101", FM_PROXIMITY, true, 101.0f, false},
+                        {"proximity, the local side at 50", FM_PROXIMITY, false, 50.0f, false},
+                        {"level-placed, the local side at 50", FM_LEVEL_PLACED, false, 50.0f, true},
+                        {"level-placed, a guard at 50", FM_LEVEL_PLACED, true, 50.0f, false},
+                        {"timed, a guard at 50", FM_TIMED, true, 50.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_ArmedChargeTable.Clear();
+    CHLOGrunt* unit = c.enemy ? guards[0] : squad[0];
+    Put(unit, 0, 0, 0);
+    CWeapon* charge = Give(planter, "C4", 1);
+    ASSERT_NE(charge, nullptr);
+    charge->fireMode = c.mode;
+    ASSERT_EQ(charge->Arm(planter), 1);
+    planter->SelectItem(nullptr, true);
+    ASSERT_EQ(planter->RemoveItem(charge, true, true), 1);
+    CVector3 joint{};
+    ASSERT_EQ(unit->GetJointPoint(13, &joint), 1);
+    charge->Instance->SetPosition(CVector3{joint.x + c.gap, joint.y - 50.0f, joint.z}, false);
+    charge->SetGroundRoot(unit->GroundRoot);
+    EXPECT_EQ(unit->TriggerNearbyCharges(), c.goesOff ? 1 : 0);
+    EXPECT_EQ(charge->fired == 0, c.goesOff) << "a charge that went off is spent";
+    charge->fired = 0;  // the next case's charge is the only one armed
+  }
+}
+
 TEST_F(UnitsLevelCombatTest, AKnifeMissesAtOneHundredPointFiveHurtsFromTheFrontAndTakesDownFromBehind) {
   CHLOGrunt* striker = nullptr;
   CHLOGrunt* victim = nullptr;

@@ -22,6 +22,7 @@
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "world/environment/env_waypoints.h"
+#include "world/objects/chlo_manager.h"
 
 namespace {
 
@@ -42,10 +43,15 @@ std::map<std::string, std::vector<float>> ReadScenario(const std::string& path) 
 }
 
 std::FILE* g_traceFile = nullptr;
+// An event line: time, code, the unit, the waypoint (-1 for event 9) and
+// where the unit stood when it raised the event.
 void TraceEvent(std::uint32_t code, std::uint32_t* block, int words) {
   if (g_traceFile == nullptr || (code != MEV_WAYPOINT_REACHED && code != MEV_WAYPOINTS_ENDED)) return;
-  std::fprintf(g_traceFile, "event %u %u %d %d\n", UnitGameTime(), code, static_cast<int>(block[0]),
-               words > 1 ? static_cast<int>(block[1]) : -1);
+  const int id = static_cast<int>(block[0]);
+  CHLO* unit = g_HLOManager != nullptr ? g_HLOManager->GetObjectById(id) : nullptr;
+  const CVector3 at = unit != nullptr ? unit->GetPosition() : CVector3{};
+  std::fprintf(g_traceFile, "event %u %u %d %d %.0f %.0f\n", UnitGameTime(), code, id,
+               words > 1 ? static_cast<int>(block[1]) : -1, at.x, at.z);
 }
 
 struct TraceLine {
@@ -112,9 +118,9 @@ class UnitsLevelSquadTest : public UnitsLevelTest {
         in >> t.time >> t.id >> t.x >> t.z >> t.order >> t.action;
         lines->push_back(t);
       } else if (word == "event") {
-        int time = 0, code = 0, id = 0, wp = 0;
-        in >> time >> code >> id >> wp;
-        events->push_back({time, code, id, wp});
+        int time = 0, code = 0, id = 0, wp = 0, x = 0, z = 0;
+        in >> time >> code >> id >> wp >> x >> z;
+        events->push_back({time, code, id, wp, x, z});
       }
     }
   }
@@ -137,9 +143,15 @@ TEST_F(UnitsLevelSquadTest, TheLeaderWalksItsWaypointsAndTheFollowersKeepFormati
   // Events 8 at each waypoint in order, within the arrival radius; event 9 once.
   std::vector<int> reached;
   int ends = 0;
+  ASSERT_NE(g_EnvWaypoints, nullptr);
   for (const auto& e : events) {
     if (e[2] != leader_->Id) continue;
-    if (e[1] == static_cast<int>(MEV_WAYPOINT_REACHED)) reached.push_back(e[3]);
+    if (e[1] == static_cast<int>(MEV_WAYPOINT_REACHED)) {
+      reached.push_back(e[3]);
+      const CVector3 wp = g_EnvWaypoints->GetWaypointPosition(e[3]);
+      EXPECT_LE(std::hypot(static_cast<float>(e[4]) - wp.x, static_cast<float>(e[5]) - wp.z), Value("arrival") + 1.0f)
+          << "waypoint " << e[3] << " reached from (" << e[4] << ", " << e[5] << ")";
+    }
     if (e[1] == static_cast<int>(MEV_WAYPOINTS_ENDED)) ++ends;
   }
   std::vector<int> expected;

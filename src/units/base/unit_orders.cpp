@@ -9,7 +9,6 @@
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
-#include "menus/records/armed_charge_table.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit.h"
 #include "units/base/unit_events.h"
@@ -418,6 +417,7 @@ void CUnit::SetScriptAnim(std::int32_t index, std::int32_t flag) {
 // --- Charges and the target marker -------------------------------------------------------------
 
 int CUnit::TriggerNearbyCharges() {
+  if (g_HLOManager == nullptr) return 0;
   CVector3 point = GetPosition();
   float reach = 400.0f;
   if (Kind == HLO_GRUNT) {
@@ -426,22 +426,27 @@ int CUnit::TriggerNearbyCharges() {
   }
   const bool network = UnitNetworkGame();
   const bool local = Side == g_HLOLocalSide;
-  for (int i = 0; i < ArmedChargeTable::kEntries; ++i) {
-    const ArmedChargeTable::Entry& e = g_ArmedChargeTable.Get(i);
-    CWeapon* charge = AsWeapon(e.Charge);
-    if (charge == nullptr) continue;
-    if (!network) {
-      // A proximity charge meets units of other sides, a level-placed one
-      // the local side's.
-      if (charge->fireMode == FM_PROXIMITY && local) continue;
-      if (charge->fireMode == FM_LEVEL_PLACED && !local) continue;
-      if (charge->fireMode != FM_PROXIMITY && charge->fireMode != FM_LEVEL_PLACED) continue;
+  // Every side's weapons: the charges placed (armed and lying where they
+  // were left), whichever table their mode puts them in.
+  for (int side = 0; side < g_HLOManager->Sides(); ++side) {
+    for (CHLO* o = g_HLOManager->FirstActive(side, HLO_WEAPON); o != nullptr; o = o->Next) {
+      CWeapon* charge = AsWeapon(o);
+      if (charge == nullptr || charge->WeaponClassOf() != WEAPON_C4_CHARGE || charge->fired == 0 ||
+          charge->holder != nullptr)
+        continue;
+      if (!network) {
+        // A proximity charge meets units of other sides, a level-placed one
+        // the local side's.
+        if (charge->fireMode == FM_PROXIMITY && local) continue;
+        if (charge->fireMode == FM_LEVEL_PLACED && !local) continue;
+        if (charge->fireMode != FM_PROXIMITY && charge->fireMode != FM_LEVEL_PLACED) continue;
+      }
+      CVector3 at = charge->GetPosition();
+      at.y += 50.0f;
+      if (PointDistanceSquared(at, point) >= reach * reach) continue;
+      charge->Explode(charge->planter, false);
+      return 1;
     }
-    CVector3 at = charge->GetPosition();
-    at.y += 50.0f;
-    if (PointDistanceSquared(at, point) >= reach * reach) continue;
-    charge->Explode(AsUnit(e.Planter), false);
-    return 1;
   }
   return 0;
 }

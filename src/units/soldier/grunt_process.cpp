@@ -136,9 +136,10 @@ void GruntProcess(CHLOGrunt* s) {
     GruntTraceStep("UpdateAimJoint");
     s->UpdateAimJoint();
   }
-  // 15. An interaction running 5000 ms is ended (a defusing defuses).
-  if (s->interactionPartner != nullptr && (s->unitFlags & UNITF_INTERACTING) &&
-      now - s->interactionStart >= kInteractionLimit) {
+  // 15. An interaction running 5000 ms is ended (a defusing defuses); one
+  // whose partner went away (deleted while he worked at it) ends now.
+  if ((s->unitFlags & UNITF_INTERACTING) &&
+      (s->interactionPartner == nullptr || now - s->interactionStart >= kInteractionLimit)) {
     GruntTraceStep("interaction timeout");
     s->unitFlags &= ~UNITF_INTERACTING;
     const GruntFrameLinks& l = GruntLinks();

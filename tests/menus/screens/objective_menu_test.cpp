@@ -2,12 +2,14 @@
 // disabled and ticked, the selection on the first open one; the selected
 // objective's marker where the map view puts it; the description pages of
 // the selected objective; detail mode centring the map on the objective, or
-// on the player's soldier when the objective has no marker.
+// on the player's soldier when the objective has no marker; six objectives
+// filling the six rows.
 #include "menus/screens/objective_menu.h"
 
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "control/bindings/control_mapper.h"
 #include "control/players/local_player_table.h"
@@ -97,6 +99,36 @@ TEST_F(ObjectiveMenuTest, ShownObjectivesBecomeRowsAndCompletedOnesAreDisabledAn
       EXPECT_TRUE(found.Empty());
     }
   }
+  screen_.OnLeave(14);
+}
+
+TEST_F(ObjectiveMenuTest, SixShownObjectivesFillTheSixRowsAndASeventhIsRefused) {
+  // The mission keeps at most six objectives (a saved game holds six
+  // statuses): the seventh is refused, and the six fill the screen's six
+  // rows in list order, the completed fourth one ticked.
+  const std::uint32_t titles[] = {kShortA, kShortB, kTitle, kSubtitle, kLong, kShortA};
+  std::vector<int> numbers;
+  for (int i = 0; i < 6; ++i) numbers.push_back(Objective(titles[i], i == 3 ? kDone : kShown));
+  EXPECT_EQ(mission_->AddObjective(static_cast<std::int32_t>(kShortB)), -1) << "a seventh objective";
+  screen_.OnEnter();
+  const CMenu* m = screen_.Menu;
+  ASSERT_EQ(m->Count, kObjectiveRows);
+  ASSERT_EQ(kObjectiveRows, 6);
+  for (int r = 0; r < kObjectiveRows; ++r) {
+    const MissionObjective* o = mission_->FindObjective(numbers[static_cast<std::size_t>(r)]);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(m->Items[r]->Id, kObjectiveRowFirstId + r);
+    EXPECT_EQ(m->Items[r]->TextId, titles[r]) << "row " << r;
+    EXPECT_EQ(m->Items[r]->Value, static_cast<std::uint32_t>(o->Number()) + 1) << "row " << r;
+    EXPECT_EQ((m->Items[r]->Flags & MENU_ITEM_DISABLED) != 0, r == 3) << "row " << r;
+  }
+  // Drawn, only the completed row carries the tick, and nothing is drawn as
+  // a seventh row below the sixth.
+  DrawScreen();
+  const std::uint32_t tick = CellColour("GWInt.img", kObjectiveTick);
+  for (int r = 0; r < kObjectiveRows; ++r)
+    EXPECT_EQ(BoundsOf(tick, 6, RowBox(r)).Empty(), r != 3) << "row " << r;
+  EXPECT_TRUE(BoundsOf(tick, 6, RowBox(kObjectiveRows)).Empty());
   screen_.OnLeave(14);
 }
 

@@ -175,6 +175,31 @@ TEST_F(ObjectiveViewTest, TheMapShowsThePictureCentredInTheMapAreaWithItsGrid) {
   EXPECT_TRUE(Near(At(200, 176), Blend(grid, kMapGridAlpha, kTopLeft), 12));
 }
 
+TEST_F(ObjectiveViewTest, GridCellsUnderAPixelDrawNoGrid) {
+  // Scaled to 100000 % the 128-pixel picture is 128000 pixels wide, so
+  // fitted into the 330-pixel map area its 32-unit grid cell is a twelfth of
+  // a pixel: no grid is drawn (and nothing divides by the empty cell).
+  g_ScriptSprites->SetScalePercent(100000.0f, 100000.0f, 1);
+  StandardBox();
+  ASSERT_GT(ObjectiveMapView.fitScale, 0.0f);
+  ASSERT_LT(ObjectiveMapView.fitScale * 32.0f, 1.0f);
+  ASSERT_FLOAT_EQ(ObjectiveMapView.mapWidth, 330.0f);
+  DrawMapOnly();
+  // The map area stays as the backdrop left it but for the shrunk picture
+  // at its centre; a grid would cross it with lines 330 pixels long.
+  const std::uint32_t backdrop = At(92, 137);
+  int differing = 0;
+  for (int y = 135; y < 465; ++y)
+    for (int x = 90; x < 420; ++x) differing += Near(At(x, y), backdrop, 6) ? 0 : 1;
+  EXPECT_LT(differing, 20);
+  // At the picture's own scale the same view draws its grid.
+  g_ScriptSprites->SetScalePercent(100.0f, 100.0f, 0);
+  StandardBox();
+  DrawMapOnly();
+  const std::uint32_t grid = 0xFF000000u | (kMapGridRed << 16) | (kMapGridGreen << 8) | kMapGridBlue;
+  EXPECT_TRUE(Near(At(131, 200), Blend(grid, kMapGridAlpha, kTopLeft), 12));
+}
+
 TEST_F(ObjectiveViewTest, DetailModeMagnifiesTheWindowTheScrollNames) {
   StandardBox();
   SetObjectiveDetail(1);

@@ -419,3 +419,35 @@ TEST_F(OrdersTest, TheArrivalRadiusFollowsStanceAndOrderAndARouteEndIsReported) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrdersTest, TheNearestMarkerIsTheNearestAlarmMarkerOrCameraZerosPoint) {
+  World(kOpenRows);
+  CHLOGrunt* s = Friend(Cell(2, 2));
+  const CVector3 at = s->GetPosition();
+  struct Case {
+    const char* what;
+    std::vector<CVector3> markers;
+    bool camera;
+    float expected;
+  };
+  const Case cases[] = {
+      {"no marker and no camera", {}, false, 1e10f},
+      {"the nearer of two markers", {{at.x + 900.0f, at.y, at.z}, {at.x, at.y, at.z - 300.0f}}, false, 300.0f},
+      {"camera 0's point nearer than the markers", {{at.x + 900.0f, at.y, at.z}}, true, 120.0f},
+      {"a marker nearer than camera 0's point", {{at.x + 50.0f, at.y, at.z}}, true, 50.0f},
+  };
+  const CVector3 camera{at.x, at.y, at.z + 120.0f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetAlarmMarkers(c.markers);
+    SetCameraZeroPoint(c.camera ? &camera : nullptr);
+    EXPECT_NEAR(s->FindNearestMarker(), c.expected, c.expected * 1e-5f);
+    EXPECT_EQ(s->nearestMarkerDistance, s->FindNearestMarker());
+  }
+  SetAlarmMarkers({});
+  SetCameraZeroPoint(nullptr);
+}
+
+}  // namespace

@@ -145,12 +145,56 @@ TEST_F(SquadTest, ALeaderThatGoesAwayLeavesItsFollowersHolding) {
   // A hunt target that goes away ends the hunt.
   CHLOGrunt* hunter = Enemy(Cell(6, 6));
   CHLOGrunt* prey = Friend(Cell(6, 1));
+  hunter->Id = 901;  // ids of their own: the hunt names its target by id
+  prey->Id = 902;
+  hunter->unitFlags &= ~UNITF_HOLDING_FIRE;
   hunter->SetHuntTarget(prey);
   hunter->SetOrder(HUNT_ENEMY);
+  ASSERT_EQ(hunter->order, HUNT_ENEMY);
+  ASSERT_EQ(hunter->GetHuntTarget(), prey);
   manager_->DeleteObject(prey);
   hunter->RunOrder();
   EXPECT_NE(hunter->order, HUNT_ENEMY);
   EXPECT_EQ(hunter->GetHuntTarget(), nullptr);
+}
+
+TEST_F(SquadTest, AHuntWhoseTargetDiesEndsOnceTheTargetIsForgotten) {
+  World(kOpenRows);
+  // A hunt: the dead target is faced until 45 s after it was last seen,
+  // then the hunt ends and names no target.
+  CHLOGrunt* hunter = Enemy(Cell(6, 6));
+  CHLOGrunt* prey = Friend(Cell(6, 1));
+  hunter->Id = 911;  // ids of their own: the hunt names its target by id
+  prey->Id = 912;
+  hunter->unitFlags &= ~UNITF_HOLDING_FIRE;
+  hunter->SetHuntTarget(prey);
+  hunter->SetOrder(HUNT_ENEMY);
+  ASSERT_EQ(hunter->order, HUNT_ENEMY);
+  ASSERT_EQ(hunter->GetHuntTarget(), prey);
+  hunter->lastTargetSeenTime = 5000;
+  prey->health = 0.0f;
+  SetFrame(5000 + 44999);
+  hunter->RunOrder();
+  EXPECT_EQ(hunter->order, HUNT_ENEMY);
+  EXPECT_EQ(hunter->action, ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+  SetFrame(5000 + 45000);
+  hunter->RunOrder();
+  EXPECT_NE(hunter->order, HUNT_ENEMY);
+  EXPECT_EQ(hunter->GetHuntTarget(), nullptr);
+  // A persistent hunt whose target dies, with no one else known, ends at once.
+  CHLOGrunt* chaser = Enemy(Cell(5, 5));
+  CHLOGrunt* quarry = Friend(Cell(5, 1));
+  chaser->Id = 913;
+  quarry->Id = 914;
+  chaser->unitFlags &= ~UNITF_HOLDING_FIRE;
+  chaser->SetHuntTarget(quarry);
+  chaser->SetOrder(HUNT_ENEMY_PERSISTENTLY);
+  ASSERT_EQ(chaser->order, HUNT_ENEMY_PERSISTENTLY);
+  ASSERT_EQ(chaser->GetHuntTarget(), quarry);
+  quarry->health = 0.0f;
+  chaser->RunOrder();
+  EXPECT_NE(chaser->order, HUNT_ENEMY_PERSISTENTLY);
+  EXPECT_EQ(chaser->GetHuntTarget(), nullptr);
 }
 
 TEST_F(SquadTest, RegroupAndHoldCallsAreSpokenHalfASecondLater) {
@@ -189,6 +233,36 @@ TEST_F(SquadTest, RegroupAndHoldCallsAreSpokenHalfASecondLater) {
   // A second hold finds no one to dismiss.
   leader->CallSquadHold();
   EXPECT_EQ(leader->callTime, 0u);
+}
+
+TEST_F(SquadTest, ACallWaitsWhileTheCallerSpeaksAndIsDropped3000MsAfterItsTime) {
+  World(kOpenRows);
+  CHLOGrunt* leader = Friend(Cell(1, 1));
+  leader->unitFlags &= ~UNITF_HOLDING_FIRE;
+  CHLOGrunt* mate = Friend(Cell(2, 1));
+  ASSERT_EQ(mate->squadId, leader->squadId);
+  if (leader->SoundEmitterId == 0) leader->SoundEmitterId = 77;
+  // The leader is still speaking: a stream of his lines holds his tag.
+  SoundStreamDescription speech;
+  speech.count = 1;
+  speech.events[0].eventId = 1;
+  speech.events[0].tag = leader->SoundEmitterId;
+  ASSERT_TRUE(sound_->StartStream(speech));
+  ASSERT_TRUE(sound_->IsSamplePlaying(leader->SoundEmitterId));
+  leader->CallSquadRegroup();
+  ASSERT_EQ(leader->callTime, 5500u);
+  for (std::uint32_t t : {5500u, 7000u, 8499u}) {
+    SetFrame(t);
+    leader->UpdateCall();
+    EXPECT_EQ(leader->callTime, 5500u) << "still waiting at " << t;
+    EXPECT_NE(leader->soldierFlags & 0x40u, 0u);
+  }
+  SetFrame(8500);
+  leader->UpdateCall();
+  EXPECT_EQ(leader->callTime, 0u) << "dropped";
+  EXPECT_EQ(leader->soldierFlags & 0x40u, 0u);
+  EXPECT_EQ(Spoken(5), 0);
+  EXPECT_EQ(Spoken(6), 0);
 }
 
 TEST_F(SquadTest, TheSquadTogglesFireAtWillAndSchedulesItsCall) {

@@ -99,6 +99,54 @@ TEST_F(SquadWalkTest, TheLeaderWalksItsWaypointsAndTheSquadKeepsUp) {
     EXPECT_LT(Dist(squad_[i]->GetPosition(), squad_[i]->formationPosition), 200.0f) << i;
 }
 
+// Waypoint records out of range: a wait below zero waits nothing, one past
+// ten minutes waits ten minutes, and a waypoint index that names no
+// waypoint ends the walk (event 9, holding) where it would have arrived.
+TEST_F(SquadWalkTest, AWaitOrAWaypointIndexOutOfRangeBoundsTheWaitOrEndsTheWalk) {
+  World(kOpenRows);
+  const int first = waypoints_->Add(Cell(2, 2), nullptr);
+  const int last = waypoints_->Add(Cell(5, 2), nullptr);
+  waypoints_->SetNext(first, last);
+  waypoints_->SetTag(first, -5000);
+  waypoints_->SetTag(last, 2000000000);
+  struct Case {
+    const char* what;
+    int waypoint;
+    std::uint32_t holdFor;  // the wait from the arrival (ms)
+    int next;               // the waypoint the unit goes on to
+    bool ends;              // event 9 and holding
+  };
+  const Case cases[] = {{"a wait below zero", first, 0, last, false},
+                        {"a wait past ten minutes", last, 600000, -1, true},
+                        {"an index past the list", 50, 0, -1, true},
+                        {"a negative index", -7, 0, -1, true}};
+  std::uint32_t now = 6000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    now += 1000;
+    SetFrame(now);
+    g_ordersEvents.clear();
+    CHLOGrunt* s = Friend(Cell(3, 3));
+    ASSERT_NE(s, nullptr);
+    s->stance = STANCE_WALK;
+    s->order = FOLLOW_WAYPOINTS;
+    s->action = ACTION_FOLLOW_WAYPOINTS;
+    s->SetWaypoint(c.waypoint);
+    ASSERT_EQ(s->destinationMode, 1);
+    EXPECT_EQ(s->UpdateArrival(s->destination, 0.0f), 1);
+    EXPECT_EQ(s->holdUntil, now + c.holdFor);
+    EXPECT_EQ(s->waypoint, c.next);
+    EXPECT_EQ(EventsOf(MEV_WAYPOINTS_ENDED), c.ends ? 1 : 0);
+    if (c.ends) {
+      EXPECT_EQ(s->action, ACTION_HOLD_POSITION);
+      EXPECT_EQ(s->destinationMode, 0);
+    } else {
+      EXPECT_EQ(s->action, ACTION_FOLLOW_WAYPOINTS);
+      EXPECT_LT(Dist(s->destination, Cell(5, 2)), 1.0f);
+    }
+  }
+}
+
 TEST_F(SquadWalkTest, UnderHoldPositionEveryoneStaysWithin50For30Seconds) {
   World(kOpenRows);
   CHLOGrunt* leader = Friend(Cell(3, 3));

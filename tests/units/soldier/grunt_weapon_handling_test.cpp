@@ -76,6 +76,27 @@ class GruntWeaponHandlingTest : public UnitsTestWorld {
     for (const RaisedEvent& e : events_) n += e.code == code;
     return n;
   }
+  // An engineer at the origin who begins (code 21, at 80000 ms) to defuse a
+  // timed charge a second engineer 3000 away armed; events recorded.  The
+  // charge is null when any step failed.
+  struct Defusal {
+    CHLOGrunt* defuser = nullptr;
+    CHLOGrunt* planter = nullptr;
+    CWeapon* charge = nullptr;
+  };
+  Defusal StartDefusal() {
+    Defusal d;
+    d.defuser = MakeSoldier("SquadEngineer", 0, {0, 0, 0});
+    d.planter = MakeSoldier("SquadEngineer", 0, {3000, 0, 0});
+    if (d.defuser == nullptr || d.planter == nullptr) return d;
+    CWeapon* charge = GiveTimedCharge(d.planter);
+    if (charge == nullptr || charge->Arm(d.planter) != 1) return d;
+    RecordEvents();
+    SetTime(80000);
+    d.defuser->SetInteraction(charge, 21, 1);
+    d.charge = charge;
+    return d;
+  }
   void AttachPlayer(CHLOGrunt* s) {
     CLocalPlayer* p = g_LocalPlayers.Add();
     s->player = p;
@@ -299,15 +320,11 @@ TEST_F(GruntWeaponHandlingTest, AFifthArmedChargeIsRefusedAndStaysInHand) {
 }
 
 TEST_F(GruntWeaponHandlingTest, DefusingRunsFiveSecondsAndTakesTheChargeOutOfTheTable) {
-  CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {0, 0, 0});
-  CHLOGrunt* planter = MakeSoldier("SquadEngineer", 0, {3000, 0, 0});
-  ASSERT_TRUE(s && planter);
-  CWeapon* charge = GiveTimedCharge(planter);
-  ASSERT_NE(charge, nullptr);
-  ASSERT_EQ(charge->Arm(planter), 1);
-  RecordEvents();
-  SetTime(80000);
-  s->SetInteraction(charge, 21, 1);
+  const Defusal d = StartDefusal();
+  ASSERT_NE(d.charge, nullptr);
+  CHLOGrunt* s = d.defuser;
+  CHLOGrunt* planter = d.planter;
+  CWeapon* charge = d.charge;
   EXPECT_NE(s->unitFlags & UNITF_INTERACTING, 0u);
   EXPECT_EQ(s->interactionPartner, charge);
   EXPECT_EQ(s->interactionStart, 80000u);
@@ -329,6 +346,53 @@ TEST_F(GruntWeaponHandlingTest, DefusingRunsFiveSecondsAndTakesTheChargeOutOfThe
   EXPECT_EQ(s->interactionPartner, nullptr);
   EXPECT_EQ(s->unitFlags & UNITF_INTERACTING, 0u);
   EXPECT_EQ(g_ArmedChargeTable.Contains(second), 1);
+}
+
+TEST_F(GruntWeaponHandlingTest, DeathWhilePlantingEndsThePlantingAndArmsNothing) {
+  CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {100, 0, 100});
+  ASSERT_NE(s, nullptr);
+  CWeapon* c4 = GiveTimedCharge(s);
+  ASSERT_NE(c4, nullptr);
+  RecordEvents();
+  SetTime(50000);
+  c4->PullTrigger(s);
+  ASSERT_NE(c4->triggerPulled, 0);
+  s->PlantCharge(0);
+  ASSERT_NE(s->unitFlags & UNITF_PLANTING, 0u);
+  SetTime(51000);
+  s->TakeDamage(100000.0f, nullptr);
+  ASSERT_LE(s->health, 0.0f);
+  EXPECT_EQ(s->unitFlags & UNITF_PLANTING, 0u) << "the planting ends with him";
+  EXPECT_EQ(c4->triggerPulled, 0);
+  // Past the two seconds the planting would have taken, nothing is armed.
+  SetTime(53000);
+  GruntProcess(s);
+  EXPECT_EQ(g_ArmedChargeTable.Contains(c4), 0);
+  EXPECT_EQ(c4->fired, 0);
+  EXPECT_EQ(Raised(23), 0);
+}
+
+TEST_F(GruntWeaponHandlingTest, ADefusalWhoseChargeGoesAwayEndsAndDefusesNothing) {
+  const Defusal d = StartDefusal();
+  ASSERT_NE(d.charge, nullptr);
+  CHLOGrunt* s = d.defuser;
+  CHLOGrunt* planter = d.planter;
+  CWeapon* charge = d.charge;
+  ASSERT_NE(s->unitFlags & UNITF_INTERACTING, 0u);
+  // The charge is taken out of the world while he works at it.
+  SetTime(82000);
+  planter->SelectItem(nullptr, true);
+  planter->RemoveItem(charge, true, true);
+  manager_->DeleteObject(charge);
+  EXPECT_EQ(s->interactionPartner, nullptr);
+  // His next frame ends the interaction, well before its 5000 ms are up.
+  SetTime(82033);
+  GruntProcess(s);
+  EXPECT_EQ(s->unitFlags & UNITF_INTERACTING, 0u) << "the interaction ends with its partner";
+  SetTime(85000);
+  GruntProcess(s);
+  EXPECT_EQ(s->unitFlags & UNITF_INTERACTING, 0u);
+  EXPECT_EQ(Raised(66), 0) << "nothing was defused";
 }
 
 TEST_F(GruntWeaponHandlingTest, AChargeThatGoesAwayLeavesNoEntryBehind) {
