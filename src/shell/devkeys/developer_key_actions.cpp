@@ -17,6 +17,7 @@
 #include "shell/devkeys/developer_display_actions.h"
 #include "shell/devkeys/developer_overlays.h"
 #include "shell/devkeys/developer_unit_actions.h"
+#include "shell/devkeys/developer_words.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/mission/mission.h"
 #include "shell/script/script_cutscene.h"
@@ -26,6 +27,9 @@
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
+#include "world/objects/chlo.h"
+#include "world/objects/chlo_manager.h"
+#include "world/space/view_zone.h"
 #include "foundation/text/locale_table.h"
 #include "world/text/terminal.h"
 
@@ -143,6 +147,12 @@ void ToggleKeyboardOrJoypad() {
   player->SetControllerType((player->controllerFlags & CONTROLLER_KEYBOARD_MOUSE) != 0 ? 0 : 1);
 }
 
+// Every active object of every side taken into the zone that holds it.
+void CorrectZones() {
+  if (g_HLOManager == nullptr || g_Environment == nullptr) return;
+  g_HLOManager->ForEachActiveObject([](CHLO* o) { CorrectInstanceZone(*g_Environment, o->Instance); });
+}
+
 void CheatInputOn() {
   if (g_CheatRegistry) g_CheatRegistry->SetTyping(1);
 }
@@ -212,6 +222,13 @@ constexpr Action kActions[] = {
     {"Fire vehicle weapon", FireFirstVehicleWeapon},
     {"Toggle language", NextLanguage},
     {"Toggles the control for PC from keyboard/mouse to joypad", ToggleKeyboardOrJoypad},
+    {"Correct Zones", CorrectZones},
+    {"Toggle Widescreen", ToggleWidescreen},
+    {"Toggle targetting reverse", ToggleDebugPlayerReverseTargeting},
+    {"torso left", TurnDebugTorsoLeft},
+    {"torso right", TurnDebugTorsoRight},
+    {"Enable new sound samples", EnableNewSoundSamples},
+    {"Disable new sound samples", DisableNewSoundSamples},
     // The rows whose action does nothing.
     {"Toggle Rendering", Nothing},
     {"Write player state", Nothing},
@@ -247,4 +264,5 @@ void ResetDeveloperKeyState() {
   gDebugPlayer = 0;
   ResetFrameStepping();
   ResetDeveloperOverlays();
+  ResetDeveloperWords();
 }

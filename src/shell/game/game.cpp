@@ -194,8 +194,11 @@ enum : std::uint8_t { kScriptFlagWord = 1, kScriptFlag = 2, kScriptTint = 4 };
 void WriteScriptBlock(ByteWriter& out) {
   const std::size_t start = out.Size();
   // The spawn points' changing words (their places are the script's, made
-  // again by its set-up): state and uses left.  Points past the 40th are
-  // left out.
+  // again by its set-up): state and uses left.  Points past the 40th have
+  // no room: they are left out, and said so.
+  if (g_SpawnPoints.Count() > kSpawnPointEntries)
+    DebugTrace("saved game: %d spawn points past the %dth are not kept\n", g_SpawnPoints.Count() - kSpawnPointEntries,
+               kSpawnPointEntries);
   for (int i = 0; i < kSpawnPointEntries; ++i) {
     const SpawnPointRecord* p = i < g_SpawnPoints.Count() ? g_SpawnPoints.Get(i) : nullptr;
     out.U32(p != nullptr ? p->state : 0u);
@@ -210,6 +213,9 @@ void WriteScriptBlock(ByteWriter& out) {
   // The level's switches in groups of 27, one byte each: 1 thrown (or on its
   // way there), 0 at rest.
   const int switches = g_Switches != nullptr ? g_Switches->GetCount() : 0;
+  if (switches > kSwitchGroups * kSwitchesPerGroup)
+    DebugTrace("saved game: %d switches past the %dth are not kept\n", switches - kSwitchGroups * kSwitchesPerGroup,
+               kSwitchGroups * kSwitchesPerGroup);
   for (int i = 0; i < kSwitchGroups * kSwitchesPerGroup; ++i) {
     const CSwitch* sw = i < switches ? g_Switches->GetSwitch(i) : nullptr;
     out.U8(sw != nullptr && !sw->IsAtRest() ? 1 : 0);

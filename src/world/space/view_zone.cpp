@@ -52,3 +52,14 @@ CEnvInstance* FindViewZone(CEnvironment& environment, int view, const CVector3& 
   }
   return LocateZone(environment, eye);
 }
+
+bool CorrectInstanceZone(CEnvironment& environment, CEnvInstance* instance) {
+  if (instance == nullptr || !IsViewZone(environment, instance->Parent)) return false;
+  CVector3 at{};
+  instance->GetPosition(&at);
+  at.y += 100.0f;
+  CEnvInstance* zone = LocateZone(environment, at);
+  if (zone == nullptr || zone == instance->Parent) return false;
+  zone->AttachChild(instance);
+  return true;
+}

@@ -22,3 +22,10 @@ inline constexpr float kViewZoneFollowLimit = 1000.0f;
 // or, when none holds it, the one with the largest extent (the open level
 // round the buildings).  Null when the level has no zone root.
 CEnvInstance* FindViewZone(CEnvironment& environment, int view, const CVector3& eye);
+
+// An instance that hangs straight under a zone root is moved under the zone
+// root that holds its world position raised by 100 (found as a view's zone is
+// found afresh), and registered there.  Instances under any other parent (a
+// seat, a hand, a part of a model) and zone roots themselves are left where
+// they are.  True when the instance changed zone.
+bool CorrectInstanceZone(CEnvironment& environment, CEnvInstance* instance);

@@ -155,6 +155,24 @@ TEST_F(SaveLoadScreens, TheLoadScreenListsTheGamesAndLoadsTheChosenOne) {
   EXPECT_STREQ(LevelName, "Mission1.dll");
 }
 
+// A folder of 1,000 saved games (and a few files that are not saves): the
+// screen lists the 44 newest, newest first, and loads the one chosen.
+TEST_F(SaveLoadScreens, AThousandSavedGamesListTheNewest44AndTheChosenOneLoads) {
+  for (int i = 0; i < 1000; ++i) Save("game" + std::to_string(i) + ".sav", 2000 - i);  // game999 newest
+  for (const char* other : {"notes.txt", "game.sav.tmp", "sav"}) std::ofstream(folder_ / other) << "x";
+  Go(9);
+  ASSERT_EQ(ScreenId, 9);
+  const std::vector<std::string> slots = Slots();
+  ASSERT_EQ(slots.size(), 44u);
+  for (int i = 0; i < 44; ++i) EXPECT_EQ(slots[i], "game" + std::to_string(999 - i) + ".sav") << "row " << i;
+  CScreenMenu* menu = ScreenFromId(9)->Menu;
+  ASSERT_EQ(menu->Count, 44);
+  Press("Down");
+  Press("Down");
+  EXPECT_EQ(Press("Return"), SCREEN_RESULT_LEVEL_CHANGE);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"load game997.sav"}));
+}
+
 // A file's time set to a local date and time.
 void SetLocalTime(const std::filesystem::path& path, int year, int month, int day, int hour, int minute) {
   std::tm t{};

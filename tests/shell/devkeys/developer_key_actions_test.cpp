@@ -25,11 +25,13 @@
 #include "foundation/text/locale_table.h"
 #include "menus/screens/screen_ids.h"
 #include "shell/devkeys/developer_display_actions.h"
+#include "shell/devkeys/developer_words.h"
 #include "shell/mission/mission_fixture.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "menus/screens/screen_manager.h"
+#include "net/mp_layer.h"
 #include "platform/win32/event_injection.h"
 #include "shell/cheats/cheat_registry.h"
 #include "shell/cheats/cheat_settings.h"
@@ -179,6 +181,7 @@ class DeveloperKeyActions : public InputWindowTest {
     RemoveAllKeyMappings();
     ClearCommandSwitch('M');
     g_ScriptState.cutsceneState = SCRIPT_CUTSCENE_IDLE;
+    MPSetTestRole(0);
     if (IsGamePaused()) SetGamePaused(0, 2);
     g_EffectsHooks = previousHooks_;
     g_GameClock = nullptr;
@@ -213,7 +216,7 @@ TEST_F(DeveloperKeyActions, HeldInsertAndDeleteStepTheTimeScaleWithinItsLimits) 
   Win32InjectKey(window_, "Delete", false);
 }
 
-TEST_F(DeveloperKeyActions, ToggleTimePausesAndResumesButNotDuringACutScene) {
+TEST_F(DeveloperKeyActions, ToggleTimePausesAndResumesButNotDuringACutSceneNorInASession) {
   Frame({"X"});
   EXPECT_TRUE(IsGamePaused());
   Frame({"X"});
@@ -225,6 +228,22 @@ TEST_F(DeveloperKeyActions, ToggleTimePausesAndResumesButNotDuringACutScene) {
   g_ScriptState.cutsceneState = SCRIPT_CUTSCENE_IDLE;
   Frame({"X"});
   EXPECT_TRUE(IsGamePaused());
+  // In a network session the key neither resumes a paused game nor pauses
+  // a running one.
+  for (int role : {1, 2}) {
+    MPSetTestRole(role);
+    Frame({"X"});
+    EXPECT_TRUE(IsGamePaused()) << "role " << role;
+    MPSetTestRole(0);
+    SetGamePaused(0, 2);
+    MPSetTestRole(role);
+    Frame({"X"});
+    EXPECT_FALSE(IsGamePaused()) << "role " << role;
+    MPSetTestRole(0);
+    SetGamePaused(1, 2);
+  }
+  Frame({"X"});
+  EXPECT_FALSE(IsGamePaused()) << "out of the session the key works again";
 }
 
 TEST_F(DeveloperKeyActions, ZSwitchesTheSoldierReadOutAndZeroStepsItsPagesRound) {
@@ -343,6 +362,59 @@ TEST_F(DeveloperKeyActions, ShiftLStepsThroughTheLanguagesAndWrapsAround) {
   EXPECT_STREQ(locale.GetCurrentLanguageName(), "French");
   EXPECT_STREQ(locale.GetString(1), "Hallebarde");
   g_Locale = previous;
+}
+
+// The words the widescreen, targeting, torso and sound-sample keys keep:
+// each flips or steps as its row says, and none of them nor "Correct Zones"
+// (here without a level: nothing to move) is a "not built yet" row.
+TEST_F(DeveloperKeyActions, WidescreenTargetingTorsoAndSoundSampleKeysSetTheirWords) {
+  Frame({"J"});
+  Win32InjectKey(window_, "Left Ctrl", true);
+  Frame({"N"});
+  EXPECT_EQ(DeveloperWidescreen(), 1u);
+  Frame({"N"});
+  EXPECT_EQ(DeveloperWidescreen(), 0u);
+  Frame({"Q"});
+  EXPECT_EQ(NewSoundSamplesEnabled(), 1u);
+  Frame({"Q"});
+  EXPECT_EQ(NewSoundSamplesEnabled(), 1u) << "enable twice stays enabled";
+  Frame({"W"});
+  EXPECT_EQ(NewSoundSamplesEnabled(), 0u);
+  Win32InjectKey(window_, "Left Ctrl", false);
+  Frame({});
+  // Without Ctrl the same letters do not reach these rows.
+  Frame({"N"});
+  EXPECT_EQ(DeveloperWidescreen(), 0u);
+
+  // The debug player's own reverse-targeting word.
+  Frame({"Y"});
+  EXPECT_EQ(ReverseTargeting(0), 1u);
+  EXPECT_EQ(ReverseTargeting(1), 0u);
+  EXPECT_EQ(ReverseTargeting(4), 0u);
+  Frame({"Y"});
+  EXPECT_EQ(ReverseTargeting(0), 0u);
+
+  // Held, the torso keys turn one degree a frame from 0, stopping at 45
+  // either way.
+  struct Step {
+    const char* key;
+    int frames;
+    float angle;
+  };
+  const Step steps[] = {{"Keypad 4", 10, -10.0f}, {"Keypad 4", 60, -45.0f}, {"Keypad 6", 30, 30.0f},
+                        {"Keypad 6", 100, 45.0f}};
+  for (const Step& st : steps) {
+    ResetDeveloperWords();
+    Win32InjectKey(window_, st.key, true);
+    for (int i = 0; i < st.frames; ++i) Frame({}, false);
+    EXPECT_FLOAT_EQ(DebugTorsoAngle(), st.angle) << st.key << " held " << st.frames << " frames";
+    Win32InjectKey(window_, st.key, false);
+    Frame({}, false);
+    Frame({}, false);
+  }
+  EXPECT_EQ(NotBuiltYetNames(), 0);
+  ResetDeveloperWords();
+  EXPECT_FLOAT_EQ(DebugTorsoAngle(), 0.0f);
 }
 
 TEST_F(DeveloperKeyActions, F9ShowsAHiddenHudAndLeavesAShownOneShown) {

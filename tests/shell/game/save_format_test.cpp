@@ -3,16 +3,20 @@
 // layout check that refuses what does not fit the buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/byte_reader.h"
+#include "platform/win32/debug_output.h"
 #include "shell/game/game.h"
 #include "shell/game/object_records.h"
 #include "shell/game/save_header.h"
 #include "shell/mission/mission.h"
 #include "shell/mission/mission_block.h"
+#include "shell/script/spawn_points.h"
+#include "world/switches/switch_table.h"
 
 namespace {
 
@@ -165,6 +169,54 @@ TEST(SaveLayoutCheck, AfterTheMissionEndedOnlyTheHeaderAndTheMissionRecordAreWri
   std::string why;
   ASSERT_TRUE(CheckSaveBuffer(b.data(), b.size(), &h, &layout, &why)) << why;
   EXPECT_TRUE(layout.missionOver);
+}
+
+// The script block has room for 40 spawn points and 5 x 27 switches; a level
+// with more keeps the first ones, and the save says how many it left out.
+TEST(SaveScriptBlock, SpawnPointsAndSwitchesPastTheRoomAreLeftOutAndSaidSo) {
+  struct Case {
+    int spawnPoints, switches;
+    const char* line;  // the trace line expected, or null for none
+  };
+  const Case cases[] = {
+      {40, 135, nullptr},
+      {42, 0, "saved game: 2 spawn points past the 40th are not kept\n"},
+      {1, 137, "saved game: 2 switches past the 135th are not kept\n"},
+  };
+  CSwitchTable* previousSwitches = g_Switches;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.spawnPoints) + " spawn points, " + std::to_string(c.switches) + " switches");
+    ASSERT_TRUE(g_SpawnPoints.Create(c.spawnPoints, 0));
+    for (int i = 0; i < c.spawnPoints; ++i) {
+      g_SpawnPoints.Get(i)->state = SPAWN_ENABLED;
+      g_SpawnPoints.Get(i)->usesLeft = static_cast<std::uint32_t>(1000 + i);
+    }
+    CSwitchTable switches(nullptr);
+    for (int i = 0; i < c.switches; ++i) ASSERT_EQ(switches.Add(nullptr), i);
+    g_Switches = &switches;
+    std::vector<std::string> lines;
+    SetDebugOutputHook([](const char* text, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(text); },
+                       &lines);
+    const std::vector<std::uint8_t> b = EmptyLevelSave(MISSION_RUNNING);
+    SetDebugOutputHook(nullptr, nullptr);
+    g_Switches = previousSwitches;
+    g_SpawnPoints.Free();
+    ASSERT_EQ(b.size(), kSaveBufferSize);
+    // No plug-in: the script block's spawn entries start at 5128.
+    for (int i = 0; i < 40; ++i) {
+      const bool kept = i < c.spawnPoints;
+      EXPECT_EQ(At(b, kSaveObjectSectionOffset + 8 * i, 4), kept ? SPAWN_ENABLED : 0u) << "entry " << i;
+      EXPECT_EQ(At(b, kSaveObjectSectionOffset + 8 * i + 4, 4), kept ? 1000u + i : 0u) << "entry " << i;
+    }
+    const std::size_t said = static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("not kept") != std::string::npos; }));
+    if (c.line == nullptr) {
+      EXPECT_EQ(said, 0u);
+    } else {
+      EXPECT_EQ(said, 1u);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(c.line)), lines.end());
+    }
+  }
 }
 
 TEST(SaveLayoutCheck, BuffersThatDoNotFitAreRefusedWithTheirReason) {

@@ -5,7 +5,12 @@
 // write leaves the previous save whole.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -15,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "control/keymap/lock_table.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/text/hash.h"
@@ -885,10 +891,36 @@ TEST_F(SavedGameLevel, DamagedFilesAreRefusedWholeWithTheRunningGameUnchanged) {
     bool otherVersion;
   };
   std::vector<Case> cases;
-  for (std::size_t cut = 4096; cut < good.size(); cut += 4096 * 8)
+  for (std::size_t cut = 4096; cut < good.size(); cut += 4096)
     cases.push_back({"cut", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), false});
-  for (std::size_t cut : {std::size_t{0}, std::size_t{148}, std::size_t{5128}, good.size() - 1})
+  // Every section's start: the mission record, the plug-in's state, the
+  // script block, each kind's records, the instance states, each world
+  // section ({count, bytes, records}) and the end of what was written.
+  SaveHeader header;
+  SaveLayout layout;
+  std::string why;
+  ASSERT_TRUE(CheckSaveBuffer(good.data(), good.size(), &header, &layout, &why)) << why;
+  std::vector<std::size_t> boundaries = {0, kSaveHeaderSize, kSaveObjectSectionOffset, layout.script, layout.objects};
+  std::size_t at = layout.objects;
+  for (int kind : kSaveKindOrder) {
+    at += std::size_t{header.counts.OfKind(kind)} * SaveRecordSize(kind);
+    boundaries.push_back(at);
+  }
+  boundaries.push_back(layout.instances);
+  at = layout.world;
+  for (int section = 0; section < kSaveWorldSections; ++section) {
+    boundaries.push_back(at);
+    ASSERT_LE(at + 8, good.size());
+    const std::size_t bytes = good[at + 4] | good[at + 5] << 8 | good[at + 6] << 16 | std::size_t{good[at + 7]} << 24;
+    at += 8 + bytes;
+  }
+  boundaries.push_back(at);
+  boundaries.push_back(good.size() - 1);
+  ASSERT_EQ(boundaries.size(), 23u);
+  for (std::size_t cut : boundaries) {
+    ASSERT_LT(cut, good.size());
     cases.push_back({"cut at a boundary", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), false});
+  }
   {
     std::vector<std::uint8_t> longer = good;
     longer.push_back(0);
@@ -939,6 +971,46 @@ TEST_F(SavedGameLevel, AFailedOrInterruptedWriteLeavesThePreviousSaveWhole) {
   fs::remove(SaveTemporaryName("keep.sav"));
   EXPECT_TRUE(g_Game->Save("keep", false));
   EXPECT_NE(FileBytes("keep.sav"), before);
+
+  // A writer process killed once its temporary file is complete: the
+  // previous save stands byte for byte, and the next save goes through.
+  const std::vector<std::uint8_t> saved = FileBytes("keep.sav");
+  // The game plays on: the saves below would differ from it.
+  for (int i = 0; i < 3; ++i) RunFrame();
+  const pid_t killed = fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    SetSaveInterruptHook([](const char*) -> bool {
+      std::raise(SIGKILL);
+      return true;
+    });
+    g_Game->Save("keep", false);
+    _exit(3);  // the kill came too late
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  EXPECT_EQ(FileBytes("keep.sav"), saved);
+  EXPECT_EQ(fs::file_size(SaveTemporaryName("keep.sav")), kSaveBufferSize) << "the dead writer's temporary file";
+
+  // A disk that fills up: the writer may not grow a file past 64 KiB.  The
+  // save answers false and leaves neither a changed save nor its temporary
+  // file.
+  fs::remove(SaveTemporaryName("keep.sav"));
+  const pid_t full = fork();
+  ASSERT_GE(full, 0);
+  if (full == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+    _exit(g_Game->Save("keep", false) ? 1 : 0);
+  }
+  ASSERT_EQ(waitpid(full, &status, 0), full);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << " (1: the save said it wrote)";
+  EXPECT_EQ(FileBytes("keep.sav"), saved);
+  EXPECT_FALSE(fs::exists(SaveTemporaryName("keep.sav")));
+  EXPECT_TRUE(g_Game->Save("keep", false));
+  EXPECT_NE(FileBytes("keep.sav"), saved);
 }
 
 // The save screen's own way of saving (the function the game installs for
@@ -994,6 +1066,13 @@ TEST_F(SavedGameLevel, ACheckpointKeepsTheStateInMemoryAndWritesNoFile) {
   EXPECT_EQ(g_Game->Header().counts.soldiers, static_cast<std::uint16_t>(soldiers));
   EXPECT_EQ(g_Game->Header().counts.vehicles, static_cast<std::uint16_t>(vehicles));
   EXPECT_GT(vehicles, 0) << "the level's jeeps";
+  // The state kept restores in place, and the restore starts the level's
+  // lock table empty for the plug-in to fill again.
+  ASSERT_TRUE(g_LockTable.Add(900, 901, -1));
+  ASSERT_TRUE(g_LockTable.IsLocked(901));
+  EXPECT_TRUE(g_Game->Restore());
+  EXPECT_FALSE(g_LockTable.IsLocked(901));
+  EXPECT_EQ(g_Game->RestorePending, 0u);
 }
 
 TEST_F(SavedGameLevel, MissionsFiveTwelveAndFourteenStartedDirectlyAreNotSaved) {

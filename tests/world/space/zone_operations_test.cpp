@@ -297,6 +297,47 @@ TEST_F(ZoneOperations, TheViewZoneFollowsTheEyeThroughTheDoorway) {
   EXPECT_EQ(FindViewZone(env, kEnvironmentViews, {600, 100, 200}), world_->roomB);
 }
 
+// An instance standing in another zone than the one it hangs under is moved
+// under the zone that holds it; one where it belongs, one under another
+// instance and a zone root stay where they are.
+TEST_F(ZoneOperations, AnInstanceHangingUnderTheWrongZoneIsMovedUnderTheZoneThatHoldsIt) {
+  CEnvironment& env = *world_->env;
+  struct Case {
+    const char* what;
+    CEnvInstance* hangsUnder;  // null: under the shell of room A (not a zone root)
+    CVector3 at;
+    CEnvInstance* after;       // null: the shell of room A
+  };
+  const Case cases[] = {
+      {"in room B, under room A", world_->roomA, {600, 0, 200}, world_->roomB},
+      {"in room A, under room B", world_->roomB, {200, 0, 200}, world_->roomA},
+      {"outdoors, under room A", world_->roomA, {-800, 0, -800}, world_->land},
+      {"in room A, under room A", world_->roomA, {200, 0, 300}, world_->roomA},
+      {"in room B, under the shell of room A", nullptr, {600, 0, 200}, nullptr},
+  };
+  // A small dynamic cube: it adds nothing to the zones' extents.
+  marker_.TemplateKind = OTYPE_ENV;
+  marker_.Sphere.Radius = 17.0f;
+  marker_.Bounds.Min = CVector3{-10, -10, -10};
+  marker_.Bounds.Max = CVector3{10, 10, 10};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEnvInstance* i = env.CreateInstance(nullptr, &marker_, c.at, {0, 0, 0}, nullptr, 0, 0);
+    ASSERT_NE(i, nullptr);
+    i->StateBits |= INSTS_DYNAMIC;
+    CEnvInstance* parent = c.hangsUnder != nullptr ? c.hangsUnder : shellA_;
+    parent->AttachChild(i);
+    CEnvInstance* expected = c.after != nullptr ? c.after : shellA_;
+    EXPECT_EQ(CorrectInstanceZone(env, i), expected != parent);
+    EXPECT_EQ(i->Parent, expected);
+    EXPECT_FALSE(CorrectInstanceZone(env, i)) << "a second pass moves nothing";
+    EXPECT_EQ(i->Parent, expected);
+  }
+  EXPECT_FALSE(CorrectInstanceZone(env, world_->roomB));
+  EXPECT_EQ(world_->roomB->Parent, nullptr);
+  EXPECT_FALSE(CorrectInstanceZone(env, nullptr));
+}
+
 // An instance made dynamic leaves the octree's care for its zone's list:
 // rebuilt octrees no longer hold it, and the zone pass draws it from the
 // list where it stands now; one standing in a doorway is drawn at the end
