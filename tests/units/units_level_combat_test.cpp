@@ -707,6 +707,11 @@ struct GrenadeFlight {
   const Blast* burst = nullptr;
   std::uint32_t burstAt = 0;
   CVector3 lastFlying{};
+  // The launch: where the flight started, its heading and its two speeds.
+  CVector3 launchStart{};
+  float launchHeading = 0.0f;
+  float launchHorizontalSpeed = 0.0f;
+  float launchVerticalSpeed = 0.0f;
 };
 
 class UnitsLevelGrenadeTest : public UnitsLevelCombatTest {
@@ -737,6 +742,10 @@ class UnitsLevelGrenadeTest : public UnitsLevelCombatTest {
           g_EffectPool->Get(i)->User == static_cast<std::uint32_t>(grenade->Id))
         e = g_EffectPool->Get(i);
     if (e == nullptr) return out;
+    out.launchStart = e->Start;
+    out.launchHeading = e->Heading;
+    out.launchHorizontalSpeed = e->HorizontalSpeed;
+    out.launchVerticalSpeed = e->VerticalSpeed;
     while (out.burst == nullptr && UnitGameTime() - out.thrownAt < 6000u) {
       RunFrames(1);
       for (int i = 0; i < g_Explosions->GetCapacity(); ++i) {
@@ -825,6 +834,37 @@ TEST_F(UnitsLevelGrenadeTest, AGrenadeThrownOnTheGroundComesToRestAndBurstsWhenI
   EXPECT_LE(f.burstAt - f.thrownAt, 3000u + 2 * 34u);
   EXPECT_NEAR(f.burst->Centre.x, f.restAt.x, 0.01f);
   EXPECT_NEAR(f.burst->Centre.y, f.restAt.y, 0.01f);
+}
+
+// Thrown over the open ground, a grenade first strikes the ground where the
+// arc of its launch meets it: its start, heading and speeds under the pool's
+// gravity, solved for the ground's height there.
+TEST_F(UnitsLevelGrenadeTest, AThrownGrenadeFirstStrikesTheGroundWhereItsLaunchArcMeetsIt) {
+  ASSERT_TRUE(loaded_);
+  const struct {
+    float x, z, yaw, look;
+  } cases[] = {{0.0f, -600.0f, 90.0f, 30.0f}, {900.0f, -1200.0f, 270.0f, 10.0f}, {-1000.0f, -1300.0f, 90.0f, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.look);
+    const GrenadeFlight f = Throw(c.x, c.z, c.yaw, c.look);
+    ASSERT_GE(f.bounces, 1);
+    const float g = CEffectPool::kDefaultGravity;
+    const float hs = f.launchHorizontalSpeed, vs = f.launchVerticalSpeed;
+    const float heading = f.launchHeading * 3.14159265f / 180.0f;
+    // The time the arc comes down to the ground's height (found again at
+    // the point it gives, the ground being flat there or nearly).
+    CVector3 predicted = f.launchStart;
+    float ground = GroundAt(predicted.x, predicted.z);
+    for (int pass = 0; pass < 3; ++pass) {
+      const float drop = f.launchStart.y - ground;
+      const float t = (vs + std::sqrt(vs * vs + 2.0f * g * drop)) / g;
+      predicted = {f.launchStart.x + std::sin(heading) * hs * t, ground, f.launchStart.z + std::cos(heading) * hs * t};
+      ground = GroundAt(predicted.x, predicted.z);
+    }
+    EXPECT_NEAR(f.firstBounceAt.x, predicted.x, 2.0f);
+    EXPECT_NEAR(f.firstBounceAt.y, predicted.y, 2.0f);
+    EXPECT_NEAR(f.firstBounceAt.z, predicted.z, 2.0f);
+  }
 }
 
 // Thrown steeply up, a grenade is still climbing or falling when its 3 s are

@@ -16,8 +16,6 @@
 
 namespace {
 
-std::string Where(const CVector3& at) { return "(" + std::to_string(at.x) + ", " + std::to_string(at.z) + ")"; }
-
 class HouseWallsTest : public UnitsLevelTest {
  protected:
   void SetUp() override {
@@ -70,7 +68,7 @@ TEST_F(HouseWallsTest, AnAISoldierSentThroughAWallStopsAtIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const WallApproach a = MeasureWallApproach(Send(c.x, c.z, c.target, 150));
-    EXPECT_GT(a.least, kSoldierBodyRadius - 3.0f) << "into the wall at " << Where(a.deepest);
+    EXPECT_GT(a.least, kSoldierBodyRadius - 3.0f) << "into the wall at " << GroundPointText(a.deepest);
     EXPECT_LT(a.least, kSoldierBodyRadius + 10.0f) << "he never came up to the wall";
   }
 }
@@ -81,9 +79,9 @@ TEST_F(HouseWallsTest, AnAISoldierSentInThroughTheDoorwayGetsIn) {
   ASSERT_NE(g_EnvWaypoints, nullptr);
   const std::vector<CVector3> path = Send(kEastHouse.x, -150.0f, {kEastHouse.x, kEastHouse.y, kEastHouse.z + 100.0f}, 200);
   ASSERT_FALSE(path.empty());
-  EXPECT_TRUE(InsideHouse(path.back(), kEastHouse)) << "he ended at " << Where(path.back());
+  EXPECT_TRUE(InsideHouse(path.back(), kEastHouse)) << "he ended at " << GroundPointText(path.back());
   const WallApproach a = MeasureWallApproach(path);
-  EXPECT_GT(a.least, kSoldierBodyRadius - 3.0f) << "into the wall at " << Where(a.deepest);
+  EXPECT_GT(a.least, kSoldierBodyRadius - 3.0f) << "into the wall at " << GroundPointText(a.deepest);
 }
 
 }  // namespace

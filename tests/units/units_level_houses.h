@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "render/geometry/vector3.h"
@@ -73,4 +74,9 @@ inline WallApproach MeasureWallApproach(const std::vector<CVector3>& path) {
   }
   if (!path.empty()) a.last = HouseWallClearance(path.back());
   return a;
+}
+
+// A point across the ground, "(x, z)", for the tests' messages.
+inline std::string GroundPointText(const CVector3& at) {
+  return "(" + std::to_string(at.x) + ", " + std::to_string(at.z) + ")";
 }

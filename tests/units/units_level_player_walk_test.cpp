@@ -77,8 +77,6 @@ TEST_F(PlayerWalkTest, WalkingIntoACrateHeNeverEntersIt) {
   EXPECT_LT(nearest, 120.0f) << "he came up to the crate";
 }
 
-std::string Where(const CVector3& at) { return "(" + std::to_string(at.x) + ", " + std::to_string(at.z) + ")"; }
-
 // Walked straight at a house's wall, from outside each house and from
 // inside one, he comes up to its face and stays out of it (his centre a
 // body's radius from the wall, less what the collision move's pull-backs
@@ -99,7 +97,7 @@ TEST_F(PlayerWalkTest, WalkingIntoAHousesWallHeStopsAtItsFace) {
     Put(me_, c.x, c.z, c.yaw);
     RunFrames(2);
     const WallApproach a = MeasureWallApproach(Walk(90));
-    EXPECT_GT(a.least, kSoldierBodyRadius - 3.0f) << "into the wall at " << Where(a.deepest);
+    EXPECT_GT(a.least, kSoldierBodyRadius - 3.0f) << "into the wall at " << GroundPointText(a.deepest);
     EXPECT_LT(a.last, kSoldierBodyRadius + 10.0f) << "he never came up to the wall";
     Walk(3, 0.0f, 0.0f, 0.0f);  // let go
   }
@@ -111,9 +109,9 @@ TEST_F(PlayerWalkTest, HeWalksIntoAHouseThroughItsDoorway) {
   Put(me_, kWestHouse.x, -150.0f, 0.0f);
   RunFrames(2);
   const std::vector<CVector3> path = Walk(150);
-  EXPECT_TRUE(InsideHouse(path.back(), kWestHouse)) << "he ended at " << Where(path.back());
+  EXPECT_TRUE(InsideHouse(path.back(), kWestHouse)) << "he ended at " << GroundPointText(path.back());
   const WallApproach a = MeasureWallApproach(path);
-  EXPECT_GT(a.least, kSoldierBodyRadius - 3.0f) << "into the wall at " << Where(a.deepest);
+  EXPECT_GT(a.least, kSoldierBodyRadius - 3.0f) << "into the wall at " << GroundPointText(a.deepest);
 }
 
 // Walking with the right key held turns him as he goes: after a second at

@@ -16,6 +16,8 @@ inline float PointDistanceSquared(const CVector3& a, const CVector3& b) {
   return dx * dx + dy * dy + dz * dz;
 }
 inline float PointDistance(const CVector3& a, const CVector3& b) { return std::sqrt(PointDistanceSquared(a, b)); }
+// Whether two vectors differ in any component (exactly).
+inline bool VectorsDiffer(const CVector3& a, const CVector3& b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
 
 // Four-float vector (x, y, z, w) for homogeneous points and quaternions.
 struct CVector4 {

@@ -102,6 +102,8 @@ void DrawDeveloperWorldOverlays() {
     for (int side = 0; side < g_HLOManager->Sides(); ++side)
       for (int kind : {HLO_GRUNT, HLO_VEHICLE})
         for (CHLO* o = g_HLOManager->FirstActive(side, kind); o != nullptr; o = o->Next) DrawHealthBar(o);
+  // With the health bars, each soldier's stuck meter (on the view's screen).
+  if (d.HealthBars) CHLOGrunt::DrawAllStuckMeters();
   if (d.RouteMarkers && g_RouteMarkerList != nullptr) g_RouteMarkerList->DebugDraw(g_MainFont);
   if (d.RoutingDebug && g_HLOManager != nullptr)
     for (int side = 0; side < g_HLOManager->Sides(); ++side)

@@ -106,6 +106,17 @@ void HLOScheduler::OnActivation(CHLO* object) {
   }
 }
 
+void HLOScheduler::Forget(CHLO* object) {
+  if (object == nullptr) return;
+  for (int k = 0; k < SCHEDULER_CURSOR_COUNT; ++k) {
+    if (cursor[k] != object) continue;
+    Advance(k);
+    if (cursor[k] == object) cursor[k] = nullptr;
+  }
+  // The boid cursor starts again from the first boid at the next frame.
+  if (boidCursor == object) boidCursor = nullptr;
+}
+
 void HLOScheduler::Update() {
   if (g_GameClock == nullptr || !g_GameClock->IsRunning()) return;
   if (boidCursor == nullptr) boidCursor = FirstActive(0, HLO_BOID);

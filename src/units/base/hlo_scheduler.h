@@ -71,6 +71,9 @@ class HLOScheduler {
   // activated object of a kind without a cursor becomes its cursor.  Kinds
   // the scheduler does not walk are ignored.
   void OnActivation(CHLO* object);
+  // Before an object is deleted: no cursor is left standing on it (a cursor
+  // on it moves past it, as for a deactivated object).
+  void Forget(CHLO* object);
   // Store the switch and set (1) or clear (0) the AI-on unit flag of every
   // enemy (friendly) unit of every side, active and inactive.
   void SetEnemyAI(int on);

@@ -9,6 +9,7 @@
 #include "shell/cheats/cheat_settings.h"
 #include "shell/stats/stats_assets.h"
 #include "shell/stats/stats_kind.h"
+#include "units/base/hlo_scheduler.h"
 #include "units/soldier/grunt_end_of_level.h"
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/world_object_stats.h"
@@ -169,8 +170,10 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
 
 void DeleteHLO_callback(CHLO* object) {
   if (object == nullptr) return;
-  // Units that know of the object drop it before it goes.
+  // Units that know of the object drop it before it goes, and the update
+  // scheduler's cursors leave it.
   ForgetObjectInAllUnits(object);
+  if (g_HLOScheduler != nullptr) g_HLOScheduler->Forget(object);
   MEM_DELETE object;
 }
 

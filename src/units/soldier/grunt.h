@@ -39,6 +39,17 @@ using GruntJointControl = JointOverride;
 // How near a medi-kit's user a wounded soldier must be (closer than this).
 inline constexpr float kMediKitReach = 400.0f;
 
+// The debug bar of a soldier's stuck meter: 30 by 7 pixels at (x, y), filled
+// to `fill` (0 to 1) of its width; `drawn` false when it is not shown.
+struct StuckMeterBar {
+  bool drawn = false;
+  float x = 0.0f, y = 0.0f;
+  float width = 30.0f, height = 7.0f;
+  float fill = 0.0f;
+};
+// Soldiers this far from the current camera or further show no stuck meter.
+inline constexpr float kStuckMeterReach = 7500.0f;
+
 // The soldier's program-wide words (speech and alarm bookkeeping, the shared
 // mumble clock, the soldier counter); a level start resets them.
 struct GruntGlobals {
@@ -513,6 +524,15 @@ class CHLOGrunt : public CUnit {
   // 1.0 when that time is 0 or less (never a division by zero).
   float GetPlantingProgress();
   void AssignSquadId();
+  // The stuck meter's bar of the health-bar display: where it stands on the
+  // screen (its left edge 32 pixels left of where the point 100 above the
+  // soldier falls) and how full it is (the meter times 50 out of 100, full
+  // from a meter of 2.0 on); not drawn 7500 units or more from the current
+  // camera, off the screen or without a camera.
+  StuckMeterBar GetStuckMeterBar();
+  void DrawStuckMeter();
+  // Every soldier's bar of sides 0 to 3.
+  static void DrawAllStuckMeters();
 
   // Fields of this block (stepOverPending, rotationChanged, pendingRoute and
   // pendingFormation are the frame's, below).

@@ -37,8 +37,6 @@ constexpr float kHeadClearance = 15.000001f;
 // The pull's move: through the world, onto the ground, its surface kept.
 constexpr std::uint32_t kClientMoveOptions = MOVE_COLLIDE | MOVE_GROUND | MOVE_CONTACTS;
 
-bool Differs(const CVector3& a, const CVector3& b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
-
 // Every active unit of the world drops the soldier from its awareness.
 void ForgetSoldierEverywhere(CHLOGrunt* soldier) {
   if (g_HLOManager == nullptr) return;
@@ -181,7 +179,7 @@ void CHLOGrunt::ClientMoveStep() {
       CEnvInstance* marker = PutMarkerInTheWay(root);
       if (marker != nullptr) blocker = marker;
     }
-    if (Differs(rotation, startRotation)) rotationChanged = 1;
+    if (VectorsDiffer(rotation, startRotation)) rotationChanged = 1;
   } else {
     bodyTilt[0] = bodyTilt[1] = 0.0f;
   }

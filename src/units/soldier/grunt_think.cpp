@@ -40,8 +40,6 @@ float Reduce(float heading) {
 
 bool GunnerState(int state) { return state == 67 || state == 68 || state == 74; }
 
-bool Differs(const CVector3& a, const CVector3& b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
-
 }  // namespace
 
 void CHLOGrunt::RequestFlee(const CVector3& danger) {
@@ -202,7 +200,7 @@ void GruntThink(CHLOGrunt* s) {
     if (row.Class == 0 || s->health <= 0.0f) {
       GruntTraceStep("FitBodyToGround");
       if (s->FitBodyToGround() == 1) NotBuiltYet("ground: the marker instance in the collision list");
-      if (Differs(position, start)) s->movedThisFrame = 1;
+      if (VectorsDiffer(position, start)) s->movedThisFrame = 1;
     } else {
       s->bodyTilt[0] = s->bodyTilt[1] = 0.0f;
     }
@@ -243,7 +241,7 @@ void GruntThink(CHLOGrunt* s) {
   Later("switch plate", "soldier switch plates");
   // 21. The instance moves.
   GruntTraceStep("move instance");
-  if (s->Instance != nullptr && Differs(position, start)) s->Instance->SetPosition(position, true);
+  if (s->Instance != nullptr && VectorsDiffer(position, start)) s->Instance->SetPosition(position, true);
   GruntTraceStep("UpdateStuckMeter");
   {
     // Blocked: an AI walker asked to move that came no nearer its way.

@@ -22,8 +22,6 @@ constexpr float kDegToRad = kPi / 180.0f;
 constexpr int kHeadControl = 0;
 constexpr int kTorsoControl = 1;
 
-bool Differs(const CVector3& a, const CVector3& b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
-
 // Moves v toward target by step, stopping at the target.
 float Approach(float v, float target, float step) {
   if (v < target) return std::min(v + step, target);
@@ -76,7 +74,7 @@ void CHLOGrunt::TurnTorsoAndHead() {
   const float frameTime = UnitFrameTime();
 
   // Torso, on foot only.
-  if (vehicle == nullptr && (Differs(desiredTorsoRotation, torsoRotation) || (networkTurnFlags & 0x20) != 0)) {
+  if (vehicle == nullptr && (VectorsDiffer(desiredTorsoRotation, torsoRotation) || (networkTurnFlags & 0x20) != 0)) {
     networkTurnFlags &= ~0x20u;
     const float remaining = PointDistance(desiredTorsoRotation, torsoRotation);
     float step;
@@ -124,7 +122,7 @@ void CHLOGrunt::TurnTorsoAndHead() {
     if (CAnimObject* anim = GetAnimObject()) anim->SetJointOverrides(jointControls);
     return;
   }
-  if (!Differs(desiredHeadRotation, headRotation) && (networkTurnFlags & 0x10) == 0) return;
+  if (!VectorsDiffer(desiredHeadRotation, headRotation) && (networkTurnFlags & 0x10) == 0) return;
   networkTurnFlags &= ~0x10u;
   const float remaining = PointDistance(desiredHeadRotation, headRotation);
   const float rate = remaining < 8.0f ? remaining * 0.125f * 120.0f : 120.0f;

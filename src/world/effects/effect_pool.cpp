@@ -37,8 +37,12 @@ float HeadingOf(const CVector3& d) {
   return WrapDegrees(std::atan2(d.x, d.z) * kRadToDeg);
 }
 
-bool SameRoot(CEnvInstance* a, CEnvInstance* b) {
-  return a != nullptr && b != nullptr && a->GetRoot() == b->GetRoot();
+// Whether the instance is the owner's visual or hangs under it.
+bool InOwnersTree(const CEnvInstance* instance, const CEnvInstance* owner) {
+  if (owner == nullptr) return false;
+  for (const CEnvInstance* i = instance; i != nullptr; i = i->Parent)
+    if (i == owner) return true;
+  return false;
 }
 
 // An arc's velocity now: its horizontal speed along the heading, its
@@ -369,10 +373,11 @@ bool CEffectPool::TestPath(CEffectInstance& e) {
                      ? g_EffectsHooks.ObjectOfInstance(hit.Instance)
                      : nullptr;
   // The owner's own visual (or a part of its tree) is passed through; an
-  // instance that is another world object's is not the owner's, even when
-  // both hang under the same ground.
+  // instance that is another world object's is not the owner's, and neither
+  // is the static world the owner's visual hangs under (a wall of the ground
+  // it stands on).
   if ((e.Flags & EFF_IGNORES_OWNER) && e.Owner != nullptr &&
-      (object == e.Owner || (object == nullptr && SameRoot(hit.Instance, e.Owner->Instance))))
+      (object == e.Owner || (object == nullptr && InOwnersTree(hit.Instance, e.Owner->Instance))))
     return false;
   if ((e.Flags & EFF_IGNORES_SIDE) && e.Owner != nullptr && object != nullptr && object->Side == e.Owner->Side)
     return false;

@@ -288,6 +288,29 @@ TEST_F(SchedulerTest, CursorsFollowObjectsIntoAndOutOfTheActiveLists) {
   for (CHLO* c : s.cursor) EXPECT_NE(c, corpse);
 }
 
+// An object about to be deleted (a script's kill, an item used up) while a
+// cursor stands on it: the cursor moves on past it, or is emptied when it was
+// the last of its kind, so that no batch reaches the freed object.
+TEST_F(SchedulerTest, ACursorLeavesAnObjectAboutToBeDeleted) {
+  LoggingObject* w2 = Object("w2", HLO_WEAPON);
+  LoggingObject* w1 = Object("w1", HLO_WEAPON);
+  LoggingObject* d1 = Object("d1", HLO_DOOR);
+  HLOScheduler s;
+  SwitchOn(s);
+  ASSERT_EQ(s.cursor[CURSOR_WEAPON], w1);
+  ASSERT_EQ(s.cursor[CURSOR_DOOR], d1);
+  s.Forget(w1);
+  manager_->RemoveObject(w1);
+  EXPECT_EQ(s.cursor[CURSOR_WEAPON], w2);
+  s.Forget(d1);
+  manager_->RemoveObject(d1);
+  EXPECT_EQ(s.cursor[CURSOR_DOOR], nullptr) << "the only door";
+  EXPECT_EQ(Frame(s), (Log{"w2T"}));
+  s.Forget(nullptr);
+  delete w1;
+  delete d1;
+}
+
 TEST_F(SchedulerTest, TheAISwitchesSetTheFlagOfEveryEnemyOrFriendActiveOrNot) {
   LoggingUnit* friendActive = Unit("f", 0);
   LoggingUnit* friendAsleep = Unit("g", 0, HLO_GRUNT, false);

@@ -281,4 +281,50 @@ TEST_F(GruntGroundTest, TheCollisionMoveStopsAWalkerAtTheLedgesFaceAndSlidesItAl
   }
 }
 
+// Scripted placement: the soldier stands `distance` from the point on the
+// side away from the rotation's facing, turned to it, on the ground below;
+// the on-ground form moves him only when ground lies within 20 below the new
+// point, and leaves him where he was otherwise.
+TEST_F(GruntGroundTest, APlacementStandsTheSoldierBehindThePointAndOnGroundOnlyWithTwentyBelow) {
+  CHLOGrunt* s = Put(0, {0.0f, 0.0f, 600.0f}, 0.0f, MS_STAND);
+  // Facing east (90), "behind" is 100 to the west.
+  s->PlaceAt({400.0f, 0.0f, 1000.0f}, 100.0f, {0.0f, 90.0f, 0.0f}, 0, 0);
+  CVector3 at = s->GetPosition();
+  EXPECT_NEAR(at.x, 300.0f, 0.01f);
+  EXPECT_NEAR(at.z, 1000.0f, 0.01f);
+  EXPECT_NEAR(at.y, GroundBelow(300.0f, 1000.0f), 0.5f);
+  CVector3 rotation{};
+  s->CHLO::GetRotation(rotation);
+  EXPECT_NEAR(rotation.y, 90.0f, 0.01f);
+
+  struct Case {
+    const char* what;
+    CVector3 point;  // y over the ground below it
+    bool placed;
+  };
+  const Case cases[] = {
+      {"10 over the open ground", {600.0f, 10.0f, 600.0f}, true},
+      {"19 over the open ground", {200.0f, 19.0f, 600.0f}, true},
+      {"30 over the open ground", {-200.0f, 30.0f, 600.0f}, false},
+      {"5 over the ledge's top", {1400.0f, 5.0f, 1400.0f}, true},
+      {"60 over the floor beside the ledge", {1400.0f, 60.0f, 1700.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(0, {0.0f, 0.0f, 600.0f}, 0.0f, MS_STAND);
+    const CVector3 before = s->GetPosition();
+    const CVector3 point{c.point.x, GroundBelow(c.point.x, c.point.z) + c.point.y, c.point.z};
+    EXPECT_EQ(s->PlaceAtOnGround(point, 0.0f, {0.0f, 180.0f, 0.0f}, 0, 0), c.placed ? 1 : 0);
+    at = s->GetPosition();
+    if (c.placed) {
+      EXPECT_NEAR(at.x, c.point.x, 0.01f);
+      EXPECT_NEAR(at.z, c.point.z, 0.01f);
+      EXPECT_NEAR(at.y, GroundBelow(c.point.x, c.point.z), 0.5f) << "on the ground";
+    } else {
+      EXPECT_EQ(at.x, before.x);
+      EXPECT_EQ(at.z, before.z);
+    }
+  }
+}
+
 }  // namespace

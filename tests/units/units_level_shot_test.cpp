@@ -1,0 +1,165 @@
+// A rifle round fired through the weapon's own shot on the units level
+// stops where the world's own line query over the round's segment says, and
+// where a brute-force test of the same segment against the struck thing's
+// own shape says: the west house's east wall and a crate turned on the
+// ground.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "shell/stats/stats_names.h"
+#include "shell/stats/weapon_stats.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/units_level_fixture.h"
+#include "units/units_level_houses.h"
+#include "world/animation/anim_object.h"
+#include "world/effects/effect_pool.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/space/world_hit.h"
+
+namespace {
+
+// Where the round ended: its struck point, when it struck something.
+struct RoundEnd {
+  bool ended = false;
+  bool struck = false;
+  CVector3 point{};
+};
+RoundEnd g_roundEnd;
+EffectFinishCallback g_roundImpact = nullptr;
+
+// Notes the struck point, then lets the weapon's own impact run.
+void NoteRoundEnd(CEffectInstance* effect, const WorldHit* hit) {
+  g_roundEnd.ended = true;
+  g_roundEnd.struck = hit != nullptr;
+  if (hit != nullptr) g_roundEnd.point = effect->GetHitPoint(*hit);
+  if (g_roundImpact != nullptr) g_roundImpact(effect, hit);
+}
+
+// Slab test: the fraction of a-b at which the segment enters the box lo-hi
+// (a box given in the segment's own frame); -1 when it misses.
+float SegmentEntry(const CVector3& a, const CVector3& b, const CVector3& lo, const CVector3& hi) {
+  float t0 = 0.0f, t1 = 1.0f;
+  const float from[3] = {a.x, a.y, a.z}, d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+  const float l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-6f) {
+      if (from[i] < l[i] || from[i] > h[i]) return -1.0f;
+      continue;
+    }
+    float ta = (l[i] - from[i]) / d[i], tb = (h[i] - from[i]) / d[i];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return -1.0f;
+  }
+  return t0;
+}
+
+// A point carried into the frame of something standing at `at` turned by
+// `yaw` degrees about the vertical (headings run from +z toward +x).
+CVector3 IntoFrame(const CVector3& p, const CVector3& at, float yaw) {
+  const float r = yaw * 3.14159265f / 180.0f, c = std::cos(r), s = std::sin(r);
+  const float dx = p.x - at.x, dz = p.z - at.z;
+  return {dx * c - dz * s, p.y - at.y, dx * s + dz * c};
+}
+
+CVector3 Along(const CVector3& a, const CVector3& b, float t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
+class ShotLineTest : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelTest::SetUp();
+    ASSERT_TRUE(loaded_);
+    ASSERT_NE(g_EffectPool, nullptr);
+    ASSERT_NE(g_Environment, nullptr);
+    shooter_ = Soldiers(0).at(0);
+    rifle_ = shooter_->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
+    ASSERT_NE(rifle_, nullptr);
+    // Everybody else out of the way of the rounds.
+    for (CHLOGrunt* s : Soldiers())
+      if (s != shooter_) s->SetActive(0);
+  }
+  // Fires one round from (x, z) at the point, flies it out and answers its
+  // segment (start, end of its full length) with where it ended.
+  RoundEnd Fire(float x, float z, const CVector3& aim, CVector3* start, CVector3* end) {
+    Put(shooter_, x, z, 0.0f);
+    CVector3 hand{};
+    EXPECT_TRUE(shooter_->GetJointPoint(JOINT_R_HAND, &hand));
+    const float dx = aim.x - hand.x, dz = aim.z - hand.z;
+    float yaw = std::atan2(dx, dz) * 180.0f / 3.14159265f;
+    if (yaw < 0.0f) yaw += 360.0f;
+    Put(shooter_, x, z, yaw);
+    shooter_->GetJointPoint(JOINT_R_HAND, &hand);
+    const float look = std::atan2(hand.y - aim.y, std::hypot(aim.x - hand.x, aim.z - hand.z)) * 180.0f / 3.14159265f;
+    shooter_->headRotationOffset = CVector3{look, 0.0f, 0.0f};
+    g_roundEnd = RoundEnd{};
+    CEffectInstance* e = rifle_->TraceShot(shooter_, nullptr, false);
+    if (e == nullptr) return g_roundEnd;
+    *start = e->Start;
+    *end = e->Target;
+    g_roundImpact = e->OnFinish;
+    e->OnFinish = NoteRoundEnd;
+    for (int f = 0; f < 30 && !g_roundEnd.ended; ++f) RunFrames(1);
+    return g_roundEnd;
+  }
+  CHLOGrunt* shooter_ = nullptr;
+  CWeapon* rifle_ = nullptr;
+};
+
+TEST_F(ShotLineTest, ARoundStopsWhereTheLineQueryAndTheStruckThingsOwnShapeSay) {
+  // CrateC: an 80 cube standing at (150, 0, -200) turned 75 degrees.
+  const CVector3 crate{150.0f, 0.0f, -200.0f};
+  const float crateYaw = 75.0f;
+  const struct Case {
+    const char* what;
+    float x, z;
+    CVector3 aim;
+    bool wall;  // else the crate
+  } cases[] = {
+      {"level at the west house's east wall", -300.0f, 300.0f, {-610.0f, 120.0f, 300.0f}, true},
+      {"level at the wall from the south-east", -250.0f, 100.0f, {-610.0f, 130.0f, 350.0f}, true},
+      {"down at the crate from the south", 150.0f, -480.0f, {150.0f, 40.0f, -200.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CVector3 a{}, b{};
+    const RoundEnd end = Fire(c.x, c.z, c.aim, &a, &b);
+    ASSERT_TRUE(end.ended) << "the round flew out";
+    ASSERT_TRUE(end.struck) << "the round struck something on (" << a.x << ", " << a.y << ", " << a.z << ") to ("
+                            << b.x << ", " << b.y << ", " << b.z << ")";
+
+    // The world's own line query over the same segment.
+    CVector3 queried{};
+    WorldHit* hit = nullptr;
+    ASSERT_EQ(g_Environment->LineOfSight(nullptr, a, b, &queried, &hit, 0, nullptr), 0) << "the line is blocked";
+    EXPECT_NEAR(end.point.x, queried.x, 1.0f);
+    EXPECT_NEAR(end.point.y, queried.y, 1.0f);
+    EXPECT_NEAR(end.point.z, queried.z, 1.0f);
+
+    // The brute-force answer from the thing's own shape.
+    float t = -1.0f;
+    if (c.wall) {
+      for (const LevelBox& w : HouseWalls(kWestHouse)) {
+        const float entry = SegmentEntry(a, b, w.lo, w.hi);
+        if (entry >= 0.0f && (t < 0.0f || entry < t)) t = entry;
+      }
+    } else {
+      t = SegmentEntry(IntoFrame(a, crate, crateYaw), IntoFrame(b, crate, crateYaw), {-40.0f, 0.0f, -40.0f},
+                       {40.0f, 80.0f, 40.0f});
+    }
+    ASSERT_GE(t, 0.0f) << "the segment meets the shape";
+    const CVector3 expected = Along(a, b, t);
+    EXPECT_NEAR(end.point.x, expected.x, 1.0f);
+    EXPECT_NEAR(end.point.y, expected.y, 1.0f);
+    EXPECT_NEAR(end.point.z, expected.z, 1.0f);
+  }
+}
+
+}  // namespace
