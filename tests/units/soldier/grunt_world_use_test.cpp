@@ -192,4 +192,88 @@ TEST_F(GruntWorldUseTest, ASoldierClimbingUpStepsOffAtTheLaddersTopAndNowhereEls
   }
 }
 
+// One continuous climb: a soldier at the tower ladder's foot mounts it
+// through the context action and, told to climb, rises frame by frame
+// (never sinking) until he steps off at the top, where he stands off the
+// ladder, north of its foot.
+TEST_F(GruntWorldUseTest, ASoldierAtTheTowerLaddersFootClimbsItAndStepsOffAtTheTop) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_LadderTable, nullptr);
+  ASSERT_EQ(g_LadderTable->Count, 1u);
+  const LadderEntry& ladder = g_LadderTable->Entries[0];
+  CHLOGrunt* s = AtTheLever();
+  s->Instance->SetPosition(CVector3{ladder.Bottom.x, ladder.Bottom.y, ladder.Bottom.z - 60.0f}, true);
+  s->CHLO::SetRotation({0.0f, 0.0f, 0.0f});
+  CLocalPlayer player;
+  player.Soldier = s;
+  ASSERT_EQ(DetectWorldContext(&player), CONTEXT_CLIMB_LADDER);
+  ASSERT_TRUE(PerformWorldContext(&player, CONTEXT_CLIMB_LADDER));
+  ASSERT_EQ(s->movementState, MS_LADDER_MOUNT_BOTTOM);
+  s->SetOrder(CLIMB_UP_LADDER);
+  const float startY = s->GetPosition().y;
+  float lastY = startY;
+  bool climbed = false;  // seen in the climbing state
+  bool off = false;      // stepped off (standing, off the ladder)
+  int frame = 0;
+  for (; frame < 1200 && !off; ++frame) {
+    RunFrames(1);
+    const float y = s->GetPosition().y;
+    ASSERT_GE(y, lastY - 0.01f) << "sank at frame " << frame << " in state " << s->movementState;
+    lastY = y;
+    if (s->movementState == MS_LADDER_CLIMB_UP) climbed = true;
+    off = s->IsOnLadder() == 0;
+  }
+  EXPECT_TRUE(climbed) << "never climbed";
+  ASSERT_TRUE(off) << "still on the ladder after " << frame << " frames, state " << s->movementState << ", "
+                   << s->GetPosition().y - ladder.Bottom.y << " above the foot";
+  // He stays up there, standing, and is past the ladder to its north.
+  RunFrames(30);
+  const CVector3 at = s->GetPosition();
+  EXPECT_EQ(s->movementState, MS_STAND);
+  EXPECT_EQ(s->IsOnLadder(), 0);
+  EXPECT_NEAR(at.y, ladder.Top.y, 30.0f) << "not standing at the top: " << at.y - ladder.Bottom.y
+                                         << " above the foot";
+  EXPECT_GT(at.z, ladder.Bottom.z) << "did not step forward off the ladder";
+}
+
+// And back down: from the tower's platform the soldier takes the ladder
+// from its top (forced, as a script may); told to climb down, the soldier sinks frame by frame
+// (never rising) to the ladder's foot, steps off there and stands on the
+// ground, not below it.
+TEST_F(GruntWorldUseTest, ASoldierOnTheTowerClimbsDownItsLadderAndStepsOffAtTheFoot) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_LadderTable, nullptr);
+  ASSERT_EQ(g_LadderTable->Count, 1u);
+  const LadderEntry& ladder = g_LadderTable->Entries[0];
+  CHLOGrunt* s = AtTheLever();
+  s->Instance->SetPosition(CVector3{ladder.Top.x, ladder.Top.y, ladder.Top.z + 40.0f}, true);
+  s->CHLO::SetRotation({0.0f, 180.0f, 0.0f});
+  LadderEnd end;
+  ASSERT_TRUE(s->CanClimbLadder(&end, true));
+  ASSERT_EQ(end.End, 1) << "the top end is the nearer";
+  ASSERT_NE(s->ClimbLadder(end), 0);
+  ASSERT_EQ(s->movementState, MS_LADDER_MOUNT_TOP);
+  s->SetOrder(CLIMB_DOWN_LADDER);
+  float lastY = s->GetPosition().y;
+  bool climbed = false;
+  bool off = false;
+  int frame = 0;
+  for (; frame < 1200 && !off; ++frame) {
+    RunFrames(1);
+    off = s->IsOnLadder() == 0;
+    if (off) break;  // the ground takes him from here
+    const float y = s->GetPosition().y;
+    ASSERT_LE(y, lastY + 0.01f) << "rose at frame " << frame << " in state " << s->movementState;
+    lastY = y;
+    if (s->movementState == MS_LADDER_CLIMB_DOWN) climbed = true;
+  }
+  EXPECT_TRUE(climbed) << "never climbed down";
+  EXPECT_LT(lastY, ladder.Bottom.y + 10.0f) << "stepped off above the foot";
+  ASSERT_TRUE(off) << "still on the ladder after " << frame << " frames, state " << s->movementState << ", "
+                   << s->GetPosition().y - ladder.Bottom.y << " above the foot";
+  RunFrames(30);
+  EXPECT_EQ(s->movementState, MS_STAND);
+  EXPECT_NEAR(s->GetPosition().y, ladder.Bottom.y, 5.0f) << "not standing at the foot";
+}
+
 }  // namespace grunt_world_use_test
