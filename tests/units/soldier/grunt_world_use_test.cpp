@@ -46,6 +46,27 @@ class GruntWorldUseTest : public UnitsLevelTest {
     s->CHLO::SetRotation({0.0f, 0.0f, 0.0f});
     return s;
   }
+  // Frames a soldier on a ladder until he is off it (at most 40 s); while he
+  // is on it his height may move only one way (`sense` +1 up, -1 down).
+  // Notes whether he was seen in `climbState` and his last height on it.
+  bool ClimbUntilOff(CHLOGrunt* s, int climbState, float sense, bool* climbed, float* lastY) {
+    *lastY = s->GetPosition().y;
+    for (int frame = 0; frame < 1200; ++frame) {
+      RunFrames(1);
+      if (s->IsOnLadder() == 0) return true;  // the ground takes him from here
+      const float y = s->GetPosition().y;
+      if ((y - *lastY) * sense < -0.01f) {
+        ADD_FAILURE() << "went the wrong way at frame " << frame << " in state " << s->movementState;
+        return false;
+      }
+      *lastY = y;
+      if (s->movementState == climbState) *climbed = true;
+    }
+    return false;
+  }
+  static const LadderEntry* TowerLadder() {
+    return g_LadderTable != nullptr && g_LadderTable->Count == 1 ? &g_LadderTable->Entries[0] : nullptr;
+  }
   // Pulls the lever through the player's context action; frames until the
   // lever has come to rest thrown (at most 5 s).
   bool Pull(CHLOGrunt* s, bool* pressed) {
@@ -198,9 +219,8 @@ TEST_F(GruntWorldUseTest, ASoldierClimbingUpStepsOffAtTheLaddersTopAndNowhereEls
 // ladder, north of its foot.
 TEST_F(GruntWorldUseTest, ASoldierAtTheTowerLaddersFootClimbsItAndStepsOffAtTheTop) {
   ASSERT_TRUE(loaded_);
-  ASSERT_NE(g_LadderTable, nullptr);
-  ASSERT_EQ(g_LadderTable->Count, 1u);
-  const LadderEntry& ladder = g_LadderTable->Entries[0];
+  ASSERT_NE(TowerLadder(), nullptr);
+  const LadderEntry& ladder = *TowerLadder();
   CHLOGrunt* s = AtTheLever();
   s->Instance->SetPosition(CVector3{ladder.Bottom.x, ladder.Bottom.y, ladder.Bottom.z - 60.0f}, true);
   s->CHLO::SetRotation({0.0f, 0.0f, 0.0f});
@@ -210,22 +230,13 @@ TEST_F(GruntWorldUseTest, ASoldierAtTheTowerLaddersFootClimbsItAndStepsOffAtTheT
   ASSERT_TRUE(PerformWorldContext(&player, CONTEXT_CLIMB_LADDER));
   ASSERT_EQ(s->movementState, MS_LADDER_MOUNT_BOTTOM);
   s->SetOrder(CLIMB_UP_LADDER);
-  const float startY = s->GetPosition().y;
-  float lastY = startY;
-  bool climbed = false;  // seen in the climbing state
-  bool off = false;      // stepped off (standing, off the ladder)
-  int frame = 0;
-  for (; frame < 1200 && !off; ++frame) {
-    RunFrames(1);
-    const float y = s->GetPosition().y;
-    ASSERT_GE(y, lastY - 0.01f) << "sank at frame " << frame << " in state " << s->movementState;
-    lastY = y;
-    if (s->movementState == MS_LADDER_CLIMB_UP) climbed = true;
-    off = s->IsOnLadder() == 0;
-  }
+  bool climbed = false;
+  float lastY = 0.0f;
+  const bool off = ClimbUntilOff(s, MS_LADDER_CLIMB_UP, 1.0f, &climbed, &lastY);
   EXPECT_TRUE(climbed) << "never climbed";
-  ASSERT_TRUE(off) << "still on the ladder after " << frame << " frames, state " << s->movementState << ", "
-                   << s->GetPosition().y - ladder.Bottom.y << " above the foot";
+  ASSERT_TRUE(off) << "still on the ladder, state " << s->movementState << ", " << lastY - ladder.Bottom.y
+                   << " above the foot";
+  EXPECT_GE(lastY, ladder.Top.y) << "stepped off below the top";
   // He stays up there, standing, and is past the ladder to its north.
   RunFrames(30);
   const CVector3 at = s->GetPosition();
@@ -237,14 +248,13 @@ TEST_F(GruntWorldUseTest, ASoldierAtTheTowerLaddersFootClimbsItAndStepsOffAtTheT
 }
 
 // And back down: from the tower's platform the soldier takes the ladder
-// from its top (forced, as a script may); told to climb down, the soldier sinks frame by frame
-// (never rising) to the ladder's foot, steps off there and stands on the
-// ground, not below it.
+// from its top (forced, as a script may); told to climb down, he sinks frame
+// by frame (never rising) to the ladder's foot, steps off there and stands
+// on the ground, not below it.
 TEST_F(GruntWorldUseTest, ASoldierOnTheTowerClimbsDownItsLadderAndStepsOffAtTheFoot) {
   ASSERT_TRUE(loaded_);
-  ASSERT_NE(g_LadderTable, nullptr);
-  ASSERT_EQ(g_LadderTable->Count, 1u);
-  const LadderEntry& ladder = g_LadderTable->Entries[0];
+  ASSERT_NE(TowerLadder(), nullptr);
+  const LadderEntry& ladder = *TowerLadder();
   CHLOGrunt* s = AtTheLever();
   s->Instance->SetPosition(CVector3{ladder.Top.x, ladder.Top.y, ladder.Top.z + 40.0f}, true);
   s->CHLO::SetRotation({0.0f, 180.0f, 0.0f});
@@ -254,23 +264,13 @@ TEST_F(GruntWorldUseTest, ASoldierOnTheTowerClimbsDownItsLadderAndStepsOffAtTheF
   ASSERT_NE(s->ClimbLadder(end), 0);
   ASSERT_EQ(s->movementState, MS_LADDER_MOUNT_TOP);
   s->SetOrder(CLIMB_DOWN_LADDER);
-  float lastY = s->GetPosition().y;
   bool climbed = false;
-  bool off = false;
-  int frame = 0;
-  for (; frame < 1200 && !off; ++frame) {
-    RunFrames(1);
-    off = s->IsOnLadder() == 0;
-    if (off) break;  // the ground takes him from here
-    const float y = s->GetPosition().y;
-    ASSERT_LE(y, lastY + 0.01f) << "rose at frame " << frame << " in state " << s->movementState;
-    lastY = y;
-    if (s->movementState == MS_LADDER_CLIMB_DOWN) climbed = true;
-  }
+  float lastY = 0.0f;
+  const bool off = ClimbUntilOff(s, MS_LADDER_CLIMB_DOWN, -1.0f, &climbed, &lastY);
   EXPECT_TRUE(climbed) << "never climbed down";
+  ASSERT_TRUE(off) << "still on the ladder, state " << s->movementState << ", " << lastY - ladder.Bottom.y
+                   << " above the foot";
   EXPECT_LT(lastY, ladder.Bottom.y + 10.0f) << "stepped off above the foot";
-  ASSERT_TRUE(off) << "still on the ladder after " << frame << " frames, state " << s->movementState << ", "
-                   << s->GetPosition().y - ladder.Bottom.y << " above the foot";
   RunFrames(30);
   EXPECT_EQ(s->movementState, MS_STAND);
   EXPECT_NEAR(s->GetPosition().y, ladder.Bottom.y, 5.0f) << "not standing at the foot";
