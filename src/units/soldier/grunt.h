@@ -122,7 +122,8 @@ class CHLOGrunt : public CUnit {
   int IsOnLadder() override;
   int GetStateCode() override { return squadWord; }
   // The ladder-top step: a soldier on its ladder that has climbed to the
-  // ladder's top, in a state that may step off the top, steps off there.
+  // ladder's top, in a state that may step off the top, steps off there;
+  // one climbing down that has reached the foot steps off at the foot.
   void ResumeState() override;
   int HasWeaponInHand() override;
   int RequestState(int event) override;

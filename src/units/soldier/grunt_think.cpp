@@ -237,8 +237,14 @@ void GruntThink(CHLOGrunt* s) {
   GruntTraceStep("fall word");
   if (s->fallHeight >= 100.0f) s->unitFlags &= ~UNITF_RESET_MARK;
   else s->unitFlags |= UNITF_RESET_MARK;
-  // 20. Switch plates.
+  // 20. Switch plates; a climber on a ladder asks the ladder-top check
+  // each frame, so one who has climbed up to its top steps off there (the
+  // host does the same for a soldier its client climbs).
   Later("switch plate", "soldier switch plates");
+  if (s->IsOnLadder() != 0 && s->ladderIndex >= 0) {
+    GruntTraceStep("ladder top");
+    s->ResumeState();
+  }
   // 21. The instance moves.
   GruntTraceStep("move instance");
   if (s->Instance != nullptr && VectorsDiffer(position, start)) s->Instance->SetPosition(position, true);

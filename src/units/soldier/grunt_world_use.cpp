@@ -5,6 +5,7 @@
 
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_state_tables.h"
 #include "world/routes/repulsion.h"
 #include "world/switches/switch_table.h"
 
@@ -14,6 +15,7 @@ constexpr int kMoveSwitchUse = 43;
 constexpr int kMoveClimbFromBottom = 58;
 constexpr int kMoveClimbFromTop = 59;
 constexpr int kMoveOffTheTop = 62;
+constexpr int kMoveOffTheBottom = 64;
 constexpr float kLadderReach = 100.0f;
 constexpr float kLadderFacing = 45.0f;
 constexpr float kSwitchCone = 270.0f;
@@ -60,8 +62,16 @@ int CHLOGrunt::ClimbLadder(const LadderEnd& end) {
 void CHLOGrunt::ResumeState() {
   if (IsOnLadder() == 0 || g_LadderTable == nullptr) return;
   if (ladderIndex < 0 || ladderIndex >= static_cast<int>(g_LadderTable->Count)) return;
+  const LadderEntry& ladder = g_LadderTable->Entries[ladderIndex];
+  const float y = GetPosition().y;
+  // A climber going down that has reached the foot steps off there rather
+  // than sinking on into the ground.
+  if (movementState == MS_LADDER_CLIMB_DOWN) {
+    if (y <= ladder.Bottom.y && IsMovementEventAllowed(kMoveOffTheBottom)) RequestState(kMoveOffTheBottom);
+    return;
+  }
   if (!IsMovementEventAllowed(kMoveOffTheTop)) return;
-  if (GetPosition().y < g_LadderTable->Entries[ladderIndex].Top.y) return;
+  if (y < ladder.Top.y) return;
   RequestState(kMoveOffTheTop);
 }
 

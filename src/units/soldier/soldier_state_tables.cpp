@@ -4,6 +4,10 @@
 
 namespace {
 constexpr std::int32_t kNone = ANIM_SLOT_NONE;
+// A climber's rate along his ladder, up or down (units per second): the
+// think step moves a soldier on a ladder by his state's speed alone, up, or
+// down where the state's direction is backwards (180 degrees).
+constexpr float kLadderClimbSpeed = 100.0f;
 }  // namespace
 
 #define X(name) #name,
@@ -79,8 +83,8 @@ const MovementStateRow kMovementStates[MOVEMENT_STATE_COUNT] = {
     {"IDLE_WIPE_BROW", ANIM_IDLE_WIPE_BROW, 0, END_HOLD, 0, 1, 0.0f, 0.0f, 0.0f, MOVE_NONE, 0.0f, kNoSetAnimation, kNoSetAnimation, MCLASS_STANDING, 0},
     {"LADDER_MOUNT_BOTTOM", ANIM_MOUNT_LADDER_BOTTOM, 0, END_HOLD, 0, 1, 0.0f, 0.0f, 0.0f, MOVE_NONE, 0.0f, kNoSetAnimation, kNoSetAnimation, MCLASS_STANDING, 0},
     {"LADDER_STATIONARY", ANIM_STATIONARY_ON_LADDER, 0, END_LOOP, 0, 1, 0.0f, 0.0f, 0.0f, MOVE_NONE, 0.0f, kNoSetAnimation, kNoSetAnimation, MCLASS_STANDING, 0},
-    {"LADDER_CLIMB_UP", ANIM_CLIMB_LADDER_UP, 0, END_LOOP, 0, 1, 0.0f, 0.0f, 0.0f, MOVE_NONE, 0.0f, kNoSetAnimation, kNoSetAnimation, MCLASS_STANDING, 0},
-    {"LADDER_CLIMB_DOWN", ANIM_CLIMB_LADDER_DOWN, 0, END_LOOP, 0, 1, 0.0f, 0.0f, 0.0f, MOVE_NONE, 0.0f, kNoSetAnimation, kNoSetAnimation, MCLASS_STANDING, 0},
+    {"LADDER_CLIMB_UP", ANIM_CLIMB_LADDER_UP, 0, END_LOOP, 0, 1, kLadderClimbSpeed, 0.0f, 0.0f, MOVE_NONE, 0.0f, kNoSetAnimation, kNoSetAnimation, MCLASS_STANDING, 0},
+    {"LADDER_CLIMB_DOWN", ANIM_CLIMB_LADDER_DOWN, 0, END_LOOP, 0, 1, kLadderClimbSpeed, 0.0f, 180.0f, MOVE_NONE, 0.0f, kNoSetAnimation, kNoSetAnimation, MCLASS_STANDING, 0},
     {"LADDER_DISMOUNT_BOTTOM", ANIM_DISMOUNT_LADDER_BOTTOM, 0, END_HOLD, 0, 1, 0.0f, 0.0f, 0.0f, MOVE_NONE, 0.0f, kNoSetAnimation, kNoSetAnimation, MCLASS_STANDING, 0},
     {"LADDER_TOP", kNone, 0, END_LOOP, 0, 0, 0.0f, 0.0f, 0.0f, MOVE_NONE, 135.0f, MA_ALERT_STANCE, MA_ALERT_STANCE, MCLASS_STANDING, 1},
     {"LADDER_MOUNT_TOP", ANIM_MOUNT_LADDER_TOP, 0, END_HOLD, 0, 1, 0.0f, 0.0f, 0.0f, MOVE_NONE, 0.0f, kNoSetAnimation, kNoSetAnimation, MCLASS_STANDING, 0},

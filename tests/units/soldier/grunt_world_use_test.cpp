@@ -46,6 +46,27 @@ class GruntWorldUseTest : public UnitsLevelTest {
     s->CHLO::SetRotation({0.0f, 0.0f, 0.0f});
     return s;
   }
+  // Frames a soldier on a ladder until he is off it (at most 40 s); while he
+  // is on it his height may move only one way (`sense` +1 up, -1 down).
+  // Notes whether he was seen in `climbState` and his last height on it.
+  bool ClimbUntilOff(CHLOGrunt* s, int climbState, float sense, bool* climbed, float* lastY) {
+    *lastY = s->GetPosition().y;
+    for (int frame = 0; frame < 1200; ++frame) {
+      RunFrames(1);
+      if (s->IsOnLadder() == 0) return true;  // the ground takes him from here
+      const float y = s->GetPosition().y;
+      if ((y - *lastY) * sense < -0.01f) {
+        ADD_FAILURE() << "went the wrong way at frame " << frame << " in state " << s->movementState;
+        return false;
+      }
+      *lastY = y;
+      if (s->movementState == climbState) *climbed = true;
+    }
+    return false;
+  }
+  static const LadderEntry* TowerLadder() {
+    return g_LadderTable != nullptr && g_LadderTable->Count == 1 ? &g_LadderTable->Entries[0] : nullptr;
+  }
   // Pulls the lever through the player's context action; frames until the
   // lever has come to rest thrown (at most 5 s).
   bool Pull(CHLOGrunt* s, bool* pressed) {
@@ -190,6 +211,69 @@ TEST_F(GruntWorldUseTest, ASoldierClimbingUpStepsOffAtTheLaddersTopAndNowhereEls
     unit->ResumeState();
     EXPECT_EQ(s->movementState, c.after);
   }
+}
+
+// One continuous climb: a soldier at the tower ladder's foot mounts it
+// through the context action and, told to climb, rises frame by frame
+// (never sinking) until he steps off at the top, where he stands off the
+// ladder, north of its foot.
+TEST_F(GruntWorldUseTest, ASoldierAtTheTowerLaddersFootClimbsItAndStepsOffAtTheTop) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(TowerLadder(), nullptr);
+  const LadderEntry& ladder = *TowerLadder();
+  CHLOGrunt* s = AtTheLever();
+  s->Instance->SetPosition(CVector3{ladder.Bottom.x, ladder.Bottom.y, ladder.Bottom.z - 60.0f}, true);
+  s->CHLO::SetRotation({0.0f, 0.0f, 0.0f});
+  CLocalPlayer player;
+  player.Soldier = s;
+  ASSERT_EQ(DetectWorldContext(&player), CONTEXT_CLIMB_LADDER);
+  ASSERT_TRUE(PerformWorldContext(&player, CONTEXT_CLIMB_LADDER));
+  ASSERT_EQ(s->movementState, MS_LADDER_MOUNT_BOTTOM);
+  s->SetOrder(CLIMB_UP_LADDER);
+  bool climbed = false;
+  float lastY = 0.0f;
+  const bool off = ClimbUntilOff(s, MS_LADDER_CLIMB_UP, 1.0f, &climbed, &lastY);
+  EXPECT_TRUE(climbed) << "never climbed";
+  ASSERT_TRUE(off) << "still on the ladder, state " << s->movementState << ", " << lastY - ladder.Bottom.y
+                   << " above the foot";
+  EXPECT_GE(lastY, ladder.Top.y) << "stepped off below the top";
+  // He stays up there, standing, and is past the ladder to its north.
+  RunFrames(30);
+  const CVector3 at = s->GetPosition();
+  EXPECT_EQ(s->movementState, MS_STAND);
+  EXPECT_EQ(s->IsOnLadder(), 0);
+  EXPECT_NEAR(at.y, ladder.Top.y, 30.0f) << "not standing at the top: " << at.y - ladder.Bottom.y
+                                         << " above the foot";
+  EXPECT_GT(at.z, ladder.Bottom.z) << "did not step forward off the ladder";
+}
+
+// And back down: from the tower's platform the soldier takes the ladder
+// from its top (forced, as a script may); told to climb down, he sinks frame
+// by frame (never rising) to the ladder's foot, steps off there and stands
+// on the ground, not below it.
+TEST_F(GruntWorldUseTest, ASoldierOnTheTowerClimbsDownItsLadderAndStepsOffAtTheFoot) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(TowerLadder(), nullptr);
+  const LadderEntry& ladder = *TowerLadder();
+  CHLOGrunt* s = AtTheLever();
+  s->Instance->SetPosition(CVector3{ladder.Top.x, ladder.Top.y, ladder.Top.z + 40.0f}, true);
+  s->CHLO::SetRotation({0.0f, 180.0f, 0.0f});
+  LadderEnd end;
+  ASSERT_TRUE(s->CanClimbLadder(&end, true));
+  ASSERT_EQ(end.End, 1) << "the top end is the nearer";
+  ASSERT_NE(s->ClimbLadder(end), 0);
+  ASSERT_EQ(s->movementState, MS_LADDER_MOUNT_TOP);
+  s->SetOrder(CLIMB_DOWN_LADDER);
+  bool climbed = false;
+  float lastY = 0.0f;
+  const bool off = ClimbUntilOff(s, MS_LADDER_CLIMB_DOWN, -1.0f, &climbed, &lastY);
+  EXPECT_TRUE(climbed) << "never climbed down";
+  ASSERT_TRUE(off) << "still on the ladder, state " << s->movementState << ", " << lastY - ladder.Bottom.y
+                   << " above the foot";
+  EXPECT_LT(lastY, ladder.Bottom.y + 10.0f) << "stepped off above the foot";
+  RunFrames(30);
+  EXPECT_EQ(s->movementState, MS_STAND);
+  EXPECT_NEAR(s->GetPosition().y, ladder.Bottom.y, 5.0f) << "not standing at the foot";
 }
 
 }  // namespace grunt_world_use_test
