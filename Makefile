@@ -29,13 +29,10 @@ build-run:
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
 # As many computing tests at a time as there are cores (a "cpu" slot each,
-# from the resource spec file), and beside them as many again of the tests
-# that mostly wait on the network (see cmake/halberd_test_suites.cmake).
+# counted in the test build's resource file), and beside them as many again of
+# the tests that mostly wait on the network (see cmake/halberd_test_suites.cmake).
 test: build-test
-	printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}]}]}\n' $(JOBS) \
-	      > $(TEST_DIR)/cpu_slots.json
-	ctest --test-dir $(TEST_DIR) --output-on-failure -j $$(( 2 * $(JOBS) )) \
-	      --resource-spec-file $(abspath $(TEST_DIR))/cpu_slots.json
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $$(( 2 * $(JOBS) ))
 
 # The test build (what CI runs), the one place its flags are set: sanitizers,
 # line-table debug information (enough for the sanitizers' stack traces), the
@@ -49,7 +46,7 @@ build-test:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
 	      -DHALBERD_SANITIZE=ON -DHALBERD_UNITY_TESTS=ON -DHALBERD_UNITY_LIBS=ON -DHALBERD_UNITY_BATCH=8 \
-	      -DHALBERD_TEST_SOURCE_FLAGS=-O0
+	      -DHALBERD_TEST_SOURCE_FLAGS=-O0 -DHALBERD_TEST_CPUS=$(JOBS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 bench:

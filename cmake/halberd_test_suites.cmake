@@ -12,11 +12,10 @@
 # Every test takes one slot of the resource "cpu" (RESOURCE_GROUPS cpu:1),
 # but those of the suites named in WAITING: tests that spend most of their
 # time waiting on the network or their peers' clocks (two-process runs,
-# sessions on 127.0.0.1) rather than computing.  `make test` runs CTest with
-# twice as many tests at a time as the machine has cores and a resource spec
-# file with a cpu slot per core: as many computing tests run as there are
-# cores, and the waiting ones run beside them.  Without the spec file (a plain
-# `ctest`) the resource groups are ignored.
+# sessions on 127.0.0.1) rather than computing.  The test build writes a
+# resource file with a cpu slot per core (CMakeLists.txt) and `make test` runs
+# CTest with twice as many tests at a time as there are cores: as many
+# computing tests run as there are cores, and the waiting ones beside them.
 #
 # At configure time halberd_add_test_suites(<target> [APART <suites>...]) writes a small file that
 # CTest reads when it starts; that file lists the program's tests (again only
