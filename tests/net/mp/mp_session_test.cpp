@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <chrono>
 #include <thread>
 
 #include "foundation/system/not_built_yet.h"
@@ -192,6 +193,12 @@ TEST(MPSession, TheTransportThreadsNewsWaitsForTheLayersUpdate) {
   CMultiplayer* client = t.NewClient();
   ASSERT_EQ(t.Join(client), 0);
   ASSERT_TRUE(t.ReachRound());
+  // What the client sent on its way into the round is taken first, so that no
+  // message of its still in flight lands in the host's update below.
+  for (int i = 0; i < 20; ++i) {
+    t.host.Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   const int slot = client->localSlot_;
   ASSERT_EQ(t.host.players_[slot].state, 2u);
   auto destroyed = GetNetCallbackAs<NetPlayerDestroyedFn>(NETCB_SERVER_PLAYER_DESTROYED);
