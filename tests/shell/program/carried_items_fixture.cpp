@@ -3,6 +3,7 @@
 
 #include "menus/records/armed_charge_table.h"
 #include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/stats_tables.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
@@ -60,4 +61,30 @@ std::int32_t PlaceArmedCharge(const CVector3& at) {
 bool ChargeArmed(std::int32_t chargeId) {
   CInventoryItem* charge = ItemById(chargeId);
   return charge != nullptr && charge->fired != 0 && g_ArmedChargeTable.Contains(charge) != 0;
+}
+
+std::int32_t DropCarriedItem(CHLOGrunt* soldier) {
+  if (soldier == nullptr || soldier->inventory == nullptr) return -1;
+  CInventoryItem* chosen = nullptr;
+  for (int i = 0; i < 25; ++i) {
+    CInventoryItem* item = soldier->inventory[i];
+    if (item == nullptr || item->IsGrenade() || item->IsMediKit() || item->WeaponClassOf() == WEAPON_FIST) continue;
+    if (chosen == nullptr || chosen == soldier->itemInHand) chosen = item;
+  }
+  if (chosen == nullptr) return -1;
+  const std::int32_t id = chosen->Id;
+  return soldier->DropItem(chosen, 1) != 0 && chosen->holder == nullptr ? id : -1;
+}
+
+bool PickUpLyingItem(CHLOGrunt* soldier, std::int32_t itemId) {
+  CInventoryItem* item = ItemById(itemId);
+  if (soldier == nullptr || item == nullptr || item->holder != nullptr) return false;
+  soldier->PickUpItem(item);
+  return item->holder == soldier;
+}
+
+std::int32_t ItemHolderId(std::int32_t itemId) {
+  const CInventoryItem* item = ItemById(itemId);
+  if (item == nullptr) return -2;
+  return item->holder != nullptr ? item->holder->Id : -1;
 }

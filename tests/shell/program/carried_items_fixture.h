@@ -27,3 +27,12 @@ bool ItemUsed(std::int32_t itemId);
 std::int32_t PlaceArmedCharge(const CVector3& at);
 // Whether the charge of that id is armed and in the table of armed charges.
 bool ChargeArmed(std::int32_t chargeId);
+// The soldier puts down at his feet an item he carries that may leave him
+// (one not in his hand when he has such); its id, or -1 when nothing went.
+std::int32_t DropCarriedItem(CHLOGrunt* soldier);
+// The soldier picks up the lying item of that id; false when it lay nowhere
+// or he did not take it.
+bool PickUpLyingItem(CHLOGrunt* soldier, std::int32_t itemId);
+// The id of the soldier carrying the item of that id: -1 when it lies free,
+// -2 when there is no such item.
+std::int32_t ItemHolderId(std::int32_t itemId);

@@ -18,8 +18,11 @@
 // save against the world the load gave back, whatever the frames were), in
 // which the squad's own walk reaches the tower yard, the alerted guards, the
 // jeep and the reinforcement fight a squad that takes no damage, a guard is
-// killed and a charge is left armed on the ground; the loaded game plays on
-// for half a minute before the dump is brought down.
+// killed, the field's gate is opened, the heavy-weapons soldier drops an item
+// and the sniper picks up the rifle lying on the crate, a strike is called
+// with the pistol lying by the step (its shots still falling at the save) and
+// a charge is left armed on the ground; the loaded game plays on for half a
+// minute (the strike's last shots fall) before the dump is brought down.
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
@@ -58,6 +61,9 @@
 #include "shell/program/units_demo_fixture.h"
 #include "shell/script/script_cutscene.h"
 #include "shell/script/script_objects.h"
+#include "shell/script/script_unit_items.h"
+#include "units/door/door.h"
+#include "units/items/strike_list.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
 #include "foundation/time/timer.h"
@@ -68,9 +74,19 @@ namespace {
 
 constexpr std::int32_t kLeader = 100;
 constexpr std::int32_t kSniper = 101;
+constexpr std::int32_t kHeavy = 102;
 constexpr std::int32_t kEngineer = 103;
 constexpr std::int32_t kGuard = 124;
+constexpr std::int32_t kLyingRifle = 200;
+constexpr std::int32_t kLyingPistol = 201;
 constexpr std::int32_t kDump = 705;
+constexpr std::int32_t kGate = 712;
+// The strike is called this long before the save: its first shot falls 8 s
+// after the call, then one every 449 ms, so some of its eight shots have
+// fallen at the save and the rest fall after the load.
+constexpr unsigned kStrikeBeforeSaveMs = 9500;
+// Where it falls: the field's far east corner, away from everyone.
+constexpr float kStrikeX = 3000.0f, kStrikeZ = -2500.0f;
 const char* const kTowerMessage = "Objective complete: the squad has reached the tower.";
 const char* const kDumpMessage = "Objective complete: the ammunition dump is destroyed.";
 
@@ -85,8 +101,9 @@ struct PlayRow {
   unsigned frameMs;      // the script's fixed frame time, in both processes
   unsigned playMs;       // game time played after the cut-scene before the save
   bool dumpFirst;        // the dump brought down before the save (else after the load)
-  bool fight;            // the squad takes no damage (the cheat), a guard is killed and a
-                         // charge left armed before the save
+  bool fight;            // the squad takes no damage (the cheat), a guard is killed, the
+                         // gate opened, an item dropped and one picked up, a strike called
+                         // and a charge left armed before the save
   unsigned playOnMs;     // game time the loaded game plays before the sniper goes
   int savingFrames;      // frame limits of the two runs
   int loadingFrames;
@@ -124,6 +141,20 @@ std::string GameLines() {
   }
   CLocalPlayer* p = g_LocalPlayers.Count() > 0 ? g_LocalPlayers.Get(0) : nullptr;
   t += "steered " + std::to_string(p != nullptr && p->Soldier != nullptr ? p->Soldier->Id : -1) + "\n";
+  return t;
+}
+
+// The strike list's running records, field by field (a world dump's tail).
+std::string StrikeLines() {
+  std::string t;
+  for (int i = 0; g_StrikeList != nullptr && i < StrikeList::kRecords; ++i) {
+    const StrikeRecord& r = g_StrikeList->Record(i);
+    if (r.active == 0) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "strike %d weapon %d shots %u aim %.1f %.1f %.1f\n", i, r.weapon, r.shotsFired,
+                  r.aimPoint.x, r.aimPoint.y, r.aimPoint.z);
+    t += line;
+  }
   return t;
 }
 
@@ -178,6 +209,9 @@ struct SavingRun {
   std::uint32_t playFrom = 0;  // game time when the play began
   DumpCharge dump;
   std::int32_t armedCharge = -1;
+  std::int32_t dropped = -1;   // the item the heavy-weapons soldier dropped
+  bool pickedUp = false;       // the sniper took the rifle
+  bool strikeCalled = false;
   std::uint32_t playedMs = 0;  // game time played at the save
   bool saved = false;
   std::string world, game, notes;
@@ -236,6 +270,23 @@ void SavingFrame(int frame) {
         else
           w.notes += " [no guard]";
       }
+      if (w.row->fight && w.stageFrame == 5) {
+        if (CHLODoor* gate = FindDoorById(kGate))
+          gate->SetState(0);
+        else
+          w.notes += " [no gate]";
+      }
+      if (w.row->fight && w.stageFrame == 6) {
+        w.dropped = DropCarriedItem(ScriptFindSoldier(kHeavy));
+        w.pickedUp = PickUpLyingItem(ScriptFindSoldier(kSniper), kLyingRifle);
+        if (w.dropped < 0) w.notes += " [nothing dropped]";
+        if (!w.pickedUp) w.notes += " [the rifle was not picked up]";
+      }
+      if (w.row->fight && !w.strikeCalled && w.playedMs + kStrikeBeforeSaveMs >= w.row->playMs) {
+        w.strikeCalled = true;
+        if (CallStrike(ScriptFindObject(kLyingPistol), CVector3{kStrikeX, 0.0f, kStrikeZ}, ScriptFindObject(kLeader)) < 0)
+          w.notes += " [no strike]";
+      }
       if (w.stageFrame < 10 || w.playedMs < w.row->playMs) break;
       if (w.row->fight && w.armedCharge < 0) {
         // Left on the ground far from the squad and the dump, to go off
@@ -244,7 +295,14 @@ void SavingFrame(int frame) {
         if (w.armedCharge < 0) w.notes += " [no charge armed]";
         break;
       }
-      w.world = SavedWorldDump();
+      if (w.row->fight) {
+        // What the minute did is still there to be saved.
+        CHLODoor* gate = FindDoorById(kGate);
+        if (gate == nullptr || !gate->IsOpen()) w.notes += " [the gate is not open at the save]";
+        if (ItemHolderId(w.dropped) != -1) w.notes += " [the dropped item does not lie at the save]";
+        if (ItemHolderId(kLyingRifle) != kSniper) w.notes += " [the sniper lost the rifle]";
+      }
+      w.world = SavedWorldDump() + StrikeLines();
       w.game = GameLines();
       w.saved = SaveGameToFile(w.row->file, 0);
       QuitGame();
@@ -265,6 +323,7 @@ struct LoadingRun {
   std::vector<std::uint8_t> rebuilt;  // the game's state built again at the restore
   bool chargeArmedAtRestore = false;
   std::int32_t chargeId = -1;
+  bool strikeAtRestore = false, strikeAtEnd = false;
   std::uint32_t playFrom = 0;
   DumpCharge dump;
   int result = 0;
@@ -278,8 +337,9 @@ void LoadingEvent(std::uint32_t code, const std::int32_t*, int) {
   if (code != 82 || !w.read || w.restoredEvent) return;
   // The restore tells the mission once the whole world is read back.
   w.restoredEvent = true;
-  w.worldAtRestore = SavedWorldDump();
+  w.worldAtRestore = SavedWorldDump() + StrikeLines();
   w.chargeArmedAtRestore = w.chargeId >= 0 && ChargeArmed(w.chargeId);
+  w.strikeAtRestore = g_StrikeList != nullptr && g_StrikeList->AnyActive();
   if (g_Game != nullptr && g_Game->Build()) w.rebuilt = g_Game->Buffer();
 }
 
@@ -338,6 +398,7 @@ void LoadingFrame(int) {
     case 4:  // the mission's answer
       if (CurrentMissionResult() != 0 || w.stageFrame > 150) {
         w.result = CurrentMissionResult();
+        w.strikeAtEnd = g_StrikeList != nullptr && g_StrikeList->AnyActive();
         Next(&w.stage, &w.stageFrame);
       }
       break;
@@ -485,18 +546,29 @@ void SavedGameNewProcess::SaveHereAndLoadInANewProcess(std::size_t r) {
   // among it).
   EXPECT_EQ(SectionsThatDiffer(ReadText(row.file), ReadText(out / kRebuiltFile)), "");
   EXPECT_NE(s.game.find(std::string("objectives ") + row.savedObjectives + " "), std::string::npos) << s.game;
+  // The minute's door, items and strike are in the compared dump.
+  if (row.fight) {
+    const std::size_t gate = s.world.find("obj " + std::to_string(kGate) + " kind ");
+    ASSERT_NE(gate, std::string::npos);
+    EXPECT_NE(s.world.substr(gate, s.world.find('\n', gate) - gate).find(" open 1.00"), std::string::npos)
+        << "the gate stands open at the save";
+    EXPECT_NE(s.world.find("\nstrike "), std::string::npos) << "a strike runs at the save";
+    EXPECT_EQ(s.world.find(" shots 0 aim"), std::string::npos) << "some of its shots have fallen";
+  }
   // The mission went on from the save: the objective left done after the
-  // load, its message, the mission won.
+  // load, its message, the mission won; the charge and the strike went on.
   EXPECT_EQ(f.end, std::string("result 2\nlast message ") + row.lastMessage +
-                       (row.fight ? "\ncharge armed at the restore 1\n" : "\n"));
+                       (row.fight ? "\ncharge armed at the restore 1\nstrike running at the restore 1, at the end 0\n"
+                                  : "\n"));
 }
 
 TEST_F(SavedGameNewProcess, SavedOnceTheDumpIsDownTheGameLoadsInANewProcessAndTheMissionGoesOnToTheWin) {
   SaveHereAndLoadInANewProcess(0);
 }
 
-// The fixed seed of every start, a minute of game time with a death and an
-// armed charge, saved; the new process's restore gives back every field and
+// The fixed seed of every start, a minute of game time with a death, a gate
+// opened, an item dropped and one picked up, a strike falling and an armed
+// charge, saved; the new process's restore gives back every field and
 // plays on for half a minute without a message box.
 TEST_F(SavedGameNewProcess, AMinuteOfFixedSeedPlaySavedLoadsInANewProcessFieldByField) {
   SaveHereAndLoadInANewProcess(1);
@@ -529,7 +601,11 @@ TEST_F(SavedGameNewProcess, DISABLED_LoadsTheSaveItIsGiven) {
   EXPECT_EQ(w.stage, 5);
   std::string end = "result " + std::to_string(w.result) + "\nlast message " +
                     (w.messages.empty() ? std::string("(none)") : w.messages.back()) + "\n";
-  if (row.fight) end += "charge armed at the restore " + std::to_string(w.chargeArmedAtRestore ? 1 : 0) + "\n";
+  if (row.fight) {
+    end += "charge armed at the restore " + std::to_string(w.chargeArmedAtRestore ? 1 : 0) + "\n";
+    end += "strike running at the restore " + std::to_string(w.strikeAtRestore ? 1 : 0) + ", at the end " +
+           std::to_string(w.strikeAtEnd ? 1 : 0) + "\n";
+  }
   const fs::path out = outText;
   WriteText(out / kFindingFiles[0], w.worldAtRestore);
   WriteText(out / kFindingFiles[1], w.worldInPlay);
