@@ -50,9 +50,18 @@ constexpr const char* kTarget = "shell_saved_game";
 constexpr std::uint32_t kFrameMs = 33;
 
 int g_savedGameSeedBoxes = 0;
+// The copy of the data folder the game runs in (removed at the end).
+fs::path g_savedGameSeedWork;
+
+void RemoveWorkFolder() {
+  std::error_code ec;
+  fs::current_path(fs::temp_directory_path(), ec);
+  if (!g_savedGameSeedWork.empty()) fs::remove_all(g_savedGameSeedWork, ec);
+}
 
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "saved-game seeds: %s\n", why.c_str());
+  RemoveWorkFolder();
   std::exit(1);
 }
 
@@ -122,6 +131,7 @@ int main(int argc, char** argv) {
   // and a registry of its own.
   std::error_code ec;
   const fs::path work = fs::temp_directory_path() / "halberd_saved_game_seeds";
+  g_savedGameSeedWork = work;
   fs::remove_all(work, ec);
   fs::create_directories(work / "registry", ec);
   fs::copy(HALBERD_GAME_DATA_DIR, work / "game", fs::copy_options::recursive, ec);
@@ -159,9 +169,8 @@ int main(int argc, char** argv) {
 
   DestroyWindow(MainWindow);
   MainWindow = nullptr;
-  fs::current_path(work.parent_path());
   SetRegistryFolder(nullptr);
-  fs::remove_all(work, ec);
+  RemoveWorkFolder();
   if (g_savedGameSeedBoxes != 0) Fail(std::to_string(g_savedGameSeedBoxes) + " message boxes");
   return 0;
 }
