@@ -1,6 +1,6 @@
-// Two steps of driving a vehicle that depend on nothing but their inputs:
-// how an AI-steered tank drives its tracks, and how high a car's running
-// engine loop sounds at its speed.
+// Steps of driving a vehicle that depend on nothing but their inputs: how
+// an AI-steered tank drives its tracks, how a convoy's follower keeps its
+// distance, and how high a car's running engine loop sounds at its speed.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,24 @@ struct TankTracks {
   float right = 0.0f;
 };
 TankTracks TankTrackStep(std::int32_t* mode, float errorDegrees, int side, float drive);
+
+// A convoy follower's throttle for this frame, from its flat distance to
+// its leader (`gap`; a car keeps 400 more than the convoy distance).  At or
+// beyond the distance it speeds up from `oldThrottle` by 0.1 a frame (a
+// car) or 0.02 (a tank), up to `maxThrottle`.  Closer, behind a leader still
+// following waypoints, it eases off to the gap's share of the distance (a
+// tank a quarter of that; a car that has closed to within 400 backs off),
+// and with a convoy distance of 0 it holds still; behind a leader that has
+// stopped following it stops (`stop`: throttle and drive 0) and, when the
+// leader is idle (a car's leader's action word 0; for a tank the leader
+// not following is enough), stops following its own waypoints (`leave`).
+struct ConvoyThrottle {
+  float throttle = 0.0f;
+  bool stop = false;
+  bool leave = false;
+};
+ConvoyThrottle ConvoyThrottleStep(bool car, float gap, float convoyDistance, float oldThrottle, float maxThrottle,
+                                  bool leaderFollows, bool leaderIdle);
 
 // The pitch a car's running loop is raised by at an averaged speed (0 to 1,
 // the loop plays at 1 + this): backwards by the speed over 700, forwards by

@@ -95,6 +95,22 @@ TankTracks TankTrackStep(std::int32_t* mode, float errorDegrees, int side, float
   return TankTracks{};
 }
 
+ConvoyThrottle ConvoyThrottleStep(bool car, float gap, float convoyDistance, float oldThrottle, float maxThrottle,
+                                  bool leaderFollows, bool leaderIdle) {
+  ConvoyThrottle out;
+  if (car) gap -= 400.0f;
+  if (gap >= convoyDistance) {
+    out.throttle = std::min(oldThrottle + (car ? 0.1f : 0.02f), maxThrottle);
+  } else if (leaderFollows) {
+    // No share of a zero distance: the follower holds where it is.
+    out.throttle = convoyDistance > 0.0f ? gap / convoyDistance * (car ? 1.0f : 0.25f) : 0.0f;
+  } else {
+    out.stop = true;
+    out.leave = car ? leaderIdle : true;
+  }
+  return out;
+}
+
 void SendVehicleMessage(CNetMessage& message, bool guaranteed) {
   if (g_Sink != nullptr) {
     g_Sink(message);
@@ -223,21 +239,15 @@ void CHLOVehicle::SteerWithPhysics(float dt) {
   const float old = throttle;
   const std::uint32_t now = UnitGameTime();
   throttle = holdUntil > now ? 0.0f : std::min(1.0f, maxThrottle);
-  // The convoy: keep the distance to the leader.
-  if (convoyLeader != nullptr && convoyDistance > 0.0f) {
+  // The convoy (cars and tanks): keep the distance to the leader.
+  if (convoyLeader != nullptr && (car != nullptr || tank != nullptr)) {
     const CVector3 a = VehiclePosition(), b = convoyLeader->VehiclePosition();
-    float gap = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-    if (car != nullptr) gap -= 400.0f;
-    if (gap >= convoyDistance) {
-      throttle = std::min(old + (car != nullptr ? 0.1f : 0.02f), maxThrottle);
-    } else if (convoyLeader->followingWaypoints != 0) {
-      throttle = gap / convoyDistance * (tank != nullptr ? 0.25f : 1.0f);
-    } else {
-      throttle = 0.0f;
-      SetDynamicsThrottle(0.0f, 1.0f);
-      if ((car != nullptr && convoyLeader->action == 0) || (tank != nullptr && convoyLeader->followingWaypoints == 0))
-        StopFollowingWaypoints(false);
-    }
+    const float gap = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+    const ConvoyThrottle step = ConvoyThrottleStep(car != nullptr, gap, convoyDistance, old, maxThrottle,
+                                                   convoyLeader->followingWaypoints != 0, convoyLeader->action == 0);
+    throttle = step.throttle;
+    if (step.stop) SetDynamicsThrottle(0.0f, 1.0f);
+    if (step.leave) StopFollowingWaypoints(false);
   }
   if (throttle != old) ThrottleSound(old, throttle);
   int side = 1;

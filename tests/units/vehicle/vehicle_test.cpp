@@ -481,6 +481,48 @@ TEST_F(VehicleTest, ATanksTracksTurnOnTheSpotThenDriveByHowFarOffCourseItIs) {
   }
 }
 
+// A convoy's follower keeps its distance: a car counts 400 more than the
+// convoy distance, speeds up by 0.1 a frame at or beyond it (a tank 0.02)
+// up to its maximum throttle, and closer eases off to the gap's share of the
+// distance (a tank a quarter of it; a car within 400 backs off); behind a
+// leader that has stopped following it stops, and leaves its own waypoints
+// when the leader is idle (a tank always).  A convoy distance of 0 gives no
+// share to divide: the follower holds.
+TEST_F(VehicleTest, AConvoysFollowerKeepsItsDistanceToItsLeader) {
+  const struct {
+    const char* what;
+    bool car;
+    float gap, distance, old, most;
+    bool leaderFollows, leaderIdle;
+    float throttle;
+    bool stop, leave;
+  } cases[] = {
+      {"car at the distance", true, 1400.0f, 1000.0f, 0.5f, 1.0f, true, false, 0.6f, false, false},
+      {"car beyond it, near its most", true, 3000.0f, 1000.0f, 0.95f, 1.0f, true, false, 1.0f, false, false},
+      {"car beyond it, a lower most", true, 3000.0f, 1000.0f, 0.5f, 0.55f, false, true, 0.55f, false, false},
+      {"tank at the distance", false, 1000.0f, 1000.0f, 0.5f, 1.0f, true, false, 0.52f, false, false},
+      {"car closing", true, 900.0f, 1000.0f, 1.0f, 1.0f, true, false, 0.5f, false, false},
+      {"car 400 short of it", true, 1399.0f, 1000.0f, 1.0f, 1.0f, true, false, 0.999f, false, false},
+      {"car within 400 backs off", true, 200.0f, 1000.0f, 1.0f, 1.0f, true, false, -0.2f, false, false},
+      {"tank closing", false, 500.0f, 1000.0f, 1.0f, 1.0f, true, false, 0.125f, false, false},
+      {"car behind a stopped, busy leader", true, 900.0f, 1000.0f, 1.0f, 1.0f, false, false, 0.0f, true, false},
+      {"car behind a stopped, idle leader", true, 900.0f, 1000.0f, 1.0f, 1.0f, false, true, 0.0f, true, true},
+      {"tank behind a stopped leader", false, 500.0f, 1000.0f, 1.0f, 1.0f, false, false, 0.0f, true, true},
+      {"distance 0, car beyond 400", true, 500.0f, 0.0f, 0.3f, 1.0f, true, false, 0.4f, false, false},
+      {"distance 0, car within 400", true, 300.0f, 0.0f, 1.0f, 1.0f, true, false, 0.0f, false, false},
+      {"distance 0, tank touching", false, 0.0f, 0.0f, 0.0f, 1.0f, true, false, 0.02f, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ConvoyThrottle t =
+        ConvoyThrottleStep(c.car, c.gap, c.distance, c.old, c.most, c.leaderFollows, c.leaderIdle);
+    EXPECT_TRUE(std::isfinite(t.throttle));
+    EXPECT_NEAR(t.throttle, c.throttle, 1e-5f);
+    EXPECT_EQ(t.stop, c.stop);
+    EXPECT_EQ(t.leave, c.leave);
+  }
+}
+
 // A car's running loop rises through each gear band and starts low again at
 // the next; backwards it rises with the speed up to 700.
 TEST_F(VehicleTest, TheCarsEngineLoopRisesThroughEachGearBand) {
