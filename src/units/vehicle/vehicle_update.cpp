@@ -23,6 +23,7 @@
 #include "world/effects/explosions.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
+#include "world/objects/hlo_world.h"
 
 namespace {
 
@@ -32,6 +33,14 @@ constexpr float kArrivalRadius = 200.0f;
 constexpr std::uint32_t kEventWaypointReached = 8;
 constexpr std::uint32_t kEventStoppedFollowing = 9;
 constexpr float kOnCourseDegrees = 3.0f;
+// A helicopter's course: the height at which it flies rather than arrives,
+// the distance beyond which it always yaws, the least height it keeps above
+// the ground at its waypoints, and the line probed for that ground.
+constexpr float kHelicopterLevelHeight = 20.0f;
+constexpr float kHelicopterYawDistance = 200.0f;
+constexpr float kHelicopterWaypointHeight = 300.0f;
+constexpr float kHelicopterGroundProbe = 50.0f;
+constexpr float kHelicopterNoGround = 10000.0f;
 
 VehicleMessageSink g_Sink = nullptr;
 
@@ -93,6 +102,18 @@ TankTracks TankTrackStep(std::int32_t* mode, float errorDegrees, int side, float
   // More than 80 degrees off: back to turning on the spot.
   *mode = 0;
   return TankTracks{};
+}
+
+HelicopterCourse HelicopterCourseStep(float height, float distance, float errorDegrees, int side,
+                                      bool climbingFirst) {
+  HelicopterCourse out;
+  const bool high = std::fabs(height) >= kHelicopterLevelHeight;
+  out.climbFirst = high ? height > distance : climbingFirst;
+  if (distance > kHelicopterYawDistance || (high && !out.climbFirst))
+    out.yaw = static_cast<float>(side) * std::min(errorDegrees / 90.0f, 1.0f);
+  out.mode = !high ? CDriveDynamics::kModeArriveHorizontal
+                   : (out.climbFirst ? CDriveDynamics::kModeArriveHeight : CDriveDynamics::kModeFly);
+  return out;
 }
 
 ConvoyThrottle ConvoyThrottleStep(bool car, float gap, float convoyDistance, float oldThrottle, float maxThrottle,
@@ -262,9 +283,34 @@ void CHLOVehicle::SteerWithPhysics(float dt) {
     const TankTracks tracks = TankTrackStep(&tankSteeringMode, error, side, throttle * DamageFactor());
     tank->SetTrackDrive(tracks.left, tracks.right);
   } else if (drive != nullptr) {
-    drive->SetMode(CDriveDynamics::kModeFly);
+    // A new waypoint: the ground at it, if any (none: its height counts as
+    // very high); one following waypoints keeps 300 above that ground.
+    if (waypoint != helicopterWaypoint) {
+      helicopterWaypoint = waypoint;
+      HLOGroundHit hit;
+      const CVector3 top{destination.x, destination.y + kHelicopterGroundProbe, destination.z};
+      helicopterHasGround = FindGroundBelow(top, 2.0f * kHelicopterGroundProbe, &hit);
+      helicopterGround = hit.point.y;
+    }
+    if (!helicopterHasGround) {
+      helicopterHeight = kHelicopterNoGround;
+    } else {
+      if (followingWaypoints != 0 && !CutsceneRunning() &&
+          destination.y - helicopterGround < kHelicopterWaypointHeight)
+        destination.y = helicopterGround + kHelicopterWaypointHeight;
+      helicopterHeight = destination.y - helicopterGround;
+    }
+    const CVector3 at = VehiclePosition();
+    const float flat = std::sqrt((destination.x - at.x) * (destination.x - at.x) +
+                                 (destination.z - at.z) * (destination.z - at.z));
+    const HelicopterCourse course =
+        HelicopterCourseStep(helicopterHeight, flat, error, side, (vehicleFlags & VEHF_CLIMB_FIRST) != 0);
+    if (course.climbFirst) vehicleFlags |= VEHF_CLIMB_FIRST;
+    else vehicleFlags &= ~VEHF_CLIMB_FIRST;
+    drive->SetScaledDrive(course.yaw);
+    drive->SetMode(course.mode);
     drive->SetPrimaryDrive(throttle * DamageFactor());
-    const float dy = destination.y - VehiclePosition().y;
+    const float dy = destination.y - at.y;
     drive->SetSecondaryDrive(std::clamp(dy / 200.0f, -1.0f, 1.0f));
   }
   RequestState(error < kOnCourseDegrees ? VE_ON_COURSE : VE_OFF_COURSE);

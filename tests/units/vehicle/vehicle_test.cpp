@@ -481,6 +481,43 @@ TEST_F(VehicleTest, ATanksTracksTurnOnTheSpotThenDriveByHowFarOffCourseItIs) {
   }
 }
 
+// A helicopter's course: with 20 or more of height to make (either way) it
+// climbs first when that height is more than the flat distance, and below
+// 20 the earlier choice stands; it yaws towards the destination by the
+// angle over 90 degrees (at most full) while more than 200 away, or while it
+// has height to make and does not climb first; it flies (mode 1), arrives by
+// height while climbing first (3), and arrives level below 20 of height (2).
+TEST_F(VehicleTest, AHelicopterClimbsFirstYawsAndArrivesByItsHeightAndDistance) {
+  const struct {
+    const char* what;
+    float height, distance, error;
+    int side;
+    bool before;
+    bool climbFirst;
+    float yaw;
+    int mode;
+  } cases[] = {
+      {"far, level", 10.0f, 5000.0f, 45.0f, 1, false, false, 0.5f, 2},
+      {"far, level, climbing first before", 10.0f, 5000.0f, 45.0f, 1, true, true, 0.5f, 2},
+      {"near, level", 10.0f, 150.0f, 45.0f, 1, false, false, 0.0f, 2},
+      {"at 200, level", 10.0f, 200.0f, 45.0f, 1, false, false, 0.0f, 2},
+      {"just short of 20 up", 19.9f, 10.0f, 45.0f, 1, false, false, 0.0f, 2},
+      {"20 up over 10", 20.0f, 10.0f, 45.0f, 1, false, true, 0.0f, 3},
+      {"high over near", 300.0f, 150.0f, 45.0f, 1, true, true, 0.0f, 3},
+      {"high over 250, left and behind", 300.0f, 250.0f, 120.0f, -1, false, true, -1.0f, 3},
+      {"high under far, left", 300.0f, 1000.0f, 30.0f, -1, true, false, -1.0f / 3.0f, 1},
+      {"below it, near", -30.0f, 100.0f, 10.0f, 1, true, false, 1.0f / 9.0f, 1},
+      {"no ground found", 10000.0f, 5000.0f, 90.0f, 1, false, true, 1.0f, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HelicopterCourse h = HelicopterCourseStep(c.height, c.distance, c.error, c.side, c.before);
+    EXPECT_EQ(h.climbFirst, c.climbFirst);
+    EXPECT_NEAR(h.yaw, c.yaw, 1e-5f);
+    EXPECT_EQ(h.mode, c.mode);
+  }
+}
+
 // A convoy's follower keeps its distance: a car counts 400 more than the
 // convoy distance, speeds up by 0.1 a frame at or beyond it (a tank 0.02)
 // up to its maximum throttle, and closer eases off to the gap's share of the
