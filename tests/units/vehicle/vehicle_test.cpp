@@ -17,6 +17,7 @@
 #include "net/bits/bit_stream.h"
 #include "net/mp_layer.h"
 #include "shell/stats/vehicle_stats.h"
+#include "sound/sound_manager.h"
 #include "units/base/unit_network.h"
 #include "units/items/weapon.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
@@ -557,6 +558,34 @@ TEST_F(VehicleTest, AConvoysFollowerKeepsItsDistanceToItsLeader) {
     EXPECT_NEAR(t.throttle, c.throttle, 1e-5f);
     EXPECT_EQ(t.stop, c.stop);
     EXPECT_EQ(t.leave, c.leave);
+  }
+}
+
+// The engine's sounds follow the throttle: from 0 to running the start-up
+// sound plays and the running loop starts; back to 0 the stop sound plays
+// and the idle loop starts; a change between running values plays nothing,
+// and neither does a vehicle whose engine has no volume.  A tank's tracks
+// take the same rules.
+TEST_F(VehicleTest, TheEngineStartsItsRunningLoopAndStopsToItsIdleLoopWithTheThrottle) {
+  for (const char* kind : {"UnitsJeep", "UnitsTank"}) {
+    SCOPED_TRACE(kind);
+    CHLOVehicle* v = MakeVehicle(kind);
+    ASSERT_NE(v, nullptr);
+    ASSERT_GT(v->engineVolume, 0.0f) << "its base stats give the engine a volume";
+    auto played = [&](float throttle) {
+      sound_->SetPlayLog(true);
+      v->SetThrottle(throttle, true);
+      std::vector<std::pair<SoundPlayKind, int>> out;
+      for (const SoundPlayRecord& r : sound_->PlayLog()) out.emplace_back(r.kind, r.event);
+      return out;
+    };
+    using Played = std::vector<std::pair<SoundPlayKind, int>>;
+    EXPECT_EQ(played(1.0f), (Played{{SPK_EVENT, VSND_START_UP}, {SPK_LOOP, VSND_RUNNING_LOOP}}));
+    EXPECT_EQ(played(0.5f), Played{});
+    EXPECT_EQ(played(0.0f), (Played{{SPK_EVENT, VSND_STOP}, {SPK_LOOP, VSND_IDLE_LOOP}}));
+    v->engineVolume = 0.0f;
+    EXPECT_EQ(played(1.0f), Played{});
+    EXPECT_EQ(played(0.0f), Played{});
   }
 }
 
