@@ -76,6 +76,24 @@ class VehicleFieldTest : public UnitsLevelTest {
     SetUnitEventHandler(nullptr);
     UnitsLevelTest::TearDown();
   }
+  // A helicopter of the demo's kind made active at a point (null when the
+  // factory refuses it).
+  static CHLOVehicle* MakeHelicopter(const char* name, const CVector3& at) {
+    HLOSpawnRecord r;
+    r.Init();
+    std::snprintf(r.statsName, sizeof r.statsName, "UnitsHeli");
+    std::snprintf(r.objectName, sizeof r.objectName, "%s", name);
+    std::snprintf(r.templateName, sizeof r.templateName, "Heli01");
+    r.templateKind = -1;
+    r.statsTable = 2;
+    r.side = 3;
+    r.position = at;
+    r.objectFlags = HLOF_ACTIVE;
+    r.id = g_HLOManager->NextFreeId();
+    CHLOVehicle* heli = AsVehicle(g_HLOManager->CreateObject(r));
+    if (heli != nullptr) g_HLOManager->ActivateObject(heli);
+    return heli;
+  }
 };
 
 TEST_F(VehicleFieldTest, TheFieldsVehiclesAndTheirCrewsWaitInactive) {
@@ -272,20 +290,8 @@ TEST_F(VehicleFieldTest, AHelicopterTurnsRoundToAWaypointBehindItAndReachesIt300
   const CVector3 mark{2000.0f, 0.0f, 2000.0f};  // 3 km south, on the ground
   const int w = g_EnvWaypoints->Add(mark, nullptr);
   ASSERT_GE(w, 0);
-  HLOSpawnRecord r;
-  r.Init();
-  std::snprintf(r.statsName, sizeof r.statsName, "UnitsHeli");
-  std::snprintf(r.objectName, sizeof r.objectName, "Heli02");
-  std::snprintf(r.templateName, sizeof r.templateName, "Heli01");
-  r.templateKind = -1;
-  r.statsTable = 2;
-  r.side = 3;
-  r.position = start;
-  r.objectFlags = HLOF_ACTIVE;
-  r.id = g_HLOManager->NextFreeId();
-  CHLOVehicle* heli = AsVehicle(g_HLOManager->CreateObject(r));
+  CHLOVehicle* heli = MakeHelicopter("Heli02", start);
   ASSERT_NE(heli, nullptr);
-  g_HLOManager->ActivateObject(heli);
   RunFrames(1);
   ASSERT_NE(heli->drive, nullptr);
   ASSERT_LT(std::fabs(std::remainder(heli->Heading(), 360.0f)), 1.0f) << "starts facing north";
@@ -336,20 +342,8 @@ TEST_F(VehicleFieldTest, AHelicopterStirsUpTheDustBelowItWithinReach) {
   ASSERT_NE(under, nullptr);
   ASSERT_NE(beyond, nullptr);
   ASSERT_NE(above, nullptr);
-  HLOSpawnRecord r;
-  r.Init();
-  std::snprintf(r.statsName, sizeof r.statsName, "UnitsHeli");
-  std::snprintf(r.objectName, sizeof r.objectName, "Heli01");
-  std::snprintf(r.templateName, sizeof r.templateName, "Heli01");
-  r.templateKind = -1;
-  r.statsTable = 2;
-  r.side = 3;
-  r.position = hover;
-  r.objectFlags = HLOF_ACTIVE;
-  r.id = g_HLOManager->NextFreeId();
-  CHLOVehicle* heli = AsVehicle(g_HLOManager->CreateObject(r));
+  CHLOVehicle* heli = MakeHelicopter("Heli01", hover);
   ASSERT_NE(heli, nullptr);
-  g_HLOManager->ActivateObject(heli);
   ASSERT_TRUE(heli->IsFlying());
   // Under a cut-scene it stirs nothing.
   SetCutsceneRunning(true);
