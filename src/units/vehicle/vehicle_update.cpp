@@ -283,6 +283,14 @@ void CHLOVehicle::SteerWithPhysics(float dt) {
     const TankTracks tracks = TankTrackStep(&tankSteeringMode, error, side, throttle * DamageFactor());
     tank->SetTrackDrive(tracks.left, tracks.right);
   } else if (drive != nullptr) {
+    // Held at a waypoint: it stays where it is, not turning, rising or
+    // sinking, until the hold is over.
+    if (holdUntil > now) {
+      drive->SetPrimaryDrive(0.0f);
+      drive->SetSecondaryDrive(0.0f);
+      drive->SetScaledDrive(0.0f);
+      return;
+    }
     // A new waypoint: the ground at it, if any (none: its height counts as
     // very high); one following waypoints keeps 300 above that ground.
     if (waypoint != helicopterWaypoint) {

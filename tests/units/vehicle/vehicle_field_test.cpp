@@ -279,7 +279,8 @@ TEST_F(VehicleFieldTest, TheGoatStandsAndWalksOnItsOwnSkeleton) {
   EXPECT_TRUE(walked) << "the goat set off within 20 s";
 }
 
-// A helicopter sent to a waypoint behind it turns round to it under its
+// A helicopter sent to a waypoint behind it, held there for a second first,
+// hangs still while held; then it turns round to the waypoint under its
 // drive dynamics (not flying on along its heading), keeps 300 above the
 // ground there rather than coming down to the waypoint on the ground, and
 // gets there: its last waypoint, so it stops following.
@@ -299,6 +300,15 @@ TEST_F(VehicleFieldTest, AHelicopterTurnsRoundToAWaypointBehindItAndReachesIt300
   heli->followingWaypoints = 1;
   heli->destinationMode = 1;
   heli->destination = mark;
+  // Held for a second first: it hangs where it is, facing as it was (give
+  // or take its hover's wobble).
+  heli->holdUntil = UnitGameTime() + 1000;
+  RunFrames(25);
+  EXPECT_LT(std::fabs(std::remainder(heli->Heading(), 360.0f)), 5.0f) << "turned while held";
+  const CVector3 held = heli->VehiclePosition();
+  EXPECT_LT(std::hypot(held.x - start.x, held.z - start.z), 30.0f) << "moved while held";
+  EXPECT_NEAR(held.y, start.y, 40.0f) << "rose or sank while held";
+  RunFrames(6);
   float nearest = 1e9f;
   int turnedAt = -1;
   bool stopped = false;
