@@ -336,6 +336,9 @@ class CHLOGrunt : public CUnit {
   // ladder within 45 degrees (unless forced), whose climb event is allowed.
   bool CanClimbLadder(struct LadderEnd* end, bool forced);
   int ClimbLadder(const struct LadderEnd& end);
+  // Cuts a height to the top of the ladder in use (a climber's feet stop at
+  // the top connector); no ladder in use leaves it as it is.
+  void ClampToLadderTop(CVector3* v) const;
   // The movement event and, when allowed, the soldier placed 100 from the point facing the rotation.
   int RequestStateAt(int event, const CVector3& point, const CVector3& rotation);
   class CSwitch* FindUsableSwitch();

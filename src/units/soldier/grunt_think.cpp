@@ -182,12 +182,14 @@ void GruntThink(CHLOGrunt* s) {
       direction = CVector3{std::sin(heading), 0.0f, std::cos(heading)};
     }
     if (s->specialSurface && speed > kSlowSurfaceSpeed) speed = kSlowSurfaceSpeed;
-    // A climber goes straight along its ladder; a walker by the collision
-    // move of step 14.
+    // A climber goes straight along its ladder, going up no higher than its
+    // top, where he steps off (step 20); a walker by the collision move of
+    // step 14.
     if (speed != 0.0f && s->IsOnLadder()) {
       position.x += direction.x * speed * dt;
       position.y += direction.y * speed * dt;
       position.z += direction.z * speed * dt;
+      if (direction.y > 0.0f) s->ClampToLadderTop(&position);
     }
     // 10. Doors on an AI soldier's route (flag 0x02 reads "closed").
     if (!player && s->action == ACTION_FOLLOW_ROUTE) Later("route doors", "routes: closed doors opened on a route");

@@ -59,6 +59,11 @@ int CHLOGrunt::ClimbLadder(const LadderEnd& end) {
   return result;
 }
 
+void CHLOGrunt::ClampToLadderTop(CVector3* v) const {
+  if (g_LadderTable == nullptr || ladderIndex < 0 || ladderIndex >= static_cast<int>(g_LadderTable->Count)) return;
+  v->y = std::fmin(v->y, g_LadderTable->Entries[ladderIndex].Top.y);
+}
+
 void CHLOGrunt::ResumeState() {
   if (IsOnLadder() == 0 || g_LadderTable == nullptr) return;
   if (ladderIndex < 0 || ladderIndex >= static_cast<int>(g_LadderTable->Count)) return;

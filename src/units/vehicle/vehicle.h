@@ -410,6 +410,12 @@ class CHLOVehicle : public CUnit {
   std::uint32_t speedRingFrame = 0;
   float averagedSpeed = 0.0f;
   float helicopterTargetTimer = 0.0f;
+  // The waypoint a helicopter last looked for the ground at, whether it
+  // found it and its height there, and its destination's height above it.
+  std::int32_t helicopterWaypoint = -1;
+  bool helicopterHasGround = false;
+  float helicopterGround = 0.0f;
+  float helicopterHeight = 0.0f;
   float bailOutRadius = 1.0f;
   float bailOutAngle = 3.14159265f;
   float bailOutStep = 3.14159265f / 3.0f;

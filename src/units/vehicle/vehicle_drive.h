@@ -1,5 +1,6 @@
-// Two steps of driving a vehicle that depend on nothing but their inputs:
-// how an AI-steered tank drives its tracks, and how high a car's running
+// Steps of driving a vehicle that depend on nothing but their inputs: how
+// an AI-steered tank drives its tracks, how a helicopter takes its course,
+// how a convoy's follower keeps its distance, and how high a car's running
 // engine loop sounds at its speed.
 #pragma once
 
@@ -16,6 +17,41 @@ struct TankTracks {
   float right = 0.0f;
 };
 TankTracks TankTrackStep(std::int32_t* mode, float errorDegrees, int side, float drive);
+
+// A helicopter's course to its destination: `height` is the destination's
+// height above the ground (its height word), `distance` the flat distance
+// to it, `errorDegrees` and `side` (+1 right, -1 left) how far off the
+// heading it lies.  With a height of 20 or more (either way) it climbs first
+// when the height exceeds the distance; lower, the earlier choice stands.
+// It yaws towards the destination (full from 90 degrees off) while more than
+// 200 away, or while it has height to make and does not climb first.  Its
+// drive mode: 2 (arriving level) below a height of 20, else 3 (arriving by
+// height) when climbing first, else 1 (flying).
+struct HelicopterCourse {
+  bool climbFirst = false;
+  float yaw = 0.0f;
+  int mode = 1;
+};
+HelicopterCourse HelicopterCourseStep(float height, float distance, float errorDegrees, int side,
+                                      bool climbingFirst);
+
+// A convoy follower's throttle for this frame, from its flat distance to
+// its leader (`gap`; a car keeps 400 more than the convoy distance).  At or
+// beyond the distance it speeds up from `oldThrottle` by 0.1 a frame (a
+// car) or 0.02 (a tank), up to `maxThrottle`.  Closer, behind a leader still
+// following waypoints, it eases off to the gap's share of the distance (a
+// tank a quarter of that; a car that has closed to within 400 backs off),
+// and with a convoy distance of 0 it holds still; behind a leader that has
+// stopped following it stops (`stop`: throttle and drive 0) and, when the
+// leader is idle (a car's leader's action word 0; for a tank the leader
+// not following is enough), stops following its own waypoints (`leave`).
+struct ConvoyThrottle {
+  float throttle = 0.0f;
+  bool stop = false;
+  bool leave = false;
+};
+ConvoyThrottle ConvoyThrottleStep(bool car, float gap, float convoyDistance, float oldThrottle, float maxThrottle,
+                                  bool leaderFollows, bool leaderIdle);
 
 // The pitch a car's running loop is raised by at an averaged speed (0 to 1,
 // the loop plays at 1 + this): backwards by the speed over 700, forwards by

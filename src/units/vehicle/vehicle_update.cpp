@@ -23,6 +23,7 @@
 #include "world/effects/explosions.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
+#include "world/objects/hlo_world.h"
 
 namespace {
 
@@ -32,6 +33,14 @@ constexpr float kArrivalRadius = 200.0f;
 constexpr std::uint32_t kEventWaypointReached = 8;
 constexpr std::uint32_t kEventStoppedFollowing = 9;
 constexpr float kOnCourseDegrees = 3.0f;
+// A helicopter's course: the height at which it flies rather than arrives,
+// the distance beyond which it always yaws, the least height it keeps above
+// the ground at its waypoints, and the line probed for that ground.
+constexpr float kHelicopterLevelHeight = 20.0f;
+constexpr float kHelicopterYawDistance = 200.0f;
+constexpr float kHelicopterWaypointHeight = 300.0f;
+constexpr float kHelicopterGroundProbe = 50.0f;
+constexpr float kHelicopterNoGround = 10000.0f;
 
 VehicleMessageSink g_Sink = nullptr;
 
@@ -93,6 +102,34 @@ TankTracks TankTrackStep(std::int32_t* mode, float errorDegrees, int side, float
   // More than 80 degrees off: back to turning on the spot.
   *mode = 0;
   return TankTracks{};
+}
+
+HelicopterCourse HelicopterCourseStep(float height, float distance, float errorDegrees, int side,
+                                      bool climbingFirst) {
+  HelicopterCourse out;
+  const bool high = std::fabs(height) >= kHelicopterLevelHeight;
+  out.climbFirst = high ? height > distance : climbingFirst;
+  if (distance > kHelicopterYawDistance || (high && !out.climbFirst))
+    out.yaw = static_cast<float>(side) * std::min(errorDegrees / 90.0f, 1.0f);
+  out.mode = !high ? CDriveDynamics::kModeArriveHorizontal
+                   : (out.climbFirst ? CDriveDynamics::kModeArriveHeight : CDriveDynamics::kModeFly);
+  return out;
+}
+
+ConvoyThrottle ConvoyThrottleStep(bool car, float gap, float convoyDistance, float oldThrottle, float maxThrottle,
+                                  bool leaderFollows, bool leaderIdle) {
+  ConvoyThrottle out;
+  if (car) gap -= 400.0f;
+  if (gap >= convoyDistance) {
+    out.throttle = std::min(oldThrottle + (car ? 0.1f : 0.02f), maxThrottle);
+  } else if (leaderFollows) {
+    // No share of a zero distance: the follower holds where it is.
+    out.throttle = convoyDistance > 0.0f ? gap / convoyDistance * (car ? 1.0f : 0.25f) : 0.0f;
+  } else {
+    out.stop = true;
+    out.leave = car ? leaderIdle : true;
+  }
+  return out;
 }
 
 void SendVehicleMessage(CNetMessage& message, bool guaranteed) {
@@ -223,21 +260,15 @@ void CHLOVehicle::SteerWithPhysics(float dt) {
   const float old = throttle;
   const std::uint32_t now = UnitGameTime();
   throttle = holdUntil > now ? 0.0f : std::min(1.0f, maxThrottle);
-  // The convoy: keep the distance to the leader.
-  if (convoyLeader != nullptr && convoyDistance > 0.0f) {
+  // The convoy (cars and tanks): keep the distance to the leader.
+  if (convoyLeader != nullptr && (car != nullptr || tank != nullptr)) {
     const CVector3 a = VehiclePosition(), b = convoyLeader->VehiclePosition();
-    float gap = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-    if (car != nullptr) gap -= 400.0f;
-    if (gap >= convoyDistance) {
-      throttle = std::min(old + (car != nullptr ? 0.1f : 0.02f), maxThrottle);
-    } else if (convoyLeader->followingWaypoints != 0) {
-      throttle = gap / convoyDistance * (tank != nullptr ? 0.25f : 1.0f);
-    } else {
-      throttle = 0.0f;
-      SetDynamicsThrottle(0.0f, 1.0f);
-      if ((car != nullptr && convoyLeader->action == 0) || (tank != nullptr && convoyLeader->followingWaypoints == 0))
-        StopFollowingWaypoints(false);
-    }
+    const float gap = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+    const ConvoyThrottle step = ConvoyThrottleStep(car != nullptr, gap, convoyDistance, old, maxThrottle,
+                                                   convoyLeader->followingWaypoints != 0, convoyLeader->action == 0);
+    throttle = step.throttle;
+    if (step.stop) SetDynamicsThrottle(0.0f, 1.0f);
+    if (step.leave) StopFollowingWaypoints(false);
   }
   if (throttle != old) ThrottleSound(old, throttle);
   int side = 1;
@@ -252,9 +283,42 @@ void CHLOVehicle::SteerWithPhysics(float dt) {
     const TankTracks tracks = TankTrackStep(&tankSteeringMode, error, side, throttle * DamageFactor());
     tank->SetTrackDrive(tracks.left, tracks.right);
   } else if (drive != nullptr) {
-    drive->SetMode(CDriveDynamics::kModeFly);
+    // Held at a waypoint: it stays where it is, not turning, rising or
+    // sinking, until the hold is over.
+    if (holdUntil > now) {
+      drive->SetPrimaryDrive(0.0f);
+      drive->SetSecondaryDrive(0.0f);
+      drive->SetScaledDrive(0.0f);
+      return;
+    }
+    // A new waypoint: the ground at it, if any (none: its height counts as
+    // very high); one following waypoints keeps 300 above that ground.
+    if (waypoint != helicopterWaypoint) {
+      helicopterWaypoint = waypoint;
+      HLOGroundHit hit;
+      const CVector3 top{destination.x, destination.y + kHelicopterGroundProbe, destination.z};
+      helicopterHasGround = FindGroundBelow(top, 2.0f * kHelicopterGroundProbe, &hit);
+      helicopterGround = hit.point.y;
+    }
+    if (!helicopterHasGround) {
+      helicopterHeight = kHelicopterNoGround;
+    } else {
+      if (followingWaypoints != 0 && !CutsceneRunning() &&
+          destination.y - helicopterGround < kHelicopterWaypointHeight)
+        destination.y = helicopterGround + kHelicopterWaypointHeight;
+      helicopterHeight = destination.y - helicopterGround;
+    }
+    const CVector3 at = VehiclePosition();
+    const float flat = std::sqrt((destination.x - at.x) * (destination.x - at.x) +
+                                 (destination.z - at.z) * (destination.z - at.z));
+    const HelicopterCourse course =
+        HelicopterCourseStep(helicopterHeight, flat, error, side, (vehicleFlags & VEHF_CLIMB_FIRST) != 0);
+    if (course.climbFirst) vehicleFlags |= VEHF_CLIMB_FIRST;
+    else vehicleFlags &= ~VEHF_CLIMB_FIRST;
+    drive->SetScaledDrive(course.yaw);
+    drive->SetMode(course.mode);
     drive->SetPrimaryDrive(throttle * DamageFactor());
-    const float dy = destination.y - VehiclePosition().y;
+    const float dy = destination.y - at.y;
     drive->SetSecondaryDrive(std::clamp(dy / 200.0f, -1.0f, 1.0f));
   }
   RequestState(error < kOnCourseDegrees ? VE_ON_COURSE : VE_OFF_COURSE);

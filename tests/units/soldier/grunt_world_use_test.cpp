@@ -24,6 +24,8 @@
 namespace grunt_world_use_test {
 
 constexpr int kGateId = 712;
+// The tower platform's floor above the ladder's foot.
+constexpr float kTowerFloor = 420.0f;
 
 class GruntWorldUseTest : public UnitsLevelTest {
  protected:
@@ -126,8 +128,9 @@ TEST_F(GruntWorldUseTest, ALockedGateStaysShutWhenItsLeverIsPulled) {
   EXPECT_TRUE(gate->IsClosed());
 }
 
-// The tower's ladder: from its two connectors, its foot 1.7 m south of the
-// tower's middle, climbed facing north.
+// The tower's ladder: from its two connectors, its foot 1.5 m south of the
+// tower's middle, climbed facing north; its top end (raised above the top
+// connector) is the platform's floor, 4.2 m up.
 TEST_F(GruntWorldUseTest, TheTowersLadderIsInTheTableAndTakesASoldierInReachAndFacingIt) {
   ASSERT_TRUE(loaded_);
   ASSERT_NE(g_LadderTable, nullptr);
@@ -137,8 +140,8 @@ TEST_F(GruntWorldUseTest, TheTowersLadderIsInTheTableAndTakesASoldierInReachAndF
   CVector3 tower{};
   ladder.Instance->GetPosition(&tower);
   EXPECT_NEAR(ladder.Bottom.x, tower.x, 0.5f);
-  EXPECT_NEAR(ladder.Bottom.z, tower.z - 170.0f, 0.5f);
-  EXPECT_NEAR(ladder.Top.y - ladder.Bottom.y, 420.0f, 0.5f);
+  EXPECT_NEAR(ladder.Bottom.z, tower.z - 150.0f, 0.5f);
+  EXPECT_NEAR(ladder.Top.y + kLadderTopRaise - ladder.Bottom.y, kTowerFloor, 0.5f);
   EXPECT_LT(std::fabs(std::remainder(ladder.Heading, 360.0f)), 0.5f);
   CHLOGrunt* s = AtTheLever();
   struct Case {
@@ -215,8 +218,9 @@ TEST_F(GruntWorldUseTest, ASoldierClimbingUpStepsOffAtTheLaddersTopAndNowhereEls
 
 // One continuous climb: a soldier at the tower ladder's foot mounts it
 // through the context action and, told to climb, rises frame by frame
-// (never sinking) until he steps off at the top, where he stands off the
-// ladder, north of its foot.
+// (never sinking) until he steps off at the top: that lifts him onto the
+// platform's floor (not above it, to fall back down), where he stands off
+// the ladder, north of its foot, and in reach of the ladder's head.
 TEST_F(GruntWorldUseTest, ASoldierAtTheTowerLaddersFootClimbsItAndStepsOffAtTheTop) {
   ASSERT_TRUE(loaded_);
   ASSERT_NE(TowerLadder(), nullptr);
@@ -237,32 +241,44 @@ TEST_F(GruntWorldUseTest, ASoldierAtTheTowerLaddersFootClimbsItAndStepsOffAtTheT
   ASSERT_TRUE(off) << "still on the ladder, state " << s->movementState << ", " << lastY - ladder.Bottom.y
                    << " above the foot";
   EXPECT_GE(lastY, ladder.Top.y) << "stepped off below the top";
+  EXPECT_NEAR(s->GetPosition().y - ladder.Bottom.y, kTowerFloor, 5.0f) << "stepped off away from the floor";
   // He stays up there, standing, and is past the ladder to its north.
   RunFrames(30);
   const CVector3 at = s->GetPosition();
   EXPECT_EQ(s->movementState, MS_STAND);
   EXPECT_EQ(s->IsOnLadder(), 0);
-  EXPECT_NEAR(at.y, ladder.Top.y, 30.0f) << "not standing at the top: " << at.y - ladder.Bottom.y
-                                         << " above the foot";
-  EXPECT_GT(at.z, ladder.Bottom.z) << "did not step forward off the ladder";
+  EXPECT_NEAR(at.y - ladder.Bottom.y, kTowerFloor, 1.0f) << "not standing on the floor";
+  EXPECT_GT(at.z, ladder.Bottom.z + 10.0f) << "did not step forward off the ladder, in from the floor's edge";
+  LadderEnd end;
+  EXPECT_TRUE(s->CanClimbLadder(&end, false) && end.End == 1) << "the ladder's head is out of his reach";
 }
 
-// And back down: from the tower's platform the soldier takes the ladder
-// from its top (forced, as a script may); told to climb down, he sinks frame
-// by frame (never rising) to the ladder's foot, steps off there and stands
-// on the ground, not below it.
+// And back down: a soldier standing on the tower's floor by the ladder's
+// head is offered the ladder by the player's context action, and takes it
+// from its top; told to climb down, he sinks frame by frame (never rising)
+// to the ladder's foot, steps off there and stands on the ground, not below
+// it.  Further along the floor, out of reach, nothing is offered.
 TEST_F(GruntWorldUseTest, ASoldierOnTheTowerClimbsDownItsLadderAndStepsOffAtTheFoot) {
   ASSERT_TRUE(loaded_);
   ASSERT_NE(TowerLadder(), nullptr);
   const LadderEntry& ladder = *TowerLadder();
-  CHLOGrunt* s = AtTheLever();
-  s->Instance->SetPosition(CVector3{ladder.Top.x, ladder.Top.y, ladder.Top.z + 40.0f}, true);
-  s->CHLO::SetRotation({0.0f, 180.0f, 0.0f});
-  LadderEnd end;
-  ASSERT_TRUE(s->CanClimbLadder(&end, true));
-  ASSERT_EQ(end.End, 1) << "the top end is the nearer";
-  ASSERT_NE(s->ClimbLadder(end), 0);
+  CHLOGrunt* s = AtTheLever();  // facing north, his back to the ladder's head: no facing is asked at the top
+  const float floor = ladder.Bottom.y + kTowerFloor;
+  CLocalPlayer player;
+  player.Soldier = s;
+  s->Instance->SetPosition(CVector3{ladder.Top.x, floor, ladder.Top.z + 110.0f}, true);
+  RunFrames(2);
+  ASSERT_NEAR(s->GetPosition().y, floor, 1.0f) << "not standing on the floor";
+  EXPECT_NE(DetectWorldContext(&player), CONTEXT_CLIMB_LADDER) << "offered from 110 along the floor";
+  s->Instance->SetPosition(CVector3{ladder.Top.x, floor, ladder.Top.z + 60.0f}, true);
+  RunFrames(2);
+  ASSERT_EQ(DetectWorldContext(&player), CONTEXT_CLIMB_LADDER) << "not offered at the ladder's head";
+  EXPECT_EQ(player.contextLadder[0], 0);
+  ASSERT_EQ(player.contextLadder[1], 1) << "offered from its foot";
+  ASSERT_TRUE(PerformWorldContext(&player, CONTEXT_CLIMB_LADDER));
   ASSERT_EQ(s->movementState, MS_LADDER_MOUNT_TOP);
+  EXPECT_EQ(s->ladderIndex, 0);
+  EXPECT_NEAR(s->GetPosition().y, ladder.Top.y, 1.0f) << "not down on the ladder's top rungs";
   s->SetOrder(CLIMB_DOWN_LADDER);
   bool climbed = false;
   float lastY = 0.0f;

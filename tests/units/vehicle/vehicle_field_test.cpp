@@ -31,6 +31,7 @@
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
+#include "world/objects/hlo_world.h"
 
 namespace vehicle_field_test {
 
@@ -74,6 +75,24 @@ class VehicleFieldTest : public UnitsLevelTest {
     SetProjectileBodyHits(false);
     SetUnitEventHandler(nullptr);
     UnitsLevelTest::TearDown();
+  }
+  // A helicopter of the demo's kind made active at a point (null when the
+  // factory refuses it).
+  static CHLOVehicle* MakeHelicopter(const char* name, const CVector3& at) {
+    HLOSpawnRecord r;
+    r.Init();
+    std::snprintf(r.statsName, sizeof r.statsName, "UnitsHeli");
+    std::snprintf(r.objectName, sizeof r.objectName, "%s", name);
+    std::snprintf(r.templateName, sizeof r.templateName, "Heli01");
+    r.templateKind = -1;
+    r.statsTable = 2;
+    r.side = 3;
+    r.position = at;
+    r.objectFlags = HLOF_ACTIVE;
+    r.id = g_HLOManager->NextFreeId();
+    CHLOVehicle* heli = AsVehicle(g_HLOManager->CreateObject(r));
+    if (heli != nullptr) g_HLOManager->ActivateObject(heli);
+    return heli;
   }
 };
 
@@ -260,6 +279,57 @@ TEST_F(VehicleFieldTest, TheGoatStandsAndWalksOnItsOwnSkeleton) {
   EXPECT_TRUE(walked) << "the goat set off within 20 s";
 }
 
+// A helicopter sent to a waypoint behind it, held there for a second first,
+// hangs still while held; then it turns round to the waypoint under its
+// drive dynamics (not flying on along its heading), keeps 300 above the
+// ground there rather than coming down to the waypoint on the ground, and
+// gets there: its last waypoint, so it stops following.
+TEST_F(VehicleFieldTest, AHelicopterTurnsRoundToAWaypointBehindItAndReachesIt300AboveTheGround) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_EnvWaypoints, nullptr);
+  const CVector3 start{2000.0f, 600.0f, 5000.0f};
+  const CVector3 mark{2000.0f, 0.0f, 2000.0f};  // 3 km south, on the ground
+  const int w = g_EnvWaypoints->Add(mark, nullptr);
+  ASSERT_GE(w, 0);
+  CHLOVehicle* heli = MakeHelicopter("Heli02", start);
+  ASSERT_NE(heli, nullptr);
+  RunFrames(1);
+  ASSERT_NE(heli->drive, nullptr);
+  ASSERT_LT(std::fabs(std::remainder(heli->Heading(), 360.0f)), 1.0f) << "starts facing north";
+  heli->waypoint = w;
+  heli->followingWaypoints = 1;
+  heli->destinationMode = 1;
+  heli->destination = mark;
+  // Held for a second first: it hangs where it is, facing as it was (give
+  // or take its hover's wobble).
+  heli->holdUntil = UnitGameTime() + 1000;
+  RunFrames(25);
+  EXPECT_LT(std::fabs(std::remainder(heli->Heading(), 360.0f)), 5.0f) << "turned while held";
+  const CVector3 held = heli->VehiclePosition();
+  EXPECT_LT(std::hypot(held.x - start.x, held.z - start.z), 30.0f) << "moved while held";
+  EXPECT_NEAR(held.y, start.y, 40.0f) << "rose or sank while held";
+  RunFrames(6);
+  float nearest = 1e9f;
+  int turnedAt = -1;
+  bool stopped = false;
+  for (int frame = 0; frame < 450 && !stopped; ++frame) {  // 15 s
+    RunFrames(1);
+    const CVector3 at = heli->VehiclePosition();
+    nearest = std::min(nearest, std::hypot(at.x - mark.x, at.z - mark.z));
+    if (turnedAt < 0 && std::fabs(std::remainder(heli->Heading() - 180.0f, 360.0f)) < 10.0f) turnedAt = frame;
+    if (frame == 0) {
+      EXPECT_NEAR(heli->destination.y, mark.y + 300.0f, 1.0f) << "not raised 300 above the ground";
+    }
+    stopped = heli->followingWaypoints == 0;
+  }
+  EXPECT_GE(turnedAt, 0) << "never turned round, heading " << heli->Heading();
+  EXPECT_LT(turnedAt, 120) << "took more than 4 s to turn round";
+  EXPECT_TRUE(stopped) << "did not get there in 15 s: came within " << nearest;
+  EXPECT_LT(nearest, 200.0f);
+  EXPECT_GT(heli->VehiclePosition().y, mark.y + 100.0f) << "came down to the waypoint on the ground";
+  g_HLOManager->DeleteObject(heli);
+}
+
 // A helicopter stirs up the dust emitters below it within 30 m (not while a
 // cut-scene runs); a deleted helicopter is forgotten by the emitters it
 // stirred.
@@ -282,20 +352,8 @@ TEST_F(VehicleFieldTest, AHelicopterStirsUpTheDustBelowItWithinReach) {
   ASSERT_NE(under, nullptr);
   ASSERT_NE(beyond, nullptr);
   ASSERT_NE(above, nullptr);
-  HLOSpawnRecord r;
-  r.Init();
-  std::snprintf(r.statsName, sizeof r.statsName, "UnitsHeli");
-  std::snprintf(r.objectName, sizeof r.objectName, "Heli01");
-  std::snprintf(r.templateName, sizeof r.templateName, "Heli01");
-  r.templateKind = -1;
-  r.statsTable = 2;
-  r.side = 3;
-  r.position = hover;
-  r.objectFlags = HLOF_ACTIVE;
-  r.id = g_HLOManager->NextFreeId();
-  CHLOVehicle* heli = AsVehicle(g_HLOManager->CreateObject(r));
+  CHLOVehicle* heli = MakeHelicopter("Heli01", hover);
   ASSERT_NE(heli, nullptr);
-  g_HLOManager->ActivateObject(heli);
   ASSERT_TRUE(heli->IsFlying());
   // Under a cut-scene it stirs nothing.
   SetCutsceneRunning(true);

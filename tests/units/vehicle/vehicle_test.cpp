@@ -17,6 +17,7 @@
 #include "net/bits/bit_stream.h"
 #include "net/mp_layer.h"
 #include "shell/stats/vehicle_stats.h"
+#include "sound/sound_manager.h"
 #include "units/base/unit_network.h"
 #include "units/items/weapon.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
@@ -478,6 +479,113 @@ TEST_F(VehicleTest, ATanksTracksTurnOnTheSpotThenDriveByHowFarOffCourseItIs) {
     EXPECT_NEAR(t.left, c.left, 1e-4f);
     EXPECT_NEAR(t.right, c.right, 1e-4f);
     EXPECT_EQ(mode, c.modeAfter);
+  }
+}
+
+// A helicopter's course: with 20 or more of height to make (either way) it
+// climbs first when that height is more than the flat distance, and below
+// 20 the earlier choice stands; it yaws towards the destination by the
+// angle over 90 degrees (at most full) while more than 200 away, or while it
+// has height to make and does not climb first; it flies (mode 1), arrives by
+// height while climbing first (3), and arrives level below 20 of height (2).
+TEST_F(VehicleTest, AHelicopterClimbsFirstYawsAndArrivesByItsHeightAndDistance) {
+  const struct {
+    const char* what;
+    float height, distance, error;
+    int side;
+    bool before;
+    bool climbFirst;
+    float yaw;
+    int mode;
+  } cases[] = {
+      {"far, level", 10.0f, 5000.0f, 45.0f, 1, false, false, 0.5f, 2},
+      {"far, level, climbing first before", 10.0f, 5000.0f, 45.0f, 1, true, true, 0.5f, 2},
+      {"near, level", 10.0f, 150.0f, 45.0f, 1, false, false, 0.0f, 2},
+      {"at 200, level", 10.0f, 200.0f, 45.0f, 1, false, false, 0.0f, 2},
+      {"just short of 20 up", 19.9f, 10.0f, 45.0f, 1, false, false, 0.0f, 2},
+      {"20 up over 10", 20.0f, 10.0f, 45.0f, 1, false, true, 0.0f, 3},
+      {"high over near", 300.0f, 150.0f, 45.0f, 1, true, true, 0.0f, 3},
+      {"high over 250, left and behind", 300.0f, 250.0f, 120.0f, -1, false, true, -1.0f, 3},
+      {"high under far, left", 300.0f, 1000.0f, 30.0f, -1, true, false, -1.0f / 3.0f, 1},
+      {"below it, near", -30.0f, 100.0f, 10.0f, 1, true, false, 1.0f / 9.0f, 1},
+      {"no ground found", 10000.0f, 5000.0f, 90.0f, 1, false, true, 1.0f, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HelicopterCourse h = HelicopterCourseStep(c.height, c.distance, c.error, c.side, c.before);
+    EXPECT_EQ(h.climbFirst, c.climbFirst);
+    EXPECT_NEAR(h.yaw, c.yaw, 1e-5f);
+    EXPECT_EQ(h.mode, c.mode);
+  }
+}
+
+// A convoy's follower keeps its distance: a car counts 400 more than the
+// convoy distance, speeds up by 0.1 a frame at or beyond it (a tank 0.02)
+// up to its maximum throttle, and closer eases off to the gap's share of the
+// distance (a tank a quarter of it; a car within 400 backs off); behind a
+// leader that has stopped following it stops, and leaves its own waypoints
+// when the leader is idle (a tank always).  A convoy distance of 0 gives no
+// share to divide: the follower holds.
+TEST_F(VehicleTest, AConvoysFollowerKeepsItsDistanceToItsLeader) {
+  const struct {
+    const char* what;
+    bool car;
+    float gap, distance, old, most;
+    bool leaderFollows, leaderIdle;
+    float throttle;
+    bool stop, leave;
+  } cases[] = {
+      {"car at the distance", true, 1400.0f, 1000.0f, 0.5f, 1.0f, true, false, 0.6f, false, false},
+      {"car beyond it, near its most", true, 3000.0f, 1000.0f, 0.95f, 1.0f, true, false, 1.0f, false, false},
+      {"car beyond it, a lower most", true, 3000.0f, 1000.0f, 0.5f, 0.55f, false, true, 0.55f, false, false},
+      {"tank at the distance", false, 1000.0f, 1000.0f, 0.5f, 1.0f, true, false, 0.52f, false, false},
+      {"car closing", true, 900.0f, 1000.0f, 1.0f, 1.0f, true, false, 0.5f, false, false},
+      {"car 400 short of it", true, 1399.0f, 1000.0f, 1.0f, 1.0f, true, false, 0.999f, false, false},
+      {"car within 400 backs off", true, 200.0f, 1000.0f, 1.0f, 1.0f, true, false, -0.2f, false, false},
+      {"tank closing", false, 500.0f, 1000.0f, 1.0f, 1.0f, true, false, 0.125f, false, false},
+      {"car behind a stopped, busy leader", true, 900.0f, 1000.0f, 1.0f, 1.0f, false, false, 0.0f, true, false},
+      {"car behind a stopped, idle leader", true, 900.0f, 1000.0f, 1.0f, 1.0f, false, true, 0.0f, true, true},
+      {"tank behind a stopped leader", false, 500.0f, 1000.0f, 1.0f, 1.0f, false, false, 0.0f, true, true},
+      {"distance 0, car beyond 400", true, 500.0f, 0.0f, 0.3f, 1.0f, true, false, 0.4f, false, false},
+      {"distance 0, car within 400", true, 300.0f, 0.0f, 1.0f, 1.0f, true, false, 0.0f, false, false},
+      {"distance 0, tank touching", false, 0.0f, 0.0f, 0.0f, 1.0f, true, false, 0.02f, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ConvoyThrottle t =
+        ConvoyThrottleStep(c.car, c.gap, c.distance, c.old, c.most, c.leaderFollows, c.leaderIdle);
+    EXPECT_TRUE(std::isfinite(t.throttle));
+    EXPECT_NEAR(t.throttle, c.throttle, 1e-5f);
+    EXPECT_EQ(t.stop, c.stop);
+    EXPECT_EQ(t.leave, c.leave);
+  }
+}
+
+// The engine's sounds follow the throttle: from 0 to running the start-up
+// sound plays and the running loop starts; back to 0 the stop sound plays
+// and the idle loop starts; a change between running values plays nothing,
+// and neither does a vehicle whose engine has no volume.  A tank's tracks
+// take the same rules.
+TEST_F(VehicleTest, TheEngineStartsItsRunningLoopAndStopsToItsIdleLoopWithTheThrottle) {
+  for (const char* kind : {"UnitsJeep", "UnitsTank"}) {
+    SCOPED_TRACE(kind);
+    CHLOVehicle* v = MakeVehicle(kind);
+    ASSERT_NE(v, nullptr);
+    ASSERT_GT(v->engineVolume, 0.0f) << "its base stats give the engine a volume";
+    auto played = [&](float throttle) {
+      sound_->SetPlayLog(true);
+      v->SetThrottle(throttle, true);
+      std::vector<std::pair<SoundPlayKind, int>> out;
+      for (const SoundPlayRecord& r : sound_->PlayLog()) out.emplace_back(r.kind, r.event);
+      return out;
+    };
+    using Played = std::vector<std::pair<SoundPlayKind, int>>;
+    EXPECT_EQ(played(1.0f), (Played{{SPK_EVENT, VSND_START_UP}, {SPK_LOOP, VSND_RUNNING_LOOP}}));
+    EXPECT_EQ(played(0.5f), Played{});
+    EXPECT_EQ(played(0.0f), (Played{{SPK_EVENT, VSND_STOP}, {SPK_LOOP, VSND_IDLE_LOOP}}));
+    v->engineVolume = 0.0f;
+    EXPECT_EQ(played(1.0f), Played{});
+    EXPECT_EQ(played(0.0f), Played{});
   }
 }
 
