@@ -26,6 +26,8 @@ namespace {
 constexpr std::uint32_t kCorpseDelay = 1000;
 constexpr std::uint32_t kInteractionLimit = 5000;
 constexpr std::uint32_t kDormancyWake = 1000;
+constexpr std::uint32_t kRecentShotMs = 3000;
+constexpr std::uint32_t kNetFiredBit = 0x2000;
 constexpr std::uint32_t kUndrawnLimit = 60000;
 constexpr std::uint32_t kEnemyShoutGap = 5000;
 constexpr std::uint32_t kFriendShoutGap = 20000;
@@ -68,9 +70,12 @@ void GruntProcess(CHLOGrunt* s) {
   // 2. The unit base step.
   GruntTraceStep("unit base step");
   s->CUnit::Update();
-  // 3. A recent shot keeps the network state's firing bit.
-  if (UnitNetworkGame() && now - s->lastFiredTime < 3000)
-    Later("network firing bit", "soldier network state flags");
+  // 3. In a network game a shot within the last three seconds clears the
+  // network state flags' bit 0x2000.
+  if (UnitNetworkGame() && now - s->lastFiredTime < kRecentShotMs) {
+    GruntTraceStep("network firing bit");
+    s->netStateFlags &= ~kNetFiredBit;
+  }
   // 4. Friendly soldiers: the instance flag and the breath vapour.
   if (s->IsFriendly()) {
     GruntTraceStep("friendly flag");

@@ -17,6 +17,7 @@
 #include "units/soldier/grunt_turret_steering.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
+#include "world/effects/explosions.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/space/world_queries.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 constexpr float kSlowSurfaceSpeed = 300.0f;
 constexpr int kCapabilityPlayer = 1;
+constexpr int kThinkEventStop = 29;
 
 void Later(const char* step, const char* what) {
   GruntTraceStep(step);
@@ -252,12 +254,23 @@ void GruntThink(CHLOGrunt* s) {
   if (s->Instance != nullptr && VectorsDiffer(position, start)) s->Instance->SetPosition(position, true);
   GruntTraceStep("UpdateStuckMeter");
   {
-    // Blocked: an AI walker asked to move that came no nearer its way.
+    // Blocked: an AI walker asked to move that came no nearer its way.  The
+    // meter weighs a frame by the share of its way the walker made: one who
+    // made none of it (a runner against a wall as much as a walker) fills
+    // it fastest.
     const float wanted = s->speed * dt;
     const float moved = std::sqrt((position.x - start.x) * (position.x - start.x) + (position.z - start.z) * (position.z - start.z));
     const int result = (!player && wanted > 0.0f && moved < 0.1f * wanted) ? 2 : 1;
-    const float fraction = s->speed > 0.0f ? std::fmin(s->speed / 200.0f, 1.0f) : 0.0f;
+    const float fraction = wanted > 0.0f ? std::fmin(moved / wanted, 1.0f) : 0.0f;
     s->UpdateStuckMeter(result, fraction);
+  }
+  // A stuck walker gives up its way and holds where it stands, unless a
+  // route waits to be started anew (that one may lead it out).
+  if (!UnitNetworkGame() && s->IsStuck() && !IsGamePaused() && !s->HasPendingRoute()) {
+    GruntTraceStep("free stuck soldier");
+    s->SetOrder(HOLD_POSITION);
+    s->SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+    s->AskMovementEvent(kThinkEventStop);
   }
   // 22. The rotation and the pose.
   GruntTraceStep("SetRotation");

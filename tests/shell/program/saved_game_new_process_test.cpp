@@ -466,27 +466,63 @@ bool IsDeadCrewLine(const std::string& line) {
          line.find(" vehicle ") != std::string::npos && line.find(" vehicle -1 ") == std::string::npos;
 }
 
-// The dump with the dead crewmen's lines as the restore left them: no frame
-// of his own places a dead crewman, and the vehicle he sits in may have
-// rolled on by the frames of play.
-std::string WithDeadCrewsAtTheRestore(const std::string& dump, const std::string& atRestore) {
+// The text of a line from " <field> " up to the next field named `next`
+// (empty when either is missing).
+std::string FieldText(const std::string& line, const char* field, const char* next) {
+  const std::size_t from = line.find(std::string(" ") + field + " ");
+  const std::size_t to = from == std::string::npos ? from : line.find(std::string(" ") + next + " ", from + 1);
+  return to == std::string::npos ? std::string() : line.substr(from, to - from);
+}
+
+// The line of the object of that id in a dump ("obj <id> ..."), or empty.
+std::string ObjectLine(const std::string& dump, const std::string& id) {
+  std::string line;
+  for (std::istringstream in(dump); std::getline(in, line);)
+    if (line.rfind("obj " + id + " ", 0) == 0) return line;
+  return "";
+}
+
+// A living soldier seated in a vehicle that rolled on between the restore
+// and the dump a few frames into play: his place there is the vehicle's
+// new one, and what he met on the way is play, not the restore.
+bool IsCrewOfARollingVehicle(const std::string& line, const std::string& atRestore, const std::string& inPlay) {
+  if (line.find(" kind 1 ") == std::string::npos || line.find(" active 1 ") == std::string::npos) return false;
+  std::string vehicle = FieldText(line, "vehicle", "hand");
+  if (vehicle.empty() || vehicle == " vehicle -1") return false;
+  vehicle = vehicle.substr(std::string(" vehicle ").size());
+  const std::string before = FieldText(ObjectLine(atRestore, vehicle), "pos", "rot");
+  return !before.empty() && before != FieldText(ObjectLine(inPlay, vehicle), "pos", "rot");
+}
+
+// The crewmen whose line is the restore's: the dead (no frame of his own
+// places a dead crewman) and those of a vehicle that rolled on.
+bool IsCrewAtTheRestore(const std::string& restoredLine, const std::string& atRestore, const std::string& inPlay) {
+  return IsDeadCrewLine(restoredLine) || IsCrewOfARollingVehicle(restoredLine, atRestore, inPlay);
+}
+
+// The dump with those crewmen's lines as the restore left them.
+std::string WithCrewsAtTheRestore(const std::string& dump, const std::string& atRestore, const std::string& inPlay) {
   std::vector<std::string> restored;
   std::string line, out;
   for (std::istringstream in(atRestore); std::getline(in, line);) restored.push_back(line);
   std::size_t i = 0;
   for (std::istringstream in(dump); std::getline(in, line); ++i)
-    out += (i < restored.size() && IsDeadCrewLine(restored[i]) ? restored[i] : line) + "\n";
+    out += (i < restored.size() && IsCrewAtTheRestore(restored[i], atRestore, inPlay) ? restored[i] : line) + "\n";
   return out;
 }
 
-// A world dump with the facing of the dead crewmen left out: the restore
-// puts them on their seats' place, but their facing is that of the seat
-// before the first frame recomposes it; all else of the line is compared.
-std::string WithoutFacingOfDeadCrews(const std::string& dump) {
+// A world dump with the facing of those crewmen left out: the restore puts
+// them on their seats' place, but their facing is that of the seat before
+// the first frame recomposes it; all else of the line is compared.
+std::string WithoutFacingOfCrewsAtTheRestore(const std::string& dump, const std::string& atRestore,
+                                             const std::string& inPlay) {
   std::string out, line;
   for (std::istringstream in(dump); std::getline(in, line);) {
     const std::size_t rot = line.find(" rot "), health = line.find(" health ");
-    if (IsDeadCrewLine(line) && rot != std::string::npos && health != std::string::npos && rot < health)
+    const std::string id = line.rfind("obj ", 0) == 0 ? line.substr(4, line.find(' ', 4) - 4) : "";
+    const std::string restored = id.empty() ? "" : ObjectLine(atRestore, id);
+    if (!restored.empty() && IsCrewAtTheRestore(restored, atRestore, inPlay) && rot != std::string::npos &&
+        health != std::string::npos && rot < health)
       line.replace(rot, health - rot, " rot (the seat's)");
     out += line + "\n";
   }
@@ -535,10 +571,12 @@ void SavedGameNewProcess::SaveHereAndLoadInANewProcess(std::size_t r) {
   // Every saved object as it was, the plug-in's state, objectives, score
   // and the steered soldier.
   ASSERT_FALSE(s.world.empty());
-  EXPECT_EQ(SavedWorldDumpDifferences(WithoutFacingOfDeadCrews(s.world),
-                                      WithoutFacingOfDeadCrews(WithDeadCrewsAtTheRestore(
-                                          SavedWorldDumpWithSeatsSettled(s.world, f.worldAtRestore, f.worldInPlay),
-                                          f.worldAtRestore))),
+  EXPECT_EQ(SavedWorldDumpDifferences(
+                WithoutFacingOfCrewsAtTheRestore(s.world, f.worldAtRestore, f.worldInPlay),
+                WithoutFacingOfCrewsAtTheRestore(
+                    WithCrewsAtTheRestore(SavedWorldDumpWithSeatsSettled(s.world, f.worldAtRestore, f.worldInPlay),
+                                          f.worldAtRestore, f.worldInPlay),
+                    f.worldAtRestore, f.worldInPlay)),
             "");
   EXPECT_EQ(f.game, s.game);
   // The state the new process builds again at the restore is the saved one

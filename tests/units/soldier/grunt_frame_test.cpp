@@ -15,12 +15,15 @@
 #include "control/players/local_player_table.h"
 #include "foundation/maths/angles.h"
 #include "menus/screens/screen_manager.h"
+#include "net/mp_layer.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/units_test_world.h"
+#include "world/effects/effects_hooks.h"
+#include "world/effects/explosions.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -693,6 +696,84 @@ TEST_F(GruntFrameTest, AFleeWithoutAnEscapePointLeavesTheSoldierWhereItIs) {
     if (c.order == LEGGING_IT) {
       EXPECT_EQ(s->destination.x, 800.0f);
     }
+  }
+}
+
+// In a network game a shot fired within the last three seconds clears the
+// network state's bit 0x2000 in the per-frame update; an older shot, or a
+// game without a network, leaves it.
+TEST_F(GruntFrameTest, AShotWithinThreeSecondsClearsTheNetworkStatesBit0x2000) {
+  struct Case {
+    bool network;
+    std::uint32_t sinceShot;
+    bool cleared;
+  };
+  const Case cases[] = {{true, 0, true}, {true, 2999, true}, {true, 3000, false}, {false, 100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "network " << c.network << ", " << c.sinceShot << " ms after the shot");
+    CHLOGrunt* s = Enemy();
+    ASSERT_NE(s, nullptr);
+    s->lastFiredTime = UnitGameTime() - c.sinceShot;
+    s->netStateFlags = 0x2000u | 0x4u;
+    if (c.network) MPSetTestRole(1);
+    s->Update();
+    MPSetTestRole(0);
+    EXPECT_EQ(s->netStateFlags & 0x2000u, c.cleared ? 0u : 0x2000u);
+    EXPECT_EQ(s->netStateFlags & 0x4u, 0x4u);  // no other bit is touched
+  }
+}
+
+// A walker whose stuck meter passes its limit in the think step gives up
+// his way: he holds and turns to face, asking the stop event.  The meter is
+// read after this frame's update (a standing soldier's meter falls by twice
+// the frame time first).
+TEST_F(GruntFrameTest, AStuckWalkerGivesUpHisWayAndHoldsWhereHeStands) {
+  struct Case {
+    const char* what;
+    float meter;
+    int order;
+    bool pendingRoute;
+    bool network;
+    bool paused;
+    bool freed;
+  };
+  const Case cases[] = {
+      {"stuck on his route", 3.0f, FOLLOW_ROUTE, false, false, false, true},
+      {"fleeing, stuck at a smaller meter", 1.0f, LEGGING_IT, false, false, false, true},
+      {"below the limit once the frame's fall is taken", 2.05f, FOLLOW_ROUTE, false, false, false, false},
+      {"a route waits to be started anew", 3.0f, FOLLOW_ROUTE, true, false, false, false},
+      {"in a network game", 3.0f, FOLLOW_ROUTE, false, true, false, false},
+      {"while the game is paused", 3.0f, FOLLOW_ROUTE, false, false, true, false},
+  };
+  CTimer* savedGameClock = g_EffectsHooks.GameClock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOGrunt* s = Enemy();
+    ASSERT_NE(s, nullptr);
+    s->order = c.order;
+    s->action = ACTION_FOLLOW_ROUTE;
+    s->routeArrived = 1;
+    s->stuckMeter = c.meter;
+    s->pendingRoute = c.pendingRoute ? 1u : 0u;
+    if (c.network) MPSetTestRole(1);
+    if (c.paused) {
+      g_EffectsHooks.GameClock = &clock_;
+      SetGamePaused(1, 0x3);  // the clocks keep running: only the pause word is read
+      ASSERT_TRUE(IsGamePaused());
+    }
+    Trace();
+    GruntThink(s);
+    SetGruntStepTrace(nullptr);
+    MPSetTestRole(0);
+    ResetWorldPause();
+    g_EffectsHooks.GameClock = savedGameClock;
+    EXPECT_EQ(s->order, c.freed ? HOLD_POSITION : c.order);
+    EXPECT_EQ(s->action, c.freed ? ACTION_TURN_ON_SPOT_TO_FACE_TARGET : ACTION_FOLLOW_ROUTE);
+    // The stop is asked by the freeing itself, after the meter's update.
+    const auto meter = std::find(trace_.begin(), trace_.end(), "UpdateStuckMeter");
+    ASSERT_NE(meter, trace_.end());
+    const auto rotation = std::find(meter, trace_.end(), "SetRotation");
+    EXPECT_EQ(std::find(meter, rotation, "event 29") != rotation, c.freed);
   }
 }
 
