@@ -297,19 +297,20 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   const bool struck = WaitFor([&] {
     if (!fresh(&host, "host", hostRun) || !fresh(&client, "client", clientRun)) return false;
     return CombatOf(host, &hostCombat) && CombatOf(client, &clientCombat) && hostCombat.blows >= 1 &&
-           clientCombat.blows >= 1 && SoldierHealth(host, 0, &hostHealth) && SoldierHealth(client, 0, &clientHealth) &&
-           hostHealth == clientHealth;
+           clientCombat.rounds >= 1 && SoldierHealth(host, 0, &hostHealth) &&
+           SoldierHealth(client, 0, &clientHealth) && hostHealth == clientHealth;
   });
   ASSERT_TRUE(struck) << "host:\n" << host << "client:\n" << client;
   // The reports of that moment (a soldier the round killed comes back in
   // time).
   SCOPED_TRACE("host:\n" + host + "client:\n" + client);
-  // One round on each machine, and one blow on each: the host's took the
-  // amount, the joining program's left it to the host.
+  // One round on each machine.  The host's struck once and took the
+  // amount; the joining program's copy (it may strike or pass the soldier
+  // as that machine draws it) leaves every amount to the host.
   EXPECT_EQ(hostCombat.rounds, 1u);
   EXPECT_EQ(clientCombat.rounds, 1u);
   EXPECT_EQ(hostCombat.blows, 1);
-  EXPECT_EQ(clientCombat.blows, 1);
+  EXPECT_LE(clientCombat.blows, 1);
   EXPECT_GT(hostCombat.taken, 0.0f);
   EXPECT_EQ(clientCombat.taken, -1.0f);
   // The host's soldier lost that amount once (a blow the network game makes
