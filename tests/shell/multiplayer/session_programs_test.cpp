@@ -126,16 +126,22 @@ bool SoldierPlace(const std::string& report, int slot, float* x, float* z) {
   return false;
 }
 
-// A report's heading of the soldier of `slot` (its motion line); false without one.
-bool Heading(const std::string& report, int slot, float* heading) {
+// The number after the word `field` in a report's first line that begins
+// with `head`; false without one.
+bool ReportNumber(const std::string& report, const std::string& head, const std::string& field, float* value) {
   std::istringstream in(report);
-  const std::string head = "motion " + std::to_string(slot) + " ";
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(head, 0) != 0) continue;
-    const std::size_t at = line.find(" heading ");
-    return at != std::string::npos && static_cast<bool>(std::istringstream(line.substr(at + 9)) >> *heading);
+    const std::size_t at = line.find(" " + field + " ");
+    return at != std::string::npos &&
+           static_cast<bool>(std::istringstream(line.substr(at + field.size() + 2)) >> *value);
   }
   return false;
+}
+
+// A report's heading of the soldier of `slot` (its motion line); false without one.
+bool Heading(const std::string& report, int slot, float* heading) {
+  return ReportNumber(report, "motion " + std::to_string(slot) + " ", "heading", heading);
 }
 
 // A report's combat line: the rounds its machine fired, the blows its damage
@@ -156,14 +162,7 @@ bool CombatOf(const std::string& report, ReportedCombat* combat) {
 
 // A report's health of the soldier of `slot`; false without its line.
 bool SoldierHealth(const std::string& report, int slot, float* health) {
-  std::istringstream in(report);
-  const std::string head = "soldier " + std::to_string(slot) + " ";
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(head, 0) != 0) continue;
-    const std::size_t at = line.find(" health ");
-    return at != std::string::npos && static_cast<bool>(std::istringstream(line.substr(at + 8)) >> *health);
-  }
-  return false;
+  return ReportNumber(report, "soldier " + std::to_string(slot) + " ", "health", health);
 }
 
 // The joining player plays: its scripted forward key walks its soldier on
