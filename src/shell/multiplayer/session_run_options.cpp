@@ -16,6 +16,7 @@
 #include "shell/program/main_window.h"
 #include "shell/program/shell_state.h"
 #include "shell/stats/stats_names.h"
+#include "units/damage/damage.h"
 #include "units/items/inventory_item.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
@@ -48,6 +49,10 @@ struct Options {
   int screenSaid = -1;
 };
 Options g_options;
+// What the damage code did on this machine while a report is kept: the
+// blows it dealt and the last amount taken.
+DamageTrace g_reportedDamage;
+bool g_damageTraced = false;
 
 // What the signals asked for, taken by the next frame.
 volatile std::sig_atomic_t g_reportAsked = 0;
@@ -183,6 +188,14 @@ bool SetSessionRunOptions(bool host, const char* join, const char* report, std::
   }
   g_options.host = host;
   if (report != nullptr) g_options.report = report;
+  if (report != nullptr) {
+    g_reportedDamage = DamageTrace{};
+    SetDamageTrace(&g_reportedDamage);
+    g_damageTraced = true;
+  } else if (g_damageTraced) {
+    SetDamageTrace(nullptr);
+    g_damageTraced = false;
+  }
   SetLastFrameHook(g_options.report.empty() ? nullptr : ReportHook);
   // A player's input script waits for the player to come into play.
   HoldInputScript(SessionRunOptionsActive());
@@ -350,6 +363,11 @@ std::string SessionReportText() {
   }
   out += "\n";
   std::snprintf(line, sizeof line, "left %d refused %d\n", mp->playersLeft_, mp->refusedMessages_);
+  out += line;
+  // The rounds this machine's weapons fired, the blows its damage code
+  // dealt and the amount the last of them took (-1: it took nothing here).
+  std::snprintf(line, sizeof line, "combat rounds %u blows %d taken %.0f\n", g_ItemStatistics.ShotsFired,
+                g_reportedDamage.Calls, g_reportedDamage.Taken);
   out += line;
   // What the screens show.
   std::snprintf(line, sizeof line, "screen %d\n", ScreenId);

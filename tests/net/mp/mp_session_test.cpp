@@ -13,6 +13,7 @@
 #include "mp_fixture.h"
 #include "net/session/net_callback_table.h"
 #include "net/session/net_session.h"
+#include "net/session/player_table.h"
 #include "platform/dplay8/dplay8_counters.h"
 #include "platform/win32/registry.h"
 
@@ -184,9 +185,9 @@ TEST(MPSession, APlayerThatLeavesIsAnnouncedAndItsSlotFreed) {
   EXPECT_TRUE(t.RunUntil([&] { return third->welcomed_; }));
 }
 
-// The transport's thread tells of a player gone (host) and of the session's
-// end (client): nothing changes until the layer's own update takes the work
-// on the main thread.
+// The transport's thread tells of a player come and a player gone (host),
+// of the connection made and of the session's end (client): nothing changes
+// until the layer's own update takes the work on the main thread.
 TEST(MPSession, TheTransportThreadsNewsWaitsForTheLayersUpdate) {
   MPTestSession t;
   ASSERT_TRUE(t.StartHost());
@@ -201,24 +202,46 @@ TEST(MPSession, TheTransportThreadsNewsWaitsForTheLayersUpdate) {
   }
   const int slot = client->localSlot_;
   ASSERT_EQ(t.host.players_[slot].state, 2u);
+  auto created = GetNetCallbackAs<NetPlayerCreatedFn>(NETCB_SERVER_PLAYER_CREATED);
   auto destroyed = GetNetCallbackAs<NetPlayerDestroyedFn>(NETCB_SERVER_PLAYER_DESTROYED);
+  auto connected = GetNetCallbackAs<NetConnectCompleteFn>(NETCB_CLIENT_CONNECT_COMPLETE);
   auto ended = GetNetCallbackAs<NetSessionEndedFn>(NETCB_CLIENT_SESSION_ENDED);
+  ASSERT_NE(created, nullptr);
   ASSERT_NE(destroyed, nullptr);
+  ASSERT_NE(connected, nullptr);
   ASSERT_NE(ended, nullptr);
   const int leftBefore = t.host.playersLeft_;
   const std::size_t screensBefore = RecordOf(client).screens.size();
+  // A count the host's update puts right from the transport's own when it
+  // takes the news of a player come.
+  t.host.settings_.playerCount = 7;
+  const int clientSlot = client->localSlot_ & 7;
+  ASSERT_EQ(client->players_[clientSlot].state, 2u);
   std::thread transport([&] {
+    PlayerSlot come{};
+    come.playerId = 1;
+    come.slotIndex = static_cast<std::uint32_t>(slot);
+    created(&come);
     destroyed(slot);
+    DPNMSG_CONNECT_COMPLETE made{};
+    made.dwSize = sizeof made;
+    made.hResultCode = 0;
+    connected(&made);
     ended(0);
   });
   transport.join();
+  EXPECT_EQ(static_cast<int>(t.host.settings_.playerCount), 7) << "counted on the transport's thread";
   EXPECT_EQ(t.host.players_[slot].state, 2u) << "freed on the transport's thread";
   EXPECT_EQ(t.host.playersLeft_, leftBefore);
+  EXPECT_EQ(client->players_[clientSlot].state, 2u) << "connected on the transport's thread";
   EXPECT_EQ(RecordOf(client).screens.size(), screensBefore);
   t.host.Update();
+  EXPECT_EQ(static_cast<long>(t.host.settings_.playerCount),
+            static_cast<long>(t.host.session_->GetServer()->GetPlayerCount()));
   EXPECT_EQ(t.host.players_[slot].state, 0u);
   EXPECT_EQ(t.host.playersLeft_, leftBefore + 1);
   client->Update();
+  EXPECT_EQ(client->players_[clientSlot].state, 1u) << "the connection taken in the update";
   ASSERT_GT(RecordOf(client).screens.size(), screensBefore);
   EXPECT_EQ(RecordOf(client).screens.back(), 41) << "the session-lost notice";
 }

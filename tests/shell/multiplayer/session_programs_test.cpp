@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,21 +126,51 @@ bool SoldierPlace(const std::string& report, int slot, float* x, float* z) {
   return false;
 }
 
-// A report's heading of the soldier of `slot` (its motion line); false without one.
-bool Heading(const std::string& report, int slot, float* heading) {
+// The number after the word `field` in a report's first line that begins
+// with `head`; false without one.
+bool ReportNumber(const std::string& report, const std::string& head, const std::string& field, float* value) {
   std::istringstream in(report);
-  const std::string head = "motion " + std::to_string(slot) + " ";
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(head, 0) != 0) continue;
-    const std::size_t at = line.find(" heading ");
-    return at != std::string::npos && static_cast<bool>(std::istringstream(line.substr(at + 9)) >> *heading);
+    const std::size_t at = line.find(" " + field + " ");
+    return at != std::string::npos &&
+           static_cast<bool>(std::istringstream(line.substr(at + field.size() + 2)) >> *value);
   }
   return false;
 }
 
+// A report's heading of the soldier of `slot` (its motion line); false without one.
+bool Heading(const std::string& report, int slot, float* heading) {
+  return ReportNumber(report, "motion " + std::to_string(slot) + " ", "heading", heading);
+}
+
+// A report's combat line: the rounds its machine fired, the blows its damage
+// code dealt and the amount the last one took (-1: none taken there).
+struct ReportedCombat {
+  unsigned rounds = 0;
+  int blows = 0;
+  float taken = 0;
+};
+bool CombatOf(const std::string& report, ReportedCombat* combat) {
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);)
+    if (std::sscanf(line.c_str(), "combat rounds %u blows %d taken %f", &combat->rounds, &combat->blows,
+                    &combat->taken) == 3)
+      return true;
+  return false;
+}
+
+// A report's health of the soldier of `slot`; false without its line.
+bool SoldierHealth(const std::string& report, int slot, float* health) {
+  return ReportNumber(report, "soldier " + std::to_string(slot) + " ", "health", health);
+}
+
 // The joining player plays: its scripted forward key walks its soldier on
 // the host, which runs it, and the host's word brings the move back to the
-// joining program; both end up seeing the soldier at the same place.
+// joining program; both end up seeing the soldier at the same place.  Then
+// it fires one round down the arena at the host's soldier: the host fires
+// it for the soldier and deals the blow, once, and both see the same
+// wound.
 TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeItThere) {
   {
     std::ofstream script(folder_ / "walk.txt");
@@ -149,7 +180,11 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
            << "0 wait\n"
            << "1 keydown W\n"
            << "2 wait\n"
-           << "3 keyup W\n";
+           << "3 keyup W\n"
+           << "# then fires once\n"
+           << "4 wait\n"
+           << "5 mousedown 0\n"
+           << "6 mouseup 0\n";
   }
   ASSERT_TRUE(StartHostAndPlayer("walk.txt")) << Said();
   const long hostRun = hostRun_, clientRun = clientRun_;
@@ -197,7 +232,7 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   // The key is let go: the soldier comes to rest on the host and the host's
   // word brings it there on the joining program.
   ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
-  ASSERT_TRUE(WaitFor([&] { return Said("client", "halberd: input script played out at frame"); })) << Said();
+  ASSERT_TRUE(waits(3)) << Said();
   const bool rested = WaitFor([&] {
     if (!fresh(&host, "host", hostRun) || !fresh(&client, "client", clientRun)) return false;
     noteHeading();
@@ -210,14 +245,7 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
     return (keys & INPUT_FORWARD) == 0 && movement.rfind("STAND", 0) == 0 && SoldierPlace(host, 1, &hx, &hz) &&
            SoldierPlace(client, 1, &cx, &cz) && std::fabs(cx - hx) <= 2.0f && std::fabs(cz - hz) <= 2.0f;
   });
-  EXPECT_TRUE(rested) << Said() << "host:\n" << host << "client:\n" << client;
-  // The host reports and leaves before the joining program does.
-  ASSERT_TRUE(End(hostRun)) << Said();
-  ASSERT_TRUE(End(clientRun)) << Said();
-  host = Read("host.txt");
-  client = Read("client.txt");
-  ASSERT_FALSE(host.empty()) << Read("host.log");
-  ASSERT_FALSE(client.empty()) << Read("client.log");
+  ASSERT_TRUE(rested) << Said() << "host:\n" << host << "client:\n" << client;
   SCOPED_TRACE(Said());
   float ox = 0, oz = 0;
   ASSERT_TRUE(SoldierPlace(host, 1, &hx, &hz)) << host;
@@ -249,6 +277,57 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   ASSERT_TRUE(SoldierPlace(host, 0, &ox, &oz)) << host;
   EXPECT_EQ(ox, -900.0f);
   EXPECT_EQ(oz, -2400.0f);
+  // Nothing was fired yet, on either machine.
+  ReportedCombat hostCombat, clientCombat;
+  ASSERT_TRUE(CombatOf(host, &hostCombat)) << host;
+  ASSERT_TRUE(CombatOf(client, &clientCombat)) << client;
+  EXPECT_EQ(hostCombat.rounds, 0u);
+  EXPECT_EQ(clientCombat.rounds, 0u);
+  EXPECT_EQ(hostCombat.blows, 0);
+  EXPECT_EQ(clientCombat.blows, 0);
+
+  // The left button, pressed for a frame: one round down the open ground
+  // at the host's soldier, which stands in its line.  The joining program
+  // fires its own copy and asks the host, which fires the round for the
+  // soldier and alone deals the blow; its word brings the wound back.
+  ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
+  ASSERT_TRUE(WaitFor([&] { return Said("client", "halberd: input script played out at frame"); }));
+  float hostHealth = 0, clientHealth = 0;
+  const bool struck = WaitFor([&] {
+    if (!fresh(&host, "host", hostRun) || !fresh(&client, "client", clientRun)) return false;
+    return CombatOf(host, &hostCombat) && CombatOf(client, &clientCombat) && hostCombat.blows >= 1 &&
+           clientCombat.rounds >= 1 && SoldierHealth(host, 0, &hostHealth) &&
+           SoldierHealth(client, 0, &clientHealth) && hostHealth == clientHealth;
+  });
+  ASSERT_TRUE(struck) << "host:\n" << host << "client:\n" << client;
+  // The reports of that moment (a soldier the round killed comes back in
+  // time).
+  SCOPED_TRACE("host:\n" + host + "client:\n" + client);
+  // One round on each machine.  The host's struck once and took the
+  // amount; the joining program's copy (it may strike or pass the soldier
+  // as that machine draws it) leaves every amount to the host.
+  EXPECT_EQ(hostCombat.rounds, 1u);
+  EXPECT_EQ(clientCombat.rounds, 1u);
+  EXPECT_EQ(hostCombat.blows, 1);
+  EXPECT_LE(clientCombat.blows, 1);
+  EXPECT_GT(hostCombat.taken, 0.0f);
+  EXPECT_EQ(clientCombat.taken, -1.0f);
+  // The host's soldier lost that amount once (a blow the network game makes
+  // lethal takes more than the health), and both machines see it so.
+  ASSERT_TRUE(SoldierHealth(host, 0, &hostHealth));
+  ASSERT_TRUE(SoldierHealth(client, 0, &clientHealth));
+  EXPECT_NEAR(hostHealth, std::fmax(0.0f, 100.0f - hostCombat.taken), 1.0f);
+  EXPECT_EQ(clientHealth, hostHealth);
+  // The shooter took nothing, on either machine.
+  ASSERT_TRUE(SoldierHealth(host, 1, &hostHealth));
+  ASSERT_TRUE(SoldierHealth(client, 1, &clientHealth));
+  EXPECT_EQ(hostHealth, 100.0f);
+  EXPECT_EQ(clientHealth, 100.0f);
+  // And the same player table on both.
+  EXPECT_EQ(Lines(host, "player"), Lines(client, "player"));
+  // The host reports and leaves before the joining program does.
+  ASSERT_TRUE(End(hostRun));
+  ASSERT_TRUE(End(clientRun));
 }
 
 // A report's line of the vehicle of network id `index`, split into its
