@@ -112,43 +112,38 @@ TEST_F(DropFlightTest, AThrownItemFliesOnAtHalfSpeedFromEachStrikeWhileFasterTha
 }
 
 // Thrown again and again from two places (each throw with a new random
-// heading, the item taken back between throws), the item comes to rest 5
-// units above the ground it last struck, and no flight of it is left to
-// move it afterwards.
-TEST_F(DropFlightTest, AThrownItemComesToRestFiveUnitsAboveTheGroundItStruck) {
+// heading, the item taken back between throws), or put down from the hand
+// (no push: a fall from the hand, no bounce), the item comes to rest 5 units
+// above the ground it last struck, and no flight of it is left to move it
+// afterwards.
+TEST_F(DropFlightTest, ADroppedItemComesToRestFiveUnitsAboveTheGroundItStruck) {
   CWeapon* pistol = dropper_->FindWeaponOfClass(WEAPON_PISTOL);
   ASSERT_NE(pistol, nullptr);
-  const float places[][2] = {{1100.0f, -1300.0f}, {-1100.0f, -1000.0f}};
-  for (const auto& place : places) {
-    for (int throwNo = 0; throwNo < 3; ++throwNo) {
-      SCOPED_TRACE(testing::Message() << "from (" << place[0] << ", " << place[1] << "), throw " << throwNo);
-      Put(dropper_, place[0], place[1], 0.0f);
+  const struct {
+    float x, z;
+    int placed;
+    int times;
+  } drops[] = {{1100.0f, -1300.0f, 0, 3}, {-1100.0f, -1000.0f, 0, 3}, {1100.0f, -1300.0f, 1, 1}};
+  for (const auto& d : drops) {
+    for (int n = 0; n < d.times; ++n) {
+      SCOPED_TRACE(testing::Message() << "from (" << d.x << ", " << d.z << "), placed " << d.placed << ", drop " << n);
+      Put(dropper_, d.x, d.z, 0.0f);
       RunFrames(1);
-      const DropFlight f = Drop(pistol, 0);
+      const DropFlight f = Drop(pistol, d.placed);
       ASSERT_TRUE(f.flew);
       ASSERT_TRUE(f.ended) << "still flying after " << f.frames << " frames";
+      if (d.placed != 0) {
+        EXPECT_EQ(f.speeds, std::vector<float>{0.0f});
+      }
       ASSERT_EQ(pistol->holder, nullptr);
       const CVector3 rest = pistol->GetPosition();
       EXPECT_NEAR(rest.y - GroundUnder(pistol), 5.0f, 0.01f);
       RunFrames(5);
       EXPECT_EQ(FlightOf(pistol), nullptr);
-      const CVector3 later = pistol->GetPosition();
-      EXPECT_EQ(later.y, rest.y) << "nothing moves it once at rest";
-      ASSERT_EQ(dropper_->AddItem(pistol, 0, 1), pistol) << "taken back for the next throw";
+      EXPECT_EQ(pistol->GetPosition().y, rest.y) << "nothing moves it once at rest";
+      ASSERT_EQ(dropper_->AddItem(pistol, 0, 1), pistol) << "taken back for the next drop";
     }
   }
-}
-
-// Put down from the hand (no push), the item falls from the hand and rests 5
-// units above the ground as a thrown one does.
-TEST_F(DropFlightTest, AnItemPutDownFromTheHandRestsFiveUnitsAboveTheGround) {
-  CWeapon* pistol = dropper_->FindWeaponOfClass(WEAPON_PISTOL);
-  ASSERT_NE(pistol, nullptr);
-  const DropFlight f = Drop(pistol, 1);
-  ASSERT_TRUE(f.flew);
-  ASSERT_TRUE(f.ended);
-  EXPECT_EQ(f.speeds, std::vector<float>{0.0f}) << "a fall from rest, no bounce";
-  EXPECT_NEAR(pistol->GetPosition().y - GroundUnder(pistol), 5.0f, 0.01f);
 }
 
 // An armed timed charge thrown away comes to rest on the point it struck (not
