@@ -49,6 +49,10 @@ int PlaneWorld(CEnvInstance*, const CVector3& a, const CVector3& b, std::uint32_
   return 0;
 }
 
+// The world object whose visual the wall is (none: the wall is no object's).
+CHLO* g_wallObject = nullptr;
+CHLO* WallObjectOf(CEnvInstance* instance) { return instance == g_wallInstance ? g_wallObject : nullptr; }
+
 struct Finished {
   int calls = 0;
   bool hit = false;
@@ -75,6 +79,7 @@ class EffectPoolTest : public EffectsTest {
     g_finished = Finished{};
     g_wall = false;
     g_wallInstance = nullptr;
+    g_wallObject = nullptr;
     ASSERT_TRUE(pool_.CreatePools(buffer_.get()));
     ASSERT_TRUE(trails_.CreatePools(buffer_.get()));
     particles_ = std::make_unique<CParticlePool>(g_ParticleTypes, 50000, &clock_);
@@ -89,6 +94,15 @@ class EffectPoolTest : public EffectsTest {
     g_Trails = nullptr;
     g_ParticlePool = nullptr;
     EffectsTest::TearDown();
+  }
+  // A wall at x = 200 that is the visual of the object (a 10 box placed
+  // in the test's world, which must exist).
+  void PlaceWallOf(CHLO* object) {
+    g_wallObject = object;
+    g_wall = true;
+    g_wallX = 200.0f;
+    g_wallInstance = Place("Wall", NewBoxTemplate("wall", 10.0f), CVector3{200, 0, 0});
+    g_EffectsHooks.ObjectOfInstance = &WallObjectOf;
   }
   EffectDesc Desc(std::uint32_t kind, CVector3 start, CVector3 target, float speed) {
     EffectDesc d;
@@ -219,16 +233,10 @@ TEST_F(EffectPoolTest, CollidingShotsStopAtWhatTheLineTestFinds) {
 
 TEST_F(EffectPoolTest, HitsOnTheOwnerOrTheLastObjectHitAreIgnored) {
   TestWorld world;
-  static TestObject* wallObject;
   TestObject guard(TestRecord(HLO_BUILDING, 1, 0, 5, true, 200.0f));
-  wallObject = &guard;
-  g_wall = true;
-  g_wallX = 200.0f;
-  g_wallInstance = Place("Wall", NewBoxTemplate("wall", 10.0f), CVector3{200, 0, 0});
   // The wall is the visual of a world object, which may own the shot.
-  g_EffectsHooks.ObjectOfInstance = [](CEnvInstance* i) {
-    return i == g_wallInstance ? static_cast<CHLO*>(wallObject) : nullptr;
-  };
+  PlaceWallOf(&guard);
+  CHLO* const wallObject = &guard;
   struct Case {
     std::uint32_t flags;
     bool ownerIsWall;
@@ -268,15 +276,8 @@ TEST_F(EffectPoolTest, HitsOnTheOwnerOrTheLastObjectHitAreIgnored) {
 // past the wall; a flight that carries anything else stops at the wall.
 TEST_F(EffectPoolTest, AFlightPassesTheObjectItCarriesAndMeetsWhatLiesBehindItInTheSameStep) {
   TestWorld world;
-  static TestObject* wallObject;
   TestObject crate(TestRecord(HLO_BUILDING, 1, 0, 5, true, 200.0f));
-  wallObject = &crate;
-  g_wall = true;
-  g_wallX = 200.0f;
-  g_wallInstance = Place("Crate", NewBoxTemplate("crate", 10.0f), CVector3{200, 0, 0});
-  g_EffectsHooks.ObjectOfInstance = [](CEnvInstance* i) {
-    return i == g_wallInstance ? static_cast<CHLO*>(wallObject) : nullptr;
-  };
+  PlaceWallOf(&crate);
   for (std::uint32_t user : {5u, 6u, 0u}) {
     g_finished = Finished{};
     // One 10 ms step of 10 units crosses the wall at y 0.12 and the floor
