@@ -47,6 +47,11 @@ bool InOwnersTree(const CEnvInstance* instance, const CEnvInstance* owner) {
   return false;
 }
 
+// Whether the object is the one the instance carries: its user, by id.
+bool Carries(const CEffectInstance& e, const CHLO* object) {
+  return object != nullptr && e.User != 0 && static_cast<std::uint32_t>(object->Id) == e.User;
+}
+
 // An arc's velocity now: its horizontal speed along the heading, its
 // vertical speed less gravity since its (re)launch.
 CVector3 ArcVelocity(const CEffectInstance& e) {
@@ -386,14 +391,13 @@ bool CEffectPool::TestPath(CEffectInstance& e) {
     object = !clear && g_EffectsHooks.ObjectOfInstance != nullptr && hit.Instance != nullptr
                  ? g_EffectsHooks.ObjectOfInstance(hit.Instance)
                  : nullptr;
-    if (object == nullptr || e.User == 0 || static_cast<std::uint32_t>(object->Id) != e.User ||
-        carriedCount == kMaxCarriedParts || (hit.Instance->Flags & INSTF_DISABLED) != 0)
+    if (!Carries(e, object) || carriedCount == kMaxCarriedParts || (hit.Instance->Flags & INSTF_DISABLED) != 0)
       break;
     hit.Instance->Flags |= INSTF_DISABLED;
     carried[carriedCount++] = hit.Instance;
   }
   for (int i = 0; i < carriedCount; ++i) carried[i]->Flags &= ~static_cast<std::uint32_t>(INSTF_DISABLED);
-  if (clear || (object != nullptr && e.User != 0 && static_cast<std::uint32_t>(object->Id) == e.User)) return false;
+  if (clear || Carries(e, object)) return false;
   // Ignored hits leave the instance where it moved to: stepping it back would
   // keep a straight shot stuck in front of its own owner for ever.
   // The owner's own visual (or a part of its tree) is passed through; an
