@@ -1,19 +1,26 @@
 // Dropping on the units level: the dropped item's flight through the effect
-// pool, strike by strike, and where it comes to rest; and a flight whose
-// item is deleted while it flies.
+// pool, strike by strike, and where it comes to rest; a flight whose item is
+// taken or deleted while it flies.  The flights' line tests see the
+// soldiers' bodies, as they do in the game's frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
+#include "shell/stats/stats_tables.h"
 #include "shell/stats/weapon_stats.h"
+#include "units/damage/body_hits.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "world/effects/effect_pool.h"
+#include "world/effects/effects_hooks.h"
+#include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
+#include "world/objects/hlo_world.h"
 
 namespace {
 
@@ -36,6 +43,23 @@ class DropFlightTest : public UnitsLevelTest {
       if (s->FindWeaponOfClass(WEAPON_PISTOL) != nullptr && dropper_ == nullptr) dropper_ = s;
     ASSERT_NE(dropper_, nullptr) << "a soldier carrying a pistol";
     Put(dropper_, 1100.0f, -1300.0f, 0.0f);
+    SetProjectileBodyHits(true);
+  }
+  void TearDown() override {
+    SetProjectileBodyHits(false);
+    UnitsLevelTest::TearDown();
+  }
+  // The height of the first surface straight below the item's origin, the
+  // item's own shape left out (it lies there); NaN when there is none.
+  static float GroundUnder(const CInventoryItem* item) {
+    const CVector3 at = item->GetPosition();
+    const std::uint32_t flags = item->Instance->Flags;
+    item->Instance->Flags |= INSTF_DISABLED;
+    CVector3 point{};
+    const int clear = EffectsLineOfSight(nullptr, {at.x, at.y + 50.0f, at.z}, {at.x, at.y - 500.0f, at.z}, 0,
+                                         nullptr, &point);
+    item->Instance->Flags = flags;
+    return clear != 0 ? std::nanf("") : point.y;
   }
   // The flying instance that carries the item, or null.
   static CEffectInstance* FlightOf(const CInventoryItem* item) {
@@ -64,7 +88,7 @@ class DropFlightTest : public UnitsLevelTest {
       if (e->RelaunchTime != launched) {
         launched = e->RelaunchTime;
         out.speeds.push_back(e->Speed);
-          }
+      }
     }
     return out;
   }
@@ -85,6 +109,125 @@ TEST_F(DropFlightTest, AThrownItemFliesOnAtHalfSpeedFromEachStrikeWhileFasterTha
   const CVector3 rest = pistol->GetPosition();
   const CVector3 from = dropper_->GetPosition();
   EXPECT_LT(std::hypot(rest.x - from.x, rest.z - from.z), 600.0f) << "a little way off";
+}
+
+// Thrown again and again from two places (each throw with a new random
+// heading, the item taken back between throws), or put down from the hand
+// (no push: a fall from the hand, no bounce), the item comes to rest 5 units
+// above the ground it last struck, and no flight of it is left to move it
+// afterwards.
+TEST_F(DropFlightTest, ADroppedItemComesToRestFiveUnitsAboveTheGroundItStruck) {
+  CWeapon* pistol = dropper_->FindWeaponOfClass(WEAPON_PISTOL);
+  ASSERT_NE(pistol, nullptr);
+  const struct {
+    float x, z;
+    int placed;
+    int times;
+  } drops[] = {{1100.0f, -1300.0f, 0, 3}, {-1100.0f, -1000.0f, 0, 3}, {1100.0f, -1300.0f, 1, 1}};
+  for (const auto& d : drops) {
+    for (int n = 0; n < d.times; ++n) {
+      SCOPED_TRACE(testing::Message() << "from (" << d.x << ", " << d.z << "), placed " << d.placed << ", drop " << n);
+      Put(dropper_, d.x, d.z, 0.0f);
+      RunFrames(1);
+      const DropFlight f = Drop(pistol, d.placed);
+      ASSERT_TRUE(f.flew);
+      ASSERT_TRUE(f.ended) << "still flying after " << f.frames << " frames";
+      if (d.placed != 0) {
+        EXPECT_EQ(f.speeds, std::vector<float>{0.0f});
+      }
+      ASSERT_EQ(pistol->holder, nullptr);
+      const CVector3 rest = pistol->GetPosition();
+      EXPECT_NEAR(rest.y - GroundUnder(pistol), 5.0f, 0.01f);
+      RunFrames(5);
+      EXPECT_EQ(FlightOf(pistol), nullptr);
+      EXPECT_EQ(pistol->GetPosition().y, rest.y) << "nothing moves it once at rest";
+      ASSERT_EQ(dropper_->AddItem(pistol, 0, 1), pistol) << "taken back for the next drop";
+    }
+  }
+}
+
+// An armed timed charge thrown away comes to rest on the point it struck (not
+// raised), within its ten seconds and still armed.
+TEST_F(DropFlightTest, AThrownArmedTimedChargeRestsOnTheGroundStillArmed) {
+  for (float yaw : {0.0f, 90.0f, 200.0f}) {
+    SCOPED_TRACE(testing::Message() << "facing " << yaw);
+    Put(dropper_, 1100.0f, -1300.0f, yaw);
+    RunFrames(1);
+    CWeapon* charge = AsWeapon(dropper_->CreateInventoryItem(FindStats("C4", STATS_WEAPON), 1));
+    ASSERT_NE(charge, nullptr);
+    ASSERT_TRUE(charge->SetFireMode(FM_TIMED, false));
+    ASSERT_EQ(charge->Arm(dropper_), 1);
+    ASSERT_GT(charge->altQuantity, 2000) << "time enough to fly and settle";
+    const DropFlight f = Drop(charge, 0);
+    ASSERT_TRUE(f.flew);
+    ASSERT_TRUE(f.ended) << "still flying after " << f.frames << " frames";
+    EXPECT_EQ(charge->fired, 1u) << "still armed, not gone off";
+    EXPECT_NEAR(charge->GetPosition().y - GroundUnder(charge), 0.0f, 0.01f);
+    ASSERT_EQ(charge->Defuse(dropper_, false), 1);
+  }
+}
+
+// Taken back while it flies, the item stays in the hand that took it: its
+// flight ends and neither moves it nor lays it down; thrown again, it rests
+// where that throw puts it.
+TEST_F(DropFlightTest, AnItemTakenWhileItFliesIsNoLongerMovedByThatFlight) {
+  CWeapon* pistol = dropper_->FindWeaponOfClass(WEAPON_PISTOL);
+  ASSERT_NE(pistol, nullptr);
+  ASSERT_EQ(dropper_->DropItem(pistol, 0), 1);
+  CEffectInstance* e = FlightOf(pistol);
+  ASSERT_NE(e, nullptr);
+  RunFrames(3);
+  ASSERT_EQ(FlightOf(pistol), e);
+  ASSERT_EQ(dropper_->AddItem(pistol, 0, 1), pistol);
+  const CVector3 held = pistol->GetPosition();
+  RunFrames(2);
+  EXPECT_EQ(FlightOf(pistol), nullptr) << "the flight ended";
+  EXPECT_EQ(pistol->holder, dropper_);
+  EXPECT_EQ(pistol->GetPosition().y, held.y);
+  const DropFlight f = Drop(pistol, 0);
+  ASSERT_TRUE(f.ended);
+  EXPECT_NEAR(pistol->GetPosition().y - GroundUnder(pistol), 5.0f, 0.01f);
+}
+
+// A dropped item's flight that strikes a soldier's body flies on from where
+// it met the body (the body's hit gives a world point, not a point in the
+// soldier's own space), at half its speed.
+TEST_F(DropFlightTest, AFlightThatStrikesASoldierFliesOnFromWhereItMetTheBody) {
+  CHLOGrunt* target = nullptr;
+  for (CHLOGrunt* s : Soldiers())
+    if (s != dropper_ && target == nullptr) target = s;
+  ASSERT_NE(target, nullptr);
+  Put(target, 1100.0f, -1100.0f, 0.0f);
+  Put(dropper_, 1300.0f, -1500.0f, 0.0f);
+  RunFrames(1);
+  CWeapon* pistol = dropper_->FindWeaponOfClass(WEAPON_PISTOL);
+  ASSERT_NE(pistol, nullptr);
+  ASSERT_EQ(dropper_->RemoveItem(pistol, true, true), 1);
+  // Thrown level along +z from 150 units before the soldier, as a drop's
+  // flight (its kind, flags and callbacks), fast enough that one frame's
+  // step reaches from beyond arm's length into his body.
+  const CVector3 start{1100.0f, 100.0f, -1250.0f};
+  HLOGroundHit ground;
+  ASSERT_TRUE(GetHLOWorld()->FindGround(start, &ground));
+  EffectDesc desc;
+  desc.Zone = ground.instance;
+  desc.Start = start;
+  desc.Speed = 2000.0f;
+  desc.Kind = EFFECT_THROWN;
+  desc.Flags = EFF_BOUNCES | EFF_COLLIDES;
+  desc.OnFinish = CHLOGrunt::DroppedItemStopped;
+  desc.OnFrame = CHLOGrunt::DroppedItemFollow;
+  desc.User = static_cast<std::uint32_t>(pistol->Id);
+  CEffectInstance* e = g_EffectPool->Spawn(desc);
+  ASSERT_NE(e, nullptr);
+  const std::uint32_t launched = e->RelaunchTime;
+  for (int frame = 0; frame < 5 && e->RelaunchTime == launched; ++frame) RunFrames(1);
+  ASSERT_NE(e->RelaunchTime, launched) << "struck something within five frames";
+  EXPECT_EQ(e->Speed, 1000.0f);
+  const CVector3 at = target->GetPosition();
+  EXPECT_LT(std::hypot(e->Start.x - at.x, e->Start.z - at.z), 40.0f) << e->Start.x << " " << e->Start.z;
+  EXPECT_GT(e->Start.y, at.y);
+  EXPECT_LT(e->Start.y, at.y + 200.0f);
 }
 
 // The flight of an item deleted while it flies (a level's end, a script's

@@ -2,7 +2,7 @@
 // stops where the world's own line query over the round's segment says, and
 // where a brute-force test of the same segment against the struck thing's
 // own shape says: the west house's east wall and a crate turned on the
-// ground.
+// ground, shot from four sides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,14 +60,6 @@ float SegmentEntry(const CVector3& a, const CVector3& b, const CVector3& lo, con
   return t0;
 }
 
-// A point carried into the frame of something standing at `at` turned by
-// `yaw` degrees about the vertical (headings run from +z toward +x).
-CVector3 IntoFrame(const CVector3& p, const CVector3& at, float yaw) {
-  const float r = yaw * 3.14159265f / 180.0f, c = std::cos(r), s = std::sin(r);
-  const float dx = p.x - at.x, dz = p.z - at.z;
-  return {dx * c - dz * s, p.y - at.y, dx * s + dz * c};
-}
-
 CVector3 Along(const CVector3& a, const CVector3& b, float t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
 }
@@ -114,9 +106,11 @@ class ShotLineTest : public UnitsLevelTest {
 };
 
 TEST_F(ShotLineTest, ARoundStopsWhereTheLineQueryAndTheStruckThingsOwnShapeSay) {
-  // CrateC: an 80 cube standing at (150, 0, -200) turned 75 degrees.
-  const CVector3 crate{150.0f, 0.0f, -200.0f};
-  const float crateYaw = 75.0f;
+  // CrateC: an 80 cube standing at (150, 0, -200) whose turn of 75 degrees
+  // the level sets directly (it faces 180 - 75): its box is taken in the
+  // instance's own frame.
+  const CEnvInstance* crate = g_Environment->FindInstanceByName("CrateC");
+  ASSERT_NE(crate, nullptr);
   const struct Case {
     const char* what;
     float x, z;
@@ -126,6 +120,9 @@ TEST_F(ShotLineTest, ARoundStopsWhereTheLineQueryAndTheStruckThingsOwnShapeSay) 
       {"level at the west house's east wall", -300.0f, 300.0f, {-610.0f, 120.0f, 300.0f}, true},
       {"level at the wall from the south-east", -250.0f, 100.0f, {-610.0f, 130.0f, 350.0f}, true},
       {"down at the crate from the south", 150.0f, -480.0f, {150.0f, 40.0f, -200.0f}, false},
+      {"down at the crate from the east", 300.0f, -200.0f, {150.0f, 40.0f, -200.0f}, false},
+      {"down at the crate from the north", 150.0f, -50.0f, {150.0f, 40.0f, -200.0f}, false},
+      {"down at the crate from the west", 0.0f, -200.0f, {150.0f, 40.0f, -200.0f}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,8 +148,10 @@ TEST_F(ShotLineTest, ARoundStopsWhereTheLineQueryAndTheStruckThingsOwnShapeSay) 
         if (entry >= 0.0f && (t < 0.0f || entry < t)) t = entry;
       }
     } else {
-      t = SegmentEntry(IntoFrame(a, crate, crateYaw), IntoFrame(b, crate, crateYaw), {-40.0f, 0.0f, -40.0f},
-                       {40.0f, 80.0f, 40.0f});
+      CVector3 la{}, lb{};
+      crate->WorldToLocal(-1, a, &la);
+      crate->WorldToLocal(-1, b, &lb);
+      t = SegmentEntry(la, lb, {-40.0f, 0.0f, -40.0f}, {40.0f, 80.0f, 40.0f});
     }
     ASSERT_GE(t, 0.0f) << "the segment meets the shape";
     const CVector3 expected = Along(a, b, t);

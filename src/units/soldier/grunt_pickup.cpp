@@ -29,6 +29,18 @@ constexpr int kPickUpSound = 2272;
 constexpr std::uint32_t kPickUpMessageMs = 3000;
 constexpr float kDegToRad = 0.017453292f;
 
+// Where a flight struck, in world space: the point the line query found,
+// or, for a record without one, the hit instance's own space carried out.
+// (The local point is the struck node's, and a body hit records a world
+// point there: the instance's matrix alone would put both elsewhere.)
+CVector3 StruckPoint(const WorldHit& hit) {
+  if ((hit.Flags & WHF_POINT) != 0 || hit.WorldPoint.x != 0.0f || hit.WorldPoint.y != 0.0f || hit.WorldPoint.z != 0.0f)
+    return hit.WorldPoint;
+  CVector3 struck{};
+  hit.Instance->LocalToWorld(-1, hit.Point, &struck);
+  return struck;
+}
+
 // The one pick-up text of the game.
 char g_pickUpText[256];
 
@@ -224,6 +236,12 @@ void CHLOGrunt::DroppedItemFollow(CEffectInstance* effect) {
   if (effect == nullptr || g_HLOManager == nullptr || effect->User == 0) return;
   CInventoryItem* item = AsItem(g_HLOManager->FindByIdSlow(static_cast<std::int32_t>(effect->User)));
   if (item == nullptr || item->Instance == nullptr) return;
+  // Taken while it flew (a pick-up in reach of where it fell): the flight
+  // ends here, and neither it nor its stop moves the item any more.
+  if (item->holder != nullptr) {
+    if (g_EffectPool != nullptr) g_EffectPool->ForceFree(effect);
+    return;
+  }
   item->Instance->SetPosition(effect->Position, false);
   if (effect->Zone != nullptr) {
     item->SetGroundRoot(effect->Zone);
@@ -236,11 +254,10 @@ void CHLOGrunt::DroppedItemStopped(CEffectInstance* effect, const WorldHit* hit)
   if (effect == nullptr || g_HLOManager == nullptr) return;
   // Ids, not pointers, cross the pool: an item deleted in flight is not found.
   CInventoryItem* item = AsItem(g_HLOManager->FindByIdSlow(static_cast<std::int32_t>(effect->User)));
-  if (item == nullptr) return;
+  if (item == nullptr || item->holder != nullptr) return;
   CVector3 rest = effect->Position;
   if (hit != nullptr && hit->Instance != nullptr) {
-    CVector3 struck{};
-    hit->Instance->LocalToWorld(-1, hit->Point, &struck);
+    const CVector3 struck = StruckPoint(*hit);
     CHLO* struckObject = g_HLOManager->FindByInstance(hit->Instance);
     if ((effect->Flags & EFF_BOUNCES) != 0 &&
         (effect->Speed > 60.000004f || (struckObject != nullptr && struckObject->IsUnit()))) {

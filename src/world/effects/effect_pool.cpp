@@ -26,6 +26,8 @@ constexpr std::uint32_t kEffectTrailFlags = TRAILF_ADDITIVE | TRAILF_RANDOM_RING
 constexpr int kMaxCallbackVisits = 10000;
 // An instance without collision that is thrown lives this long (ms).
 constexpr std::uint32_t kThrownLifeMs = 300;
+// The most instances of the carried object a path test leaves out.
+constexpr int kMaxCarriedParts = 4;
 
 float WrapDegrees(float a) {
   a = std::fmod(a, 360.0f);
@@ -43,6 +45,11 @@ bool InOwnersTree(const CEnvInstance* instance, const CEnvInstance* owner) {
   for (const CEnvInstance* i = instance; i != nullptr; i = i->Parent)
     if (i == owner) return true;
   return false;
+}
+
+// Whether the object is the one the instance carries: its user, by id.
+bool Carries(const CEffectInstance& e, const CHLO* object) {
+  return object != nullptr && e.User != 0 && static_cast<std::uint32_t>(object->Id) == e.User;
 }
 
 // An arc's velocity now: its horizontal speed along the heading, its
@@ -139,15 +146,21 @@ CVector3 CEffectInstance::GetHitNormal(const WorldHit& hit) {
 }
 
 void CEffectInstance::Relaunch(const CVector3& position, float heading, float pitch, float speedFactor) {
+  // Half a unit back toward where it came from, so that it starts clear of
+  // the surface: toward the start of the last step, or, when the surface was
+  // met within half a unit of it (where the way between the two points says
+  // nothing of the way in), against the flight's own direction.
+  CVector3 back = effects::Sub(PreviousPosition, position);
+  const float len = effects::Length(back);
+  if (len >= 0.5f)
+    back = effects::Mul(back, 0.5f / len);
+  else
+    back = effects::Mul(GetDirection(), -0.5f);
+  const CVector3 at = effects::Add(position, back);
   State = EFFECT_FLYING;
   Pitch = pitch;
   Heading = heading;
   Speed *= speedFactor;
-  // Half a unit back toward where it came from, so that it starts clear of the surface.
-  CVector3 back = effects::Sub(PreviousPosition, position);
-  const float len = effects::Length(back);
-  CVector3 at = position;
-  if (len > 0.0f) at = effects::Add(position, effects::Mul(back, 0.5f / len));
   Position = PreviousPosition = Start = at;
   if (Trail != nullptr) {
     Trail->Release();
@@ -366,12 +379,27 @@ bool CEffectPool::TestPath(CEffectInstance& e) {
   if (e.Flags & EFF_EXTRA_SURFACES) mask |= 0x80;
   WorldHit hit{};
   CVector3 point{};
-  if (EffectsLineOfSight(e.Zone, e.PreviousPosition, e.Position, mask, &hit, &point)) return false;
+  CHLO* object = nullptr;
+  // The world object the instance carries (its user, a dropped item moved
+  // along with it each frame) lies on its path: the path is looked at again
+  // with that object's instances left out, up to a few of them.
+  CEnvInstance* carried[kMaxCarriedParts];
+  int carriedCount = 0;
+  bool clear = false;
+  for (;;) {
+    clear = EffectsLineOfSight(e.Zone, e.PreviousPosition, e.Position, mask, &hit, &point) != 0;
+    object = !clear && g_EffectsHooks.ObjectOfInstance != nullptr && hit.Instance != nullptr
+                 ? g_EffectsHooks.ObjectOfInstance(hit.Instance)
+                 : nullptr;
+    if (!Carries(e, object) || carriedCount == kMaxCarriedParts || (hit.Instance->Flags & INSTF_DISABLED) != 0)
+      break;
+    hit.Instance->Flags |= INSTF_DISABLED;
+    carried[carriedCount++] = hit.Instance;
+  }
+  for (int i = 0; i < carriedCount; ++i) carried[i]->Flags &= ~static_cast<std::uint32_t>(INSTF_DISABLED);
+  if (clear || Carries(e, object)) return false;
   // Ignored hits leave the instance where it moved to: stepping it back would
   // keep a straight shot stuck in front of its own owner for ever.
-  CHLO* object = g_EffectsHooks.ObjectOfInstance != nullptr && hit.Instance != nullptr
-                     ? g_EffectsHooks.ObjectOfInstance(hit.Instance)
-                     : nullptr;
   // The owner's own visual (or a part of its tree) is passed through; an
   // instance that is another world object's is not the owner's, and neither
   // is the static world the owner's visual hangs under (a wall of the ground

@@ -132,6 +132,8 @@ class CEffectInstance {
   float TrailColour[4] = {};
   EffectFinishCallback OnFinish = nullptr;
   EffectFrameCallback OnFrame = nullptr;
+  // The id of the world object the instance carries or was fired from (0:
+  // none): its path passes over that object's shape.
   std::uint32_t User = 0;
   CHLO* Owner = nullptr;
   ImpactPieceSlot* Piece = nullptr;

@@ -14,7 +14,9 @@ namespace {
 constexpr float kG = 981.0f;
 
 // The world of these tests: a floor at y = 0 and, when wallX is set, a wall
-// at that x.  Hits report the crossing point and the surface's normal.
+// at that x (left out while its instance is disabled, as the world's own
+// queries leave disabled instances out).  Hits report the crossing point and
+// the surface's normal.
 float g_wallX = 0.0f;
 bool g_wall = false;
 CEnvInstance* g_wallInstance = nullptr;
@@ -24,7 +26,8 @@ int PlaneWorld(CEnvInstance*, const CVector3& a, const CVector3& b, std::uint32_
   CVector3 normal{0, 1, 0};
   CEnvInstance* what = nullptr;
   if (a.y >= 0.0f && b.y < 0.0f) s = a.y / (a.y - b.y);
-  if (g_wall && (a.x - g_wallX) * (b.x - g_wallX) < 0.0f) {
+  const bool wallThere = g_wall && (g_wallInstance == nullptr || (g_wallInstance->Flags & INSTF_DISABLED) == 0);
+  if (wallThere && (a.x - g_wallX) * (b.x - g_wallX) < 0.0f) {
     const float w = (g_wallX - a.x) / (b.x - a.x);
     if (w < s) {
       s = w;
@@ -46,10 +49,16 @@ int PlaneWorld(CEnvInstance*, const CVector3& a, const CVector3& b, std::uint32_
   return 0;
 }
 
+// The world object whose visual the wall is (none: the wall is no object's).
+CHLO* g_wallObject = nullptr;
+CHLO* WallObjectOf(CEnvInstance* instance) { return instance == g_wallInstance ? g_wallObject : nullptr; }
+
 struct Finished {
   int calls = 0;
   bool hit = false;
   CVector3 where{};
+  CEnvInstance* struck = nullptr;
+  CVector3 struckAt{};
 };
 Finished g_finished;
 
@@ -57,6 +66,10 @@ void RecordFinish(CEffectInstance* e, const WorldHit* hit) {
   ++g_finished.calls;
   g_finished.hit = hit != nullptr;
   g_finished.where = e->Position;
+  if (hit != nullptr) {
+    g_finished.struck = hit->Instance;
+    g_finished.struckAt = hit->WorldPoint;
+  }
 }
 
 class EffectPoolTest : public EffectsTest {
@@ -66,6 +79,7 @@ class EffectPoolTest : public EffectsTest {
     g_finished = Finished{};
     g_wall = false;
     g_wallInstance = nullptr;
+    g_wallObject = nullptr;
     ASSERT_TRUE(pool_.CreatePools(buffer_.get()));
     ASSERT_TRUE(trails_.CreatePools(buffer_.get()));
     particles_ = std::make_unique<CParticlePool>(g_ParticleTypes, 50000, &clock_);
@@ -80,6 +94,15 @@ class EffectPoolTest : public EffectsTest {
     g_Trails = nullptr;
     g_ParticlePool = nullptr;
     EffectsTest::TearDown();
+  }
+  // A wall at x = 200 that is the visual of the object (a 10 box placed
+  // in the test's world, which must exist).
+  void PlaceWallOf(CHLO* object) {
+    g_wallObject = object;
+    g_wall = true;
+    g_wallX = 200.0f;
+    g_wallInstance = Place("Wall", NewBoxTemplate("wall", 10.0f), CVector3{200, 0, 0});
+    g_EffectsHooks.ObjectOfInstance = &WallObjectOf;
   }
   EffectDesc Desc(std::uint32_t kind, CVector3 start, CVector3 target, float speed) {
     EffectDesc d;
@@ -210,16 +233,10 @@ TEST_F(EffectPoolTest, CollidingShotsStopAtWhatTheLineTestFinds) {
 
 TEST_F(EffectPoolTest, HitsOnTheOwnerOrTheLastObjectHitAreIgnored) {
   TestWorld world;
-  static TestObject* wallObject;
   TestObject guard(TestRecord(HLO_BUILDING, 1, 0, 5, true, 200.0f));
-  wallObject = &guard;
-  g_wall = true;
-  g_wallX = 200.0f;
-  g_wallInstance = Place("Wall", NewBoxTemplate("wall", 10.0f), CVector3{200, 0, 0});
   // The wall is the visual of a world object, which may own the shot.
-  g_EffectsHooks.ObjectOfInstance = [](CEnvInstance* i) {
-    return i == g_wallInstance ? static_cast<CHLO*>(wallObject) : nullptr;
-  };
+  PlaceWallOf(&guard);
+  CHLO* const wallObject = &guard;
   struct Case {
     std::uint32_t flags;
     bool ownerIsWall;
@@ -248,6 +265,43 @@ TEST_F(EffectPoolTest, HitsOnTheOwnerOrTheLastObjectHitAreIgnored) {
     } else {
       EXPECT_GT(g_finished.where.x, 200.0f) << c.flags;  // through the wall, down on the floor
     }
+    Step(10);
+    pool_.Update();
+  }
+}
+
+// A flight carries its user object along (a dropped item moved to it each
+// frame), so that object lies on its own path: the flight passes it and
+// still meets what lies behind it within the same step, here the floor just
+// past the wall; a flight that carries anything else stops at the wall.
+TEST_F(EffectPoolTest, AFlightPassesTheObjectItCarriesAndMeetsWhatLiesBehindItInTheSameStep) {
+  TestWorld world;
+  TestObject crate(TestRecord(HLO_BUILDING, 1, 0, 5, true, 200.0f));
+  PlaceWallOf(&crate);
+  for (std::uint32_t user : {5u, 6u, 0u}) {
+    g_finished = Finished{};
+    // One 10 ms step of 10 units crosses the wall at y 0.12 and the floor
+    // at x 200.7.
+    EffectDesc d = Desc(EFFECT_ALONG_HEADING, {195, 1, 0}, {}, 1000.0f);
+    d.Heading = 90.0f;
+    d.Pitch = -10.0f;
+    d.Flags = EFF_COLLIDES;
+    d.User = user;
+    CEffectInstance* e = pool_.Spawn(d);
+    ASSERT_NE(e, nullptr);
+    Step(10);
+    pool_.Update();
+    ASSERT_EQ(g_finished.calls, 1) << "user " << user;
+    ASSERT_TRUE(g_finished.hit);
+    if (user == 5u) {
+      EXPECT_EQ(g_finished.struck, nullptr) << "the floor, not the carried crate";
+      EXPECT_NEAR(g_finished.struckAt.y, 0.0f, 1e-3f);
+      EXPECT_GT(g_finished.struckAt.x, 200.0f);
+    } else {
+      EXPECT_EQ(g_finished.struck, g_wallInstance) << "user " << user;
+      EXPECT_NEAR(g_finished.struckAt.x, 200.0f, 1e-3f);
+    }
+    EXPECT_EQ(g_wallInstance->Flags & INSTF_DISABLED, 0u) << "the crate is back in the world";
     Step(10);
     pool_.Update();
   }
@@ -296,6 +350,38 @@ TEST_F(EffectPoolTest, RelaunchStartsHalfAUnitBackAlongTheWayIn) {
   EXPECT_FLOAT_EQ(e->Pitch, 10.0f);
   EXPECT_NEAR(e->HorizontalSpeed, 150.0f * std::cos(10.0f * 3.14159265f / 180.0f), 1e-3f);
   EXPECT_EQ(e->StartTime, now_);
+}
+
+// Met within half a unit of where its last step began, the way from there to
+// the struck point says nothing of the way in (at the step's start it has
+// no length at all): the flight starts half a unit back against its own
+// direction, on the side it came from, not wherever the rounding points.
+TEST_F(EffectPoolTest, RelaunchStruckNearTheStepsStartGoesBackAgainstTheFlight) {
+  struct Case {
+    CVector3 previous;
+    CVector3 back;  // the expected new start less the struck point
+  };
+  // Flying along +x, level; struck at (0, 100, 0).
+  const Case cases[] = {
+      {{0, 100, 0}, {-0.5f, 0, 0}},
+      {{0.0001f, 99.9999f, 0}, {-0.5f, 0, 0}},   // just past and below the struck point
+      {{-0.3f, 100.2f, 0}, {-0.5f, 0, 0}},
+      {{-10, 100, 0}, {-0.5f, 0, 0}},            // a whole step in: toward its start
+      {{-6, 108, 0}, {-0.3f, 0.4f, 0}},
+  };
+  for (const Case& c : cases) {
+    EffectDesc d = Desc(EFFECT_ALONG_HEADING, {-20, 100, 0}, {}, 300.0f);
+    d.Heading = 90.0f;
+    d.Flags = EFF_COLLIDES;
+    CEffectInstance* e = pool_.Spawn(d);
+    ASSERT_NE(e, nullptr);
+    e->PreviousPosition = c.previous;
+    e->Relaunch(CVector3{0, 100, 0}, 270.0f, 0.0f, 0.5f);
+    EXPECT_NEAR(e->Start.x, c.back.x, 1e-4f) << c.previous.x << " " << c.previous.y;
+    EXPECT_NEAR(e->Start.y, 100.0f + c.back.y, 1e-4f) << c.previous.x << " " << c.previous.y;
+    EXPECT_NEAR(e->Start.z, c.back.z, 1e-4f);
+    pool_.ForceFree(e);
+  }
 }
 
 // A timed instance that bounces keeps its end: relaunched halfway through
