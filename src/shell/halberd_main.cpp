@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "halberd: %s\n", error.c_str());
       return 1;
     }
+    SetWatchRunOption(Flag(argc, argv, "--watch"));
   }
   static char dialogPath[2048];
   const char* dialogs = FromStart(Option(argc, argv, "--dialogs"), start, dialogPath, sizeof dialogPath);

@@ -2,8 +2,9 @@
 // other see each other only while no wall and no crown of the tree line
 // lies on the line between them (checked against a brute-force segment test
 // of the same geometry), the close range that skips the crowns, the
-// vertical cone by true elevation, a sleeping guard's blindness, and the
-// scan that fills a guard's awareness and alarms it.
+// vertical cone by true elevation (and the head turned to it when told to
+// look), a sleeping guard's blindness, and the scan that fills a guard's
+// awareness and alarms it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,6 +189,18 @@ TEST_F(SightLevelTest, TheVerticalConeJudgesAnObjectByItsTrueElevation) {
     squaddie_->GetAnimObject()->EvaluatePose();
     EXPECT_EQ(guard_->CanSee(squaddie_, 19, 1, 0), c.seen);
     EXPECT_TRUE(guard_->CanSee(squaddie_, 19, 0, 0)) << "no vertical check without the cone flag";
+    // Told to look at the head, the guard turns its own head by the same
+    // true elevation, measured from its head (not its feet), straight
+    // ahead, and within the head's 50 degrees.
+    CVector3 own{}, lifted{};
+    ASSERT_TRUE(guard_->GetJointPoint(19, &own));
+    ASSERT_TRUE(squaddie_->GetJointPoint(19, &lifted));
+    const float elevation =
+        std::atan2(lifted.y - own.y, std::hypot(lifted.x - own.x, lifted.z - own.z)) * 180.0f / 3.14159265f;
+    guard_->desiredHeadRotation = {};
+    guard_->LookAt(lifted);
+    EXPECT_NEAR(guard_->desiredHeadRotation.x, std::clamp(-elevation, -50.0f, 50.0f), 0.05f);
+    EXPECT_NEAR(guard_->desiredHeadRotation.y, 0.0f, 0.05f);
   }
 }
 

@@ -451,6 +451,7 @@ int levelInitialise(const char* levelName) {
   MakePlayerCameras();
   // Each local player takes its camera and the first free member of the squad.
   for (int i = 0; i < g_LocalPlayers.Count(); ++i) g_LocalPlayers.Get(i)->AttachToFirstSquadMember();
+  ApplyWatchRunOption(menuLevel);
   // The squad as the mission starts: the end of a won mission tells what
   // each soldier gained since.
   if (!menuLevel) {
@@ -459,7 +460,8 @@ int levelInitialise(const char* levelName) {
     TakeSquadStartSnapshot(squad);
   }
   // A level no mission script orders (the units level): the squad follows the
-  // player's soldier, squads without a player walk their leader's waypoints.
+  // player's soldier, squads without a steering player walk their leader's
+  // waypoints.
   if (!menuLevel && !MissionPluginBound()) StartUnscriptedSquads();
   ResetScreenTransitions();
   if (menuLevel)

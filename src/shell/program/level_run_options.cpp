@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
 #include "units/items/inventory_item.h"
@@ -20,6 +22,7 @@ bool g_hasTime = false;
 float g_hours = 0.0f;
 bool g_hasStrike = false;
 float g_strikeX = 0.0f, g_strikeZ = 0.0f;
+bool g_watch = false;
 constexpr const char* kStrikeWeapon = "Mortar";
 
 // A whole text read as a finite number.
@@ -62,8 +65,16 @@ bool SetLevelRunOptions(const char* timeOfDay, const char* strike, std::string* 
   return true;
 }
 
+void SetWatchRunOption(bool on) { g_watch = on; }
+
 void ClearLevelRunOptions() {
-  g_hasTime = g_hasStrike = false;
+  g_hasTime = g_hasStrike = g_watch = false;
+}
+
+void ApplyWatchRunOption(bool menuLevel) {
+  if (!g_watch || menuLevel) return;
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i)
+    if (CLocalPlayer* p = g_LocalPlayers.Get(i); p != nullptr && p->Soldier != nullptr) p->SetControlMode(CONTROL_AI);
 }
 
 int ApplyLevelRunOptions(bool menuLevel) {

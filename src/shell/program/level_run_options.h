@@ -5,6 +5,9 @@
 //                         ground point (X, Z) of every level started (not the
 //                         menu levels): eight shells, the first 8 s after
 //                         the start, 449 ms apart
+//   --watch               the local players' soldiers start under their AI
+//                         (the squads walk their patrols) until a control
+//                         is used
 // Main thread only.
 #pragma once
 
@@ -13,8 +16,14 @@
 // Takes the options' texts (null: not given); false, with the reason, for
 // a value out of range or not a number.
 bool SetLevelRunOptions(const char* timeOfDay, const char* strike, std::string* error);
-// Forgets both options (tests).
+// Takes the watch option (off until set; SetLevelRunOptions clears it).
+void SetWatchRunOption(bool on);
+// Forgets the options (tests).
 void ClearLevelRunOptions();
+// With the watch option, leaves each local player's soldier to its AI
+// (not on the menu levels); called once the players have their soldiers
+// and before the squads are linked.
+void ApplyWatchRunOption(bool menuLevel);
 // Applies the options to the level that has just loaded; menuLevel skips
 // the strike.  Answers 1 when a strike was called.
 int ApplyLevelRunOptions(bool menuLevel);

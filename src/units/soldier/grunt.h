@@ -1223,10 +1223,10 @@ class CHLOGrunt : public CUnit {
   float SidewaysControl() const;
 };
 
-// Squads that patrol without a player (a headless run of a level): each
-// soldier of the local side at squad position 0 whose level record gives it
-// a waypoint walks its waypoints, and the soldiers of its squad at positions
-// 1 to 3 follow it.
+// Squads that patrol without a steering player (a headless run of a level,
+// or players' soldiers left to their AI): each soldier of the local side at
+// squad position 0 whose level record gives it a waypoint walks its
+// waypoints, and the soldiers of its squad at positions 1 to 3 follow it.
 void LinkWaypointSquads();
 // Each local-side soldier a local player steers leads the other living
 // members of its squad that no player steers (they follow it in formation).

@@ -32,6 +32,7 @@ constexpr std::uint32_t kHoldAfter = 9999;
 constexpr float kInViewReach = 1000.0f;
 constexpr int kEventStop = 29;
 constexpr int kCapabilityTurns = 5;
+constexpr int kCapabilitySteered = 1;  // a local player steers the soldier
 constexpr float kSquadTwoPi = 6.28318530718f;
 constexpr float kRadiansToDegrees = 57.2957795f;
 
@@ -279,11 +280,12 @@ void CHLOGrunt::SetMoveVelocity(float speedValue, float vertical) {
 
 namespace {
 
-// Whether a local player steers a living member of the squad.
+// Whether a local player steers a living member of the squad (a player's
+// soldier left to its AI does not count).
 bool SquadHasPlayer(int side, std::uint32_t squadId) {
   for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
-    const CHLOGrunt* s = static_cast<const CHLOGrunt*>(o);
-    if (s->squadId == squadId && s->player != nullptr && s->health > 0.0f) return true;
+    CHLOGrunt* s = static_cast<CHLOGrunt*>(o);
+    if (s->squadId == squadId && s->Can(kCapabilitySteered) != 0 && s->health > 0.0f) return true;
   }
   return false;
 }
@@ -327,7 +329,7 @@ void LinkPlayerSquads() {
   if (g_HLOManager == nullptr) return;
   for (CHLO* o = g_HLOManager->FirstActive(g_HLOLocalSide, HLO_GRUNT); o != nullptr; o = o->Next) {
     CHLOGrunt* s = static_cast<CHLOGrunt*>(o);
-    if (s->player != nullptr && s->health > 0.0f) s->TakeSquadLead();
+    if (s->Can(kCapabilitySteered) != 0 && s->health > 0.0f) s->TakeSquadLead();
   }
 }
 

@@ -1,11 +1,14 @@
 // The squad: formation slots and their assignment, the squad check, the
-// follower step, leader links and a leader that goes away, the regroup and
+// follower step, leader links and a leader that goes away, the squads of a
+// level no script orders (led by the player who steers, else on their
+// leader's waypoints), the regroup and
 // hold calls with their spoken call, fire at will, the client's call
 // replays, the impact of a blow and the respawn.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "control/players/local_player.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/soldier/soldier_orders_world.h"
 
@@ -195,6 +198,50 @@ TEST_F(SquadTest, AHuntWhoseTargetDiesEndsOnceTheTargetIsForgotten) {
   chaser->RunOrder();
   EXPECT_NE(chaser->order, HUNT_ENEMY_PERSISTENTLY);
   EXPECT_EQ(chaser->GetHuntTarget(), nullptr);
+}
+
+// A level no script orders: a squad a local player steers in follows the
+// player's soldier; one whose player's soldier is left to its AI walks its
+// leader's waypoints like a squad without a player, the player's soldier
+// among the followers.
+TEST_F(SquadTest, AnUnscriptedSquadFollowsTheSteeringPlayerElseItsLeadersWaypoints) {
+  World(kOpenRows);
+  for (const int mode : {CONTROL_STEER, CONTROL_AI}) {
+    SCOPED_TRACE(mode == CONTROL_AI ? "left to the AI" : "steered");
+    manager_->ClearAll();
+    CLocalPlayer player;
+    player.ControlMode = mode;
+    CHLOGrunt* squad[4] = {};
+    for (int n = 0; n < 4; ++n) {
+      squad[n] = Friend(Cell(1 + n, 1));
+      ASSERT_NE(squad[n], nullptr);
+      squad[n]->squadId = 5;
+      squad[n]->statsNumber = static_cast<std::uint8_t>(n);
+    }
+    squad[0]->spawnWaypoint = 0;
+    CHLOGrunt* own = squad[2];
+    own->player = &player;
+    StartUnscriptedSquads();
+    if (mode == CONTROL_STEER) {
+      EXPECT_NE(squad[0]->order, FOLLOW_WAYPOINTS);
+      for (CHLOGrunt* s : squad)
+        if (s != own) {
+          EXPECT_EQ(s->GetLeader(), own);
+          EXPECT_EQ(s->order, FOLLOW_LEADER);
+        }
+      EXPECT_EQ(own->GetLeader(), nullptr);
+    } else {
+      EXPECT_EQ(squad[0]->order, FOLLOW_WAYPOINTS);
+      EXPECT_EQ(squad[0]->waypoint, 0);
+      EXPECT_EQ(squad[0]->GetLeader(), nullptr);
+      for (int n = 1; n < 4; ++n) {
+        EXPECT_EQ(squad[n]->GetLeader(), squad[0]);
+        EXPECT_EQ(squad[n]->order, FOLLOW_LEADER);
+      }
+    }
+    own->player = nullptr;
+    manager_->ClearAll();
+  }
 }
 
 TEST_F(SquadTest, RegroupAndHoldCallsAreSpokenHalfASecondLater) {

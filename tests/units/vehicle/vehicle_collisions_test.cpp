@@ -1,5 +1,6 @@
 // What collisions do to soldiers: the fall thresholds of a landing, the
-// run-over rules of a vehicle hitting a soldier, and the view probe's choice
+// run-over rules of a vehicle hitting a soldier, the script animation a hit
+// sets, and the view probe's choice
 // of the nearest wall facing the head.
 #include <gtest/gtest.h>
 
@@ -75,12 +76,13 @@ TEST_F(SoldierCollisionTest, VehiclesRunSoldiersOverByTheirSidesAndSpeed) {
     float throttle;
     bool hurt;
     int result;
+    bool knockedAnim;  // the pending hit plays the script animation (0, 3)
   } cases[] = {
-      {0, 1, 0.0f, true, 0},   // a friendly vehicle kills an enemy, moving or not
-      {1, 0, 0.5f, true, 1},   // an enemy vehicle that moves hurts a friend
-      {1, 0, 0.1f, false, 1},  // ... standing, it does not
-      {0, 0, 0.5f, true, 1},   // a friendly vehicle moving into a friend
-      {0, 0, 0.1f, false, 0},
+      {0, 1, 0.0f, true, 0, false},   // a friendly vehicle kills an enemy, moving or not
+      {1, 0, 0.5f, true, 1, true},    // an enemy vehicle that moves hurts a friend
+      {1, 0, 0.1f, false, 1, false},  // ... standing, it does not
+      {0, 0, 0.5f, true, 1, false},   // a friendly vehicle moving into a friend: no animation
+      {0, 0, 0.1f, false, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "vehicle side " << c.vehicleSide << " soldier side " << c.soldierSide
@@ -91,7 +93,52 @@ TEST_F(SoldierCollisionTest, VehiclesRunSoldiersOverByTheirSidesAndSpeed) {
     EXPECT_EQ(s->OnInstanceHit(20.0f, v), c.result);
     const bool hurt = s->pendingDamage == 1020.0f || s->health <= 0.0f;
     EXPECT_EQ(hurt, c.hurt);
+    EXPECT_EQ(s->scriptAnimSet, c.knockedAnim ? 1u : 0u);
+    if (c.knockedAnim) {
+      EXPECT_EQ(ScriptAnimFlag(), 3);
+    }
   }
+}
+
+// A script animation is the soldier's own (its index, and the mark that one
+// is set), while its flag is one for the whole program: the last set wins.
+// A hit by anything but a vehicle is pending with the knocked animation.
+TEST_F(SoldierCollisionTest, AScriptAnimationIsTheSoldiersOwnAndItsFlagTheProgramsAndAHitSetsIt) {
+  CHLOGrunt* a = MakeSoldier("SquadRifleman", 0);
+  CHLOGrunt* b = MakeSoldier("EnemyGuard", 1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  a->SetScriptAnim(4, 2);
+  EXPECT_EQ(a->scriptAnimIndex, 4);
+  EXPECT_EQ(a->scriptAnimSet, 1u);
+  EXPECT_EQ(ScriptAnimFlag(), 2);
+  EXPECT_EQ(b->scriptAnimSet, 0u);
+  b->SetScriptAnim(6, 1);
+  EXPECT_EQ(b->scriptAnimIndex, 6);
+  EXPECT_EQ(b->scriptAnimSet, 1u);
+  EXPECT_EQ(a->scriptAnimIndex, 4);
+  EXPECT_EQ(ScriptAnimFlag(), 1);
+
+  // Hit by something that is no object (a falling part of the world).
+  CHLOGrunt* hit = MakeSoldier("EnemyGuard", 1);
+  ASSERT_NE(hit, nullptr);
+  const float health = hit->health;
+  EXPECT_EQ(hit->OnInstanceHit(5.0f, nullptr), 0);
+  EXPECT_EQ(hit->pendingDamage, 1005.0f);
+  EXPECT_EQ(hit->pendingDamageSource, nullptr);
+  EXPECT_EQ(hit->health, health) << "the hit waits for the soldier's think";
+  EXPECT_EQ(hit->scriptAnimIndex, 0);
+  EXPECT_EQ(hit->scriptAnimSet, 1u);
+  EXPECT_EQ(ScriptAnimFlag(), 3);
+  // Hit by another soldier: the same, with the soldier as the source.
+  CHLOGrunt* struck = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(struck, nullptr);
+  b->SetScriptAnim(6, 1);
+  EXPECT_EQ(struck->OnInstanceHit(0.0f, a), 0);
+  EXPECT_EQ(struck->pendingDamage, 1000.0f);
+  EXPECT_EQ(struck->pendingDamageSource, a);
+  EXPECT_EQ(struck->scriptAnimSet, 1u);
+  EXPECT_EQ(ScriptAnimFlag(), 3);
 }
 
 // A wall polygon record (a square of 200 in the plane z = 0) built in an
