@@ -27,13 +27,38 @@ TankTracks TankTrackStep(std::int32_t* mode, float errorDegrees, int side, float
 // 200 away, or while it has height to make and does not climb first.  Its
 // drive mode: 2 (arriving level) below a height of 20, else 3 (arriving by
 // height) when climbing first, else 1 (flying).
+// Its drives (`forward` and `vertical`, inputs of -1 .. 1): flying with
+// height to make and not climbing first, or while `busy` (its action word is
+// not 0), the forward and climb values times the throttle; otherwise
+// (climbing first, or arriving level) half the forward value and the climb
+// value, whatever the throttle.
 struct HelicopterCourse {
   bool climbFirst = false;
   float yaw = 0.0f;
   int mode = 1;
+  float forward = 0.0f;
+  float vertical = 0.0f;
+};
+// What the helicopter brings to its drives: whether its action word is not
+// 0, its forward and climb values (-1 .. 1) and its throttle.
+struct HelicopterDrive {
+  bool busy = false;
+  float forward = 0.0f;
+  float climb = 0.0f;
+  float throttle = 0.0f;
 };
 HelicopterCourse HelicopterCourseStep(float height, float distance, float errorDegrees, int side,
-                                      bool climbingFirst);
+                                      bool climbingFirst, const HelicopterDrive& drive);
+
+// A helicopter's target timer (seconds) after a frame of `dt`: it runs down
+// and, once below -4 with a target present and the drive not arriving level
+// (mode 2), starts again at 4.  With a target and full traverse it hovers
+// facing the target while the timer is above 0.
+struct HelicopterHover {
+  float timer = 0.0f;
+  bool hover = false;
+};
+HelicopterHover HelicopterHoverStep(float timer, float dt, bool hasTarget, bool fullTraverse, int driveMode);
 
 // A convoy follower's throttle for this frame, from its flat distance to
 // its leader (`gap`; a car keeps 400 more than the convoy distance).  At or

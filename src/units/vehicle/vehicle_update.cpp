@@ -6,6 +6,7 @@
 
 #include "control/players/local_player.h"
 #include "foundation/maths/random_tables.h"
+#include "foundation/system/debug_output.h"
 #include "net/mp/multiplayer.h"
 #include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"
@@ -41,6 +42,9 @@ constexpr float kHelicopterYawDistance = 200.0f;
 constexpr float kHelicopterWaypointHeight = 300.0f;
 constexpr float kHelicopterGroundProbe = 50.0f;
 constexpr float kHelicopterNoGround = 10000.0f;
+// How long a helicopter with a target hovers facing it, and flies on
+// between hovers (seconds).
+constexpr float kHelicopterTargetTime = 4.0f;
 
 VehicleMessageSink g_Sink = nullptr;
 
@@ -105,7 +109,7 @@ TankTracks TankTrackStep(std::int32_t* mode, float errorDegrees, int side, float
 }
 
 HelicopterCourse HelicopterCourseStep(float height, float distance, float errorDegrees, int side,
-                                      bool climbingFirst) {
+                                      bool climbingFirst, const HelicopterDrive& drive) {
   HelicopterCourse out;
   const bool high = std::fabs(height) >= kHelicopterLevelHeight;
   out.climbFirst = high ? height > distance : climbingFirst;
@@ -113,6 +117,22 @@ HelicopterCourse HelicopterCourseStep(float height, float distance, float errorD
     out.yaw = static_cast<float>(side) * std::min(errorDegrees / 90.0f, 1.0f);
   out.mode = !high ? CDriveDynamics::kModeArriveHorizontal
                    : (out.climbFirst ? CDriveDynamics::kModeArriveHeight : CDriveDynamics::kModeFly);
+  if ((high && !out.climbFirst) || drive.busy) {
+    out.forward = drive.forward * drive.throttle;
+    out.vertical = drive.climb * drive.throttle;
+  } else {
+    out.forward = 0.5f * drive.forward;
+    out.vertical = drive.climb;
+  }
+  return out;
+}
+
+HelicopterHover HelicopterHoverStep(float timer, float dt, bool hasTarget, bool fullTraverse, int driveMode) {
+  HelicopterHover out;
+  out.timer = timer - dt;
+  if (out.timer < -kHelicopterTargetTime && hasTarget && driveMode != CDriveDynamics::kModeArriveHorizontal)
+    out.timer = kHelicopterTargetTime;
+  out.hover = hasTarget && fullTraverse && out.timer > 0.0f;
   return out;
 }
 
@@ -251,7 +271,6 @@ void CHLOVehicle::SteerWithoutPhysics(float dt, CVector3* position, float* headi
 }
 
 void CHLOVehicle::SteerWithPhysics(float dt) {
-  (void)dt;
   if (followingWaypoints == 0) {
     SetDynamicsThrottle(0.0f, 1.0f);
     SetThrottle(0.0f, false);
@@ -283,6 +302,27 @@ void CHLOVehicle::SteerWithPhysics(float dt) {
     const TankTracks tracks = TankTrackStep(&tankSteeringMode, error, side, throttle * DamageFactor());
     tank->SetTrackDrive(tracks.left, tracks.right);
   } else if (drive != nullptr) {
+    CHLO* target = currentTarget;
+    if (target != nullptr)
+      DebugTrace("Helecopter has target %s\n", target->Instance != nullptr ? target->Instance->GetIdString() : "");
+    const HelicopterHover hover = HelicopterHoverStep(helicopterTargetTimer, dt, target != nullptr,
+                                                      (vehicleFlags & VEHF_FULL_TRAVERSE) != 0, drive->Mode);
+    helicopterTargetTimer = hover.timer;
+    // Hovering at its target: no forward or vertical drive, turning to face
+    // the target.
+    if (hover.hover) {
+      if (throttle != 0.0f) {
+        const float before = throttle;
+        throttle = 0.0f;
+        ThrottleSound(before, throttle);
+      }
+      int targetSide = 1;
+      const float off = CourseError(VehiclePosition(), Heading(), target->GetPosition(), &targetSide);
+      drive->SetPrimaryDrive(0.0f);
+      drive->SetSecondaryDrive(0.0f);
+      drive->SetScaledDrive(static_cast<float>(targetSide) * std::min(off / 90.0f, 1.0f));
+      return;
+    }
     // Held at a waypoint: it stays where it is, not turning, rising or
     // sinking, until the hold is over.
     if (holdUntil > now) {
@@ -311,15 +351,21 @@ void CHLOVehicle::SteerWithPhysics(float dt) {
     const CVector3 at = VehiclePosition();
     const float flat = std::sqrt((destination.x - at.x) * (destination.x - at.x) +
                                  (destination.z - at.z) * (destination.z - at.z));
-    const HelicopterCourse course =
-        HelicopterCourseStep(helicopterHeight, flat, error, side, (vehicleFlags & VEHF_CLIMB_FIRST) != 0);
+    // The forward value is the damage-scaled full drive; the climb closes
+    // the height difference, full from 200 off.
+    HelicopterDrive values;
+    values.busy = action != 0;
+    values.forward = DamageFactor();
+    values.climb = std::clamp((destination.y - at.y) / 200.0f, -1.0f, 1.0f);
+    values.throttle = throttle;
+    const HelicopterCourse course = HelicopterCourseStep(helicopterHeight, flat, error, side,
+                                                         (vehicleFlags & VEHF_CLIMB_FIRST) != 0, values);
     if (course.climbFirst) vehicleFlags |= VEHF_CLIMB_FIRST;
     else vehicleFlags &= ~VEHF_CLIMB_FIRST;
     drive->SetScaledDrive(course.yaw);
     drive->SetMode(course.mode);
-    drive->SetPrimaryDrive(throttle * DamageFactor());
-    const float dy = destination.y - at.y;
-    drive->SetSecondaryDrive(std::clamp(dy / 200.0f, -1.0f, 1.0f));
+    drive->SetPrimaryDrive(course.forward);
+    drive->SetSecondaryDrive(course.vertical);
   }
   RequestState(error < kOnCourseDegrees ? VE_ON_COURSE : VE_OFF_COURSE);
 }

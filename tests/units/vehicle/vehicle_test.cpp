@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "control/bindings/button_word.h"
 #include "control/players/local_player.h"
 #include "menus/screens/screen_manager.h"
 #include "control/players/player_input_msg.h"
+#include "foundation/memory/memory_manager.h"
 #include "net/bits/bit_stream.h"
 #include "net/mp_layer.h"
+#include "platform/win32/debug_output.h"
 #include "shell/stats/vehicle_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_network.h"
@@ -25,6 +29,7 @@
 #include "units/units_test_world.h"
 #include "units/vehicle/vehicle_drive.h"
 #include "units/vehicle/vehicle_states.h"
+#include "world/dynamics/drive_dynamics.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
 #include "world/sky/difficulty.h"
@@ -488,34 +493,150 @@ TEST_F(VehicleTest, ATanksTracksTurnOnTheSpotThenDriveByHowFarOffCourseItIs) {
 // angle over 90 degrees (at most full) while more than 200 away, or while it
 // has height to make and does not climb first; it flies (mode 1), arrives by
 // height while climbing first (3), and arrives level below 20 of height (2).
+// Flying, or while busy with an action, its drives are the forward and climb
+// values times the throttle; climbing first or arriving level (and not
+// busy), half the forward value and the whole climb, whatever the throttle.
 TEST_F(VehicleTest, AHelicopterClimbsFirstYawsAndArrivesByItsHeightAndDistance) {
   const struct {
     const char* what;
     float height, distance, error;
     int side;
     bool before;
+    bool busy;
     bool climbFirst;
     float yaw;
     int mode;
+    float forward, vertical;
   } cases[] = {
-      {"far, level", 10.0f, 5000.0f, 45.0f, 1, false, false, 0.5f, 2},
-      {"far, level, climbing first before", 10.0f, 5000.0f, 45.0f, 1, true, true, 0.5f, 2},
-      {"near, level", 10.0f, 150.0f, 45.0f, 1, false, false, 0.0f, 2},
-      {"at 200, level", 10.0f, 200.0f, 45.0f, 1, false, false, 0.0f, 2},
-      {"just short of 20 up", 19.9f, 10.0f, 45.0f, 1, false, false, 0.0f, 2},
-      {"20 up over 10", 20.0f, 10.0f, 45.0f, 1, false, true, 0.0f, 3},
-      {"high over near", 300.0f, 150.0f, 45.0f, 1, true, true, 0.0f, 3},
-      {"high over 250, left and behind", 300.0f, 250.0f, 120.0f, -1, false, true, -1.0f, 3},
-      {"high under far, left", 300.0f, 1000.0f, 30.0f, -1, true, false, -1.0f / 3.0f, 1},
-      {"below it, near", -30.0f, 100.0f, 10.0f, 1, true, false, 1.0f / 9.0f, 1},
-      {"no ground found", 10000.0f, 5000.0f, 90.0f, 1, false, true, 1.0f, 3},
+      {"far, level", 10.0f, 5000.0f, 45.0f, 1, false, false, false, 0.5f, 2, 0.375f, 0.6f},
+      {"far, level, climbing first before", 10.0f, 5000.0f, 45.0f, 1, true, false, true, 0.5f, 2, 0.375f, 0.6f},
+      {"far, level, busy", 10.0f, 5000.0f, 45.0f, 1, false, true, false, 0.5f, 2, 0.6f, 0.48f},
+      {"near, level", 10.0f, 150.0f, 45.0f, 1, false, false, false, 0.0f, 2, 0.375f, 0.6f},
+      {"at 200, level", 10.0f, 200.0f, 45.0f, 1, false, false, false, 0.0f, 2, 0.375f, 0.6f},
+      {"just short of 20 up", 19.9f, 10.0f, 45.0f, 1, false, false, false, 0.0f, 2, 0.375f, 0.6f},
+      {"20 up over 10", 20.0f, 10.0f, 45.0f, 1, false, false, true, 0.0f, 3, 0.375f, 0.6f},
+      {"high over near", 300.0f, 150.0f, 45.0f, 1, true, false, true, 0.0f, 3, 0.375f, 0.6f},
+      {"high over near, busy", 300.0f, 150.0f, 45.0f, 1, true, true, true, 0.0f, 3, 0.6f, 0.48f},
+      {"high over 250, left and behind", 300.0f, 250.0f, 120.0f, -1, false, false, true, -1.0f, 3, 0.375f, 0.6f},
+      {"high under far, left", 300.0f, 1000.0f, 30.0f, -1, true, false, false, -1.0f / 3.0f, 1, 0.6f, 0.48f},
+      {"below it, near", -30.0f, 100.0f, 10.0f, 1, true, false, false, 1.0f / 9.0f, 1, 0.6f, 0.48f},
+      {"no ground found", 10000.0f, 5000.0f, 90.0f, 1, false, false, true, 1.0f, 3, 0.375f, 0.6f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const HelicopterCourse h = HelicopterCourseStep(c.height, c.distance, c.error, c.side, c.before);
+    HelicopterDrive values;
+    values.busy = c.busy;
+    values.forward = 0.75f;  // a damaged helicopter's forward value
+    values.climb = 0.6f;
+    values.throttle = 0.8f;
+    const HelicopterCourse h = HelicopterCourseStep(c.height, c.distance, c.error, c.side, c.before, values);
     EXPECT_EQ(h.climbFirst, c.climbFirst);
     EXPECT_NEAR(h.yaw, c.yaw, 1e-5f);
     EXPECT_EQ(h.mode, c.mode);
+    EXPECT_NEAR(h.forward, c.forward, 1e-5f);
+    EXPECT_NEAR(h.vertical, c.vertical, 1e-5f);
+  }
+}
+
+// A helicopter's target timer runs down by the frame time; below -4 s with a
+// target, unless it is arriving level (mode 2), it starts again at 4 s.
+// With a target and full traverse it hovers while the timer is above 0.
+TEST_F(VehicleTest, AHelicopterWithATargetHoversByItsTargetTimer) {
+  const struct {
+    const char* what;
+    float timer;
+    bool target, fullTraverse;
+    int mode;
+    float after;
+    bool hover;
+  } cases[] = {
+      {"no target", 0.0f, false, true, 1, -0.02f, false},
+      {"no target, long run down", -10.0f, false, true, 1, -10.02f, false},
+      {"target, passing -4", -3.99f, true, true, 1, 4.0f, true},
+      {"target, at -4", -3.98f, true, true, 1, -4.0f, false},
+      {"target, arriving level", -3.99f, true, true, 2, -4.01f, false},
+      {"target, arriving by height", -3.99f, true, true, 3, 4.0f, true},
+      {"target, no full traverse", -3.99f, true, false, 1, 4.0f, false},
+      {"target, timer running", 1.0f, true, true, 1, 0.98f, true},
+      {"target, timer running out", 0.01f, true, true, 1, -0.01f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HelicopterHover h = HelicopterHoverStep(c.timer, 0.02f, c.target, c.fullTraverse, c.mode);
+    EXPECT_NEAR(h.timer, c.after, 1e-4f);
+    EXPECT_EQ(h.hover, c.hover);
+  }
+  // Over 16 s with a target from a timer at 0: it flies 4 s, hovers 4 s,
+  // flies 4 s and hovers again.
+  float timer = 0.0f;
+  int hovering = 0, firstHover = -1, lastHover = -1;
+  for (int frame = 0; frame < 800; ++frame) {
+    const HelicopterHover h = HelicopterHoverStep(timer, 0.02f, true, true, 1);
+    timer = h.timer;
+    if (!h.hover) continue;
+    ++hovering;
+    if (firstHover < 0) firstHover = frame;
+    if (frame < 400) lastHover = frame;
+  }
+  EXPECT_NEAR(firstHover, 200, 1);
+  EXPECT_NEAR(lastHover, 399, 1);
+  EXPECT_NEAR(hovering, 400, 3);
+}
+
+std::vector<std::string> g_heliTraced;
+void CatchHeliTrace(const char* text, void*) { g_heliTraced.emplace_back(text); }
+
+// A helicopter following a waypoint with a target (a jeep) to its right:
+// with full traverse and its target timer running it hangs (no forward or
+// vertical drive) turning right to face the target, naming the target on
+// the debug output every frame; once the timer has run out it flies on
+// towards its waypoint; without full traverse it never stops for the target.
+TEST_F(VehicleTest, AHelicopterHoversTurningToFaceItsTargetWhileItsTimerRuns) {
+  UseWaypoints({{-3000, 2000, 8000}}, false);
+  SetTime(1000);
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full traverse" : "no full traverse");
+    CHLOVehicle* heli = MakeVehicle("UnitsHeli", 0, {-3000, 2000, 0}, 0.0f, 0);
+    ASSERT_NE(heli, nullptr);
+    std::uint32_t t = 1000;
+    // Its drive, as a level's dynamics data gives it one (a model-less
+    // mover with the default limits).
+    ASSERT_EQ(heli->drive, nullptr);
+    heli->drive = MEM_NEW(MEMCAT_WORLD_OBJECT) CDriveDynamics;
+    heli->drive->Init(CVector3{-3000, 2000, 0}, CVector3{}, nullptr, nullptr, -1, -1);
+    heli->vehicleFlags |= VEHF_PHYSICS;
+    Drive(heli, 0.02f, &t);
+    heli->waypoint = 0;
+    heli->followingWaypoints = 1;
+    heli->destinationMode = 1;
+    heli->destination = CVector3{-3000, 2000, 8000};
+    // (Objects here have no visual: the target stands at the origin, and its
+    // id text is empty.)
+    CHLOVehicle* enemy = MakeVehicle("UnitsJeep", 1);
+    ASSERT_NE(enemy, nullptr);
+    heli->currentTarget = enemy;
+    if (full) heli->vehicleFlags |= VEHF_FULL_TRAVERSE;
+    else heli->vehicleFlags &= ~VEHF_FULL_TRAVERSE;
+    heli->helicopterTargetTimer = 0.1f;
+    g_heliTraced.clear();
+    SetDebugOutputHook(CatchHeliTrace, nullptr);
+    Drive(heli, 0.04f, &t);  // two frames, the timer still above 0
+    EXPECT_EQ(std::count(g_heliTraced.begin(), g_heliTraced.end(), std::string("Helecopter has target \n")), 2);
+    if (full) {
+      EXPECT_EQ(heli->drive->PrimaryInput, 0.0f);
+      EXPECT_EQ(heli->drive->SecondaryInput, 0.0f);
+      EXPECT_NEAR(heli->drive->TurnRate, heli->drive->TurnLimit, 1.0f) << "not turning right to the target";
+      EXPECT_EQ(heli->throttle, 0.0f);
+    } else {
+      EXPECT_GT(heli->drive->PrimaryInput, 0.0f);
+      EXPECT_NEAR(heli->drive->TurnRate, 0.0f, 1e-3f) << "turned to the target";
+    }
+    Drive(heli, 0.1f, &t);  // the timer has run out
+    SetDebugOutputHook(nullptr, nullptr);
+    EXPECT_GT(heli->drive->PrimaryInput, 0.0f);
+    heli->currentTarget = nullptr;
+    manager_->DeleteObject(enemy);
+    manager_->DeleteObject(heli);
   }
 }
 
