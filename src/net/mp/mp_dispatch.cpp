@@ -161,7 +161,9 @@ int CMultiplayer::DispatchSession(CGameMessage& m, int sender, bool atHost) {
       }
       if (atHost) {
         SendReady(static_cast<int>(m.slot));
-        if (m.slot != 0 && requested_ == MPS_PLAYING_STATE) {
+        const std::uint32_t bit = 1u << m.slot;
+        if (m.slot != 0 && requested_ == MPS_PLAYING_STATE && (roundEntered_ & bit) == 0) {
+          roundEntered_ |= bit;
           if (hooks.soldierExists(static_cast<int>(m.slot)) && r.team != MPPlayerRecord::kNoTeam) {
             hooks.activateSoldier(static_cast<int>(m.slot));
             std::int32_t block[16] = {hooks.soldierId(static_cast<int>(m.slot)), -1, GetSessionTime()};
@@ -179,6 +181,7 @@ int CMultiplayer::DispatchSession(CGameMessage& m, int sender, bool atHost) {
       if (m.slot >= 8) return refuse("not-ready from a slot past the table", m.slot);
       players_[m.slot].state = 1;
       players_[m.slot].spawned = 0;
+      roundEntered_ &= ~(1u << m.slot);
       if (atHost) SendNotReady(static_cast<int>(m.slot));
       return 0;
     case GSK_PLAYER_LEFT: {

@@ -111,6 +111,7 @@ void CMultiplayer::ResetRecords(bool everything) {
 int CMultiplayer::StartSession(int hostIndex) {
   if (session_ == nullptr) return -1;
   roundStarted_ = welcomed_ = spectator_ = levelReady_ = false;
+  roundEntered_ = 0;
   ResetRecords(true);
   script_.Reset();
   int result = -1;
@@ -456,6 +457,7 @@ void CMultiplayer::LoadLevel() {
 
 void CMultiplayer::HostStartsRound() {
   roundStartSent_ = true;
+  roundEntered_ = 0;
   SendSessionState(MPS_PLAYING_STATE, 3);
   if (session_ != nullptr && session_->GetServer() != nullptr) {
     session_->GetServer()->GetTimer().Reset();
@@ -737,6 +739,7 @@ void CMultiplayer::EmptySlot(int slot) {
   r.state = 0;
   r.team = MPPlayerRecord::kNoTeam;
   r.spawned = 0;
+  roundEntered_ &= ~(1u << slot);
 }
 
 void CMultiplayer::OnPlayerDestroyed(int slot) {

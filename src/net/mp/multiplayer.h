@@ -209,6 +209,10 @@ class CMultiplayer {
   int watchedSlot_ = -1;
   // The host has sent the round's start (27/3 with 7) since it entered the lobby.
   bool roundStartSent_ = false;
+  // The players (bit per slot) the host has brought into this round: their
+  // soldier activated and announced and their loadout sent, once a round
+  // however often their ready repeats.
+  std::uint32_t roundEntered_ = 0;
   std::uint32_t nextReadyReport_ = 0;
   // The winning team of the last round that ended, as the host said (0, 1;
   // kNoWinner none or no round over yet).

@@ -989,6 +989,48 @@ TEST_F(MPSlotSoldiers, ALoadoutNamingUnknownOrHeldItemsTakesNoneOfThem) {
   EXPECT_TRUE(Active(s));
 }
 
+// A ready the client repeated while it waited in the lobby can reach the
+// host after the round has begun: the player entered the round once, so the
+// host neither hands its soldier the round's first items again (what it lost
+// since stays lost) nor announces it to the mission a second time.
+TEST_F(MPSlotSoldiers, ALateRepeatedReadyGivesTheSoldierNothingBackAndIsNotAnnouncedAgain) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CHLOGrunt* s = MPSlotSoldier(1);
+  std::int32_t id = 0;
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    id = MPHooks().soldierId(1);
+  }
+  const auto entries = [&] {
+    const GameRecord& r = RecordOf(&session_->host);
+    int n = 0;
+    for (std::size_t i = 0; i < r.events.size(); ++i)
+      if (r.events[i] == 53 && r.eventWords[i] == id) ++n;
+    return n;
+  };
+  ASSERT_EQ(entries(), 1);
+  // The late ready is on its way as the player loses everything it carries
+  // (the host reads the ready while the soldier, which host and client
+  // share here, still carries its items).
+  {
+    CMultiplayer::Scope scope(client);
+    client->SendReady(-1);
+    // The host's answer to the ready marks the slot spawned again.
+    client->players_[1].spawned = 0;
+  }
+  const std::uint16_t nothing[CGameEventMessage::kListSize] = {};
+  {
+    CMultiplayer::Scope scope(&session_->host);
+    session_->host.SendLoadout(1, nothing);
+  }
+  EXPECT_TRUE(session_->RunUntil([&] { return client->players_[1].spawned == 1 && Carried(s).empty(); }));
+  for (int i = 0; i < 20; ++i) session_->Frame();
+  EXPECT_TRUE(Carried(s).empty());
+  EXPECT_EQ(entries(), 1);
+  EXPECT_TRUE(Active(s));
+}
+
 // A player that leaves the session takes its soldier out of the world and
 // leaves its weapons free for others.
 TEST_F(MPSlotSoldiers, APlayerThatLeavesTakesItsSoldierOutOfTheWorld) {
