@@ -305,6 +305,22 @@ CHLODoor* FindDoorById(std::int32_t id) {
   return nullptr;
 }
 
+CHLODoor* FindDoorLinking(std::int32_t markerA, std::int32_t markerB) {
+  if (g_HLOManager == nullptr || markerA < 0 || markerB < 0) return nullptr;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (int list = 0; list < 2; ++list)
+      for (CHLO* o = list == 0 ? g_HLOManager->FirstActive(side, HLO_DOOR) : g_HLOManager->FirstInactive(side, HLO_DOOR);
+           o != nullptr; o = o->Next) {
+        CHLODoor* door = AsDoor(o);
+        if (door == nullptr) continue;
+        for (const DoorRouteLink& link : door->routeLinks)
+          if ((link.MarkerA == markerA && link.MarkerB == markerB) ||
+              (link.MarkerA == markerB && link.MarkerB == markerA))
+            return door;
+      }
+  return nullptr;
+}
+
 void UnlockedDoorUpdate(CHLO* object) {
   CHLODoor* door = AsDoor(object);
   if (door == nullptr) return;

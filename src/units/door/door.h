@@ -159,6 +159,10 @@ CHLODoor* AsDoor(CHLO* object);
 // The door of that object id among the doors of every side (null: none).
 CHLODoor* FindDoorById(std::int32_t id);
 
+// The first door (of every side, active or not) holding a route link that
+// joins the two markers, in either direction; null when none does.
+CHLODoor* FindDoorLinking(std::int32_t markerA, std::int32_t markerB);
+
 // Level start: binds every door with DOORF_BINDS_PORTALS (first door of the
 // level's door lists and on) to the portals within 500 units of its closed
 // position (the first two; a third shows its message and is not kept), sets

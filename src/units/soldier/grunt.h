@@ -355,6 +355,10 @@ class CHLOGrunt : public CUnit {
   // An open door farther than 200 from the soldier shuts; a shut one whose
   // open point lies within 200 of it opens.
   void UpdateDoorByDistance(class CHLODoor* door);
+  // On a route: when the marker the soldier heads for is another than its
+  // current one and both are door markers, the shut (or shutting) door
+  // whose route links join them is opened.  Answers that door, else null.
+  class CHLODoor* OpenDoorOnRoute();
   bool IsDeadAndExpired() const;
   bool IsRecentlyDead() const;
   bool IsJustKilled() const;

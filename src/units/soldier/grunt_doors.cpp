@@ -8,6 +8,7 @@
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "world/objects/chlo_manager.h"
+#include "world/routes/route_marker.h"
 
 namespace {
 
@@ -59,6 +60,22 @@ CHLODoor* CHLOGrunt::UseNearbyDoor() {
   // A shut door (or one shutting) opens; an open one (or one opening) shuts.
   best->SetState((best->doorFlags & DOORF_CLOSED) != 0 ? kOpenRequest : kCloseRequest);
   return best;
+}
+
+CHLODoor* CHLOGrunt::OpenDoorOnRoute() {
+  const CRouteMarkerList* markers = g_RouteMarkerList;
+  if (markers == nullptr) return nullptr;
+  const std::int32_t from = routePath.GetCurrentMarker();
+  const std::int32_t to = routePath.GetNextMarker();
+  const auto isDoorMarker = [markers](std::int32_t m) {
+    return m >= 0 && static_cast<std::uint32_t>(m) < markers->Count &&
+           (markers->GetMarker(static_cast<std::uint32_t>(m))->Flags & RMF_DOOR) != 0;
+  };
+  if (from == to || !isDoorMarker(from) || !isDoorMarker(to)) return nullptr;
+  CHLODoor* door = FindDoorLinking(from, to);
+  if (door == nullptr || (door->doorFlags & DOORF_CLOSED) == 0) return nullptr;
+  door->SetState(kOpenRequest);
+  return door;
 }
 
 void CHLOGrunt::FinishItemUse() {

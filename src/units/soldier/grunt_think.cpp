@@ -193,8 +193,12 @@ void GruntThink(CHLOGrunt* s) {
       position.z += direction.z * speed * dt;
       if (direction.y > 0.0f) s->ClampToLadderTop(&position);
     }
-    // 10. Doors on an AI soldier's route (flag 0x02 reads "closed").
-    if (!player && s->action == ACTION_FOLLOW_ROUTE) Later("route doors", "routes: closed doors opened on a route");
+    // 10. A shut door between the two door markers of an AI soldier's
+    // route leg opens before him.
+    if (!player && s->action == ACTION_FOLLOW_ROUTE) {
+      GruntTraceStep("route doors");
+      s->OpenDoorOnRoute();
+    }
     // 11. The collision shape and the velocity.
     GruntTraceStep("UpdateCollisionShape");
     s->UpdateCollisionShape();

@@ -25,6 +25,7 @@ inline constexpr std::uint32_t kMaxRouteMarkers = 65535;
 
 enum RouteMarkerFlags : std::uint16_t {
   RMF_LEAF = 0x01,      // made from a quadtree leaf
+  RMF_DOOR = 0x10,      // stands at a doorway: a door between two such markers opens for a soldier's route
   RMF_ISOLATED = 0x20,  // no links, or disabled
 };
 

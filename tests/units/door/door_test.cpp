@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "control/players/local_player_table.h"
 #include "foundation/files/file_locator.h"
 #include "foundation/byte_reader.h"
 #include "foundation/memory/memory_manager.h"
@@ -369,6 +370,79 @@ TEST_F(DoorTest, ScriptSlotsFindDoorsByIdAndLeaveAMovingDoorAlone) {
   g_RouteMarkerList = &markers_;
   script_slot::DoorAddRouteLink(d->Id, 1, 2, 1);
   EXPECT_EQ(d->CountRouteLinks(), 1);
+}
+
+// A soldier walks a route of five markers 400 apart along x (markers base+0
+// .. base+4, each case its own five); the door markers are the ones the case
+// flags.  He stands far off the route so that he makes for its point
+// `from` and has not yet reached it.
+TEST_F(DoorTest, AnAISoldierOnItsRouteOpensTheShutDoorLinkingTheTwoDoorMarkersOfItsLeg) {
+  ASSERT_TRUE(LoadRules());
+  struct Case {
+    const char* what;
+    bool player;
+    GruntAction action;
+    std::vector<int> doorMarkers;  // flagged as door markers
+    int linkA, linkB, bothWays;    // the door's route link
+    int from, to;                  // the leg: the current point's marker, then the next one's
+    std::uint32_t doorFlags;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"door markers on both ends of the leg", false, ACTION_FOLLOW_ROUTE, {1, 2}, 1, 2, 1, 1, 2, DOORF_CLOSED, true},
+      {"the leg against a one-way link", false, ACTION_FOLLOW_ROUTE, {1, 2}, 1, 2, 0, 2, 1, DOORF_CLOSED, true},
+      {"a shutting door turns back", false, ACTION_FOLLOW_ROUTE, {1, 2}, 1, 2, 1, 1, 2,
+       DOORF_CLOSED | DOORF_MOVING, true},
+      {"a player's soldier", true, ACTION_FOLLOW_ROUTE, {1, 2}, 1, 2, 1, 1, 2, DOORF_CLOSED, false},
+      {"not following a route", false, ACTION_HOLD_POSITION, {1, 2}, 1, 2, 1, 1, 2, DOORF_CLOSED, false},
+      {"no door markers", false, ACTION_FOLLOW_ROUTE, {}, 1, 2, 1, 1, 2, DOORF_CLOSED, false},
+      {"only one end a door marker", false, ACTION_FOLLOW_ROUTE, {2}, 1, 2, 1, 1, 2, DOORF_CLOSED, false},
+      {"an open door", false, ACTION_FOLLOW_ROUTE, {1, 2}, 1, 2, 1, 1, 2, 0, false},
+      {"the door links other markers", false, ACTION_FOLLOW_ROUTE, {1, 2, 3}, 1, 2, 1, 2, 3, DOORF_CLOSED, false},
+      {"a leg that stays on one door marker", false, ACTION_FOLLOW_ROUTE, {1, 2}, 2, 2, 0, 2, 2, DOORF_CLOSED, false},
+  };
+  constexpr int kPerCase = 5;
+  constexpr float kApart = 400.0f;
+  const int n = static_cast<int>(std::size(cases));
+  markers_.Init(static_cast<std::uint32_t>(kPerCase * n));
+  g_RouteMarkerList = &markers_;
+  for (int i = 0; i < n; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const int base = kPerCase * i;
+    const float z = 5000.0f * static_cast<float>(i);
+    for (int m = 0; m < kPerCase; ++m)
+      markers_.SetPosition(static_cast<std::uint32_t>(base + m), CVector3{kApart * static_cast<float>(m), 0, z});
+    for (int m : c.doorMarkers) markers_.GetMarker(static_cast<std::uint32_t>(base + m))->Flags |= RMF_DOOR;
+    CHLODoor* d = Make(DoorRecord(false, c.doorFlags & DOORF_CLOSED), {kApart * 1.5f, 0, z});
+    ASSERT_TRUE(d->AddRouteLink(base + c.linkA, base + c.linkB, c.bothWays));
+    SetTime(1000);
+    if (c.doorFlags & DOORF_MOVING) d->SetState(0);  // opening...
+    SetTime(1200);
+    if (c.doorFlags & DOORF_MOVING) d->SetState(1);  // ...and shutting again
+    ASSERT_EQ(d->doorFlags & (DOORF_CLOSED | DOORF_MOVING), c.doorFlags);
+    events_.clear();
+    CHLOGrunt* s = c.player ? MakePlayerSoldier("SquadRifleman", 0) : MakeSoldier("SquadRifleman", 0);
+    ASSERT_NE(s, nullptr);
+    s->PlaceAt(CVector3{kApart * static_cast<float>(c.from), 0, z + 1500.0f}, 0.0f, CVector3{}, 0, 1);
+    CRoutePath& r = s->routePath;
+    r.Reset();
+    r.Count = 0;
+    for (int p : {c.from, c.to, 4}) {
+      r.Points[r.Count] = markers_.GetMarker(static_cast<std::uint32_t>(base + p))->Position;
+      r.PointMarkers[r.Count++] = base + p;
+    }
+    r.Destination = r.Points[r.Count - 1];
+    r.State = 1;
+    s->order = FOLLOW_ROUTE;
+    s->action = c.action;
+    GruntThink(s);
+    GruntThink(s);  // the next frame asks nothing more of a door now opening
+    EXPECT_EQ(r.GetCurrentMarker(), base + c.from) << "still making for the first point of the leg";
+    EXPECT_EQ((d->doorFlags & DOORF_CLOSED) == 0, c.opens || c.doorFlags == 0);
+    EXPECT_EQ(Codes(d), c.opens ? std::vector<std::uint32_t>{DOOR_OPENING_STARTED} : std::vector<std::uint32_t>{});
+  }
+  g_LocalPlayers.RemoveAll();
 }
 
 TEST_F(DoorTest, AnUnlockedDoorMayOpenByItselfAgain) {
