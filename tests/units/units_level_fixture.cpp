@@ -35,7 +35,8 @@ int CaptureLevelBox(HWND, const char* text, const char* caption, UINT, void*) {
 // engine holds them.
 AnimSet* g_keptAnimSets = nullptr;
 
-// Puts the kept sets back at the end of the manager's list, counted as loaded.
+// Puts the kept sets back at the end of the manager's list, counted as loaded
+// (sets and keys) as a read counts them.
 void ReturnKeptAnimSets() {
   AnimSet** tail = &g_AnimSetManager.First;
   while (*tail != nullptr) tail = &(*tail)->Next;
@@ -43,6 +44,7 @@ void ReturnKeptAnimSets() {
   for (AnimSet* s = g_keptAnimSets; s != nullptr; s = s->Next) {
     g_AnimSetManager.TotalBytes += s->BytesUsed;
     ++g_AnimStatistics.SetsLoaded;
+    for (const AnimTrack& t : s->Tracks) g_AnimStatistics.KeysLoaded += static_cast<std::uint32_t>(t.Keys.size());
   }
   g_keptAnimSets = nullptr;
 }
