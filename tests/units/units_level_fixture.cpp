@@ -1,5 +1,6 @@
 #include "units/units_level_fixture.h"
 
+#include <algorithm>
 
 #include "foundation/files/file_locator.h"
 #include "foundation/time/timer.h"
@@ -12,6 +13,7 @@
 #include "units/soldier/grunt.h"
 #include "units/units_loader_fixture.h"
 #include "world/animation/anim_object.h"
+#include "world/animation/anim_set.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
@@ -29,7 +31,54 @@ int CaptureLevelBox(HWND, const char* text, const char* caption, UINT, void*) {
   return IDOK;
 }
 
+// The sets a suite keeps between its tests, in their list order, while no
+// engine holds them.
+AnimSet* g_keptAnimSets = nullptr;
+
+// Puts the kept sets back at the end of the manager's list, counted as loaded
+// (sets and keys) as a read counts them.
+void ReturnKeptAnimSets() {
+  AnimSet** tail = &g_AnimSetManager.First;
+  while (*tail != nullptr) tail = &(*tail)->Next;
+  *tail = g_keptAnimSets;
+  for (AnimSet* s = g_keptAnimSets; s != nullptr; s = s->Next) {
+    g_AnimSetManager.TotalBytes += s->BytesUsed;
+    ++g_AnimStatistics.SetsLoaded;
+    for (const AnimTrack& t : s->Tracks) g_AnimStatistics.KeysLoaded += static_cast<std::uint32_t>(t.Keys.size());
+  }
+  g_keptAnimSets = nullptr;
+}
+
+// Takes the sets of those name hashes out of the manager's list (the rest
+// go with the engine), their event callbacks cleared as a fresh read leaves
+// them.
+void KeepAnimSets(const std::vector<std::uint32_t>& hashes) {
+  AnimSet** keptTail = &g_keptAnimSets;
+  while (*keptTail != nullptr) keptTail = &(*keptTail)->Next;
+  for (AnimSet** link = &g_AnimSetManager.First; *link != nullptr;) {
+    AnimSet* s = *link;
+    if (std::find(hashes.begin(), hashes.end(), s->NameHash) == hashes.end()) {
+      link = &s->Next;
+      continue;
+    }
+    *link = s->Next;
+    g_AnimSetManager.TotalBytes -= s->BytesUsed;
+    s->SetEventCallback(nullptr);
+    s->Next = nullptr;
+    *keptTail = s;
+    keptTail = &s->Next;
+  }
+}
+
 }  // namespace
+
+void UnitsLevelTest::TearDownTestSuite() {
+  while (g_keptAnimSets != nullptr) {
+    AnimSet* next = g_keptAnimSets->Next;
+    delete g_keptAnimSets;
+    g_keptAnimSets = next;
+  }
+}
 
 void UnitsLevelTest::SetUp() {
   RegistryFolderTest::SetUp();
@@ -42,6 +91,7 @@ void UnitsLevelTest::SetUp() {
                             480, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window_, nullptr);
   ASSERT_EQ(EngineInitialise(nullptr, window_, GameDeviceCallback, 1), 1);
+  ReturnKeptAnimSets();
   ASSERT_TRUE(StartGameModules());
   g_levelBoxes = &boxes_;
   // The ladder table the game makes at start-up, which the level's ladders join.
@@ -57,6 +107,8 @@ void UnitsLevelTest::SetUp() {
   levelBoxes_ = load.levelBoxes;
   slotsFilled_ = load.slotsFilled;
   ASSERT_TRUE(ok) << error << (boxes_.empty() ? std::string() : ": " + boxes_.back());
+  if (KeepsAnimationSets())
+    for (AnimSet* s = g_AnimSetManager.First; s != nullptr; s = s->Next) levelAnimSets_.push_back(s->NameHash);
   for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(33);
   EngineRunClocks(1);
 }
@@ -70,6 +122,8 @@ void UnitsLevelTest::TearDown() {
   }
   g_levelBoxes = nullptr;
   StopGameModules();
+  if (!levelAnimSets_.empty()) KeepAnimSets(levelAnimSets_);
+  levelAnimSets_.clear();
   EngineShutdown();
   if (window_ != nullptr) DestroyWindow(window_);
   RegistryFolderTest::TearDown();

@@ -4,9 +4,12 @@
 // and state-rule files the tools made, the level's animation slots filled
 // from the ANIM lines of its load list "Units.loa", the environment
 // "Units.env" loaded through the level loader, and the units' level steps.
-// Frames run on a fixed 33 ms game clock.
+// Frames run on a fixed 33 ms game clock.  A suite that opts in keeps the
+// level's animation sets from one test to the next (reading them is most of
+// a load); everything else is made afresh for each test.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -26,6 +29,12 @@ class UnitsLevelTest : public RegistryFolderTest {
   // Called before the level loads, for a test that gives the level what the
   // game sets up before it (the level's sound cache and a sound manager).
   virtual void BeforeLevelLoad() {}
+  // True for a suite whose tests share the animation sets the level load
+  // read: the engine's shutdown after a test then leaves them to the next
+  // test's load, which finds them as if it had read them itself.
+  virtual bool KeepsAnimationSets() const { return false; }
+  // Frees the sets a suite kept.
+  static void TearDownTestSuite();
 
   // Runs `frames` frames of the world and the scheduler.
   void RunFrames(int frames);
@@ -48,4 +57,5 @@ class UnitsLevelTest : public RegistryFolderTest {
 
  private:
   bool ownLadderTable_ = false;
+  std::vector<std::uint32_t> levelAnimSets_;  // name hashes of the sets there once the level loaded
 };

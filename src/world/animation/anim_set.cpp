@@ -241,7 +241,13 @@ bool AnimSet::SaveExtraData(const char* path) const {
 // --- Cache -------------------------------------------------------------------------
 
 std::vector<std::uint8_t> AnimSet::CacheBytes() const {
+  // The whole size is known before the first byte: one allocation, not one
+  // per doubling.
+  std::size_t total = kAnimCacheHeaderBytes + kAnimBoundsBytes * Bounds.size() + kAnimEventBytes * Events.size() +
+                      4 * Tracks.size();
+  for (const AnimTrack& t : Tracks) total += kAnimTrackHeaderBytes + kAnimKeyBytes * t.Keys.size();
   ByteWriter out;
+  out.Data().reserve(total);
   out.I32(HeaderValue);
   out.I32(TrackCount);
   out.I32(BoundsCount());
