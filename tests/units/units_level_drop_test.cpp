@@ -70,24 +70,13 @@ class DropFlightTest : public UnitsLevelTest {
     }
     return nullptr;
   }
-  // A drop's flight (its kind, flags and callbacks) of the item, launched by
-  // hand from the point along the heading, level (pitch 0) or upward; the
-  // zone is the ground the world finds on that vertical, if any.
+  // A drop's flight of the item launched by hand from the point; the zone
+  // is the ground the world finds on that vertical, if any.
   static CEffectInstance* Launch(const CInventoryItem* item, const CVector3& start, float heading, float speed,
                                  float pitch) {
     HLOGroundHit ground;
-    EffectDesc desc;
-    desc.Zone = GetHLOWorld()->FindGround(start, &ground) ? ground.instance : nullptr;
-    desc.Start = start;
-    desc.Speed = speed;
-    desc.Heading = heading;
-    desc.Pitch = pitch;
-    desc.Kind = EFFECT_THROWN;
-    desc.Flags = EFF_BOUNCES | EFF_COLLIDES;
-    desc.OnFinish = CHLOGrunt::DroppedItemStopped;
-    desc.OnFrame = CHLOGrunt::DroppedItemFollow;
-    desc.User = static_cast<std::uint32_t>(item->Id);
-    return g_EffectPool->Spawn(desc);
+    CEnvInstance* zone = GetHLOWorld()->FindGround(start, &ground) ? ground.instance : nullptr;
+    return CHLOGrunt::LaunchDropFlight(item, zone, start, speed, heading, pitch, nullptr);
   }
   // Drops the item and follows its flight until it ends (at most 10 s).
   DropFlight Drop(CInventoryItem* item, int placed) {

@@ -220,20 +220,7 @@ int CHLOGrunt::DropItem(CInventoryItem* item, int placed) {
   if (found && ground.point.y > start.y && ground.point.y - start.y < 50.0f) start = ground.point;
   // 5. The flight.
   if (found) {
-    if (g_EffectPool == nullptr) return 0;
-    EffectDesc desc;
-    desc.Zone = ground.instance;
-    desc.Start = start;
-    desc.Speed = speed;
-    desc.Heading = heading;
-    desc.Pitch = elevation;
-    desc.Kind = EFFECT_THROWN;
-    desc.Flags = EFF_BOUNCES | EFF_COLLIDES;
-    desc.OnFinish = DroppedItemStopped;
-    desc.OnFrame = DroppedItemFollow;
-    desc.User = static_cast<std::uint32_t>(item->Id);
-    desc.Owner = this;
-    if (g_EffectPool->Spawn(desc) == nullptr) return 0;
+    if (LaunchDropFlight(item, ground.instance, start, speed, heading, elevation, this) == nullptr) return 0;
     item->TakesGroundLights = 1;
   } else {
     start = GetPosition();
@@ -267,6 +254,24 @@ int CHLOGrunt::DropItem(CInventoryItem* item, int placed) {
     RaiseUnitEvent(MEV_ITEM_DROPPED, block, 2);
   }
   return 1;
+}
+
+CEffectInstance* CHLOGrunt::LaunchDropFlight(const CInventoryItem* item, CEnvInstance* zone, const CVector3& start,
+                                             float speed, float heading, float pitch, CHLO* owner) {
+  if (g_EffectPool == nullptr || item == nullptr) return nullptr;
+  EffectDesc desc;
+  desc.Zone = zone;
+  desc.Start = start;
+  desc.Speed = speed;
+  desc.Heading = heading;
+  desc.Pitch = pitch;
+  desc.Kind = EFFECT_THROWN;
+  desc.Flags = EFF_BOUNCES | EFF_COLLIDES;
+  desc.OnFinish = DroppedItemStopped;
+  desc.OnFrame = DroppedItemFollow;
+  desc.User = static_cast<std::uint32_t>(item->Id);
+  desc.Owner = owner;
+  return g_EffectPool->Spawn(desc);
 }
 
 void CHLOGrunt::DroppedItemFollow(CEffectInstance* effect) {
