@@ -4,6 +4,7 @@
 // soldiers' bodies, as they do in the game's frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -68,6 +69,14 @@ class DropFlightTest : public UnitsLevelTest {
       if (e->State == EFFECT_FLYING && e->User == static_cast<std::uint32_t>(item->Id)) return e;
     }
     return nullptr;
+  }
+  // A drop's flight of the item launched by hand from the point; the zone
+  // is the ground the world finds on that vertical, if any.
+  static CEffectInstance* Launch(const CInventoryItem* item, const CVector3& start, float heading, float speed,
+                                 float pitch) {
+    HLOGroundHit ground;
+    CEnvInstance* zone = GetHLOWorld()->FindGround(start, &ground) ? ground.instance : nullptr;
+    return CHLOGrunt::LaunchDropFlight(item, zone, start, speed, heading, pitch, nullptr);
   }
   // Drops the item and follows its flight until it ends (at most 10 s).
   DropFlight Drop(CInventoryItem* item, int placed) {
@@ -189,45 +198,108 @@ TEST_F(DropFlightTest, AnItemTakenWhileItFliesIsNoLongerMovedByThatFlight) {
   EXPECT_NEAR(pistol->GetPosition().y - GroundUnder(pistol), 5.0f, 0.01f);
 }
 
-// A dropped item's flight that strikes a soldier's body flies on from where
-// it met the body (the body's hit gives a world point, not a point in the
-// soldier's own space), at half its speed.
+// The effects' line test meets a soldier's body (as in the game's frame)
+// and records the point it met both in the soldier's own space and in the
+// world; a dropped item's flight that strikes the body flies on from there
+// (not from the local point carried anywhere else), at half its speed.
 TEST_F(DropFlightTest, AFlightThatStrikesASoldierFliesOnFromWhereItMetTheBody) {
   CHLOGrunt* target = nullptr;
   for (CHLOGrunt* s : Soldiers())
     if (s != dropper_ && target == nullptr) target = s;
   ASSERT_NE(target, nullptr);
-  Put(target, 1100.0f, -1100.0f, 0.0f);
+  Put(target, 1100.0f, -1100.0f, 30.0f);
   Put(dropper_, 1300.0f, -1500.0f, 0.0f);
   RunFrames(1);
+  const CVector3 at = target->GetPosition();
+  // A level line from the south-west into his body at 100 above his feet.
+  const CVector3 from{at.x - 100.0f, at.y + 100.0f, at.z - 150.0f}, to{at.x + 60.0f, at.y + 100.0f, at.z + 90.0f};
+  WorldHit hit{};
+  CVector3 point{};
+  ASSERT_EQ(EffectsLineOfSight(nullptr, from, to, 0, &hit, &point), 0);
+  ASSERT_EQ(hit.Instance, target->Instance) << "met his body first";
+  EXPECT_NE(hit.Flags & WHF_POINT, 0u);
+  EXPECT_TRUE(hit.WorldPoint.x == point.x && hit.WorldPoint.y == point.y && hit.WorldPoint.z == point.z);
+  EXPECT_NEAR(hit.WorldPoint.y, at.y + 100.0f, 0.01f) << "on the line";
+  EXPECT_NEAR(std::hypot(hit.WorldPoint.x - at.x, hit.WorldPoint.z - at.z), 25.0f, 0.1f) << "on the body's side";
+  CVector3 carried{};
+  target->Instance->LocalToWorld(-1, hit.Point, &carried);
+  EXPECT_NEAR(carried.x, hit.WorldPoint.x, 0.01f);
+  EXPECT_NEAR(carried.y, hit.WorldPoint.y, 0.01f);
+  EXPECT_NEAR(carried.z, hit.WorldPoint.z, 0.01f);
+
   CWeapon* pistol = dropper_->FindWeaponOfClass(WEAPON_PISTOL);
   ASSERT_NE(pistol, nullptr);
   ASSERT_EQ(dropper_->RemoveItem(pistol, true, true), 1);
-  // Thrown level along +z from 150 units before the soldier, as a drop's
-  // flight (its kind, flags and callbacks), fast enough that one frame's
-  // step reaches from beyond arm's length into his body.
-  const CVector3 start{1100.0f, 100.0f, -1250.0f};
-  HLOGroundHit ground;
-  ASSERT_TRUE(GetHLOWorld()->FindGround(start, &ground));
-  EffectDesc desc;
-  desc.Zone = ground.instance;
-  desc.Start = start;
-  desc.Speed = 2000.0f;
-  desc.Kind = EFFECT_THROWN;
-  desc.Flags = EFF_BOUNCES | EFF_COLLIDES;
-  desc.OnFinish = CHLOGrunt::DroppedItemStopped;
-  desc.OnFrame = CHLOGrunt::DroppedItemFollow;
-  desc.User = static_cast<std::uint32_t>(pistol->Id);
-  CEffectInstance* e = g_EffectPool->Spawn(desc);
+  // Thrown level along +z from 150 units before the soldier, fast enough
+  // that one frame's step reaches from beyond arm's length into his body.
+  CEffectInstance* e = Launch(pistol, {1100.0f, 100.0f, -1250.0f}, 0.0f, 2000.0f, 0.0f);
   ASSERT_NE(e, nullptr);
   const std::uint32_t launched = e->RelaunchTime;
   for (int frame = 0; frame < 5 && e->RelaunchTime == launched; ++frame) RunFrames(1);
   ASSERT_NE(e->RelaunchTime, launched) << "struck something within five frames";
   EXPECT_EQ(e->Speed, 1000.0f);
-  const CVector3 at = target->GetPosition();
   EXPECT_LT(std::hypot(e->Start.x - at.x, e->Start.z - at.z), 40.0f) << e->Start.x << " " << e->Start.z;
   EXPECT_GT(e->Start.y, at.y);
   EXPECT_LT(e->Start.y, at.y + 200.0f);
+}
+
+// A dropped item's flight that leaves the level (over the ground's east
+// edge, where nothing lies below) falls out of the world: the flight ends
+// once below the world's lowest point.  Set off over the ground, the item
+// comes back to rest 5 above the ground under where it set off, still in
+// play, where a soldier can take it; set off where no ground lies below at
+// all, it leaves play.
+TEST_F(DropFlightTest, AnItemThatFallsOffTheLevelsEdgeEndsItsFlight) {
+  CWeapon* pistol = dropper_->FindWeaponOfClass(WEAPON_PISTOL);
+  ASSERT_NE(pistol, nullptr);
+  CVector3 lowest{}, highest{};
+  GetHLOWorld()->GetWorldBounds(&lowest, &highest);
+  const struct {
+    float x;
+    bool groundBelow;
+  } cases[] = {{1750.0f, true}, {2100.0f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "set off at x " << c.x);
+    Put(dropper_, 1650.0f, -1300.0f, 90.0f);
+    RunFrames(1);
+    if (pistol->holder == nullptr) {
+      ASSERT_EQ(dropper_->AddItem(pistol, 0, 1), pistol);
+    }
+    ASSERT_EQ(dropper_->RemoveItem(pistol, true, true), 1);
+    const CVector3 start{c.x, 100.0f, -1300.0f};
+    HLOGroundHit ground;
+    ASSERT_EQ(GetHLOWorld()->FindGround(start, &ground), c.groundBelow);
+    HLOGroundHit beyond;
+    ASSERT_FALSE(GetHLOWorld()->FindGround({2100.0f, 100.0f, -1300.0f}, &beyond)) << "the ground's edge lies between";
+    // Thrown east as a drop is thrown (250, 25 degrees up).
+    CEffectInstance* e = Launch(pistol, start, 90.0f, 250.0f, 25.0f);
+    ASSERT_NE(e, nullptr);
+    float deepest = start.y;
+    int frames = 0;
+    for (; frames < 150 && e->State == EFFECT_FLYING && e->User == static_cast<std::uint32_t>(pistol->Id); ++frames) {
+      RunFrames(1);
+      deepest = std::min(deepest, pistol->GetPosition().y);
+    }
+    ASSERT_LT(frames, 150) << "still flying at " << pistol->GetPosition().y << ", the world's lowest point is "
+                           << lowest.y;
+    EXPECT_LT(deepest, ground.point.y - 100.0f) << "it fell past the ground's edge";
+    EXPECT_EQ(FlightOf(pistol), nullptr);
+    EXPECT_EQ(pistol->holder, nullptr);
+    if (c.groundBelow) {
+      const CVector3 rest = pistol->GetPosition();
+      EXPECT_NEAR(rest.x, start.x, 0.01f);
+      EXPECT_NEAR(rest.z, start.z, 0.01f);
+      EXPECT_NEAR(rest.y - ground.point.y, 5.0f, 0.01f);
+      EXPECT_NEAR(rest.y - GroundUnder(pistol), 5.0f, 0.01f);
+      EXPECT_NE(pistol->Flags & HLOF_ACTIVE, 0u) << "still in play";
+      RunFrames(5);
+      EXPECT_EQ(pistol->GetPosition().y, rest.y) << "nothing moves it once at rest";
+      EXPECT_EQ(dropper_->FindNearestPickup(), pistol) << "a soldier beside it can take it";
+    } else {
+      EXPECT_EQ(pistol->Flags & HLOF_ACTIVE, 0u) << "left play";
+      EXPECT_EQ(dropper_->FindNearestPickup(), nullptr);
+    }
+  }
 }
 
 // The flight of an item deleted while it flies (a level's end, a script's

@@ -6,7 +6,6 @@
 #include "units/items/inventory_item.h"
 #include "units/items/strike_list.h"
 #include "units/items/weapon.h"
-#include "world/effects/effect_pool.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/hlo_world.h"
 #include "units/soldier/grunt.h"
@@ -63,17 +62,9 @@ bool LetItemFall(CHLO* object, const CVector3* at) {
   if (at != nullptr && item->Instance != nullptr) item->Instance->SetPosition(start, false);
   HLOGroundHit ground;
   HLOWorld* world = GetHLOWorld();
-  if (world == nullptr || !world->FindGroundBelow(start, 100000.0f, &ground) || g_EffectPool == nullptr) return true;
+  if (world == nullptr || !world->FindGroundBelow(start, 100000.0f, &ground)) return true;
   // A fall from rest: the dropped items' flight, with no push.
-  EffectDesc desc;
-  desc.Zone = ground.instance;
-  desc.Start = start;
-  desc.Kind = EFFECT_THROWN;
-  desc.Flags = EFF_BOUNCES | EFF_COLLIDES;
-  desc.OnFinish = CHLOGrunt::DroppedItemStopped;
-  desc.OnFrame = CHLOGrunt::DroppedItemFollow;
-  desc.User = static_cast<std::uint32_t>(item->Id);
-  g_EffectPool->Spawn(desc);
+  CHLOGrunt::LaunchDropFlight(item, ground.instance, start, 0.0f, 0.0f, 0.0f, nullptr);
   return true;
 }
 

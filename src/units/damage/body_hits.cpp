@@ -115,10 +115,11 @@ int BodyLineOfSight(CEnvInstance* zone, const CVector3& from, const CVector3& to
       if (hit != nullptr) {
         std::memset(static_cast<void*>(hit), 0, sizeof *hit);
         hit->Hit = 1;
+        hit->Flags = WHF_POINT;
         hit->Instance = nearest.instance;
         hit->Distance = nearest.fraction;
         hit->WorldPoint = nearest.point;
-        hit->Point = nearest.point;
+        nearest.instance->WorldToLocal(-1, nearest.point, &hit->Point);
       }
       if (point != nullptr) *point = nearest.point;
       return 0;

@@ -455,6 +455,11 @@ class CHLOGrunt : public CUnit {
   // The flight callbacks of a dropped item (callback codes 107 and 102).
   static void DroppedItemFollow(CEffectInstance* effect);
   static void DroppedItemStopped(CEffectInstance* effect, const WorldHit* hit);
+  // Launches the flight of a dropped item (a thrown effect that bounces,
+  // carrying the item along with the callbacks above) from the start, the
+  // zone its line tests begin in; null when the pool has none free.
+  static CEffectInstance* LaunchDropFlight(const CInventoryItem* item, CEnvInstance* zone, const CVector3& start,
+                                           float speed, float heading, float pitch, CHLO* owner);
   std::uint16_t bodyArmour = 0;
   std::uint16_t headArmour = 0;
   std::uint32_t itemSelectTime = 0;

@@ -29,16 +29,53 @@ constexpr int kPickUpSound = 2272;
 constexpr std::uint32_t kPickUpMessageMs = 3000;
 constexpr float kDegToRad = 0.017453292f;
 
-// Where a flight struck, in world space: the point the line query found,
-// or, for a record without one, the hit instance's own space carried out.
-// (The local point is the struck node's, and a body hit records a world
-// point there: the instance's matrix alone would put both elsewhere.)
-CVector3 StruckPoint(const WorldHit& hit) {
-  if ((hit.Flags & WHF_POINT) != 0 || hit.WorldPoint.x != 0.0f || hit.WorldPoint.y != 0.0f || hit.WorldPoint.z != 0.0f)
-    return hit.WorldPoint;
-  CVector3 struck{};
-  hit.Instance->LocalToWorld(-1, hit.Point, &struck);
-  return struck;
+// Whether a point lies below the world's lowest point (its bounds are
+// padded below everything in the level): nothing there can stop a fall.
+bool BelowTheWorld(const CVector3& at) {
+  HLOWorld* world = GetHLOWorld();
+  if (world == nullptr) return false;
+  CVector3 min{}, max{};
+  world->GetWorldBounds(&min, &max);
+  return at.y < min.y;
+}
+
+// A dropped item comes to rest at the point: raised 5 above it (an armed
+// timed charge lies on it), and told to the clients by the host.
+void LayDroppedItem(CInventoryItem* item, CVector3 rest) {
+  const CWeapon* w = AsWeapon(item);
+  const bool armedTimed = w != nullptr && w->fireMode == FM_TIMED && w->fired != 0;
+  if (!armedTimed) rest.y += 5.0f;
+  if (item->Instance != nullptr) item->Instance->SetPosition(rest, false);
+  if (UnitIsHost()) {
+    CVector3 rotation{};
+    item->GetRotation(rotation);
+    CHLOGrunt::SendItem(item, rest, rotation);
+  }
+}
+
+// A dropped item's flight that fell out of the world (off its edge, down a
+// hole) ends.  The item comes back to the ground below where this leg of
+// its flight set off (the drop's start, which has ground under it, or its
+// last strike), where it can be found and taken again; with no ground there
+// either it leaves play.
+void BringBackFallenItem(CEffectInstance* effect, CInventoryItem* item) {
+  const CVector3 from = effect->Start;
+  if (g_EffectPool != nullptr) g_EffectPool->ForceFree(effect);
+  HLOWorld* world = GetHLOWorld();
+  HLOGroundHit ground;
+  // (The item's own shape, which may hang on that vertical, is not ground.)
+  const std::uint32_t flags = item->Instance->Flags;
+  item->Instance->Flags |= INSTF_DISABLED;
+  const bool found = world != nullptr && world->FindGround(from, &ground);
+  item->Instance->Flags = flags;
+  if (!found) {
+    item->SetActive(0);
+    return;
+  }
+  item->SetGroundRoot(ground.instance);
+  item->SetGroundInstance(ground.instance);
+  item->InheritGroundLights();
+  LayDroppedItem(item, ground.point);
 }
 
 // The one pick-up text of the game.
@@ -183,20 +220,7 @@ int CHLOGrunt::DropItem(CInventoryItem* item, int placed) {
   if (found && ground.point.y > start.y && ground.point.y - start.y < 50.0f) start = ground.point;
   // 5. The flight.
   if (found) {
-    if (g_EffectPool == nullptr) return 0;
-    EffectDesc desc;
-    desc.Zone = ground.instance;
-    desc.Start = start;
-    desc.Speed = speed;
-    desc.Heading = heading;
-    desc.Pitch = elevation;
-    desc.Kind = EFFECT_THROWN;
-    desc.Flags = EFF_BOUNCES | EFF_COLLIDES;
-    desc.OnFinish = DroppedItemStopped;
-    desc.OnFrame = DroppedItemFollow;
-    desc.User = static_cast<std::uint32_t>(item->Id);
-    desc.Owner = this;
-    if (g_EffectPool->Spawn(desc) == nullptr) return 0;
+    if (LaunchDropFlight(item, ground.instance, start, speed, heading, elevation, this) == nullptr) return 0;
     item->TakesGroundLights = 1;
   } else {
     start = GetPosition();
@@ -232,6 +256,24 @@ int CHLOGrunt::DropItem(CInventoryItem* item, int placed) {
   return 1;
 }
 
+CEffectInstance* CHLOGrunt::LaunchDropFlight(const CInventoryItem* item, CEnvInstance* zone, const CVector3& start,
+                                             float speed, float heading, float pitch, CHLO* owner) {
+  if (g_EffectPool == nullptr || item == nullptr) return nullptr;
+  EffectDesc desc;
+  desc.Zone = zone;
+  desc.Start = start;
+  desc.Speed = speed;
+  desc.Heading = heading;
+  desc.Pitch = pitch;
+  desc.Kind = EFFECT_THROWN;
+  desc.Flags = EFF_BOUNCES | EFF_COLLIDES;
+  desc.OnFinish = DroppedItemStopped;
+  desc.OnFrame = DroppedItemFollow;
+  desc.User = static_cast<std::uint32_t>(item->Id);
+  desc.Owner = owner;
+  return g_EffectPool->Spawn(desc);
+}
+
 void CHLOGrunt::DroppedItemFollow(CEffectInstance* effect) {
   if (effect == nullptr || g_HLOManager == nullptr || effect->User == 0) return;
   CInventoryItem* item = AsItem(g_HLOManager->FindByIdSlow(static_cast<std::int32_t>(effect->User)));
@@ -240,6 +282,10 @@ void CHLOGrunt::DroppedItemFollow(CEffectInstance* effect) {
   // ends here, and neither it nor its stop moves the item any more.
   if (item->holder != nullptr) {
     if (g_EffectPool != nullptr) g_EffectPool->ForceFree(effect);
+    return;
+  }
+  if (BelowTheWorld(effect->Position)) {
+    BringBackFallenItem(effect, item);
     return;
   }
   item->Instance->SetPosition(effect->Position, false);
@@ -257,7 +303,7 @@ void CHLOGrunt::DroppedItemStopped(CEffectInstance* effect, const WorldHit* hit)
   if (item == nullptr || item->holder != nullptr) return;
   CVector3 rest = effect->Position;
   if (hit != nullptr && hit->Instance != nullptr) {
-    const CVector3 struck = StruckPoint(*hit);
+    const CVector3 struck = hit->WorldPoint;  // every hit of the flight's line query records it
     CHLO* struckObject = g_HLOManager->FindByInstance(hit->Instance);
     if ((effect->Flags & EFF_BOUNCES) != 0 &&
         (effect->Speed > 60.000004f || (struckObject != nullptr && struckObject->IsUnit()))) {
@@ -266,13 +312,5 @@ void CHLOGrunt::DroppedItemStopped(CEffectInstance* effect, const WorldHit* hit)
     }
     rest = struck;
   }
-  const CWeapon* w = AsWeapon(item);
-  const bool armedTimed = w != nullptr && w->fireMode == FM_TIMED && w->fired != 0;
-  if (!armedTimed) rest.y += 5.0f;
-  if (item->Instance != nullptr) item->Instance->SetPosition(rest, false);
-  if (UnitIsHost()) {
-    CVector3 rotation{};
-    item->GetRotation(rotation);
-    CHLOGrunt::SendItem(item, rest, rotation);
-  }
+  LayDroppedItem(item, rest);
 }

@@ -28,6 +28,13 @@ float Wrap180(float a) {
   return a;
 }
 
+// The ladder table's entry at the index; null without a table or for an
+// index that names none.
+const LadderEntry* LadderAt(int index) {
+  if (g_LadderTable == nullptr || index < 0 || index >= static_cast<int>(g_LadderTable->Count)) return nullptr;
+  return &g_LadderTable->Entries[index];
+}
+
 }  // namespace
 
 bool CHLOGrunt::CanClimbLadder(LadderEnd* end, bool forced) {
@@ -50,33 +57,32 @@ bool CHLOGrunt::CanClimbLadder(LadderEnd* end, bool forced) {
 }
 
 int CHLOGrunt::ClimbLadder(const LadderEnd& end) {
-  if (g_LadderTable == nullptr || end.Ladder < 0 || end.Ladder >= static_cast<int>(g_LadderTable->Count)) return 0;
-  const LadderEntry& ladder = g_LadderTable->Entries[end.Ladder];
-  const CVector3 point = end.End == 0 ? ladder.Bottom : ladder.Top;
+  const LadderEntry* ladder = LadderAt(end.Ladder);
+  if (ladder == nullptr) return 0;
+  const CVector3 point = end.End == 0 ? ladder->Bottom : ladder->Top;
   const int result = RequestStateAt(end.End == 0 ? kMoveClimbFromBottom : kMoveClimbFromTop, point,
-                                    CVector3{0.0f, ladder.Heading, 0.0f});
+                                    CVector3{0.0f, ladder->Heading, 0.0f});
   if (result != 0) ladderIndex = end.Ladder;
   return result;
 }
 
 void CHLOGrunt::ClampToLadderTop(CVector3* v) const {
-  if (g_LadderTable == nullptr || ladderIndex < 0 || ladderIndex >= static_cast<int>(g_LadderTable->Count)) return;
-  v->y = std::fmin(v->y, g_LadderTable->Entries[ladderIndex].Top.y);
+  if (const LadderEntry* ladder = LadderAt(ladderIndex)) v->y = std::fmin(v->y, ladder->Top.y);
 }
 
 void CHLOGrunt::ResumeState() {
-  if (IsOnLadder() == 0 || g_LadderTable == nullptr) return;
-  if (ladderIndex < 0 || ladderIndex >= static_cast<int>(g_LadderTable->Count)) return;
-  const LadderEntry& ladder = g_LadderTable->Entries[ladderIndex];
+  if (IsOnLadder() == 0) return;
+  const LadderEntry* ladder = LadderAt(ladderIndex);
+  if (ladder == nullptr) return;
   const float y = GetPosition().y;
   // A climber going down that has reached the foot steps off there rather
   // than sinking on into the ground.
   if (movementState == MS_LADDER_CLIMB_DOWN) {
-    if (y <= ladder.Bottom.y && IsMovementEventAllowed(kMoveOffTheBottom)) RequestState(kMoveOffTheBottom);
+    if (y <= ladder->Bottom.y && IsMovementEventAllowed(kMoveOffTheBottom)) RequestState(kMoveOffTheBottom);
     return;
   }
   if (!IsMovementEventAllowed(kMoveOffTheTop)) return;
-  if (y < ladder.Top.y) return;
+  if (y < ladder->Top.y) return;
   RequestState(kMoveOffTheTop);
 }
 

@@ -34,7 +34,9 @@ struct WorldHit {
   std::uint32_t ContactWord;    // sphere sweeps: OR of what the walks report
   std::uint32_t ContactKind;    // sphere sweeps: kind of the nearest contact (2 to 5)
   std::uint32_t Flags;
-  CVector3 Point;               // in the hit node's local space (LocalToWorld converts it)
+  // The point met, in the hit node's local space (LocalToWorld converts it;
+  // a hit that names no node, such as a body's, in its instance's own space).
+  CVector3 Point;
   CVector3 EntryPoint;          // where the segment entered the hit instance's bounds
   CVector3 SurfaceData;
   CVector3 BoundsEntry;
@@ -47,8 +49,10 @@ struct WorldHit {
   float Distance;               // 0 at the segment start, 1 at its end (smaller is nearer)
   std::int32_t Pane;
   CVector3 GlassPoint;
-  // Sweeps: the contact point in world space and the world normal of the
-  // surface met, and the travel along the sweep direction to the contact.
+  // The point met in world space: a line hit on a polygon, the landscape or
+  // a body fills it, and every sweep's contact (a glass hit keeps its point
+  // in GlassPoint).  Sweeps also give the world normal of the surface met
+  // and the travel along the sweep direction to the contact.
   CVector3 WorldPoint;
   CVector3 WorldNormal;
   std::uint32_t StartedInside;

@@ -66,6 +66,19 @@ class GruntWorldUseTest : public UnitsLevelTest {
     }
     return false;
   }
+  // Puts the soldier 60 south of the ladder's foot, facing the heading, and
+  // mounts it through the player's context action.
+  static testing::AssertionResult MountAtTheFoot(CHLOGrunt* s, const LadderEntry& ladder, float heading) {
+    s->Instance->SetPosition(CVector3{ladder.Bottom.x, ladder.Bottom.y, ladder.Bottom.z - 60.0f}, true);
+    s->CHLO::SetRotation({0.0f, heading, 0.0f});
+    CLocalPlayer player;
+    player.Soldier = s;
+    if (DetectWorldContext(&player) != CONTEXT_CLIMB_LADDER)
+      return testing::AssertionFailure() << "the ladder is not offered at its foot";
+    if (!PerformWorldContext(&player, CONTEXT_CLIMB_LADDER))
+      return testing::AssertionFailure() << "the context action did not mount it";
+    return testing::AssertionSuccess();
+  }
   static const LadderEntry* TowerLadder() {
     return g_LadderTable != nullptr && g_LadderTable->Count == 1 ? &g_LadderTable->Entries[0] : nullptr;
   }
@@ -166,12 +179,7 @@ TEST_F(GruntWorldUseTest, TheTowersLadderIsInTheTableAndTakesASoldierInReachAndF
     }
   }
   // In reach and facing it: the player's context action mounts it.
-  s->Instance->SetPosition(CVector3{ladder.Bottom.x, ladder.Bottom.y, ladder.Bottom.z - 60.0f}, true);
-  s->CHLO::SetRotation({0.0f, 10.0f, 0.0f});
-  CLocalPlayer player;
-  player.Soldier = s;
-  ASSERT_EQ(DetectWorldContext(&player), CONTEXT_CLIMB_LADDER);
-  ASSERT_TRUE(PerformWorldContext(&player, CONTEXT_CLIMB_LADDER));
+  ASSERT_TRUE(MountAtTheFoot(s, ladder, 10.0f));
   EXPECT_EQ(s->ladderIndex, 0);
   EXPECT_EQ(s->movementState, MS_LADDER_MOUNT_BOTTOM);
   EXPECT_NE(s->IsOnLadder(), 0);
@@ -226,12 +234,7 @@ TEST_F(GruntWorldUseTest, ASoldierAtTheTowerLaddersFootClimbsItAndStepsOffAtTheT
   ASSERT_NE(TowerLadder(), nullptr);
   const LadderEntry& ladder = *TowerLadder();
   CHLOGrunt* s = AtTheLever();
-  s->Instance->SetPosition(CVector3{ladder.Bottom.x, ladder.Bottom.y, ladder.Bottom.z - 60.0f}, true);
-  s->CHLO::SetRotation({0.0f, 0.0f, 0.0f});
-  CLocalPlayer player;
-  player.Soldier = s;
-  ASSERT_EQ(DetectWorldContext(&player), CONTEXT_CLIMB_LADDER);
-  ASSERT_TRUE(PerformWorldContext(&player, CONTEXT_CLIMB_LADDER));
+  ASSERT_TRUE(MountAtTheFoot(s, ladder, 0.0f));
   ASSERT_EQ(s->movementState, MS_LADDER_MOUNT_BOTTOM);
   s->SetOrder(CLIMB_UP_LADDER);
   bool climbed = false;
