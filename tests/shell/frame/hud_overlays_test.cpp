@@ -275,6 +275,7 @@ class HudOverlays : public ::testing::TestWithParam<int> {
       if (CScreen2D* screen = g_ViewScreens2D[v]) {
         screen->SetStatic(0);
         screen->Message.Clear();
+        screen->Flash.Clear();  // a flash still running would keep the next from starting
       }
     }
     // The frames' time back to a test frame's, the clock held still.
