@@ -64,8 +64,29 @@ struct Rgb {
   int r, g, b;
 };
 
+// The screen as last drawn, read back from the device in one piece the first
+// time a point of a new frame is asked for: the checks read many single
+// points, each a round trip to the device of its own otherwise.
+struct HudOverlaysScreen {
+  int frame = -1, width = 0, height = 0;
+  std::vector<D3DCOLOR> pixels;
+};
+HudOverlaysScreen g_hudOverlaysScreen;
+
+D3DCOLOR ScreenPixel(int x, int y) {
+  HudOverlaysScreen& s = g_hudOverlaysScreen;
+  if (s.frame != FramesPresented() || s.pixels.empty()) {
+    s.width = static_cast<int>(g_Render->GetModeWidth());
+    s.height = static_cast<int>(g_Render->GetModeHeight());
+    s.pixels = D3D8TestReadPixels(g_Render->GetDevice(), 0, 0, s.width, s.height);
+    s.frame = FramesPresented();
+  }
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height || s.pixels.empty()) return 0;
+  return s.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)];
+}
+
 Rgb Pixel(int x, int y) {
-  const D3DCOLOR c = D3D8TestReadPixel(g_Render->GetDevice(), x, y);
+  const D3DCOLOR c = ScreenPixel(x, y);
   return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
 }
 
@@ -117,27 +138,160 @@ std::vector<Rgb> CardBarPixels(CSoldierMenu* cards, const CLocalPlayer* player, 
   return out;
 }
 
-class HudOverlays : public GameStart, public ::testing::WithParamInterface<int> {
+// The game as the tests of one view layout share it: the level's start
+// and shut-down are most of a test's time, so the layout's first test
+// starts it and its last shuts it down (see HudOverlays).
+class HudOverlaysLevel : public GameStart {
+ public:
+  void Open() { SetUp(); }
+  void Close() { TearDown(); }
+  using GameStart::kTestFrameMs;
+  using GameStart::Start;
+  using GameStart::StepClocksByTestFrames;
+  void TestBody() override {}
+};
+
+// What the tests change in the shared level, as it was just after the
+// start: every soldier's place and state, the players' views and read-outs,
+// the HUD's trackers.
+struct HudOverlaysHeldSoldier {
+  CHLOGrunt* soldier;
+  CVector3 at, rotation, head;
+  float health, pendingDamage;
+  std::uint32_t deathTime, flags, radarMark, lastFiredTime;
+  CInventoryItem* inHand;
+  std::int32_t order;
+  CHLOGrunt* leader;
+};
+struct HudOverlaysHeldPlayer {
+  CHLOGrunt* soldier;
+  int cameraMode;
+  std::int32_t cameraHold, aimedObjectId;
+  float aimDistance;
+  std::uint32_t hitMarkerExpiry, firstPersonStartTime;
+};
+std::vector<HudOverlaysHeldSoldier> g_hudOverlaysSoldiers;
+std::vector<HudOverlaysHeldPlayer> g_hudOverlaysPlayers;
+HudTracker g_hudOverlaysTrackers[kHudTrackers];
+
+void HoldHudOverlaysSoldier(CHLO* o) {
+  auto* s = static_cast<CHLOGrunt*>(o);
+  HudOverlaysHeldSoldier h{s, s->GetPosition(), {}, s->headRotationOffset, s->health, s->pendingDamage,
+                           s->deathTime, s->Flags, s->radarMark, s->lastFiredTime, s->itemInHand, s->order,
+                           s->leader};
+  s->GetRotation(h.rotation);
+  g_hudOverlaysSoldiers.push_back(h);
+}
+
+// The tests of a view layout share one level start (HudOverlaysLevel): the
+// first starts it, and each later test finds it put back as it was just
+// after the start (Restore).  A test that runs frames of play (PlayFrame)
+// leaves more behind than that puts back: the next test starts afresh.
+class HudOverlays : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    GameStart::SetUp();
+    g_hudOverlaysScreen = {};
+    if (level_ != nullptr && (stale_ || view_ != GetParam())) CloseLevel();
+    if (level_ != nullptr) {
+      Restore();
+      return;
+    }
+    stale_ = true;  // until the start below has gone through
+    level_ = new HudOverlaysLevel();
+    level_->Open();
+    view_ = GetParam();
     if (GetParam() >= 0) ApplySplitOption(GetParam());
-    ASSERT_EQ(Start("-d Units.loa"), 1);
+    ASSERT_EQ(level_->Start("-d Units.loa"), 1);
     // Each frame covers the same game and real time on any machine.
-    StepClocksByTestFrames();
+    HudOverlaysLevel::StepClocksByTestFrames();
     RunFrame();
     for (int i = 0; i < 3; ++i) RunFrame();
     ASSERT_EQ(ScreenId, 14);
     ASSERT_NE(GetSoldierMenu(), nullptr);
     // The world holds still while the overlays are read.
     g_GameClock->SetRunning(0);
+    Hold();
+    stale_ = false;
   }
-  void TearDown() override {
+  static void TearDownTestSuite() { CloseLevel(); }
+  static void CloseLevel() {
+    if (level_ == nullptr) return;
     g_ViewportConfig.SplitScreen = 0;
     g_ViewportConfig.SetCounts(2);
     g_ViewportConfig.SetOrientation(0);
-    GameStart::TearDown();
+    level_->Close();
+    delete level_;
+    level_ = nullptr;
+    g_hudOverlaysSoldiers.clear();
+    g_hudOverlaysPlayers.clear();
   }
+  static void Hold() {
+    g_hudOverlaysSoldiers.clear();
+    g_HLOManager->ForEachActive(HLO_GRUNT, HoldHudOverlaysSoldier);
+    g_hudOverlaysPlayers.clear();
+    for (int p = 0; p < g_LocalPlayers.Count(); ++p) {
+      const CLocalPlayer* player = g_LocalPlayers.Get(p);
+      g_hudOverlaysPlayers.push_back({player->Soldier, player->camera != nullptr ? player->camera->GetMode() : 0,
+                                      player->cameraHold, player->aimedObjectId, player->aimDistance,
+                                      player->hitMarkerExpiry, player->firstPersonStartTime});
+    }
+    std::copy(std::begin(g_HudTrackers), std::end(g_HudTrackers), std::begin(g_hudOverlaysTrackers));
+  }
+  // The shared level put back as Hold found it.
+  static void Restore() {
+    for (const HudOverlaysHeldSoldier& h : g_hudOverlaysSoldiers) {
+      CHLOGrunt* s = h.soldier;
+      s->Instance->SetPosition(h.at, true);
+      s->CHLO::SetRotation(h.rotation);
+      s->headRotationOffset = h.head;
+      s->GetAnimObject()->InvalidatePose();
+      s->GetAnimObject()->EvaluatePose();
+      s->health = h.health;
+      s->pendingDamage = h.pendingDamage;
+      s->deathTime = h.deathTime;
+      s->Flags = h.flags;
+      s->radarMark = h.radarMark;
+      s->lastFiredTime = h.lastFiredTime;
+      if (s->itemInHand != h.inHand && h.inHand != nullptr) s->SelectItem(h.inHand, true);
+      s->itemInHand = h.inHand;
+      s->order = h.order;
+      s->leader = h.leader;
+    }
+    for (int p = 0; p < g_LocalPlayers.Count() && p < static_cast<int>(g_hudOverlaysPlayers.size()); ++p) {
+      CLocalPlayer* player = g_LocalPlayers.Get(p);
+      const HudOverlaysHeldPlayer& h = g_hudOverlaysPlayers[static_cast<std::size_t>(p)];
+      player->Soldier = h.soldier;
+      if (player->camera != nullptr) player->camera->SetMode(h.cameraMode);
+      player->cameraHold = h.cameraHold;
+      player->aimedObjectId = h.aimedObjectId;
+      player->aimDistance = h.aimDistance;
+      player->hitMarkerExpiry = h.hitMarkerExpiry;
+      player->firstPersonStartTime = h.firstPersonStartTime;
+    }
+    std::copy(std::begin(g_hudOverlaysTrackers), std::end(g_hudOverlaysTrackers), std::begin(g_HudTrackers));
+    ClearHudTimedSprites();
+    for (int v = 0; v < kScreen2DViews; ++v) {
+      if (g_HudToggles[v].GetOn() != 0) g_HudToggles[v].Set(0, nullptr, 0, 0);
+      if (CScreen2D* screen = g_ViewScreens2D[v]) {
+        screen->SetStatic(0);
+        screen->Message.Clear();
+        screen->Flash.Clear();  // a flash still running would keep the next from starting
+      }
+    }
+    // The frames' time back to a test frame's, the clock held still.
+    SetFrameTime(HudOverlaysLevel::kTestFrameMs);
+  }
+  // One frame of play (the world runs): afterwards the level is not what
+  // Restore can put back.
+  static void PlayFrame() {
+    stale_ = true;
+    g_GameClock->SetRunning(1);
+    RunFrame();
+    g_GameClock->SetRunning(0);
+  }
+  static inline HudOverlaysLevel* level_ = nullptr;
+  static inline int view_ = 0;
+  static inline bool stale_ = false;
   int Views() const { return GetParam() >= 0 ? 2 : 1; }
   // A squad mate no player steers, placed `share` of the radar's range
   // straight ahead of the player's soldier, shown on the radar and marked.
@@ -210,7 +364,7 @@ class HudOverlays : public GameStart, public ::testing::WithParamInterface<int> 
     std::vector<D3DCOLOR> p;
     for (int y = y1; y <= y2; ++y)
       for (int x = x1; x <= x2; ++x)
-        p.push_back(x >= 0 && y >= 0 && x < w && y < h ? D3D8TestReadPixel(g_Render->GetDevice(), x, y) & 0xFFFFFF
+        p.push_back(x >= 0 && y >= 0 && x < w && y < h ? ScreenPixel(x, y) & 0xFFFFFF
                                                        : 0u);
     return p;
   }
@@ -568,77 +722,6 @@ TEST_P(HudOverlays, TheRadarShowsASquadMateAtSevenTenthsOfItsRange) {
   }
 }
 
-// Without anyone marking by hand: the frame's own units mark the squad
-// (each soldier of the local side marks itself) and the enemies a squad
-// soldier holds in awareness (its awareness growth marks them), blue.
-TEST_P(HudOverlays, TheFrameMarksTheSquadAndTheEnemiesItKnowsOf) {
-  const float range = RadarRange();
-  ASSERT_GT(range, 0.0f);
-  CLocalPlayer* player = g_LocalPlayers.Get(0);
-  ASSERT_NE(player->Soldier, nullptr);
-  CSoldierMenu* cards = GetSoldierMenu();
-  CHLOGrunt* mate = nullptr;
-  for (int n = 1; n <= 4 && mate == nullptr; ++n) {
-    CHLOGrunt* s = cards->GetSoldierAt(n);
-    if (s != nullptr && s->player == nullptr) mate = s;
-  }
-  ASSERT_NE(mate, nullptr);
-  // The guard of the level's far west corner, whom nobody of the squad has seen.
-  CHLOGrunt* guard = nullptr;
-  for (CHLO* o = g_HLOManager->FirstActive(1, HLO_GRUNT); o != nullptr && guard == nullptr; o = o->Next)
-    if (o->Id == 120) guard = static_cast<CHLOGrunt*>(o);
-  ASSERT_NE(guard, nullptr);
-  // The mate half the range ahead of the player's soldier, the guard half
-  // the range behind it (out of everyone's sight).
-  CVector3 rotation{};
-  player->Soldier->GetRotation(rotation);
-  const float a = rotation.y * kPi / 180.0f;
-  const CVector3 me = player->Soldier->GetPosition();
-  CVector3 ahead = me, behind = me;
-  ahead.x += std::sin(a) * 0.5f * range;
-  ahead.z += std::cos(a) * 0.5f * range;
-  behind.x -= std::sin(a) * 0.5f * range;
-  behind.z -= std::cos(a) * 0.5f * range;
-  mate->PlaceAt(ahead, 0.0f, rotation, 1, 1);
-  guard->Instance->SetPosition(behind, false);
-  // The squad does not look about on its own here: what it knows is what
-  // the test gives it.
-  for (CHLO* o = g_HLOManager->FirstActive(0, HLO_GRUNT); o != nullptr; o = o->Next)
-    static_cast<CHLOGrunt*>(o)->EnableTargetSearch(false, true);
-  float cx = 0.0f, cy = 0.0f;
-  ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &cx, &cy));
-  const int r = static_cast<int>(std::sin(0.25f * kPi / 2.0f) * 40.0f);
-  // The mate's dot r pixels above the centre, the guard's r below it.
-  auto dotAt = [&](int offset, int red, int green, int blue) {
-    bool found = false;
-    for (int dy = offset - 3; dy <= offset + 3; ++dy)
-      for (int dx = -3; dx <= 3; ++dx)
-        found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) + dy), red, green, blue);
-    return found;
-  };
-  // Nothing marked: neither shows.
-  ClearRadarMarks();
-  RenderFrame(1);
-  EXPECT_FALSE(dotAt(-r, 255, 255, 255));
-  EXPECT_FALSE(dotAt(r, 0, 0, 255));
-  // A frame of play: the mate marks itself; the guard, unknown, stays off.
-  g_GameClock->SetRunning(1);
-  RunFrame();
-  g_GameClock->SetRunning(0);
-  RenderFrame(1);
-  EXPECT_TRUE(dotAt(-r, 255, 255, 255));
-  EXPECT_EQ(guard->radarMark, 0u);
-  EXPECT_FALSE(dotAt(r, 0, 0, 255));
-  // The mate knows of the guard: the next frame shows it in blue.
-  mate->AddToAwareness(guard, 1);
-  g_GameClock->SetRunning(1);
-  RunFrame();
-  g_GameClock->SetRunning(0);
-  RenderFrame(1);
-  EXPECT_EQ(guard->radarMark, 1u);
-  EXPECT_TRUE(dotAt(r, 0, 0, 255));
-}
-
 TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {
   for (int p = 0; p < Views(); ++p) {
     SCOPED_TRACE(p);
@@ -661,7 +744,7 @@ TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {
     auto box = [&] {
       std::vector<D3DCOLOR> p;
       for (int y = cy - 40; y <= cy + 40; ++y)
-        for (int x = cx - 80; x <= cx + 80; ++x) p.push_back(D3D8TestReadPixel(g_Render->GetDevice(), x, y) & 0xFFFFFF);
+        for (int x = cx - 80; x <= cx + 80; ++x) p.push_back(ScreenPixel(x, y) & 0xFFFFFF);
       return p;
     };
     const std::vector<D3DCOLOR> with = box();
@@ -1509,8 +1592,81 @@ TEST_P(HudOverlays, AViewsTimedMessageBarSlidesDownFromAboveItsTop) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, HudOverlays, ::testing::Values(-1, 0, 1), [](const auto& info) {
+// Last of the tests: its frames of play leave the level to a fresh start.
+// Without anyone marking by hand: the frame's own units mark the squad
+// (each soldier of the local side marks itself) and the enemies a squad
+// soldier holds in awareness (its awareness growth marks them), blue.
+TEST_P(HudOverlays, TheFrameMarksTheSquadAndTheEnemiesItKnowsOf) {
+  const float range = RadarRange();
+  ASSERT_GT(range, 0.0f);
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  ASSERT_NE(player->Soldier, nullptr);
+  CSoldierMenu* cards = GetSoldierMenu();
+  CHLOGrunt* mate = nullptr;
+  for (int n = 1; n <= 4 && mate == nullptr; ++n) {
+    CHLOGrunt* s = cards->GetSoldierAt(n);
+    if (s != nullptr && s->player == nullptr) mate = s;
+  }
+  ASSERT_NE(mate, nullptr);
+  // The guard of the level's far west corner, whom nobody of the squad has seen.
+  CHLOGrunt* guard = nullptr;
+  for (CHLO* o = g_HLOManager->FirstActive(1, HLO_GRUNT); o != nullptr && guard == nullptr; o = o->Next)
+    if (o->Id == 120) guard = static_cast<CHLOGrunt*>(o);
+  ASSERT_NE(guard, nullptr);
+  // The mate half the range ahead of the player's soldier, the guard half
+  // the range behind it (out of everyone's sight).
+  CVector3 rotation{};
+  player->Soldier->GetRotation(rotation);
+  const float a = rotation.y * kPi / 180.0f;
+  const CVector3 me = player->Soldier->GetPosition();
+  CVector3 ahead = me, behind = me;
+  ahead.x += std::sin(a) * 0.5f * range;
+  ahead.z += std::cos(a) * 0.5f * range;
+  behind.x -= std::sin(a) * 0.5f * range;
+  behind.z -= std::cos(a) * 0.5f * range;
+  mate->PlaceAt(ahead, 0.0f, rotation, 1, 1);
+  guard->Instance->SetPosition(behind, false);
+  // The squad does not look about on its own here: what it knows is what
+  // the test gives it.
+  for (CHLO* o = g_HLOManager->FirstActive(0, HLO_GRUNT); o != nullptr; o = o->Next)
+    static_cast<CHLOGrunt*>(o)->EnableTargetSearch(false, true);
+  float cx = 0.0f, cy = 0.0f;
+  ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &cx, &cy));
+  const int r = static_cast<int>(std::sin(0.25f * kPi / 2.0f) * 40.0f);
+  // The mate's dot r pixels above the centre, the guard's r below it.
+  auto dotAt = [&](int offset, int red, int green, int blue) {
+    bool found = false;
+    for (int dy = offset - 3; dy <= offset + 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        found = found || Near(Pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) + dy), red, green, blue);
+    return found;
+  };
+  // Nothing marked: neither shows.
+  ClearRadarMarks();
+  RenderFrame(1);
+  EXPECT_FALSE(dotAt(-r, 255, 255, 255));
+  EXPECT_FALSE(dotAt(r, 0, 0, 255));
+  // A frame of play: the mate marks itself; the guard, unknown, stays off.
+  PlayFrame();
+  RenderFrame(1);
+  EXPECT_TRUE(dotAt(-r, 255, 255, 255));
+  EXPECT_EQ(guard->radarMark, 0u);
+  EXPECT_FALSE(dotAt(r, 0, 0, 255));
+  // The mate knows of the guard: the next frame shows it in blue.
+  mate->AddToAwareness(guard, 1);
+  PlayFrame();
+  RenderFrame(1);
+  EXPECT_EQ(guard->radarMark, 1u);
+  EXPECT_TRUE(dotAt(r, 0, 0, 255));
+}
+
+// A suite of its own for each layout, so that its tests share one level
+// start (they run one after the other).
+std::string HudOverlaysViewName(const ::testing::TestParamInfo<int>& info) {
   return info.param < 0 ? std::string("OneView") : info.param == 0 ? std::string("SideBySide") : std::string("Stacked");
-});
+}
+INSTANTIATE_TEST_SUITE_P(OneView, HudOverlays, ::testing::Values(-1), HudOverlaysViewName);
+INSTANTIATE_TEST_SUITE_P(SideBySide, HudOverlays, ::testing::Values(0), HudOverlaysViewName);
+INSTANTIATE_TEST_SUITE_P(Stacked, HudOverlays, ::testing::Values(1), HudOverlaysViewName);
 
 }  // namespace
