@@ -5,8 +5,11 @@
 // soldier is looked up by id on every call; an id that no soldier bears,
 // an item the soldier does not carry and an animation set the game did not
 // hand out change nothing.
+#include <cstdio>
 #include <cstring>
 
+#include "foundation/files/file_locator.h"
+#include "foundation/files/path_helpers.h"
 #include "foundation/system/message_box.h"
 #include "shell/level/anim_slots.h"
 #include "shell/script/script_function_table.h"
@@ -99,9 +102,17 @@ namespace script_slot {
 
 // The animation set of that file name (folders ignored): one already loaded,
 // else read from the level's files (an animation no slot plays, such as a
-// vehicle's door); null when there is no such file.
+// vehicle's door); null, quietly, when the level has no such file or cache
+// (the script does not check the answer).
 ScriptAnimSet* AnimationFind(const char* name) {
   if (!UsableName(name)) return nullptr;
+  const std::uint32_t hash = AnimSetNameHash(name);
+  for (AnimSet* s = g_AnimSetManager.First; s != nullptr; s = s->Next)
+    if (s->NameHash == hash) return reinterpret_cast<ScriptAnimSet*>(s);
+  char cache[kLongestName + 8];
+  std::snprintf(cache, sizeof cache, "%s", name);
+  ChangePathExtension(cache, sizeof cache, ".prb");
+  if (FileExists(name) == 0 && FileExists(cache) == 0) return nullptr;
   return reinterpret_cast<ScriptAnimSet*>(g_AnimSetManager.GetAnimSet(name));
 }
 

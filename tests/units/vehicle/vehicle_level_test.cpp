@@ -275,6 +275,9 @@ TEST_F(VehicleLevelTest, WithEveryExitBlockedTheDriverStaysAboardAndAVetoKeepsAn
   ScriptAnimSet* doorClip = script.AnimationFind("Ural375_closed_DoorLeft.prs");
   ASSERT_NE(doorClip, nullptr);
   EXPECT_EQ(script.AnimationFind("Ural375_closed_DoorLeft.prs"), doorClip) << "found again, not loaded twice";
+  // A clip the level does not have: none, and no message.
+  EXPECT_EQ(script.AnimationFind("no_such_clip.prs"), nullptr);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   auto* body = dynamic_cast<CAnimObject*>(jeep->Instance);
   ASSERT_NE(body, nullptr);
   int doorNode = -1, bodyNode = -1;
