@@ -1,6 +1,7 @@
 #include "shell/devkeys/developer_words.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "shell/devkeys/developer_key_actions.h"
 

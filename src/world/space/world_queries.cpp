@@ -521,10 +521,19 @@ struct FlatCandidate {
   CVector3 localStart, localEnd;
 };
 
-void GatherFlat(CEnvironment& env, const CVector3& start, const CVector3& end, std::uint32_t flags,
-                std::vector<FlatCandidate>* out) {
+void GatherFlat(CEnvironment& env, const std::vector<CEnvInstance*>& listed, const CVector3& start,
+                const CVector3& end, std::uint32_t flags, std::vector<FlatCandidate>* out) {
   out->clear();
-  for (CEnvInstance* instance = env.InstanceList; instance; instance = instance->EnvLink) {
+  // The list's order, newest first; the records, scattered in memory, are
+  // asked for a few ahead of their turn.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = listed.size(); k-- > 0;) {
+    if (k >= kAhead) {
+      const auto* ahead = reinterpret_cast<const char*>(listed[k - kAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    CEnvInstance* instance = listed[k];
     if (Skipped(instance, flags) || instance == env.ExcludedInstance || !instance->Template) continue;
     // The stored box of a static instance, once it has been computed.
     const bool known = instance->WorldBoxMin.x <= instance->WorldBoxMax.x &&
@@ -623,6 +632,26 @@ void SweepNode(CEnvInstance* instance, const NodeFrame& frame, const CSphere& sp
 
 CEnvironment& CWorldQueries::Env() { return *g_Environment; }
 
+const std::vector<CEnvInstance*>& CWorldQueries::ListedInstances() {
+  CEnvInstance* const head = static_cast<CEnvironment*>(this)->InstanceList;
+  CEnvInstance* const newest = listed_.empty() ? nullptr : listed_.back();
+  if (head == newest) return listed_;
+  std::size_t joined = 0;
+  CEnvInstance* i = head;
+  for (; i != nullptr && i != newest; i = i->EnvLink) ++joined;
+  if (i != newest) {
+    // The newest held is no longer listed: read the whole list again.
+    listed_.clear();
+    for (CEnvInstance* j = head; j != nullptr; j = j->EnvLink) listed_.push_back(j);
+    std::reverse(listed_.begin(), listed_.end());
+    return listed_;
+  }
+  std::size_t at = listed_.size() + joined;
+  listed_.resize(at);
+  for (CEnvInstance* j = head; j != newest; j = j->EnvLink) listed_[--at] = j;
+  return listed_;
+}
+
 WorldHit& CWorldQueries::StaticHit() { return g_StaticHit; }
 WorldHit& CWorldQueries::LastMove() { return g_LastMove; }
 
@@ -689,7 +718,7 @@ int CWorldQueries::LineTestFlat(const CVector3& start, const CVector3& end, Worl
   hit->Distance = kStartDistance;
   if (!g_Environment) return 0;
   std::vector<FlatCandidate> candidates;
-  GatherFlat(Env(), start, end, flags, &candidates);
+  GatherFlat(Env(), Env().ListedInstances(), start, end, flags, &candidates);
   bool first = true;
   for (const FlatCandidate& c : candidates) {
     if (first) {
@@ -722,7 +751,7 @@ int CWorldQueries::LineTestFlatNearest(const CVector3& start, const CVector3& en
   hit->Distance = kStartDistance;  // here: best |f - target|
   if (!g_Environment) return 0;
   std::vector<FlatCandidate> candidates;
-  GatherFlat(Env(), start, end, flags, &candidates);
+  GatherFlat(Env(), Env().ListedInstances(), start, end, flags, &candidates);
   for (FlatCandidate& c : candidates) {
     // Each candidate is ray-tested again past each surface it finds.
     CVector3 ls = c.localStart;

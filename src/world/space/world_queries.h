@@ -213,4 +213,11 @@ class CWorldQueries {
                     std::uint32_t flags, CEnvInstance** zoneOut, bool anyHit);
   // Moves the sphere out of any surface it overlaps at its position.
   void PushOutOfSurfaces(CEnvInstance* zone, CSphere* sphere);
+  // The environment's instance list as an array, oldest first (the list's
+  // own order read backwards), brought up to date with the list: instances
+  // only ever join the list at its head, so the ones before the newest
+  // already held are the new ones.
+  const std::vector<CEnvInstance*>& ListedInstances();
+
+  std::vector<CEnvInstance*> listed_;
 };

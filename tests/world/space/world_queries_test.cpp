@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "render/bsp/bsp_compiler.h"
 #include "render/bsp/bsp_tree.h"
 #include "render/geometry/geometry_ops.h"
 #include "world/environment/env_instance.h"
@@ -620,4 +621,34 @@ TEST_F(WorldQueries, VerticalProbesFindTheFirstOrTheMiddleSurface) {
   ASSERT_EQ(Q().ProbeVertical({200, 150 - 110, 200}, 190, &hit, true), 1);
   EXPECT_NEAR(hit.Point.y, 0, 0.01f);
   EXPECT_EQ(Q().ProbeVertical({200, 150, 200}, 100, &hit, true), 0);  // 50..250 inside the room: nothing
+}
+
+// The flat test reads the instance list through a copy kept in step with it:
+// an instance listed after an earlier test must be met by the next one.
+TEST(WorldQueriesFlatList, AFlatTestMeetsAnInstanceListedAfterAnEarlierTest) {
+  std::unique_ptr<World> world = space_fixture::MakeWorld({});
+  CWorldQueries queries;
+  const CVector3 a{-2000, 3000, -2000}, b{-2000, 2500, -2000};
+  WorldHit hit;
+  ASSERT_EQ(queries.LineTestFlat(a, b, &hit, 0), 0);
+  // A plate across the segment, both faces, listed now.
+  auto* plate = new CEnvObject;
+  plate->TemplateKind = OTYPE_ENV;
+  const std::vector<CVector3> up{{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}, {50, 0, -50}};
+  const std::vector<CVector3> down(up.rbegin(), up.rend());
+  plate->Bounds.Min = {-50, 0, -50};
+  plate->Bounds.Max = {50, 0, 50};
+  plate->Bsp = CompileBspTree(BspSource{{up, 0}, {down, 0}}).release();
+  plate->CollisionBsp = plate->Bsp;
+  world->env->AddObject(plate);
+  CEnvInstance* placed = world->env->CreateInstance(nullptr, plate, {-2000, 2700, -2000}, {0, 0, 0}, nullptr, 0, 0);
+  ASSERT_NE(placed, nullptr);
+  ASSERT_EQ(queries.LineTestFlat(a, b, &hit, 0), 1);
+  EXPECT_EQ(hit.Instance, placed);
+  EXPECT_NEAR(hit.Distance, 0.6f, 1e-4f);
+  // Listed under it as well: the new plate, nearer the start, wins.
+  CEnvInstance* higher = world->env->CreateInstance(nullptr, plate, {-2000, 2900, -2000}, {0, 0, 0}, nullptr, 0, 0);
+  ASSERT_EQ(queries.LineTestFlat(a, b, &hit, 0), 1);
+  EXPECT_EQ(hit.Instance, higher);
+  EXPECT_NEAR(hit.Distance, 0.2f, 1e-4f);
 }
