@@ -4,9 +4,9 @@
 // and state-rule files the tools made, the level's animation slots filled
 // from the ANIM lines of its load list "Units.loa", the environment
 // "Units.env" loaded through the level loader, and the units' level steps.
-// Frames run on a fixed 33 ms game clock.  A suite that opts in keeps the
-// level's animation sets from one test to the next (reading them is most of
-// a load); everything else is made afresh for each test.
+// Frames run on a fixed 33 ms game clock.  A suite keeps the level's
+// animation sets from one test to the next (reading them is most of a load)
+// unless it opts out; everything else is made afresh for each test.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,10 @@ class UnitsLevelTest : public RegistryFolderTest {
   // Called before the level loads, for a test that gives the level what the
   // game sets up before it (the level's sound cache and a sound manager).
   virtual void BeforeLevelLoad() {}
-  // True for a suite whose tests share the animation sets the level load
-  // read: the engine's shutdown after a test then leaves them to the next
-  // test's load, which finds them as if it had read them itself.
-  virtual bool KeepsAnimationSets() const { return false; }
+  // True (the default) for a suite whose tests share the animation sets the
+  // level load read: the engine's shutdown after a test then leaves them to
+  // the next test's load, which finds them as if it had read them itself.
+  virtual bool KeepsAnimationSets() const { return true; }
   // Frees the sets a suite kept.
   static void TearDownTestSuite();
 

@@ -1,8 +1,7 @@
 // The units level loaded as the program loads it, with a mission plug-in's
 // event handler bound that records every event raised (and answers the
 // questions the test sets), the first local player attached to the squad's
-// rifleman (id 100), and the script's level tables emptied afterwards.  The
-// suite's tests share the level's animation sets.
+// rifleman (id 100), and the script's level tables emptied afterwards.
 // WorldDump() prints the state the script slots can change, so that a test
 // can show a call changed nothing.
 #pragma once
@@ -33,7 +32,6 @@ class ScriptLevelTest : public UnitsLevelTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  bool KeepsAnimationSets() const override { return true; }
 
   // The events of a code raised since the last ClearEvents.
   std::vector<ScriptEventRecord> EventsOf(std::uint32_t code) const;
