@@ -97,6 +97,8 @@ void DemoSetup() {
   t.SidesSetHostile(0, 2);
   t.ObjectDeactivate(kWaitingGuard);
   t.BoidsCreate(kTreeLineSkyRegion, kTreeLineBirds);
+  // The patrol's door joins its doorway's route markers while it stands open.
+  t.DoorAddRouteLink(kPatrolDoor, kPatrolDoorMarkers[0], kPatrolDoorMarkers[1], 1);
   // Made here, so that a saved game's restore finds them and gives them
   // back their state.
   CreateObjectives();

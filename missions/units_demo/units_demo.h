@@ -42,6 +42,10 @@ inline constexpr int32_t kTowerFootWaypoint = 12;
 // The sky over the tree line (the level's region 9) and the birds that fly there.
 inline constexpr int32_t kTreeLineSkyRegion = 9;
 inline constexpr int32_t kTreeLineBirds = 8;
+// The door in the wall across the squad's patrol and the level's two route
+// markers either side of its doorway (the last two of its route data).
+inline constexpr int32_t kPatrolDoor = 713;
+inline constexpr int32_t kPatrolDoorMarkers[] = {95, 96};
 inline constexpr ScriptVec3 kTowerYard = {0.0f, 0.0f, 1000.0f};
 inline constexpr int32_t kAlarmed = 4;
 

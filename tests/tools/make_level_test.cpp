@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/byte_reader.h"
 #include "foundation/file_test_fixture.h"
 #include "foundation/files/catalog.h"
 #include "foundation/text/hash.h"
@@ -28,6 +29,7 @@
 #include "world/glass/glazier.h"
 #include "world/objects/chlo_manager.h"
 #include "world/render_effects/render_effects_file.h"
+#include "world/routes/route_marker.h"
 #include "world/shrubbery/shrubbery.h"
 #include "world/space/portal.h"
 #include "world/sky/sky.h"
@@ -362,6 +364,8 @@ TEST(LevelDescription, MistakesAreReportedWithFileAndLine) {
       {"level T\nwaypoint A at 0 0 0\nwaypoint A at 1 0 0\ngameobject G waypoint A\n",
        "t.txt:4: more than one waypoint is named \"A\""},
       {"level T\nwaypoint A at 0 0 0 next 3x\n", "t.txt:2: \"3x\" is neither a waypoint index nor a waypoint's name"},
+      {"level T\nroutedoor 1 2 3\n", "t.txt:2: a word is missing"},
+      {"level T\nroutedoor 1 2 3 four\n", "t.txt:2: \"four\" is not a number"},
   };
   for (const Case& c : cases) {
     LevelDescription level;
@@ -596,5 +600,67 @@ TEST_F(MakeLevelTest, ATerrainsFirstHeightIsItsSouthWestCornerInTheLoadedLevel) 
     ASSERT_EQ(env.LineOfSight(nullptr, CVector3{c.x, 1000, c.z}, CVector3{c.x, -1000, c.z}, &point, nullptr, 0, nullptr),
               0);
     EXPECT_NEAR(point.y, c.height, 0.5f);
+  }
+}
+
+// A wall with a doorway across a flat tile, and a block just west of it: the
+// builder closes the route leaves along the wall and under the block, and the
+// two door markers of the "routedoor" line come after its markers, each joined
+// both ways to one builder's marker on its own side of the wall (the west one's
+// nearest marker of all stands east of the wall); nothing joins them to each
+// other (the door's link is the mission's).
+TEST_F(MakeLevelTest, DoorMarkersComeAfterTheBuildersAndJoinTheirOwnSidesOfTheDoorway) {
+  std::ofstream("walled.txt") << "texture dirt 8 8 solid 806040\n"
+                                 "material matte diffuse 1 1 1 1\n"
+                                 "object InvisPoly\n"
+                                 "  box 100 100 2 texture dirt material matte surface 1\n"
+                                 "end\n"
+                                 "object tile landscape\n"
+                                 "  terrain 2 2 1000 heights 0 0 0  0 0 0  0 0 0 texture dirt material matte surface 4\n"
+                                 "end\n"
+                                 "object wall\n"
+                                 "  box 20 300 940 at 0 0 -530 texture dirt material matte surface 1\n"
+                                 "  box 20 300 940 at 0 0 530 texture dirt material matte surface 1\n"
+                                 "  box 240 300 600 at -380 0 0 texture dirt material matte surface 1\n"
+                                 "end\n";
+  std::ofstream("t.txt") << "level T\n"
+                            "objects walled.txt\n"
+                            "instance Ground tile kind 5 id 1\n"
+                            "instance Wall wall parent Ground id 2 flags 2\n"
+                            "routedoor -60 0 60 0\n";
+  LevelDescription level;
+  std::string error;
+  ASSERT_TRUE(ReadLevelDescription("t.txt", &level, &error)) << error;
+  ASSERT_TRUE(MakeLevel(level, "out", nullptr, &error)) << error;
+  const std::string bytes = Read("out/T.rmd");
+  ByteReader in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  std::unique_ptr<CRouteMarkerList> list = ReadRouteMarkers(in, &error);
+  ASSERT_NE(list, nullptr) << error;
+  ASSERT_GT(list->Count, 2u);
+  const std::uint32_t first = list->Count - 2;
+  for (std::uint32_t i = 0; i < first; ++i) {
+    const CRouteMarker* m = list->GetMarker(i);
+    EXPECT_EQ(m->Flags & RMF_DOOR, 0) << "builder's marker " << i;
+    EXPECT_GT(std::fabs(m->Position.x), 10.0f) << "builder's marker " << i << " in the wall's leaves";
+  }
+  const float sides[2] = {-1.0f, 1.0f};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "west door marker" : "east door marker");
+    const std::uint32_t index = first + static_cast<std::uint32_t>(k);
+    const CRouteMarker* door = list->GetMarker(index);
+    EXPECT_EQ(door->Flags, RMF_DOOR);
+    EXPECT_FLOAT_EQ(door->Position.x, 60.0f * sides[k]);
+    EXPECT_FLOAT_EQ(door->Position.z, 0.0f);
+    ASSERT_EQ(door->CountLinks(), 1);
+    std::uint32_t next = kNoLink;
+    for (std::uint16_t link : door->Links)
+      if (link != kNoLink) next = link;
+    ASSERT_LT(next, first) << "a door marker is joined to a builder's marker";
+    const CRouteMarker* neighbour = list->GetMarker(next);
+    EXPECT_GT(neighbour->Position.x * sides[k], 0.0f) << "on the door marker's side of the wall";
+    EXPECT_LT(std::hypot(neighbour->Position.x - door->Position.x, neighbour->Position.z), 700.0f);
+    EXPECT_TRUE(neighbour->HasLink(index)) << "joined both ways";
+    EXPECT_EQ(door->Component, neighbour->Component);
+    EXPECT_FLOAT_EQ(door->Position.y, neighbour->Position.y);
   }
 }

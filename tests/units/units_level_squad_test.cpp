@@ -19,10 +19,12 @@
 #include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
+#include "units/door/door.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
+#include "world/routes/route_marker.h"
 
 namespace {
 
@@ -59,7 +61,15 @@ struct TraceLine {
   int id = 0;
   float x = 0, z = 0;
   int order = 0, action = 0;
+  float slotX = 0, slotZ = 0;  // the formation position it was sent to
+  int doorShut = 0;            // the patrol's door shut (closed or closing) at that time
 };
+
+// The door in the wall across the patrol: the wall runs north-south at x -100
+// with the doorway from z 1040 to 1160; the door marker either side of it.
+constexpr int kPatrolDoorId = 713;
+constexpr int kPatrolDoorMarkers[2] = {95, 96};
+constexpr float kDoorwayX = -100.0f, kDoorwayMinZ = 1040.0f, kDoorwayMaxZ = 1160.0f;
 
 class UnitsLevelSquadTest : public UnitsLevelTest {
  protected:
@@ -77,6 +87,16 @@ class UnitsLevelSquadTest : public UnitsLevelTest {
     for (CHLOGrunt* s : Soldiers(0))
       if (s->GetLeader() == leader_) squad_.push_back(s);
     tracePath_ = (std::filesystem::temp_directory_path() / "squad_patrol_trace.txt").string();
+    // What the level's plug-in does at its start: the door joins the two door
+    // markers of its doorway while it stands open.
+    door_ = FindDoorById(kPatrolDoorId);
+    ASSERT_NE(door_, nullptr);
+    ASSERT_NE(g_RouteMarkerList, nullptr);
+    std::vector<int> doorMarkers;
+    for (std::uint32_t i = 0; i < g_RouteMarkerList->Count; ++i)
+      if (g_RouteMarkerList->GetMarker(i)->Flags & RMF_DOOR) doorMarkers.push_back(static_cast<int>(i));
+    ASSERT_EQ(doorMarkers, (std::vector<int>{kPatrolDoorMarkers[0], kPatrolDoorMarkers[1]}));
+    ASSERT_TRUE(door_->AddRouteLink(kPatrolDoorMarkers[0], kPatrolDoorMarkers[1], 1));
   }
   void TearDown() override {
     SetUnitEventHandler(nullptr);
@@ -101,7 +121,9 @@ class UnitsLevelSquadTest : public UnitsLevelTest {
       nextTrace += step;
       for (CHLOGrunt* s : squad_) {
         const CVector3 p = s->GetPosition();
-        std::fprintf(g_traceFile, "soldier %u %d %.1f %.1f %d %d\n", UnitGameTime(), s->Id, p.x, p.z, s->order, s->action);
+        const CVector3 f = s->formationPosition;
+        std::fprintf(g_traceFile, "soldier %u %d %.1f %.1f %d %d %.1f %.1f %d\n", UnitGameTime(), s->Id, p.x, p.z,
+                     s->order, s->action, f.x, f.z, door_->IsOpen() ? 0 : 1);
       }
     }
     SetUnitEventHandler(nullptr);
@@ -115,7 +137,7 @@ class UnitsLevelSquadTest : public UnitsLevelTest {
     while (in >> word) {
       if (word == "soldier") {
         TraceLine t;
-        in >> t.time >> t.id >> t.x >> t.z >> t.order >> t.action;
+        in >> t.time >> t.id >> t.x >> t.z >> t.order >> t.action >> t.slotX >> t.slotZ >> t.doorShut;
         lines->push_back(t);
       } else if (word == "event") {
         int time = 0, code = 0, id = 0, wp = 0, x = 0, z = 0;
@@ -126,6 +148,7 @@ class UnitsLevelSquadTest : public UnitsLevelTest {
   }
   std::map<std::string, std::vector<float>> scenario_;
   CHLOGrunt* leader_ = nullptr;
+  CHLODoor* door_ = nullptr;
   std::vector<CHLOGrunt*> squad_;
   std::string tracePath_;
 };
@@ -190,6 +213,56 @@ TEST_F(UnitsLevelSquadTest, TheLeaderWalksItsWaypointsAndTheFollowersKeepFormati
     EXPECT_LT(std::hypot(p.x - f.x, p.z - f.z), Value("slot_reach")) << "follower " << i;
     EXPECT_EQ(squad_[i]->order, FOLLOW_LEADER);
   }
+  // The door on the patrol: shut at the start, open once the first soldier
+  // comes to it; the squad passes its doorway westward in file (each soldier
+  // crosses the wall's line inside the doorway, one at a time) and re-forms
+  // beyond it.
+  ASSERT_EQ(byTime.begin()->second.front().doorShut, 1) << "the door stands shut at the start";
+  std::map<int, std::uint32_t> crossedAt;
+  std::map<int, const TraceLine*> last;
+  int mostInDoorway = 0;
+  for (const auto& [time, group] : byTime) {
+    int inDoorway = 0;
+    for (const TraceLine& t : group) {
+      const bool inside = std::fabs(t.x - kDoorwayX) < 40.0f && t.z > kDoorwayMinZ && t.z < kDoorwayMaxZ;
+      inDoorway += inside ? 1 : 0;
+      const TraceLine* before = last[t.id];
+      last[t.id] = &t;
+      if (before == nullptr || crossedAt.count(t.id) != 0 || before->x <= kDoorwayX || t.x > kDoorwayX) continue;
+      const float z = before->z + (t.z - before->z) * (kDoorwayX - before->x) / (t.x - before->x);
+      EXPECT_GT(z, kDoorwayMinZ) << "soldier " << t.id << " crossed the wall's line south of the doorway";
+      EXPECT_LT(z, kDoorwayMaxZ) << "soldier " << t.id << " crossed the wall's line north of the doorway";
+      EXPECT_EQ(before->doorShut, 0) << "soldier " << t.id << " passed the doorway with the door shut";
+      crossedAt[t.id] = time;
+    }
+    mostInDoorway = std::max(mostInDoorway, inDoorway);
+  }
+  for (const auto& [id, time] : crossedAt) std::printf("squad patrol: soldier %d through the doorway at %u ms\n", id, time);
+  EXPECT_EQ(crossedAt.size(), squad_.size()) << "every soldier passes the doorway";
+  EXPECT_EQ(mostInDoorway, 1) << "the squad passes the doorway one at a time";
+  // Beyond the door: while the leader waits at the waypoint past it, the
+  // followers come through and re-form about him: within door_reform_ms of
+  // his arrival there is a moment when each follower stands west of the wall
+  // within slot_reach of its formation position.
+  std::uint32_t arrived = 0;
+  for (const auto& e : events)
+    if (e[2] == leader_->Id && e[1] == static_cast<int>(MEV_WAYPOINT_REACHED) &&
+        e[3] == static_cast<int>(Value("door_waypoint")))
+      arrived = static_cast<std::uint32_t>(e[0]);
+  ASSERT_NE(arrived, 0u) << "the leader reached the waypoint beyond the door";
+  std::uint32_t reformedAt = 0;
+  for (auto it = byTime.lower_bound(arrived);
+       it != byTime.end() && it->first <= arrived + static_cast<std::uint32_t>(Value("door_reform_ms")) && reformedAt == 0;
+       ++it) {
+    bool all = true;
+    for (const TraceLine& t : it->second)
+      if (t.id != leader_->Id)
+        all = all && t.x < kDoorwayX && std::hypot(t.x - t.slotX, t.z - t.slotZ) < Value("slot_reach");
+    if (all) reformedAt = it->first;
+  }
+  EXPECT_NE(reformedAt, 0u) << "the followers re-form beyond the door";
+  if (reformedAt != 0) std::printf("squad patrol: re-formed beyond the door %u ms after the leader\n", reformedAt - arrived);
+
   // The trace names nothing but the squad.
   for (const TraceLine& t : lines) {
     bool known = false;

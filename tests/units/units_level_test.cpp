@@ -16,6 +16,8 @@
 #include "shell/stats/stats_tables.h"
 #include "units/base/anim_slot_ids.h"
 #include "units/base/side_hostility.h"
+#include "units/base/unit_world.h"
+#include "units/door/door.h"
 #include "foundation/time/timer.h"
 #include "world/engine.h"
 #include "world/objects/chlo_manager.h"
@@ -143,10 +145,17 @@ TEST_F(UnitsLevelTest, NoWaypointLiesInsideAnythingTheLevelPlaces) {
 
 // The squad's patrol leads its leader clear of what the level places: the
 // body's sphere (35 round, 55 above the feet) swept from the leader's place
-// along its waypoints meets nothing but the ground.
+// along its waypoints meets nothing but the ground, with the door on the
+// patrol standing open as it does for the squad (shut, it stands across the
+// way to waypoint 17: the leg passes its doorway).
 TEST_F(UnitsLevelTest, TheSquadsPatrolLegsAreClearOfWhatTheLevelPlaces) {
   ASSERT_TRUE(loaded_);
   ASSERT_NE(g_EnvWaypoints, nullptr);
+  CHLODoor* door = FindDoorById(713);
+  ASSERT_NE(door, nullptr);
+  ASSERT_TRUE(door->IsClosed());
+  door->RestoreState(UnitGameTime(), door->doorFlags & ~(DOORF_CLOSED | DOORF_MOVING));
+  ASSERT_TRUE(door->IsOpen());
   constexpr float kBodyHeight = 55.0f, kBodyRadius = 35.0f;
   CEnvInstance* ground = g_Environment->FindInstanceByName("Ground");
   ASSERT_NE(ground, nullptr);

@@ -106,6 +106,14 @@ const std::vector<std::string> kFinish = {"TimerClearCallbacks()", "CameraReturn
                                           "LetterboxHide()",       "AIEnable()",              "PlayerControlEnable(1)",
                                           "CutsceneEnd()"};
 
+// The level's route data holds a door marker either side of the doorway in
+// the wall across the squad's patrol (the last two markers); the set-up gives
+// the door the link between them, both ways, which the door switches on while
+// it stands open.
+TEST_F(UnitsDemoPlugin, ItsSetUpJoinsThePatrolDoorsTwoRouteMarkersThroughTheDoor) {
+  EXPECT_EQ(LogFrom(0, {"DoorAddRouteLink"}), (std::vector<std::string>{"DoorAddRouteLink(713, 95, 96, 1)"}));
+}
+
 TEST_F(UnitsDemoPlugin, TheCutsceneShowsItsThreeShotsInTurnThenGivesThePlayBack) {
   const std::size_t from = table.Calls().size();
   DemoUpdate();

@@ -164,6 +164,13 @@ class Reader {
       out_->Tracers.push_back(p);
       return true;
     }
+    if (command == "routedoor") {
+      CVector3 a{}, b{};
+      if (!Number(&a.x) || !Number(&a.z) || !Number(&b.x) || !Number(&b.z)) return false;
+      out_->RouteDoors.push_back(a);
+      out_->RouteDoors.push_back(b);
+      return true;
+    }
     if (command == "dynamics") {
       std::string file;
       if (!Word(&file)) return false;

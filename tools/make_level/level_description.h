@@ -65,6 +65,11 @@
 //           [jitter] [for <seconds>] [stopped]
 //                                  a particle emitter of the "<EMIT>" section (running unless stopped)
 //   tracer at x y z                a tracer battery
+//   routedoor x z x z              two door markers (flag 0x10) before and behind a doorway, appended to the
+//                                  route data after the builder's markers, each linked both ways to the
+//                                  builder's marker nearest it on its side of the doorway; the door's own link between them is the
+//                                  mission's to add (a doorway's leaves are closed, so no builder's marker
+//                                  lies in it)
 //   envsound <name> sample <file> [at x y z] [range <r>] [volume <v>] [pitch <p>] [level <l>]
 //            [pause <min ms> <max ms>] [off] [text <word>...]
 //                                  an environment sound of the sound section (heard everywhere
@@ -165,6 +170,7 @@ struct LevelDescription {
   std::vector<LevelSwitchSource> Switches;
   std::vector<ParticleEmitter> Emitters;
   std::vector<CVector3> Tracers;
+  std::vector<CVector3> RouteDoors;  // "routedoor" lines: the two markers of each, in order (y 0)
   std::vector<std::string> NeededObjects;   // "needs" lines
   std::vector<std::string> AnimAliasFiles;  // "anims" lines, paths as resolved
   std::string LoadList;                     // "loadlist": the load list's file name, empty for none

@@ -171,10 +171,73 @@ void DeletePlainObject(CHLO* object) { delete object; }
 constexpr int kObjectSides = 4;
 constexpr int kObjectKinds = 10;
 
+// The door markers of "routedoor" lines (pairs of points) appended to the
+// current route-marker list: flagged as door markers, each linked both ways
+// to the builder's marker nearest it on its side of the doorway, at that
+// marker's height (a doorway's floor is level) and in its component.  False when
+// the list has no builder's marker or a nearest marker's links are full.
+bool AppendRouteDoorMarkers(const std::vector<CVector3>& doors, std::string* error) {
+  const CRouteMarkerList* built = g_RouteMarkerList;
+  if (doors.empty()) return true;
+  if (built == nullptr || built->Count == 0 || built->Count + doors.size() >= kMaxRouteMarkers) {
+    *error = "no route markers to join the door markers to";
+    return false;
+  }
+  auto* list = new CRouteMarkerList;
+  list->Init(built->Count + static_cast<std::uint32_t>(doors.size()));
+  for (std::uint32_t i = 0; i < built->Count; ++i) list->SetMarker(*built->GetMarker(i), i);
+  list->ComponentCount = built->ComponentCount;
+  // Each door marker's neighbour: the builder's marker nearest it on its own
+  // side of the doorway (nearer to it than to its partner).
+  auto distance2 = [](const CVector3& a, const CVector3& b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z);
+  };
+  std::vector<std::uint32_t> nearest;
+  for (std::size_t k = 0; k < doors.size(); ++k) {
+    const CVector3& p = doors[k];
+    const CVector3& partner = doors[k ^ 1];
+    std::uint32_t best = kNoLink;
+    float bestDistance = 0.0f;
+    for (std::uint32_t i = 0; i < built->Count; ++i) {
+      const CVector3& m = built->GetMarker(i)->Position;
+      const float d = distance2(m, p);
+      if (d >= distance2(m, partner)) continue;
+      if (best == kNoLink || d < bestDistance) {
+        best = i;
+        bestDistance = d;
+      }
+    }
+    if (best == kNoLink) {
+      *error = "no route marker on the near side of a door marker";
+      delete list;
+      return false;
+    }
+    nearest.push_back(best);
+  }
+  const std::uint32_t first = built->Count;
+  for (std::size_t k = 0; k < doors.size(); ++k) {
+    const CRouteMarker* next = built->GetMarker(nearest[k]);
+    CRouteMarker* door = list->SetPosition(first + static_cast<std::uint32_t>(k), {doors[k].x, next->Position.y, doors[k].z});
+    door->Flags = RMF_DOOR;
+    door->Component = next->Component;
+  }
+  // Links are checked against the current list's count.
+  SetRouteMarkerList(list);
+  for (std::size_t k = 0; k < doors.size(); ++k) {
+    const std::uint32_t index = first + static_cast<std::uint32_t>(k);
+    if (!list->GetMarker(index)->AddLink(nearest[k]) || !list->GetMarker(nearest[k])->AddLink(index)) {
+      *error = "the route marker next to a door marker has no free link";
+      return false;
+    }
+  }
+  return true;
+}
+
 // Loads the level in the working folder through the engine's loader; with
 // `build` set, also builds and writes the octree file and the pool-size file,
 // otherwise reads them back.
-bool LoadLevel(const std::string& name, bool build, LevelMakeReport* report, std::string* error) {
+bool LoadLevel(const std::string& name, bool build, const std::vector<CVector3>& routeDoors, LevelMakeReport* report,
+               std::string* error) {
   const std::string levelPath = name + ".env";
   InstallObjectMeshHooks();  // skinned and vertex-animated objects
   InstallShrubbery();        // the shrubs' templates are loaded (and catalogued) too
@@ -215,7 +278,9 @@ bool LoadLevel(const std::string& name, bool build, LevelMakeReport* report, std
     } else if (!PoolSizeFileWrite(name.c_str(), g_ProgressCount)) {
       *error = "cannot write the pool-size file of " + name;
       ok = false;
-    } else if (!BuildAndSaveRouteData(*env, name.c_str())) {
+    } else if (BuildRouteData(*env), !AppendRouteDoorMarkers(routeDoors, error)) {
+      ok = false;
+    } else if (!SaveQuadTree((name + ".qtd").c_str()) || !SaveRouteMarkers(g_RouteMarkerList, (name + ".rmd").c_str())) {
       *error = "cannot write the route data of " + name;
       ok = false;
     } else if (report != nullptr) {
@@ -464,7 +529,7 @@ bool MakeLevel(const LevelDescription& level, const std::string& folderName, Lev
       *error = "the file handle could not be made";
       return false;
     }
-    if (!LoadLevel(level.Name, true, &r, error) || !scope.Boxes(error)) return false;
+    if (!LoadLevel(level.Name, true, level.RouteDoors, &r, error) || !scope.Boxes(error)) return false;
   }
   // The catalog: every file the level load reads, and the textures and data files.
   {
@@ -475,7 +540,7 @@ bool MakeLevel(const LevelDescription& level, const std::string& folderName, Lev
       return false;
     }
     LevelMakeReport again;
-    const bool ok = LoadLevel(level.Name, false, &again, error) && scope.Boxes(error);
+    const bool ok = LoadLevel(level.Name, false, level.RouteDoors, &again, error) && scope.Boxes(error);
     for (const std::string& name : textureFiles) Touch(name);
     for (const LevelFileSource& f : level.Files) Touch(f.Name);
     for (const std::string& name : switchModels) Touch(name + ".evo");

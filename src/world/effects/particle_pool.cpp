@@ -595,7 +595,14 @@ bool CParticlePool::LoadAll(ByteReader& in, std::uint32_t count) {
     const std::uint32_t mode = r.U32();
     const std::uint32_t type = r.U32();
     const std::uint32_t state = r.U32() & 0xFF;
-    // Slots not alive stay free, and so does a record of an unknown type or mode.
+    // A slot dying at the save dies again (the next update frees it): it
+    // holds its place in the live count and saves again as it was saved.
+    if (state == PARTICLE_DYING) {
+      particles_[i].State = PARTICLE_DYING;
+      ++live_;
+      continue;
+    }
+    // Other slots not alive stay free, and so does a record of an unknown type or mode.
     if (state != PARTICLE_ALIVE || type >= static_cast<std::uint32_t>(kParticleTypeCount) || mode > 1) continue;
     CParticle& p = particles_[i];
     r.Seek(0);

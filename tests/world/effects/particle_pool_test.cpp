@@ -448,6 +448,40 @@ TEST_F(ParticlePoolTest, SavedParticlesReadBackToTheSameState) {
   same("moved on ");
 }
 
+// A particle dying in the frame of the save is dying after the load too:
+// the live counts agree, the copy saves the same bytes, and the next update
+// frees the slot in both.
+TEST_F(ParticlePoolTest, AParticleDyingAtTheSaveIsDyingAfterTheLoad) {
+  CParticle* first = pool_->Spawn(CVector3{1, 2, 3}, 9, nullptr);
+  CParticle* dying = pool_->Spawn(CVector3{4, 5, 6}, 9, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(dying, nullptr);
+  first->Flags &= ~PF_TIMED;
+  dying->Flags |= PF_TIMED;
+  dying->Lifetime = 10;
+  Step(20);
+  pool_->Update();
+  ASSERT_EQ(dying->State, PARTICLE_DYING);
+  const int slot = static_cast<int>(dying - pool_->GetParticle(0));
+  ByteWriter out;
+  pool_->SaveAll(out);
+  CParticlePool copy(g_ParticleTypes, 50000, &clock_);
+  ASSERT_TRUE(copy.CreatePools(buffer_.get()));
+  ByteReader in(out.Data().data(), out.Size());
+  ASSERT_TRUE(copy.LoadAll(in, 250));
+  EXPECT_EQ(copy.GetParticle(slot)->State, PARTICLE_DYING);
+  EXPECT_EQ(copy.GetLiveCount(), pool_->GetLiveCount());
+  ByteWriter again;
+  copy.SaveAll(again);
+  EXPECT_TRUE(again.Data() == out.Data()) << "the copy saves what was saved";
+  Step(16);
+  pool_->Update();
+  copy.Update();
+  EXPECT_EQ(pool_->GetParticle(slot)->State, PARTICLE_FREE);
+  EXPECT_EQ(copy.GetParticle(slot)->State, PARTICLE_FREE);
+  EXPECT_EQ(copy.GetLiveCount(), pool_->GetLiveCount());
+}
+
 TEST_F(ParticlePoolTest, DamagedSavedRecordsLeaveTheirSlotsFree) {
   pool_->Spawn(CVector3{0, 0, 0}, 9, nullptr);
   pool_->Spawn(CVector3{0, 0, 0}, 9, nullptr);
