@@ -278,13 +278,16 @@ bool LoadLevel(const std::string& name, bool build, const std::vector<CVector3>&
     } else if (!PoolSizeFileWrite(name.c_str(), g_ProgressCount)) {
       *error = "cannot write the pool-size file of " + name;
       ok = false;
-    } else if (BuildRouteData(*env), !AppendRouteDoorMarkers(routeDoors, error)) {
-      ok = false;
-    } else if (!SaveQuadTree((name + ".qtd").c_str()) || !SaveRouteMarkers(g_RouteMarkerList, (name + ".rmd").c_str())) {
-      *error = "cannot write the route data of " + name;
-      ok = false;
-    } else if (report != nullptr) {
-      report->routeMarkers = g_RouteMarkerList != nullptr ? static_cast<int>(g_RouteMarkerList->Count) : 0;
+    } else {
+      BuildRouteData(*env);
+      if (!AppendRouteDoorMarkers(routeDoors, error)) {
+        ok = false;
+      } else if (!SaveRouteData(name.c_str())) {
+        *error = "cannot write the route data of " + name;
+        ok = false;
+      } else if (report != nullptr) {
+        report->routeMarkers = g_RouteMarkerList != nullptr ? static_cast<int>(g_RouteMarkerList->Count) : 0;
+      }
     }
   } else if (ok && !env->LoadOctrees(levelPath.c_str())) {
     *error = "the octree file of " + levelPath + " does not read back";

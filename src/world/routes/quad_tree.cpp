@@ -574,12 +574,16 @@ void WriteRouteDataCombined(const CQuadTree& tree, const CRouteMarkerList& list,
   WriteRouteMarkers(list, out);
 }
 
-int BuildAndSaveRouteData(CEnvironment& env, const char* levelName) {
+int SaveRouteData(const char* levelName) {
   const std::string base = levelName ? levelName : "";
-  BuildRouteData(env);
   const int tree = SaveQuadTree((base + ".qtd").c_str());
   const int markers = SaveRouteMarkers(g_RouteMarkerList, (base + ".rmd").c_str());
   return tree && markers ? 1 : 0;
+}
+
+int BuildAndSaveRouteData(CEnvironment& env, const char* levelName) {
+  BuildRouteData(env);
+  return SaveRouteData(levelName);
 }
 
 int StartRouteData(CEnvironment& env, const char* levelName, void (*changedCallback)()) {

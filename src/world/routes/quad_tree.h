@@ -110,6 +110,9 @@ void FreeRouteData();
 // "<level>.qtd" and "<level>.rmd" (the data tools' step); 1 when both files
 // were written.
 int BuildAndSaveRouteData(CEnvironment& env, const char* levelName);
+// Writes the current quadtree and route markers as the level's ".qtd" and
+// ".rmd" files; 1 when both were written.
+int SaveRouteData(const char* levelName);
 
 // ".qtd": node count, the records (children as byte offsets from the first
 // record, 0 none), the open and closed leaf counts.  Null with *error set
