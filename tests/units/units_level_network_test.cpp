@@ -1098,13 +1098,14 @@ TEST_F(ClientStepTest, ASnapStartsTheBlendingOfTheViewsFollowingThePlayersSoldie
 }
 
 // The view probe found a wall 25 ahead of the head (its push-out pointing
-// back along the pull): the blocker (the upright panel, 2 thick, facing the
-// push-out direction) stands 45 ahead of the body, where the head would
-// enter the wall, its near face at 44, so the pull of 15 this frame stops
-// 8.9 along, a sphere's radius short of the panel, whichever way the pull
-// goes; a lying soldier takes none.  Afterwards the blocker is out of the way.
+// back along the pull): the blocker (the flat marker plate, 2 thick, stood
+// up to face the push-out direction) stands 45 ahead of the body, where the
+// head would enter the wall, its thickness on the body's side, its near face
+// at 43, so the pull of 15 this frame stops 7.9 along, a sphere's radius
+// short of the plate, whichever way the pull goes; a lying soldier takes
+// none.  Afterwards the blocker is out of the way.
 TEST_F(ClientStepTest, TheHeadRoomBlockerStopsAPullShortOfTheWallTheHeadWouldEnter) {
-  ASSERT_NE(g_Environment->CrawlBlocker, nullptr) << "the level's marker panel";
+  ASSERT_NE(g_Environment->CrawlBlocker, nullptr) << "the level's marker plate";
   soldier_->SetRotation(CVector3{0.0f, 0.0f, 0.0f});
   soldier_->targetHeading = 0.0f;
   struct Case {
@@ -1115,9 +1116,9 @@ TEST_F(ClientStepTest, TheHeadRoomBlockerStopsAPullShortOfTheWallTheHeadWouldEnt
     float advance;
   } cases[] = {
       {"no wall near the head", MS_STAND_IDLE, 3.4028235e38f, {0.0f, 0.0f, 1.0f}, 15.0f},
-      {"a wall 25 north of the head", MS_STAND_IDLE, 25.0f, {0.0f, 0.0f, 1.0f}, 8.9f},
-      {"a wall 25 east of the head", MS_STAND_IDLE, 25.0f, {1.0f, 0.0f, 0.0f}, 8.9f},
-      {"a wall 25 west of the head", MS_STAND_IDLE, 25.0f, {-1.0f, 0.0f, 0.0f}, 8.9f},
+      {"a wall 25 north of the head", MS_STAND_IDLE, 25.0f, {0.0f, 0.0f, 1.0f}, 7.9f},
+      {"a wall 25 east of the head", MS_STAND_IDLE, 25.0f, {1.0f, 0.0f, 0.0f}, 7.9f},
+      {"a wall 25 west of the head", MS_STAND_IDLE, 25.0f, {-1.0f, 0.0f, 0.0f}, 7.9f},
       {"a wall 30.000002 ahead: too far", MS_STAND_IDLE, 30.000002f, {0.0f, 0.0f, 1.0f}, 15.0f},
       {"lying", MS_PRONE, 25.0f, {0.0f, 0.0f, 1.0f}, 15.0f},
   };

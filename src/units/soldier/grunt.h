@@ -304,12 +304,12 @@ class CHLOGrunt : public CUnit {
   // The movement controller's event callback: a landing of the soldier
   // that is its context (any other object is ignored).
   static void OnControllerEvent(void* context, float value);
-  // The client step's head-room blocker: the level's marker panel put where
-  // the head would enter the wall the view probe found (facing its push-out
-  // direction), in the collision list of the soldier's root and solid for
-  // the pull; the marker, or null without one.
+  // The client step's head-room blocker: the level's marker plate stood up
+  // where the head would enter the wall the view probe found (facing its
+  // push-out direction), in the collision list of the soldier's root and
+  // solid for the pull; the marker, or null without one.
   CEnvInstance* PlaceHeadRoomBlocker(const CVector3& position, CEnvInstance* root);
-  // The environment's marker panel, where it was put last, added to the
+  // The environment's marker plate, where it was put last, added to the
   // collision list of `root` and made collidable; the marker, or null
   // without one (or without a root).
   CEnvInstance* PutMarkerInTheWay(CEnvInstance* root);

@@ -34,6 +34,7 @@ constexpr float kClientDegreesToRadians = 3.14159265358979f / 180.0f;
 constexpr int kCapabilityPlayer = 1;
 constexpr std::uint32_t kContactFlag = 0x2;
 constexpr float kHeadClearance = 15.000001f;
+constexpr float kStandUpPitch = 90.0f;
 // The pull's move: through the world, onto the ground, its surface kept.
 constexpr std::uint32_t kClientMoveOptions = MOVE_COLLIDE | MOVE_GROUND | MOVE_CONTACTS;
 
@@ -51,12 +52,12 @@ void ForgetSoldierEverywhere(CHLOGrunt* soldier) {
 CEnvInstance* CHLOGrunt::PlaceHeadRoomBlocker(const CVector3& position, CEnvInstance* root) {
   CEnvInstance* marker = g_Environment != nullptr ? g_Environment->CrawlBlocker : nullptr;
   if (marker == nullptr || root == nullptr) return nullptr;
-  // The panel (the levels' marker stands upright already) faces along the
+  // The flat plate stood up (pitched 90) and turned to the yaw of the
   // probe's push-out direction, where the head would enter the wall.
   const CVector3& out = viewProbe.pushOut;
   CVector3 angles{};
   DirectionToAngles(out, &angles);
-  marker->SetRotation(CVector3{0.0f, angles.y, 0.0f}, true);
+  marker->SetRotation(CVector3{kStandUpPitch, angles.y, 0.0f}, true);
   // From the centre of the body's first sphere.
   const CVector3& centre = moveController.Spheres[0].Offset;
   const float back = moveController.Spheres[0].Radius - kHeadClearance + lookAtLimit;

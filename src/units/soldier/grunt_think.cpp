@@ -207,7 +207,10 @@ void GruntThink(CHLOGrunt* s) {
     // 12. The body's ground fit.
     if (row.Class == 0 || s->health <= 0.0f) {
       GruntTraceStep("FitBodyToGround");
-      if (s->FitBodyToGround() == 1) NotBuiltYet("ground: the marker instance in the collision list");
+      // The marker the fit laid flat under the body joins the collision
+      // list of the soldier's root, solid: it is left there, under the last
+      // body that found ground under its head and both feet.
+      if (s->FitBodyToGround() == 1 && s->Instance != nullptr) s->PutMarkerInTheWay(s->Instance->GetRoot());
       if (VectorsDiffer(position, start)) s->movedThisFrame = 1;
     } else {
       s->bodyTilt[0] = s->bodyTilt[1] = 0.0f;

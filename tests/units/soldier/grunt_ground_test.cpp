@@ -42,19 +42,41 @@ class GruntGroundTest : public UnitsLevelTest {
     }
     return s;
   }
-  // The height of the world's first surface below a point (from 1000 above).
+  // The height of the world's first surface below a point (from 1000 above),
+  // the crawl marker left out wherever a lying body last laid it.
   static float GroundBelow(float x, float z, float from = 1000.0f) {
-    WorldHit hit{};
+    CEnvInstance* marker = g_Environment->CrawlBlocker;
+    const bool markerOut = marker != nullptr && (marker->Flags & INSTF_DISABLED) == 0;
+    if (markerOut) marker->Disable();
     CVector3 at{};
     WorldHit* found = nullptr;
-    if (g_Environment->LineOfSight(nullptr, {x, from, z}, {x, -1000.0f, z}, &at, &found, 0, nullptr) != 0)
-      return -1e9f;
-    (void)hit;
-    return at.y;
+    const int clear = g_Environment->LineOfSight(nullptr, {x, from, z}, {x, -1000.0f, z}, &at, &found, 0, nullptr);
+    if (markerOut) marker->Enable();
+    return clear != 0 ? -1e9f : at.y;
   }
 };
 
-TEST_F(GruntGroundTest, ALyingSoldierIsTiltedToTheGroundUnderItsHeadAndFeet) {
+// Frames of the fixture's clock in `seconds`.
+int FramesIn(float seconds) { return static_cast<int>(std::lround(seconds / UnitFrameTime())); }
+
+// The first surface a line straight down from 50 above a point meets, and
+// what it belongs to (null: nothing within 200 below).
+struct CrawlPlateMeeting {
+  float y = 0.0f;
+  CEnvInstance* instance = nullptr;
+};
+CrawlPlateMeeting MeetStraightDownForPlate(float x, float y, float z) {
+  CrawlPlateMeeting m;
+  CVector3 at{};
+  WorldHit* hit = nullptr;
+  if (g_Environment->LineOfSight(nullptr, {x, y + 50.0f, z}, {x, y - 200.0f, z}, &at, &hit, 0, nullptr) == 0) {
+    m.y = at.y;
+    m.instance = hit != nullptr ? hit->Instance : nullptr;
+  }
+  return m;
+}
+
+TEST_F(GruntGroundTest, ALyingSoldierIsTiltedToTheGroundAndLaysTheMarkerFlatAndSolidUnderHim) {
   struct Case {
     const char* name;
     CVector3 at;        // y filled from the ground below
@@ -87,6 +109,104 @@ TEST_F(GruntGroundTest, ALyingSoldierIsTiltedToTheGroundUnderItsHeadAndFeet) {
       EXPECT_GT(std::fabs(s->bodyTilt[0]) + std::fabs(s->bodyTilt[1]), 5.0f);
     }
     EXPECT_EQ(s->stance == STANCE_KNEEL, c.kneels);
+  }
+
+  // Then the think step of a lying soldier whose ground fit finds ground
+  // under his head and both feet lays the level's marker plate flat under
+  // him, at the fitted points' centroid, and makes it a solid part of his
+  // root's collision list, where it stays; a fit that misses ground under a
+  // point (the head over the ledge's drop) and a dead body in a standing
+  // state (the fit's dead branch, which never gives 1) leave it out.  Where
+  // the plate lies, a line straight down meets its top, 2 above the floor,
+  // within its 100 square and the floor beyond, while a line across the
+  // spot 100 up is clear; and a soldier walking across the spot is carried
+  // over its top (it is solid to his collision move, yet only 2 high) and on
+  // to the full length of his walk, as on open ground.
+  // (In the same run as the fit's cases: the level loads once.)
+  {
+    CEnvInstance* marker = g_Environment->CrawlBlocker;
+    ASSERT_NE(marker, nullptr) << "the level's marker";
+    struct Case {
+      const char* what;
+      CVector3 at;  // y from the ground below
+      float heading;
+      int state;
+      bool dead;
+      bool laid;
+    };
+    const Case cases[] = {
+        {"a crawler on the flat floor", {400.0f, 0.0f, 1000.0f}, 37.0f, MS_PRONE, false, true},
+        {"his head over the ledge's drop", {1400.0f, 0.0f, 1500.0f}, 180.0f, MS_PRONE, false, false},
+        {"a dead body in a standing state", {400.0f, 0.0f, 1000.0f}, 0.0f, MS_STAND, true, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      CVector3 at = c.at;
+      at.y = GroundBelow(at.x, at.z);
+      CHLOGrunt* s = Put(1, at, c.heading, c.state);
+      s->action = ACTION_DO_NOTHING;
+      s->speed = 0.0f;
+      if (c.state == MS_PRONE) {
+        s->SetStance(STANCE_CRAWL, 0);
+        s->baseStance = STANCE_CRAWL;
+      }
+      if (c.dead) s->health = 0.0f;
+      CEnvInstance* root = s->Instance->GetRoot();
+      ASSERT_NE(root, nullptr);
+      CHLOGrunt::TakeMarkerOutOfTheWay(marker, root);
+      ASSERT_NE(marker->Parent, root);
+      GruntThink(s);
+      EXPECT_EQ(marker->Parent == root, c.laid) << "in the root's collision list";
+      EXPECT_EQ((marker->Flags & INSTF_NOT_COLLIDABLE) == 0, c.laid) << "collidable";
+      EXPECT_NE(marker->Flags & INSTF_HIDDEN, 0u) << "still unseen";
+      if (!c.laid) continue;
+      CVector3 placed{};
+      marker->GetPosition(&placed);
+      EXPECT_NEAR(placed.x, s->markerPosition.x, 0.01f);
+      EXPECT_NEAR(placed.y, at.y, 0.5f) << "on the floor";
+      EXPECT_NEAR(placed.z, s->markerPosition.z, 0.01f);
+      // Flat: its top 2 above the floor anywhere within 30 of its centre (the
+      // body's own shape kept out of the way), the floor itself 80 away.
+      const bool collidable = s->Instance->SetCollidable(false, true);
+      for (float angle : {0.0f, 50.0f, 135.0f, 230.0f, 300.0f}) {
+        SCOPED_TRACE(testing::Message() << "at " << angle << " degrees round the centre");
+        const float a = angle * 3.14159265f / 180.0f;
+        CrawlPlateMeeting inside =
+            MeetStraightDownForPlate(placed.x + 30.0f * std::sin(a), at.y, placed.z + 30.0f * std::cos(a));
+        EXPECT_EQ(inside.instance, marker);
+        EXPECT_NEAR(inside.y, at.y + 2.0f, 0.05f);
+        CrawlPlateMeeting beyond =
+            MeetStraightDownForPlate(placed.x + 80.0f * std::sin(a), at.y, placed.z + 80.0f * std::cos(a));
+        EXPECT_NE(beyond.instance, marker);
+        EXPECT_NEAR(beyond.y, at.y, 0.05f);
+      }
+      s->Instance->SetCollidable(collidable, true);
+      // Nor does it stand in anyone's way above the body: a line of sight
+      // across the spot at a kneeling man's eye height passes.
+      CVector3 seen{};
+      WorldHit* across = nullptr;
+      EXPECT_NE(g_Environment->LineOfSight(nullptr, {placed.x - 300.0f, at.y + 100.0f, placed.z},
+                                           {placed.x + 300.0f, at.y + 100.0f, placed.z}, &seen, &across, 0, nullptr),
+                0)
+          << "a line across the spot is clear";
+      // A walker crosses the spot from 150 west of it at 300 a second for a
+      // second: over the plate and on, 150 east of it.
+      CHLOGrunt* w = Put(0, {placed.x - 150.0f, at.y, placed.z}, 90.0f, MS_STAND);
+      w->moveController.Velocity = {};
+      w->moveController.Falling = 0;
+      CVector3 walked{placed.x - 150.0f, at.y, placed.z};
+      float highest = walked.y;
+      for (int frame = 0; frame < FramesIn(1.0f); ++frame) {
+        w->moveController.SetVelocity({300.0f, 0.0f, 0.0f});
+        w->GroundStep(&walked);
+        highest = std::fmax(highest, walked.y);
+      }
+      EXPECT_NEAR(walked.x, placed.x + 150.0f, 2.0f) << "the plate stops no walker";
+      EXPECT_NEAR(walked.z, placed.z, 1.0f);
+      EXPECT_NEAR(highest, at.y + 2.0f, 0.05f) << "carried over the plate's top: it is solid to the move";
+      EXPECT_NEAR(walked.y, at.y, 0.05f) << "back on the floor beyond it";
+      EXPECT_EQ(marker->Parent, root) << "the plate stays";
+    }
   }
 }
 
@@ -234,9 +354,6 @@ TEST_F(GruntGroundTest, ABlockedWalkerGetsALiftOnlyWhereTheWayIsFreeAtHipHeightA
   s->TryStepOver({0.0f, 0.0f, 1.0f});
   EXPECT_EQ(s->stepOverPending, 1u);
 }
-
-// Frames of the fixture's clock in `seconds`.
-int FramesIn(float seconds) { return static_cast<int>(std::lround(seconds / UnitFrameTime())); }
 
 // The think step's collision move, a soldier walking at 300 a second along
 // a heading for a second (its own move, as the think step hands it the
