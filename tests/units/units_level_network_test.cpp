@@ -1137,6 +1137,54 @@ TEST_F(ClientStepTest, TheHeadRoomBlockerStopsAPullShortOfTheWallTheHeadWouldEnt
   }
 }
 
+// Two soldiers lie 250 apart on open ground. Each one's ground fit lays the
+// level's one marker plate under his body, where the host has him lying on
+// its top; the next one's fit takes it away to lay it under his own. The
+// first body stays where it lay, and no body hangs under the plate.
+TEST_F(ClientStepTest, ALyingBodyStaysWhereItLayWhenTheMarkerIsLaidUnderAnother) {
+  CEnvInstance* marker = g_Environment->CrawlBlocker;
+  ASSERT_NE(marker, nullptr) << "the level's marker plate";
+  CHLOGrunt* other = Soldier(121);
+  ASSERT_NE(other, nullptr);
+  Put(other, CVector3{start_.x - 250.0f, start_.y, start_.z});
+  other->movementAnimMode = 2;
+  CHLOGrunt* const bodies[2] = {soldier_, other};
+  CVector3 lay[2]{};
+  for (int i = 0; i < 2; ++i) {
+    CHLOGrunt* body = bodies[i];
+    body->SetMovementState(MS_PRONE);
+    body->referencePosition = body->GetPosition();
+    body->ClientMoveStep();  // the state steps settle; the fit lays the plate under him
+    ASSERT_EQ(body->GetMovementClass(), MCLASS_LYING);
+    // The plate's top on the vertical through the body: his place on the host.
+    const CVector3 p = body->GetPosition();
+    CVector3 top{};
+    WorldHit* hit = nullptr;
+    ASSERT_EQ(g_Environment->LineOfSight(nullptr, CVector3{p.x, p.y + 50.0f, p.z}, CVector3{p.x, p.y - 50.0f, p.z}, &top,
+                                         &hit, 0, nullptr),
+              0);
+    ASSERT_EQ(hit->Instance, marker) << "the plate lies under the body just fitted";
+    ASSERT_GT(top.y, p.y + 1.0f);
+    lay[i] = CVector3{p.x, top.y, p.z};
+  }
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    for (int i = 0; i < 2; ++i) {
+      bodies[i]->referencePosition = lay[i];
+      bodies[i]->ClientMoveStep();
+      EXPECT_EQ(bodies[i]->clientStepResult, 1) << "arrived";
+    }
+    // The plate went on to the second body after the first lay down on it.
+    for (int i = 0; i < 2; ++i) {
+      const CVector3 at = bodies[i]->GetPosition();
+      EXPECT_LT(std::hypot(at.x - lay[i].x, at.z - lay[i].z), 1.0f)
+          << bodies[i]->Id << " carried to (" << at.x << ", " << at.z << ")";
+      EXPECT_NE(bodies[i]->GroundRoot, marker) << "the plate is no body's ground";
+      EXPECT_NE(bodies[i]->Instance->GetRoot(), marker);
+    }
+  }
+}
+
 TEST_F(ClientStepTest, OnAClientNoSoldierThinks) {
   std::vector<std::string> trace;
   SetGruntStepTrace(&trace);
