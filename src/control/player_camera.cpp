@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "control/aim/left_out_of_line_checks.h"
+#include "world/space/left_out_of_line_checks.h"
 #include "control/viewport_config.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "control/aim/left_out_of_line_checks.h"
+#include "world/space/left_out_of_line_checks.h"
 #include "render/geometry/geometry_ops.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "control/aim/aim_line.h"
-#include "control/aim/left_out_of_line_checks.h"
+#include "world/space/left_out_of_line_checks.h"
 #include "control/hud/hud_script_words.h"
 #include "control/player_camera.h"
 #include "control/players/local_player.h"

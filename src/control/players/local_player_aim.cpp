@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "control/aim/aim_line.h"
-#include "control/aim/left_out_of_line_checks.h"
+#include "world/space/left_out_of_line_checks.h"
 #include "control/hud/player_hud.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"

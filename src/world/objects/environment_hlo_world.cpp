@@ -6,34 +6,8 @@
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
+#include "world/space/left_out_of_line_checks.h"
 #include "world/space/world_hit.h"
-
-namespace {
-
-// The crawl marker is one shared plate, laid under (or stood before) one
-// soldier's body for his own move and moved on to the next body that needs
-// it. It is no object's ground: an object that took it as its ground root
-// would hang under it and be carried wherever it goes next. Ground queries
-// for objects leave it out meanwhile.
-class CrawlMarkerLeftOut {
- public:
-  explicit CrawlMarkerLeftOut(CEnvironment* env) : marker_(env->CrawlBlocker) {
-    if (marker_ == nullptr) return;
-    wasDisabled_ = (marker_->Flags & INSTF_DISABLED) != 0;
-    marker_->Disable();
-  }
-  ~CrawlMarkerLeftOut() {
-    if (marker_ != nullptr && !wasDisabled_) marker_->Enable();
-  }
-  CrawlMarkerLeftOut(const CrawlMarkerLeftOut&) = delete;
-  CrawlMarkerLeftOut& operator=(const CrawlMarkerLeftOut&) = delete;
-
- private:
-  CEnvInstance* marker_;
-  bool wasDisabled_ = false;
-};
-
-}  // namespace
 
 CEnvironment* CEnvironmentHLOWorld::Env() const { return environment_ != nullptr ? environment_ : g_Environment; }
 
@@ -77,10 +51,15 @@ void CEnvironmentHLOWorld::RegisterLadders(CEnvInstance* instance) {
   if (instance != nullptr && GetEnvLadderRegistrar() != nullptr) GetEnvLadderRegistrar()(instance);
 }
 
+// The crawl marker is one shared plate, laid under (or stood before) one
+// soldier's body for his own move and moved on to the next body that needs
+// it. It is no object's ground: an object that took it as its ground root
+// would hang under it and be carried wherever it goes next. The ground
+// queries below leave it out.
 bool CEnvironmentHLOWorld::ProbeDown(float x, float z, HLOGroundHit* hit) {
   CEnvironment* env = Env();
   if (env == nullptr) return false;
-  CrawlMarkerLeftOut marker(env);
+  const LeftOutOfLineChecks marker(env->CrawlBlocker);
   WorldHit w{};
   if (!env->ProbeDown(x, z, &w) || !w.Hit) return false;
   if (hit != nullptr) *hit = {w.Point, w.Instance};
@@ -90,7 +69,7 @@ bool CEnvironmentHLOWorld::ProbeDown(float x, float z, HLOGroundHit* hit) {
 bool CEnvironmentHLOWorld::FindGround(const CVector3& point, HLOGroundHit* hit) {
   CEnvironment* env = Env();
   if (env == nullptr) return false;
-  CrawlMarkerLeftOut marker(env);
+  const LeftOutOfLineChecks marker(env->CrawlBlocker);
   CVector3 ground{};
   CEnvInstance* instance = env->FindGround(point, &ground);
   if (instance == nullptr) return false;
@@ -103,7 +82,7 @@ bool CEnvironmentHLOWorld::FindGroundBelow(const CVector3& point, float length, 
   if (env == nullptr || length <= 0.0f) return false;
   // The vertical from the point down to point - length, the first surface from the top.
   const float half = length * 0.5f;
-  CrawlMarkerLeftOut marker(env);
+  const LeftOutOfLineChecks marker(env->CrawlBlocker);
   WorldHit w{};
   if (!env->ProbeVertical({point.x, point.y - half, point.z}, half, &w, false) || !w.Hit) return false;
   if (hit != nullptr) *hit = {w.Point, w.Instance};

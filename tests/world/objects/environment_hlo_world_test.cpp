@@ -73,6 +73,35 @@ TEST_F(EnvironmentHLOWorldTest, GroundComesFromTheWorldQueries) {
   EXPECT_EQ(world->FirstLandscapeInstance(), ground);
 }
 
+// The crawl marker laid flat 2 above the ground, as under a lying body: the
+// environment's own ground query meets it, an object's ground never is it,
+// and each query leaves its flags as they were.
+TEST_F(EnvironmentHLOWorldTest, AnObjectsGroundIsNeverTheCrawlMarker) {
+  HLOWorld* world = GetHLOWorld();
+  CEnvInstance* ground = env_->FindInstanceByName("Ground");
+  CEnvInstance* marker = env_->CrawlBlocker;
+  ASSERT_NE(marker, nullptr);
+  marker->SetPosition({0, 52, 0}, true);
+  CVector3 met{};
+  ASSERT_EQ(env_->FindGround({1, 53, 1}, &met), marker) << "the plate is in the way";
+  for (const bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled ? "marker disabled" : "marker hidden, not collidable");
+    if (disabled) marker->Disable();
+    const std::uint32_t flags = marker->Flags;
+    HLOGroundHit hit;
+    ASSERT_TRUE(world->FindGround({1, 53, 1}, &hit));
+    EXPECT_EQ(hit.instance, ground);
+    EXPECT_NEAR(hit.point.y, 50.0f, 1e-3f);
+    ASSERT_TRUE(world->ProbeDown(2, 3, &hit));
+    EXPECT_EQ(hit.instance, ground);
+    EXPECT_NEAR(hit.point.y, 50.0f, 1e-3f);
+    ASSERT_TRUE(world->FindGroundBelow({0, 60, 0}, 20, &hit));
+    EXPECT_EQ(hit.instance, ground);
+    EXPECT_NEAR(hit.point.y, 50.0f, 1e-3f);
+    EXPECT_EQ(marker->Flags, flags);
+  }
+}
+
 TEST_F(EnvironmentHLOWorldTest, TemplatesInstancesAndSettings) {
   HLOWorld* world = GetHLOWorld();
   CEnvObject* block = world->LoadObject(-1, "Block");

@@ -1,7 +1,8 @@
 // Takes an instance out of the world's line checks for a scope (the player's
-// own soldier or vehicle while its aim line or camera line is tested): the
-// instance is disabled meanwhile, which both the zone walk and the flat test
-// honour, and its own disabled state is given back afterwards.
+// own soldier or vehicle while its aim line or camera line is tested, the
+// crawl marker while an object's ground is sought): the instance is disabled
+// meanwhile, which both the zone walk and the flat test honour, and its own
+// disabled state is given back afterwards.
 #pragma once
 
 #include "world/environment/env_instance.h"
