@@ -131,6 +131,15 @@ bool ReadAnimDescription(const std::string& text, AnimDescription* out, std::str
         return fail("ramp \"<node>\" <x|y|z> <from> <to>");
       r.Axis = static_cast<int>(axes.find(w[2][0]));
       anim->Ramps.push_back(r);
+    } else if (key == "arc") {
+      const int node = w.size() > 1 ? out->FindNode(w[1]) : -1;
+      if (node < 0) return fail("no such node");
+      AnimSwing a{node, 0, 0.0f, 0.0f};
+      const std::string axes = "xyz";
+      if (w.size() != 4 || w[2].size() != 1 || axes.find(w[2][0]) == std::string::npos || !Number(w[3], &a.Degrees))
+        return fail("arc \"<node>\" <x|y|z> <degrees>");
+      a.Axis = static_cast<int>(axes.find(w[2][0]));
+      anim->Arcs.push_back(a);
     } else if (key == "drop") {
       if (w.size() != 3 || !Number(w[1], &anim->DropFrom) || !Number(w[2], &anim->DropTo)) return fail("drop <from cm> <to cm>");
     } else if (key == "bob") {
@@ -211,6 +220,10 @@ void BuildAnimSet(const AnimDescription& description, const AnimEntry& entry, An
     for (const AnimRamp& r : entry.Ramps) {
       CVector3& a = angles[static_cast<std::size_t>(r.Node)];
       (r.Axis == 0 ? a.x : r.Axis == 1 ? a.y : a.z) += r.From + (r.To - r.From) * t;
+    }
+    for (const AnimSwing& arc : entry.Arcs) {
+      CVector3& a = angles[static_cast<std::size_t>(arc.Node)];
+      (arc.Axis == 0 ? a.x : arc.Axis == 1 ? a.y : a.z) += arc.Degrees * std::sin(kPi * t);
     }
     const float drop = entry.DropFrom + (entry.DropTo - entry.DropFrom) * t;
     CVector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};

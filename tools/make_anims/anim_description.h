@@ -9,6 +9,8 @@
 //     bob <cm> <phase>                      root height + cm x sin(720 k / n + phase)
 //     lower <cm>                            root height - cm
 //     ramp "<node>" <x|y|z> <from> <to>     degrees on that axis going evenly from the first key to the last
+//     arc "<node>" <x|y|z> <degrees>        degrees x sin(180 t) on that axis, t going evenly from 0 at the
+//                                           first key to 1 at the last: out from rest and back (a door)
 //     drop <from cm> <to cm>                root height - cm going evenly from the first key to the last
 //     event <type> <time in seconds> [<x> <y> <z> for type 1]
 //   end
@@ -59,6 +61,7 @@ struct AnimEntry {
   float BobPhase = 0.0f;
   float Lower = 0.0f;
   std::vector<AnimRamp> Ramps;
+  std::vector<AnimSwing> Arcs;  // out and back once over the clip (the phase is unused)
   float DropFrom = 0.0f;  // root lowered by DropFrom at the first key .. DropTo at the last
   float DropTo = 0.0f;
   std::vector<AnimEvent> Events;

@@ -28,47 +28,47 @@ add_custom_command(OUTPUT ${anims_outputs}
                    COMMENT "Making the demo animations in ${HALBERD_DEMO_DATA}")
 halberd_demo_data(demo_anims ${anims_outputs})
 
-# The soldier's clips (demo_data/soldier_anims.txt, for the skeleton of
-# "GruntBoxMan") and one file per alias of demo_data/soldier_aliases.txt.
-set(soldier_anims_source ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/soldier_anims.txt)
-set(soldier_aliases_source ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/soldier_aliases.txt)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${soldier_anims_source} ${soldier_aliases_source})
-file(STRINGS ${soldier_anims_source} soldier_anims_lines REGEX "^anim[ \t]+[^ \t]+")
-file(STRINGS ${soldier_aliases_source} soldier_alias_lines REGEX "^[A-Z]")
-set(soldier_anims_outputs)
-foreach(line IN LISTS soldier_anims_lines)
-  string(REGEX REPLACE "^anim[ \t]+([^ \t]+).*$" "\\1" name "${line}")
-  list(APPEND soldier_anims_outputs ${HALBERD_DEMO_DATA}/${name}.prs ${HALBERD_DEMO_DATA}/${name}.aed
-       ${HALBERD_DEMO_DATA}/${name}.prb)
-endforeach()
-foreach(line IN LISTS soldier_alias_lines)
-  string(REGEX REPLACE "^[^ \t]+[ \t]+([^ \t]+)\\.prs.*$" "\\1" name "${line}")
-  list(APPEND soldier_anims_outputs ${HALBERD_DEMO_DATA}/${name}.prs ${HALBERD_DEMO_DATA}/${name}.aed
-       ${HALBERD_DEMO_DATA}/${name}.prb)
-endforeach()
-add_custom_command(OUTPUT ${soldier_anims_outputs}
-                   COMMAND ${CMAKE_COMMAND} -E make_directory ${HALBERD_DEMO_DATA}
-                   COMMAND make_anims ${soldier_anims_source} - ${HALBERD_DEMO_DATA} ${soldier_aliases_source}
-                   DEPENDS make_anims ${soldier_anims_source} ${soldier_aliases_source}
-                   COMMENT "Making the soldier's animations in ${HALBERD_DEMO_DATA}")
-halberd_demo_data(demo_soldier_anims ${soldier_anims_outputs})
+# A figure's clips (demo_data/<figure>_anims.txt, on the figure's own
+# skeleton) and one file per line of its alias table
+# (demo_data/<figure>_aliases.txt); the files are listed in
+# <figure>_anims_outputs and made for the target demo_<figure>_anims.
+function(halberd_figure_anims figure comment)
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/${figure}_anims.txt)
+  set(aliases ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/${figure}_aliases.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source} ${aliases})
+  file(STRINGS ${source} clip_lines REGEX "^anim[ \t]+[^ \t]+")
+  file(STRINGS ${aliases} alias_lines REGEX "^[A-Z-]")
+  set(names)
+  foreach(line IN LISTS clip_lines)
+    string(REGEX REPLACE "^anim[ \t]+([^ \t]+).*$" "\\1" name "${line}")
+    list(APPEND names ${name})
+  endforeach()
+  foreach(line IN LISTS alias_lines)
+    string(REGEX REPLACE "^[^ \t]+[ \t]+([^ \t]+)\\.prs.*$" "\\1" name "${line}")
+    list(APPEND names ${name})
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(outputs)
+  foreach(name IN LISTS names)
+    list(APPEND outputs ${HALBERD_DEMO_DATA}/${name}.prs ${HALBERD_DEMO_DATA}/${name}.aed ${HALBERD_DEMO_DATA}/${name}.prb)
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${HALBERD_DEMO_DATA}
+                     COMMAND make_anims ${source} - ${HALBERD_DEMO_DATA} ${aliases}
+                     DEPENDS make_anims ${source} ${aliases}
+                     COMMENT "Making ${comment} in ${HALBERD_DEMO_DATA}")
+  halberd_demo_data(demo_${figure}_anims ${outputs})
+  set(${figure}_anims_outputs ${outputs} PARENT_SCOPE)
+endfunction()
 
-# The goat's clips (demo_data/goat_anims.txt, its own skeleton), named as the
-# files its slots load (demo_data/goat_aliases.txt; the tool checks that every
-# alias names one of them).
-set(goat_anims_source ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/goat_anims.txt)
-set(goat_aliases_source ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/goat_aliases.txt)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${goat_anims_source})
-file(STRINGS ${goat_anims_source} goat_anims_lines REGEX "^anim[ \t]+[^ \t]+")
-set(goat_anims_outputs)
-foreach(line IN LISTS goat_anims_lines)
-  string(REGEX REPLACE "^anim[ \t]+([^ \t]+).*$" "\\1" name "${line}")
-  list(APPEND goat_anims_outputs ${HALBERD_DEMO_DATA}/${name}.prs ${HALBERD_DEMO_DATA}/${name}.aed
-       ${HALBERD_DEMO_DATA}/${name}.prb)
-endforeach()
-add_custom_command(OUTPUT ${goat_anims_outputs}
-                   COMMAND ${CMAKE_COMMAND} -E make_directory ${HALBERD_DEMO_DATA}
-                   COMMAND make_anims ${goat_anims_source} - ${HALBERD_DEMO_DATA} ${goat_aliases_source}
-                   DEPENDS make_anims ${goat_anims_source} ${goat_aliases_source}
-                   COMMENT "Making the goat's animations in ${HALBERD_DEMO_DATA}")
-halberd_demo_data(demo_goat_anims ${goat_anims_outputs})
+# The soldier's clips, for the skeleton of "GruntBoxMan", and one file per
+# alias, the weapons' own animations among them.
+halberd_figure_anims(soldier "the soldier's animations")
+
+# The goat's clips on its own skeleton, named as the files its slots load
+# (the tool checks that every alias names one of them).
+halberd_figure_anims(goat "the goat's animations")
+
+# The jeep's door clip on the jeep's skeleton, named as the file the first
+# mission looks for.
+halberd_figure_anims(jeep "the jeep's animations")

@@ -37,6 +37,7 @@ add_custom_command(OUTPUT ${units_level_outputs}
                    COMMAND make_level ${units_level_folder}/units.txt ${HALBERD_DEMO_DATA}/levels/Units ${HALBERD_DEMO_DATA}
                    DEPENDS make_level ${units_level_sources} ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/objects.txt
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/soldier_aliases.txt ${soldier_anims_outputs}
+                           ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/jeep_aliases.txt ${jeep_anims_outputs}
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/level_common.txt
                    COMMENT "Making the units level in ${HALBERD_DEMO_DATA}/levels/Units")
 halberd_demo_data(units_level ${units_level_outputs})
@@ -106,6 +107,7 @@ add_custom_command(OUTPUT ${mission1_level_outputs}
                    DEPENDS make_level ${mission1_level_sources} ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/objects.txt
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/soldier_aliases.txt ${soldier_anims_outputs}
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/goat_aliases.txt ${goat_anims_outputs}
+                           ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/jeep_aliases.txt ${jeep_anims_outputs}
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/level_common.txt
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/sound/mission1_sounds.txt
                    COMMENT "Making the first mission's level in ${mission1_level_dir}")

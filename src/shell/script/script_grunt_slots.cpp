@@ -5,8 +5,11 @@
 // soldier is looked up by id on every call; an id that no soldier bears,
 // an item the soldier does not carry and an animation set the game did not
 // hand out change nothing.
+#include <cstdio>
 #include <cstring>
 
+#include "foundation/files/file_locator.h"
+#include "foundation/files/path_helpers.h"
 #include "foundation/system/message_box.h"
 #include "shell/level/anim_slots.h"
 #include "shell/script/script_function_table.h"
@@ -20,6 +23,7 @@
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
 #include "world/objects/chlo.h"
+#include "world/objects/chlo_manager.h"
 
 namespace {
 
@@ -43,11 +47,26 @@ AnimSet* KnownSet(ScriptAnimSet* handle) {
   return nullptr;
 }
 
-// Whether a level slot or a soldier's script animation still uses the set.
+// The set a release asks about, for the object walk below.
+const AnimSet* g_setToRelease = nullptr;
+
+std::uint32_t PlaysSetToRelease(CHLO* object) {
+  const auto* body = object != nullptr ? dynamic_cast<const CAnimObject*>(object->Instance) : nullptr;
+  return body != nullptr && (body->GetChannelSet(0) == g_setToRelease || body->GetChannelSet(1) == g_setToRelease)
+             ? 1u
+             : 0u;
+}
+
+// Whether a level slot or a world object's body (a soldier's script
+// animation, a vehicle's door) still uses the set.
 bool SetInUse(const AnimSet* set) {
   for (int i = 0; i < ANIM_SLOT_NONE; ++i)
     if (GetAnimSlot(i) == set) return true;
-  return false;
+  if (g_HLOManager == nullptr) return false;
+  g_setToRelease = set;
+  const bool playing = g_HLOManager->ForEachObject(-1, PlaysSetToRelease, 1) != 0;
+  g_setToRelease = nullptr;
+  return playing;
 }
 
 // The state that ends a scripted animation (slot 412), or the stand.
@@ -81,18 +100,24 @@ void PlayScripted(int32_t id, ScriptAnimSet* handle, std::int32_t mode, int endS
 
 namespace script_slot {
 
-// The loaded animation set of that file name (folders ignored), or null:
-// the script finds what the level loaded, it loads nothing itself.
+// The animation set of that file name (folders ignored): one already loaded,
+// else read from the level's files (an animation no slot plays, such as a
+// vehicle's door); null, quietly, when the level has no such file or cache
+// (the script does not check the answer).
 ScriptAnimSet* AnimationFind(const char* name) {
   if (!UsableName(name)) return nullptr;
   const std::uint32_t hash = AnimSetNameHash(name);
   for (AnimSet* s = g_AnimSetManager.First; s != nullptr; s = s->Next)
     if (s->NameHash == hash) return reinterpret_cast<ScriptAnimSet*>(s);
-  return nullptr;
+  char cache[kLongestName + 8];
+  std::snprintf(cache, sizeof cache, "%s", name);
+  ChangePathExtension(cache, sizeof cache, ".prb");
+  if (FileExists(name) == 0 && FileExists(cache) == 0) return nullptr;
+  return reinterpret_cast<ScriptAnimSet*>(g_AnimSetManager.GetAnimSet(name));
 }
 
-// Frees a set slot 329 handed out, unless a level slot or a soldier's
-// animation channel still plays it.
+// Frees a set slot 329 handed out, unless a level slot or a world object's
+// body still plays it.
 void AnimationRelease(ScriptAnimSet* anim) {
   AnimSet* set = KnownSet(anim);
   if (set == nullptr || SetInUse(set)) return;

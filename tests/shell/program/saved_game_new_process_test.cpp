@@ -482,22 +482,24 @@ std::string ObjectLine(const std::string& dump, const std::string& id) {
   return "";
 }
 
-// A living soldier seated in a vehicle that rolled on between the restore
-// and the dump a few frames into play: his place there is the vehicle's
-// new one, and what he met on the way is play, not the restore.
-bool IsCrewOfARollingVehicle(const std::string& line, const std::string& atRestore, const std::string& inPlay) {
+// A living soldier seated in a vehicle that rolled on or turned between the
+// restore and the dump a few frames into play (a tank pivoting where it
+// stands turns its seats round its middle): his place there is the
+// vehicle's new one, and what he met on the way is play, not the restore.
+bool IsCrewOfAMovingVehicle(const std::string& line, const std::string& atRestore, const std::string& inPlay) {
   if (line.find(" kind 1 ") == std::string::npos || line.find(" active 1 ") == std::string::npos) return false;
   std::string vehicle = FieldText(line, "vehicle", "hand");
   if (vehicle.empty() || vehicle == " vehicle -1") return false;
   vehicle = vehicle.substr(std::string(" vehicle ").size());
-  const std::string before = FieldText(ObjectLine(atRestore, vehicle), "pos", "rot");
-  return !before.empty() && before != FieldText(ObjectLine(inPlay, vehicle), "pos", "rot");
+  // Its place and its facing.
+  const std::string before = FieldText(ObjectLine(atRestore, vehicle), "pos", "health");
+  return !before.empty() && before != FieldText(ObjectLine(inPlay, vehicle), "pos", "health");
 }
 
 // The crewmen whose line is the restore's: the dead (no frame of his own
-// places a dead crewman) and those of a vehicle that rolled on.
+// places a dead crewman) and those of a vehicle that rolled on or turned.
 bool IsCrewAtTheRestore(const std::string& restoredLine, const std::string& atRestore, const std::string& inPlay) {
-  return IsDeadCrewLine(restoredLine) || IsCrewOfARollingVehicle(restoredLine, atRestore, inPlay);
+  return IsDeadCrewLine(restoredLine) || IsCrewOfAMovingVehicle(restoredLine, atRestore, inPlay);
 }
 
 // The dump with those crewmen's lines as the restore left them.

@@ -7,6 +7,7 @@
 // their names say.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -160,6 +161,63 @@ TEST_F(SoldierAnimsTest, ClipsMoveTheBodyAsTheirNamesSay) {
   const float kneel = headAtEnd("kneeling_stance_with_rifle.prs");
   EXPECT_GT(kneel, 90.0f);
   EXPECT_LT(kneel, 140.0f);
+}
+
+// Each seat role has a pose of its own: the driver sits with both hands
+// forward at the wheel, a passenger sits with his hands in his lap, and the
+// gunner stands behind his mount with his arms going up as the gun rises (the
+// gunner's frame follows the mount's elevation, first key lowest).
+TEST_F(SoldierAnimsTest, EachSeatRoleHasAPoseOfItsOwn) {
+  CEnvObject* soldier = MakeSoldier();
+  ASSERT_NE(soldier, nullptr);
+  CAnimObject o;
+  o.Init(nullptr, EnvInstanceModules{}, 0, 0, soldier, nullptr, CVector3{}, CVector3{}, 1u, nullptr);
+  CAnimObject::BuildJointMap(soldier);
+  struct CrewPose {
+    AnimSet set;
+    CVector3 head, hand, raisedHand;  // raisedHand: at the last key
+    CVector4 upperArm;                // the right upper arm's turn at the first key
+  };
+  auto poseOf = [&](const char* file, CrewPose* p) {
+    ASSERT_EQ(p->set.Load(file), 1) << file;
+    ASSERT_EQ(o.StartAnim(0, &p->set, kAnimRepeatLoop, 0, 0.0f), 1) << file << " does not fit the skeleton";
+    o.SetChannelFrame(0, 0.0f);
+    o.EvaluatePose();
+    EXPECT_TRUE(o.GetJointPosition(JOINT_HEAD, &p->head));
+    EXPECT_TRUE(o.GetJointPosition(JOINT_R_HAND, &p->hand));
+    o.SetChannelFrame(0, static_cast<float>(p->set.KeyCount - 1));
+    o.EvaluatePose();
+    EXPECT_TRUE(o.GetJointPosition(JOINT_R_HAND, &p->raisedHand));
+    const int arm = description_.FindNode("BIP01 R UPPERARM");
+    p->upperArm = p->set.Tracks[static_cast<std::size_t>(arm)].Keys[0].rotation;
+    o.StartAnim(0, nullptr, 0, 0, 0.0f);
+  };
+  CrewPose driver, steering, gunner, tankGunner, passenger;
+  poseOf("drive_vehicle.prs", &driver);
+  poseOf("steer_vehicle.prs", &steering);
+  poseOf("aim_vehicle_gun.prs", &gunner);
+  poseOf("aim_tank_gun.prs", &tankGunner);
+  poseOf("passenger_in_vehicle.prs", &passenger);
+  auto differ = [](const CVector4& a, const CVector4& b) {
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) + std::fabs(a.w - b.w) > 0.05f;
+  };
+  EXPECT_TRUE(differ(driver.upperArm, gunner.upperArm)) << "the driver's arm is not the gunner's";
+  EXPECT_TRUE(differ(driver.upperArm, passenger.upperArm)) << "the driver's arm is not the passenger's";
+  EXPECT_TRUE(differ(gunner.upperArm, passenger.upperArm)) << "the gunner's arm is not the passenger's";
+  // Seated (a standing soldier's head is above 150) and standing.
+  EXPECT_LT(driver.head.y, 130.0f);
+  EXPECT_LT(passenger.head.y, 130.0f);
+  EXPECT_GT(gunner.head.y, 145.0f) << "the gunner stands";
+  // The driver's hands reach forward at the wheel's height; the passenger's rest lower and nearer.
+  EXPECT_GT(driver.hand.z, 40.0f);
+  EXPECT_GT(driver.hand.z, passenger.hand.z + 10.0f);
+  EXPECT_GT(driver.hand.y, passenger.hand.y + 10.0f);
+  // The gunner's hands go up with the gun, above his head when it is raised.
+  EXPECT_GT(gunner.raisedHand.y, gunner.hand.y + 30.0f);
+  EXPECT_GT(gunner.raisedHand.y, gunner.head.y);
+  // Steering is the driver's pose, a tank's gunner the gunner's.
+  EXPECT_FALSE(differ(steering.upperArm, driver.upperArm));
+  EXPECT_FALSE(differ(tankGunner.upperArm, gunner.upperArm));
 }
 
 // The weapon records' animations (the files no slot names) are clips of

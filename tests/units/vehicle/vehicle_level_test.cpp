@@ -12,19 +12,23 @@
 #include "foundation/byte_reader.h"
 #include "foundation/text/hash.h"
 #include "shell/game/object_records.h"
+#include "shell/script/script_function_table.h"
 #include "shell/stats/weapon_stats.h"
 #include "menus/screens/screen_manager.h"
+#include "units/base/anim_slot_ids.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_state_tables.h"
 #include "units/units_level_fixture.h"
 #include "units/vehicle/vehicle.h"
 #include "units/vehicle/vehicle_save_tail.h"
 #include "units/vehicle/vehicle_states.h"
 #include "vehicle_event_recorder.h"
 #include "world/animation/anim_object.h"
+#include "world/animation/anim_set.h"
 #include "world/effects/particle_emitters.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
@@ -214,6 +218,97 @@ TEST_F(VehicleLevelTest, WithEveryExitBlockedTheDriverStaysAboardAndAVetoKeepsAn
   vehicle_tests::g_vehicleMayBoard = 1;
   EXPECT_EQ(driver->EnterVehicle(jeep, CREW_PASSENGER, -1, false), 1);
   EXPECT_EQ(jeep->GetCrewRole(driver, nullptr), CREW_PASSENGER);
+
+  // Two guards take the wheel and the gun: each crewman plays the pose of
+  // his seat's role, and the three poses are not one.
+  CHLOGrunt* newDriver = Soldier(120);
+  CHLOGrunt* gunner = Soldier(121);
+  ASSERT_NE(newDriver, nullptr);
+  ASSERT_NE(gunner, nullptr);
+  int gunSeat = -1;
+  for (int seat = 0; seat < jeep->CrewCount(); ++seat)
+    if (jeep->RoleOfSeat(seat) == CREW_GUNNER) gunSeat = seat;
+  ASSERT_EQ(jeep->RoleOfSeat(0), CREW_DRIVER);
+  ASSERT_GE(gunSeat, 0);
+  // (standing still: a guard turning on his post may not board)
+  for (CHLOGrunt* s : {newDriver, gunner}) s->SetMovementState(MS_STAND);
+  ASSERT_EQ(newDriver->EnterVehicle(jeep, CREW_DRIVER, 0, true), 1);
+  ASSERT_EQ(gunner->EnterVehicle(jeep, CREW_GUNNER, gunSeat, true), 1);
+  RunFrames(2);
+  struct Seated {
+    CHLOGrunt* soldier;
+    std::vector<int> states;  // the movement states of the role's pose
+  };
+  const Seated crew[] = {
+      {newDriver, {MS_VEHICLE_DRIVE, MS_VEHICLE_STEER}},
+      {gunner, {MS_VEHICLE_GUNNER}},
+      {driver, {MS_VEHICLE_PASSENGER}},
+  };
+  std::vector<CVector4> arms;
+  for (const Seated& c : crew) {
+    SCOPED_TRACE(testing::Message() << "soldier " << c.soldier->Id);
+    ASSERT_EQ(c.soldier->vehicle, jeep);
+    EXPECT_NE(std::find(c.states.begin(), c.states.end(), c.soldier->movementState), c.states.end())
+        << "in movement state " << c.soldier->movementState;
+    CAnimObject* body = c.soldier->GetAnimObject();
+    ASSERT_NE(body, nullptr);
+    const AnimSet* pose = body->GetChannelSet(0);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose, GetAnimSlot(MovementStateRowOf(c.soldier->movementState).Slot)) << "the state's own slot";
+    const CEnvObject* arm = nullptr;
+    for (const CEnvObject* n = body->Template; n != nullptr; n = n->NextNode)
+      if (n->NodeName == "BIP01 R UPPERARM") arm = n;
+    ASSERT_NE(arm, nullptr);
+    ASSERT_NE(pose->GetTrack(arm->NodeIndex), nullptr);
+    arms.push_back(pose->GetTrack(arm->NodeIndex)->Keys[0].rotation);
+  }
+  auto differ = [](const CVector4& a, const CVector4& b) {
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) + std::fabs(a.w - b.w) > 0.05f;
+  };
+  EXPECT_TRUE(differ(arms[0], arms[1])) << "the driver's arm is not the gunner's";
+  EXPECT_TRUE(differ(arms[0], arms[2])) << "the driver's arm is not the passenger's";
+  EXPECT_TRUE(differ(arms[1], arms[2])) << "the gunner's arm is not the passenger's";
+
+  // The jeep's door clip came with the level: the script finds it by its
+  // name and plays it on the jeep, whose door swings out and shuts again.
+  const ScriptFunctionTable& script = g_ScriptFunctionTable;
+  ScriptAnimSet* doorClip = script.AnimationFind("Ural375_closed_DoorLeft.prs");
+  ASSERT_NE(doorClip, nullptr);
+  EXPECT_EQ(script.AnimationFind("Ural375_closed_DoorLeft.prs"), doorClip) << "found again, not loaded twice";
+  // A clip the level does not have: none, and no message.
+  EXPECT_EQ(script.AnimationFind("no_such_clip.prs"), nullptr);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  auto* body = dynamic_cast<CAnimObject*>(jeep->Instance);
+  ASSERT_NE(body, nullptr);
+  int doorNode = -1, bodyNode = -1;
+  for (const CEnvObject* n = body->Template; n != nullptr; n = n->NextNode) {
+    if (n->NodeName == "JEEP01 DOOR LEFT") doorNode = n->NodeIndex;
+    if (n->NodeName == "JEEP01 BODY") bodyNode = n->NodeIndex;
+  }
+  ASSERT_GE(doorNode, 0);
+  ASSERT_GE(bodyNode, 0);
+  // How far the door's length has turned off the body's length (sine of the angle).
+  auto doorOpening = [&] {
+    body->EvaluatePose();
+    const CMatrix* d = body->GetNodeWorldMatrix(doorNode);
+    const CMatrix* b = body->GetNodeWorldMatrix(bodyNode);
+    if (d == nullptr || b == nullptr) return -1.0f;
+    return std::fabs(d->m[2][0] * b->m[0][0] + d->m[2][1] * b->m[0][1] + d->m[2][2] * b->m[0][2]);
+  };
+  EXPECT_LT(doorOpening(), 0.01f) << "shut";
+  script.ObjectPlayAnim(kJeepId, doorClip, 1);
+  ASSERT_EQ(body->GetChannelSet(0), reinterpret_cast<AnimSet*>(doorClip)) << "the clip fits the jeep";
+  // The script lets go of it while the jeep plays it: it stays loaded.
+  script.AnimationRelease(doorClip);
+  bool kept = false;
+  for (const AnimSet* set = g_AnimSetManager.First; set != nullptr; set = set->Next)
+    kept = kept || set == reinterpret_cast<AnimSet*>(doorClip);
+  EXPECT_TRUE(kept) << "freed under the jeep that plays it";
+  RunFrames(30);  // 1 s of the 2 s clip
+  EXPECT_GT(doorOpening(), 0.8f) << "open";
+  for (int frame = 0; frame < 300 && body->GetChannelActive(0) != 0; ++frame) RunFrames(1);
+  EXPECT_EQ(body->GetChannelActive(0), 0) << "played out";
+  EXPECT_LT(doorOpening(), 0.01f) << "shut again";
 }
 
 // A local player's soldier boards the parked jeep and drives it by the
