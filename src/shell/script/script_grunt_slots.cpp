@@ -20,6 +20,7 @@
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
 #include "world/objects/chlo.h"
+#include "world/objects/chlo_manager.h"
 
 namespace {
 
@@ -43,11 +44,26 @@ AnimSet* KnownSet(ScriptAnimSet* handle) {
   return nullptr;
 }
 
-// Whether a level slot or a soldier's script animation still uses the set.
+// The set a release asks about, for the object walk below.
+const AnimSet* g_setToRelease = nullptr;
+
+std::uint32_t PlaysSetToRelease(CHLO* object) {
+  const auto* body = object != nullptr ? dynamic_cast<const CAnimObject*>(object->Instance) : nullptr;
+  return body != nullptr && (body->GetChannelSet(0) == g_setToRelease || body->GetChannelSet(1) == g_setToRelease)
+             ? 1u
+             : 0u;
+}
+
+// Whether a level slot or a world object's body (a soldier's script
+// animation, a vehicle's door) still uses the set.
 bool SetInUse(const AnimSet* set) {
   for (int i = 0; i < ANIM_SLOT_NONE; ++i)
     if (GetAnimSlot(i) == set) return true;
-  return false;
+  if (g_HLOManager == nullptr) return false;
+  g_setToRelease = set;
+  const bool playing = g_HLOManager->ForEachObject(-1, PlaysSetToRelease, 1) != 0;
+  g_setToRelease = nullptr;
+  return playing;
 }
 
 // The state that ends a scripted animation (slot 412), or the stand.
@@ -91,8 +107,8 @@ ScriptAnimSet* AnimationFind(const char* name) {
   return nullptr;
 }
 
-// Frees a set slot 329 handed out, unless a level slot or a soldier's
-// animation channel still plays it.
+// Frees a set slot 329 handed out, unless a level slot or a world object's
+// body still plays it.
 void AnimationRelease(ScriptAnimSet* anim) {
   AnimSet* set = KnownSet(anim);
   if (set == nullptr || SetInUse(set)) return;
