@@ -11,6 +11,8 @@
 
 #include "render/bsp/bsp_query.h"
 #include "render/textures/texture.h"
+#include "foundation/byte_reader.h"
+#include "shell/script/script_function_table.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_assets.h"
 #include "shell/stats/stats_tables.h"
@@ -205,6 +207,48 @@ TEST_F(UnitsLevelTest, SoldiersBreatheThroughTheirIdlesFrameAfterFrame) {
     EXPECT_GT(p.y, before[i].y - 20.0f) << "still standing";
   }
   EXPECT_EQ(moved, static_cast<int>(soldiers.size()));
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A set that no level slot holds (another loader's, here a copy of the
+// walk under a name of its own) played by a soldier for the script: the
+// script's release of it while he plays it keeps it loaded; once no body
+// plays it, the release frees it.
+TEST_F(UnitsLevelTest, TheScriptsReleaseKeepsASetASoldierStillPlays) {
+  ASSERT_TRUE(loaded_);
+  const AnimSet* walk = GetAnimSlot(ANIM_STANDING_WALK_WITH_PISTOL);
+  ASSERT_NE(walk, nullptr);
+  const std::vector<std::uint8_t> bytes = walk->CacheBytes();
+  auto* copy = new AnimSet;
+  ByteReader in(bytes.data(), bytes.size());
+  ASSERT_TRUE(copy->ReadCache(in));
+  copy->NameHash = AnimSetNameHash("held_by_no_slot.prs");
+  AnimSet** tail = &g_AnimSetManager.First;
+  while (*tail != nullptr) tail = &(*tail)->Next;
+  *tail = copy;
+  const auto loaded = [&] {
+    for (const AnimSet* s = g_AnimSetManager.First; s != nullptr; s = s->Next)
+      if (s == copy) return true;
+    return false;
+  };
+  const ScriptFunctionTable& script = g_ScriptFunctionTable;
+  ScriptAnimSet* handle = script.AnimationFind("held_by_no_slot.prs");
+  ASSERT_EQ(handle, reinterpret_cast<ScriptAnimSet*>(copy));
+  CHLOGrunt* actor = Soldiers(2).front();  // the prisoner, who waits where he stands
+  script.GruntPlayScriptedAnimMode(actor->Id, handle, 1);
+  ASSERT_EQ(actor->GetAnimObject()->GetChannelSet(0), copy);
+  script.AnimationRelease(handle);
+  EXPECT_TRUE(loaded()) << "freed under the soldier who plays it";
+  // Played by nobody, the release frees it.
+  script.GruntPlayScriptedAnimMode(actor->Id, nullptr, 1);
+  const auto plays = [&] {
+    const CAnimObject* body = actor->GetAnimObject();
+    return body->GetChannelSet(0) == copy || body->GetChannelSet(1) == copy;
+  };
+  for (int frame = 0; frame < 60 && plays(); ++frame) RunFrames(1);
+  ASSERT_FALSE(plays()) << "back to his own clips";
+  script.AnimationRelease(handle);
+  EXPECT_FALSE(loaded());
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
