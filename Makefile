@@ -36,9 +36,12 @@ test: build-test
 
 # The test build (what CI runs), the one place its flags are set: sanitizers,
 # line-table debug information (enough for the sanitizers' stack traces), the
-# test programs' own sources without optimisation (the code under test keeps
-# -O1), and the sources of the libraries and the test programs compiled in
-# batches of one folder's files (see cmake/halberd.cmake).
+# test programs' own sources without optimisation and without the undefined-
+# behaviour checks (the code under test keeps -O1 and both sanitizers; in the
+# tests' own code, mostly calls into it and assertion macros, those checks
+# were a third of the build's compile time), and the sources of the libraries
+# and the test programs compiled in batches of one folder's files (see
+# cmake/halberd.cmake).
 # Configure a build of your own with these same flags so that the shared
 # compiler cache serves it.
 build-test:
@@ -46,7 +49,7 @@ build-test:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
 	      -DHALBERD_SANITIZE=ON -DHALBERD_UNITY_TESTS=ON -DHALBERD_UNITY_LIBS=ON -DHALBERD_UNITY_BATCH=8 \
-	      -DHALBERD_TEST_SOURCE_FLAGS=-O0 -DHALBERD_TEST_CPUS=$(JOBS)
+	      -DHALBERD_TEST_SOURCE_FLAGS="-O0 -fno-sanitize=undefined" -DHALBERD_TEST_CPUS=$(JOBS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 bench:
