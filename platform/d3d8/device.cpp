@@ -885,10 +885,10 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertex) {
 
 // ---- Read-back -------------------------------------------------------------------
 
-void Device::ReadTarget(Surface* surface, std::vector<std::uint32_t>* argb) {
+void Device::ReadTarget(Surface* surface, std::vector<std::uint8_t>* argb) {
   MakeCurrent();
   UINT w = surface->desc_.Width, h = surface->desc_.Height;
-  argb->assign(static_cast<std::size_t>(w) * h, 0);
+  argb->assign(static_cast<std::size_t>(w) * h * 4, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, blitFbo_);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, surface->target_, surface->texture_,
                          static_cast<GLint>(surface->level_));

@@ -90,6 +90,7 @@ class Surface final : public IDirect3DSurface8 {
   Tracked* tracked_ = nullptr;       // for owned depth surfaces
   std::vector<std::uint8_t> readback_;
   bool locked_ = false;
+  bool lockedReadOnly_ = false;  // the lock was taken with D3DLOCK_READONLY
 };
 
 // Texel memory and the GL texture of a plain or cube texture.
@@ -341,8 +342,9 @@ class Device final : public Counted<IDirect3DDevice8> {
   const PALETTEENTRY* CurrentPalette() const;
   UINT CurrentPaletteNumber() const { return currentPalette_; }
   void MakeCurrent();
-  // Reads the current render target into ARGB texels (row 0 at the top).
-  void ReadTarget(Surface* surface, std::vector<std::uint32_t>* argb);
+  // Reads a drawn-to surface into 32-bit ARGB texels, four bytes each (row 0
+  // at the top).
+  void ReadTarget(Surface* surface, std::vector<std::uint8_t>* argb);
   D3DCOLOR ReadPixel(int x, int y);
   // The block (x, y, width, height) of the target, rows top first; false when it does not lie inside.
   bool ReadPixels(int x, int y, int width, int height, std::uint32_t* out);

@@ -55,8 +55,9 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
   return D3D_OK;
 }
 
-HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   if (!locked || rect || locked_ || kind_ == Kind::kDepth) return D3DERR_INVALIDCALL;
+  lockedReadOnly_ = (flags & D3DLOCK_READONLY) != 0;
   if (kind_ == Kind::kTextureLevel && !(store_->usage_ & D3DUSAGE_RENDERTARGET)) {
     std::vector<std::uint8_t>& bytes = store_->Level(face_, level_);
     locked->pBits = bytes.data();
@@ -64,12 +65,10 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
     locked_ = true;
     return D3D_OK;
   }
-  // Drawn-to images are read back from GL as 32-bit ARGB rows.
+  // Drawn-to images are read back from GL as 32-bit ARGB rows, into a buffer
+  // the surface keeps from one lock to the next.
   if (!device_) return D3DERR_INVALIDCALL;
-  std::vector<std::uint32_t> argb;
-  device_->ReadTarget(this, &argb);
-  readback_.resize(argb.size() * 4);
-  std::memcpy(readback_.data(), argb.data(), readback_.size());
+  device_->ReadTarget(this, &readback_);
   locked->pBits = readback_.data();
   locked->Pitch = static_cast<INT>(desc_.Width * 4);
   locked_ = true;
@@ -79,6 +78,8 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
 HRESULT Surface::UnlockRect() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  // A read-only lock changed nothing: there is nothing to hand back.
+  if (lockedReadOnly_) return D3D_OK;
   if (kind_ == Kind::kTextureLevel && !(store_->usage_ & D3DUSAGE_RENDERTARGET)) {
     store_->Upload(face_, level_);
   } else if (device_ && texture_) {

@@ -27,6 +27,33 @@ TEST_F(DeviceTest, ClearedColourIsReadBackFromTheBackBufferAfterPresent) {
   back->Release();
 }
 
+// What is written into a lock of the back buffer reaches the image only when
+// the lock was not taken read-only; each lock reads the image afresh.
+TEST_F(DeviceTest, OnlyAWritableLockOfTheBackBufferHandsItsTexelsBack) {
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0), D3D_OK);
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  const std::uint32_t scribble = 0xFF10E020u;
+  struct {
+    DWORD flags;
+    D3DCOLOR after;
+  } cases[] = {{D3DLOCK_READONLY, 0xFF336699u}, {0, scribble}};
+  for (const auto& c : cases) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(back->LockRect(&locked, nullptr, c.flags), D3D_OK);
+    std::uint8_t* at = static_cast<std::uint8_t*>(locked.pBits) + 10 * locked.Pitch + 4 * 20;
+    std::uint32_t texel;
+    std::memcpy(&texel, at, 4);
+    EXPECT_EQ(texel, 0xFF336699u) << c.flags;
+    std::memcpy(at, &scribble, 4);
+    ASSERT_EQ(back->UnlockRect(), D3D_OK);
+    EXPECT_EQ(Pixel(20, 10), c.after) << c.flags;
+    EXPECT_EQ(Pixel(21, 10), 0xFF336699u) << c.flags;
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0), D3D_OK);
+  }
+  back->Release();
+}
+
 TEST_F(DeviceTest, ClearWithRectanglesTouchesOnlyThoseRectangles) {
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   D3DRECT rect{10, 5, 20, 15};
