@@ -54,10 +54,11 @@ int main(int argc, char** argv) {
   // The software rasteriser draws on the calling thread: no worker threads of
   // its own still winding down while the leak checker stops the process.
   setenv("LP_NUM_THREADS", "0", 0);
-  // Nor the shader cache's disk thread, which otherwise ends in the exit
-  // handlers while the leak checker's tracer stops the process (the tracer
-  // then crashed, failing a test that had passed).
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  // The software renderer's shader disk cache stays on: every game start
+  // makes a new device, and compiling the same shaders again for each was
+  // about half of an in-process game start.  (It was once switched off for
+  // a leak-checker crash at exit, seen before the test programs preloaded
+  // the driver's compiler library; with that preload the suite runs with it.)
   const std::filesystem::path folder = MakeOwnTemporaryFolder();
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
