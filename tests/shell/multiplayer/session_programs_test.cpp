@@ -181,10 +181,10 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
            << "1 keydown W\n"
            << "2 wait\n"
            << "3 keyup W\n"
-           << "# then fires once\n"
+           << "# then clicks once: down and up within one frame\n"
            << "4 wait\n"
            << "5 mousedown 0\n"
-           << "6 mouseup 0\n";
+           << "5 mouseup 0\n";
   }
   ASSERT_TRUE(StartHostAndPlayer("walk.txt")) << Said();
   const long hostRun = hostRun_, clientRun = clientRun_;
@@ -286,10 +286,14 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   EXPECT_EQ(hostCombat.blows, 0);
   EXPECT_EQ(clientCombat.blows, 0);
 
-  // The left button, pressed for a frame: one round down the open ground
-  // at the host's soldier, which stands in its line.  The joining program
-  // fires its own copy and asks the host, which fires the round for the
-  // soldier and alone deals the blow; its word brings the wound back.
+  // The left button, clicked within a frame: one round down the open ground
+  // at the host's soldier, which stands in its line.  (A button counts as
+  // down in the frame it goes up in too: one held into a second frame pulls
+  // the automatic rifle's trigger on two frames, which a machine slow enough
+  // to take the shot interval over a frame turns into two rounds.)  The
+  // joining program fires its own copy and asks the host, which fires the
+  // round for the soldier and alone deals the blow; its word brings the
+  // wound back.
   ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
   ASSERT_TRUE(WaitFor([&] { return Said("client", "halberd: input script played out at frame"); }));
   float hostHealth = 0, clientHealth = 0;
