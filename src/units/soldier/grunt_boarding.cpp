@@ -60,8 +60,12 @@ int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced
   // 3. The movement rules must allow boarding.
   if (!IsMovementEventAllowed(kMoveEnterVehicle)) return 0;
   // 4. A seat of the vehicle.
-  int chosenRole = role, chosenSeat = seat;
+  int chosenSeat = seat;
   if (chosenSeat < 0 && !target->FindFreeSeat(this, role, &chosenSeat)) return 0;
+  // The role is the seat's: one who asks for the wheel while it is taken
+  // gets another seat (the driver's search goes on as a passenger's), and
+  // rides in that seat's role.
+  const int chosenRole = target->RoleOfSeat(chosenSeat);
   vehicle = target;
   if (target->AddCrewMember(this, chosenRole, chosenSeat) == 0 || RequestState(kMoveEnterVehicle) == 0) {
     target->DropCrewMember(this);

@@ -77,7 +77,19 @@ void StopVoice(CHLOGrunt* s) {
 
 // Out of play at once: deactivated in single player (and recorded inactive
 // in the script's object list), the instance disabled in a network game.
+// A crewman removed so leaves his seat free: the body is no longer aboard
+// to hold the seat or to keep another side's soldiers out.
 void RemoveAtOnce(CHLOGrunt* s) {
+  if (CHLOVehicle* ride = s->vehicle; ride != nullptr) {
+    ride->DropCrewMember(s);
+    if (s->Instance != nullptr) {
+      if (s->Instance->TransformMode != TRANSFORMMODE_WORLD) s->Instance->SetTransformMode(TRANSFORMMODE_WORLD, 0);
+      if (s->Instance->Parent == ride->Instance) s->Instance->ReattachToRoot();
+    }
+    s->vehicle = nullptr;
+    s->vehicleRole = CREW_NOT_ABOARD;
+    s->vehicleSeat = -1;
+  }
   if (UnitNetworkGame()) {
     if (s->Instance != nullptr) s->Instance->Disable();
     return;

@@ -318,6 +318,10 @@ void CHLOVehicle::DamageCrew(CHLO* attacker) {
       s->TakeDamage(2.0f * s->health, attacker);
     }
     if (crew[i] != s) continue;
+    // Only the dead go with the vehicle: a survivor whose every exit point
+    // is blocked stays in his seat, and the bail-out spiral of the dying
+    // vehicle keeps looking for a place to put him down.
+    if (s->health > 0.0f) continue;
     if (propulsion != PROPULSION_NONE) {
       s->SetActive(0);
       if (s->Instance != nullptr) {

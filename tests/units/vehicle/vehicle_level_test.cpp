@@ -311,6 +311,80 @@ TEST_F(VehicleLevelTest, WithEveryExitBlockedTheDriverStaysAboardAndAVetoKeepsAn
   EXPECT_LT(doorOpening(), 0.01f) << "shut again";
 }
 
+// A rider's role is his seat's: a guard who asks for the wheel of the jeep
+// his comrade drives sits in the next free seat, in that seat's role, and
+// his getting out leaves the engine to the driver.  The driver killed
+// outright (his body taken out of play at once) leaves his seat free: the
+// squad's leader, of the other side, takes the wheel.
+TEST_F(VehicleLevelTest, ARiderTakesHisSeatsRoleAndABodyTakenOutOfPlayLeavesItsSeat) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  CHLOVehicle* jeep = Jeep();
+  CHLOGrunt* driver = Driver();
+  ASSERT_EQ(driver->vehicle, jeep);
+  ASSERT_EQ(jeep->GetDriver(), driver);
+  ASSERT_EQ(jeep->driverMarks, 1);
+  CHLOGrunt* guard = Soldier(120);
+  ASSERT_NE(guard, nullptr);
+  guard->SetMovementState(MS_STAND);
+  ASSERT_EQ(guard->EnterVehicle(jeep, CREW_DRIVER, -1, true), 1);
+  int seat = -1;
+  const int role = jeep->GetCrewRole(guard, &seat);
+  EXPECT_NE(seat, 0);
+  EXPECT_NE(role, CREW_DRIVER);
+  EXPECT_EQ(guard->vehicleSeat, seat);
+  EXPECT_EQ(guard->vehicleRole, role) << "no second driver";
+  ASSERT_EQ(guard->ExitVehicle(false, true), 1);
+  EXPECT_EQ(jeep->driverMarks, 1) << "the engine is still the driver's";
+  EXPECT_EQ(jeep->GetDriver(), driver);
+  EXPECT_EQ(driver->vehicleRole, CREW_DRIVER);
+
+  CHLOGrunt* leader = Soldier(kLeaderId);
+  ASSERT_NE(leader, nullptr);
+  ASSERT_NE(leader->Side, driver->Side);
+  ASSERT_TRUE(driver->LethalHit(driver->health, 0, nullptr));
+  EXPECT_EQ(driver->Flags & HLOF_ACTIVE, 0u) << "out of play at once";
+  EXPECT_EQ(jeep->GetDriver(), nullptr);
+  EXPECT_EQ(driver->vehicle, nullptr);
+  leader->SetMovementState(MS_STAND);
+  ASSERT_EQ(leader->EnterVehicle(jeep, CREW_DRIVER, -1, true), 1);
+  EXPECT_EQ(jeep->GetDriver(), leader);
+  EXPECT_EQ(leader->vehicleRole, CREW_DRIVER);
+}
+
+// A friend aboard a jeep destroyed while every exit point is blocked stays
+// in his seat, alive and in play (50 the poorer); once a point is clear the
+// dying jeep's bail-out puts him down beside it, before its last blast.
+TEST_F(VehicleLevelTest, AFriendWhoCannotGetOutOfADestroyedJeepStaysAboardForTheBailOut) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  CHLOVehicle* jeep = ParkedJeep();
+  CHLOGrunt* leader = Soldier(kLeaderId);
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(leader, nullptr);
+  leader->SetMovementState(MS_STAND);
+  ASSERT_EQ(leader->EnterVehicle(jeep, CREW_DRIVER, 0, true), 1);
+  RunFrames(2);
+  leader->health = 1000.0f;  // more than the jeep's blasts take
+  SetExitPointCheck([](const CVector3&, float, CVector3*) { return false; });
+  jeep->ApplyDamage(5000.0f, nullptr, true, 1.0f, false);
+  ASSERT_TRUE(jeep->IsDying());
+  EXPECT_FLOAT_EQ(leader->health, 950.0f);
+  EXPECT_EQ(leader->vehicle, jeep);
+  EXPECT_EQ(jeep->GetDriver(), leader);
+  EXPECT_NE(leader->Flags & HLOF_ACTIVE, 0u) << "still in play";
+  EXPECT_EQ(leader->Instance->Flags & INSTF_DISABLED, 0u);
+  SetExitPointCheck(nullptr);
+  for (int frame = 0; frame < 15 && leader->vehicle != nullptr; ++frame) RunFrames(1);
+  EXPECT_EQ(leader->vehicle, nullptr) << "bailed out";
+  EXPECT_EQ(jeep->GetDriver(), nullptr);
+  EXPECT_GT(leader->health, 0.0f);
+  EXPECT_NE(leader->Flags & HLOF_ACTIVE, 0u);
+  const CVector3 out = leader->GetPosition();
+  const CVector3 at = jeep->VehiclePosition();
+  EXPECT_GT(std::hypot(out.x - at.x, out.z - at.z), 150.0f);
+}
+
 // A local player's soldier boards the parked jeep and drives it by the
 // player's forward and turn axes under the car dynamics: forward for 3 s
 // gains speed along the heading; a full left turn then turns the heading

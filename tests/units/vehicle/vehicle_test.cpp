@@ -861,8 +861,11 @@ TEST_F(VehicleTest, FriendlyCrewOfADestroyedVehicleTakeFiftyAndEnemiesDie) {
   const float before = friendDriver->health;
   jeep->ApplyDamage(5000.0f, nullptr, true, 1.0f, false);
   EXPECT_FLOAT_EQ(friendDriver->health, before - 50.0f);
-  EXPECT_EQ(jeep->GetDriver(), nullptr);
-  EXPECT_EQ(friendDriver->vehicle, nullptr);
+  // A jeep without a body has no exit point: the living driver stays in
+  // his seat, active, for the bail-out of the dying jeep.
+  EXPECT_EQ(jeep->GetDriver(), friendDriver);
+  EXPECT_EQ(friendDriver->vehicle, jeep);
+  EXPECT_NE(friendDriver->Flags & HLOF_ACTIVE, 0u);
   CHLOVehicle* enemyJeep = MakeVehicle("UnitsJeep", 1);
   CHLOGrunt* enemy = Seat(enemyJeep, 2, 1);
   enemyJeep->ApplyDamage(5000.0f, nullptr, true, 1.0f, false);
