@@ -230,8 +230,8 @@ void CUnit::ApplyDamage(float direction, int kind, int rawAmount, int weaponClas
       if (attacker != nullptr && attacker->Side != Side) soldier->player->SetHitMarker(attacker->GetPosition());
     }
   }
-  // 4. Level counters.
-  CountHit(this, shooter);
+  // 4. Level counters (a knife or fist blow counts nowhere).
+  if (!blade) CountHit(this, shooter);
   // 5.
   if (soldier != nullptr) soldier->lastHitTime = now;
   lastDamageTime = now;
@@ -318,7 +318,9 @@ void CUnit::ApplyDamage(float direction, int kind, int rawAmount, int weaponClas
       unitFlags |= UNITF_TURNING;
     }
   } else if (info->Pushes && !noPush) {
-    const float a = AngleDifference(rotation.y, direction) / 360.0f * 2.0f * kPi;
+    // a = AngleDifference (direction, heading), the heading less the blow's
+    // direction in -180..180, in radians; the push (3 cos a, 0, 3 sin a).
+    const float a = AngleDifference(direction, rotation.y) / 360.0f * 2.0f * kPi;
     const CVector3 push{3.0f * std::cos(a), 0.0f, 3.0f * std::sin(a)};
     PushUnit(push);
     if (g_trace != nullptr) {

@@ -97,13 +97,31 @@ TEST_F(ApplyDamageTest, EveryKindScalesBleedsArmoursCountsAndPushesByItsRow) {
 }
 
 TEST_F(ApplyDamageTest, APushGoesAlongTheBlowRelativeToTheHeading) {
-  CHLOGrunt* guard = Target("EnemyGuard", 1);
-  guard->ApplyDamage(90.0f, 11, 10, WEAPON_ASSAULT_RIFLE, nullptr, nullptr);
-  ASSERT_TRUE(trace_.Pushed);
-  // Heading 0, blow along 90 degrees: a = 90 degrees.
-  EXPECT_NEAR(trace_.Push.x, 0.0f, 1e-4f);
-  EXPECT_NEAR(trace_.Push.z, 3.0f, 1e-4f);
-  EXPECT_EQ(trace_.Push.y, 0.0f);
+  // a = AngleDifference (direction, heading) = heading - direction, brought
+  // into -180..180; the push is (3 cos a, 0, 3 sin a).  The guard faces
+  // heading 0.
+  const struct {
+    float direction;
+    float x, z;
+  } cases[] = {
+      {0.0f, 3.0f, 0.0f},     // a = 0
+      {90.0f, 0.0f, -3.0f},   // a = -90
+      {180.0f, -3.0f, 0.0f},  // a = -180
+      {270.0f, 0.0f, 3.0f},   // a = -270, that is 90
+      {45.0f, 2.1213203f, -2.1213203f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.direction);
+    CHLOGrunt* guard = Target("EnemyGuard", 1);
+    CVector3 rotation{};
+    guard->GetRotation(rotation);
+    ASSERT_EQ(rotation.y, 0.0f);
+    guard->ApplyDamage(c.direction, 11, 10, WEAPON_ASSAULT_RIFLE, nullptr, nullptr);
+    ASSERT_TRUE(trace_.Pushed);
+    EXPECT_NEAR(trace_.Push.x, c.x, 1e-4f);
+    EXPECT_NEAR(trace_.Push.z, c.z, 1e-4f);
+    EXPECT_EQ(trace_.Push.y, 0.0f);
+  }
 }
 
 TEST_F(ApplyDamageTest, AnInvulnerableSoldierTakesNothingWhateverTheKind) {
@@ -169,6 +187,12 @@ TEST_F(ApplyDamageTest, KnifeAndFistHurtButCountNothing) {
     EXPECT_EQ(guard->combatCounters[SOLDIER_COUNTER_HITS_TAKEN], 0u) << cls;
   }
   for (std::uint32_t c : shooter->combatCounters) EXPECT_EQ(c, 0u);
+  // Nor do they raise the level's counters (a squad rifleman's blows on a
+  // guard would count in counter 4).
+  for (int i = 0; i < kGameStatisticCount; ++i) EXPECT_EQ(GameStatisticCount(i), 0u) << "counter " << i;
+  // A rifle round by the same hand does.
+  Target("EnemyGuard", 1)->ApplyDamage(0.0f, 0, 10, WEAPON_ASSAULT_RIFLE, shooter, nullptr);
+  EXPECT_EQ(GameStatisticCount(STAT_ENEMY_HIT_BY_FRIENDLY_AI), 1u);
 }
 
 TEST_F(ApplyDamageTest, AFriendTakesTheDifficultysFactorAndHalfOfKindNineteenAfterIt) {
