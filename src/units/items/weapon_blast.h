@@ -9,7 +9,9 @@
 
 class CEnvInstance;
 class CHLO;
+class CSoundBank;
 class CWeapon;
+struct WeaponStats;
 
 // Damaging, affecting world objects, with a fireball, dust and grey smoke.
 // Its sound is the weapon's own explosion event, so it calls no
@@ -22,3 +24,8 @@ inline constexpr std::uint32_t kWeaponBlastKind =
 // itself out.  With `alert` 1 and an owner the blast is a noise the soldiers
 // around hear.  No blast without a weapon record.
 void StartWeaponBlast(CWeapon* weapon, const CVector3& at, CEnvInstance* zone, float power, CHLO* owner, int alert);
+// The same for a round of one of the weapon's two ammunition sets: the
+// sound of `bank` and the radius of `record` (a rifle's launcher round
+// bursts as the launcher's whatever set the rifle holds by then).
+void StartWeaponBlast(CWeapon* weapon, const WeaponStats* record, const CSoundBank* bank, const CVector3& at,
+                      CEnvInstance* zone, float power, CHLO* owner, int alert);

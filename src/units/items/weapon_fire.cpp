@@ -7,6 +7,7 @@
 #include "units/damage/damage.h"
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
+#include "foundation/system/command_switches.h"
 #include "foundation/system/not_built_yet.h"
 #include "render/bsp/bsp_tree.h"
 #include "render/textures/surfaces.h"
@@ -82,6 +83,8 @@ float ShotSpread(CWeapon* weapon, CUnit* user, bool scoped) {
   float spread = w != nullptr ? w->Float45 : 0.0f;
   if (user->currentTarget != nullptr && IsSoldier(user)) spread += 2.0f * (1.0f - user->GetSkillFactor(4));
   if (w != nullptr && w->WeaponClass == WEAPON_SNIPER_RIFLE && LevelRulesFlag()) spread = 0.0f;
+  // The command-line switch z steadies the local side's aim tenfold.
+  if (user->Side == g_HLOLocalSide && IsCommandSwitchSet('z') != 0) spread *= 0.1f;
   if (scoped) spread *= 0.75f;
   spread = user->GetSkillModifier(4, spread * user->GetSkillFactor(4));
   if (w != nullptr && w->WeaponClass == WEAPON_SNIPER_RIFLE && user->Can(1) == 0) spread *= 50.0f;
@@ -91,12 +94,11 @@ float ShotSpread(CWeapon* weapon, CUnit* user, bool scoped) {
 // What a round does to a vehicle: the record's damage; an anti-tank round
 // by the shooter's skill; a soldier's sniper round a fifth of it and its
 // pistol round nothing against a vehicle whose base record's class word is 0.
-float VehicleRoundDamage(const CWeapon* weapon, CHLO* shooter, CHLO* vehicle) {
-  const WeaponStats* w = weapon->WeaponRecord();
+float VehicleRoundDamage(const WeaponStats* w, CHLO* shooter, CHLO* vehicle) {
   float amount = w != nullptr ? static_cast<float>(w->damage) : 0.0f;
-  if (shooter == nullptr || !shooter->IsUnit()) return amount;
+  if (shooter == nullptr || !shooter->IsUnit() || w == nullptr) return amount;
   auto* unit = static_cast<CUnit*>(shooter);
-  const std::uint32_t cls = weapon->WeaponClassOf();
+  const std::uint32_t cls = w->WeaponClass;
   if (cls == WEAPON_ANTI_TANK) amount = unit->GetSkillModifier(11, amount);
   const auto* v = static_cast<const VehicleStats*>(vehicle->Stats);
   const bool soft = v != nullptr && v->Kind == STATS_MACHINE && v->Base != nullptr && v->Base->Value11 == 0;
@@ -105,6 +107,31 @@ float VehicleRoundDamage(const CWeapon* weapon, CHLO* shooter, CHLO* vehicle) {
     if (cls == WEAPON_PISTOL) amount = 0.0f;
   }
   return amount;
+}
+
+// What a round lands as: the record and sound bank of the ammunition set it
+// left with.  A launcher's round (the effect's launcher mark) is the grenade
+// launcher's; any other is the firing weapon's own.  Its owner may have
+// switched sets while it flew, which swaps the weapon's records and banks
+// (a rifle with a launcher holds the launcher's record while in mode 256),
+// so the set in use at the landing does not decide.
+struct LandingRound {
+  const WeaponStats* record = nullptr;
+  const CSoundBank* bank = nullptr;
+};
+
+LandingRound RoundOf(const CWeapon& weapon, const CEffectInstance& effect) {
+  const WeaponStats* held = weapon.WeaponRecord();
+  const WeaponStats* launcher = GetGrenadeLauncherStats();
+  const WeaponStats* rifle = GetGrenadeLaunchRifleStats();
+  const WeaponStats* record = held;
+  if ((effect.Flags & EFF_LAUNCHED) != 0) {
+    if (launcher != nullptr) record = launcher;
+  } else if (weapon.fireMode == FM_LAUNCHER && held == launcher && rifle != nullptr) {
+    record = rifle;
+  }
+  // The bank of the set not in use waits in the second bank.
+  return {record, record == held ? weapon.soundBank : weapon.altSoundBank};
 }
 
 // A bouncing projectile meets a solid surface: from 200 units a second it
@@ -172,7 +199,7 @@ void ImpactEffects(const CEffectInstance& effect, const WorldHit& hit, const CSu
 // The smoke of a smoke grenade: a smoke screen standing 10 above the ground
 // under `at` (at `at` itself when no ground lies under it), with the
 // grenade's burst sound.
-void StartSmoke(CWeapon* weapon, const CVector3& at, CEnvInstance* zone, CHLO* owner) {
+void StartSmoke(CWeapon* weapon, const CSoundBank* bank, const CVector3& at, CEnvInstance* zone, CHLO* owner) {
   // From just above where it came down: the surface it lies on is found.
   CVector3 from = at;
   from.y += kSmokeAboveGround;
@@ -183,7 +210,7 @@ void StartSmoke(CWeapon* weapon, const CVector3& at, CEnvInstance* zone, CHLO* o
   CVector3 centre = EffectsLineOfSight(zone, from, below, 0, &ground, &point) ? at : point;
   centre.y += kSmokeAboveGround;
   if (g_SoundManager != nullptr)
-    g_SoundManager->PlayEvent(weapon->soundBank, WEAPON_EVENT_EXPLODE, &centre, kSmokeSoundRange, 0);
+    g_SoundManager->PlayEvent(bank, WEAPON_EVENT_EXPLODE, &centre, kSmokeSoundRange, 0);
   if (g_Explosions != nullptr) g_Explosions->Create(centre, zone, kSmokeSize, 0.0f, owner, 0, BLAST_SMOKE_SCREEN, weapon);
 }
 
@@ -350,6 +377,9 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   // A rocket leaves a trail.  Launched grenades burst where they strike:
   // only a thrown grenade, which carries its timer, bounces.
   if (cls == WEAPON_ANTI_TANK) desc.Flags |= EFF_TRAIL;
+  // A round of the launcher (a rifle's launcher in mode 256 holds the
+  // launcher's record) carries the launcher mark: it lands as the launcher's.
+  if (cls == WEAPON_GRENADE_LAUNCHER || fireMode == FM_LAUNCHER) desc.Flags |= EFF_LAUNCHED;
   // Thrown and launched rounds fly to the target object's position; every
   // other round leaves along the user's aim (its spread included), so that
   // where the soldier aims (the target's body, not its feet) is where it
@@ -379,7 +409,8 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   // Ids, not pointers, cross the pool: a weapon deleted meanwhile is not found.
   CWeapon* weapon = AsWeapon(g_HLOManager->FindByIdSlow(static_cast<std::int32_t>(effect->User)));
   if (weapon == nullptr) return;
-  const WeaponStats* w = weapon->WeaponRecord();
+  const LandingRound round = RoundOf(*weapon, *effect);
+  const WeaponStats* w = round.record;
   if (w == nullptr) return;
   CHLO* owner = effect->Owner;
   CHLO* struck = hit != nullptr && hit->Instance != nullptr ? g_HLOManager->FindByInstance(hit->Instance) : nullptr;
@@ -393,7 +424,8 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   if (owner != nullptr && owner != weapon->holder && owner != weapon->planter && !gunner) owner = nullptr;
   // 1. A round marks the surface it strikes; a surface that swallows what
   // lands on it ends the projectile there (a splash for a grenade or shell).
-  const bool smokeOrFlash = weapon->IsSmoke() || w->WeaponClass == WEAPON_FLASH_GRENADE;
+  const bool smoke = w->WeaponClass == WEAPON_SMOKE_GRENADE;
+  const bool smokeOrFlash = smoke || w->WeaponClass == WEAPON_FLASH_GRENADE;
   if (hit != nullptr) {
     if (const CSurface* surface = StruckSurface(*hit)) {
       const bool absorbs = (surface->Flags & kSurfaceAbsorbs) != 0;
@@ -410,7 +442,7 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   // and a slow one ends or lies still until its timer runs out.  A smoke
   // grenade ends where it comes down and lets its smoke out there.
   if (hit != nullptr && (effect->Flags & EFF_BOUNCES)) {
-    const bool smokeComesDown = weapon->IsSmoke() && effects::Length(effect->GetVelocity()) < kBounceSpeed;
+    const bool smokeComesDown = smoke && effects::Length(effect->GetVelocity()) < kBounceSpeed;
     if (!smokeComesDown && BounceProjectile(effect, *hit, struck, owner, explosive)) return;
   }
   // A soldier's rocket strikes as hard as its skill makes it.
@@ -435,13 +467,12 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
         soldier->NoteStrikePoint(at);
         CVector3 travel{};
         DirectionToAngles(effect->GetDirection(), &travel);
-        soldier->ApplyDamage(travel.y, kind, static_cast<int>(damage), static_cast<int>(weapon->WeaponClassOf()),
-                             owner, weapon);
+        soldier->ApplyDamage(travel.y, kind, static_cast<int>(damage), static_cast<int>(w->WeaponClass), owner, weapon);
       }
     } else if (struck->Kind == HLO_VEHICLE) {
       // From the side it came from: the sector's armour, the difficulty and
       // the vehicle's hit event (never its own shot).
-      if (struck != owner) struck->Hit(effect->GetDirection(), VehicleRoundDamage(weapon, owner, struck), owner);
+      if (struck != owner) struck->Hit(effect->GetDirection(), VehicleRoundDamage(w, owner, struck), owner);
     } else if (struck->IsUnit() && static_cast<CUnit*>(struck) != owner) {
       static_cast<CUnit*>(struck)->TakeDamage(damage, owner);
     } else {
@@ -451,7 +482,7 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
     ++g_ItemStatistics.Misses;
   }
   // 4. Smoke, on the ground under where the grenade came down.
-  if (weapon->IsSmoke()) StartSmoke(weapon, hit != nullptr ? effect->GetHitPoint(*hit) : effect->Position, effect->Zone, owner);
+  if (smoke) StartSmoke(weapon, round.bank, hit != nullptr ? effect->GetHitPoint(*hit) : effect->Position, effect->Zone, owner);
   // 5. The blast, where the round struck (the effect itself stands where its
   // last frame began), else where it came down.  A rocket's blast grows with
   // its shooter's skill; an enemy's grenade bursts at half strength.
@@ -462,7 +493,7 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
       power = static_cast<CUnit*>(owner)->GetSkillModifier(11, power);
     if (w->WeaponClass == WEAPON_GRENADE && owner != nullptr && owner->Kind == HLO_GRUNT && owner->IsEnemy())
       power *= 0.5f;
-    StartWeaponBlast(weapon, at, effect->Zone, power, owner, 1);
+    StartWeaponBlast(weapon, w, round.bank, at, effect->Zone, power, owner, 1);
   }
 }
 

@@ -47,6 +47,7 @@ enum EffectFlags : std::uint32_t {
   EFF_COLLIDES = 0x10,
   EFF_MASK_40 = 0x40,        // passed on to the line test's mask
   EFF_EXTRA_SURFACES = 0x100,
+  EFF_LAUNCHED = 0x200,      // a grenade launcher's round: lands as the launcher's
   EFF_FOLLOWS_TARGET = 0x400,
   EFF_IGNORES_OWNER = 0x1000,
   EFF_IGNORES_SIDE = 0x2000,

@@ -3,13 +3,19 @@
 // bursts, a smoke grenade lets its smoke out 10 above the ground under it;
 // a surface that swallows what lands on it ends every one of them there.
 // A smoke grenade still moving fast bounces on, a slow one smokes where it
-// comes down.
+// comes down.  A rifle's round lands as the ammunition set it left with,
+// whatever set the rifleman switches to while it flies; and the
+// command-line switch z steadies the local side's shots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "foundation/maths/angles.h"
+#include "foundation/system/command_switches.h"
 #include "render/textures/surfaces.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
@@ -39,6 +45,7 @@ class WeaponImpactTest : public UnitsLevelTest {
     squad_ = Soldiers(0);
   }
   void TearDown() override {
+    ClearCommandSwitch('z');
     if (changed_ != nullptr) *changed_ = saved_;
     for (; added_ > 0; --added_) g_Surfaces->DeleteSurface(static_cast<std::uint32_t>(g_Surfaces->Count - 1));
     UnitsLevelTest::TearDown();
@@ -89,6 +96,49 @@ class WeaponImpactTest : public UnitsLevelTest {
     if (w != nullptr && round == Round::Smoke) w->Stats = smoke_.get();
     return w;
   }
+  // A rifle with a grenade launcher, on single shots: the rifle's record of
+  // the launcher rifle's class, offering single shots and the launcher
+  // (mode 256), with one grenade in the launcher's set.  (The tables hold no
+  // such rifle, so its record stays its own in either set; the launcher's
+  // record is the tables' grenade launcher.)
+  CWeapon* GiveLauncherRifle(CHLOGrunt* s) {
+    const auto* rifle = static_cast<const WeaponStats*>(FindStats("Rifle", STATS_WEAPON));
+    if (rifle == nullptr) return nullptr;
+    if (launcherRifle_ == nullptr) {
+      launcherRifle_ = std::make_unique<WeaponStats>(*rifle);
+      launcherRifle_->WeaponClass = WEAPON_GRENADE_LAUNCH_RIFLE;
+      launcherRifle_->FireModeFlags = FM_SINGLE | FM_LAUNCHER;
+    }
+    CWeapon* w = AsWeapon(s->CreateInventoryItem(rifle, 1));
+    if (w == nullptr) return nullptr;
+    w->Stats = launcherRifle_.get();
+    w->fireMode = FM_SINGLE;
+    w->altQuantity = 1;
+    return w;
+  }
+  // Whether a round of the weapon is still in flight.
+  static bool InFlight(const CWeapon* w) {
+    for (int i = 0; i < g_EffectPool->GetCapacity(); ++i) {
+      const CEffectInstance* e = g_EffectPool->Get(i);
+      if (e != nullptr && e->State == EFFECT_FLYING && e->User == static_cast<std::uint32_t>(w->Id)) return true;
+    }
+    return false;
+  }
+  // The widest a hundred shots of the weapon stray from the shooter's aim
+  // (degrees, either angle).
+  static float WidestStray(CWeapon* w, CHLOGrunt* shooter) {
+    float widest = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+      CVector3 start{};
+      float heading = 0.0f, pitch = 0.0f;
+      w->ShotPose(shooter, &start, &heading, &pitch);
+      CEffectInstance* e = w->TraceShot(shooter, nullptr, false);
+      if (e == nullptr) return -1.0f;
+      widest = std::max({widest, std::fabs(AngleDifference(heading, e->Heading)), std::fabs(e->Pitch - pitch)});
+      g_EffectPool->ForceFree(e);
+    }
+    return widest;
+  }
   // A flight of the weapon coming down onto `at` from 200 above at `speed`.
   static CEffectInstance Flight(CWeapon* w, CHLOGrunt* owner, const CVector3& at, float speed, std::uint32_t flags) {
     CEffectInstance e;
@@ -122,6 +172,7 @@ class WeaponImpactTest : public UnitsLevelTest {
 
   std::vector<CHLOGrunt*> squad_;
   std::unique_ptr<WeaponStats> smoke_;
+  std::unique_ptr<WeaponStats> launcherRifle_;
   CSurface* changed_ = nullptr;
   CSurface saved_{};
   int added_ = 0;
@@ -244,6 +295,72 @@ TEST_F(WeaponImpactTest, ARoundThrowsTheStruckSurfacesImpactParticles) {
     CEffectInstance e = Flight(w, s, point, 5000.0f, EFF_COLLIDES);
     ProjectileImpact(&e, &hit);
     EXPECT_EQ(g_ParticlePool->GetLiveCount() - before, c.particles);
+  }
+}
+
+// A round leaves the rifle as a round of the set in use then and lands as
+// that set's round, whatever the rifleman has switched to while it flew: the
+// launcher's grenade bursts as the grenade launcher's, the rifle's bullet
+// does not burst.
+TEST_F(WeaponImpactTest, ARoundLandsAsTheSetItLeftWithWhateverTheRifleSwitchedToInFlight) {
+  if (!Ready()) GTEST_SKIP() << "the units level did not load";
+  ASSERT_NE(g_EffectPool, nullptr);
+  const WeaponStats* launcher = GetGrenadeLauncherStats();
+  ASSERT_NE(launcher, nullptr);
+  ASSERT_NE(launcher->explosiveDamage, 0);
+  CHLOGrunt* s = Shooter();
+  const struct {
+    const char* what;
+    std::uint32_t firedIn, switchedTo;
+    int bursts;
+  } cases[] = {
+      {"a grenade, the rifle back on single shots", FM_LAUNCHER, FM_SINGLE, 1},
+      {"a bullet, the rifle switched to its launcher", FM_SINGLE, FM_LAUNCHER, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Explosions->Reset();
+    CWeapon* w = GiveLauncherRifle(s);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->SetFireMode(c.firedIn, false));
+    // Looking 20 degrees down: the round strikes the ground a few steps ahead.
+    s->headRotationOffset = CVector3{20.0f, 0.0f, 0.0f};
+    w->Fire(s, nullptr);
+    ASSERT_TRUE(InFlight(w));
+    ASSERT_TRUE(w->SetFireMode(c.switchedTo, false));
+    for (int frame = 0; frame < 60 && InFlight(w); ++frame) RunFrames(1);
+    ASSERT_FALSE(InFlight(w)) << "it came down";
+    EXPECT_EQ(Blasts(BLAST_DAMAGING), c.bursts);
+  }
+}
+
+// With the command-line switch z the local side's shots stray a tenth as
+// far from the aim; another side's shots stray as far as without it.
+TEST_F(WeaponImpactTest, TheSwitchZSteadiesTheLocalSidesShotsTenfold) {
+  if (!Ready()) GTEST_SKIP() << "the units level did not load";
+  ASSERT_NE(g_EffectPool, nullptr);
+  CHLOGrunt* ours = Shooter();
+  ASSERT_EQ(ours->Side, g_HLOLocalSide);
+  const std::vector<CHLOGrunt*> guards = Soldiers(1);
+  ASSERT_FALSE(guards.empty());
+  CHLOGrunt* theirs = guards.front();
+  ASSERT_NE(theirs->Side, g_HLOLocalSide);
+  for (CHLOGrunt* shooter : {ours, theirs}) {
+    SCOPED_TRACE(shooter->Side);
+    CWeapon* w = Give(shooter, Round::Rifle);
+    ASSERT_NE(w, nullptr);
+    ClearCommandSwitch('z');
+    const float plain = WidestStray(w, shooter);
+    SetCommandSwitch('z');
+    const float steadied = WidestStray(w, shooter);
+    ClearCommandSwitch('z');
+    ASSERT_GT(plain, 0.0f);
+    ASSERT_GT(steadied, 0.0f);
+    if (shooter == ours) {
+      EXPECT_LE(steadied, 0.1f * plain * 1.15f) << plain;
+    } else {
+      EXPECT_GT(steadied, 0.8f * plain);
+    }
   }
 }
 
