@@ -556,13 +556,15 @@ TEST_F(UnitsLevelNetworkTest, AClientsMediKitUseIsAskedOfTheHostWhichHealsOnlyAW
     clock += 10000;
     SetClocks(clock);
     mate->health = half;
+    mate->pendingHealing = 0.0f;
     const int units = kit->GetQuantity();
     CUnit* holder = kit->holder;
     if (!c.held) kit->holder = mate;
     sent_ = request;
     Deliver(c.slot);
     kit->holder = holder;
-    EXPECT_EQ(mate->health > half, c.healed) << mate->health;
+    // The host's healing is pending, let in by the mate's healing step.
+    EXPECT_EQ(mate->pendingHealing > 0.0f, c.healed) << mate->pendingHealing;
     EXPECT_EQ(kit->GetQuantity(), c.healed ? units - 1 : units);
     Take();
   }

@@ -50,21 +50,29 @@ int CInventoryItem::UseItem(CUnit* user, CUnit* target, int positioned, int from
       if (g_InfiniteAmmo != 0 && !UnitNetworkGame()) {
         AddQuantity(ItemRecord()->roundsPerPack);
       } else {
-        static_cast<CHLOGrunt*>(user)->RemoveItem(this, false, true);
+        static_cast<CHLOGrunt*>(user)->RemoveUsedUpMediKit(this);
       }
     }
+    CHLOGrunt* patient = target->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(target) : nullptr;
     if (!target->IsDead()) {
       target->unitFlags |= kUnitHealed;
       float heal = static_cast<float>(ItemRecord()->damage);
       if (user != nullptr) heal = user->GetSkillModifier(13, heal);
-      // Healing is spread over time with the units' damage and death; until
-      // then it is added at once.
-      target->AddHealth(heal);
+      if (patient != nullptr) {
+        // The healing is pending from now: the soldier's combat think lets
+        // it in at 7.5 health a second.
+        patient->pendingHealing += heal;
+        patient->lastHealingTime = now;
+      } else {
+        // (no pending healing outside soldiers)
+        target->AddHealth(heal);
+      }
     }
     if (positioned != 0 && user != nullptr && g_SoundManager != nullptr) {
       const CVector3 at = user->GetPosition();
       g_SoundManager->PlayEvent(soundBank, 0, &at, 200.0f, 0);
     }
+    if (patient != nullptr && target != user) patient->treatedTime = now;
     return 1;
   }
   if (type == STATS_C4_DETONATOR) {

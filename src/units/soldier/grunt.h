@@ -382,6 +382,10 @@ class CHLOGrunt : public CUnit {
   // Takes an item out (never a medi-kit or grenade); with placeInWorld it
   // lies at the soldier's ground, shown and collidable.  1 when removed.
   int RemoveItem(CInventoryItem* item, bool placeInWorld, bool forced);
+  // Takes a medi-kit whose last unit was used out of the inventory (the one
+  // way a medi-kit leaves it) and resets the player's camera; 1 when taken,
+  // 0 when the soldier does not carry it.
+  int RemoveUsedUpMediKit(CInventoryItem* kit);
   // Throws an item a little way in front (or puts an armed charge down with
   // `placed`); 1 when dropped.
   int DropItem(CInventoryItem* item, int placed);
@@ -932,6 +936,7 @@ class CHLOGrunt : public CUnit {
   float pendingHealing = 0.0f;
   std::uint32_t lastHealingTime = 0;
   std::uint32_t lastMediKitTime = 0;
+  std::uint32_t treatedTime = 0;  // when another soldier last treated him with a medi-kit
 
   std::uint32_t skillMask = 0;             // one bit a skill (SkillMask 1 .. 1024)
   std::uint8_t skillLevels[11] = {};       // by skill index, 0 to 4

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "control/players/local_player.h"
 #include "foundation/system/debug_output.h"
 #include "foundation/system/message_box.h"
 #include "foundation/system/not_built_yet.h"
@@ -253,6 +254,21 @@ int CHLOGrunt::RemoveItem(CInventoryItem* item, bool placeInWorld, bool forced) 
     item->SetGroundInstance(GroundInstance);
     item->SetGroundRoot(GroundRoot);
   }
+  return 1;
+}
+
+int CHLOGrunt::RemoveUsedUpMediKit(CInventoryItem* kit) {
+  if (kit == nullptr || inventory == nullptr || !kit->IsMediKit()) return 0;
+  int slot = -1;
+  for (int i = 0; i < kStatsItemSlots && slot < 0; ++i)
+    if (inventory[i] == kit) slot = i;
+  if (slot < 0) return 0;
+  if (itemInHand == kit) SelectItem(nullptr, true);
+  if (previousItem == kit) previousItem = nullptr;
+  inventory[slot] = nullptr;
+  kit->holder = nullptr;
+  if (kit->Instance != nullptr) kit->Instance->Flags |= kInstanceGunMode;
+  if (player != nullptr) player->ResetCamera();
   return 1;
 }
 

@@ -74,6 +74,9 @@ TEST_F(GruntItemUseTest, TheUseButtonPullsARealGrenadesTriggerAndLetsItGo) {
   EXPECT_EQ(grenade->triggerPulled, 0u);
 }
 
+// The treated soldier's healing is pending: his own healing step lets it in
+// at 7.5 a second.  A mate records when another treated him.  The kit's
+// last unit used, the kit leaves the holder's inventory and hand.
 TEST_F(GruntItemUseTest, APulledMediKitHealsTheFriendPointedAtOrItsHolderAndIsUsedUp) {
   CHLOGrunt* s = PlayerSoldier();
   CHLOGrunt* mate = Friend();
@@ -95,15 +98,41 @@ TEST_F(GruntItemUseTest, APulledMediKitHealsTheFriendPointedAtOrItsHolderAndIsUs
     SCOPED_TRACE(c.distance);
     s->health = 10.0f;
     mate->health = 10.0f;
-    SetTime(5000 + 10000 * (used + 1));  // the kit is ready again
+    s->pendingHealing = mate->pendingHealing = 0.0f;
+    mate->treatedTime = 0;
+    const std::uint32_t now = 5000 + 10000 * (used + 1);  // the kit is ready again
+    SetTime(now);
     kit->triggerPulled = 1;
     s->player->PointedDistance = c.distance;
     s->UpdateActions();
     ++used;
-    EXPECT_EQ(mate->health > 10.0f, c.mateHealed);
-    EXPECT_EQ(s->health > 10.0f, !c.mateHealed);
+    CHLOGrunt* treated = c.mateHealed ? mate : s;
+    CHLOGrunt* other = c.mateHealed ? s : mate;
+    const float pending = treated->pendingHealing;
+    EXPECT_GT(pending, 0.0f);
+    EXPECT_EQ(other->pendingHealing, 0.0f);
+    EXPECT_EQ(treated->health, 10.0f) << "nothing at once";
+    EXPECT_EQ(mate->treatedTime, c.mateHealed ? now : 0u);
+    EXPECT_EQ(s->treatedTime, 0u) << "treating himself is no treatment by another";
     EXPECT_EQ(kit->GetQuantity(), units - used);
+    // Two seconds on, his healing step has let in 15 of it.
+    SetTime(now + 2000);
+    treated->ApplyPendingHealing();
+    const float in = std::min(15.0f, pending);
+    EXPECT_NEAR(treated->health, 10.0f + in, 1e-3f);
+    EXPECT_NEAR(treated->pendingHealing, pending - in, 1e-3f);
   }
+  // The last unit: the emptied kit leaves him.
+  kit->SetQuantity(1);
+  s->health = 10.0f;
+  SetTime(50000);
+  kit->triggerPulled = 1;
+  s->player->PointedDistance = 1000.0f;
+  s->UpdateActions();
+  EXPECT_GT(s->pendingHealing, 0.0f);
+  EXPECT_EQ(s->GetMediKit(), nullptr);
+  EXPECT_NE(s->itemInHand, kit);
+  EXPECT_EQ(kit->holder, nullptr);
 }
 
 TEST_F(GruntItemUseTest, AHeldDetonatorIsInUseWhilePulledAndItsUseSetsOffTheSidesRemoteCharge) {
