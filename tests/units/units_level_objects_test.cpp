@@ -13,7 +13,9 @@
 #include "units/base/unit_types.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
+#include "world/engine.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 #include "world/routes/quad_tree.h"
 
@@ -97,11 +99,15 @@ TEST_F(UnitsLevelTest, ACrateAndTheDumpAreDestroyedIntoTheirDamagedModels) {
 }
 
 // A destroyed building leaves the obstacles the soldiers' way-finding keeps:
-// the straight way across the dump's ground is closed while it stands and
-// open once its collapse has ended, and a soldier sent across then takes
-// the straight route.
+// with the route data made from the level as it stands (the level's stored
+// data are made without its game objects, so there the dump closes
+// nothing), the straight way across the dump's ground is closed while it
+// stands and open once its collapse has ended, and a soldier sent across
+// then takes the straight route.
 TEST_F(UnitsLevelTest, ADestroyedBuildingNoLongerBlocksTheWayAcrossIt) {
   ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_Environment, nullptr);
+  BuildRouteData(*g_Environment);
   ASSERT_NE(g_QuadTree, nullptr);
   CHLOBuilding* dump = AsBuilding(Object(705));
   ASSERT_NE(dump, nullptr);

@@ -25,6 +25,7 @@
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
 #include "world/effects/effect_pool.h"
+#include "world/effects/effects_hooks.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
 
@@ -346,12 +347,16 @@ TEST_F(WeaponTest, AZoomedPlayersShotGoesForTheCrossHairWithThreeQuartersOfTheSp
   CLinearBuffer buffer(1u << 16, "scoped shots");
   CEffectPool pool(4);
   ASSERT_TRUE(pool.CreatePools(&buffer));
-  CEffectPool* const savedPool = g_EffectPool;
-  g_EffectPool = &pool;
   struct Restore {
-    CEffectPool* saved;
-    ~Restore() { g_EffectPool = saved; }
-  } restore{savedPool};
+    CEffectPool* pool;
+    CTimer* clock;
+    ~Restore() {
+      g_EffectPool = pool;
+      g_EffectsHooks.GameClock = clock;
+    }
+  } restore{g_EffectPool, g_EffectsHooks.GameClock};
+  g_EffectPool = &pool;
+  g_EffectsHooks.GameClock = &clock_;
   SetTime(20000);
   CHLOGrunt* user = MakePlayerSoldier("SquadRifleman", 0);
   ASSERT_NE(user, nullptr);

@@ -215,6 +215,7 @@ TEST_F(VehicleSightTest, TheSchedulerRunsTheTargetSearchOfAFlyingVehicleOnly) {
     v->awareness[0] = UnitAwareness{};
     v->awareness[0].Target = target;
     v->awareness[0].NoticedTime = UnitGameTime();
+    v->awareness[0].RecheckTime = UnitGameTime() - 5000;  // due for its re-check
   }
   RunFrames(30);
   EXPECT_FALSE(heli->IsAwareOf(target)) << "the helicopter's search let go of what it cannot see";
