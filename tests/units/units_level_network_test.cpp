@@ -653,6 +653,44 @@ TEST_F(UnitsLevelNetworkTest, OnAClientTheLadderTopStatesShowTheItemInHandOnItsC
   }
 }
 
+// On a client a received fall puts the state's clip at its playback point:
+// 200 ms into the fall, 1500 ms into the landing, 800 ms into the injured
+// landing (at most at its last key); another state starts at its start.
+TEST_F(UnitsLevelNetworkTest, OnAClientTheFallStatesPlaceTheirClipAtTheirPlaybackPoint) {
+  MPSetTestRole(2);
+  CHLOGrunt* s = Soldier(122);
+  ASSERT_NE(s, nullptr);
+  CAnimObject* anim = s->GetAnimObject();
+  ASSERT_NE(anim, nullptr);
+  struct Case {
+    int state;
+    float ms;  // the playback point; negative: none
+  } cases[] = {{MS_FALL, 200.0f}, {MS_FALL_LAND, 1500.0f}, {MS_FALL_LAND_INJURED, 800.0f}, {MS_FALL_LAND_DIE, -1.0f}};
+  int placedPastStart = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    s->SetMovementState(MS_STAND_IDLE);
+    GruntStateMsg m;
+    m.index = static_cast<std::uint32_t>(MPGetObjectIndex(s, kSoldierReplicationList));
+    m.flags = GSF_MOVEMENT_STATE;
+    m.movementState = static_cast<std::uint32_t>(c.state);
+    ASSERT_TRUE(Receive(m));
+    ASSERT_EQ(s->movementState, c.state);
+    const AnimChannel& channel = anim->Channels[0];
+    ASSERT_NE(channel.Set, nullptr) << "the state's clip plays";
+    const float frame = channel.Blending ? channel.StartFrame : channel.CurrentFrame;
+    if (c.ms < 0.0f) {
+      EXPECT_EQ(frame, 0.0f);
+      continue;
+    }
+    const float last = static_cast<float>(channel.Set->KeyCount - 1);
+    const float expected = std::min(c.ms * 0.001f * channel.Set->FrameRate, last);
+    EXPECT_NEAR(frame, expected, 0.001f);
+    placedPastStart += expected > 0.0f ? 1 : 0;
+  }
+  EXPECT_EQ(placedPastStart, 3) << "each fall clip is long enough to show the placing";
+}
+
 // Event 10 carries the vehicle, the seat and its role both ways.  The host
 // boards a soldier on foot only into the vehicle before him that the
 // request names, moves one aboard only to a free seat of his own vehicle

@@ -1,7 +1,8 @@
 // The units level's doors, scenery, target and birds as the program loads
 // them: made by the factory with their classes, the doors opening for the
 // squad and closing behind it, a crate and the dump destroyed into their
-// damaged models, and a flock over the tree line.
+// damaged models (the dump's wreck no longer in the way), and a flock over
+// the tree line.
 #include <gtest/gtest.h>
 
 #include "units/boid/boid.h"
@@ -9,10 +10,14 @@
 #include "units/feature/building.h"
 #include "units/feature/feature.h"
 #include "units/mover/mover.h"
+#include "units/base/unit_types.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
+#include "world/engine.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
+#include "world/routes/quad_tree.h"
 
 namespace {
 
@@ -90,6 +95,37 @@ TEST_F(UnitsLevelTest, ACrateAndTheDumpAreDestroyedIntoTheirDamagedModels) {
   dump->Reset();
   EXPECT_EQ(dump->Instance->Template, whole);
   EXPECT_FLOAT_EQ(dump->GetHealth(), 1500.0f);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A destroyed building leaves the obstacles the soldiers' way-finding keeps:
+// with the route data made from the level as it stands (the level's stored
+// data are made without its game objects, so there the dump closes
+// nothing), the straight way across the dump's ground is closed while it
+// stands and open once its collapse has ended, and a soldier sent across
+// then takes the straight route.
+TEST_F(UnitsLevelTest, ADestroyedBuildingNoLongerBlocksTheWayAcrossIt) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_Environment, nullptr);
+  BuildRouteData(*g_Environment);
+  ASSERT_NE(g_QuadTree, nullptr);
+  CHLOBuilding* dump = AsBuilding(Object(705));
+  ASSERT_NE(dump, nullptr);
+  const CVector3 at = dump->GetPosition();  // 800 across
+  const CVector3 west{at.x - 700.0f, at.y, at.z}, east{at.x + 700.0f, at.y, at.z};
+  EXPECT_EQ(QuadTreeRaycastPoints(west, east), 0) << "the dump stands in the way";
+  dump->Hit(CVector3{0, 0, 1}, 5000.0f, nullptr);
+  RunFrames(40);  // past the longest collapse
+  ASSERT_FALSE(dump->IsCollapsing());
+  ASSERT_LE(dump->GetHealth(), 0.0f);
+  EXPECT_EQ(QuadTreeRaycastPoints(west, east), 1) << "what is left of it no longer does";
+  CHLOGrunt* s = Soldier(121);
+  ASSERT_NE(s, nullptr);
+  Put(s, west.x, west.z, 90.0f);
+  s->SetAction(ACTION_HOLD_POSITION);
+  ASSERT_EQ(s->RouteTo(east, 0), 1);
+  EXPECT_EQ(s->action, ACTION_FOLLOW_ROUTE);
+  EXPECT_EQ(s->routePath.Count, 1u) << "straight across";
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 

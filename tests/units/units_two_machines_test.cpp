@@ -61,9 +61,12 @@ struct VehicleRow {
   int wrecked = 0;
   std::vector<int> seats;  // the rider's id in each seat, -1 empty
   // The client's row against the host's: every field but the place, the
-  // throttle as it travels.
-  bool Follows(const VehicleRow& host) const {
-    return health == host.health && std::equal(damage, damage + 3, host.damage) && state == host.state &&
+  // throttle as it travels, and the health as its hits travel (each hit in
+  // whole units, rounded: `hits` hits make up to half a unit each of
+  // difference).
+  bool Follows(const VehicleRow& host, int hits) const {
+    return std::fabs(health - host.health) <= 0.5f * static_cast<float>(hits) + 0.001f &&
+           std::equal(damage, damage + 3, host.damage) && state == host.state &&
            wrecked == host.wrecked && std::fabs(throttle - SentThrottle(host.throttle)) < 0.001f &&
            seats == host.seats;
   }
@@ -195,7 +198,15 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
       seatedMovingSeen = 0;
   const Frame* before = nullptr;
   const Frame* twoBefore = nullptr;
+  // By vehicle, the hits the host's dumps show so far (each fall of its
+  // health from one dump to the next counts one), and its last health.
+  std::map<int, int> vehicleHits;
+  std::map<int, float> vehicleHealth;
   for (const auto& [n, h] : host.frames) {
+    for (const auto& [id, hv] : h.vehicles) {
+      if (vehicleHealth.count(id) != 0 && hv.health < vehicleHealth[id]) ++vehicleHits[id];
+      vehicleHealth[id] = hv.health;
+    }
     if (n % 15 != 0) continue;
     // The host's frame before: a change another soldier's update made after
     // this one's own leaves a frame later.
@@ -243,7 +254,7 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
     for (const auto& [id, hv] : h.vehicles) {
       const VehicleRow& cv = c->second.vehicles.at(id);
       const VehicleRow& pv = previous.vehicles.at(id);
-      EXPECT_TRUE(cv.Follows(hv) || cv.Follows(pv))
+      EXPECT_TRUE(cv.Follows(hv, vehicleHits[id]) || cv.Follows(pv, vehicleHits[id]))
           << "frame " << n << " vehicle " << id << " health " << cv.health << " host " << hv.health << ", state "
           << cv.state << " host " << hv.state << ", throttle " << cv.throttle << " host " << hv.throttle
           << ", wreck " << cv.wrecked << " host " << hv.wrecked << ", " << cv.seats.size() << " seats";

@@ -123,6 +123,12 @@ void DrawDeveloperWorldOverlays() {
 void DrawDeveloperScreenOverlays() {
   const DeveloperOverlays& d = g_DeveloperOverlays;
   if (g_Render == nullptr) return;
+  // With the senses display, each soldier with a soldier for his target
+  // shows whether he sees it.
+  if (g_HLOScheduler != nullptr && g_HLOScheduler->debugViews != 0 && g_HLOManager != nullptr)
+    for (int side = 0; side < g_HLOManager->Sides(); ++side)
+      for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next)
+        static_cast<CUnit*>(o)->DrawTargetMarker(g_MainFont);
   if (d.QuadTree) {
     CHLOGrunt* soldier = FirstPlayersSoldier();
     QuadTreeDebugDraw(soldier != nullptr ? soldier->GetPosition() : CVector3{}, d.QuadTreeZoom);

@@ -208,14 +208,19 @@ void UnitRespawn(int32_t id) {
 }
 
 // A unit is filed under its new side (the scheduler starts its walk over);
-// a soldier put on side 0 holds its fire and drops its weapons.
+// a soldier takes its squad on the new side, and one put on side 0 holds
+// its fire and drops its weapons.
 void ObjectSetSide(int32_t id, int32_t side) {
   CHLO* o = ScriptFindObject(id);
   if (o == nullptr || g_HLOManager == nullptr || side < 0 || side >= g_HLOManager->Sides()) return;
   o->SetSide(static_cast<uint8_t>(side));
   if (!o->IsUnit()) return;
   if (g_HLOScheduler != nullptr) g_HLOScheduler->ResetCursors();
-  if (CHLOGrunt* s = ScriptFindSoldier(id); s != nullptr && side == 0) {
+  CHLOGrunt* s = ScriptFindSoldier(id);
+  if (s == nullptr) return;
+  // On its new side the soldier joins the squad its kind gives it.
+  s->AssignSquadId();
+  if (side == 0) {
     s->unitFlags |= UNITF_HOLDING_FIRE;
     s->DropAllItems(1);
   }

@@ -22,6 +22,7 @@
 #include "world/routes/move_controller.h"
 #include "world/routes/route_path.h"
 
+class CFont;
 class CInventoryItem;
 class CLocalPlayer;
 
@@ -37,6 +38,20 @@ struct UnitAwareness {
 
 // The running number of units made since the program started.
 extern std::uint32_t g_UnitSerialCounter;
+
+// Where the developer's target marker of a soldier stands on the screen:
+// the point 100 above his head joint projected, "!" when he sees his
+// current target (a soldier) by the combat code's sight check and "?" when
+// not, and a marker square 20 pixels to the left of it in the overlay's
+// colour (red for "!", yellow for "?"); `drawn` false when there is none to
+// draw (no soldier target, or the point off the screen).
+struct TargetMarker {
+  bool drawn = false;
+  float x = 0.0f, y = 0.0f;
+  const char* text = "";
+  std::uint32_t colour = 0;
+  float markerX = 0.0f;
+};
 
 class CUnit : public CHLO {
  public:
@@ -317,7 +332,11 @@ class CUnit : public CHLO {
   void LookAt(const CVector3& point);
   void SetScriptAnim(std::int32_t index, std::int32_t flag);
   int TriggerNearbyCharges();
-  void DrawTargetMarker();
+  // The developer's target marker over a soldier whose current target is a
+  // soldier (see TargetMarker); drawn in the font given (the text) and
+  // through the debug drawing (the marker square).
+  TargetMarker GetTargetMarker();
+  void DrawTargetMarker(CFont* font);
   // The order step the scheduler runs for each thinking unit.
   void RunOrder();
   void HuntStep();

@@ -9,6 +9,9 @@
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
+#include "menus/world_to_screen.h"
+#include "render/2d/font.h"
+#include "render/debug/debug_draw.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit.h"
 #include "units/base/unit_events.h"
@@ -52,6 +55,15 @@ constexpr float kAvoidRange = 150.0f;
 constexpr float kVehiclePushReach = 1.5f;
 constexpr float kVehiclePushWeight = 0.75f;
 constexpr float kPi = 3.14159265358979f;
+// The developer's target marker: over the head joint by this much; the
+// marker square this far to the left of the text, this big, red while the
+// target is in sight and yellow while it is not (the view cones' colours).
+constexpr int kMarkerJoint = 19;
+constexpr float kMarkerRise = 100.0f;
+constexpr float kMarkerLeft = 20.0f;
+constexpr float kMarkerSize = 8.0f;
+constexpr std::uint32_t kMarkerHeldColour = 0xFFFF0000u;
+constexpr std::uint32_t kMarkerDoubtColour = 0xFFFFFF00u;
 
 
 CUnit* AsUnit(CHLO* o) { return o != nullptr && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr; }
@@ -63,9 +75,11 @@ bool IsAlive(CHLO* o) {
   return o != nullptr && (o->Flags & HLOF_ACTIVE) != 0 && (u == nullptr || u->health > 0.0f);
 }
 
-// The air vehicles a soldier cannot reach on foot are vehicles' business
-// (Units, part 5); no vehicle class answers yet.
-bool IsOutOfReach(CHLO* target) { return target != nullptr && target->Kind == HLO_VEHICLE; }
+// A flying vehicle is out of reach of a hunt: the hunter only faces it.
+bool IsOutOfReach(CHLO* target) {
+  CUnit* unit = AsUnit(target);
+  return unit != nullptr && target->Kind == HLO_VEHICLE && unit->IsAirVehicle();
+}
 
 }  // namespace
 
@@ -451,9 +465,33 @@ int CUnit::TriggerNearbyCharges() {
   return 0;
 }
 
-void CUnit::DrawTargetMarker() {
-  if (Kind != HLO_GRUNT || currentTarget == nullptr || currentTarget->Kind != HLO_GRUNT) return;
-  NotBuiltYet("developer overlay: the target marker");
+TargetMarker CUnit::GetTargetMarker() {
+  TargetMarker marker;
+  if (Kind != HLO_GRUNT || currentTarget == nullptr || currentTarget->Kind != HLO_GRUNT) return marker;
+  // The head joint; without a skeleton his position raised by 100 stands
+  // for it, as for the view cones.
+  CVector3 head{};
+  if (GetJointPoint(kMarkerJoint, &head) == 0) {
+    head = GetPosition();
+    head.y += kMarkerRise;
+  }
+  head.y += kMarkerRise;
+  if (WorldToScreen(head, &marker.x, &marker.y) == 0) return marker;
+  // The combat code's sight check of the target (the awareness checks'
+  // bookkeeping is left alone: the overlay only looks).
+  const bool held = CanSee(currentTarget, sightJoint, 1, 1);
+  marker.drawn = true;
+  marker.text = held ? "!" : "?";
+  marker.colour = held ? kMarkerHeldColour : kMarkerDoubtColour;
+  marker.markerX = marker.x - kMarkerLeft;
+  return marker;
+}
+
+void CUnit::DrawTargetMarker(CFont* font) {
+  const TargetMarker marker = GetTargetMarker();
+  if (!marker.drawn) return;
+  if (font != nullptr) font->DrawString(marker.text, static_cast<int>(marker.x), static_cast<int>(marker.y), 0);
+  DrawDebugRect(marker.markerX, marker.y, kMarkerSize, kMarkerSize, marker.colour, true);
 }
 
 // --- The order step ----------------------------------------------------------------------------

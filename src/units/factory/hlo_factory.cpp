@@ -13,8 +13,10 @@
 #include "units/soldier/grunt_end_of_level.h"
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/world_object_stats.h"
+#include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_names.h"
 #include "units/base/unit_awareness.h"
+#include "units/base/unit_stats.h"
 #include "units/base/unit_mission_access.h"
 #include "units/boid/boid.h"
 #include "units/corpse/corpse.h"
@@ -73,6 +75,17 @@ void HangAttachments(CHLOGrunt* soldier, const HLOSpawnRecord& record) {
   }
 }
 
+// The character record a soldier is made with: the one the game code hands
+// over (a multiplayer character's), else, for a squad member, his own kind:
+// the squad's kinds are the soldier kinds that carry a role, one per role,
+// and hold what a character record holds (experience level, skin word,
+// items, the role that sizes him).  Other soldiers have none.
+const void* CharacterRecordOf(const HLOSpawnRecord& record, const void* stats) {
+  if (record.character != nullptr) return record.character;
+  const HumanStats* kind = AsHumanStats(stats);
+  return kind != nullptr && kind->SoldierRole <= ROLE_COMBAT_ENGINEER ? kind : nullptr;
+}
+
 }  // namespace
 
 const char* HLOClassName(int kind) {
@@ -120,7 +133,7 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
   CHLO* object = nullptr;
   if (record.kind == HLO_GRUNT) {
     MEM_OWNER();
-    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOGrunt(record, stats, nullptr);
+    object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOGrunt(record, stats, CharacterRecordOf(record, stats));
   } else if (record.kind == HLO_VEHICLE && stats != nullptr) {
     MEM_OWNER();
     object = MEM_NEW(MEMCAT_WORLD_OBJECT) CHLOVehicle(record, stats);
@@ -159,8 +172,10 @@ CHLO* NewHLO_callback(HLOSpawnRecord& record) {
   if (object == nullptr) return nullptr;
   if (stats != nullptr && record.kind == HLO_GRUNT) {
     auto* soldier = static_cast<CHLOGrunt*>(object);
+    // A friendly soldier the level makes joins the squad of one local
+    // player's view (all squad 0 unless the screen is split).
     if (soldier->IsFriendly() && (soldier->Instance == nullptr || (soldier->Instance->Flags & kInstanceNetworkCreated) == 0))
-      NotBuiltYet("squad split-screen assignment");
+      soldier->AssignSquadId();
     if (static_cast<std::int8_t>(soldier->statsNumber) < 0 && !record.attachments.empty())
       HangAttachments(soldier, record);
   }

@@ -1,7 +1,6 @@
 #include "units/feature/building.h"
 
 #include "foundation/maths/random_tables.h"
-#include "foundation/system/not_built_yet.h"
 #include "render/volumes/sphere.h"
 #include "shell/stats/world_object_stats.h"
 #include "sound/sound_manager.h"
@@ -13,6 +12,7 @@
 #include "world/effects/explosions.h"
 #include "world/environment/environment.h"
 #include "world/objects/hlo_spawn_record.h"
+#include "world/routes/quad_tree.h"
 
 namespace {
 
@@ -117,7 +117,8 @@ void CHLOBuilding::Destroy(float amount, CHLO* attacker, int silent) {
   } else {
     SetActive(0);
   }
-  NotBuiltYet("router obstacle set: a destroyed building's instance");
+  // What is left of it no longer blocks the soldiers' way.
+  if (g_Environment != nullptr && Instance != nullptr) QuadTreeReleaseObstacle(*g_Environment, Instance);
   NotifyWorldChanged();
 }
 

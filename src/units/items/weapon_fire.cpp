@@ -4,11 +4,12 @@
 #include <cstdint>
 
 #include "control/gunshot_alert.h"
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
 #include "units/damage/damage.h"
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/command_switches.h"
-#include "foundation/system/not_built_yet.h"
 #include "render/bsp/bsp_tree.h"
 #include "render/textures/surfaces.h"
 #include "shell/effects/game_effects.h"
@@ -41,6 +42,10 @@
 namespace {
 
 constexpr float kShotLength = 10000.0f;  // a shot's straight flight before it gives up
+// The player camera's mode of the view through the soldier's eyes; a scoped
+// shot goes to what lies under the cross-hair when it is nearer than this.
+constexpr int kFirstPersonCamera = 2;
+constexpr float kCrossHairReach = 99900.0f;
 constexpr std::uint32_t kShotNoiseMs = 1000;
 constexpr float kNoiseFactor = 1.0f;
 constexpr int kActionFireIntoAir = 11;
@@ -59,8 +64,12 @@ constexpr float kRestHeight = 5.0f;
 constexpr float kFloorNormal = 0.7f;
 constexpr float kRestDrop = 100000.0f;
 
-// A surface that swallows what lands on it (water, mud).
+// A surface that swallows what lands on it (water, mud).  A grenade, shell
+// or smoke canister that it swallows splashes: the splash is an event of the
+// impact bank (the game loads no bank of its own for water), heard this far.
 constexpr std::uint32_t kSurfaceAbsorbs = 0x4000;
+constexpr int kSplashSound = 67;
+constexpr float kSplashSoundRange = 500.0f;
 // The round's mark: the surface's decal picture of the first column, and
 // its impact sound: the impact bank's event that the surface's fourth
 // context value names (0: none), heard as far as a bounce.
@@ -77,6 +86,16 @@ constexpr float kSmokeGroundReach = 100000.0f;
 constexpr float kSmokeSoundRange = 1000.0f;
 
 bool IsSoldier(const CUnit* user) { return user != nullptr && user->Kind == HLO_GRUNT; }
+
+// The local player steering the soldier while his view is zoomed (seen
+// through the soldier's eyes, as the sights show it), else null: his shot is
+// a scoped shot.
+CLocalPlayer* ZoomedPlayer(CUnit* user) {
+  if (!IsSoldier(user) || user->Can(1) == 0) return nullptr;
+  CLocalPlayer* player = static_cast<CHLOGrunt*>(user)->player;
+  if (player == nullptr || player->camera == nullptr || player->camera->GetMode() != kFirstPersonCamera) return nullptr;
+  return player;
+}
 
 float ShotSpread(CWeapon* weapon, CUnit* user, bool scoped) {
   const WeaponStats* w = weapon->WeaponRecord();
@@ -258,8 +277,8 @@ int CWeapon::UpdateTrigger(CUnit* user, bool held, CHLO* target) {
 void CWeapon::Fire(CUnit* user, CHLO* target) {
   if (user == nullptr) return;
   const WeaponStats* w = WeaponRecord();
-  // 1. A zoomed player's shot is scoped (the zoom comes with the player's view).
-  const bool scoped = false;
+  // 1. A zoomed player's shot is scoped.
+  const bool scoped = ZoomedPlayer(user) != nullptr;
   // 2. The shot.
   TraceShot(user, target, scoped);
   lastUseTime = UnitGameTime();
@@ -362,6 +381,17 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   EffectDesc desc;
   float heading = 0.0f, pitch = 0.0f;
   ShotPose(user, &desc.Start, &heading, &pitch);
+  // A scoped shot leaves the muzzle for the point under the cross-hair (the
+  // player's aim line), so that what the sight shows is what is hit.
+  if (CLocalPlayer* player = scoped ? ZoomedPlayer(user) : nullptr; player != nullptr &&
+                                                                    player->aimDistance < kCrossHairReach) {
+    const float dx = player->aimHitPoint.x - desc.Start.x, dy = player->aimHitPoint.y - desc.Start.y,
+                dz = player->aimHitPoint.z - desc.Start.z;
+    if (dx != 0.0f || dz != 0.0f) {
+      heading = std::atan2(dx, dz) * 57.29578f;
+      pitch = std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * 57.29578f;
+    }
+  }
   const float spread = ShotSpread(this, user, scoped);
   if (!UnitNetworkGame() && spread > 0.0f) {
     heading += RandomFloatRange(-spread, spread);
@@ -433,7 +463,8 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
         ImpactEffects(*effect, *hit, *surface);
         if (absorbs) return;
       } else if (absorbs) {
-        NotBuiltYet("sounds: the water bank's splash");
+        const CVector3 at = effect->GetHitPoint(*hit);
+        if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(GetImpactBank(), kSplashSound, &at, kSplashSoundRange, 0);
         return;
       }
     }

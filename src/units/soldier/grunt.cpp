@@ -14,8 +14,11 @@
 #include "foundation/text/hash.h"
 #include "menus/screen_2d.h"
 #include "render/textures/texture_manager.h"
+#include "shell/mission/mission.h"
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
+#include "shell/stats/stats_assets.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/stats_record.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
@@ -48,6 +51,17 @@ std::uint32_t NextMumbleTimeFrom(std::uint32_t now) {
 // the unset -1000.
 float RecordOr(float recordValue, float statsValue) {
   return recordValue == kUnsetSpawnValue ? statsValue : recordValue;
+}
+
+// A character's size class is his record's role (the skin tables are kept
+// by it too); -1 without a character record.  By class: the body scale
+// (height and width alike) and the factor on every damage he takes.
+constexpr float kSizeClassScale[4] = {1.0f, 0.95f, 1.05f, 1.0f};
+constexpr float kSizeClassDamage[4] = {1.0f, 1.5f, 0.7f, 1.0f};
+
+int CharacterSizeClass(const HumanStats* character) {
+  if (character == nullptr) return -1;
+  return character->SoldierRole <= ROLE_COMBAT_ENGINEER ? static_cast<int>(character->SoldierRole) : 0;
 }
 
 bool ValidStance(int stance) {
@@ -106,8 +120,10 @@ CHLOGrunt::CHLOGrunt(const HLOSpawnRecord& record, const void* stats, const void
   combatStance = ValidStance(record.secondValue) ? record.secondValue : STANCE_KNEEL;
 
   // 5. Experience from the character record (none: level 0).
+  const HumanStats* characterRecord = AsHumanStats(character);
   experienceLevel = 0;
-  (void)character;
+  if (characterRecord != nullptr) SetExperienceLevel(static_cast<int>(characterRecord->ExperienceLevel));
+  const int sizeClass = CharacterSizeClass(characterRecord);
 
   // 6. The reset of transient state.
   ResetTransientState();
@@ -175,22 +191,38 @@ CHLOGrunt::CHLOGrunt(const HLOSpawnRecord& record, const void* stats, const void
   // 14. The animation set of the hand.
   SetHandAnimationSet();
 
-  // 15. The body scale of the record when neither value is 1.0 (a character
-  // record's size class comes with the squad's records).
+  // 15. The body scale of the record when neither value is 1.0; otherwise
+  // a character's, by his size class.
   const float height = record.scaleFactors[0];
   const float width = record.scaleFactors[1];
-  if (height != 1.0f && width != 1.0f) SetBodyScale(height, width, 1);
+  if (height != 1.0f && width != 1.0f)
+    SetBodyScale(height, width, 1);
+  else if (sizeClass >= 0)
+    SetBodyScale(kSizeClassScale[sizeClass], kSizeClassScale[sizeClass], 1);
   if (CAnimObject* anim = GetAnimObject()) {
     anim->InvalidatePose();
     anim->EvaluatePose();
   }
 
-  // 16. Damage scale and skin (without a character record: no skin).
+  // 16. Damage scale and skin: a character takes damage by his size class
+  // and wears the skin his record's skin word names for the local player's
+  // nationality and his size class; without a character record no skin.
   damageScale = 1.0f;
-  SetCharacterSkin(nullptr);
+  if (characterRecord != nullptr) {
+    damageScale = kSizeClassDamage[sizeClass];
+    SetCharacterSkin(FindCharSkin(characterRecord->Hash13, SkinNationality(), sizeClass));
+  } else {
+    SetCharacterSkin(nullptr);
+  }
 
-  // 17. The sound bank: a character record's; none here.
+  // 17. The sound bank the character record names (its column-11 text),
+  // outside network games and the stand-alone missions, and not for a copy
+  // the network made.
   soundBank = nullptr;
+  const bool copy = Instance != nullptr && (Instance->Flags & kInstanceCopy) != 0;
+  if (characterRecord != nullptr && characterRecord->Text11[0] != 0 && !UnitNetworkGame() && !copy &&
+      CurrentMissionId() != kFirstStandaloneMissionId && g_SoundManager != nullptr)
+    soundBank = g_SoundManager->LoadBank(characterRecord->Text11, 0);
 
   // 18.
   movementAnimMode = 2;

@@ -195,6 +195,9 @@ class CHLOGrunt : public CUnit {
   void PlayUpperBodyAnim();
   // Sets the lower-body channel's rate to the animation's own times the
   // factor (1.0 or more: its own rate; 0 or less: nothing).
+  // Puts the full-body clip `ms` milliseconds into its playback (at most at
+  // its last key; while it blends in, where the blend ends).
+  void PlaceFullBodyClip(float ms);
   void SetAnimSpeedScale(float factor);
   void ResetAnimSpeed();
   std::int32_t GetMovementClass() const;

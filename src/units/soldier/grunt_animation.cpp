@@ -2,6 +2,7 @@
 // slot or weapon action, entering a movement or upper-body state and playing
 // its animation with its end mode, the calm idle variations of friendly
 // soldiers, and the movement speed of the state.
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -251,6 +252,18 @@ void CHLOGrunt::PlayUpperBodyAnim() {
   anim->StartAnim(1, set, repeat, 1, kStateBlend);
   // A once-played upper-body animation ends its state (upper-body event 25).
   if (repeat == 0) soldierFlags |= 0x1u;
+}
+
+void CHLOGrunt::PlaceFullBodyClip(float ms) {
+  CAnimObject* anim = GetAnimObject();
+  if (anim == nullptr || anim->Channels[0].Set == nullptr) return;
+  AnimChannel& channel = anim->Channels[0];
+  const float last = static_cast<float>(std::max<std::int32_t>(channel.Set->KeyCount - 1, 0));
+  const float frame = std::min(ms * 0.001f * channel.Set->FrameRate, last);
+  if (channel.Blending)
+    channel.StartFrame = frame;
+  else
+    anim->SetChannelFrame(0, frame);
 }
 
 void CHLOGrunt::SetAnimSpeedScale(float factor) {

@@ -51,7 +51,11 @@ int CHLOGrunt::Can(int capability) {
     case 12: return (unitFlags & UNITF_STAYS_PUT) != 0;
     case 14: return movementState == MS_PRESS_SWITCH;
     case 15: return IsOnLadder();
-    case 16: return 0;  // a reload needs a weapon in hand
+    case 16: {
+      // A reload of the weapon in hand is possible (the weapon's own rule).
+      const CWeapon* weapon = HandWeapon();
+      return weapon != nullptr && weapon->CanReload() ? 1 : 0;
+    }
     case 17: return upperBodyState == UB_AIMING || upperBodyState == UB_AIMING_PRONE;
     case 18:
       return HasWeaponInHand() && !knifeInHand && !IsOnLadder() && StateAllowsWeapon() &&

@@ -109,6 +109,7 @@ CHLOGrunt* CHLOGrunt::SpawnSoldier(const HumanStats* character, int side, const 
   record.statsTable = STATS_HUMAN;
   record.kind = HLO_GRUNT;
   record.takesGroundLights = 1;
+  record.character = character;
   CHLO* made = g_HLOManager->CreateObject(record);
   if (made == nullptr || made->Kind != HLO_GRUNT) return nullptr;
   CHLOGrunt* soldier = static_cast<CHLOGrunt*>(made);

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "foundation/system/debug_output.h"
-#include "foundation/system/not_built_yet.h"
 #include "net/mp_layer.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_events.h"
@@ -24,6 +23,10 @@
 #include "world/routes/repulsion.h"
 
 namespace {
+
+// A received fall (the fall, its landing, its injured landing) puts the
+// state's clip at this point of its playback (ms into it).
+constexpr float kFallPlaybackMs[3] = {200.0f, 1500.0f, 800.0f};
 
 constexpr std::uint32_t kFullSendInterval = 500;
 constexpr int kCapabilityPlayer = 1;
@@ -333,8 +336,8 @@ void CHLOGrunt::ApplyState(const GruntStateMsg& m) {
   if ((m.flags & GSF_MOVEMENT_STATE) && m.movementState < static_cast<std::uint32_t>(MOVEMENT_STATE_COUNT)) {
     stateMessage.movementState = m.movementState;
     SetMovementState(static_cast<int>(m.movementState));
-    if (m.movementState >= 24 && m.movementState <= 26)
-      NotBuiltYet("network: the animation playback value of states 24-26");
+    if (m.movementState >= MS_FALL && m.movementState <= MS_FALL_LAND_INJURED)
+      PlaceFullBodyClip(kFallPlaybackMs[m.movementState - MS_FALL]);
     if (m.movementState == 36) {
       unitFlags |= kInteractionFlag;
       AskMovementEvent(kMovementEventInteraction);

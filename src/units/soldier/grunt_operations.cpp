@@ -9,7 +9,6 @@
 
 #include "control/viewport_config.h"
 #include "foundation/maths/random_tables.h"
-#include "foundation/system/not_built_yet.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/base/side_hostility.h"
@@ -18,6 +17,8 @@
 #include "units/soldier/grunt.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
+#include "world/regions/region.h"
+#include "world/regions/region_list.h"
 
 namespace {
 
@@ -139,13 +140,29 @@ void CHLOGrunt::LeaveLadder() {
 
 CHLOGrunt* CHLOGrunt::PickRandomEnemy(bool sameRegion) {
   if (g_HLOManager == nullptr) return nullptr;
-  if (sameRegion) NotBuiltYet("soldier script regions: random enemy of the same region");
+  // The script regions (the level's region list) this soldier stands in; an
+  // enemy is in the same region when one of them holds him too.  A soldier
+  // in no region has no enemy in the same region.
+  std::vector<const CRegion*> regions;
+  if (sameRegion) {
+    if (g_Regions == nullptr) return nullptr;
+    const CVector3 at = GetPosition();
+    for (int i = 0; i < g_Regions->GetCount(); ++i)
+      if (const CRegion* r = g_Regions->GetRegion(i); r != nullptr && r->ContainsPoint(at)) regions.push_back(r);
+    if (regions.empty()) return nullptr;
+  }
+  auto inSameRegion = [&regions](CHLOGrunt* soldier) {
+    const CVector3 at = soldier->GetPosition();
+    return std::any_of(regions.begin(), regions.end(), [&at](const CRegion* r) { return r->ContainsPoint(at); });
+  };
   std::vector<CHLOGrunt*> candidates;
   for (int side = 0; side < kOperationSides; ++side) {
     if (SideHostility(Side, side) != 1) continue;
     for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
       auto* soldier = static_cast<CHLOGrunt*>(o);
-      if (soldier->health > 0.0f) candidates.push_back(soldier);
+      if (soldier->health <= 0.0f) continue;
+      if (sameRegion && !inSameRegion(soldier)) continue;
+      candidates.push_back(soldier);
     }
   }
   if (candidates.empty()) return nullptr;

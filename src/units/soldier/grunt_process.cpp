@@ -183,13 +183,17 @@ bool CHLOGrunt::IsDormant() const {
 int CHLOGrunt::UpdateDormancy() {
   dormant = 0;
   if (Flags & kObjectFlagNoDormancy) return 0;
-  if (vehicle != nullptr) return 0;  // a vehicle's sleep comes with the vehicles: awake
+  // A rider sleeps only while his vehicle sleeps.
+  if (vehicle != nullptr && !vehicle->IsAsleep()) return 0;
   if ((Flags & HLOF_ACTIVE) == 0 || SideHostility(0, Side) == 0) return 0;
   if (order == LEGGING_IT || order == RETURN_TO_WAYPOINTS) return 0;
   if (Can(1) != 0 && g_ViewportConfig.SplitScreen) return 0;
   const std::uint32_t now = UnitGameTime();
-  const bool invisible = Instance == nullptr || (Instance->Flags & (INSTF_HIDDEN | INSTF_DISABLED)) != 0 ||
-                         now - TimeLastDrawn() > kUndrawnLimit;
+  // The unseen test, but for a rider of a tracked vehicle (seated inside,
+  // he is never drawn).
+  const bool tracked = vehicle != nullptr && vehicle->Propulsion() == PROPULSION_TRACKS;
+  const bool invisible = !tracked && (Instance == nullptr || (Instance->Flags & (INSTF_HIDDEN | INSTF_DISABLED)) != 0 ||
+                                      now - TimeLastDrawn() > kUndrawnLimit);
   float far = 0.0f;
   if (GruntLinks().FarDistance != nullptr) far = GruntLinks().FarDistance();
   else {

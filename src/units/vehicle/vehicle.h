@@ -130,6 +130,10 @@ class CHLOVehicle : public CUnit {
   void OnWorldChanged() override;
   void SetWaypoint(std::int32_t index) override;
   bool IsCivilian() override { return false; }
+  // A flying vehicle (propulsion Airplane, Scud, Chinook or Apache) looks for
+  // targets itself in the scheduler's vehicle batch (the awareness search).
+  bool IsAirVehicle() override { return flying; }
+  void TargetSearch() override { UpdateAwareness(); }
   int Can(int) override { return 0; }
   // A vehicle's damage is its own path (ApplyDamage): the per-kind damage
   // multiplier of the combat code is 1 for a vehicle, never 0.

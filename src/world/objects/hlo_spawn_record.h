@@ -81,6 +81,9 @@ struct HLOSpawnRecord {
   std::bitset<kMarkCount> marks;
   std::vector<HLOStatsLink> statsLinks;
   std::vector<HLOAttachment> attachments;
+  // A soldier's character record (a squad member's or a multiplayer
+  // character's), given by the game code that makes him; null for none.
+  const void* character = nullptr;
 
   // Clears the record to its defaults: everything zero, then the eight
   // bounds -1000, the behaviour modes 2, 3 and 3, the object id, both linked

@@ -78,11 +78,14 @@ void GatherTemplateNode(const CEnvObject* node, const CMatrix& world, std::vecto
 }
 
 // Every polygon the instance test would look at: listed instances without
-// flag 64, enabled, with a template that is not the landscape.
-std::vector<ColumnPolygon> GatherColumnPolygons(CEnvironment& env) {
+// flag 64, enabled, with a template that is not the landscape, and not
+// released from the obstacles (`released`, may be null).
+std::vector<ColumnPolygon> GatherColumnPolygons(CEnvironment& env,
+                                                const std::vector<const CEnvInstance*>* released = nullptr) {
   std::vector<ColumnPolygon> out;
   for (CEnvInstance* instance = env.InstanceList; instance; instance = instance->EnvLink) {
     if ((instance->Flags & 64u) || (instance->Flags & INSTF_DISABLED) || !instance->Template) continue;
+    if (released != nullptr && std::find(released->begin(), released->end(), instance) != released->end()) continue;
     if (instance->Template->TemplateKind == OTYPE_LANDSCAPE) continue;
     if (instance->Template->TemplateKind == OTYPE_TRANSFORMANIM) {
       instance->EvaluatePose();
@@ -146,6 +149,38 @@ int ColumnTest(const std::vector<ColumnPolygon>& polygons, float minX, float min
   return result;
 }
 
+// Opens every closed leaf below `node` that overlaps the box (x, z) and
+// whose column now holds nothing and has ground under its centre; answers
+// how many opened.
+std::uint32_t ReopenLeaves(CEnvironment& env, CQuadTree& tree, CQuadTreeNode* node,
+                           const std::vector<ColumnPolygon>& polygons, float minX, float minZ, float maxX,
+                           float maxZ) {
+  if (node->CentreX + node->Half <= minX || node->CentreX - node->Half >= maxX ||
+      node->CentreZ + node->Half <= minZ || node->CentreZ - node->Half >= maxZ)
+    return 0;
+  if (node->Children) {
+    std::uint32_t opened = 0;
+    for (int i = 0; i < 4; ++i)
+      opened += ReopenLeaves(env, tree, &node->Children[i], polygons, minX, minZ, maxX, maxZ);
+    return opened;
+  }
+  if (node->IsOpen()) return 0;
+  std::uint32_t hitWord = 0;
+  if (ColumnTest(polygons, node->CentreX - node->Half, node->CentreZ - node->Half, node->CentreX + node->Half,
+                 node->CentreZ + node->Half, kBlockingSurfaceKind, &hitWord) != 0)
+    return 0;
+  WorldHit hit;
+  if (!env.LineTestFlat({node->CentreX, kColumnTop, node->CentreZ}, {node->CentreX, -kColumnTop, node->CentreZ}, &hit,
+                        kGroundFilter))
+    return 0;
+  // The leaf keeps the marker nearest to it (it was given one when the tree
+  // was made): the marker graph does not change, the line-of-way test does.
+  node->Flags |= QTF_OPEN;
+  ++tree.OpenLeaves;
+  if (tree.ClosedLeaves > 0) --tree.ClosedLeaves;
+  return 1;
+}
+
 void FreeChildren(CQuadTreeNode* node) {
   if (!node->Children) return;
   for (int i = 0; i < 4; ++i) FreeChildren(&node->Children[i]);
@@ -154,6 +189,18 @@ void FreeChildren(CQuadTreeNode* node) {
 }
 
 }  // namespace
+
+std::uint32_t QuadTreeReleaseObstacle(CEnvironment& env, CEnvInstance* instance) {
+  CQuadTree* tree = g_QuadTree;
+  if (tree == nullptr || tree->Root == nullptr || instance == nullptr) return 0;
+  if (std::find(tree->Released.begin(), tree->Released.end(), instance) != tree->Released.end()) return 0;
+  tree->Released.push_back(instance);
+  CVector3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+  instance->GatherBounds(&low, &high, true);
+  if (!(low.x <= high.x && low.z <= high.z)) return 0;
+  const std::vector<ColumnPolygon> polygons = GatherColumnPolygons(env, &tree->Released);
+  return ReopenLeaves(env, *tree, tree->Root, polygons, low.x, low.z, high.x, high.z);
+}
 
 int QuadTreeBoxQuery(CEnvironment& env, float minX, float minZ, float maxX, float maxZ, std::uint32_t surfaceKind,
                      std::uint32_t* hitWord) {

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/geometry/vector3.h"
 
 class ByteReader;
 class ByteWriter;
+class CEnvInstance;
 class CEnvironment;
 class CRouter;
 
@@ -79,6 +81,8 @@ struct CQuadTree {
   std::uint32_t ArrayForm = 0;
   // Open leaves refused because the marker indices ran out (they stay closed).
   std::uint32_t RefusedLeaves = 0;
+  // Instances no longer counted as obstacles (QuadTreeReleaseObstacle).
+  std::vector<const CEnvInstance*> Released;
 };
 
 // The level's current tree, or null.
@@ -136,6 +140,14 @@ void WriteRouteDataCombined(const CQuadTree& tree, const class CRouteMarkerList&
 // Landscape templates are the ground and never block.
 int QuadTreeBoxQuery(CEnvironment& env, float minX, float minZ, float maxX, float maxZ, std::uint32_t surfaceKind,
                      std::uint32_t* hitWord);
+
+// Takes the instance out of the obstacles of the current tree (a destroyed
+// building): every closed leaf under its bounds whose column holds nothing
+// else, and that has ground under its centre, opens for the line-of-way
+// test; it keeps the marker nearest to it, so the marker graph is
+// unchanged.  Answers the number of leaves opened; 0 without a tree, for
+// null or for an instance already released.
+std::uint32_t QuadTreeReleaseObstacle(CEnvironment& env, CEnvInstance* instance);
 
 bool QuadTreeContains(const CVector3& point);
 bool QuadTreeIsOpen(const CVector3& point);

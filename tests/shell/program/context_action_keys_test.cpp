@@ -213,6 +213,34 @@ TEST_F(ContextActionKeys, TheModeKeyStepsTheRiflesFireModeAndTellsTheMission) {
   ShowInventoryPopup(player_, 0);
 }
 
+// The mode key keeps the mode while a reload of the weapon in hand is
+// possible (a round fired from its magazine, a full one to load), and steps
+// it once the weapon is reloaded.
+TEST_F(ContextActionKeys, TheModeKeyKeepsTheModeWhileTheRifleCanBeReloaded) {
+  CWeapon* rifle = soldier_->itemInHand != nullptr ? AsWeapon(soldier_->itemInHand) : nullptr;
+  ASSERT_NE(rifle, nullptr) << "the rifleman starts with his rifle in hand";
+  ShowInventoryPopup(player_, 1);
+  ASSERT_EQ(player_->InventoryPopup, 1);
+  auto pressMode = [&] {
+    player_->ResetActionStates();
+    player_->actionStates[INVENTORY_MODE_RIGHT] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+    player_->InventoryCommands();
+    player_->ResetActionStates();
+  };
+  rifle->Fire(soldier_, nullptr);
+  ASSERT_TRUE(rifle->CanReload()) << "a round spent and a magazine to load";
+  EXPECT_EQ(soldier_->Can(16), 1);
+  const std::uint32_t before = rifle->fireMode;
+  pressMode();
+  EXPECT_EQ(rifle->fireMode, before);
+  rifle->Reload();
+  ASSERT_FALSE(rifle->CanReload());
+  EXPECT_EQ(soldier_->Can(16), 0);
+  pressMode();
+  EXPECT_NE(rifle->fireMode, before);
+  ShowInventoryPopup(player_, 0);
+}
+
 // Choosing another row of the item list puts that item in hand, unless the
 // mission answers event 51 with 0: then the list closes and the hand keeps
 // what it held.

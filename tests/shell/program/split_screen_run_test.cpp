@@ -6,7 +6,7 @@
 // The forward key walks player 0's soldier and not player 1's, and player
 // 1's stick walks his soldier and not player 0's; each view follows its own
 // soldier, so the walking player's view changes while the other view keeps
-// most of its picture.
+// most of its picture.  Each player leads a squad of his own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/players/squad_order.h"
 #include "control/viewport_config.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
@@ -56,6 +57,8 @@ constexpr const char* kTwoPadScript =
 
 struct Look {
   CVector3 soldier[2]{};
+  // The ids of the squad mates that follow each player's soldier.
+  std::vector<int> followers[2];
   CVector3 camera[2]{};
   bool bothSteered = false;
   std::vector<std::uint8_t> picture;
@@ -104,6 +107,9 @@ void WatchBothPlayers(int frame) {
       look.viewH[i] = static_cast<int>(r->Height);
     }
     look.bothSteered = look.bothSteered && g_LocalPlayers.Get(0)->Soldier != g_LocalPlayers.Get(1)->Soldier;
+    for (int i = 0; i < 2 && look.bothSteered; ++i)
+      for (CHLOGrunt* s : SquadSoldiers())
+        if (s->leader == g_LocalPlayers.Get(i)->Soldier) look.followers[i].push_back(s->Id);
     ReadBackBuffer(&look.picture, &look.width, &look.height);
   }
 }
@@ -168,6 +174,11 @@ TEST_F(SplitScreenRun, TheKeyboardWalksPlayerZerosSoldierAndThePadPlayerOnesInBo
     ASSERT_EQ(g_split.players, 2);
     EXPECT_EQ(g_split.views, 2);
     for (const Look& look : g_split.at) ASSERT_TRUE(look.bothSteered) << "each player steers a soldier of his own";
+    // Each player leads a squad of his own: of two players, the rifleman's
+    // (player 0's) takes the heavy-weapons soldier, the sniper's (player
+    // 1's) the combat engineer.
+    EXPECT_EQ(g_split.at[0].followers[0], std::vector<int>{102});
+    EXPECT_EQ(g_split.at[0].followers[1], std::vector<int>{103});
     const Look &beforeKeys = g_split.at[0], &afterKeys = g_split.at[1];
     const Look &beforePad = g_split.at[2], &afterPad = g_split.at[3];
     // The views tile the screen as the orientation says.

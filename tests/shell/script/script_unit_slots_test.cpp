@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "control/viewport_config.h"
 #include "foundation/time/timer.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_level_fixture.h"
@@ -452,6 +453,16 @@ TEST_F(ScriptLevelTest, SideSlotsAndTheHostilityTable) {
   EXPECT_TRUE(filed) << "the manager files it under side 0";
   UnitSlots.ObjectSetSide(125, 4);
   EXPECT_EQ(g->Side, 0) << "side 4 is no side";
+  // On the new side he joins the split-screen squad his kind gives him: a
+  // soldier without a role goes to the second of two players' squads.
+  EXPECT_EQ(g->squadId, 0u) << "no split screen, one squad";
+  const CViewportConfig savedViews = g_ViewportConfig;
+  g_ViewportConfig.SplitScreen = 1;
+  g_ViewportConfig.PlayerCount = 2;
+  UnitSlots.ObjectSetSide(125, 1);
+  UnitSlots.ObjectSetSide(125, 0);
+  g_ViewportConfig = savedViews;
+  EXPECT_EQ(g->squadId, 1u);
   // 257, 260-264 on side 1.
   UnitSlots.SideSetIgnoreDistractions(1, 1);
   for (CHLOGrunt* s : Soldiers(1)) EXPECT_TRUE(s->unitFlags & UNITF_IGNORE_DISTRACTIONS) << s->Id;

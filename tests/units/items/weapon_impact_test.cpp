@@ -1,7 +1,8 @@
 // Where a projectile lands in the units level: a round marks the ground it
 // strikes (the surface's impact particles) and counts a miss, a grenade
 // bursts, a smoke grenade lets its smoke out 10 above the ground under it;
-// a surface that swallows what lands on it ends every one of them there.
+// a surface that swallows what lands on it ends every one of them there,
+// with a splash for a grenade or smoke grenade.
 // A smoke grenade still moving fast bounces on, a slow one smokes where it
 // comes down.  A rifle's round lands as the ammunition set it left with,
 // whatever set the rifleman switches to while it flies; and the
@@ -17,10 +18,12 @@
 #include "foundation/maths/angles.h"
 #include "foundation/system/command_switches.h"
 #include "render/textures/surfaces.h"
+#include "shell/effects/game_effects.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/weapon_stats.h"
+#include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
@@ -180,7 +183,8 @@ class WeaponImpactTest : public UnitsLevelTest {
 
 // Each kind of round on the ground as it is and on the same ground made a
 // surface that swallows what lands: a round counts a miss, a grenade
-// bursts, a smoke grenade smokes 10 above the ground; swallowed, nothing.
+// bursts, a smoke grenade smokes 10 above the ground; swallowed, nothing
+// but the splash of a grenade or smoke grenade.
 TEST_F(WeaponImpactTest, ASwallowingSurfaceEndsEveryRoundWhereAnyOtherLetsItActOut) {
   if (!Ready()) GTEST_SKIP() << "the units level did not load";
   CHLOGrunt* s = Shooter();
@@ -189,13 +193,22 @@ TEST_F(WeaponImpactTest, ASwallowingSurfaceEndsEveryRoundWhereAnyOtherLetsItActO
   ASSERT_TRUE(GroundHit(s, 400.0f, 0.0f, &hit, &point));
   CSurface* surface = Surface(hit);
   ASSERT_NE(surface, nullptr);
+  // The splash is heard through the sound manager's plays (the impact
+  // bank's event 67 at the point struck, as far as 500).
+  CSoundManager sound;
+  CSoundManager* const savedSound = g_SoundManager;
+  g_SoundManager = &sound;
+  struct Restore {
+    CSoundManager* saved;
+    ~Restore() { g_SoundManager = saved; }
+  } restore{savedSound};
   const struct {
     Round round;
     bool absorbs;
-    int misses, bursts, smokes;
+    int misses, bursts, smokes, splashes;
   } cases[] = {
-      {Round::Rifle, false, 1, 0, 0}, {Round::Rifle, true, 0, 0, 0},   {Round::Grenade, false, 0, 1, 0},
-      {Round::Grenade, true, 0, 0, 0}, {Round::Smoke, false, 1, 0, 1}, {Round::Smoke, true, 0, 0, 0},
+      {Round::Rifle, false, 1, 0, 0, 0}, {Round::Rifle, true, 0, 0, 0, 0},   {Round::Grenade, false, 0, 1, 0, 0},
+      {Round::Grenade, true, 0, 0, 0, 1}, {Round::Smoke, false, 1, 0, 1, 0}, {Round::Smoke, true, 0, 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.round) * 2 + c.absorbs);
@@ -205,7 +218,21 @@ TEST_F(WeaponImpactTest, ASwallowingSurfaceEndsEveryRoundWhereAnyOtherLetsItActO
     ASSERT_NE(w, nullptr);
     const std::uint32_t misses = g_ItemStatistics.Misses;
     CEffectInstance e = Flight(w, s, point, 5000.0f, EFF_COLLIDES);
+    sound.SetPlayLog(true);
     ProjectileImpact(&e, &hit);
+    int splashes = 0;
+    for (const SoundPlayRecord& r : sound.PlayLog()) {
+      if (r.event != 67) continue;
+      ++splashes;
+      EXPECT_EQ(r.bank, GetImpactBank());
+      EXPECT_TRUE(r.positional);
+      EXPECT_FLOAT_EQ(r.range, 500.0f);
+      EXPECT_NEAR(r.position.x, point.x, 1.0f);
+      EXPECT_NEAR(r.position.y, point.y, 1.0f);
+      EXPECT_NEAR(r.position.z, point.z, 1.0f);
+    }
+    sound.SetPlayLog(false);
+    EXPECT_EQ(splashes, c.splashes);
     EXPECT_EQ(g_ItemStatistics.Misses - misses, static_cast<std::uint32_t>(c.misses));
     EXPECT_EQ(Blasts(BLAST_DAMAGING), c.bursts);
     EXPECT_EQ(Blasts(BLAST_SMOKE_SCREEN), c.smokes);

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "control/player_camera.h"
 #include "control/players/local_player.h"
+#include "foundation/memory/linear_buffer.h"
 #include "foundation/memory/memory_manager.h"
 #include "control/players/local_player_table.h"
 #include "shell/stats/stats_kind.h"
@@ -21,6 +24,8 @@
 #include "units/base/unit_events.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
+#include "world/effects/effect_pool.h"
+#include "world/effects/effects_hooks.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
 
@@ -331,6 +336,102 @@ TEST_F(WeaponTest, AShotCountsItsRoundAndIsTold) {
   EXPECT_EQ(w->GetTimeUntilReady(user), 40u);
   SetTime(20100);
   EXPECT_EQ(w->GetTimeUntilReady(user), 0u);
+}
+
+// A player's soldier seen through his own eyes (the player's camera in its
+// first-person mode) fires scoped shots: each leaves for the point under
+// the cross-hair (the end of the player's aim line) with three quarters of
+// the spread the same shot has otherwise, which goes along his facing.
+TEST_F(WeaponTest, AZoomedPlayersShotGoesForTheCrossHairWithThreeQuartersOfTheSpread) {
+  ASSERT_TRUE(LoadStats());
+  CLinearBuffer buffer(1u << 16, "scoped shots");
+  CEffectPool pool(4);
+  ASSERT_TRUE(pool.CreatePools(&buffer));
+  struct Restore {
+    CEffectPool* pool;
+    CTimer* clock;
+    ~Restore() {
+      g_EffectPool = pool;
+      g_EffectsHooks.GameClock = clock;
+    }
+  } restore{g_EffectPool, g_EffectsHooks.GameClock};
+  g_EffectPool = &pool;
+  g_EffectsHooks.GameClock = &clock_;
+  SetTime(20000);
+  CHLOGrunt* user = MakePlayerSoldier("SquadRifleman", 0);
+  ASSERT_NE(user, nullptr);
+  ASSERT_NE(user->Can(1), 0);
+  CPlayerCamera view(nullptr, 0, -1);
+  user->player->camera = &view;
+  // The cross-hair rests on a point off to the right and above his facing.
+  user->player->aimHitPoint = CVector3{800.0f, 400.0f, 2000.0f};
+  user->player->aimDistance = 2200.0f;
+  // One shot: its heading and pitch (degrees) as the pool launched it.
+  auto shoot = [&](CWeapon* w, float* heading, float* pitch) {
+    pool.Clear();
+    w->Fire(user, nullptr);
+    for (int i = 0; i < pool.GetCapacity(); ++i) {
+      const CEffectInstance* e = pool.Get(i);
+      if (e == nullptr || e->State == EFFECT_FREE) continue;
+      const float dx = e->Target.x - e->Start.x, dy = e->Target.y - e->Start.y, dz = e->Target.z - e->Start.z;
+      *heading = std::atan2(dx, dz) * 57.29578f;
+      *pitch = std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * 57.29578f;
+      return true;
+    }
+    return false;
+  };
+  CVector3 start = user->GetPosition();
+  start.y += 100.0f;  // no hand joint without a visual: the muzzle stands 100 up
+  const float dx = 800.0f - start.x, dy = 400.0f - start.y, dz = 2000.0f - start.z;
+  const float crossHeading = std::atan2(dx, dz) * 57.29578f;
+  const float crossPitch = std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * 57.29578f;
+
+  // Without spread: scoped, the shot goes for the cross-hair; in the chase
+  // view, straight along his facing (heading and pitch 0).
+  CWeapon* exact = Make(Record(WEAPON_ASSAULT_RIFLE, 30, 8, FM_SINGLE));
+  exact->quantity = 1000;
+  float heading = 0.0f, pitch = 0.0f;
+  view.SetMode(2);
+  ASSERT_TRUE(shoot(exact, &heading, &pitch));
+  EXPECT_NEAR(heading, crossHeading, 0.01f);
+  EXPECT_NEAR(pitch, crossPitch, 0.01f);
+  view.SetMode(1);
+  ASSERT_TRUE(shoot(exact, &heading, &pitch));
+  EXPECT_NEAR(heading, 0.0f, 0.01f);
+  EXPECT_NEAR(pitch, 0.0f, 0.01f);
+  // Nothing under the cross-hair: along his facing, scoped or not.
+  view.SetMode(2);
+  user->player->aimDistance = 99900.0f;
+  ASSERT_TRUE(shoot(exact, &heading, &pitch));
+  EXPECT_NEAR(heading, 0.0f, 0.01f);
+  user->player->aimDistance = 2200.0f;
+
+  // With spread: the widest deviation of many shots stays within three
+  // quarters of the full spread scoped, and reaches past it unscoped.
+  WeaponStats wide = Record(WEAPON_ASSAULT_RIFLE, 30, 8, FM_SINGLE);
+  wide.Float45 = 4.0f;
+  CWeapon* loose = Make(wide);
+  loose->quantity = 1000;
+  const float full = user->GetSkillModifier(4, 4.0f * user->GetSkillFactor(4));
+  ASSERT_GT(full, 0.5f);
+  constexpr int kShots = 80;
+  for (const bool scoped : {false, true}) {
+    SCOPED_TRACE(scoped ? "scoped" : "unscoped");
+    view.SetMode(scoped ? 2 : 1);
+    float widest = 0.0f;
+    for (int i = 0; i < kShots; ++i) {
+      ASSERT_TRUE(shoot(loose, &heading, &pitch));
+      widest = std::max({widest, std::fabs(heading - (scoped ? crossHeading : 0.0f)),
+                         std::fabs(pitch - (scoped ? crossPitch : 0.0f))});
+    }
+    const float bound = scoped ? 0.75f * full : full;
+    EXPECT_LE(widest, bound + 0.01f);
+    EXPECT_GT(widest, 0.8f * bound);
+    if (!scoped) {
+      EXPECT_GT(widest, 0.75f * full + 0.01f) << "an unscoped shot goes wider than a scoped one can";
+    }
+  }
+  user->player->camera = nullptr;
 }
 
 // --- Charges ---------------------------------------------------------------------------

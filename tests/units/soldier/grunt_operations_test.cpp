@@ -1,15 +1,20 @@
 // The soldier's small operations without a level: planting progress and its
 // end, the two health questions of healing and retreat, the aim steadiness
-// of a crawling player and the reroute of every soldier on a route.
+// of a crawling player and the reroute of every soldier on a route; and on
+// the units level, the pick of a random enemy, of the same script region
+// or of any.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/base/unit_types.h"
 #include "units/items/weapon.h"
+#include "units/base/side_hostility.h"
 #include "units/soldier/grunt.h"
+#include "units/units_level_fixture.h"
 #include "units/units_test_world.h"
 
 namespace {
@@ -117,6 +122,40 @@ TEST_F(GruntOperationsTest, ARerouteReachesEverySoldierOnARouteAndNoOther) {
   EXPECT_EQ(walking->pendingRoute, 1u);
   EXPECT_EQ(guard->pendingRoute, 1u) << "of another side too";
   EXPECT_EQ(holding->pendingRoute, 0u);
+}
+
+// --- On the units level -----------------------------------------------------------------------
+
+using GruntOperationsLevelTest = UnitsLevelTest;
+
+// The squad's rifleman stands in the level's "SquadStart" region, the guard
+// 122 in "TowerYard"; no guard stands in the squad's region at first.
+TEST_F(GruntOperationsLevelTest, ARandomEnemyIsALivingHostileSoldierAndOfTheSameRegionOnlyThere) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* picker = Soldier(100);
+  ASSERT_NE(picker, nullptr);
+  Soldier(124)->KillQuietly();
+  std::set<int> picked;
+  for (int i = 0; i < 200; ++i) {
+    CHLOGrunt* e = picker->PickRandomEnemy(false);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(SideHostility(picker->Side, e->Side), 1) << e->Id;
+    EXPECT_GT(e->health, 0.0f) << e->Id;
+    EXPECT_NE(e->Flags & HLOF_ACTIVE, 0u) << e->Id;
+    picked.insert(e->Id);
+  }
+  EXPECT_GT(picked.size(), 2u) << "any of them, at random";
+  EXPECT_EQ(picked.count(124), 0u) << "never the dead";
+
+  EXPECT_EQ(picker->PickRandomEnemy(true), nullptr) << "no enemy in the squad's region";
+  CHLOGrunt* intruder = Soldier(123);
+  Put(intruder, 200.0f, -1000.0f, 0.0f);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(picker->PickRandomEnemy(true), intruder);
+  Put(picker, 0.0f, 1000.0f, 0.0f);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(picker->PickRandomEnemy(true), Soldier(122)) << "the tower yard's guard";
+  Put(picker, 3500.0f, -3500.0f, 0.0f);
+  EXPECT_EQ(picker->PickRandomEnemy(true), nullptr) << "in no region";
+  EXPECT_NE(picker->PickRandomEnemy(false), nullptr);
 }
 
 }  // namespace

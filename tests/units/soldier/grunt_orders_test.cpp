@@ -2,9 +2,12 @@
 // alertness with its floor and event 4, noise, the flee check of a hurt
 // hunter, the order step, RouteTo against a real route quadtree and router
 // made from a small grid world, the route scan and its spoken report, the
-// stuck meter, backing off and the escape-point search.
+// stuck meter, backing off and the escape-point search; the developer's
+// target marker.
 #include <gtest/gtest.h>
 
+#include "menus/world_to_screen.h"
+#include "render/geometry/camera.h"
 #include "units/soldier/soldier_orders_world.h"
 
 namespace {
@@ -448,6 +451,62 @@ TEST_F(OrdersTest, TheNearestMarkerIsTheNearestAlarmMarkerOrCameraZerosPoint) {
   }
   SetAlarmMarkers({});
   SetCameraZeroPoint(nullptr);
+}
+
+// --- The developer's target marker ---------------------------------------------------------
+
+// Over a soldier with a soldier for his target: "!" in red while he sees it,
+// "?" in yellow while he does not, at the point 100 above his head (in this
+// world, without a skeleton, 200 above his feet) as the camera projects it,
+// the marker square 20 pixels to its left; nothing without a soldier target
+// or with the point off the screen.
+TEST_F(OrdersTest, TheTargetMarkerShowsWhetherTheSoldierSeesHisTarget) {
+  World(kOpenRows);
+  CHLOGrunt* e = Enemy(Cell(1, 1));
+  CHLOGrunt* ahead = Friend(Cell(1, 3));
+  CHLOGrunt* behind = Friend(Cell(1, 0));
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(ahead, nullptr);
+  ASSERT_NE(behind, nullptr);
+  e->SetAlertness(ALERT);
+  CCamera camera;
+  const CameraViewport viewport{0, 0, 800, 600};
+  camera.SetViewport(&viewport);
+  const CVector3 at = e->GetPosition();
+  auto lookFrom = [&](float back) {
+    camera.SetView({at.x, at.y, at.z - back}, {0, 0, 0});
+    CMatrix& p = *camera.GetProjectionMatrix();
+    p.SetIdentity();
+    p.m[2][3] = 1.0f;
+    p.m[3][3] = 0.0f;
+    camera.UpdateFrustum();
+  };
+  lookFrom(500.0f);
+  CCamera::SetCurrentCamera(&camera);
+  float x = 0.0f, y = 0.0f;
+  ASSERT_EQ(WorldToScreen({at.x, at.y + 200.0f, at.z}, &x, &y), 1);
+
+  EXPECT_FALSE(e->GetTargetMarker().drawn) << "no target";
+  e->currentTarget = ahead;
+  ASSERT_TRUE(e->CanSee(ahead, e->sightJoint, 1, 1)) << "the target stands plainly before him";
+  TargetMarker m = e->GetTargetMarker();
+  ASSERT_TRUE(m.drawn);
+  EXPECT_STREQ(m.text, "!");
+  EXPECT_EQ(m.colour, 0xFFFF0000u);
+  EXPECT_NEAR(m.x, x, 0.01f);
+  EXPECT_NEAR(m.y, y, 0.01f);
+  EXPECT_NEAR(m.markerX, x - 20.0f, 0.01f);
+  e->currentTarget = behind;
+  ASSERT_FALSE(e->CanSee(behind, e->sightJoint, 1, 1)) << "behind his back";
+  m = e->GetTargetMarker();
+  ASSERT_TRUE(m.drawn);
+  EXPECT_STREQ(m.text, "?");
+  EXPECT_EQ(m.colour, 0xFFFFFF00u);
+  // The camera past him, looking away: the point is behind it.
+  lookFrom(-500.0f);
+  EXPECT_FALSE(e->GetTargetMarker().drawn);
+  CCamera::SetCurrentCamera(nullptr);
+  e->currentTarget = nullptr;
 }
 
 }  // namespace

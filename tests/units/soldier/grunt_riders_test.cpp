@@ -161,6 +161,33 @@ TEST_F(GruntRidersTest, ADeadRiderLeavesAFriendsSeatOrAFixedGunButStaysInAHull) 
 
 // A destroyed vehicle's rider is not woken; the same rider in a vehicle
 // that still lives is.
+// A rider sleeps with his vehicle: the tank's driver, far from the squad and
+// from every camera, stays awake while the tank is awake and sleeps once it
+// sleeps; seated inside the tracked hull, he is never drawn, which alone
+// does not put him to sleep.
+TEST_F(GruntRidersTest, ARiderSleepsOnlyWhileHisVehicleSleeps) {
+  RunFrames(40);  // the tank's first second has passed
+  const struct {
+    const char* what;
+    std::int32_t activity;  // the tank's: 1 asleep
+    float away;             // the squad's and the cameras' distance
+    std::uint32_t dormant;
+  } cases[] = {
+      {"awake, far from all", 0, 1e12f, 0},
+      {"asleep, far from all", 1, 1e12f, 1},
+      {"asleep, the squad near, never drawn inside", 1, 500.0f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tank_->activity = c.activity;
+    ASSERT_EQ(tank_->IsAsleep(), c.activity == 1);
+    driver_->nearestLocalSoldierDistance = c.away;
+    driver_->nearestCameraDistance = c.away;
+    EXPECT_EQ(driver_->UpdateDormancy(), static_cast<int>(c.dormant));
+    EXPECT_EQ(driver_->dormant, c.dormant);
+  }
+}
+
 TEST_F(GruntRidersTest, NobodyWakesInsideADestroyedVehicle) {
   const float health = tank_->health;
   ASSERT_GT(health, 0.0f);

@@ -17,10 +17,13 @@
 #include "net/mp_layer.h"
 #include "platform/win32/message_box.h"
 #include "shell/stats/soldier_stats.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/anim_slot_ids.h"
+#include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/units_test_world.h"
@@ -95,6 +98,57 @@ TEST_F(GruntTest, ValuesTheRecordLeavesAtMinusOneThousandComeFromTheSoldierKind)
     CHLOGrunt* s = Make("EnemyGuard", 1, [value](HLOSpawnRecord& r) { r.bounds[SPAWN_SKILL_B] = value; });
     EXPECT_EQ(s->statsSkillB, 0.5f) << value;
   }
+}
+
+// A squad member is made with his character record (his kind, one per
+// role): his experience level is the record's, and his size class (his
+// role) scales his body and every damage he takes; a soldier of a kind
+// without a role has no character record: level 0, his own size, damage
+// as it comes.
+TEST_F(GruntTest, ASquadMemberTakesLevelSizeAndDamageScaleFromHisCharacterRecord) {
+  struct Case {
+    const char* kind;
+    int level;
+    float scale;   // height and width alike
+    float damage;  // of 100 points
+  };
+  const Case cases[] = {
+      {"SquadRifleman", EXPERIENCE_TRAINED, 1.0f, 100.0f}, {"SquadSniper", EXPERIENCE_REGULAR, 0.95f, 150.0f},
+      {"SquadHeavy", EXPERIENCE_TRAINED, 1.05f, 70.0f},    {"SquadEngineer", EXPERIENCE_GREEN, 1.0f, 100.0f},
+      {"EnemyGuard", 0, 1.0f, 100.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CHLOGrunt* s = Make(c.kind, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->experienceLevel, c.level);
+    const ExperienceModifiers* row = GetExperienceModifiers(c.level);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(s->experienceValue, static_cast<std::int32_t>(row->Values[0]));
+    if (c.scale != 1.0f) {
+      EXPECT_FLOAT_EQ(s->bodyHeightScale, c.scale);
+      EXPECT_FLOAT_EQ(s->bodyWidthScale, c.scale);
+    }
+    s->health = 1000.0f;
+    s->TakeDamage(100.0f, nullptr);
+    EXPECT_NEAR(1000.0f - s->health, c.damage, 0.01f);
+  }
+  // The level record's own body scale wins over the size class.
+  CHLOGrunt* tall = Make("SquadSniper", 0, [](HLOSpawnRecord& r) {
+    r.scaleFactors[0] = 1.2f;
+    r.scaleFactors[1] = 0.9f;
+  });
+  ASSERT_NE(tall, nullptr);
+  EXPECT_FLOAT_EQ(tall->bodyHeightScale, 1.2f);
+  EXPECT_FLOAT_EQ(tall->bodyWidthScale, 0.9f);
+  // A character record handed over with the spawn record (a multiplayer
+  // character's) is the one applied, whatever the kind.
+  const HumanStats* sniper = AsHumanStats(FindStats("SquadSniper", STATS_HUMAN));
+  ASSERT_NE(sniper, nullptr);
+  CHLOGrunt* guard = Make("EnemyGuard", 1, [sniper](HLOSpawnRecord& r) { r.character = sniper; });
+  ASSERT_NE(guard, nullptr);
+  EXPECT_EQ(guard->experienceLevel, EXPERIENCE_REGULAR);
+  EXPECT_FLOAT_EQ(guard->damageScale, 1.5f);
 }
 
 TEST_F(GruntTest, TheLocalSideHoldsFireAlarmedAndOthersTakeTheirRecordsAlertnessStanceAndSwitches) {

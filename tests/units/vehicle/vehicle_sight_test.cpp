@@ -12,6 +12,7 @@
 
 #include "shell/stats/stats_names.h"
 #include "units/base/side_hostility.h"
+#include "units/base/unit_types.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
@@ -184,6 +185,81 @@ TEST_F(VehicleSightTest, TheScanForVehiclesPassesOverGoatsAndFixedGuns) {
     looker->ClearAwareness();
     looker->UpdateAwareness();
     EXPECT_EQ(looker->IsAwareOf(v), v->Propulsion() == PROPULSION_TRACKS);
+  }
+}
+
+// The scheduler's vehicle batch runs the target search of a flying vehicle
+// (one searching for targets) and of no other: the helicopter checks what
+// it knows of again and lets go of a soldier it cannot see (it has no
+// manned seat to look out of), while the jeep, a ground vehicle, keeps
+// what it was told of.
+TEST_F(VehicleSightTest, TheSchedulerRunsTheTargetSearchOfAFlyingVehicleOnly) {
+  constexpr int kHeliId = 136;
+  constexpr int kSquadJeepId = 131;
+  Wake({kHeliId});
+  RunFrames(1);
+  CHLOVehicle* heli = AsVehicle(Object(kHeliId));
+  CHLOVehicle* jeep = AsVehicle(Object(kSquadJeepId));
+  ASSERT_NE(heli, nullptr);
+  ASSERT_NE(jeep, nullptr);
+  EXPECT_TRUE(heli->IsAirVehicle());
+  EXPECT_FALSE(jeep->IsAirVehicle());
+  CHLOGrunt* target = LoneSquadSoldier();
+  ASSERT_NE(target, nullptr);
+  // The guards far away, out of everyone's way.
+  float x = -6000.0f;
+  for (CHLOGrunt* s : Soldiers(1)) Put(s, x -= 400.0f, -9000.0f, 0);
+  SetSidesHostile(1, 0, true);
+  for (CHLOVehicle* v : {heli, jeep}) {
+    v->EnableTargetSearch(1, 0);
+    v->awareness[0] = UnitAwareness{};
+    v->awareness[0].Target = target;
+    v->awareness[0].NoticedTime = UnitGameTime();
+    v->awareness[0].RecheckTime = UnitGameTime() - 5000;  // due for its re-check
+  }
+  RunFrames(30);
+  EXPECT_FALSE(heli->IsAwareOf(target)) << "the helicopter's search let go of what it cannot see";
+  EXPECT_TRUE(jeep->IsAwareOf(target)) << "no search runs for a ground vehicle";
+}
+
+// A hunt goes after a ground vehicle beyond the engagement range (the
+// hunter takes a route to it); a flying one is out of reach, and the
+// hunter only turns to face it.
+TEST_F(VehicleSightTest, AHunterRoutesToAJeepButOnlyFacesAHelicopter) {
+  constexpr int kHeliId = 136;
+  constexpr int kSquadJeepId = 131;
+  Wake({kHeliId});
+  RunFrames(1);
+  CHLOGrunt* guard = Soldier(121);
+  ASSERT_NE(guard, nullptr);
+  struct Case {
+    int target;
+    bool routes;
+  } cases[] = {{kSquadJeepId, true}, {kHeliId, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    CHLOVehicle* v = AsVehicle(Object(c.target));
+    ASSERT_NE(v, nullptr);
+    // The helicopter is the guards' own: it flies for the squad here.
+    if (v->Side != 0) v->SetSide(0);
+    const CVector3 at = v->VehiclePosition();
+    Put(guard, at.x + 1500.0f, at.z, 270.0f);
+    guard->action = ACTION_HOLD_POSITION;
+    guard->currentTarget = nullptr;
+    guard->SetOrder(HUNT_ENEMY);
+    guard->SetHuntTarget(v);
+    ASSERT_EQ(guard->order, HUNT_ENEMY);
+    ASSERT_EQ(guard->GetHuntTarget(), v);
+    guard->huntStartTime = UnitGameTime() - 5000;  // settled
+    guard->lastTargetSeenTime = UnitGameTime();
+    guard->RunOrder();
+    const bool routes = guard->action == ACTION_FOLLOW_ROUTE || guard->action == ACTION_WAITING_FOR_ROUTER ||
+                        guard->action == ACTION_ROUTE_SCANNING;
+    EXPECT_EQ(routes, c.routes) << "action " << guard->action;
+    if (!c.routes) {
+      EXPECT_EQ(guard->action, ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+    }
+    guard->SetOrder(HOLD_POSITION);
   }
 }
 
