@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "menus/drawing/soldier_portrait.h"
 #include "menus/screens/menu_screen.h"
 
 class CHLOGrunt;
@@ -75,6 +76,9 @@ bool IsSquadCardKind(const CHLOGrunt* soldier);
 // player's until soldiers carry an owner word).
 bool IsOwnedBy(const CHLOGrunt* soldier, const CLocalPlayer* player);
 
+// The portrait a soldier's card shows (and the squad-name editor's row): the
+// face his skin names, else the interface picture of his kind.
+SoldierLook SoldierCardLook(const CHLOGrunt* soldier);
 // A card (the item draw callback of the screen's menu).
 void DrawSoldierCard(std::uint16_t code, int x, int y, int menuWidth, int menuHeight, std::uint16_t flags,
                      void* owner);

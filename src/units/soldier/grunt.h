@@ -940,6 +940,15 @@ class CHLOGrunt : public CUnit {
   float maxSpeed = 0.0f;
   float speedFactor = 1.0f;
   char displayName[80] = {};
+  // The names the squad-name editor gives him: his name (15 characters) and
+  // his second name (8).  Both empty: his skin's first name and surname, else
+  // his kind's, stand (GetName, GetShortName, the review's name bar).
+  char nameField[16] = {};
+  char secondNameField[9] = {};
+  // Fills the two fields from the names he goes by (cut to their lengths)
+  // unless the editor gave him names already.
+  void FillNameFields();
+  bool HasGivenName() const { return nameField[0] != 0 || secondNameField[0] != 0; }
 
 
   // --- Damage, healing and death (grunt_damage.cpp) --------------------------------------
