@@ -1069,6 +1069,9 @@ class CHLOGrunt : public CUnit {
   std::uint32_t nextLookAroundTime = 0;
   std::uint32_t movementAnimMode = 2;
   std::uint16_t interfaceImageId = 0xFFFF;
+  // The text id of his HUD label, shown over his player's view (below
+  // 0xFFFF when he has one; none unless something gives him one).
+  std::uint32_t labelTextId = 0xFFFF;
   const CharSkinStats* characterSkin = nullptr;
   float bodyTilt[2] = {};
   float reactionValue = 0.0f;
