@@ -26,7 +26,7 @@ class CSoldierMenu : public CMenuScreen {
   void Populate() override;
   // Runs the open pop-up menus of each local player; 0.
   int Update() override;
-  // Each local player's cards at its HUD element 0, then the pop-ups.
+  // Each local player's cards (CardPosition), then the pop-ups.
   void Draw() override;
   void OnEnter() override;
   bool ZoomsIn(int) override { return false; }
@@ -50,6 +50,13 @@ class CSoldierMenu : public CMenuScreen {
   // to the same one); null when none.
   CHLOGrunt* CycleSoldier(const CLocalPlayer* player, bool backwards) const;
 
+  // Where the card of that code stands for the player (its top-left corner,
+  // pixels): only his own soldiers' cards, packed in code order from the
+  // lowest.  In a view of full height they rise in a column from his HUD
+  // element 0 (the lowest one item height below it); in a view of half the
+  // height two to a column, the columns going rightwards.  False for a code
+  // without a card of his.
+  bool CardPosition(const CLocalPlayer* player, std::uint16_t code, int* x, int* y) const;
   // The soldier of a card's code (null for a code without a living object).
   CHLOGrunt* SoldierOfCode(std::uint16_t code) const;
   // The player whose cards are being drawn.
