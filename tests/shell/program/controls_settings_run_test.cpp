@@ -275,8 +275,11 @@ TEST_F(ControlsSettingsRun, TheSquadNamesRowOpensTheEditorAndATypedNameIsTheSold
   EXPECT_EQ(At(inTheEditor).screen, 11);
   EXPECT_EQ(At(backInOptions).screen, 4);
   int renamed = 0;
-  for (const std::string& name : g_namesAtEnd) renamed += name.rfind("Zed ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(renamed, 1) << "one soldier is called Zed, with his second name kept";
+  // The units level's soldiers go by one name (their second is empty), so
+  // the first row's soldier is now called Zed alone, the others as before.
+  for (const std::string& name : g_namesAtEnd) renamed += name == "Zed" ? 1 : 0;
+  EXPECT_EQ(renamed, 1) << "one soldier is called Zed";
+  EXPECT_EQ(g_namesAtEnd.size(), 4u);
 }
 
 }  // namespace
