@@ -202,15 +202,19 @@ void CPlayerCamera::SideView(int n) {
     case 0:
       manager_->ClearViewportCamera(view_);
       manager_->SetPivotOffset({0.0f, 0.0f, 0.0f});
+      // A view that a side view left on the shared camera goes back to its
+      // own (the shared one is view 0's).
+      if (camera_ >= 0 && manager_->GetViewportCamera(view_) >= 0 && manager_->GetViewportCamera(view_) != camera_)
+        manager_->SetViewportCamera(view_, camera_);
       break;
     case 1:
-      manager_->SetViewportCamera(view_, 0);
-      manager_->SetPivotOffset({-150.0f, 0.0f, -250.0f});
+    case 2: {
+      // The shared camera: the level's "PLAYERVIEW", entry 0 of the views' table.
+      const int shared = manager_->GetViewCamera(0);
+      if (shared >= 0) manager_->SetViewportCamera(view_, shared);
+      manager_->SetPivotOffset({n == 1 ? -150.0f : 150.0f, 0.0f, -250.0f});
       break;
-    case 2:
-      manager_->SetViewportCamera(view_, 0);
-      manager_->SetPivotOffset({150.0f, 0.0f, -250.0f});
-      break;
+    }
     default:
       break;
   }

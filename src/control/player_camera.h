@@ -108,8 +108,10 @@ class CPlayerCamera {
   // Per frame: the chase update in mode 1 (the movie camera runs the others).
   void Update();
 
-  // 0 clears the view's camera assignment and the shared side offset; 1 and 2
-  // show camera 0 in the view with the side offset left or right.
+  // 0 clears the view's camera assignment and the shared side offset (a view
+  // left on the shared camera goes back to this controller's); 1 and 2 show
+  // the shared camera (the level's "PLAYERVIEW") in the view with the side
+  // offset (-150, 0, -250) or (150, 0, -250) in the chased object's frame.
   void SideView(int n);
 
   // The target point: a gunner's seat position raised by 20, else the head

@@ -127,6 +127,7 @@ void MenuFrameTest::StartSuite(int width, int height) {
   g_InterfaceSprites = LoadSet("startup/GWInt.img", s_Textures.get());
   g_PanelSprites = LoadSet(width == 640 ? "startup/6448.img" : "startup/8060.img", s_Textures.get());
   g_EffectsSprites = LoadSet("startup/Effects.img", s_Textures.get());
+  g_RankBadgeSprites = LoadSet("startup/RankBadges.img", s_Textures.get());
   s_Textures->LoadTextures(nullptr);
   ComputeMenuItemHeights(g_PanelSprites);
 
@@ -142,7 +143,8 @@ void MenuFrameTest::StartSuite(int width, int height) {
 
 void MenuFrameTest::TearDownTestSuite() {
   ShutdownInput();
-  for (CSpriteRender** set : {&g_FontSprites, &g_InterfaceSprites, &g_PanelSprites, &g_EffectsSprites}) {
+  for (CSpriteRender** set : {&g_FontSprites, &g_InterfaceSprites, &g_PanelSprites, &g_EffectsSprites,
+                              &g_RankBadgeSprites}) {
     delete *set;
     *set = nullptr;
   }

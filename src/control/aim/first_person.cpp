@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/maths/fast_trig.h"
+
 namespace {
 
 float Clamp(float v, float lo, float hi) { return std::isnan(v) ? 0.0f : std::min(hi, std::max(lo, v)); }
@@ -20,6 +22,17 @@ float AimResponse(float input, bool mouse, bool squaredMouse) {
   const float v = Clamp(input, -1.0f, 1.0f);
   if (mouse && !squaredMouse) return v;
   return v * std::fabs(v);
+}
+
+WeaponSwayAngles WeaponSway(std::uint32_t gameMs, float responseMagnitude) {
+  // Phase p = 2 pi (t mod T) / T: yaw = A m sin p, pitch = A m / 2 sin 2p.
+  const float m = Clamp(responseMagnitude, 0.0f, 1.0f);
+  const float p = 2.0f * std::numbers::pi_v<float> * static_cast<float>(gameMs % kWeaponSwayPeriodMs) /
+                  static_cast<float>(kWeaponSwayPeriodMs);
+  WeaponSwayAngles sway;
+  sway.Yaw = kWeaponSwayDegrees * m * FastSin(p);
+  sway.Pitch = 0.5f * kWeaponSwayDegrees * m * FastSin(2.0f * p);
+  return sway;
 }
 
 float ZoomFactor(float fieldOfView) { return fieldOfView / kDefaultFieldOfView * 0.5f; }

@@ -4,6 +4,8 @@
 // The local player's aiming step uses them with its soldier's state.
 #pragma once
 
+#include <cstdint>
+
 // Pitch of the first-person view at full deflection (degrees a second,
 // scaled by the zoom factor: the field of view / 70 x 0.5).
 inline constexpr float kFirstPersonPitchRate = 168.99998f;
@@ -52,6 +54,20 @@ ZoomStepResult StepZoom(const ZoomRange& range, float fieldOfView, ZoomInput inp
 // direction vector (x right, y forward) when it is not zero, else turned by
 // 150 degrees a second left or right.
 float AdvanceHeading(float heading, float x, float y, bool rotateLeft, bool rotateRight, float seconds);
+
+// The sway of a scoped rifle's sight (degrees, added to the view): the
+// muzzle wanders in a figure of eight, across (yaw) once every
+// kWeaponSwayPeriodMs and up and down (pitch, half as far) twice, and how
+// far it wanders grows with the aim input's response magnitude (0..1, the
+// larger of the two axes' responses): a sight held still does not sway,
+// one swung at full deflection wanders kWeaponSwayDegrees either side.
+inline constexpr float kWeaponSwayDegrees = 1.5f;
+inline constexpr std::uint32_t kWeaponSwayPeriodMs = 2400;
+struct WeaponSwayAngles {
+  float Pitch = 0.0f;
+  float Yaw = 0.0f;
+};
+WeaponSwayAngles WeaponSway(std::uint32_t gameMs, float responseMagnitude);
 
 class CInventoryItem;
 // The zoom range of the item in hand: a weapon whose record names a field

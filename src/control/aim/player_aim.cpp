@@ -4,6 +4,7 @@
 // pitch, the third-person aim of the torso, and the aim line.  While the
 // player's view is drawn in first person his own soldier is left out of
 // the picture.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -17,6 +18,7 @@
 #include "control/players/local_player_table.h"
 #include "foundation/maths/angles.h"
 #include "foundation/time/timer.h"
+#include "render/geometry/geometry_ops.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "shell/level/mission_plugin.h"
@@ -47,6 +49,8 @@ constexpr float kMousePitchFromFirstPerson = 0.02f;
 constexpr float kMouseFirstPersonScale = 3.0f;
 constexpr float kFirstPersonPitchLimit = 85.0f;
 constexpr int kCapabilityTorso = 18;
+// The soldier aims the weapon in his hands (upper body aiming).
+constexpr int kCapabilityAiming = 17;
 // The sight's loop: its event in the interface bank and its volume.
 constexpr int kScopeLoopEvent = 68;
 constexpr float kScopeLoopVolume = 400.0f;
@@ -76,6 +80,12 @@ bool SoldierDown(const CHLOGrunt* s) {
     default:
       return false;
   }
+}
+
+// The movement states in which a scoped sight sways even unaimed: walking
+// backwards or sideways, and the hand signals.
+bool SwaysInState(int state) {
+  return state == MS_WALK_BACKWARDS || state == MS_STRAFE_LEFT || state == MS_SIGNAL_STOP || state == MS_SIGNAL_ATTACK;
 }
 
 float Wrap180(float a) {
@@ -126,6 +136,24 @@ bool HoldsScopedRifle(const CHLOGrunt* s) {
   return w != nullptr && w->WeaponClass == WEAPON_SNIPER_RIFLE;
 }
 
+// An optic in hand whose record sets its scope word (binoculars, goggles,
+// the radio, the designator) is looked through whenever it is held, unless
+// the soldier is down.
+bool ItemWantsFirstPerson(CHLOGrunt* s) {
+  const CInventoryItem* item = s->GetCurrentItem();
+  const InventoryStats* record = item != nullptr ? item->ItemRecord() : nullptr;
+  if (record == nullptr || record->Flag12 == 0 || SoldierDown(s)) return false;
+  switch (record->Kind) {
+    case STATS_BINOCULARS:
+    case STATS_NIGHT_VISION_GOGGLES:
+    case STATS_RADIO:
+    case STATS_LASER_DESIGNATOR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 CSky* LevelSky() { return g_Environment != nullptr ? g_Environment->Sky : nullptr; }
 
 int PlayerIndex(const CLocalPlayer* p) {
@@ -174,7 +202,7 @@ void CLocalPlayer::Aim() {
     RaiseMissionEvent(kEventZoomChanged, block, 1);
   }
   // 4.
-  const bool wanted = headView != 0 && !HoldsDeployedWeapon(Soldier);
+  const bool wanted = (headView != 0 || ItemWantsFirstPerson(Soldier)) && !HoldsDeployedWeapon(Soldier);
   // 6.
   if (camera != nullptr && camera->GetMode() == 1 && wanted) EnterFirstPerson();
   if (camera == nullptr || camera->GetMode() != 2) {
@@ -261,6 +289,7 @@ void CLocalPlayer::LeaveFirstPerson(bool retarget) {
   if (CSky* sky = LevelSky(); sky != nullptr && fogPushed) sky->ResetFogRange();
   mousePitch = firstPersonAngles.x * kMousePitchFromFirstPerson;
   firstPersonAngles = CVector3{};
+  weaponSway = CVector3{};
   firstPersonInSeat = 0;
   cameraHeadingOffset = 0.0f;
 }
@@ -292,8 +321,11 @@ void CLocalPlayer::FirstPersonAim() {
   if (yaw != 0.0f) TurnAxis = yaw;
   // 4.-5.
   const float response = AimResponse(pitch, mouse, mouseSquaredResponse != 0);
+  const float yawResponse = AimResponse(yaw, mouse, mouseSquaredResponse != 0);
+  const float magnitude = std::min(1.0f, std::max(std::fabs(response), std::fabs(yawResponse)));
   const float seconds = FrameSeconds();
   yawRate = FirstPersonYawRate(yaw, fieldOfView, seconds);
+  weaponSway = CVector3{};
   if (Soldier->vehicle != nullptr) {
     // 6.-7. In a seat the view looks along the seat's gun.  The soldier's
     // own step turns and raises the gun by these controls (the turn axis
@@ -316,17 +348,26 @@ void CLocalPlayer::FirstPersonAim() {
   angles.x += FirstPersonPitchStep(response, fieldOfView, seconds);
   if (angles.x > kFirstPersonPitchLimit) angles.x = kFirstPersonPitchLimit;
   if (angles.x < -kFirstPersonPitchLimit) angles.x = -kFirstPersonPitchLimit;
-  // 6.
+  // 5. A scoped rifle's sight sways while the soldier aims it or walks with
+  // it (back, sideways) or signals.
+  if (HoldsScopedRifle(Soldier) && (Soldier->Can(kCapabilityAiming) != 0 || SwaysInState(Soldier->movementState))) {
+    const WeaponSwayAngles sway = WeaponSway(GameNow(), magnitude);
+    weaponSway = CVector3{sway.Pitch, sway.Yaw, 0.0f};
+  }
+  // 6. The view's own angles are kept; the soldier and the camera take them
+  // with the sway.
   if (!IsGamePaused()) {
     firstPersonAngles = angles;
-    if (Soldier->Can(kCapabilityTorso) != 0) Soldier->SetDesiredTorsoRotation(angles);
-    else Soldier->SetLookRotation(angles);
+    const CVector3 handed = angles + weaponSway;
+    if (Soldier->Can(kCapabilityTorso) != 0) Soldier->SetDesiredTorsoRotation(handed);
+    else Soldier->SetLookRotation(handed);
   }
   // 7. The camera looks along the soldier's heading and the view's angles.
   if (CMovieCamera* m = Manager(this); m != nullptr && camera->GetCamera() >= 0) {
     CVector3 rotation{};
     Soldier->GetRotation(rotation);
-    m->SetAngles(camera->GetCamera(), CVector3{rotation.x + firstPersonAngles.x, rotation.y + firstPersonAngles.y, 0.0f});
+    m->SetAngles(camera->GetCamera(), CVector3{rotation.x + firstPersonAngles.x + weaponSway.x,
+                                               rotation.y + firstPersonAngles.y + weaponSway.y, 0.0f});
   }
 }
 
@@ -358,6 +399,21 @@ void CLocalPlayer::HeadViewToggle() {
     headView = headView != 0 ? 0 : 1;
   if (SoldierDown(Soldier)) headView = 0;
   if (Soldier->vehicle != nullptr && !Soldier->IsVehicleGunner()) headView = 0;
+}
+
+void CLocalPlayer::ForceHeadView() {
+  if (ControlMode == CONTROL_AI && IsWorldRunning()) return;
+  headView = 1;
+}
+
+void CLocalPlayer::PeekCommand() {
+  if (camera == nullptr || camera->GetMode() == 2) return;
+  int state = 0;
+  if (actionStates[PEEK_LEFT] & ACTION_STATE_DOWN) state = 1;
+  else if (actionStates[PEEK_RIGHT] & ACTION_STATE_DOWN) state = 2;
+  if (state == peekState) return;
+  peekState = state;
+  camera->SideView(state);
 }
 
 void CLocalPlayer::ResetCamera() {

@@ -11,7 +11,6 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/popups/inventory_popup.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "net/mp_layer.h"
 #include "shell/level/mission_plugin.h"
@@ -19,6 +18,7 @@
 #include "sound/sound_manager.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_messages.h"
 #include "units/soldier/soldier_state_tables.h"
 #include "world/engine.h"
 #include "world/objects/chlo_manager.h"
@@ -32,6 +32,8 @@ constexpr std::uint32_t kEventAimedItemQuery = 78;
 constexpr std::uint32_t kEventAimedItemUsed = 14;
 constexpr std::uint32_t kEventDesignatorQuery = 79;
 constexpr std::uint32_t kEventDesignatorUsed = 15;
+// The mission's say on placing a charge (its answer word 0: not here).
+constexpr std::uint32_t kEventChargePlaced = 39;
 // The designator asks about what it aims at at most this often.
 constexpr std::uint32_t kDesignatorCheckMs = 5000;
 constexpr int kMovementSpecialA = 4, kMovementSpecialB = 76;
@@ -42,12 +44,6 @@ constexpr std::int32_t kNoAimedObject = 0x7FFFFFFF;
 constexpr float kAimedItemSoundVolume = 1000.0f;
 // An item's last use time before its first use.
 constexpr std::uint32_t kItemNeverUsed = 1;
-
-#define LATER(what)                                     \
-  do {                                                  \
-    static const bool said = (NotBuiltYet(what), true); \
-    (void)said;                                         \
-  } while (false)
 
 bool Pressed(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_PRESSED) != 0; }
 bool Down(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_DOWN) != 0; }
@@ -83,11 +79,38 @@ int DetectPartners(CHLOGrunt* soldier, Found* found) {
 }
 
 // What the soldier's hands offer with nothing else in reach: the mates
-// first, then the radio call.
+// first, then the radio call, then the weapon to set up.
 int DetectHandItem(CHLOGrunt* soldier, Found* found) {
   const int code = DetectPartners(soldier, found);
   if (code != CONTEXT_NONE) return code;
-  return RadioUsable(soldier) ? CONTEXT_RADIO : CONTEXT_NONE;
+  if (RadioUsable(soldier)) return CONTEXT_RADIO;
+  return HeldWeaponCanBeSetUp(soldier) ? CONTEXT_SET_UP_WEAPON : CONTEXT_NONE;
+}
+
+// The soldier's special-state action, as the host runs it for a client's
+// grunt event 14: a soldier on his ladder takes its way off (its top, or
+// its foot when climbing down there).
+bool SpecialStateActionReady(CHLOGrunt* soldier) { return soldier->IsOnLadder() != 0 && soldier->ladderIndex >= 0; }
+
+void PerformSpecialStateAction(CHLOGrunt* soldier) {
+  if (MPIsNetworkGame() && MPIsClient()) {
+    soldier->SendEventToHost(GE_USE_LADDER, nullptr, 0, 0);
+    return;
+  }
+  if (SpecialStateActionReady(soldier)) soldier->ResumeState();
+}
+
+// The weapon in hand set up as the use button would start it: the mission
+// may refuse a charge here (event 39 answered 0).
+void SetUpHeldWeapon(CHLOGrunt* soldier) {
+  CInventoryItem* charge = soldier->itemInHand;
+  if (charge == nullptr) return;
+  if (MissionPluginBound()) {
+    std::int32_t block[2] = {soldier->Id, 0};
+    RaiseMissionEvent(kEventChargePlaced, block, 2);
+    if (block[1] == 0) return;
+  }
+  charge->PullTrigger(soldier);
 }
 
 std::uint32_t GameNow() { return g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0; }
@@ -149,7 +172,7 @@ int DesignatorAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* it
   CHLO* target = player->aimedObjectId >= 0 && g_HLOManager != nullptr ? g_HLOManager->GetObjectById(player->aimedObjectId)
                                                                         : nullptr;
   if (target == nullptr) return 0;
-  if (!target->HasMovedOutOfRange()) {
+  if (player->IsAimedObjectInRange()) {
     player->designatorCheckTime = now;
     return 0;
   }
@@ -168,32 +191,33 @@ int DesignatorAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* it
 
 }  // namespace
 
-void CLocalPlayer::ProcessPlayerCommands() {
+bool CLocalPlayer::ProcessPlayerCommands() {
   contextTarget = nullptr;
   CHLOGrunt* soldier = Soldier;
-  if (soldier == nullptr || !IsControllable()) return;
+  if (soldier == nullptr || !IsControllable()) return false;
   Found found;
   int code = CONTEXT_NONE;
   if (FirstPersonItemAction(this) != 0) {
     // The item in hand acts on what the first-person view aims at; the
     // action key went to it already.
     contextAction = CONTEXT_FIRST_PERSON_ITEM;
-    return;
+    return false;
   }
   if (soldier->movementState == kMovementSpecialA || soldier->movementState == kMovementSpecialB) {
-    LATER("context action: the special movement states' action");
+    // A special movement: its own action or nothing.
+    code = SpecialStateActionReady(soldier) ? CONTEXT_SPECIAL_STATE : CONTEXT_NONE;
   } else {
-    // (a) The mission's own code.
+    // (a) The mission's own code; the key pressed on it ends the frame's
+    // command work.
     if (MissionPluginBound()) {
       std::int32_t block[2] = {soldier->Id, 0};
       RaiseMissionEvent(kEventContextQuery, block, 2);
       if (block[1] != 0) {
         contextAction = block[1];
-        if (Pressed(*this, ACTION)) {
-          std::int32_t raised[2] = {soldier->Id, block[1]};
-          RaiseMissionEvent(kEventPluginContextAction, raised, 2);
-        }
-        return;
+        if (!Pressed(*this, ACTION)) return false;
+        std::int32_t raised[2] = {soldier->Id, block[1]};
+        RaiseMissionEvent(kEventPluginContextAction, raised, 2);
+        return true;
       }
     }
     if (HoldsDeployedWeapon(soldier)) {
@@ -216,10 +240,16 @@ void CLocalPlayer::ProcessPlayerCommands() {
     }
   }
   contextAction = code;
-  if (!Pressed(*this, ACTION) || code == CONTEXT_NONE) return;
+  if (!Pressed(*this, ACTION) || code == CONTEXT_NONE) return false;
   // A held trigger goes before the action, except for treating.
-  if (Down(*this, FIRE) && code != CONTEXT_TREAT_WOUNDED) return;
+  if (Down(*this, FIRE) && code != CONTEXT_TREAT_WOUNDED) return false;
   switch (code) {
+    case CONTEXT_SPECIAL_STATE:
+      PerformSpecialStateAction(soldier);
+      break;
+    case CONTEXT_SET_UP_WEAPON:
+      SetUpHeldWeapon(soldier);
+      break;
     case CONTEXT_LEAVE_VEHICLE:
     case CONTEXT_OPERATE_SWITCH:
     case CONTEXT_CLIMB_LADDER:
@@ -257,4 +287,5 @@ void CLocalPlayer::ProcessPlayerCommands() {
     default:
       break;
   }
+  return false;
 }

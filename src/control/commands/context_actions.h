@@ -68,6 +68,10 @@ int FirstPersonItemAction(CLocalPlayer* player);
 // being set up): no first-person view and no squad orders meanwhile, and
 // the action key puts it away (context code 3).
 bool HoldsDeployedWeapon(const CHLOGrunt* soldier);
+// The weapon in hand can be set up (context code 8): a charge, neither being
+// set nor armed, in the hand of a soldier on foot.  Setting it up is the use
+// button's start of the setting (the mission may refuse it, event 39).
+bool HeldWeaponCanBeSetUp(CHLOGrunt* soldier);
 // The armed charge within reach of a soldier on foot holding a defusing
 // kit, or null.
 CHLO* ChargeToDefuse(CHLOGrunt* soldier);

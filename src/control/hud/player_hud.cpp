@@ -160,6 +160,13 @@ void DrawRangeReadout(const CLocalPlayer* player, float x, float y, bool nightVi
   glyphs->DrawColour = drawColour;
 }
 
+constexpr float kSwayMarkPixelsPerDegree = 20.0f;
+
+// A sway mark's alpha: (1 - min(|shift|, 100) x 0.01) x 255.
+int SwayMarkAlpha(float shift) {
+  return static_cast<int>((1.0f - std::min(std::fabs(shift), 100.0f) * 0.01f) * 255.0f);
+}
+
 void DrawScope(const CLocalPlayer* player, const ViewBox& v, bool nightVision, bool sniper) {
   const std::uint32_t now = Now();
   const float w = v.Width(), h = v.Height(), cx = v.CentreX(), cy = v.CentreY();
@@ -177,9 +184,12 @@ void DrawScope(const CLocalPlayer* player, const ViewBox& v, bool nightVision, b
     const int alpha = static_cast<int>(fade * 255.0f);
     Quad(v.left, cy, w, 1.0f, 0, 0, 0, alpha);
     Quad(cx, v.top, 1.0f, h, 0, 0, 0, alpha);
-    // The sway marks (the soldier's sway is not kept yet: both stand at the centre).
-    Quad(cx, cy, 7.0f, 3.0f, 255, 0, 0, 255);
-    Quad(cx, cy, 3.0f, 7.0f, 255, 0, 0, 255);
+    // The sway marks follow the sight's sway, 20 pixels a degree (across by
+    // its yaw, down by its pitch), fading out over 100 pixels from the centre.
+    const float shiftX = player->weaponSway.y * kSwayMarkPixelsPerDegree;
+    const float shiftY = player->weaponSway.x * kSwayMarkPixelsPerDegree;
+    Quad(cx + shiftX, cy, 7.0f, 3.0f, 255, 0, 0, SwayMarkAlpha(shiftX));
+    Quad(cx, cy + shiftY, 3.0f, 7.0f, 255, 0, 0, SwayMarkAlpha(shiftY));
   }
   Sheet(kWhite);
   DrawMask(kScopeMask, v);

@@ -64,6 +64,8 @@ void CLocalPlayer::Reset() {
   // The sound manager's loops are the level's: a new level starts none.
   scopeLoopSound = 0;
   designatorCheckTime = 0;
+  peekState = 0;
+  weaponSway = CVector3{};
   hitMarkerExpiry = 0;
   hitMarkerSource = CVector3{};
   UseButtons = 0;

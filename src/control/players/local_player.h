@@ -138,8 +138,9 @@ class CLocalPlayer {
   void InventoryCommands();
   // The context action of the frame (control/commands/context_actions.cpp):
   // what ACTION would do now goes into `contextAction` (the prompt shows
-  // it), and ACTION pressed performs it.
-  void ProcessPlayerCommands();
+  // it), and ACTION pressed performs it.  True when ACTION went to the
+  // mission's own code (event 19): the frame's command work stops there.
+  bool ProcessPlayerCommands();
   // The squad orders while ORDER is held (control/commands/order_commands.cpp):
   // the squad-wide toggles, the order pop-up and its squad mate, and member
   // n's follow or halt; each asks the mission's permission bits (event 71).
@@ -175,6 +176,16 @@ class CLocalPlayer {
   // HEAD_TOGGLE flips the head view; a soldier down, or aboard and not a
   // gunner, has none.
   void HeadViewToggle();
+  // The head view switched on (the script's call), unless the soldier is
+  // left to his AI (control mode 2) while the world runs.
+  void ForceHeadView();
+  // Outside the first-person view, the peek keys give the camera its side
+  // view: 1 while PEEK_LEFT is down, 2 while PEEK_RIGHT is, else 0 (the
+  // camera is told when the state changes).
+  void PeekCommand();
+  // Whether the object the aim line meets stands within its own range of
+  // its place (false when it meets none).
+  bool IsAimedObjectInRange() const;
   // Head view off and out of the first-person view (unless the camera is held).
   void ResetCamera();
   // The camera hold of the advance order: on keeps the head view and forces
@@ -184,6 +195,11 @@ class CLocalPlayer {
   // this player's movie camera along its view; the round, or null when the
   // player has no camera, the pool is full or the game clock is stopped.
   CEffectInstance* FireCameraProjectile();
+  // On the play screen, the HUD label of the soldier (his label text id,
+  // below 0xFFFF when he has one) centred across the player's view and in
+  // the height of its upper quarter: at alpha 127, and again at 255 in the
+  // first half of each second of game time (control/hud/selection_label.cpp).
+  void DrawSelectionLabel();
   // Around the drawing of this player's view: in the first-person view his
   // soldier (and its vehicle) are left out of the picture.
   void HideOwnBody();
@@ -324,10 +340,15 @@ class CLocalPlayer {
   // none) and since when, and what HideOwnBody did (1 hid the soldier, 2
   // its vehicle, 4 widened the fog by the zoom's fog offsets).
   CVector3 firstPersonAngles{};
+  // The sway of a scoped rifle's sight this frame (pitch, yaw, roll;
+  // degrees), added to the view's angles; the scope's sway marks follow it.
+  CVector3 weaponSway{};
   std::int32_t firstPersonInSeat = 0;
   std::int32_t lookTargetId = -1;
   std::uint32_t lookTargetTime = 0;
   std::int32_t ownBodyHidden = 0;
+  // The camera's side view the peek keys gave (0 none, 1 left, 2 right).
+  std::int32_t peekState = 0;
   // The looping sound of a scoped rifle's sight while the first-person
   // view looks through it (a sound manager loop handle, 0 none).
   std::uint32_t scopeLoopSound = 0;

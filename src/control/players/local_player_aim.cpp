@@ -9,6 +9,7 @@
 #include "control/players/local_player_table.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
+#include "world/objects/chlo_manager.h"
 
 namespace {
 
@@ -40,14 +41,21 @@ void CLocalPlayer::UpdateAimLine() {
   // Along the first-person view's angles while it is up, else along the
   // soldier's heading and head pitch.
   const bool firstPerson = ControlMode == CONTROL_FIRST_PERSON;
-  const float yaw = (rotation.y + (firstPerson ? firstPersonAngles.y : 0.0f)) * kDegreesToRadians;
-  const float pitch = (firstPerson ? firstPersonAngles.x : Soldier->headRotationOffset.x) * kDegreesToRadians;
+  // A swaying sight aims where it sways to.
+  const float yaw = (rotation.y + (firstPerson ? firstPersonAngles.y + weaponSway.y : 0.0f)) * kDegreesToRadians;
+  const float pitch =
+      (firstPerson ? firstPersonAngles.x + weaponSway.x : Soldier->headRotationOffset.x) * kDegreesToRadians;
   CVector3 direction = eye;
   direction.x = std::sin(yaw) * std::cos(pitch);
   direction.y = -std::sin(pitch);
   direction.z = std::cos(yaw) * std::cos(pitch);
   CastAimLine(eye, direction, Soldier->Instance, nullptr, eye, Soldier->vehicle == nullptr, &hit);
   TakeAimLine(hit);
+}
+
+bool CLocalPlayer::IsAimedObjectInRange() const {
+  CHLO* o = aimedObjectId >= 0 && g_HLOManager != nullptr ? g_HLOManager->GetObjectById(aimedObjectId) : nullptr;
+  return o != nullptr && !o->HasMovedOutOfRange();
 }
 
 void CLocalPlayer::TakeAimLine(const AimLineResult& hit) {

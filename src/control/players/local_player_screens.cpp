@@ -12,6 +12,7 @@
 #include "menus/drawing/screen_forwarding.h"
 #include "menus/multiplayer/score_table.h"
 #include "menus/screens/menu_input_checks.h"
+#include "menus/screens/mission_record_link.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "shell/level/mission_plugin.h"
@@ -31,6 +32,7 @@ constexpr int kToggleSound = 16;
 constexpr int kZoomSound = 20;
 constexpr std::uint32_t kEventObjectivesToggled = 32;
 constexpr int kLeftMouseButton = 0;
+constexpr std::int32_t kLastObjectivesMission = 14;
 
 void PlayInterfaceSound(int sound) {
   if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
@@ -71,7 +73,11 @@ void CLocalPlayer::TogglePause() {
 }
 
 void CLocalPlayer::ToggleObjectives() {
-  if (MPIsNetworkGame() || IsScreenChangePending() || !Pressed(*this, OBJECTIVES)) return;
+  if (MPIsNetworkGame()) return;
+  // Outside a session only the campaign's missions (ids up to 14) have an
+  // objectives screen.
+  if (!MPIsSessionRunning() && MissionRecordId() > kLastObjectivesMission) return;
+  if (IsScreenChangePending() || !Pressed(*this, OBJECTIVES)) return;
   if (ScreenId != kScreenInGame && ScreenId != kScreenObjectives) return;
   objectivesShown = objectivesShown != 0 ? 0 : 1;
   if (objectivesShown != 0) {

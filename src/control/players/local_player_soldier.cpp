@@ -202,6 +202,9 @@ void CLocalPlayer::CheckDeath() {
 
 void CLocalPlayer::StanceKey() {
   if (ControlMode == CONTROL_AI || Soldier == nullptr) return;
+  // In a network game the key is the stance key only in play: over the
+  // chat entries it is a typed letter, over the scores nothing.
+  if (MPIsNetworkGame() && ScreenId != kScreenInGame) return;
   StanceKeyState state{waitForStanceRelease, static_cast<std::uint8_t>(stanceKeyConsumed != 0)};
   StanceKeyInput in;
   in.Down = (actionStates[STANCE] & ACTION_STATE_DOWN) != 0;
@@ -318,10 +321,11 @@ void CLocalPlayer::ProcessControl() {
   if (Soldier != nullptr && Soldier->health > 0.0f) {
     StanceKey();
     StanceSpeedStepCommand();
-    ProcessPlayerCommands();
+    if (ProcessPlayerCommands()) return;
     GoCommand();
     TargetCommands();
     OrderCommands();
+    PeekCommand();
     Aim();
   }
   SwitchKeys();

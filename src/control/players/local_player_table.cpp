@@ -1,7 +1,6 @@
 #include "control/players/local_player_table.h"
 
 #include "control/input/input.h"
-#include "foundation/system/not_built_yet.h"
 
 CLocalPlayerTable g_LocalPlayers;
 
@@ -73,9 +72,7 @@ void CLocalPlayerTable::ResetActionStates() {
 }
 
 void CLocalPlayerTable::DrawAll() {
-  if (count_ == 0) return;
-  static const bool said = (NotBuiltYet("aiming view overlay text"), true);
-  (void)said;
+  for (int i = 0; i < count_; ++i) records_[i].DrawSelectionLabel();
 }
 
 CLocalPlayer* CLocalPlayerTable::Get(int i) { return i >= 0 && i < count_ ? &records_[i] : nullptr; }

@@ -27,7 +27,8 @@ class CLocalPlayerTable {
   // Every record in use waits for STANCE to be let go.
   void SuppressStanceUntilRelease();
   void ResetActionStates();
-  // The per-player overlay text of the aiming view, once a frame.
+  // The per-player overlay text of the aiming view, once a frame: each
+  // record's selection label.
   void DrawAll();
   // The keyboard, mouse and controllers shared out by the rule above.
   void AssignControllers();

@@ -1,11 +1,12 @@
 #include "menus/drawing/item_counts.h"
 
 #include "menus/drawing/sprite_digits.h"
-#include "foundation/system/not_built_yet.h"
+#include "control/players/local_player_table.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/program/game_objects.h"
+#include "units/soldier/grunt.h"
 
 namespace {
 
@@ -95,10 +96,11 @@ void DrawAmmoCount(const ItemReading& item, int x, int y, bool asSprites, bool l
 int ItemCountOf(const ItemReading& item) {
   if (item.statsKind == kKindQuantity) return item.quantity;
   if (item.statsKind != kKindMissionItem || !MissionPluginBound()) return 0;
-  // The plug-in writes the count into the second word; the first is a word
-  // of the mission record, which comes with its issue.
-  NotBuiltYet("mission record word of the item count");
-  std::int32_t block[2] = {0, 0};
+  // The first word is the game's word of the first local player's soldier
+  // (his id, -1 without one); the plug-in writes the count into the second.
+  const CLocalPlayer* first = g_LocalPlayers.Get(0);
+  const CHLOGrunt* soldier = first != nullptr ? first->Soldier : nullptr;
+  std::int32_t block[2] = {soldier != nullptr ? soldier->Id : -1, 0};
   RaiseMissionEvent(kEventCountMissionItem, block, 2);
   return block[1];
 }

@@ -31,7 +31,8 @@ std::string AmmoCountText(const ItemReading& item, bool loadedOnly);
 // ("/" cell 19, blanks advancing too), or as white text in the interface font.
 void DrawAmmoCount(const ItemReading& item, int x, int y, bool asSprites, bool loadedOnly);
 // An item's count in three characters: its quantity for kind 8; for kind 10
-// the mission plug-in's answer to event 44 (0 without a plug-in).
+// the mission plug-in's answer to event 44 (0 without a plug-in), asked with
+// the id of the first local player's soldier (-1 without one).
 void DrawItemCount(const ItemReading& item, int x, int y, bool asSprites);
 // The count DrawItemCount shows (0 for other kinds).
 int ItemCountOf(const ItemReading& item);

@@ -1,14 +1,16 @@
 #include "menus/drawing/name_editor_rows.h"
 
-#include "foundation/system/not_built_yet.h"
 #include "menus/drawing/soldier_portrait.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
+#include "menus/screens/soldier_menu.h"
 #include "menus/widgets/menu_edit_item.h"
 #include "menus/widgets/screen_menu.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "shell/program/game_objects.h"
+#include "units/soldier/grunt.h"
+#include "world/objects/chlo_manager.h"
 
 namespace {
 
@@ -27,11 +29,11 @@ void DrawText(CFont* font, const char* text, int x, int y, std::uint32_t colour,
   glyphs->DrawColour = savedDraw;
 }
 
-// The soldier a row stands for, as the portrait needs it (the units' soldier
-// records come with their issue; until then rows show no portrait).
-SoldierLook LookOfRow(std::uint32_t /*soldier*/) {
-  NotBuiltYet("soldier portraits of the squad-name editor");
-  return SoldierLook{};
+// The portrait of the soldier a row stands for (the row's value is his id);
+// none when he is gone.
+SoldierLook LookOfRow(std::uint32_t soldierId) {
+  CHLO* o = g_HLOManager != nullptr ? g_HLOManager->GetObjectById(static_cast<std::int32_t>(soldierId)) : nullptr;
+  return SoldierCardLook(o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "foundation/system/not_built_yet.h"
 #include "foundation/text/locale_table.h"
 #include "menus/drawing/text_boxes.h"
 #include "menus/multiplayer/mp_screens.h"
@@ -18,6 +17,7 @@
 #include "menus/screens/screen_size.h"
 #include "menus/screen_2d.h"
 #include "menus/widgets/screen_menu.h"
+#include "units/soldier/grunt.h"
 #include "net/mp_layer.h"
 #include "render/2d/font.h"
 #include "shell/program/game_objects.h"
@@ -25,6 +25,8 @@
 namespace {
 
 constexpr std::uint16_t kFirstRow = 3301;
+// The session's replication list of the players' soldiers.
+constexpr int kSoldierList = 1;
 enum : std::uint16_t { kTeamItem = 3701, kResume = 3702 };
 
 int Margin() {
@@ -89,7 +91,13 @@ ScoreRowFacts ScoreRowFactsOf(int slot) {
     }
     leader = best > 0 && r->score == best;
   }
-  return {true, leader, ready};
+  const int gameMode = MPGetGameMode();
+  bool carries = false;
+  if (gameMode == 4 || gameMode == 5) {
+    auto* o = static_cast<CHLO*>(MPGetObjectByIndex(slot, kSoldierList));
+    carries = o != nullptr && o->Kind == HLO_GRUNT && static_cast<CHLOGrunt*>(o)->stateMessage.mark != 0;
+  }
+  return {true, leader, ready, carries};
 }
 
 void DrawScoreScreen() {
@@ -145,10 +153,7 @@ void DrawScoreRow(std::uint16_t itemId, int x, int y, int menuWidth, int menuHei
   CFont* font = menu->Font != nullptr ? menu->Font : g_MainFont;
   if (font == nullptr || !ScoreRowTextsOf(slot, &texts)) return;
   std::uint32_t colour = facts.ready ? menu->HighlightColour : menu->TextColour;
-  const int gameMode = MPGetGameMode();
-  if ((gameMode == 4 || gameMode == 5) && MPGetObjectByIndex(slot, 1) != nullptr) {
-    NotBuiltYet("score row: the soldier's game-mode marker word");
-  }
+  if (facts.carriesModeObject) colour = kModeObjectRowColour;
   font->SetColour(colour);
   const int base = Baseline(y);
   const char* columns[3] = {texts.name, texts.side, texts.character};

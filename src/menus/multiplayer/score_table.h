@@ -29,11 +29,17 @@ void DrawWaitScreen();
 
 // What a score row shows (for the draw and the tests): nothing for an empty
 // slot; whether it is the leader (a ready player whose score is the highest
-// of the eight slots, above 0).
+// of the eight slots, above 0); whether, in game modes 4 and 5, the slot's
+// soldier carries the mode's object (his mode marker word: the mission
+// plug-in's mark his state messages carry, event 56's answer on the machine
+// that plays him and the received word on the others); such a row is drawn
+// in 0xC0FFF261.
+inline constexpr std::uint32_t kModeObjectRowColour = 0xC0FFF261;
 struct ScoreRowFacts {
   bool shown;
   bool leader;
   bool ready;
+  bool carriesModeObject = false;
 };
 ScoreRowFacts ScoreRowFactsOf(int slot);
 

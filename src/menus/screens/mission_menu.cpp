@@ -145,13 +145,14 @@ void CMissionMenu::DrawNameBar(int x, int y) {
     const int textX = static_cast<int>(centreX) - width / 2;
     font->DrawString(g_nameText, textX, static_cast<int>(centreY) - height / 2, 0);
     const int badge = squad.GetRankBadgeCell(soldier);
-    if (badge >= 0 && g_InterfaceSprites != nullptr) {
-      // The badge on both sides of the name, half the gap away from it.
+    if (CSpriteRender* badges = g_RankBadgeSprites; badge >= 0 && badges != nullptr) {
+      // The badge on both sides of the name, half the gap away from it,
+      // centred on the bar's height.
       const int gap = static_cast<int>(25.0f * sx) / 2;
-      const int bwCell = static_cast<int>(g_InterfaceSprites->GetScaledWidth(badge));
-      const int bhCell = static_cast<int>(g_InterfaceSprites->GetScaledHeight(badge));
-      g_InterfaceSprites->Draw(badge, textX - gap - bwCell, static_cast<int>(centreY) - bhCell / 2);
-      g_InterfaceSprites->Draw(badge, textX + width + gap, static_cast<int>(centreY) - bhCell / 2);
+      const int bwCell = static_cast<int>(badges->GetScaledWidth(badge));
+      const int bhCell = static_cast<int>(badges->GetScaledHeight(badge));
+      badges->Draw(badge, textX - gap - bwCell, static_cast<int>(centreY) - bhCell / 2);
+      badges->Draw(badge, textX + width + gap, static_cast<int>(centreY) - bhCell / 2);
     }
   }
   if (g_InterfaceSprites == nullptr) return;

@@ -1,7 +1,6 @@
 #include "menus/screens/name_editor.h"
 
 #include "control/input/input.h"
-#include "foundation/system/not_built_yet.h"
 #include "menus/drawing/name_editor_rows.h"
 #include "menus/drawing/text_boxes.h"
 #include "menus/screens/menu_input_checks.h"
@@ -13,13 +12,26 @@
 #include "menus/widgets/menu_edit_item.h"
 #include "menus/widgets/screen_menu.h"
 #include "render/2d/sprite_render.h"
+#include "net/mp_layer.h"
 #include "shell/program/game_objects.h"
+#include "units/soldier/grunt.h"
+#include "world/environment/env_instance.h"
+#include "world/objects/chlo_manager.h"
 
 namespace {
 
 constexpr int kTabKey = 15;
 
 CScreenMenu* Column(int i) { return Screens().nameMenus[i]; }
+
+// The soldiers whose names the editor offers: in single player those a
+// player may steer that are not left out of the squad list (instance flag
+// 0x20000), in a network game the players' soldiers.
+constexpr std::uint32_t kLeftOutOfSquad = 0x20000;
+bool CountsForTheEditor(CHLOGrunt* s) {
+  if (MPIsNetworkGame()) return s->Can(1) != 0;
+  return s->Can(5) != 0 && (s->Instance == nullptr || (s->Instance->Flags & kLeftOutOfSquad) == 0);
+}
 
 }  // namespace
 
@@ -83,11 +95,20 @@ bool AddSquadNameRow(char* name, char* secondName, std::uint32_t soldier) {
   return true;
 }
 
-void BuildSquadNameMenus() {
+int BuildSquadNameMenus() {
   for (int column = 0; column < 2; ++column)
     if (CScreenMenu* menu = Column(column)) menu->Clear();
-  // The soldiers of the local side that count come with the units.
-  NotBuiltYet("squad name editor's soldier list");
+  if (g_HLOManager == nullptr) return 0;
+  int rows = 0;
+  for (CHLO* o = g_HLOManager->FirstActive(g_HLOLocalSide, HLO_GRUNT); o != nullptr && rows < kSquadNameRows;
+       o = o->Next) {
+    auto* s = static_cast<CHLOGrunt*>(o);
+    if (!CountsForTheEditor(s)) continue;
+    // The rows edit the soldier's own name fields.
+    s->FillNameFields();
+    if (AddSquadNameRow(s->nameField, s->secondNameField, static_cast<std::uint32_t>(s->Id))) ++rows;
+  }
+  return rows;
 }
 
 int UpdateSquadNameEditor(int id) {

@@ -15,9 +15,12 @@ inline constexpr int kSquadNameRows = 4;
 inline constexpr int kSquadNameLength = 15;
 inline constexpr int kSquadSecondNameLength = 8;
 
-// Empties both columns, then adds a row for each soldier of the local side
-// that counts (through AddSquadNameRow).
-void BuildSquadNameMenus();
+// Empties both columns, then adds a row for each of the first four soldiers
+// of the local side that count (in single player those a player may steer
+// and the squad list shows, in a network game the players'), editing the
+// soldier's own name fields (filled first from the names he goes by); the
+// rows carry the soldier's id.  Answers the rows added.
+int BuildSquadNameMenus();
 // Adds the next row (at most four): the soldier's name buffer (at least 16
 // bytes) in the names column and its second field (at least 9) in the
 // other, both items carrying the soldier word.  False when four are there

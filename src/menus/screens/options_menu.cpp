@@ -4,6 +4,8 @@
 
 #include "menus/screens/front_end_shared.h"
 #include "menus/screens/menu_input_checks.h"
+#include "menus/screens/menu_text_ids.h"
+#include "menus/screens/name_editor.h"
 #include "menus/screens/options_text_ids.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/settings_rows.h"
@@ -13,6 +15,10 @@
 namespace {
 
 constexpr int kVolumeSteps = 20;
+// The options are a mission's when entered from the pause screen; the
+// squad-name editor's first column is pseudo screen 11.
+constexpr int kPauseScreen = 15;
+constexpr int kNameEditorScreen = 11;
 
 }  // namespace
 
@@ -24,9 +30,9 @@ float SliderToVolume(int value) { return static_cast<float>(value) * 0.05f; }
 
 bool COptionsMenu::Create() {
   cheatRow_ = CheatMode != 0;
-  const SettingsRowKind withCheat[] = {SETTINGS_PLAIN, SETTINGS_SLIDER, SETTINGS_SLIDER, SETTINGS_PLAIN};
-  const SettingsRowKind withoutCheat[] = {SETTINGS_SLIDER, SETTINGS_SLIDER, SETTINGS_PLAIN};
-  return cheatRow_ ? MakeSettingsItems(this, withCheat, 4) : MakeSettingsItems(this, withoutCheat, 3);
+  const SettingsRowKind withCheat[] = {SETTINGS_PLAIN, SETTINGS_SLIDER, SETTINGS_SLIDER, SETTINGS_PLAIN, SETTINGS_PLAIN};
+  const SettingsRowKind withoutCheat[] = {SETTINGS_SLIDER, SETTINGS_SLIDER, SETTINGS_PLAIN, SETTINGS_PLAIN};
+  return cheatRow_ ? MakeSettingsItems(this, withCheat, 5) : MakeSettingsItems(this, withoutCheat, 4);
 }
 
 void COptionsMenu::Populate() {
@@ -38,6 +44,7 @@ void COptionsMenu::Populate() {
   AddSliderRow(this, index++, kEffectsRow, kTextEffectsVolume, kVolumeSteps, VolumeToSlider(effects));
   AddSliderRow(this, index++, kMusicRow, kTextMusicVolume, kVolumeSteps, VolumeToSlider(music));
   AddButtonRow(this, index++, kControlsRow, kTextControlsRow, kRowFlags);
+  if (OptionsReturnScreen == kPauseScreen) AddButtonRow(this, index++, kSquadNamesRow, kTextSquadNames, kRowFlags);
   PlaceMenu(kTextOptionsTitle, 0, nullptr, 32767);
   Menu->SelectFirstEnabled();
   SetStandardArrowBoxes(this);
@@ -54,6 +61,9 @@ int COptionsMenu::Update() {
       break;
     case kMusicRow:
       if (g_SoundManager != nullptr) g_SoundManager->SetMusicVolume(SliderToVolume(RowValue(this, id)));
+      break;
+    case kSquadNamesRow:
+      if (BuildSquadNameMenus() > 0) SetScreen(kNameEditorScreen);
       break;
     case kControlsRow: SetScreen(31); break;
     default: break;

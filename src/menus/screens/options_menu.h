@@ -1,6 +1,8 @@
 // The options screen (ScreenId 4): the cheat screen's row (only when cheat
 // mode was on when the screens were made), the effects and music volume
-// sliders, and the controls row.  Back returns to the screen the options
+// sliders, the controls row and, last, the squad names row (only in a
+// mission, entered from the pause screen: it opens the squad-name editor
+// when the squad has a soldier to name).  Back returns to the screen the options
 // were entered from (OptionsReturnScreen: the front screen or the pause
 // screen).  The selection is remembered when a row leads elsewhere and
 // restored on the way back; back forgets it.
@@ -12,7 +14,13 @@
 
 class COptionsMenu : public CMenuScreen {
  public:
-  enum : std::uint16_t { kCheatsRow = 2032, kEffectsRow = 2033, kMusicRow = 2034, kControlsRow = 2039 };
+  enum : std::uint16_t {
+    kCheatsRow = 2032,
+    kEffectsRow = 2033,
+    kMusicRow = 2034,
+    kSquadNamesRow = 2035,
+    kControlsRow = 2039,
+  };
 
   bool Create() override;
   void Populate() override;

@@ -58,6 +58,11 @@ void Quad(int x, int y, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8
 }
 
 void SoldierName(const CHLOGrunt* s, char* out, std::size_t size) {
+  if (s->HasGivenName()) {
+    std::snprintf(out, size, "%s%s%s", s->nameField, s->nameField[0] != 0 && s->secondNameField[0] != 0 ? " " : "",
+                  s->secondNameField);
+    return;
+  }
   const StatsNameEntry* first = nullptr;
   const StatsNameEntry* last = nullptr;
   if (s->characterSkin != nullptr) {
@@ -80,6 +85,14 @@ CTexture* FaceOf(const CHLOGrunt* s) {
 }
 
 }  // namespace
+
+SoldierLook SoldierCardLook(const CHLOGrunt* s) {
+  SoldierLook look;
+  if (s == nullptr) return look;
+  look.faceTexture = FaceOf(s);
+  look.portraitCell = s->interfaceImageId != 0xFFFF ? static_cast<int>(s->interfaceImageId) : -1;
+  return look;
+}
 
 void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, void* owner) {
   auto* screen = static_cast<CSoldierMenu*>(owner);
@@ -115,10 +128,7 @@ void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, 
 
   // The portrait: the face of the soldier's skin, else the interface
   // picture the soldier's kind names, when it names one.
-  SoldierLook look;
-  look.faceTexture = FaceOf(s);
-  look.portraitCell = s->interfaceImageId != 0xFFFF ? static_cast<int>(s->interfaceImageId) : -1;
-  if (portraitAlpha > 0) DrawSoldierPortrait(look, x, y, portraitAlpha);
+  if (portraitAlpha > 0) DrawSoldierPortrait(SoldierCardLook(s), x, y, portraitAlpha);
 
   // State icons in the right half, centred down the frame.
   auto icon = [&](int cell, int alpha) {

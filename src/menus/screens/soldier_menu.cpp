@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "control/layout/hud_layout.h"
+#include "control/viewport_config.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
@@ -14,6 +15,7 @@
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
 #include "net/mp_layer.h"
+#include "render/2d/sprite_render.h"
 #include "shell/program/cursor_control.h"
 #include "shell/program/game_objects.h"
 #include "units/base/unit_stats.h"
@@ -25,6 +27,8 @@ namespace {
 
 constexpr std::uint32_t kLeftOutOfSquadList = 0x20000;
 constexpr int kCardFrameCell = 61;
+// The order pop-up's selection marker right of a card.
+constexpr int kCardMarkerCell = 15;
 constexpr float kMenuWidth = 100.0f, kMenuHeight = 400.0f, kCardHeight = 80.0f;
 
 // The squad position byte; negative (no position) sorts after the placed.
@@ -153,6 +157,43 @@ int CSoldierMenu::Update() {
   return 0;
 }
 
+bool CSoldierMenu::CardPosition(const CLocalPlayer* player, std::uint16_t code, int* x, int* y) const {
+  if (Menu == nullptr || player == nullptr || x == nullptr || y == nullptr) return false;
+  // The player's own cards in code order from 1201, packed: the k-th stands
+  // in slot k whatever cards of other players' soldiers lie between.
+  int k = -1;
+  bool found = false;
+  for (int c = kSoldierCardFirstCode; c < kSoldierCardFirstCode + Menu->Count && !found; ++c) {
+    const CHLOGrunt* s = SoldierOfCode(static_cast<std::uint16_t>(c));
+    if (s == nullptr || !IsOwnedBy(s, player)) continue;
+    ++k;
+    found = c == code;
+  }
+  float ax = 0.0f, ay = 0.0f;
+  if (!found || !GetHudPosition(player->hudSlot, 0, &ax, &ay)) return false;
+  const float sx = InterfaceScaleX(), sy = InterfaceScaleY();
+  const int itemHeight = static_cast<int>(kCardHeight * sy);
+  const int pitch = static_cast<int>(sy * 7.0f + static_cast<float>(itemHeight));
+  if (g_ViewportConfig.HasFullHeightViewports()) {
+    // A column rising from the anchor: the menu's rows, upwards from its
+    // bottom edge one item height below the anchor.
+    *x = static_cast<int>(ax);
+    *y = static_cast<int>(ay) + itemHeight - pitch - k * pitch;
+    return true;
+  }
+  // A view of half the screen's height holds two cards a column, a card's
+  // height apart, the lower where a full view's lowest card stands; the
+  // columns go rightwards (a card, its order marker and a gap apart), so
+  // that four stand below the radar and inside the view.
+  CSpriteRender* sprites = Menu->Sprites;
+  const int cardWidth = sprites != nullptr ? 2 * sprites->GetWidth(kCardFrameCell) : static_cast<int>(kMenuWidth * sx);
+  const int marker = sprites != nullptr ? sprites->GetWidth(kCardMarkerCell) : 0;
+  const int column = cardWidth + marker + static_cast<int>(7.0f * sx);
+  *x = static_cast<int>(ax) + (k / 2) * column;
+  *y = static_cast<int>(ay) + itemHeight - pitch - (k % 2) * itemHeight;
+  return true;
+}
+
 void CSoldierMenu::Draw() {
   if (Menu == nullptr) return;
   const float sx = InterfaceScaleX(), sy = InterfaceScaleY();
@@ -161,11 +202,20 @@ void CSoldierMenu::Draw() {
     if (p == nullptr) continue;
     float x = 0.0f, y = 0.0f;
     if (!GetHudPosition(p->hudSlot, 0, &x, &y)) continue;
-    // The anchor is where the lowest card (1201) stands; the others rise above it.
+    // The menu's rectangle: the anchor is where the lowest card (1201)
+    // stands, the others above it (the mouse reads the rows there).
     const int height = static_cast<int>(kMenuHeight * sy), card = static_cast<int>(kCardHeight * sy);
     Menu->SetRect(static_cast<int>(x), static_cast<int>(y) + card - height, static_cast<int>(kMenuWidth * sx), height);
     drawingPlayer_ = p;
-    Menu->Draw();
+    // Each of the player's own soldiers' cards in its place.
+    for (int c = kSoldierCardFirstCode; c < kSoldierCardFirstCode + Menu->Count; ++c) {
+      const std::uint16_t code = static_cast<std::uint16_t>(c);
+      int cx = 0, cy = 0;
+      if (!CardPosition(p, code, &cx, &cy)) continue;
+      CMenuItem* item = Menu->FindItem(code);
+      if (item != nullptr && item->DrawCallback != nullptr)
+        item->DrawCallback(code, cx, cy, Menu->Width, Menu->Height, item->Flags, this);
+    }
   }
   drawingPlayer_ = nullptr;
   for (int i = 0; i < g_LocalPlayers.Count(); ++i)

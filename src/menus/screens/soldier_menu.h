@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "menus/drawing/soldier_portrait.h"
 #include "menus/screens/menu_screen.h"
 
 class CHLOGrunt;
@@ -25,7 +26,7 @@ class CSoldierMenu : public CMenuScreen {
   void Populate() override;
   // Runs the open pop-up menus of each local player; 0.
   int Update() override;
-  // Each local player's cards at its HUD element 0, then the pop-ups.
+  // Each local player's cards (CardPosition), then the pop-ups.
   void Draw() override;
   void OnEnter() override;
   bool ZoomsIn(int) override { return false; }
@@ -49,6 +50,13 @@ class CSoldierMenu : public CMenuScreen {
   // to the same one); null when none.
   CHLOGrunt* CycleSoldier(const CLocalPlayer* player, bool backwards) const;
 
+  // Where the card of that code stands for the player (its top-left corner,
+  // pixels): only his own soldiers' cards, packed in code order from the
+  // lowest.  In a view of full height they rise in a column from his HUD
+  // element 0 (the lowest one item height below it); in a view of half the
+  // height two to a column, the columns going rightwards.  False for a code
+  // without a card of his.
+  bool CardPosition(const CLocalPlayer* player, std::uint16_t code, int* x, int* y) const;
   // The soldier of a card's code (null for a code without a living object).
   CHLOGrunt* SoldierOfCode(std::uint16_t code) const;
   // The player whose cards are being drawn.
@@ -75,6 +83,9 @@ bool IsSquadCardKind(const CHLOGrunt* soldier);
 // player's until soldiers carry an owner word).
 bool IsOwnedBy(const CHLOGrunt* soldier, const CLocalPlayer* player);
 
+// The portrait a soldier's card shows (and the squad-name editor's row): the
+// face his skin names, else the interface picture of his kind.
+SoldierLook SoldierCardLook(const CHLOGrunt* soldier);
 // A card (the item draw callback of the screen's menu).
 void DrawSoldierCard(std::uint16_t code, int x, int y, int menuWidth, int menuHeight, std::uint16_t flags,
                      void* owner);

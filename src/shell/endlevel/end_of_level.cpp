@@ -406,6 +406,12 @@ int RankPicture(int rank, bool /*large*/) {
   return -1;
 }
 
+int RankBadgeCell(int rank, int uniformChoice) {
+  constexpr int kRanks = 11;
+  if (rank < 1 || rank > kRanks) return -1;
+  return rank - 1 + (uniformChoice != 0 ? kRanks : 0);
+}
+
 namespace {
 
 void DrawPicture(int sprite, int x, int y, int alpha) {

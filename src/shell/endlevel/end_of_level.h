@@ -106,6 +106,10 @@ void EndOfLevelReset();
 // Sprite numbers of the medal sprite set; -1 for a value not in the tables.
 int MedalPicture(std::uint32_t medal, bool large);
 int RankPicture(int rank, bool large);
+// The cell of a rank's badge in the rank badge sheet ("RankBadges.img"):
+// ranks 1 to 11 at cells 0 to 10 for uniform choice 0 and at 11 to 21 for
+// uniform choice 1; -1 for any other rank (12 is "none").
+int RankBadgeCell(int rank, int uniformChoice);
 // Draw one picture of the medal sprite set with bilinear filtering; the
 // rank picture may blink (alpha from a 3000 ms cycle of the real clock).
 void DrawMedal(std::uint32_t medal, int x, int y, bool large);

@@ -126,6 +126,7 @@ void DrawViewOverlays(int views) {
     }
   }
   ClearHudTracking();
+  g_LocalPlayers.DrawAll();
   if (views > 1)
     DrawSplitSeparator(g_ViewportConfig.IsSideBySide() ? 0 : 1, static_cast<int>(g_Render->GetModeWidth()),
                        static_cast<int>(g_Render->GetModeHeight()));

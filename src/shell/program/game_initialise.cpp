@@ -103,6 +103,7 @@ CFont* g_LargeFont = nullptr;
 CSpriteRender* g_InterfaceSprites = nullptr;
 CSpriteRender* g_PanelSprites = nullptr;
 CSpriteRender* g_EffectsSprites = nullptr;
+CSpriteRender* g_RankBadgeSprites = nullptr;
 LoadListContext* g_LoadListContext = nullptr;
 std::uint32_t PlayerNation = 0;
 std::uint32_t StartupCancelled = 0;
@@ -408,6 +409,7 @@ int GameInitialise() {
   }
   ComputeMenuItemHeights(g_PanelSprites);
   if (!LoadSprites(g_EffectsSprites, "effects sprite set", "Effects.img", 6, 0, 255, 255)) return 0;
+  if (!LoadSprites(g_RankBadgeSprites, "rank badge sprite set", "RankBadges.img", TEXF_32BIT | TEXF_ALPHA)) return 0;
   // 22. The shader lists.
   g_PixelShaders->LoadStandard();
   g_VertexShaders->LoadStandard();
@@ -418,7 +420,7 @@ int GameInitialise() {
   TraceStep("23 object pools reset");
   // 24. The device textures of everything loaded so far.
   g_PersistentTextures->LoadTextures(nullptr);
-  for (CSpriteRender* sprites : {g_FontSprites, g_InterfaceSprites, g_PanelSprites, g_EffectsSprites})
+  for (CSpriteRender* sprites : {g_FontSprites, g_InterfaceSprites, g_PanelSprites, g_EffectsSprites, g_RankBadgeSprites})
     sprites->RecomputeUVs();
   TraceStep("24 device textures");
   // 25. The menu screens, the multiplayer screens, the object factory.
@@ -551,6 +553,7 @@ void GameShutdown() {
   Free(g_LargeFont, "large font");
   FreeSprites(g_FontSprites, "font sprite set");
   FreeSprites(g_EffectsSprites, "effects sprite set");
+  FreeSprites(g_RankBadgeSprites, "rank badge sprite set");
   if (g_ControlMapper != nullptr) {
     // The bindings go back to "current.key".
     DestroyControlMapper();

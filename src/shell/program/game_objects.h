@@ -22,6 +22,7 @@ extern CFont* g_LargeFont;                 // glyph map B over the font set
 extern CSpriteRender* g_InterfaceSprites;  // "GWInt.img"
 extern CSpriteRender* g_PanelSprites;      // "8060.img", or "6448.img" on a 640-pixel-wide screen
 extern CSpriteRender* g_EffectsSprites;    // "Effects.img" (81 the moon, 82 the mouse cursor)
+extern CSpriteRender* g_RankBadgeSprites;  // "RankBadges.img" (rank badges by rank and uniform choice)
 extern LoadListContext* g_LoadListContext;
 
 // The two glyph maps (256 entries each): A maps code c to sprite c; B maps

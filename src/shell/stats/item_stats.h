@@ -20,6 +20,8 @@ struct InventoryStats {
   void* Texture;
   std::uint32_t NameHashNoCase;
   std::uint16_t InterfaceId;  // column 6; 0xFFFF none
+  // Column 12, the scope word: an optic (binoculars, goggles, radio,
+  // designator) whose word is set is looked through whenever it is held.
   std::uint8_t Flag12;
   float Duration11;  // whole milliseconds
   float Float14;

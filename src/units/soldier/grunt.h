@@ -948,6 +948,15 @@ class CHLOGrunt : public CUnit {
   float maxSpeed = 0.0f;
   float speedFactor = 1.0f;
   char displayName[80] = {};
+  // The names the squad-name editor gives him: his name (15 characters) and
+  // his second name (8).  Both empty: his skin's first name and surname, else
+  // his kind's, stand (GetName, GetShortName, the review's name bar).
+  char nameField[16] = {};
+  char secondNameField[9] = {};
+  // Fills the two fields from the names he goes by (cut to their lengths)
+  // unless the editor gave him names already.
+  void FillNameFields();
+  bool HasGivenName() const { return nameField[0] != 0 || secondNameField[0] != 0; }
 
 
   // --- Damage, healing and death (grunt_damage.cpp) --------------------------------------
@@ -1068,6 +1077,9 @@ class CHLOGrunt : public CUnit {
   std::uint32_t nextLookAroundTime = 0;
   std::uint32_t movementAnimMode = 2;
   std::uint16_t interfaceImageId = 0xFFFF;
+  // The text id of his HUD label, shown over his player's view (below
+  // 0xFFFF when he has one; none unless something gives him one).
+  std::uint32_t labelTextId = 0xFFFF;
   const CharSkinStats* characterSkin = nullptr;
   float bodyTilt[2] = {};
   float reactionValue = 0.0f;

@@ -5,6 +5,7 @@
 #include "control/players/local_player_table.h"
 #include "control/players/squad_order.h"
 #include "menus/records/review_soldier.h"
+#include "menus/screens/front_end_shared.h"
 #include "shell/endlevel/end_of_level.h"
 #include "shell/mission/mission.h"
 #include "shell/stats/character_stats.h"
@@ -111,6 +112,11 @@ class CGruntReviewAccess : public CReviewSoldierAccess {
     return c;
   }
   void GetNames(CHLOGrunt* s, const char** first, const char** second) override {
+    if (s != nullptr && s->HasGivenName()) {
+      if (first != nullptr) *first = s->nameField;
+      if (second != nullptr) *second = s->secondNameField;
+      return;
+    }
     const StatsNameEntry* a = nullptr;
     const StatsNameEntry* b = nullptr;
     if (s != nullptr && s->characterSkin != nullptr) {
@@ -141,6 +147,10 @@ class CGruntReviewAccess : public CReviewSoldierAccess {
   float GetExperience(CHLOGrunt* s) override { return s != nullptr ? static_cast<float>(s->experienceValue) : 0.0f; }
   int GetEffectiveExperienceLevel(CHLOGrunt* s) override { return s != nullptr ? s->GetEffectiveExperienceLevel() : 0; }
   bool HasGainedExperienceLevel(CHLOGrunt* s) override { return s != nullptr && s->HasGainedExperienceLevel(); }
+  // The badge of his rank in the uniform the campaign was begun in.
+  int GetRankBadgeCell(CHLOGrunt* s) override {
+    return s != nullptr ? RankBadgeCell(static_cast<int>(s->rank), static_cast<int>(UniformChoice)) : -1;
+  }
 };
 
 CGruntReviewAccess g_reviewAccess;

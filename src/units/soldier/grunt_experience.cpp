@@ -238,6 +238,11 @@ bool CHLOGrunt::HasGainedSkillLevel(int index) {
 }
 
 const char* CHLOGrunt::GetName() {
+  if (HasGivenName()) {
+    std::snprintf(displayName, sizeof displayName, "%s%s%s", nameField, nameField[0] != 0 && secondNameField[0] != 0 ? " " : "",
+                  secondNameField);
+    return displayName;
+  }
   const StatsNameEntry* first = nullptr;
   const StatsNameEntry* second = nullptr;
   if (characterSkin != nullptr) {
@@ -257,7 +262,25 @@ const char* CHLOGrunt::GetName() {
   return displayName;
 }
 
+void CHLOGrunt::FillNameFields() {
+  if (HasGivenName()) return;
+  const StatsNameEntry* first = nullptr;
+  const StatsNameEntry* second = nullptr;
+  if (characterSkin != nullptr) {
+    first = characterSkin->FirstName;
+    second = characterSkin->Surname;
+  } else if (const HumanStats* h = GetHumanStats()) {
+    first = h->FirstName;
+    second = h->Surname;
+  }
+  // Cut to the fields' lengths.
+  std::snprintf(nameField, sizeof nameField, "%.*s", static_cast<int>(sizeof nameField - 1), NameOf(first));
+  std::snprintf(secondNameField, sizeof secondNameField, "%.*s", static_cast<int>(sizeof secondNameField - 1),
+                NameOf(second));
+}
+
 const char* CHLOGrunt::GetShortName() {
+  if (HasGivenName()) return secondNameField[0] != 0 ? secondNameField : nameField;
   const StatsNameEntry* second = nullptr;
   if (characterSkin != nullptr) second = characterSkin->Surname;
   else if (const HumanStats* h = GetHumanStats()) second = h->Surname;

@@ -806,6 +806,9 @@ void CMovieCamera::ComputeChasePose(int n, int v) {
   // the chased object's.
   CVector3 origin = objectPosition;
   if (r.HasFollowFrame) origin = {r.FollowFrame.m[3][0], r.FollowFrame.m[3][1], r.FollowFrame.m[3][2]};
+  // The base point: moved by the shared side offset, turned into the
+  // chased object's frame.
+  origin = origin + InObjectFrame(r.Object, pivot_);
   auto placed = [&](const CVector3& offset) {
     if (!r.HasFollowFrame) return origin + InObjectFrame(r.Object, offset);
     CVector3 turned = offset;

@@ -101,7 +101,10 @@ class CMovieCamera {
   // view ramp, dolly: mask 0xDFC) and nothing else.
   void ClearMotionFlags(int n);
   void SetOverride(bool on, const CVector3& position);
+  // The shared side offset of the chase cameras: it moves the point a chase
+  // pose starts from, in the chased object's frame (a player's side view).
   void SetPivotOffset(const CVector3& offset) { pivot_ = offset; }
+  const CVector3& GetPivotOffset() const { return pivot_; }
   void SetDefaultLookAt(CEnvInstance* object) { defaultLookAt_ = object; }
   void SetJump() { jump_ = 1; }
   bool IsJumpSet() const { return jump_ != 0; }

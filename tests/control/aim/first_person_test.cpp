@@ -90,4 +90,32 @@ TEST(FirstPerson, AdvanceHeadingFromTheDirectionOrTurnedAt150DegreesASecond) {
         << c.heading << " " << c.x << " " << c.y;
 }
 
+// A scoped sight's sway: none while held still, a figure of eight whose
+// size follows the response magnitude (capped at 1), across once and up and
+// down twice in each period.
+TEST(FirstPerson, TheSightsSwayGrowsWithTheResponseInAFigureOfEight) {
+  const std::uint32_t quarter = kWeaponSwayPeriodMs / 4, eighth = kWeaponSwayPeriodMs / 8;
+  struct Case {
+    std::uint32_t ms;
+    float magnitude;
+    float pitch, yaw;
+  } cases[] = {
+      {quarter, 0.0f, 0.0f, 0.0f},                                   // held still: no sway at all
+      {0, 1.0f, 0.0f, 0.0f},                                         // the crossing of the eight
+      {quarter, 1.0f, 0.0f, kWeaponSwayDegrees},                     // across at its widest, level
+      {eighth, 1.0f, 0.5f * kWeaponSwayDegrees, 0.7071f * kWeaponSwayDegrees},  // at its highest
+      {3 * quarter, 1.0f, 0.0f, -kWeaponSwayDegrees},                // the other side
+      {quarter, 0.5f, 0.0f, 0.5f * kWeaponSwayDegrees},              // half the response, half the sway
+      {quarter, 3.0f, 0.0f, kWeaponSwayDegrees},                     // capped at full deflection
+      {quarter + kWeaponSwayPeriodMs, 1.0f, 0.0f, kWeaponSwayDegrees},  // one period on: the same
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ms << " ms, magnitude " << c.magnitude);
+    const WeaponSwayAngles sway = WeaponSway(c.ms, c.magnitude);
+    EXPECT_NEAR(sway.Pitch, c.pitch, 0.01f);
+    EXPECT_NEAR(sway.Yaw, c.yaw, 0.01f);
+  }
+}
+
 }  // namespace
+

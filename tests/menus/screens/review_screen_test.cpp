@@ -18,6 +18,8 @@
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_walk_fixture.h"
 #include "menus/screens/statistics_menu.h"
+#include "render/2d/sprite_render.h"
+#include "shell/program/game_objects.h"
 #include "platform/win32/event_injection.h"
 #include "shell/program/shell_state.h"
 #include "shell/script/script_screen_text.h"
@@ -200,9 +202,10 @@ class FakeSquad : public CReviewSoldierAccess {
   float GetExperience(CHLOGrunt*) override { return 0.0f; }
   int GetEffectiveExperienceLevel(CHLOGrunt*) override { return 1; }
   bool HasGainedExperienceLevel(CHLOGrunt*) override { return false; }
-  int GetRankBadgeCell(CHLOGrunt*) override { return -1; }
+  int GetRankBadgeCell(CHLOGrunt*) override { return badge; }
 
   bool alive[3] = {true, true, true};
+  int badge = -1;
   CHLOGrunt* player_ = nullptr;
 
  private:
@@ -290,6 +293,25 @@ TEST_F(ReviewScreen, TheArrowsStepThroughTheLivingSquadWithSound20) {
   Press("Right");
   EXPECT_EQ(squad_.IndexOf(squad_.player_), 1);
   EXPECT_EQ(StepSounds(), sounds + 1);
+}
+
+// The rank badge the soldier's rank and the uniform give stands on both
+// sides of his name in the name bar: cell 2 of the badge sheet (the first
+// uniform's third rank, gold), none for -1.
+TEST_F(ReviewScreen, TheRankBadgeStandsOnBothSidesOfTheName) {
+  const std::uint32_t gold = CellColour("RankBadges.img", 2);
+  const auto badgeColour = [gold](std::uint32_t c) { return Near(c, gold, 10); };
+  const PixelBox left{58, 44, 58 + 343, 44 + 40}, right{58 + 343, 44, 58 + 686, 44 + 40};
+  Go(16);
+  ASSERT_EQ(ScreenId, 16);
+  EXPECT_EQ(Count(badgeColour, left), 0);
+  EXPECT_EQ(Count(badgeColour, right), 0);
+  squad_.badge = 2;
+  Frame();
+  const int cell = g_RankBadgeSprites->GetWidth(2) * g_RankBadgeSprites->GetHeight(2);
+  EXPECT_GT(Count(badgeColour, left), cell / 2);
+  EXPECT_GT(Count(badgeColour, right), cell / 2);
+  squad_.badge = -1;
 }
 
 TEST_F(ReviewScreen, DownShowsTheTableUpTheProfileEachWithSound20) {

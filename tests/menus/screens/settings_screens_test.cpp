@@ -122,6 +122,23 @@ TEST_F(SettingsScreens, TheRowLeadingAwayIsRememberedAndBackForgetsIt) {
   EXPECT_EQ(Selected(), COptionsMenu::kEffectsRow);
 }
 
+// The squad names row ends the options of a mission (entered from the pause
+// screen) and is not offered in the front end; without a squad to name it
+// leads nowhere.
+TEST_F(SettingsScreens, TheSquadNamesRowEndsTheOptionsOfAMissionOnly) {
+  OpenLong(4);
+  EXPECT_EQ(Current()->Menu->FindItem(COptionsMenu::kSquadNamesRow), nullptr);
+  OptionsReturnScreen = 15;
+  OpenLong(4);
+  ASSERT_EQ(Current()->Menu->Count, 4);
+  EXPECT_EQ(Current()->Menu->Items[3]->Id, COptionsMenu::kSquadNamesRow);
+  for (int i = 0; i < 3; ++i) PressLong("Down");
+  ASSERT_EQ(Selected(), COptionsMenu::kSquadNamesRow);
+  PressLong("Return");
+  EXPECT_EQ(ScreenId, 4) << "no soldier to name";
+  OptionsReturnScreen = 1;
+}
+
 TEST_F(SettingsScreens, TheCheatRowIsThereOnlyWhenCheatModeWasOnWhenTheScreensWereMade) {
   OpenLong(4);
   EXPECT_EQ(Current()->Menu->FindItem(COptionsMenu::kCheatsRow), nullptr);

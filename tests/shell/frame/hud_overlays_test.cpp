@@ -15,14 +15,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <iterator>
 #include <vector>
+
+#include <unistd.h>
 
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
+#include "foundation/files/catalog.h"
+#include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
+#include "make_strings/string_table.h"
 #include "menus/overlays/radar.h"
 #include "menus/screen_2d.h"
 #include "menus/screens/screen_manager.h"
@@ -117,25 +125,55 @@ bool Has(const std::vector<int>& runs, int length) {
 }
 
 // The inner rows of the health bar on the card of squad member `member` in
-// the player's cards, as read back (the screen's Draw places each player's
-// menu at his HUD element 0; the rows keep their places within it).
+// the player's cards, as read back (the screen says where each card of the
+// player stands).
 std::vector<Rgb> CardBarPixels(CSoldierMenu* cards, const CLocalPlayer* player, int member) {
   std::vector<Rgb> out;
   const float sx = InterfaceScaleX(), sy = InterfaceScaleY();
   const std::uint16_t code = static_cast<std::uint16_t>(cards->Menu->Count - member + kSoldierCardFirstCode);
-  float hx = 0.0f, hy = 0.0f;
-  if (!GetHudPosition(player->hudSlot, HUD_SOLDIER_MENU, &hx, &hy)) return out;
-  const int menuX = static_cast<int>(hx),
-            menuY = static_cast<int>(hy) + static_cast<int>(80.0f * sy) - static_cast<int>(400.0f * sy);
-  for (int r = 0; r < cards->Menu->RowsShown(); ++r) {
-    int index = 0, x = 0, y = 0;
-    if (!cards->Menu->RowPosition(r, &index, &x, &y) || cards->Menu->Items[index]->Id != code) continue;
-    const int left = menuX + (x - cards->Menu->X) + static_cast<int>(4.0f * sx);
-    const int top = menuY + (y - cards->Menu->Y) + static_cast<int>(48.0f * sy);
-    for (int by = top + 1; by < top + static_cast<int>(4.0f * sy) - 1; ++by)
-      for (int bx = left + 1; bx < left + static_cast<int>(87.0f * sx) - 1; ++bx) out.push_back(Pixel(bx, by));
+  int x = 0, y = 0;
+  if (!cards->CardPosition(player, code, &x, &y)) return out;
+  const int left = x + static_cast<int>(4.0f * sx);
+  const int top = y + static_cast<int>(48.0f * sy);
+  for (int by = top + 1; by < top + static_cast<int>(4.0f * sy) - 1; ++by)
+    for (int bx = left + 1; bx < left + static_cast<int>(87.0f * sx) - 1; ++bx) out.push_back(Pixel(bx, by));
+  return out;
+}
+
+// The runs of a colour row by row in each of the player's cards (where the
+// screen stands each), card by card: cards side by side never merge.
+std::vector<int> CardRuns(const CLocalPlayer* player, int r, int g, int b) {
+  std::vector<int> out;
+  CSoldierMenu* cards = GetSoldierMenu();
+  if (cards == nullptr || cards->Menu == nullptr) return out;
+  for (int c = kSoldierCardFirstCode; c < kSoldierCardFirstCode + cards->Menu->Count; ++c) {
+    int x = 0, y = 0;
+    if (!cards->CardPosition(player, static_cast<std::uint16_t>(c), &x, &y)) continue;
+    const std::vector<int> runs = Runs(x, y, x + static_cast<int>(100.0f * InterfaceScaleX()),
+                                       y + static_cast<int>(80.0f * InterfaceScaleY()), r, g, b);
+    out.insert(out.end(), runs.begin(), runs.end());
   }
   return out;
+}
+
+// The box round all of the player's cards (where the screen stands each).
+struct CardsBox {
+  int left = 0, top = 0, right = -1, bottom = -1;
+};
+CardsBox CardsBoxOf(const CLocalPlayer* player) {
+  CardsBox b;
+  CSoldierMenu* cards = GetSoldierMenu();
+  if (cards == nullptr || cards->Menu == nullptr) return b;
+  bool any = false;
+  for (int c = kSoldierCardFirstCode; c < kSoldierCardFirstCode + cards->Menu->Count; ++c) {
+    int x = 0, y = 0;
+    if (!cards->CardPosition(player, static_cast<std::uint16_t>(c), &x, &y)) continue;
+    const int r = x + static_cast<int>(100.0f * InterfaceScaleX()), t = y + static_cast<int>(80.0f * InterfaceScaleY());
+    if (!any) b = {x, y, r, t};
+    b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, r), std::max(b.bottom, t)};
+    any = true;
+  }
+  return b;
 }
 
 // The game as the tests of one view layout share it: the level's start
@@ -460,11 +498,8 @@ TEST_P(HudOverlays, EachPlayersCardsShowTheSquadsHealth) {
   for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
   for (int p = 0; p < Views(); ++p) {
     SCOPED_TRACE(p);
-    float x = 0.0f, y = 0.0f;
-    ASSERT_TRUE(GetHudPosition(g_LocalPlayers.Get(p)->hudSlot, HUD_SOLDIER_MENU, &x, &y));
-    const int left = static_cast<int>(x), bottom = static_cast<int>(y) + 100;
-    const std::vector<int> yellow = Runs(left, bottom - 400, left + 100, bottom, 255, 255, 0);
-    const std::vector<int> red = Runs(left, bottom - 400, left + 100, bottom, 255, 0, 0);
+    const std::vector<int> yellow = CardRuns(g_LocalPlayers.Get(p), 255, 255, 0);
+    const std::vector<int> red = CardRuns(g_LocalPlayers.Get(p), 255, 0, 0);
     // Full health: 87 pixels of yellow; half: 43 yellow and 43 red beyond
     // the line; the dead one's red has shrunk to 43 over 90 seconds.
     EXPECT_TRUE(Has(yellow, 87));
@@ -586,11 +621,8 @@ TEST_P(HudOverlays, EachCardShowsItsSoldiersFaceFadingOutAsHisDeathAges) {
   const int face = static_cast<int>(40.0f * InterfaceScaleX()) * static_cast<int>(40.0f * InterfaceScaleY());
   // The skin colour of the demo faces, counted in a player's cards.
   auto faces = [&](int p) {
-    float x = 0.0f, y = 0.0f;
-    EXPECT_TRUE(GetHudPosition(g_LocalPlayers.Get(p)->hudSlot, HUD_SOLDIER_MENU, &x, &y));
-    const int left = static_cast<int>(x), bottom = static_cast<int>(y) + 100;
     int n = 0;
-    for (int run : Runs(left, bottom - 400, left + 100, bottom, 0xD8, 0xA8, 0x80)) n += run;
+    for (int run : CardRuns(g_LocalPlayers.Get(p), 0xD8, 0xA8, 0x80)) n += run;
     return n;
   };
   // The radars are left out (in the stacked layout a disc lies over the top card).
@@ -656,13 +688,10 @@ TEST_P(HudOverlays, AMatesCardShowsTheIconOfHisOrder) {
   }
   auto counts = [&] {
     RenderFrame(1);
-    float x = 0.0f, y = 0.0f;
-    EXPECT_TRUE(GetHudPosition(player->hudSlot, HUD_SOLDIER_MENU, &x, &y));
-    const int left = static_cast<int>(x), bottom = static_cast<int>(y) + 100;
     std::vector<int> n;
     for (const Rgb& c : icons) {
       int sum = 0;
-      for (int run : Runs(left, bottom - 400, left + 100, bottom, c.r, c.g, c.b)) sum += run;
+      for (int run : CardRuns(player, c.r, c.g, c.b)) sum += run;
       n.push_back(sum);
     }
     return n;
@@ -1338,12 +1367,8 @@ TEST_P(HudOverlays, ZoomedGogglesMaskTheViewsEdgesAndLeaveItsMiddleClear) {
       for (int u = 0; u < Views(); ++u) {
         const int slot = g_LocalPlayers.Get(u)->hudSlot;
         float cx = 0.0f, cy = 0.0f;
-        if (GetHudPosition(slot, HUD_SOLDIER_MENU, &cx, &cy)) {
-          const int bottom = static_cast<int>(cy + 80.0f * InterfaceScaleY());
-          if (x >= static_cast<int>(cx) && x <= static_cast<int>(cx + 100.0f * InterfaceScaleX()) &&
-              y >= bottom - static_cast<int>(400.0f * InterfaceScaleY()) && y <= bottom)
-            return true;
-        }
+        const CardsBox b = CardsBoxOf(g_LocalPlayers.Get(u));
+        if (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom) return true;
         if (GetHudPosition(slot, HUD_RADAR, &cx, &cy) && std::abs(x - static_cast<int>(cx)) <= 48 &&
             std::abs(y - static_cast<int>(cy)) <= 48)
           return true;
@@ -1439,6 +1464,197 @@ TEST_P(HudOverlays, TheScopesCrossFadesInOverThreeSecondsAndAShotDarkensTheView)
     }
     soldier->lastFiredTime = 0;
     player->camera->SetMode(1);
+  }
+}
+
+// Each player's cards stand whole inside his own view, clear of every
+// radar's disc and of each other: in a view of half the screen's height
+// two to a column, the columns going right.  Read back: each card's frame
+// (its border colour) is drawn in its place.
+TEST_P(HudOverlays, EachPlayersCardsLieInsideHisViewClearOfTheRadarsAndOfEachOther) {
+  CSoldierMenu* cards = GetSoldierMenu();
+  ASSERT_NE(cards, nullptr);
+  ASSERT_EQ(cards->Menu->Count, 4) << "the units level's squad";
+  const float sx = InterfaceScaleX(), sy = InterfaceScaleY();
+  // A card: two frames of cell 61 side by side, the foot cell below them.
+  const int cardW = 2 * g_InterfaceSprites->GetWidth(61), cardH = static_cast<int>(61.0f * sy) + g_InterfaceSprites->GetHeight(53);
+  struct Box {
+    int left, top, right, bottom;  // right and bottom past the box
+    bool Meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  };
+  std::vector<std::pair<int, Box>> placed;
+  std::vector<Box> radars;
+  for (int p = 0; p < Views(); ++p) {
+    const CLocalPlayer* player = g_LocalPlayers.Get(p);
+    float rx = 0.0f, ry = 0.0f;
+    ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &rx, &ry));
+    const int r = static_cast<int>(40.0f * sx) + 1;
+    radars.push_back({static_cast<int>(rx) - r, static_cast<int>(ry) - r, static_cast<int>(rx) + r, static_cast<int>(ry) + r});
+    for (int c = kSoldierCardFirstCode; c < kSoldierCardFirstCode + 4; ++c) {
+      int x = 0, y = 0;
+      ASSERT_TRUE(cards->CardPosition(player, static_cast<std::uint16_t>(c), &x, &y)) << "player " << p << " card " << c;
+      placed.push_back({p, Box{x, y, x + cardW, y + cardH}});
+    }
+  }
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const int p = placed[i].first;
+    const Box& b = placed[i].second;
+    SCOPED_TRACE(testing::Message() << "player " << p << " card at " << b.left << ", " << b.top);
+    const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(g_LocalPlayers.Get(p)->hudSlot));
+    EXPECT_GE(b.left, static_cast<int>(view->X));
+    EXPECT_GE(b.top, static_cast<int>(view->Y));
+    EXPECT_LE(b.right, static_cast<int>(view->X + view->Width));
+    EXPECT_LE(b.bottom, static_cast<int>(view->Y + view->Height));
+    for (const Box& radar : radars) EXPECT_FALSE(b.Meets(radar)) << "under a radar";
+    for (std::size_t j = i + 1; j < placed.size(); ++j) EXPECT_FALSE(b.Meets(placed[j].second)) << "under another card";
+  }
+  // The frames read back in their places (the world held still, every
+  // card's frame at full strength).
+  RenderFrame(1);
+  for (const auto& [p, b] : placed) {
+    SCOPED_TRACE(testing::Message() << "player " << p << " card at " << b.left << ", " << b.top);
+    int border = 0;
+    for (int y = b.top; y < b.top + static_cast<int>(60.0f * sy); ++y)
+      for (int x = b.left; x < b.right; ++x) border += Near(Pixel(x, y), 0x80, 0x90, 0xB0) ? 1 : 0;
+    EXPECT_GE(border, 150) << "the two frames' borders";
+  }
+}
+
+// Through the sniper rifle's scope the two red sway marks follow the sight's
+// sway, 20 pixels a degree: the wide mark across by its yaw, the tall one
+// down by its pitch.
+TEST_P(HudOverlays, TheScopesSwayMarksFollowTheSightsSway) {
+  // Red well over the other channels (the marks fade with their distance
+  // from the centre, to 153 at 40 pixels).
+  auto reddish = [](const Rgb& c) { return c.r - std::max(c.g, c.b) > 70; };
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    CHLOGrunt* soldier = player->Soldier;
+    ASSERT_NE(soldier, nullptr);
+    const std::int32_t rifle = CarriedOrNew(soldier, "Sniper", STATS_WEAPON);
+    ASSERT_TRUE(PutInHand(soldier, rifle));
+    player->camera->SetMode(2);
+    // The cross faded in.
+    player->firstPersonStartTime = g_GameClock->GetGameTime() - 3000;
+    const HudBox box = HudViewOf(player);
+    const int cx = static_cast<int>(box.left + box.width / 2.0f), cy = static_cast<int>(box.top + box.height / 2.0f);
+    struct Case {
+      float pitch, yaw;
+    } cases[] = {{0.0f, 2.0f}, {-1.5f, 0.0f}, {2.0f, -3.0f}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " yaw " << c.yaw);
+      player->weaponSway = CVector3{c.pitch, c.yaw, 0.0f};
+      RenderFrame(1);
+      auto count = [&](int x, int y, int w, int h) {
+        int n = 0;
+        for (int yy = y; yy < y + h; ++yy)
+          for (int xx = x; xx < x + w; ++xx) n += reddish(Pixel(xx, yy)) ? 1 : 0;
+        return n;
+      };
+      const int across = cx + static_cast<int>(c.yaw * 20.0f), down = cy + static_cast<int>(c.pitch * 20.0f);
+      if (c.yaw != 0.0f) {
+        EXPECT_GE(count(across, cy, 7, 3), 15) << "the wide mark at " << across;
+        EXPECT_LE(count(cx + 2, cy, 5, 3), 3) << "nothing left at the centre";
+      }
+      if (c.pitch != 0.0f) {
+        EXPECT_GE(count(cx, down, 3, 7), 15) << "the tall mark at " << down;
+        EXPECT_LE(count(cx, cy + 4, 3, 3), 3) << "nothing left at the centre";
+      }
+    }
+    player->weaponSway = CVector3{};
+    player->camera->SetMode(1);
+  }
+}
+
+// The HUD label of a player's soldier stands in the middle of the upper
+// quarter of his view on the play screen: always at half strength, and at
+// full strength in the first half of each second.
+TEST_P(HudOverlays, ASoldiersLabelBlinksInTheUpperQuarterOfHisPlayersView) {
+  // A label text (ids below 65535) in a string table of the test's own,
+  // standing in for the game's while the test runs.
+  constexpr std::uint32_t kLabel = 0x1401;
+  const std::string file = "HudLabel" + std::to_string(getpid()) + ".loc";
+  {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(WriteLocBytes({{kLabel, "HUD_LABEL", "POINT MAN"}}, kGameStringSetValue, &bytes, &error)) << error;
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // Read as a loose file, past the game's catalogs.
+  const std::uint32_t catalogMode = GetCatalogMode();
+  SetCatalogMode(catalogMode & ~static_cast<std::uint32_t>(CATALOG_MODE_READ));
+  CLocale labels;
+  const int loaded = labels.Load(file.c_str());
+  SetCatalogMode(catalogMode);
+  std::filesystem::remove(file);
+  ASSERT_EQ(loaded, 1);
+  CLocale* const gameStrings = g_Locale;
+  g_Locale = &labels;
+  struct Restore {
+    CLocale* strings;
+    ~Restore() { g_Locale = strings; }
+  } restore{gameStrings};
+  ASSERT_NE(g_Locale->GetString(kLabel), nullptr);
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    CHLOGrunt* soldier = player->Soldier;
+    ASSERT_NE(soldier, nullptr);
+    // Through the sniper's sight, whose tint keeps the white label apart
+    // from the level's white sky.
+    ASSERT_TRUE(PutInHand(soldier, CarriedOrNew(soldier, "Sniper", STATS_WEAPON)));
+    player->camera->SetMode(2);
+    player->firstPersonStartTime = g_GameClock->GetGameTime() - 3000;
+    struct ChaseAgain {
+      CLocalPlayer* player;
+      ~ChaseAgain() { player->camera->SetMode(1); }
+    } chaseAgain{player};
+    const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
+    const int cx = static_cast<int>(view->X + view->Width / 2), cy = static_cast<int>(view->Y + view->Height / 8);
+    // The band across the middle of the upper quarter.
+    const int x1 = cx - 90, x2 = cx + 90, y1 = cy - 20, y2 = cy + 20;
+    // A frame at `ms` into a second of game time (the clock moved on to it).
+    auto frameAt = [&](std::uint32_t ms) {
+      const std::uint32_t now = g_GameClock->GetGameTime();
+      g_GameClock->SubtractFromGameTime(0u - (ms + 1000u - now % 1000u) % 1000u);
+      RenderFrame(1);
+      return Grab(x1, y1, x2, y2);
+    };
+    soldier->labelTextId = 0xFFFF;
+    const std::vector<D3DCOLOR> without = frameAt(100);
+    soldier->labelTextId = kLabel;
+    const std::vector<D3DCOLOR> lit = frameAt(100), dim = frameAt(700);
+    soldier->labelTextId = 0xFFFF;
+    auto changed = [&](const std::vector<D3DCOLOR>& a) {
+      int n = 0;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        const int d = std::abs(int(a[i] >> 16 & 0xFF) - int(without[i] >> 16 & 0xFF)) +
+                      std::abs(int(a[i] >> 8 & 0xFF) - int(without[i] >> 8 & 0xFF)) +
+                      std::abs(int(a[i] & 0xFF) - int(without[i] & 0xFF));
+        n += d > 30 ? 1 : 0;
+      }
+      return n;
+    };
+    auto white = [](const std::vector<D3DCOLOR>& a) {
+      int n = 0;
+      for (D3DCOLOR c : a) n += (c >> 16 & 0xFF) >= 245 && (c >> 8 & 0xFF) >= 245 && (c & 0xFF) >= 245 ? 1 : 0;
+      return n;
+    };
+    EXPECT_GT(changed(lit), 60) << "the label in the first half of the second";
+    EXPECT_GT(changed(dim), 60) << "the label in the second half";
+    EXPECT_GT(white(lit), white(dim) + 30) << "full white only in the first half";
+    // Off the play screen it is not drawn (no screen at all over the world).
+    ScreenId = 0;
+    RenderFrame(1);
+    const std::vector<D3DCOLOR> paused = Grab(x1, y1, x2, y2);
+    soldier->labelTextId = kLabel;
+    RenderFrame(1);
+    const std::vector<D3DCOLOR> pausedWithLabel = Grab(x1, y1, x2, y2);
+    soldier->labelTextId = 0xFFFF;
+    ScreenId = 14;
+    EXPECT_EQ(pausedWithLabel, paused);
   }
 }
 

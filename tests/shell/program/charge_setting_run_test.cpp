@@ -23,6 +23,8 @@ namespace {
 struct ChargeRun {
   std::int32_t chargeId = -1;
   bool inHand = false;
+  // At frame 8, before anything is pressed.
+  int contextAt8 = -1;
   // At frame 20, setting the charge.
   bool settingAt20 = false;
   int movementAt20 = -1;
@@ -47,6 +49,7 @@ void WatchTheCharge(int frame) {
     g_charge.inHand = PutInHand(s, g_charge.chargeId);
     return;
   }
+  if (frame == 8) g_charge.contextAt8 = p->contextAction;
   if (frame == 20) {
     g_charge.settingAt20 = (s->unitFlags & UNITF_PLANTING) != 0;
     g_charge.movementAt20 = s->movementState;
@@ -101,4 +104,17 @@ TEST_F(ChargeSettingRun, LeftAloneTheSettingArmsTheChargeAndDropsIt) {
   EXPECT_FALSE(g_charge.carriedAtEnd) << "armed and left on the ground";
 }
 
+// The action key on a charge in hand (context code 8, set it up) starts the
+// setting as the fire button does; left alone it arms the charge.
+TEST_F(ChargeSettingRun, TheActionKeySetsTheChargeUpAsTheFireButtonDoes) {
+  Run("10 keydown E\n12 keyup E\n");
+  EXPECT_EQ(g_charge.contextAt8, CONTEXT_SET_UP_WEAPON);
+  EXPECT_TRUE(g_charge.settingAt20);
+  EXPECT_EQ(g_charge.movementAt20, MS_PLANT_CHARGE);
+  EXPECT_EQ(g_charge.contextAt20, CONTEXT_PUT_WEAPON_AWAY);
+  EXPECT_FALSE(g_charge.settingAtEnd);
+  EXPECT_FALSE(g_charge.carriedAtEnd) << "armed and left on the ground";
+}
+
 }  // namespace
+

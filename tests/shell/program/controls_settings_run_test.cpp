@@ -19,6 +19,7 @@
 #include "menus/screens/screen_manager.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "units/soldier/grunt.h"
+#include "world/objects/chlo_manager.h"
 
 namespace {
 
@@ -240,4 +241,46 @@ TEST_F(ControlsSettingsRun, TheDeviceRowHandsTheSoldierToAGameControllerAndTheKe
   EXPECT_GT(Walked(keyboardAgain), 50.0f) << "W walks him again once the controller has gone";
 }
 
+// The options of a mission end with the squad names row: it opens the
+// squad-name editor (pseudo screen 11) with a row for each squad soldier,
+// filled with his names; a name typed over the first row's and accepted is
+// that soldier's from then on, and the editor returns to the options.
+std::vector<std::string> g_namesAtEnd;
+void NamesAtTheEnd() {
+  g_namesAtEnd.clear();
+  for (CHLO* o = g_HLOManager->FirstActive(g_HLOLocalSide, HLO_GRUNT); o != nullptr; o = o->Next)
+    g_namesAtEnd.emplace_back(static_cast<CHLOGrunt*>(o)->GetName());
+}
+
+TEST_F(ControlsSettingsRun, TheSquadNamesRowOpensTheEditorAndATypedNameIsTheSoldiers) {
+  ScriptSteps s(20);
+  s.Line("mousemove 1 1 0 0");
+  s.Skip(2);
+  s.Key("Escape");  // pause
+  s.Key("Return");  // options
+  for (int i = 0; i < 3; ++i) s.Key("Down", ScriptSteps::kRowMove);
+  const int onTheRow = s.Settled();
+  s.Key("Return");  // the editor
+  const int inTheEditor = s.Settled();
+  for (int i = 0; i < 16; ++i) s.Key("Backspace", 3);
+  s.Line("text Zed");
+  s.Skip(5);
+  s.Key("Return");  // accepted: back to the options
+  const int backInOptions = s.Settled();
+  g_controlsFrames.clear();
+  atPeace_ = true;
+  RunUnitsLevel(s.Text(), s.Frame() + 5, WatchTheControls, &NamesAtTheEnd);
+  ASSERT_GE(g_controlsFrames.size(), static_cast<std::size_t>(s.Frame()));
+  EXPECT_EQ(At(onTheRow).screen, 4);
+  EXPECT_EQ(At(inTheEditor).screen, 11);
+  EXPECT_EQ(At(backInOptions).screen, 4);
+  int renamed = 0;
+  // The units level's soldiers go by one name (their second is empty), so
+  // the first row's soldier is now called Zed alone, the others as before.
+  for (const std::string& name : g_namesAtEnd) renamed += name == "Zed" ? 1 : 0;
+  EXPECT_EQ(renamed, 1) << "one soldier is called Zed";
+  EXPECT_EQ(g_namesAtEnd.size(), 4u);
+}
+
 }  // namespace
+

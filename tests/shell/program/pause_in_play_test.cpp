@@ -1,7 +1,8 @@
 // The whole program headless on the units level, driven by a recorded input
 // script: the pause key (Escape) in play brings up the pause screen over the
 // paused world and, pressed again, goes back to play; the objectives key
-// toggles the objective screen.  Neither leaves the level.  The screen, the
+// toggles the objective screen of a mission (none on a level without one).
+// Neither leaves the level.  The screen, the
 // world's pause and the picture are read just before the last frame.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/input_script_run.h"
 #include "shell/program/program_entry.h"
+#include "shell/program/units_demo_fixture.h"
 #include "shell/program/shell_state.h"
 #include "world/effects/explosions.h"
 
@@ -39,8 +41,20 @@ void LookAtTheFrame() {
   ReadBackBuffer(&g_last.rgb, &g_last.width, &g_last.height);
 }
 
+// The units demo's opening skipped as a player does (the skip key while it runs).
+CutsceneSkip g_skip;
+void SkipTheOpening(int frame) { g_skip.Step(frame); }
+
 class PauseInPlay : public GameStart {
  protected:
+  void RunMission(const std::string& script, int frames) {
+    g_last = LastFrame{};
+    g_skip = CutsceneSkip{};
+    SetEveryFrameHook(SkipTheOpening);
+    RunScripted("-d UnitsDemo.dll", script, frames, 33, &LookAtTheFrame, HALBERD_PROGRAM_DIR);
+    SetEveryFrameHook(nullptr);
+    ASSERT_TRUE(g_last.seen);
+  }
   void Run(const std::string& script, int frames) {
     g_last = LastFrame{};
     // The screens' 330 ms zooms pass in ten frames whatever the machine.
@@ -87,10 +101,20 @@ TEST_F(PauseInPlay, EscapeOpensThePauseScreenOverThePausedWorldAndEscapeAgainRes
   EXPECT_GT(CentreDifference(g_last, paused), band / 4);
 }
 
-TEST_F(PauseInPlay, TheObjectivesKeyTogglesTheObjectiveScreen) {
-  Run("10 keydown O\n11 keyup O\n", 40);
+// On the units demo's mission (its opening skipped as a player does) the
+// objectives key opens the objective screen and closes it again.
+TEST_F(PauseInPlay, TheObjectivesKeyTogglesTheObjectiveScreenOfAMission) {
+  RunMission("60 keydown O\n61 keyup O\n", 90);
+  EXPECT_TRUE(g_skip.Over()) << "the opening never ended";
   EXPECT_EQ(g_last.screen, 13);
-  Run("10 keydown O\n11 keyup O\n30 keydown O\n31 keyup O\n", 40);
+  RunMission("60 keydown O\n61 keyup O\n80 keydown O\n81 keyup O\n", 110);
+  EXPECT_EQ(g_last.screen, 14);
+}
+
+// A level played without a mission runs as mission 20: outside a session
+// only the campaign's missions (ids up to 14) have objectives to show.
+TEST_F(PauseInPlay, OnALevelWithoutAMissionTheObjectivesKeyLeavesPlayAlone) {
+  Run("10 keydown O\n11 keyup O\n", 40);
   EXPECT_EQ(g_last.screen, 14);
 }
 

@@ -11,7 +11,10 @@
 #include "control/bindings/input_action.h"
 #include "control/players/local_player.h"
 #include "control/players/squad_order.h"
+#include "control/players/local_player_table.h"
 #include "foundation/time/timer.h"
+#include "menus/screens/soldier_menu.h"
+#include "menus/widgets/screen_menu.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
@@ -138,6 +141,45 @@ TEST_F(SquadSwitch, AfterADeathTheGameRunsSlowedFor5000MsThenTheNextLivingMember
   player_->CheckDeath();
   EXPECT_EQ(player_->Soldier, third);
   EXPECT_FLOAT_EQ(g_GameClock->GetTimeScale(), 1.0f);
+}
+
+// Tab (NEXT_GRUNT) through the whole program: from the top card (the squad's
+// first, squad position 0) it takes the bottom one, then each card above the
+// last, round again to the top: squad positions 0, 3, 2, 1, 0.  The cards
+// stand in code order from the bottom (1201 the lowest), so each press takes
+// the next code up, the top card's next the lowest.
+struct TabRun {
+  int positions[5] = {-1, -1, -1, -1, -1};
+  int cardCodes[5] = {-1, -1, -1, -1, -1};
+};
+TabRun g_tab;
+
+void WatchTheTabs(int frame) {
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  if (p == nullptr || p->Soldier == nullptr || frame % 20 != 5 || frame / 20 >= 5) return;
+  g_tab.positions[frame / 20] = SquadPositionOf(p->Soldier);
+  CSoldierMenu* cards = GetSoldierMenu();
+  const CMenuItem* selected = cards != nullptr && cards->Menu != nullptr ? cards->Menu->SelectedItem() : nullptr;
+  g_tab.cardCodes[frame / 20] = selected != nullptr ? selected->Id : -1;
+}
+
+void TabsLastFrame() {}
+
+class SquadSwitchRun : public UnitsLevelRun {};
+
+TEST_F(SquadSwitchRun, TabTakesTheCardAboveTheCurrentOneFromTheTopCardTheBottomOne) {
+  g_tab = TabRun{};
+  atPeace_ = true;
+  RunUnitsLevel("10 keydown Tab\n11 keyup Tab\n30 keydown Tab\n31 keyup Tab\n50 keydown Tab\n51 keyup Tab\n"
+                "70 keydown Tab\n71 keyup Tab\n",
+                90, WatchTheTabs, &TabsLastFrame);
+  const int positions[5] = {0, 3, 2, 1, 0};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g_tab.positions[i], positions[i]);
+    // Squad position n stands on card code 1204 - n: each press one code up.
+    EXPECT_EQ(g_tab.cardCodes[i], kSoldierCardFirstCode + 3 - positions[i]);
+  }
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "menus/records/review_soldier.h"
+#include "menus/screens/front_end_shared.h"
 #include "shell/endlevel/end_of_level.h"
 #include "shell/stats/stats_tables.h"
 #include "sound/sound_manager.h"
@@ -102,6 +105,51 @@ TEST_F(GruntEndOfLevelTest, TheReviewReadsTheSoldiersOwnRecord) {
   ASSERT_NE(second, nullptr);
   const std::string both = std::string(first) + (first[0] && second[0] ? " " : "") + second;
   EXPECT_EQ(both, s_->GetName()) << "first and second name make the display name";
+}
+
+// The review's rank badge: the badge sheet's cell of the soldier's rank in
+// the uniform the campaign was begun in (ranks 1-11 at cells 0-10 for the
+// first uniform, 11-21 for the second); none for rank 12 (no rank).
+TEST_F(GruntEndOfLevelTest, TheReviewsRankBadgeIsTheRanksCellInTheChosenUniform) {
+  InstallGruntReviewAccess();
+  CReviewSoldierAccess& review = ReviewSoldiers();
+  struct Case {
+    std::uint32_t rank, uniform;
+    int cell;
+  } cases[] = {{1, 0, 0}, {11, 0, 10}, {1, 1, 11}, {5, 1, 15}, {11, 1, 21}, {12, 0, -1}, {12, 1, -1}, {0, 0, -1}};
+  const std::uint32_t kept = UniformChoice;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rank " << c.rank << " uniform " << c.uniform);
+    s_->rank = c.rank;
+    UniformChoice = c.uniform;
+    EXPECT_EQ(review.GetRankBadgeCell(s_), c.cell);
+  }
+  UniformChoice = kept;
+}
+
+// The names the squad-name editor gives a soldier are the ones he goes by:
+// the display name, the short name and the review's first and second name;
+// filling the fields takes his skin's or kind's names, cut to 15 and 8.
+TEST_F(GruntEndOfLevelTest, TheEditorsNamesAreTheOnesTheSoldierGoesBy) {
+  InstallGruntReviewAccess();
+  const std::string before = s_->GetName();
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(s_->HasGivenName());
+  s_->FillNameFields();
+  EXPECT_TRUE(s_->HasGivenName());
+  EXPECT_EQ(std::string(s_->GetName()), before) << "filled with the names he had";
+  std::snprintf(s_->nameField, sizeof s_->nameField, "%s", "Zed");
+  std::snprintf(s_->secondNameField, sizeof s_->secondNameField, "%s", "Quill");
+  EXPECT_STREQ(s_->GetName(), "Zed Quill");
+  EXPECT_STREQ(s_->GetShortName(), "Quill");
+  const char* first = nullptr;
+  const char* second = nullptr;
+  ReviewSoldiers().GetNames(s_, &first, &second);
+  EXPECT_STREQ(first, "Zed");
+  EXPECT_STREQ(second, "Quill");
+  // Filling again keeps what the editor gave.
+  s_->FillNameFields();
+  EXPECT_STREQ(s_->GetName(), "Zed Quill");
 }
 
 // The shell's sequence over real soldiers, with the soldier code's own
