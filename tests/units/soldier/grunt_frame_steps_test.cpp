@@ -1,0 +1,681 @@
+// The soldier's own frame on the units level, for the steps that answer what
+// happens around him: a round passing his head, the cues he holds and turns
+// to, the alarm of his side, the flinch of a hit he survives, the call-out of
+// what he fires at, the calls of a bouncing grenade, the re-aim at a new
+// target, the hit a soldier of the local side feels at once, the optics in
+// a player's hands, the squad chatter around the player's soldier, the
+// weapon-ready word, the removal of a soldier no longer needed, the distance
+// walked in the statistics, the lights of the ground, a switch plate, the
+// dust of a hard landing, and a rider hidden in a tank's hull.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "control/viewport_config.h"
+#include "foundation/time/timer.h"
+#include "menus/screens/menu_screen.h"
+#include "menus/screens/screen_ids.h"
+#include "menus/screens/screen_manager.h"
+#include "shell/stats/soldier_stats.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_names.h"
+#include "shell/stats/stats_tables.h"
+#include "shell/stats/weapon_stats.h"
+#include "sound/sound_manager.h"
+#include "units/base/hlo_scheduler.h"
+#include "units/base/side_hostility.h"
+#include "units/base/unit_world.h"
+#include "units/damage/combat_statistics.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "units/soldier/soldier_state_tables.h"
+#include "units/units_level_fixture.h"
+#include "units/vehicle/vehicle.h"
+#include "world/animation/anim_object.h"
+#include "world/effects/effect_pool.h"
+#include "world/effects/explosions.h"
+#include "world/effects/particle_pool.h"
+#include "world/effects/sphere_events.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
+#include "world/objects/chlo_manager.h"
+#include "world/switches/switch_table.h"
+
+namespace {
+
+constexpr float kDegrees = 180.0f / 3.14159265f;
+
+// The soldier screen in play: counts its re-populations.
+class CountingSoldierScreen : public CMenuScreen {
+ public:
+  bool Create() override { return true; }
+  void Populate() override { ++populated; }
+  int Update() override { return 0; }
+  void Draw() override {}
+  int populated = 0;
+};
+
+class GruntFrameStepsTest : public UnitsLevelTest {
+ protected:
+  void SetUp() override {
+    UnitsLevelTest::SetUp();
+    ASSERT_TRUE(loaded_);
+    savedSound_ = g_SoundManager;
+    g_SoundManager = &sound_;
+    sound_.SetPlayLog(true);
+    SetGameTime(60000);
+    ResetGruntGlobals();
+  }
+  void TearDown() override {
+    g_LocalPlayers.RemoveAll();
+    for (CHLOGrunt* s : Soldiers()) s->player = nullptr;
+    g_SoundManager = savedSound_;
+    UnitsLevelTest::TearDown();
+  }
+  static void SetGameTime(std::uint32_t ms) {
+    CTimer::State state;
+    g_GameClock->SaveState(&state);
+    state.gameTime = ms;
+    state.running = 1;
+    g_GameClock->RestoreState(state);
+  }
+  // Only the soldiers named stay active: the others leave the world.
+  void Only(std::initializer_list<CHLOGrunt*> keep) {
+    for (CHLOGrunt* s : Soldiers())
+      if (std::find(keep.begin(), keep.end(), s) == keep.end() && (s->Flags & HLOF_ACTIVE) != 0)
+        g_HLOManager->DeactivateObject(s);
+  }
+  // The lines spoken with that sample since the log was last emptied.
+  int Spoken(int sample) const {
+    return static_cast<int>(std::count_if(sound_.PlayLog().begin(), sound_.PlayLog().end(),
+                                          [&](const SoundPlayRecord& p) { return p.event == sample; }));
+  }
+  // Fires one rifle round from the shooter (standing at his place, turned to
+  // it) at the point and flies it until it ends (at most 30 frames).
+  static void FireAt(CHLOGrunt* shooter, const CVector3& aim) {
+    CWeapon* rifle = shooter->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
+    ASSERT_NE(rifle, nullptr);
+    const CVector3 at = shooter->GetPosition();
+    float yaw = std::atan2(aim.x - at.x, aim.z - at.z) * kDegrees;
+    if (yaw < 0.0f) yaw += 360.0f;
+    Put(shooter, at.x, at.z, yaw);
+    CVector3 hand{};
+    ASSERT_TRUE(shooter->GetJointPoint(JOINT_R_HAND, &hand));
+    const float look = std::atan2(hand.y - aim.y, std::hypot(aim.x - hand.x, aim.z - hand.z)) * kDegrees;
+    shooter->headRotationOffset = CVector3{look, 0.0f, 0.0f};
+    ASSERT_NE(rifle->TraceShot(shooter, nullptr, false), nullptr);
+  }
+  static CVector3 Head(CHLOGrunt* s) {
+    CVector3 head{};
+    EXPECT_TRUE(s->GetJointPoint(19, &head));
+    return head;
+  }
+  static bool Aware(CHLOGrunt* s, CHLO* o) {
+    for (const UnitAwareness& a : s->awareness)
+      if (a.Target == o) return true;
+    return false;
+  }
+  CLocalPlayer* Control(CHLOGrunt* s) {
+    CLocalPlayer* p = g_LocalPlayers.Add();
+    p->Soldier = s;
+    p->ObjectLink = s;
+    p->ControlMode = CONTROL_STEER;
+    s->player = p;
+    return p;
+  }
+  CSoundManager sound_;
+  CSoundManager* savedSound_ = nullptr;
+};
+
+// A guard whose AI is on and who has no target hears a round pass 120 from
+// his head: he comes to alert, takes the shooter into his awareness and
+// hunts him.  A round that passes 400 away changes nothing.
+TEST_F(GruntFrameStepsTest, AGuardTakesUpTheShooterOfARoundPassingHisHead) {
+  struct Case {
+    const char* what;
+    float aside;
+    bool reacts;
+  };
+  const Case cases[] = {{"120 from his head", 120.0f, true}, {"400 from his head", 400.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    SetSidesHostile(0, 1, true);
+    CHLOGrunt* shooter = Soldiers(0).at(0);
+    CHLOGrunt* guard = Soldier(122);
+    ASSERT_NE(guard, nullptr);
+    Only({shooter, guard});
+    Put(guard, 0.0f, -1300.0f, 90.0f);
+    Put(shooter, 0.0f, -2300.0f, 0.0f);
+    guard->unitFlags |= UNITF_AI_ON;
+    guard->unitFlags &= ~UNITF_TARGET_SEARCH;  // he must not see the shooter first
+    guard->SetBaseAlertness(PASSIVE);
+    guard->alertness = PASSIVE;
+    guard->order = FOLLOW_WAYPOINTS;
+    guard->ForgetTargets();
+    CVector3 past = Head(guard);
+    past.x += c.aside;
+    past.z += 3000.0f;  // far beyond him, so that the round flies on past his head
+    past.y += 300.0f;
+    FireAt(shooter, past);
+    RunFrames(6);
+    EXPECT_EQ(guard->alertness >= ALERT, c.reacts);
+    EXPECT_EQ(Aware(guard, shooter), c.reacts);
+    EXPECT_EQ(guard->order == HUNT_ENEMY, c.reacts);
+  }
+}
+
+// A squad soldier (a friend) with a target keeps it through a near miss
+// while his rifle reaches that target; with the target beyond the rifle's
+// range he takes up the guard that shot past him.
+TEST_F(GruntFrameStepsTest, AFriendKeepsATargetHisWeaponReachesOtherwiseHeTakesUpTheShooter) {
+  struct Case {
+    const char* what;
+    float rangeShare;  // the target's distance as a share of the rifle's range
+    bool takesShooter;
+  };
+  const Case cases[] = {{"target within reach", 0.5f, false}, {"target out of reach", 1.5f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    SetSidesHostile(0, 1, true);
+    SetSidesHostile(1, 0, true);
+    CHLOGrunt* own = Soldiers(0).at(0);
+    CHLOGrunt* shooter = Soldier(122);
+    CHLOGrunt* target = Soldier(121);
+    ASSERT_NE(target, nullptr);
+    Only({own, shooter, target});
+    CWeapon* rifle = own->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
+    ASSERT_NE(rifle, nullptr);
+    own->SelectItem(rifle, true);
+    const float range = rifle->WeaponRecord()->Distance18;
+    ASSERT_GT(range, 500.0f);
+    Put(own, 0.0f, -1300.0f, 270.0f);
+    Put(shooter, 0.0f, -300.0f, 180.0f);
+    Put(target, -range * c.rangeShare, -1300.0f, 90.0f);
+    for (CHLOGrunt* s : {own, shooter, target}) s->unitFlags &= ~(UNITF_TARGET_SEARCH | UNITF_AI_ON);
+    own->ForgetTargets();
+    own->AddToAwareness(target, 1);
+    own->currentTarget = target;
+    CVector3 past = Head(own);
+    past.x += 120.0f;
+    past.z -= 3000.0f;
+    past.y += 300.0f;
+    FireAt(shooter, past);
+    RunFrames(6);
+    EXPECT_EQ(Aware(own, shooter), c.takesShooter);
+  }
+}
+
+// A guard holding a cue of a plain noise takes the blast of an explosion
+// (a cue of the highest priority) in its place; a second noise of the same
+// priority does not replace the first.
+TEST_F(GruntFrameStepsTest, ACueOfHigherPriorityReplacesTheOneHeldAndOneOfEqualPriorityDoesNot) {
+  CHLOGrunt* guard = Soldier(122);
+  CHLOGrunt* mate = Soldier(123);
+  CHLOGrunt* other = Soldier(124);
+  Only({guard, mate, other});
+  Put(guard, 0.0f, -1300.0f, 0.0f);
+  Put(mate, 300.0f, -1300.0f, 0.0f);
+  Put(other, -300.0f, -1300.0f, 0.0f);
+  guard->ForgetTargets();
+  // A comrade's noise (no enemy of his): held, and nothing to fight.
+  mate->nearestEnemyDistance = 1e7f;
+  ASSERT_TRUE(mate->EmitNoise(mate->GetPosition(), 3000, 2000.0f));
+  RunFrames(8);
+  ASSERT_NE(guard->sphereEvent, nullptr);
+  const auto* noise = static_cast<const SphereEvent*>(guard->sphereEvent);
+  EXPECT_EQ(noise->Source, mate);
+  // Another comrade's noise of the same priority leaves the first held.
+  other->nearestEnemyDistance = 1e7f;
+  ASSERT_TRUE(other->EmitNoise(other->GetPosition(), 3000, 2000.0f));
+  RunFrames(8);
+  EXPECT_EQ(guard->sphereEvent, noise);
+  // A blast: the most urgent cue there is.
+  ASSERT_NE(g_Explosions, nullptr);
+  g_Explosions->Create(CVector3{600.0f, 0.0f, -1300.0f}, nullptr, 200.0f, 0.0f, other, 1, 0, nullptr);
+  RunFrames(8);
+  ASSERT_NE(guard->sphereEvent, nullptr);
+  EXPECT_NE(guard->sphereEvent, noise);
+  EXPECT_EQ(static_cast<const SphereEvent*>(guard->sphereEvent)->Priority, kSphereEventUrgent);
+}
+
+// A guard that hears a hostile soldier it cannot see takes no target but
+// turns toward where the noise rose; his comrade within the cue's reach
+// comes to alert with him, one beyond it does not, and within three seconds
+// the side's alarm does not run again.
+TEST_F(GruntFrameStepsTest, AGuardTurnsTowardAHostileCueAndItsAlarmAlertsHisSideWithinItsReach) {
+  SetSidesHostile(1, 0, true);
+  SetSidesHostile(0, 1, true);
+  CHLOGrunt* guard = Soldier(122);
+  CHLOGrunt* near = Soldier(123);
+  CHLOGrunt* far = Soldier(124);
+  CHLOGrunt* enemy = Soldiers(0).at(0);
+  Only({guard, near, far, enemy});
+  // The squad soldier behind the west house, out of the guard's sight.
+  Put(guard, -400.0f, 300.0f, 90.0f);
+  Put(enemy, -1400.0f, 300.0f, 0.0f);
+  Put(near, -400.0f, 900.0f, 90.0f);
+  Put(far, 1500.0f, 1500.0f, 90.0f);
+  for (CHLOGrunt* s : {guard, near, far}) {
+    s->unitFlags |= UNITF_AI_ON;
+    s->unitFlags &= ~UNITF_TARGET_SEARCH;
+    s->SetBaseAlertness(PASSIVE);
+    s->alertness = PASSIVE;
+    s->ForgetTargets();
+  }
+  enemy->unitFlags &= ~(UNITF_AI_ON | UNITF_TARGET_SEARCH);
+  enemy->nearestEnemyDistance = 1e7f;
+  ASSERT_TRUE(enemy->EmitNoise(enemy->GetPosition(), 2000, 1500.0f));
+  float before = 0.0f;
+  {
+    CVector3 r{};
+    guard->GetRotation(r);
+    before = r.y;
+  }
+  RunFrames(10);
+  ASSERT_NE(guard->sphereEvent, nullptr) << "the guard holds the cue";
+  EXPECT_EQ(guard->currentTarget, nullptr) << "he cannot see its source";
+  EXPECT_GE(near->alertness, ALERT) << "his comrade within the cue's reach";
+  EXPECT_LT(far->alertness, ALERT) << "his comrade beyond it";
+  RunFrames(40);
+  CVector3 after{};
+  guard->GetRotation(after);
+  const float wanted = std::atan2(-1000.0f, 0.0f) * kDegrees + 360.0f;  // due west: 270
+  const auto gap = [](float a, float b) { return std::fabs(std::fmod(a - b + 540.0f, 360.0f) - 180.0f); };
+  EXPECT_LT(gap(after.y, wanted), gap(before, wanted) - 45.0f) << "he turned toward the cue";
+  // A second cue within three seconds: the side's alarm does not run again.
+  near->alertness = PASSIVE;
+  near->SetBaseAlertness(PASSIVE);
+  guard->sphereEvent = nullptr;
+  SetGameTime(UnitGameTime() + 500);
+  enemy->lastNoiseTime = 0;
+  ASSERT_TRUE(enemy->EmitNoise(enemy->GetPosition(), 2000, 1500.0f));
+  RunFrames(10);
+  EXPECT_LT(near->alertness, ALERT);
+}
+
+// A rifle round that hurts a standing guard without killing him makes him
+// flinch; a knife blow does not.
+TEST_F(GruntFrameStepsTest, ASurvivorOfARoundFlinchesAndOneOfAKnifeBlowDoesNot) {
+  SetSidesHostile(0, 1, true);
+  CHLOGrunt* shooter = Soldiers(0).at(0);
+  CHLOGrunt* guard = Soldier(122);
+  Only({shooter, guard});
+  Put(guard, 0.0f, -1300.0f, 180.0f);
+  Put(shooter, 0.0f, -2000.0f, 0.0f);
+  guard->unitFlags &= ~(UNITF_AI_ON | UNITF_TARGET_SEARCH);
+  const float plenty = guard->GetMaxHealth() * 1000.0f;
+  guard->health = plenty;  // he survives the round
+  guard->SetMovementState(MS_STAND_IDLE);
+  CVector3 chest{};
+  ASSERT_TRUE(guard->GetJointPoint(JOINT_R_HAND, &chest));
+  chest.x = guard->GetPosition().x;
+  FireAt(shooter, chest);
+  bool flinched = false;
+  for (int f = 0; f < 10 && !flinched; ++f) {
+    RunFrames(1);
+    flinched = guard->movementState == MS_FLINCH;
+  }
+  EXPECT_LT(guard->health, plenty) << "the round struck";
+  EXPECT_TRUE(flinched);
+  // A knife from the front hurts without a flinch.
+  guard->SetMovementState(MS_STAND_IDLE);
+  CWeapon* knife = AsWeapon(shooter->CreateInventoryItem(FindStats("Knife", STATS_WEAPON), 1));
+  ASSERT_NE(knife, nullptr);
+  shooter->SelectItem(knife, true);
+  Put(shooter, 0.0f, -1300.0f - 80.0f, 0.0f);
+  knife->lastUseTime = 1;
+  const float before = guard->health;
+  EXPECT_EQ(shooter->MeleeStrike(), 1);
+  EXPECT_LT(guard->health, before);
+  EXPECT_NE(guard->movementState, MS_FLINCH);
+}
+
+// A squad soldier firing at a guard calls him out once; at his next shots
+// within the minute he says nothing more.
+TEST_F(GruntFrameStepsTest, AFriendCallsOutTheSoldierHeFiresAtOnceAMinute) {
+  SetSidesHostile(0, 1, true);
+  SetSidesHostile(1, 0, true);
+  CHLOGrunt* own = Soldiers(0).at(0);
+  CHLOGrunt* guard = Soldier(122);
+  Only({own, guard});
+  Put(own, 0.0f, -2000.0f, 0.0f);
+  Put(guard, 0.0f, -1200.0f, 180.0f);
+  guard->unitFlags &= ~(UNITF_AI_ON | UNITF_TARGET_SEARCH);
+  own->SelectItem(own->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE), true);
+  guard->firedAtCount = 1;
+  own->WarnTarget(guard);
+  EXPECT_EQ(Spoken(4060), 1) << "a soldier on foot";
+  SetGameTime(UnitGameTime() + 30000);
+  own->WarnTarget(guard);
+  EXPECT_EQ(Spoken(4060), 1) << "the same soldier within the minute";
+  SetGameTime(UnitGameTime() + 31000);
+  own->WarnTarget(guard);
+  EXPECT_EQ(Spoken(4060), 2) << "a minute later";
+}
+
+// A grenade's bounces make calls through its thrower: of two bounces within
+// a second only the first goes out.
+TEST_F(GruntFrameStepsTest, AGrenadesBouncesCallThroughItsThrowerAtMostOnceASecond) {
+  ASSERT_NE(g_SphereEvents, nullptr);
+  CHLOGrunt* thrower = Soldiers(0).at(0);
+  Only({thrower});
+  Put(thrower, 0.0f, -1500.0f, 0.0f);
+  const std::uint32_t before = thrower->callEventsEmitted;
+  auto calls = [&] {
+    int n = 0;
+    for (int i = 0; i < g_SphereEvents->GetCapacity(); ++i) {
+      const SphereEvent* e = g_SphereEvents->Get(i);
+      if (e != nullptr && e->State == SPHERE_EVENT_ACTIVE && e->Source == thrower && e->MaxRadius == 1000.0f) ++n;
+    }
+    return n;
+  };
+  // A grenade thrown down at the ground ahead: it bounces.
+  CWeapon* grenade = AsWeapon(thrower->CreateInventoryItem(FindStats("Grenade", STATS_WEAPON), 3));
+  ASSERT_NE(grenade, nullptr);
+  thrower->SelectItem(grenade, true);
+  thrower->headRotationOffset = CVector3{50.0f, 0.0f, 0.0f};
+  grenade->readyTime = 0;
+  ASSERT_EQ(grenade->Throw(thrower), 1);
+  CEffectInstance* e = nullptr;
+  for (int i = 0; i < g_EffectPool->GetCapacity(); ++i)
+    if (g_EffectPool->Get(i)->State == EFFECT_FLYING && g_EffectPool->Get(i)->User == static_cast<std::uint32_t>(grenade->Id))
+      e = g_EffectPool->Get(i);
+  ASSERT_NE(e, nullptr);
+  int bounces = 0;
+  for (int f = 0; f < 25; ++f) {
+    const std::uint32_t b = e->Bounces;
+    RunFrames(1);
+    bounces += static_cast<int>(e->Bounces - b);
+  }
+  ASSERT_GE(bounces, 2) << "the grenade bounced more than once in the time";
+  EXPECT_EQ(thrower->callEventsEmitted - before, 1u);
+  EXPECT_EQ(calls(), 1);
+}
+
+// A soldier whose target changes in his think aims at the new one at once:
+// his aim point on it starts again from the chest.
+TEST_F(GruntFrameStepsTest, ASoldierReAimsFromTheChestWhenHisTargetChanges) {
+  SetSidesHostile(0, 1, true);
+  CHLOGrunt* own = Soldiers(0).at(0);
+  CHLOGrunt* first = Soldier(122);
+  CHLOGrunt* second = Soldier(123);
+  Only({own, first, second});
+  Put(own, 0.0f, -1500.0f, 0.0f);
+  Put(first, -300.0f, -1000.0f, 180.0f);
+  Put(second, 300.0f, -1000.0f, 180.0f);
+  own->SetTarget(first);
+  own->targetJoint = 19;  // his aim had climbed to the first one's head
+  own->SetTarget(second);
+  EXPECT_EQ(own->targetJoint, 15);
+}
+
+// A squad soldier hit between his thinks feels it in the frame it landed,
+// even when the scheduler's turn is another soldier's.
+TEST_F(GruntFrameStepsTest, ASoldierOfTheLocalSideTakesAHitLeftForHisThinkInTheSameFrame) {
+  CHLOGrunt* own = Soldiers(0).at(0);
+  CHLOGrunt* guard = Soldier(122);
+  ASSERT_NE(g_HLOScheduler, nullptr);
+  const float full = own->health;
+  own->pendingDamage = 10.0f;
+  own->pendingDamageSource = nullptr;
+  // The scheduler's soldier cursor on a guard, one soldier a frame: not the
+  // squad soldier's turn.
+  g_HLOScheduler->cursor[CURSOR_SOLDIER] = guard;
+  g_HLOScheduler->cursorSide[CURSOR_SOLDIER] = static_cast<std::uint32_t>(guard->Side);
+  g_HLOScheduler->soldiersPerFrame = 1;
+  RunFrames(1);
+  EXPECT_EQ(own->pendingDamage, 0.0f);
+  EXPECT_LT(own->health, full);
+}
+
+// Binoculars in the player's hands, the use button held: once he has left
+// his reference point his upper body raises them; while he stands on it,
+// it does not.
+TEST_F(GruntFrameStepsTest, ThePlayerRaisesHisBinocularsOnlyOutsideHisRange) {
+  CHLOGrunt* own = Soldiers(0).at(0);
+  Only({own});
+  CLocalPlayer* p = Control(own);
+  const int saved = ScreenId;
+  ScreenId = 14;
+  Put(own, 0.0f, -1500.0f, 0.0f);
+  CInventoryItem* glasses = own->CreateInventoryItem(FindStats("Binoculars", STATS_BINOCULARS), 1);
+  ASSERT_NE(glasses, nullptr);
+  own->SelectItem(glasses, true);
+  own->SetUpperBodyState(UB_LOWERED);
+  p->UseButtons |= 0x4;
+  bool raised = false;
+  for (int f = 0; f < 5; ++f) {
+    own->RangeRadius = 1000.0f;
+    own->ReferencePosition = own->GetPosition();
+    own->Flags &= ~HLOF_MOVED;
+    RunFrames(1);
+    raised = raised || own->upperBodyState == UB_BINOCULARS_RAISE || own->upperBodyState == UB_BINOCULARS;
+  }
+  EXPECT_FALSE(raised) << "within his range";
+  own->ReferencePosition.x += 5000.0f;
+  for (int f = 0; f < 5 && !raised; ++f) {
+    RunFrames(1);
+    own->ReferencePosition.x = own->GetPosition().x + 5000.0f;
+    raised = own->upperBodyState == UB_BINOCULARS_RAISE || own->upperBodyState == UB_BINOCULARS;
+  }
+  EXPECT_TRUE(raised) << "outside it";
+  ScreenId = saved;
+}
+
+// A squad mate walking within 200 of the player's soldier, who acted within
+// the last ten seconds, speaks the chatter line; the next within twenty
+// seconds keeps quiet, and a mate 300 away never speaks.
+TEST_F(GruntFrameStepsTest, AMateWalkingNearThePlayersSoldierChattersOnceInTwentySeconds) {
+  struct Case {
+    const char* what;
+    float gap;
+    int spoken;
+  };
+  const Case cases[] = {{"a mate 150 away", 150.0f, 1}, {"a mate 300 away", 300.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    CHLOGrunt* own = Soldiers(0).at(0);
+    CHLOGrunt* mate = Soldiers(0).at(1);
+    Only({own, mate});
+    Control(own);
+    Put(own, 0.0f, -1500.0f, 0.0f);
+    Put(mate, c.gap, -1500.0f, 0.0f);
+    mate->stance = STANCE_WALK;
+    mate->ReferencePosition = mate->GetPosition();
+    mate->Flags &= ~HLOF_MOVED;
+    mate->RangeRadius = 1000.0f;
+    own->actionTime = UnitGameTime();
+    own->PreThink();
+    own->PreThink();
+    EXPECT_EQ(Spoken(4056), c.spoken);
+  }
+}
+
+// The weapon-ready word the scheduled think keeps: 0 just after a shot, 1
+// once the rifle's interval has passed.
+TEST_F(GruntFrameStepsTest, TheThinkKeepsWhetherTheWeaponInHandIsReady) {
+  CHLOGrunt* own = Soldiers(0).at(0);
+  Only({own});
+  CWeapon* rifle = own->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
+  ASSERT_NE(rifle, nullptr);
+  own->SelectItem(rifle, true);
+  rifle->lastUseTime = UnitGameTime();
+  own->PreThink();
+  EXPECT_EQ(own->weaponReady, 0u);
+  SetGameTime(UnitGameTime() + 5000);
+  own->PreThink();
+  EXPECT_EQ(own->weaponReady, 1u);
+}
+
+// A guard marked for removal stops searching at his first think and leaves
+// the world once he has been both out of sight and marked for six seconds.
+TEST_F(GruntFrameStepsTest, AGuardMarkedForRemovalGoesOnceUnseenAndMarkedSixSeconds) {
+  CHLOGrunt* guard = Soldier(122);
+  Only({guard});
+  guard->BeginRemoval();
+  RunFrames(2);
+  EXPECT_EQ(guard->unitFlags & UNITF_TARGET_SEARCH, 0u);
+  EXPECT_NE(guard->Flags & HLOF_ACTIVE, 0u);
+  SetGameTime(UnitGameTime() + 5000);
+  RunFrames(2);
+  EXPECT_NE(guard->Flags & HLOF_ACTIVE, 0u) << "five seconds";
+  SetGameTime(UnitGameTime() + 1500);
+  guard->Instance->LastDrawnTime = 0;
+  RunFrames(2);
+  EXPECT_EQ(guard->Flags & HLOF_ACTIVE, 0u) << "more than six";
+}
+
+// The squad leader walking his patrol adds the way he went to the sum of
+// the friendly soldiers' distances; the player's soldier's and the enemies'
+// sums are left alone.
+TEST_F(GruntFrameStepsTest, TheDistanceASoldierWalksGoesToHisSidesStatisticsSum) {
+  ASSERT_NE(g_CombatStatistics, nullptr);
+  ResetGameStatistics();
+  CHLOGrunt* leader = Soldier(100);
+  Only({leader});
+  const CVector3 from = leader->GetPosition();
+  float walked = 0.0f;
+  CVector3 last = from;
+  for (int f = 0; f < 60; ++f) {
+    RunFrames(1);
+    const CVector3 now = leader->GetPosition();
+    walked += std::sqrt((now.x - last.x) * (now.x - last.x) + (now.y - last.y) * (now.y - last.y) +
+                        (now.z - last.z) * (now.z - last.z));
+    last = now;
+  }
+  ASSERT_GT(walked, 100.0f) << "he walked his patrol";
+  EXPECT_NEAR(GameStatisticSum(18), walked, walked * 0.05f);
+  EXPECT_EQ(GameStatisticSum(17), 0.0f);
+  EXPECT_EQ(GameStatisticSum(19), 0.0f);
+}
+
+// A soldier standing on ground lit by a light takes that light as his own.
+TEST_F(GruntFrameStepsTest, ASoldierTakesTheLightsOfTheGroundHeStandsOn) {
+  CHLOGrunt* guard = Soldier(122);
+  Only({guard});
+  Put(guard, 0.0f, -1500.0f, 0.0f);
+  RunFrames(2);
+  CEnvInstance* ground = guard->surfaceProbe.Surface.Instance;
+  ASSERT_NE(ground, nullptr) << "he stands on the ground";
+  ground->AddActiveLight(5);
+  guard->Instance->ClearActiveLights();
+  RunFrames(1);
+  ASSERT_GE(guard->Instance->GetActiveLightCount(), 1);
+  bool five = false;
+  for (int i = 0; i < guard->Instance->GetActiveLightCount(); ++i) five = five || guard->Instance->GetActiveLight(i) == 5;
+  EXPECT_TRUE(five);
+  ground->RemoveActiveLight(5);
+}
+
+// A soldier standing on the gate lever's knob (a switch plate) throws it.
+TEST_F(GruntFrameStepsTest, ASoldierStandingOnASwitchThrowsIt) {
+  ASSERT_NE(g_Switches, nullptr);
+  CSwitch* lever = nullptr;
+  for (int i = 0; i < g_Switches->GetCount(); ++i)
+    if (g_Switches->GetSwitch(i)->FirstInstance != nullptr) lever = g_Switches->GetSwitch(i);
+  ASSERT_NE(lever, nullptr);
+  ASSERT_TRUE(lever->IsAtRest());
+  CHLOGrunt* guard = Soldier(122);
+  Only({guard});
+  guard->unitFlags &= ~UNITF_AI_ON;
+  CVector3 top = lever->RestPosition;
+  top.y += 100.0f;
+  guard->Instance->SetPosition(top, false);
+  guard->surfaceProbe.Clear();
+  RunFrames(1);
+  ASSERT_EQ(guard->SwitchPlateIndex(), lever->Index) << "he stands on the lever's knob";
+  EXPECT_TRUE(lever->IsMoving() || !lever->IsAtRest());
+  EXPECT_EQ(lever->Activator, static_cast<std::uint32_t>(guard->Id));
+}
+
+// A hard landing raises dust at the feet; a soft one does not.
+TEST_F(GruntFrameStepsTest, AHardLandingRaisesDustAtTheFeet) {
+  ASSERT_NE(g_ParticlePool, nullptr);
+  auto dust = [](const CVector3& at) {
+    int n = 0;
+    for (int i = 0; i < g_ParticlePool->GetCapacity(); ++i) {
+      const CParticle* p = g_ParticlePool->GetParticle(i);
+      if (p != nullptr && p->State != PARTICLE_FREE && p->Type == 9 && std::fabs(p->Position.x - at.x) < 50.0f &&
+          std::fabs(p->Position.z - at.z) < 50.0f)
+        ++n;
+    }
+    return n;
+  };
+  CHLOGrunt* guard = Soldier(122);
+  Only({guard});
+  Put(guard, 0.0f, -1500.0f, 0.0f);
+  guard->ApplyImpact(100.0f);
+  EXPECT_EQ(dust(guard->GetPosition()), 0) << "a blow of 100";
+  guard->ApplyImpact(400.0f);
+  EXPECT_EQ(dust(guard->GetPosition()), 1) << "a blow of 400";
+}
+
+// The tank's driver, woken in his seat, is shut in the hull: his instance is
+// disabled (neither drawn, seen nor hit).
+TEST_F(GruntFrameStepsTest, ATanksDriverWokenInHisSeatIsHiddenInTheHull) {
+  CHLOVehicle* tank = nullptr;
+  CHLOGrunt* driver = nullptr;
+  for (CHLOGrunt* s : Soldiers())
+    if (s->vehicle != nullptr && s->vehicle->Propulsion() == PROPULSION_TRACKS &&
+        s->vehicle->GetCrewRole(s, nullptr) == CREW_DRIVER) {
+      driver = s;
+      tank = s->vehicle;
+    }
+  ASSERT_NE(driver, nullptr) << "the level's tank has a driver";
+  if ((driver->Flags & HLOF_ACTIVE) != 0) g_HLOManager->DeactivateObject(driver);
+  driver->Instance->Enable();
+  Wake({tank->Id, driver->Id});
+  ASSERT_NE(driver->Flags & HLOF_ACTIVE, 0u);
+  EXPECT_TRUE((driver->Instance->Flags & INSTF_DISABLED) != 0);
+}
+
+// With the screen split between two players, a squad member's partner word
+// follows whether another living member has his set, and each change of it
+// re-populates the soldier screen; a think that changes nothing leaves it.
+TEST_F(GruntFrameStepsTest, ASplitScreenPartnerChangeRepopulatesTheSoldierScreen) {
+  CHLOGrunt* a = Soldiers(0).at(0);
+  CHLOGrunt* b = Soldiers(0).at(1);
+  Only({a, b});
+  // Both of the squad's special kind (capability 8).
+  HumanStats special = *static_cast<const HumanStats*>(a->Stats);
+  special.CharacterType = 3;
+  const void* savedA = a->Stats;
+  const void* savedB = b->Stats;
+  a->Stats = &special;
+  b->Stats = &special;
+  ASSERT_NE(a->Can(8), 0);
+  CountingSoldierScreen screen;
+  SetScreenObject(SCREEN_IN_GAME, &screen);
+  const int savedSplit = g_ViewportConfig.SplitScreen;
+  g_ViewportConfig.SplitScreen = 1;
+  g_LocalPlayers.Add();
+  g_LocalPlayers.Add();
+  a->partnerWord = 0;
+  b->partnerWord = 1;
+  a->PreThink();
+  EXPECT_EQ(a->partnerWord, 1u);
+  EXPECT_EQ(screen.populated, 1);
+  a->PreThink();
+  EXPECT_EQ(screen.populated, 1) << "nothing changed";
+  b->partnerWord = 0;
+  b->health = 0.0f;
+  a->PreThink();
+  EXPECT_EQ(a->partnerWord, 0u);
+  EXPECT_EQ(screen.populated, 2);
+  g_ViewportConfig.SplitScreen = savedSplit;
+  SetScreenObject(SCREEN_IN_GAME, nullptr);
+  a->Stats = savedA;
+  b->Stats = savedB;
+}
+
+}  // namespace
