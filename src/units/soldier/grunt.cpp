@@ -12,6 +12,7 @@
 #include "foundation/system/message_box.h"
 #include "foundation/text/hash.h"
 #include "menus/screen_2d.h"
+#include "net/mp_layer.h"
 #include "render/textures/texture_manager.h"
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
@@ -339,8 +340,9 @@ void CHLOGrunt::Update() {
 void CHLOGrunt::EveryFrameStep() {
   // A soldier of the local side does not wait for the scheduler's turn to
   // feel a hit: the damage a hit callback left for the scheduled think is
-  // applied in the frame it arrived (the think then finds none).
-  if (pendingDamage == 0.0f) return;
+  // applied in the frame it arrived (the think then finds none).  A client
+  // in play applies none: the host's soldier takes the hit there.
+  if (pendingDamage == 0.0f || (UnitIsClient() && MPGetSessionState() == MPS_PLAYING)) return;
   GruntTraceStep("pending damage");
   const float amount = pendingDamage;
   CHLO* source = pendingDamageSource;

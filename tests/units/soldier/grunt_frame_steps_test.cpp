@@ -83,11 +83,15 @@ class GruntFrameStepsTest : public UnitsLevelTest {
     state.running = 1;
     g_GameClock->RestoreState(state);
   }
-  // Only the soldiers named stay active: the others leave the world.
+  // Only the soldiers named are active: the others leave the world, and
+  // any of them that waited inactive comes into it.
   void Only(std::initializer_list<CHLOGrunt*> keep) {
-    for (CHLOGrunt* s : Soldiers())
-      if (std::find(keep.begin(), keep.end(), s) == keep.end() && (s->Flags & HLOF_ACTIVE) != 0)
-        g_HLOManager->DeactivateObject(s);
+    for (CHLOGrunt* s : Soldiers()) {
+      const bool kept = std::find(keep.begin(), keep.end(), s) != keep.end();
+      const bool active = (s->Flags & HLOF_ACTIVE) != 0;
+      if (!kept && active) g_HLOManager->DeactivateObject(s);
+      if (kept && !active) g_HLOManager->ActivateObject(s);
+    }
   }
   // The lines spoken with that sample since the log was last emptied.
   int Spoken(int sample) const {
