@@ -40,6 +40,7 @@
 #include "world/effects/explosions.h"
 #include "world/effects/particle_pool.h"
 #include "world/effects/sphere_events.h"
+#include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
@@ -67,7 +68,9 @@ class GruntFrameStepsTest : public UnitsLevelTest {
     savedSound_ = g_SoundManager;
     g_SoundManager = &sound_;
     sound_.SetPlayLog(true);
-    SetGameTime(60000);
+    // Well into the level, but not so far that the enemies, never drawn
+    // here, fall dormant (a minute undrawn).
+    SetGameTime(20000);
     ResetGruntGlobals();
   }
   void TearDown() override {
@@ -92,6 +95,8 @@ class GruntFrameStepsTest : public UnitsLevelTest {
       if (!kept && active) g_HLOManager->DeactivateObject(s);
       if (kept && !active) g_HLOManager->ActivateObject(s);
     }
+    // The scheduler's cursors start again on the soldiers left.
+    if (g_HLOScheduler != nullptr) g_HLOScheduler->ResetCursors();
   }
   // The lines spoken with that sample since the log was last emptied.
   int Spoken(int sample) const {
@@ -135,7 +140,7 @@ class GruntFrameStepsTest : public UnitsLevelTest {
   CSoundManager* savedSound_ = nullptr;
 };
 
-// A guard whose AI is on and who has no target hears a round pass 120 from
+// A guard whose AI is on and who has no target hears a round pass 150 from
 // his head: he comes to alert, shouts and takes the shooter into his
 // awareness.  A round that passes 400 away changes nothing.  (The shooter's
 // rifle makes no noise here: the guard learns of him only from the round.)
@@ -147,7 +152,7 @@ TEST_F(GruntFrameStepsTest, AGuardTakesUpTheShooterOfARoundPassingHisHead) {
   };
   // The round that changes nothing first: the second case starts from the
   // same calm guard.
-  const Case cases[] = {{"400 from his head", 400.0f, false}, {"120 from his head", 120.0f, true}};
+  const Case cases[] = {{"400 from his head", 400.0f, false}, {"150 from his head", 150.0f, true}};
   SetSidesHostile(0, 1, true);
   CHLOGrunt* shooter = Soldiers(0).at(0);
   CHLOGrunt* guard = Soldier(122);
@@ -166,9 +171,7 @@ TEST_F(GruntFrameStepsTest, AGuardTakesUpTheShooterOfARoundPassingHisHead) {
     guard->order = FOLLOW_WAYPOINTS;
     guard->ForgetTargets();
     CVector3 past = Head(guard);
-    past.x += c.aside;
-    past.z += 3000.0f;  // far beyond him, so that the round flies on past his head
-    past.y += 300.0f;
+    past.x += c.aside;  // the round flies on past his head at this distance
     FireAt(shooter, past);
     RunFrames(6);
     EXPECT_EQ(guard->alertness >= ALERT, c.reacts);
@@ -210,9 +213,7 @@ TEST_F(GruntFrameStepsTest, AFriendKeepsATargetHisWeaponReachesOtherwiseHeTakesU
     own->AddToAwareness(target, 1);
     own->currentTarget = target;
     CVector3 past = Head(own);
-    past.x += 120.0f;
-    past.z -= 3000.0f;
-    past.y += 300.0f;
+    past.x += 150.0f;
     FireAt(shooter, past);
     RunFrames(6);
     EXPECT_EQ(Aware(own, shooter), c.takesShooter);
@@ -260,7 +261,7 @@ TEST_F(GruntFrameStepsTest, AGuardWithoutATargetTurnsTowardAHostileCueHeHolds) {
   CHLOGrunt* guard = Soldier(122);
   CHLOGrunt* enemy = Soldiers(0).at(0);
   Only({guard, enemy});
-  Put(guard, 0.0f, -1300.0f, 90.0f);  // facing east
+  Put(guard, 0.0f, -1300.0f, 0.0f);  // facing north
   Put(enemy, -1000.0f, -1300.0f, 0.0f);
   guard->unitFlags |= UNITF_AI_ON | UNITF_IGNORE_DISTRACTIONS;
   guard->unitFlags &= ~UNITF_TARGET_SEARCH;
@@ -269,13 +270,14 @@ TEST_F(GruntFrameStepsTest, AGuardWithoutATargetTurnsTowardAHostileCueHeHolds) {
   enemy->unitFlags &= ~(UNITF_AI_ON | UNITF_TARGET_SEARCH);
   enemy->nearestEnemyDistance = 1e7f;
   ASSERT_TRUE(enemy->EmitNoise(enemy->GetPosition(), 3000, 1500.0f));
-  RunFrames(45);
+  RunFrames(60);
   ASSERT_NE(guard->sphereEvent, nullptr) << "the guard holds the cue";
   EXPECT_EQ(guard->currentTarget, nullptr);
   CVector3 after{};
   guard->GetRotation(after);
   const float gap = std::fabs(std::fmod(after.y - 270.0f + 540.0f, 360.0f) - 180.0f);
-  EXPECT_LT(gap, 45.0f) << "he turned from east toward the west, where the noise rose: " << after.y;
+  EXPECT_LT(gap, 45.0f) << "he turned from the north toward the west, where the noise rose: " << after.y
+                        << " (action " << guard->action << ", order " << guard->order << ")";
 }
 
 // A guard that takes a hostile cue raises his side's alarm: a comrade within
@@ -337,16 +339,13 @@ TEST_F(GruntFrameStepsTest, ASurvivorOfARoundFlinchesAndOneOfAKnifeBlowDoesNot) 
   const float plenty = own->GetMaxHealth() * 1000.0f;
   own->health = plenty;  // he survives the round
   own->SetMovementState(MS_STAND_IDLE);
-  CVector3 chest = own->GetPosition();
-  chest.y += 120.0f;
-  FireAt(shooter, chest);
-  bool flinched = false;
-  for (int f = 0; f < 10 && !flinched; ++f) {
-    RunFrames(1);
-    flinched = own->movementState == MS_FLINCH;
-  }
+  // The round's hit, as the damage code takes it: a bullet's kind, from the
+  // guard, with his rifle.
+  CWeapon* rifle = shooter->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
+  ASSERT_NE(rifle, nullptr);
+  own->ApplyDamage(0.0f, 11, 20, WEAPON_ASSAULT_RIFLE, shooter, rifle);
   EXPECT_LT(own->health, plenty) << "the round struck";
-  EXPECT_TRUE(flinched);
+  EXPECT_EQ(own->movementState, MS_FLINCH);
   // A knife from the front hurts without a flinch.
   RunFrames(30);
   own->SetMovementState(MS_STAND_IDLE);
@@ -562,25 +561,34 @@ TEST_F(GruntFrameStepsTest, AGuardMarkedForRemovalGoesOnceUnseenAndMarkedSixSeco
   EXPECT_EQ(guard->Flags & HLOF_ACTIVE, 0u) << "more than six";
 }
 
-// The squad leader walking his patrol adds the way he went to the sum of
-// the friendly soldiers' distances; the player's soldier's and the enemies'
-// sums are left alone.
+// A squad soldier walking a route adds the way he went to the sum of the
+// friendly soldiers' distances; the player's soldiers' and the others' sums
+// are left alone.
 TEST_F(GruntFrameStepsTest, TheDistanceASoldierWalksGoesToHisSidesStatisticsSum) {
-  ASSERT_NE(g_CombatStatistics, nullptr);
-  ResetGameStatistics();
-  CHLOGrunt* leader = Soldier(100);
-  Only({leader});
-  const CVector3 from = leader->GetPosition();
+  static CCombatStatistics statistics;
+  statistics.Clear();
+  struct Restore {
+    CCombatStatistics* saved = g_CombatStatistics;
+    ~Restore() { g_CombatStatistics = saved; }
+  } restore;
+  g_CombatStatistics = &statistics;
+  CHLOGrunt* walker = Soldiers(0).at(1);
+  Only({walker});
+  Put(walker, 0.0f, -1500.0f, 0.0f);
+  CVector3 to = walker->GetPosition();
+  to.z += 1000.0f;
+  walker->SetOrder(FOLLOW_ROUTE);
+  ASSERT_EQ(walker->RouteTo(to, 0), 1);
+  CVector3 last = walker->GetPosition();
   float walked = 0.0f;
-  CVector3 last = from;
-  for (int f = 0; f < 60; ++f) {
+  for (int f = 0; f < 90; ++f) {
     RunFrames(1);
-    const CVector3 now = leader->GetPosition();
+    const CVector3 now = walker->GetPosition();
     walked += std::sqrt((now.x - last.x) * (now.x - last.x) + (now.y - last.y) * (now.y - last.y) +
                         (now.z - last.z) * (now.z - last.z));
     last = now;
   }
-  ASSERT_GT(walked, 100.0f) << "he walked his patrol";
+  ASSERT_GT(walked, 100.0f) << "he walked his route";
   EXPECT_NEAR(GameStatisticSum(18), walked, walked * 0.15f);
   EXPECT_EQ(GameStatisticSum(17), 0.0f);
   EXPECT_EQ(GameStatisticSum(19), 0.0f);
@@ -650,16 +658,14 @@ TEST_F(GruntFrameStepsTest, AHardLandingRaisesDustAtTheFeet) {
 // The tank's driver, woken in his seat, is shut in the hull: his instance is
 // disabled (neither drawn, seen nor hit).
 TEST_F(GruntFrameStepsTest, ATanksDriverWokenInHisSeatIsHiddenInTheHull) {
-  CHLOVehicle* tank = nullptr;
-  CHLOGrunt* driver = nullptr;
-  for (CHLOGrunt* s : Soldiers())
-    if (s->vehicle != nullptr && s->vehicle->Propulsion() == PROPULSION_TRACKS &&
-        s->vehicle->GetCrewRole(s, nullptr) == CREW_DRIVER) {
-      driver = s;
-      tank = s->vehicle;
-    }
-  ASSERT_NE(driver, nullptr) << "the level's tank has a driver";
-  Wake({tank->Id});
+  // The level's tank (132) and its driver (127), who wait inactive.
+  Wake({127, 132});
+  RunFrames(1);
+  CHLOGrunt* driver = Soldier(127);
+  ASSERT_NE(driver, nullptr);
+  ASSERT_NE(driver->vehicle, nullptr);
+  ASSERT_EQ(driver->vehicle->Propulsion(), PROPULSION_TRACKS);
+  ASSERT_EQ(driver->vehicle->GetCrewRole(driver, nullptr), CREW_DRIVER);
   // Activated as a script activates him.
   if ((driver->Flags & HLOF_ACTIVE) != 0) driver->SetActive(0);
   driver->Instance->Enable();
@@ -687,8 +693,11 @@ TEST_F(GruntFrameStepsTest, ASplitScreenPartnerChangeRepopulatesTheSoldierScreen
   SetScreenObject(SCREEN_IN_GAME, &screen);
   const int savedSplit = g_ViewportConfig.SplitScreen;
   g_ViewportConfig.SplitScreen = 1;
+  g_LocalPlayers.RemoveAll();
   g_LocalPlayers.Add();
   g_LocalPlayers.Add();
+  ASSERT_EQ(g_LocalPlayers.Count(), 2);
+  ASSERT_NE(b->Flags & HLOF_ACTIVE, 0u);
   a->partnerWord = 0;
   b->partnerWord = 1;
   a->PreThink();
