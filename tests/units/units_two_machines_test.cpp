@@ -4,8 +4,9 @@
 // dump the replicated state, and the host's frame n is compared with the
 // client's frame n + 1 (the frame a message takes): soldiers within 4 units
 // once they have stood still, every other field equal, the same features
-// destroyed, each vehicle's health, damage levels, state, wreck, throttle
-// (as it travels, in tenths) and riders the same and its place within the
+// destroyed, each vehicle's health (as its damage travels, in whole units),
+// damage levels, state, wreck, throttle (as it travels, in tenths) and
+// riders the same and its place within the
 // way it went in a frame (a soldier boards the squad's jeep, the jeep is
 // hit, the soldier leaves it; the client's player boards it, drives it by
 // its input messages, and the host destroys it: the driver bails out on both
@@ -61,9 +62,12 @@ struct VehicleRow {
   int wrecked = 0;
   std::vector<int> seats;  // the rider's id in each seat, -1 empty
   // The client's row against the host's: every field but the place, the
-  // throttle as it travels.
+  // throttle as it travels.  A hit's damage travels as a whole number,
+  // rounded: the client's health is whole and within half a unit of the
+  // host's (this fight's hits on a vehicle leave a fraction at most once).
   bool Follows(const VehicleRow& host) const {
-    return health == host.health && std::equal(damage, damage + 3, host.damage) && state == host.state &&
+    return health == std::trunc(health) && std::fabs(health - host.health) <= 0.5f &&
+           std::equal(damage, damage + 3, host.damage) && state == host.state &&
            wrecked == host.wrecked && std::fabs(throttle - SentThrottle(host.throttle)) < 0.001f &&
            seats == host.seats;
   }
