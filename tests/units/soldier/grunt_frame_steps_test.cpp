@@ -20,6 +20,7 @@
 #include "menus/screens/menu_screen.h"
 #include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
+#include "shell/frame/run_frame.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
@@ -103,17 +104,30 @@ class GruntFrameStepsTest : public UnitsLevelTest {
     return static_cast<int>(std::count_if(sound_.PlayLog().begin(), sound_.PlayLog().end(),
                                           [&](const SoundPlayRecord& p) { return p.event == sample; }));
   }
+  // The in-game frame's clocks and world step, as the program runs them:
+  // only there do the rounds strike bodies.
+  static void PlayFrames(int frames) {
+    for (int f = 0; f < frames; ++f) {
+      g_RealClock->Update();
+      g_GameClock->Update();
+      InGameWorldSteps();
+    }
+  }
   // Fires one rifle round from the shooter (standing at his place, turned to
   // it) at the point and flies it until it ends (at most 30 frames).
   static void FireAt(CHLOGrunt* shooter, const CVector3& aim) {
     CWeapon* rifle = shooter->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
     ASSERT_NE(rifle, nullptr);
     const CVector3 at = shooter->GetPosition();
-    float yaw = std::atan2(aim.x - at.x, aim.z - at.z) * kDegrees;
-    if (yaw < 0.0f) yaw += 360.0f;
-    Put(shooter, at.x, at.z, yaw);
-    CVector3 hand{};
-    ASSERT_TRUE(shooter->GetJointPoint(JOINT_R_HAND, &hand));
+    // Turned so that the line from his hand (where the round leaves) runs
+    // through the point: the hand's place moves with the turn, so twice.
+    CVector3 hand = at;
+    for (int turn = 0; turn < 2; ++turn) {
+      float yaw = std::atan2(aim.x - hand.x, aim.z - hand.z) * kDegrees;
+      if (yaw < 0.0f) yaw += 360.0f;
+      Put(shooter, at.x, at.z, yaw);
+      ASSERT_TRUE(shooter->GetJointPoint(JOINT_R_HAND, &hand));
+    }
     const float look = std::atan2(hand.y - aim.y, std::hypot(aim.x - hand.x, aim.z - hand.z)) * kDegrees;
     shooter->headRotationOffset = CVector3{look, 0.0f, 0.0f};
     ASSERT_NE(rifle->TraceShot(shooter, nullptr, false), nullptr);
@@ -334,18 +348,29 @@ TEST_F(GruntFrameStepsTest, ASurvivorOfARoundFlinchesAndOneOfAKnifeBlowDoesNot) 
   CHLOGrunt* own = Soldiers(0).at(0);
   Only({shooter, own});
   Put(own, 0.0f, -1300.0f, 180.0f);
-  Put(shooter, 0.0f, -2000.0f, 0.0f);
+  Put(shooter, 0.0f, -1450.0f, 0.0f);
   for (CHLOGrunt* s : {own, shooter}) s->unitFlags &= ~(UNITF_AI_ON | UNITF_TARGET_SEARCH);
+  shooter->unitFlags |= UNITF_SILENT;
   const float plenty = own->GetMaxHealth() * 1000.0f;
   own->health = plenty;  // he survives the round
   own->SetMovementState(MS_STAND_IDLE);
-  // The round's hit, as the damage code takes it: a bullet's kind, from the
-  // guard, with his rifle.
-  CWeapon* rifle = shooter->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
-  ASSERT_NE(rifle, nullptr);
-  own->ApplyDamage(0.0f, 11, 20, WEAPON_ASSAULT_RIFLE, shooter, rifle);
-  EXPECT_LT(own->health, plenty) << "the round struck";
-  EXPECT_EQ(own->movementState, MS_FLINCH);
+  // The guard's rifle rounds at his chest, each flown frame by frame until
+  // it ends (at most 30 frames), until one strikes (at most five: the
+  // rifle's spread may take one past him).
+  CVector3 chest{};
+  ASSERT_TRUE(own->GetJointPoint(15, &chest));
+  bool flinched = false;
+  for (int round = 0; round < 5 && own->health == plenty; ++round) {
+    FireAt(shooter, chest);
+    for (int f = 0; f < 30 && own->health == plenty; ++f) PlayFrames(1);
+    // The hit's reaction shows in the frame that took it or the next.
+    for (int f = 0; f < 2 && !flinched; ++f) {
+      flinched = own->movementState == MS_FLINCH;
+      if (!flinched) PlayFrames(1);
+    }
+  }
+  EXPECT_LT(own->health, plenty) << "a round struck";
+  EXPECT_TRUE(flinched);
   // A knife from the front hurts without a flinch.
   RunFrames(30);
   own->SetMovementState(MS_STAND_IDLE);
@@ -360,8 +385,9 @@ TEST_F(GruntFrameStepsTest, ASurvivorOfARoundFlinchesAndOneOfAKnifeBlowDoesNot) 
   EXPECT_NE(own->movementState, MS_FLINCH);
 }
 
-// A squad soldier firing at a guard calls him out once; at his next shots
-// within the minute he says nothing more.
+// A squad soldier firing at a guard, his own think choosing to, calls him
+// out once; through his next shots within the minute he says nothing more;
+// a minute on, he calls him out again.
 TEST_F(GruntFrameStepsTest, AFriendCallsOutTheSoldierHeFiresAtOnceAMinute) {
   SetSidesHostile(0, 1, true);
   SetSidesHostile(1, 0, true);
@@ -371,15 +397,29 @@ TEST_F(GruntFrameStepsTest, AFriendCallsOutTheSoldierHeFiresAtOnceAMinute) {
   Put(own, 0.0f, -2000.0f, 0.0f);
   Put(guard, 0.0f, -1200.0f, 180.0f);
   guard->unitFlags &= ~(UNITF_AI_ON | UNITF_TARGET_SEARCH);
+  guard->health = guard->GetMaxHealth() * 1000.0f;  // he stands through it all
   own->SelectItem(own->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE), true);
-  guard->firedAtCount = 1;
-  own->WarnTarget(guard);
-  EXPECT_EQ(Spoken(4060), 1) << "a soldier on foot";
+  own->SetOrder(HOLD_POSITION);
+  own->unitFlags |= UNITF_AI_ON;
+  // Frames until he has engaged the guard a few times (at most 10 s): he
+  // knows him well.
+  auto fireAway = [&](int shots) {
+    const std::uint32_t firstCount = guard->firedAtCount;
+    for (int f = 0; f < 300 && guard->firedAtCount - firstCount < static_cast<std::uint32_t>(shots); ++f) {
+      const std::uint32_t now = UnitGameTime();
+      own->awareness[0] = UnitAwareness{guard, now, now, now, 2.0f, 0};
+      own->currentTarget = guard;
+      RunFrames(1);
+    }
+    return guard->firedAtCount - firstCount;
+  };
+  ASSERT_GE(fireAway(3), 3u) << "he engages the guard";
+  EXPECT_EQ(Spoken(4060), 1) << "a soldier on foot, called out once";
   SetGameTime(UnitGameTime() + 30000);
-  own->WarnTarget(guard);
+  ASSERT_GE(fireAway(3), 3u);
   EXPECT_EQ(Spoken(4060), 1) << "the same soldier within the minute";
   SetGameTime(UnitGameTime() + 31000);
-  own->WarnTarget(guard);
+  ASSERT_GE(fireAway(1), 1u);
   EXPECT_EQ(Spoken(4060), 2) << "a minute later";
 }
 
@@ -423,21 +463,40 @@ TEST_F(GruntFrameStepsTest, AGrenadesBounceCallsThroughItsThrowerAtMostOnceASeco
   EXPECT_EQ(calls(), 1);
 }
 
-// A soldier whose target changes in his think aims at the new one at once:
-// his aim point on it starts again from the chest.
+// A soldier whose think takes up a new target aims at it afresh: the body
+// points seen on his old one mean nothing on it, so his aim point starts
+// again from the chest, even while his aim would not move for a while yet.
 TEST_F(GruntFrameStepsTest, ASoldierReAimsFromTheChestWhenHisTargetChanges) {
   SetSidesHostile(0, 1, true);
   CHLOGrunt* own = Soldiers(0).at(0);
   CHLOGrunt* first = Soldier(122);
   CHLOGrunt* second = Soldier(123);
+  ASSERT_NE(second, nullptr);
   Only({own, first, second});
   Put(own, 0.0f, -1500.0f, 0.0f);
   Put(first, -300.0f, -1000.0f, 180.0f);
   Put(second, 300.0f, -1000.0f, 180.0f);
+  for (CHLOGrunt* s : {first, second}) s->unitFlags &= ~(UNITF_AI_ON | UNITF_TARGET_SEARCH);
+  own->SetOrder(HOLD_POSITION);
+  own->ForgetTargets();
+  own->AddToAwareness(first, 1);
+  own->AddToAwareness(second, 1);
   own->SetTarget(first);
-  own->targetJoint = 19;  // his aim had climbed to the first one's head
-  own->SetTarget(second);
-  EXPECT_EQ(own->targetJoint, 15);
+  // His aim had climbed to the first one's head, every point of him seen,
+  // and holds there for a minute; then the first one falls.
+  own->targetJoint = 19;
+  own->visibleJoints = ~0u;
+  own->nextAimChangeTime = UnitGameTime() + 60000;
+  first->ApplyDamage(0.0f, 0, 10000, 0, nullptr, nullptr);
+  ASSERT_LE(first->health, 0.0f);
+  bool taken = false;
+  for (int f = 0; f < 30 && !taken; ++f) {
+    RunFrames(1);
+    taken = own->currentTarget == second;
+  }
+  ASSERT_TRUE(taken) << "his think takes up the second one";
+  EXPECT_EQ(own->targetJoint, 15) << "the chest";
+  EXPECT_EQ(own->visibleJoints & (1u << 19), 0u) << "the first one's head is not seen on the second";
 }
 
 // A squad soldier hit between his thinks feels it in the frame it landed,
@@ -498,8 +557,9 @@ TEST_F(GruntFrameStepsTest, ThePlayerRaisesHisDesignatorOnlyOutsideHisRange) {
 }
 
 // A squad mate walking within 200 of the player's soldier, who acted within
-// the last ten seconds, speaks the chatter line; the next within twenty
-// seconds keeps quiet, and a mate 300 away never speaks.
+// the last ten seconds, speaks the chatter line, once through the second of
+// frames that follows (the next line waits twenty seconds); a mate 300 away
+// never speaks.
 TEST_F(GruntFrameStepsTest, AMateWalkingNearThePlayersSoldierChattersOnceInTwentySeconds) {
   struct Case {
     const char* what;
@@ -516,13 +576,16 @@ TEST_F(GruntFrameStepsTest, AMateWalkingNearThePlayersSoldierChattersOnceInTwent
     sound_.SetPlayLog(true);
     Put(own, 0.0f, -1500.0f, 0.0f);
     Put(mate, c.gap, -1500.0f, 0.0f);
-    mate->stance = STANCE_WALK;
-    mate->ReferencePosition = mate->GetPosition();
-    mate->Flags &= ~HLOF_MOVED;
-    mate->RangeRadius = 1000.0f;
-    own->actionTime = UnitGameTime();
-    own->PreThink();
-    own->PreThink();
+    mate->SetOrder(HOLD_POSITION);
+    for (int f = 0; f < 30; ++f) {
+      // The mate steps along on the spot, within his range; the player
+      // keeps acting.
+      mate->stance = STANCE_WALK;
+      mate->ReferencePosition = mate->GetPosition();
+      mate->RangeRadius = 1000.0f;
+      own->actionTime = UnitGameTime();
+      RunFrames(1);
+    }
     EXPECT_EQ(Spoken(4056), c.spoken);
   }
 }
