@@ -159,6 +159,9 @@ class CSoundManager {
   // plays `tag` (0 tags nothing).
   void StopSample(std::uint32_t tag);
   bool IsSamplePlaying(std::uint32_t tag) const;
+  // Moves every placed channel tagged `tag` (0 tags nothing) to `position`:
+  // the sounds of a world object follow it while they play.
+  void MoveTagged(std::uint32_t tag, const CVector3& position);
   // Pauses the ordinary channels that play (1) or plays them on, looping (0).
   void SetPaused(bool on);
   bool IsPaused() const { return paused_; }

@@ -135,6 +135,12 @@ void CSoundManager::StopSample(std::uint32_t tag) {
     if (channels_[static_cast<std::size_t>(c)].tag == tag) StopChannel(c);
 }
 
+void CSoundManager::MoveTagged(std::uint32_t tag, const CVector3& position) {
+  if (tag == 0) return;
+  for (SoundChannel& ch : channels_)
+    if (ch.tag == tag && ch.Has(SCF_PLAYING) && ch.Has(SCF_POSITIONAL)) ch.position = position;
+}
+
 bool CSoundManager::IsSamplePlaying(std::uint32_t tag) const {
   if (tag == 0) return false;
   for (const SoundChannel& ch : channels_)

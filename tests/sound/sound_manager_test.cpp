@@ -157,6 +157,34 @@ TEST_F(SoundManagerTest, Without3DAPlacedEventIsPannedAndStoppedFarAway) {
   EXPECT_FALSE(Playing(c));
 }
 
+// A placed sound tagged with its maker's handle follows the maker: moved
+// from the listener's right to his left, it is heard on the left; a sound
+// of another tag, and one not placed, stay where they were.
+TEST_F(SoundManagerTest, ATaggedPlacedSoundFollowsItsMaker) {
+  ASSERT_TRUE(Start(CacheBytes({ToneSample("Tone", 1000.0f, 2.0f)}, {OneEntryBank("Place.sbk", {{1, "Tone"}})})));
+  const CSoundBank* bank = Bank("Place.sbk");
+  Listen(CVector3{0.0f, 0.0f, 1.0f});
+  const CVector3 right{2000.0f, 0.0f, 0.0f};
+  const int mine = manager_.PlayEvent(bank, 1, &right, 1000.0f, 7);
+  const int other = manager_.PlayEvent(bank, 1, &right, 1000.0f, 8);
+  const int unplaced = manager_.PlayEvent(bank, 1, nullptr, 1000.0f, 7);
+  ASSERT_GE(mine, kFirstOrdinaryChannel);
+  ASSERT_GE(other, kFirstOrdinaryChannel);
+  ASSERT_GE(unplaced, kFirstOrdinaryChannel);
+  const CVector3 left{-2000.0f, 0.0f, 0.0f};
+  manager_.MoveTagged(7, left);
+  EXPECT_EQ(manager_.GetChannel(mine).position.x, -2000.0f);
+  EXPECT_EQ(manager_.GetChannel(other).position.x, 2000.0f) << "another maker's";
+  EXPECT_EQ(manager_.GetChannel(unplaced).position.x, 0.0f) << "a sound not placed";
+  manager_.StopAllSounds();
+  const int moved = manager_.PlayEvent(bank, 1, &right, 1000.0f, 7);
+  ASSERT_GE(moved, kFirstOrdinaryChannel);
+  Frames(2);
+  manager_.MoveTagged(7, left);
+  Frames(3);
+  EXPECT_GT(Level(0, 1000.0, 2 * kFrameSamples), 3 * Level(1, 1000.0, 2 * kFrameSamples)) << "heard on the left";
+}
+
 // --- refill ---------------------------------------------------------------------------
 
 // A five-second stereo stream on the two-second music buffer comes out as

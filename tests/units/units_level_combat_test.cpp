@@ -640,7 +640,12 @@ TEST_F(UnitsLevelCombatTest, APlayersDetonatorFiresOnlyWithBothButtonsAndAfterIt
 // its target a squad soldier 1500 away that fires at nobody, holds its fire
 // and never takes up a grenade (nor spends the shared grenade wait on one it
 // would put away again); ordered to fire at will it stops holding fire,
-// picks its grenade and keeps it in the hand.
+// picks its grenade and keeps it in the hand.  A guard is made without the
+// holding-fire bit, so the one in the first part has only just noticed the
+// squad soldier (awareness 0): it fires no round before its first think has
+// set the bit.  A round of its own passing the squad soldier's head would
+// have him take the guard as his target, and the guard would rightly stop
+// holding its fire.
 TEST_F(UnitsLevelCombatTest, AGuardHoldingItsFireTakesUpNoGrenadeAndOneThatFiresKeepsTheGrenadeItPicks) {
   ASSERT_TRUE(loaded_);
   SetSidesHostile(0, 1, true);
@@ -659,16 +664,20 @@ TEST_F(UnitsLevelCombatTest, AGuardHoldingItsFireTakesUpNoGrenadeAndOneThatFires
   ASSERT_FALSE(thrower->HandWeapon()->IsGrenade());
   thrower->health = thrower->GetMaxHealth() * 0.4f;  // badly hurt: a grenade is worth it
   thrower->currentTarget = target;
-  thrower->awareness[0] = UnitAwareness{target, UnitGameTime(), UnitGameTime(), UnitGameTime(), 2.0f, 0};
+  thrower->awareness[0] = UnitAwareness{target, UnitGameTime(), UnitGameTime(), 0, 0.0f, 0};
   ASSERT_EQ(thrower->unitFlags & UNITF_FIRE_AT_WILL, 0u);
-  int grenadeFrames = 0;
+  ASSERT_EQ(thrower->unitFlags & UNITF_HOLDING_FIRE, 0u) << "not holding until its think says so";
+  int grenadeFrames = 0, roundFrames = 0;
   for (int f = 0; f < 90; ++f) {
     thrower->currentTarget = target;
     target->currentTarget = nullptr;  // it takes no target either
     RunFrames(1);
     grenadeFrames += thrower->HandWeapon() == grenade ? 1 : 0;
+    for (int i = 0; i < g_EffectPool->GetCapacity(); ++i)
+      if (g_EffectPool->Get(i)->State == EFFECT_FLYING && g_EffectPool->Get(i)->Owner == thrower) ++roundFrames;
   }
   EXPECT_NE(thrower->unitFlags & UNITF_HOLDING_FIRE, 0u) << "nobody of its group fights: it holds its fire";
+  EXPECT_EQ(roundFrames, 0) << "no round of its in flight";
   EXPECT_EQ(grenadeFrames, 0) << "no grenade taken up";
   EXPECT_EQ(g_NextGrenadeTime, 0u) << "the shared grenade wait untouched";
   EXPECT_EQ(thrower->grenadeChosen, 0u);

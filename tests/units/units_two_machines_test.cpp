@@ -4,8 +4,9 @@
 // dump the replicated state, and the host's frame n is compared with the
 // client's frame n + 1 (the frame a message takes): soldiers within 4 units
 // once they have stood still, every other field equal, the same features
-// destroyed, each vehicle's health, damage levels, state, wreck, throttle
-// (as it travels, in tenths) and riders the same and its place within the
+// destroyed, each vehicle's health (as its damage travels, in whole units),
+// damage levels, state, wreck, throttle (as it travels, in tenths) and
+// riders the same and its place within the
 // way it went in a frame (a soldier boards the squad's jeep, the jeep is
 // hit, the soldier leaves it; the client's player boards it, drives it by
 // its input messages, and the host destroys it: the driver bails out on both

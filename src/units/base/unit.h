@@ -27,6 +27,8 @@ class CInventoryItem;
 class CLocalPlayer;
 
 // One object the unit knows of: an awareness slot (see unit_awareness.h).
+struct SphereEventDesc;
+
 struct UnitAwareness {
   CHLO* Target = nullptr;           // the object; null for a free slot
   std::uint32_t NoticedTime = 0;    // when it was put in the slot
@@ -320,7 +322,10 @@ class CUnit : public CHLO {
   // second; none from a silent unit, nor one farther from a soldier than its
   // nearest enemy).  Answers whether it went out.
   bool EmitNoise(const CVector3& at, std::uint32_t durationMs, float radius);
-  void EmitCall(int event, int force);
+  // A call (a disturbance others notice, such as a grenade bouncing near
+  // them) put on the awareness event list as given: at most one every 1.0
+  // to 1.5 s (random) a unit unless forced.  Answers whether it went out.
+  bool EmitCall(const SphereEventDesc& event, int force);
   // The nearest living soldier of `side` (an enemy of the local player
   // searches the local side): stores it, its distance (1e7 when none) and
   // the time, and tells each soldier searched how far away this unit is.

@@ -318,13 +318,13 @@ bool CUnit::EmitNoise(const CVector3& at, std::uint32_t durationMs, float radius
   return true;
 }
 
-void CUnit::EmitCall(int event, int force) {
-  (void)event;
+bool CUnit::EmitCall(const SphereEventDesc& event, int force) {
   const std::uint32_t now = UnitGameTime();
-  if (!force && now < nextCallTime) return;
+  if (!force && now < nextCallTime) return false;
   nextCallTime = now + 1000u + static_cast<std::uint32_t>(RandomIntBelow(501));
+  if (SphereEventAdd(event) == 0) return false;
   ++callEventsEmitted;
-  NotBuiltYet("awareness: the call event list");
+  return true;
 }
 
 // --- Nearest enemy and marker ------------------------------------------------------------------

@@ -20,6 +20,19 @@ std::uint32_t GameStatisticCount(int counter) {
   return g_CombatStatistics->Counters[counter].Count;
 }
 
+void AddGameStatisticSum(int entry, float value) {
+  if (g_CombatStatistics == nullptr || UnitNetworkGame()) return;
+  const int counter = entry - kGameStatisticCount;
+  if (counter < 0 || counter >= kGameStatisticCount) return;
+  g_CombatStatistics->Counters[counter].Value += value;
+}
+
+float GameStatisticSum(int entry) {
+  const int counter = entry - kGameStatisticCount;
+  if (g_CombatStatistics == nullptr || counter < 0 || counter >= kGameStatisticCount) return 0.0f;
+  return g_CombatStatistics->Counters[counter].Value;
+}
+
 namespace {
 const char* const kStatisticNames[kGameStatisticCount] = {
     "Shots Fired", "Shots That Hit Scenery", "Enemy Grunt Shots By Own Side", "Enemy Grunts Killed",

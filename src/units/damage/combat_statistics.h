@@ -41,6 +41,12 @@ extern CCombatStatistics* g_CombatStatistics;
 void CountGameStatistic(int counter, float value = 0.0f);
 // The counter's count (0 without the record or outside 0-15).
 std::uint32_t GameStatisticCount(int counter);
+// The table's entries from 16 on are sums of floats, entry 16 + n the float
+// beside counter n: adds `value` to entry `entry` (16-31); nothing without
+// the record, in a network game or outside 16-31.
+void AddGameStatisticSum(int entry, float value);
+// The sum of entry 16-31 (0 without the record or outside 16-31).
+float GameStatisticSum(int entry);
 // The counter's name ("Shots Fired" ...; "" outside 0-15).
 const char* GameStatisticName(int counter);
 // Every counter back to 0 (nothing without the record).

@@ -174,7 +174,10 @@ bool BounceProjectile(CEffectInstance* effect, const WorldHit& hit, CHLO* struck
     call.Duration = kBounceCallMs;
     call.MaxRadius = kBounceCallRadius;
     call.Source = owner;
-    SphereEventAdd(call);
+    // The thrower makes the call (at most one a second or so); a bounce of
+    // nobody's is put out as it is.
+    if (owner != nullptr && owner->IsUnit()) static_cast<CUnit*>(owner)->EmitCall(call, 0);
+    else SphereEventAdd(call);
     return true;
   }
   if (!explosive) return true;

@@ -10,9 +10,9 @@
 #include "foundation/maths/random_tables.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/system/message_box.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/text/hash.h"
 #include "menus/screen_2d.h"
+#include "net/mp_layer.h"
 #include "render/textures/texture_manager.h"
 #include "shell/mission/mission.h"
 #include "shell/stats/character_stats.h"
@@ -25,7 +25,9 @@
 #include "units/base/side_hostility.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "units/soldier/grunt_frame_links.h"
 #include "units/vehicle/vehicle.h"
+#include "world/effects/sphere_events.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -76,6 +78,7 @@ void ResetGruntGlobals() {
   for (std::uint32_t& t : g_GruntGlobals.Times) t = 0;
   g_GruntGlobals.NextMumbleTime = NextMumbleTimeFrom(UnitGameTime());
   ResetGruntShoutClocks();
+  ResetGruntCallOutClocks();
 }
 
 // Construction, in the order of the soldier's steps (the unit base, step 1,
@@ -366,7 +369,19 @@ void CHLOGrunt::Update() {
   if (UnitIsHost()) SendState(killedFlag != 0 || health <= 0.0f ? 1 : 0);
 }
 
-void CHLOGrunt::EveryFrameStep() { NotBuiltYet("soldier every-frame step"); }
+void CHLOGrunt::EveryFrameStep() {
+  // A soldier of the local side does not wait for the scheduler's turn to
+  // feel a hit: the damage a hit callback left for the scheduled think is
+  // applied in the frame it arrived (the think then finds none).  A client
+  // in play applies none: the host's soldier takes the hit there.
+  if (pendingDamage == 0.0f || (UnitIsClient() && MPGetSessionState() == MPS_PLAYING)) return;
+  GruntTraceStep("pending damage");
+  const float amount = pendingDamage;
+  CHLO* source = pendingDamageSource;
+  pendingDamage = 0.0f;
+  pendingDamageSource = nullptr;
+  TakeDamage(amount, source);
+}
 
 bool CHLOGrunt::IsFriendly() { return Side == g_HLOLocalSide; }
 
@@ -375,10 +390,10 @@ bool CHLOGrunt::IsEnemy() { return Side != g_HLOLocalSide; }
 int CHLOGrunt::AcceptsSphereEvent(const void* event) {
   if (currentTarget != nullptr) return 0;
   if (sphereEvent == nullptr) return 1;
-  // Only a different event of a higher priority; the events' priority words
-  // come with the cues, and until then none outranks the one held.
-  (void)event;
-  return 0;
+  // Only a different event of a higher priority than the one held.
+  const auto* offered = static_cast<const SphereEvent*>(event);
+  const auto* held = static_cast<const SphereEvent*>(sphereEvent);
+  return offered != nullptr && offered != held && offered->Priority > held->Priority ? 1 : 0;
 }
 
 void CHLOGrunt::SetWaypoint(std::int32_t index) {

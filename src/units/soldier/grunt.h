@@ -63,6 +63,9 @@ extern GruntGlobals g_GruntGlobals;
 void ResetGruntGlobals();
 // The two shared clocks of the shout under fire (ResetGruntGlobals runs it).
 void ResetGruntShoutClocks();
+// The game-wide clocks of the call-outs of what friendly soldiers fire at
+// (ResetGruntGlobals runs it).
+void ResetGruntCallOutClocks();
 
 // The head-room check of the stance setters: whether a move of (0, 150, 0)
 // from the soldier's position is blocked, with the controller mode given.
@@ -736,6 +739,40 @@ class CHLOGrunt : public CUnit {
   void UpdateHeavyWeaponFlag();
   void ForgetDeadTargets();
   void StartPendingRoute();
+  // Whether the weapon in hand reaches the target: within its record's
+  // range, and for a vehicle only an anti-tank weapon; false without one.
+  bool HandWeaponReaches(CHLO* target);
+  // Whether the weapon in hand is ready to use for this soldier (its use
+  // delay has passed); false without a weapon.  Kept in `weaponReady` by
+  // the scheduled think.
+  bool IsWeaponReady();
+  // Removal of a soldier no longer needed: begun (pending, first frame,
+  // time stamped), cancelled (active again, search on), and the scheduled
+  // think's step, which on its first frame switches the target search off
+  // and drops the cue, then deactivates the soldier once more than 6000 ms
+  // have passed both since he was last drawn and since the removal began.
+  void BeginRemoval();
+  void CancelRemoval();
+  void UpdateRemoval();
+  bool IsRemovalPending() const { return removalWords[0] != 0; }
+  // Squad chatter of a player's soldier on foot: at most once every 20 s
+  // (one game-wide clock) and only within 10 s of his last action, the first
+  // other living soldier of his side on foot, walking or running, within
+  // his range of his reference point and within 200 of him, speaks line 4056.
+  void CallOutComradeAtRange();
+  // The carried state's placing: the instance goes where the animation's
+  // root has travelled since the state began.
+  void PlaceAtAnimationFrame();
+  // The think step's lights: the lights of the ground under the feet become
+  // the soldier's (a player's soldier tells the debug output).
+  void TakeLightsOfGround(bool byPlayer);
+  // The switch whose visual is the ground under the feet (a switch plate),
+  // -1 for none; the think step works a plate at rest (thrown by this
+  // soldier) and, while it moves, asks ResumeState.
+  int SwitchPlateIndex() const;
+  void WorkSwitchPlate();
+  CVector3 carriedAnchor{};
+  std::uint32_t carriedAnchorSet = 0;
   void PlayerUseStep();
   void UpdateActions();
   int ShouldAutoAim();
@@ -919,12 +956,17 @@ class CHLOGrunt : public CUnit {
   bool FriendlyInBlastRadius(CHLO* target, float radius);
   void ShootDecision(CWeapon* weapon);
   void WarnTarget(CHLO* target);
+  // A friendly shooter calls out the soldier it fires at: the line of the
+  // target's kind (on foot, or the class of the vehicle he rides), each kind
+  // at most once every 20000 ms game-wide, each target at most once a minute.
+  void CallOutTarget(CHLOGrunt* target);
   void DisarmCharge();
   // The unit's combat think: pending healing, the shoot decision or the
   // medi-kit, the alertness step.
   void CombatThink();
   std::uint32_t combatStamps[3] = {};
   std::uint32_t firedAtCount = 0;
+  std::uint32_t calledOutTime = 0;     // when a friend last called this soldier out (0: never)
   std::uint32_t shotAt = 0;
   std::uint32_t shotAtTime = 0;
   std::uint32_t singleShotChosen = 0;      // 0 undecided, 1 single shots, 2 not
@@ -1008,6 +1050,18 @@ class CHLOGrunt : public CUnit {
   // Where the next weapon hit struck (the weapon's impact sets it).
   void NoteStrikePoint(const CVector3& worldPoint);
   void StartFlinch();
+  // The dust a hard blow raises at the feet (ApplyImpact above 100).
+  void KickUpImpactDust(float strength);
+  // The cover word: the unit's cover object is let go once the soldier no
+  // longer hunts or the object is gone (inactive, or a unit without health).
+  void RefreshCoverPoint();
+  // The side's alarm step after a cue: at most once every 3000 ms a side,
+  // the side's other living AI soldiers without a target within the cue's
+  // reach of its centre are raised to ALERT.
+  void RaiseSideAlarm(const void* cue);
+  // A rider of a tracked vehicle is shown while his seat leaves him out of
+  // the hull and hidden (disabled) while it shuts him in.
+  void UpdateVisibilityInVehicle();
   // Slot 41: the leader's facing read every 0.5-1.5 s, and the distance to
   // the leader while following it (`leader` is the soldier's own, slot 40).
   void TrackLeader(CUnit* leader) override;

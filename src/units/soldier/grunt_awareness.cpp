@@ -1,7 +1,6 @@
 // The soldier's steps of the units' awareness: what it does on noticing an
 // object, losing or changing its target, whether its weapon can hurt a
 // target, and the links it drops when an object is deleted.
-#include "foundation/system/not_built_yet.h"
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
@@ -34,8 +33,12 @@ void CHLOGrunt::OnNewEnemy(CHLO* object) {
 }
 
 void CHLOGrunt::OnTargetChanged() {
-  // The aim at the new target comes with the soldier's aiming.
-  if (currentTarget != nullptr) NotBuiltYet("aiming: the re-aim at a new target");
+  // The re-aim at a new target: the body points seen on the old one mean
+  // nothing on it, so the aim point starts again from the chest, and the
+  // aim turns to it at once rather than at the next frame's aim update.
+  if (currentTarget == nullptr) return;
+  ResetAimJoints();
+  if (ShouldAutoAim()) UpdateAim();
 }
 
 int CHLOGrunt::WeaponCanHurt(CHLO* object) {

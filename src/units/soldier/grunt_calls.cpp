@@ -7,13 +7,13 @@
 
 #include "control/players/local_player.h"
 #include "foundation/maths/angles.h"
-#include "foundation/system/not_built_yet.h"
 #include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "world/effects/particle_pool.h"
 #include "world/engine_routines.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
@@ -34,6 +34,7 @@ constexpr int kImpactRumble = 15;  // the controller pattern a blow shakes
 // strength throws it about: its reach and how long it lasts.
 constexpr float kImpactNoise = 1500.0f;
 constexpr std::uint32_t kImpactNoiseMs = 1000;
+constexpr int kImpactDustParticle = 9;  // the dust a blast raises
 constexpr int kHandSignalDefault = 1;
 constexpr int kHandSignalHold = 2;
 constexpr int kHandSignalRegroup = 3;
@@ -269,7 +270,7 @@ void CHLOGrunt::ApplyImpact(float strength) {
         g_SoundManager->PlayEvent(nullptr, health > 0.0f ? 11 : 760, &at, 1000.0f, 0);
       }
     }
-    NotBuiltYet("effects: the dust of an impact");
+    KickUpImpactDust(strength);
   }
   // The route in progress is asked again from where the blow left the soldier.
   if (action == ACTION_FOLLOW_ROUTE) {
@@ -277,6 +278,16 @@ void CHLOGrunt::ApplyImpact(float strength) {
     pendingRouteDestination = routeDestination;
     pendingRouteTolerance = routeTolerance;
   }
+}
+
+void CHLOGrunt::KickUpImpactDust(float strength) {
+  if (g_ParticlePool == nullptr) return;
+  // One puff of the blasts' dust at the feet, as big (in percent of its
+  // natural size) as the blow was strong.
+  CParticle* dust = g_ParticlePool->Spawn(GetPosition(), kImpactDustParticle, nullptr);
+  if (dust == nullptr) return;
+  dust->SetSize(strength);
+  dust->SetTargetSize(strength);
 }
 
 void CHLOGrunt::RaiseRecoveryMeter() {

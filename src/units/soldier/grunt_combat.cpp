@@ -7,7 +7,6 @@
 #include "control/players/local_player.h"
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
-#include "foundation/system/not_built_yet.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
@@ -29,6 +28,26 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kTurnRate = 540.0f;
 constexpr float kTurnDone = 2.0f;
 constexpr float kHealingRate = 0.0075f;  // health a millisecond
+
+// The call-out of what a friendly soldier fires at: one line a kind of
+// target (a soldier on foot, or the class of the vehicle he rides), each
+// kind at most once every 20 s game-wide, and each target at most once a
+// minute.
+enum CallOutKind : int { CALLOUT_ON_FOOT, CALLOUT_WHEELED, CALLOUT_TRACKED, CALLOUT_BOAT, CALLOUT_AIR, CALLOUT_KINDS };
+constexpr int kCallOutLines[CALLOUT_KINDS] = {4060, 4061, 4062, 4063, 4064};
+constexpr std::uint32_t kCallOutKindGap = 20000;
+constexpr std::uint32_t kCallOutTargetGap = 60000;
+std::uint32_t g_NextCallOut[CALLOUT_KINDS] = {};
+
+int CallOutKindOf(const CHLOGrunt* target) {
+  if (target->vehicle == nullptr) return CALLOUT_ON_FOOT;
+  switch (target->vehicle->Propulsion()) {
+    case PROPULSION_TRACKS: return CALLOUT_TRACKED;
+    case PROPULSION_AMPHIBIOUS: return CALLOUT_BOAT;
+    case PROPULSION_AIRPLANE: case PROPULSION_SCUD: case PROPULSION_CHINOOK: case PROPULSION_APACHE: return CALLOUT_AIR;
+    default: return CALLOUT_WHEELED;
+  }
+}
 
 // The signed horizontal angle (degrees, -180..180) from the unit's heading to
 // the object.
@@ -435,7 +454,7 @@ void CHLOGrunt::WarnTarget(CHLO* target) {
   const bool alreadyShotAt = t != nullptr && t->shotAt != 0;
   if (IsFriendly() && Can(1) == 0) {
     if (t != nullptr && !t->IsCivilian() && SidesHostile(t->Side, 0) && t->firedAtCount != 0 && alive)
-      NotBuiltYet("speech: the call-out of what a soldier fires at");
+      CallOutTarget(t);
   } else if (SidesHostile(Side, 0)) {
     if (action != kActionFireIntoAir && !IsCivilian() && vehicle == nullptr && alive && !alreadyShotAt) {
       Speak(kShoutUnderFire, kShoutUnderFire, 0, 0, 0, 0);
@@ -453,6 +472,20 @@ void CHLOGrunt::WarnTarget(CHLO* target) {
     t->shotAt = 1;
     t->shotAtTime = UnitGameTime();
   }
+}
+
+void CHLOGrunt::CallOutTarget(CHLOGrunt* target) {
+  const std::uint32_t now = UnitGameTime();
+  if (target->calledOutTime != 0 && now - target->calledOutTime < kCallOutTargetGap) return;
+  const int kind = CallOutKindOf(target);
+  if (now < g_NextCallOut[kind]) return;
+  g_NextCallOut[kind] = now + kCallOutKindGap;
+  target->calledOutTime = now;
+  Speak(kCallOutLines[kind], kCallOutLines[kind], 1, 1, 0, 0);
+}
+
+void ResetGruntCallOutClocks() {
+  for (std::uint32_t& t : g_NextCallOut) t = 0;
 }
 
 void CHLOGrunt::DisarmCharge() {

@@ -7,7 +7,6 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "foundation/maths/random_tables.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/text/locale_table.h"
 #include "menus/effects/hud_message.h"
 #include "menus/screens/screen_manager.h"
@@ -58,6 +57,11 @@ constexpr float kHitShakeMs = 400.0f;
 constexpr int kInteractionEnd = 22;
 constexpr int kComradeCallOut = 1662;
 constexpr float kComradeHearing = 2000.0f;
+// The side's alarm after a cue runs at most once every 3 s a side; the
+// soldiers' shared times keep one clock a side from this one on.
+constexpr std::uint32_t kSideAlarmGap = 3000;
+constexpr int kSideAlarmClocks = 1;
+constexpr int kAlarmSides = 4;
 
 bool AnyAwareness(const CUnit* u) {
   for (const UnitAwareness& a : u->awareness)
@@ -171,7 +175,26 @@ void CHLOGrunt::OnSphereEvent(const void* event) {
     cuePosition = cue->Centre;
     sweepStep = GunnerSweepStep();
   }
-  NotBuiltYet("awareness: the side's alarm step after a cue");
+  RaiseSideAlarm(cue);
+}
+
+void CHLOGrunt::RaiseSideAlarm(const void* event) {
+  const auto* cue = static_cast<const SphereEvent*>(event);
+  if (cue == nullptr || Side >= kAlarmSides || g_HLOManager == nullptr) return;
+  std::uint32_t& last = g_GruntGlobals.Times[kSideAlarmClocks + Side];
+  const std::uint32_t now = UnitGameTime();
+  if (last != 0 && now - last < kSideAlarmGap) return;
+  last = now;
+  // The side's soldiers within the cue's reach that have nothing to fight
+  // yet come to alert with the one that took it.
+  for (CHLO* o = g_HLOManager->FirstActive(Side, HLO_GRUNT); o != nullptr; o = o->Next) {
+    if (o == this || o->Kind != HLO_GRUNT) continue;
+    auto* mate = static_cast<CHLOGrunt*>(o);
+    if (mate->health <= 0.0f || mate->Can(1) != 0 || mate->currentTarget != nullptr || mate->alertness >= ALERT)
+      continue;
+    if (PointDistance(mate->GetPosition(), cue->Centre) > cue->MaxRadius) continue;
+    mate->SetAlertness(ALERT);
+  }
 }
 
 float CHLOGrunt::GetSkillFactor(int kind) {
@@ -294,7 +317,10 @@ void CHLOGrunt::FindNearbyTeamListener() {
   ComradeCallsOut(this, [this](CHLOGrunt* mate) { return MPSameTeam(this, mate) && !mate->IsRecentlyDead(); });
 }
 
-void CHLOGrunt::StartFlinch() { NotBuiltYet("soldier: the flinch of a survivor hit"); }
+// The flinch is the movement rules' own: the event takes a standing or
+// walking soldier into the flinch state, whose one-shot animation ends back
+// on his feet; a state the rules give no flinch keeps what it does.
+void CHLOGrunt::StartFlinch() { RequestState(ME_FLINCH); }
 
 void CHLOGrunt::SetActive(int flag) {
   const bool active = (Flags & HLOF_ACTIVE) != 0;
@@ -303,10 +329,18 @@ void CHLOGrunt::SetActive(int flag) {
   if (flag != 0 && vehicle != nullptr && vehicle->health <= 0.0f) return;
   CUnit::SetActive(flag);
   if (flag != 0) {
-    if (vehicle != nullptr) NotBuiltYet("vehicles: a rider's visibility");
+    if (vehicle != nullptr && vehicle->Propulsion() == PROPULSION_TRACKS) UpdateVisibilityInVehicle();
     return;
   }
   if (health <= 0.0f && UnitEventsBound()) RaiseUnitEvent(MEV_UNIT_DEACTIVATED_DEAD, Id);
+}
+
+void CHLOGrunt::UpdateVisibilityInVehicle() {
+  if (vehicle == nullptr || Instance == nullptr) return;
+  // A rider whose seat shuts him inside the hull is not shown (nor seen, nor
+  // hit); one whose seat leaves him out is.
+  if (vehicle->SeatExposesRider(this)) Instance->Enable();
+  else Instance->Disable();
 }
 
 void CHLOGrunt::HandleMessage(std::uint32_t message) {

@@ -105,9 +105,10 @@ GruntFrameLinks& GruntLinks();
 // Every entry back to its default: the items' own operations, the others
 // unfilled (tests).
 void ResetGruntLinks();
-// Fills the corpse entries with the corpse list's own operations, and the
-// dormancy distances with the cameras' and the drawn world's (the object
-// factory's set-up runs it).
+// Fills the corpse entries with the corpse list's own operations, the
+// dormancy distances with the cameras' and the drawn world's, and the
+// near-miss test with the effect pool's projectiles (the object factory's
+// set-up runs it).
 void InstallGruntItemLinks();
 
 // The step trace: while `trace` is set every step appends its name.

@@ -12,7 +12,9 @@
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "render/volumes/sphere.h"
 #include "world/cameras/movie_camera.h"
+#include "world/effects/effect_pool.h"
 #include "world/engine.h"
 #include "world/objects/chlo_manager.h"
 
@@ -66,6 +68,26 @@ float NearestLocalCameraDistance(const CVector3& point) {
 
 float EnvironmentFarDistance() { return g_MainCamera != nullptr ? g_MainCamera->GetFarClip() : kStartFarDistance; }
 
+// A shot passing the head: the sphere of this radius around the head joint
+// against the last path segment of each flying projectile of the frame.
+constexpr float kNearMissRadius = 200.0f;
+constexpr int kHeadJoint = 19;
+
+CHLO* NearMissOfFramesShots(CHLOGrunt* soldier, bool* hit) {
+  *hit = false;
+  if (g_EffectPool == nullptr || soldier == nullptr) return nullptr;
+  CVector3 head = soldier->GetPosition();
+  head.y += 160.0f;
+  soldier->GetJointPoint(kHeadJoint, &head);
+  CSphere sphere;
+  sphere.Set(head, kNearMissRadius);
+  // The soldier's own shots never pass him by.
+  CEffectInstance* shot = g_EffectPool->TestHits(sphere, soldier);
+  if (shot == nullptr) return nullptr;
+  *hit = true;
+  return shot->Owner;
+}
+
 }  // namespace
 
 void InstallGruntItemLinks() {
@@ -73,6 +95,8 @@ void InstallGruntItemLinks() {
   // Dormancy measures the cameras and the far distance the world is drawn to.
   l.NearestCameraDistance = NearestLocalCameraDistance;
   l.FarDistance = EnvironmentFarDistance;
+  // The near-miss test reads the effect pool's flying projectiles.
+  l.NearMissTest = NearMissOfFramesShots;
   // A random body of the kind with blood, its side and its killer (found by
   // id: a killer that went away is none).
   l.PickCorpse = [](int statsKind, CHLO** corpse, int* side, CHLO** killer) {

@@ -9,6 +9,9 @@
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
 #include "foundation/system/not_built_yet.h"
+#include "menus/screens/screen_manager.h"
+#include "units/items/weapon.h"
+#include "world/animation/anim_object.h"
 #include "net/mp_layer.h"
 #include "shell/script/script_object_activity.h"
 #include "units/base/side_hostility.h"
@@ -40,17 +43,24 @@ constexpr int kMovementEventStop = 29;
 constexpr int kMovementEventInteractionOver = 47;
 constexpr int kMovementEventStartled = 78;
 constexpr int kStatsTypeSpecial = 5;
+constexpr int kMovementStateCarried = 57;
+// A soldier marked for removal goes once he has been out of sight, and
+// marked, this long.
+constexpr std::uint32_t kRemovalDelay = 6000;
+// Squad chatter: a comrade on the move within this distance of the player's
+// soldier speaks this line, at most once every 20 s game-wide and only while
+// the player's soldier acted within the last 10 s.
+constexpr float kChatterReach = 200.0f;
+constexpr int kChatterLine = 4056;
+constexpr std::uint32_t kChatterGap = 20000;
+constexpr std::uint32_t kChatterActionAge = 10000;
+// The shared word of the soldiers' bookkeeping that keeps the chatter clock.
+constexpr int kChatterClock = 0;
 
 // The two shared shout clocks: enemies of the local player in single player,
 // and friends (or anyone in a network game).
 std::uint32_t g_NextEnemyShout = 0;
 std::uint32_t g_NextFriendShout = 0;
-
-// A step of a later issue: traced, and reported not built yet.
-void Later(const char* step, const char* what) {
-  GruntTraceStep(step);
-  NotBuiltYet(what);
-}
 
 bool OnClientInPlay() { return UnitIsClient() && MPGetSessionState() == MPS_PLAYING; }
 
@@ -166,9 +176,15 @@ void GruntProcess(CHLOGrunt* s) {
   // 17. The map marker.
   if ((s->IsFriendly() && !s->IsDeadAndExpired()) || (!s->IsFriendly() && StatsCharacterType(s->Stats) == kStatsTypeSpecial))
     s->mapMarker = 1;
-  // 18. The instance follows the animation.
-  if (s->movementState == 57) Later("place at animation frame", "soldier placed at its animation's frame");
-  else GruntTraceStep("instance transform");
+  // 18. The instance follows the animation: in the carried state the body
+  // goes where its animation's root has moved it.
+  if (s->movementState == kMovementStateCarried) {
+    GruntTraceStep("place at animation frame");
+    s->PlaceAtAnimationFrame();
+  } else {
+    GruntTraceStep("instance transform");
+    s->carriedAnchorSet = 0;
+  }
 }
 
 // --- Dormancy -------------------------------------------------------------------------------
@@ -231,7 +247,8 @@ void GruntScheduledThink(CHLOGrunt* s) {
       s->nearestCameraDistance = 100000000.0f;
     }
     s->UpdateDormancy();
-    Later("removal step", "soldier removal step");
+    GruntTraceStep("removal step");
+    s->UpdateRemoval();
   }
   // 3. The stance think.
   GruntTraceStep("stance think");
@@ -264,7 +281,8 @@ void GruntScheduledThink(CHLOGrunt* s) {
   // 7.-8.
   GruntTraceStep("UpdateHeavyWeaponFlag");
   s->UpdateHeavyWeaponFlag();
-  Later("weapon readiness", "soldier weapon readiness check");
+  GruntTraceStep("weapon readiness");
+  s->weaponReady = s->IsWeaponReady() ? 1u : 0u;
   // 9. The pending formation position.
   if (s->pendingFormation == 1) {
     s->pendingFormation = 0;
@@ -286,7 +304,8 @@ void GruntScheduledThink(CHLOGrunt* s) {
   }
   if (g_SphereEvents != nullptr && s->health > 0.0f) g_SphereEvents->Notify(s);
   // 13. Squad chatter.
-  Later("squad chatter", "soldier squad chatter");
+  GruntTraceStep("squad chatter");
+  s->CallOutComradeAtRange();
   // 14. Friendly soldiers on foot stay on the ground.
   if ((s->Flags & HLOF_ACTIVE) && !s->IsOnLadder() && s->vehicle == nullptr && !s->HasMovedOutOfRange() &&
       s->IsFriendly() && s->Can(1) == 0) {
@@ -302,8 +321,9 @@ void GruntScheduledThink(CHLOGrunt* s) {
         CHLOGrunt* g = AsSoldier(o);
         if (g != nullptr && g != s && g->health > 0.0f && g->partnerWord == 1) word = 1;
       }
-    if (word != s->partnerWord) NotBuiltYet("soldier screen refresh on a partner change");
+    const bool changed = word != s->partnerWord;
     s->partnerWord = word;
+    if (changed) RefreshSoldierMenu();
   }
   // 16.
   GruntTraceStep("ForgetDeadTargets");
@@ -339,9 +359,7 @@ CHLO* CHLOGrunt::ReactToNearMiss() {
   if (enemy && ((unitFlags & UNITF_AI_ON) == 0 || (unitFlags & UNITF_IGNORE_DISTRACTIONS) || IsBusy() ||
                 order == LEGGING_IT))
     return nullptr;
-  if (!enemy && currentTarget != nullptr) {
-    NotBuiltYet("weapons: whether the weapon in hand reaches the target");
-  }
+  if (!enemy && currentTarget != nullptr && HandWeaponReaches(currentTarget)) return nullptr;
   // 6.
   CHLO* owner = test(&hit);
   if (!hit) return nullptr;
@@ -469,4 +487,93 @@ int CHLOGrunt::HandWeaponClass() const {
 int CHLOGrunt::AskMovementEvent(int event) {
   GruntTraceNumber("event ", event);
   return RequestState(event);
+}
+
+bool CHLOGrunt::HandWeaponReaches(CHLO* target) {
+  CWeapon* weapon = HandWeapon();
+  if (weapon == nullptr || target == nullptr) return false;
+  // Against a vehicle only an anti-tank weapon counts.
+  if (target->Kind == HLO_VEHICLE && weapon->WeaponClassOf() != WEAPON_ANTI_TANK) return false;
+  // A weapon reaches as far as its record's range, the range the engagement
+  // range is taken from.
+  const WeaponStats* record = weapon->WeaponRecord();
+  const float range = record != nullptr ? record->Distance18 : 0.0f;
+  return PointDistance(GetPosition(), target->GetPosition()) <= range;
+}
+
+bool CHLOGrunt::IsWeaponReady() {
+  // The weapon in hand is ready once its use delay (its fire interval for
+  // this soldier) has passed since it was last used.
+  CWeapon* weapon = HandWeapon();
+  return weapon != nullptr && weapon->IsReadyToUse(this);
+}
+
+// --- Removal ----------------------------------------------------------------------------------
+
+void CHLOGrunt::BeginRemoval() {
+  removalWords[0] = 1;
+  removalWords[1] = 1;
+  removalWords[2] = UnitGameTime();
+}
+
+void CHLOGrunt::CancelRemoval() {
+  if ((Flags & HLOF_ACTIVE) == 0) SetActive(1);
+  removalWords[0] = 0;
+  EnableTargetSearch(1, 0);
+}
+
+void CHLOGrunt::UpdateRemoval() {
+  if (removalWords[0] == 0) return;
+  if (removalWords[1] != 0) {
+    removalWords[1] = 0;
+    EnableTargetSearch(0, 0);
+    sphereEvent = nullptr;
+  }
+  const std::uint32_t now = UnitGameTime();
+  if (now - TimeLastDrawn() > kRemovalDelay && now - removalWords[2] > kRemovalDelay) {
+    removalWords[0] = 0;
+    SetActive(0);
+  }
+}
+
+// --- Squad chatter ----------------------------------------------------------------------------
+
+void CHLOGrunt::CallOutComradeAtRange() {
+  if (Can(1) == 0 || vehicle != nullptr || g_GruntGlobals.Switches[0] == 0 || g_HLOManager == nullptr) return;
+  const std::uint32_t now = UnitGameTime();
+  std::uint32_t& next = g_GruntGlobals.Times[kChatterClock];
+  if (now < next || now - actionTime > kChatterActionAge) return;
+  const CVector3 at = GetPosition();
+  for (CHLO* o = g_HLOManager->FirstActive(Side, HLO_GRUNT); o != nullptr; o = o->Next) {
+    CHLOGrunt* mate = AsSoldier(o);
+    if (mate == nullptr || mate == this || mate->vehicle != nullptr || mate->health <= 0.0f) continue;
+    const bool moving = mate->stance == STANCE_WALK || mate->stance == STANCE_RUN || mate->stance == STANCE_KNEEL_RUN;
+    if (!moving || mate->HasMovedOutOfRange() || PointDistance(at, mate->GetPosition()) > kChatterReach) continue;
+    next = now + kChatterGap;
+    mate->Speak(kChatterLine, kChatterLine, 0, 0, 0, 0);
+    return;
+  }
+}
+
+// --- The carried body -------------------------------------------------------------------------
+
+void CHLOGrunt::PlaceAtAnimationFrame() {
+  CAnimObject* anim = GetAnimObject();
+  if (anim == nullptr || Instance == nullptr) return;
+  // The root track's travel since the animation's first key, turned from the
+  // body's space (z ahead, x to the right) by its heading, added to where
+  // the body stood when the state began.
+  if (carriedAnchorSet == 0) {
+    carriedAnchor = GetPosition();
+    carriedAnchorSet = 1;
+  }
+  CVector3 travel{};
+  anim->GetRootDisplacement(&travel, 1);
+  CVector3 rotation{};
+  GetRotation(rotation);
+  const float yaw = rotation.y * 3.14159265f / 180.0f;
+  const float c = std::cos(yaw), sn = std::sin(yaw);
+  const CVector3 place{carriedAnchor.x + travel.x * c + travel.z * sn, carriedAnchor.y,
+                       carriedAnchor.z - travel.x * sn + travel.z * c};
+  Instance->SetPosition(place, true);
 }

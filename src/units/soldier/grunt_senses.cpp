@@ -64,8 +64,10 @@ void GruntSenses(CHLOGrunt* s) {
   // 3.-4.
   s->sensedThisFrame = 1;
   if (UnitIsClient()) return;
-  // 5. The animated object's per-think step comes with the animation events.
-  NotBuiltYet("animation: the animated object's per-think step");
+  // 5. The animated object's per-think step: its pose is brought to this
+  // frame, so that the joints the rest of the senses read (the blast
+  // check's, the sight checks') are where the body now is.
+  if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
   // 6. The frame's blasts reach the soldier at a random body joint (a rider
   // only where its seat leaves it open).
   const bool open =
@@ -90,7 +92,7 @@ void GruntSenses(CHLOGrunt* s) {
   if (!LevelRulesFlag()) s->ChooseWeaponOffline();
   // 10.
   if (GruntLinks().RefreshCoverPoint != nullptr) GruntLinks().RefreshCoverPoint(s);
-  else NotBuiltYet("soldier cover word");
+  else s->RefreshCoverPoint();
   s->StepEngageRange();
   // 11.
   if (s->IsFriendly()) {
@@ -238,4 +240,14 @@ int CHLOGrunt::NoticeCorpse() {
   order = HUNT_ENEMY;
   orderTime = now;
   return 1;
+}
+
+void CHLOGrunt::RefreshCoverPoint() {
+  // The cover a hunter moves to serves only while he hunts and while it is
+  // still there: otherwise it is let go, and the hunt routes to the target.
+  if (coverObject == nullptr) return;
+  const bool hunting = order == HUNT_ENEMY || order == HUNT_ENEMY_PERSISTENTLY;
+  const bool gone = (coverObject->Flags & HLOF_ACTIVE) == 0 ||
+                    (coverObject->IsUnit() && static_cast<CUnit*>(coverObject)->health <= 0.0f);
+  if (!hunting || gone) coverObject = nullptr;
 }

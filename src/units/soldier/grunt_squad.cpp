@@ -7,11 +7,12 @@
 
 #include "foundation/maths/angles.h"
 #include "foundation/maths/fast_trig.h"
-#include "foundation/system/not_built_yet.h"
 #include "units/base/side_hostility.h"
+#include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "world/effects/sphere_events.h"
 #include "world/engine_routines.h"
 #include "world/objects/chlo_manager.h"
 #include "world/routes/quad_tree.h"
@@ -32,6 +33,7 @@ constexpr std::uint32_t kHoldAfter = 9999;
 constexpr float kInViewReach = 1000.0f;
 constexpr int kEventStop = 29;
 constexpr int kCapabilityTurns = 5;
+constexpr int kTurnStatsTypeSpecial = 5;
 constexpr int kCapabilitySteered = 1;  // a local player steers the soldier
 constexpr float kSquadTwoPi = 6.28318530718f;
 constexpr float kRadiansToDegrees = 57.2957795f;
@@ -265,7 +267,14 @@ int CHLOGrunt::TurnToFaceTarget(CVector3* rotation) {
     turnTo(awareness[0].Target->GetPosition());
     return 1;
   }
-  if (sphereEvent != nullptr) NotBuiltYet("sphere events: turning toward a hostile event");
+  // 5. A cue from a hostile source: the soldier turns toward where it rose
+  // (not a special soldier nor a civilian).
+  const auto* cue = static_cast<const SphereEvent*>(sphereEvent);
+  if (cue != nullptr && cue->Source != nullptr && SideHostility(Side, cue->Source->Side) == 1 &&
+      StatsCharacterType(Stats) != kTurnStatsTypeSpecial && !IsCivilian()) {
+    turnTo(cue->Centre);
+    return 1;
+  }
   return 0;
 }
 

@@ -8,7 +8,6 @@
 #include "control/players/local_player_table.h"
 #include "control/players/player_input_msg.h"
 #include "foundation/maths/random_tables.h"
-#include "foundation/system/not_built_yet.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
@@ -302,8 +301,9 @@ bool CHLOGrunt::IsUsingOptics(int kind) {
   if (!HoldsItemKind(kind)) return false;
   const bool looking = (player != nullptr && (player->UseButtons & kUseButtonBit) != 0) ||
                        GruntLinks().IsTriggerPulled(itemInHand);
-  if (looking) NotBuiltYet("world objects: the range check of a soldier's reference point");
-  return false;
+  // In use while looked through and the soldier is outside his range of
+  // his reference point.
+  return looking && HasMovedOutOfRange();
 }
 
 bool CHLOGrunt::IsUsingBinoculars() { return IsUsingOptics(kItemKindBinoculars); }

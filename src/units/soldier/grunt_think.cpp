@@ -1,15 +1,17 @@
 // The soldier's think and move step: the two state steps, the flee check,
 // control by the network, a local player or the AI, the movement, and the
-// publishing of the result to the instance.  Steps whose work belongs to
-// later parts (statistics, the light grid, switch plates, the listeners)
-// are reached in their place and report themselves.
+// publishing of the result to the instance, the statistics, the lights, the
+// switch plates and the sounds that follow the soldier.
 #include <cfloat>
 #include <cmath>
 
 #include "control/players/local_player.h"
-#include "foundation/system/not_built_yet.h"
+#include "foundation/system/debug_output.h"
 #include "net/mp_layer.h"
 #include "shell/stats/stats_names.h"
+#include "sound/sound_manager.h"
+#include "units/damage/combat_statistics.h"
+#include "units/items/inventory_item.h"
 #include "units/base/unit_world.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
@@ -21,6 +23,7 @@
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/space/world_queries.h"
+#include "world/switches/switch_table.h"
 
 namespace {
 
@@ -28,11 +31,11 @@ constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 constexpr float kSlowSurfaceSpeed = 300.0f;
 constexpr int kCapabilityPlayer = 1;
 constexpr int kThinkEventStop = 29;
-
-void Later(const char* step, const char* what) {
-  GruntTraceStep(step);
-  NotBuiltYet(what);
-}
+// The game statistics' sums of the distance walked: by a player's soldier,
+// another friendly soldier, and any other.
+constexpr int kStatPlayerDistance = 17;
+constexpr int kStatFriendDistance = 18;
+constexpr int kStatOtherDistance = 19;
 
 float Reduce(float heading) {
   float r = std::fmod(heading, 360.0f);
@@ -241,9 +244,16 @@ void GruntThink(CHLOGrunt* s) {
       s->stepOverPending = 0;
     }
   }
-  // 17.-18.
-  if (!UnitNetworkGame()) Later("statistics", "game statistics: the distance a soldier moved");
-  Later("light grid", "soldier lights from the light grid");
+  // 17. The distance moved this frame goes to the statistics.
+  if (!UnitNetworkGame()) {
+    GruntTraceStep("statistics");
+    const float moved = PointDistance(start, position);
+    const int sum = player ? kStatPlayerDistance : (s->IsFriendly() ? kStatFriendDistance : kStatOtherDistance);
+    if (moved > 0.0f) AddGameStatisticSum(sum, moved);
+  }
+  // 18. The lights of the ground under the new position light the soldier.
+  GruntTraceStep("light grid");
+  s->TakeLightsOfGround(player);
   // 19. Fall height and the unit flag 0x2.
   GruntTraceStep("fall word");
   if (s->fallHeight >= 100.0f) s->unitFlags &= ~UNITF_RESET_MARK;
@@ -251,7 +261,8 @@ void GruntThink(CHLOGrunt* s) {
   // 20. Switch plates; a climber on a ladder asks the ladder-top check
   // each frame, so one who has climbed up to its top steps off there (the
   // host does the same for a soldier its client climbs).
-  Later("switch plate", "soldier switch plates");
+  GruntTraceStep("switch plate");
+  s->WorkSwitchPlate();
   if (s->IsOnLadder() != 0 && s->ladderIndex >= 0) {
     GruntTraceStep("ladder top");
     s->ResumeState();
@@ -294,8 +305,12 @@ void GruntThink(CHLOGrunt* s) {
     s->rotationChanged = 0;
   }
   if (CAnimObject* anim = s->GetAnimObject()) anim->EvaluatePose();
-  // 23.-24.
-  Later("listeners", "sound listeners of a soldier and its item");
+  // 23. The sounds of the soldier and of the item in his hand follow them.
+  GruntTraceStep("listeners");
+  if (g_SoundManager != nullptr) {
+    g_SoundManager->MoveTagged(s->SoundEmitterId, s->GetPosition());
+    if (s->itemInHand != nullptr) g_SoundManager->MoveTagged(s->itemInHand->SoundEmitterId, s->itemInHand->GetPosition());
+  }
   if (!player && !(UnitNetworkGame() && UnitIsHost())) {
     s->lookAtLimit = FLT_MAX;
     return;
@@ -317,4 +332,36 @@ void GruntThink(CHLOGrunt* s) {
     g_Environment->ForEachPolygonInSphere(s->GroundRoot, sphere, &query);
     s->lookAtLimit = s->viewProbe.lookAtLimit;
   }
+}
+
+void CHLOGrunt::TakeLightsOfGround(bool byPlayer) {
+  // The ground the soldier stands on carries the lights that reach it: he
+  // takes them as his own when it has any.
+  const CEnvInstance* ground = surfaceProbe.IsBound() ? surfaceProbe.Surface.Instance : nullptr;
+  if (ground == nullptr || Instance == nullptr || ground->GetActiveLightCount() == 0) return;
+  Instance->CopyActiveLights(*ground);
+  if (byPlayer) DebugTrace("Player on %s, %d lights (\n", ground->GetIdString(), ground->GetActiveLightCount());
+}
+
+int CHLOGrunt::SwitchPlateIndex() const {
+  // A switch plate is a switch whose visual is the ground under the feet.
+  const CEnvInstance* ground = surfaceProbe.IsBound() ? surfaceProbe.Surface.Instance : nullptr;
+  if (ground == nullptr || g_Switches == nullptr) return -1;
+  for (int i = 0; i < g_Switches->GetCount(); ++i) {
+    const CSwitch* sw = g_Switches->GetSwitch(i);
+    if (sw != nullptr && (sw->FirstInstance == ground || sw->SecondInstance == ground)) return i;
+  }
+  return -1;
+}
+
+void CHLOGrunt::WorkSwitchPlate() {
+  const int index = SwitchPlateIndex();
+  if (index == -1) return;
+  CSwitch* plate = g_Switches->GetSwitch(index);
+  if (plate->IsMoving()) {
+    ResumeState();
+    return;
+  }
+  // The switch step: a plate at rest is thrown, by this soldier.
+  if (plate->IsAtRest() && plate->SetState(0)) plate->Activator = static_cast<std::uint32_t>(Id);
 }

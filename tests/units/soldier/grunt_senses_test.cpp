@@ -197,16 +197,22 @@ TEST_F(GruntSensesTest, TheSensesStepRunsItsStepsAndStopsOnANetworkClient) {
   std::vector<std::string> trace;
   SetGruntStepTrace(&trace);
   CHLOGrunt* guard = MakeSoldier("EnemyGuard", 1);
+  CHLOGrunt* crate = MakeSoldier("EnemyGuard", 1);
+  // A cover object kept by a soldier that does not hunt: the cover step
+  // lets it go.
+  guard->order = FOLLOW_WAYPOINTS;
+  guard->coverObject = crate;
   ClearNotBuiltYet();
   GruntSenses(guard);
   EXPECT_EQ(guard->sensedThisFrame, 1u);
-  EXPECT_TRUE(WasReportedNotBuiltYet("soldier cover word"));
+  EXPECT_EQ(guard->coverObject, nullptr);
+  EXPECT_FALSE(WasReportedNotBuiltYet("soldier cover word"));
   MPSetTestRole(2);
-  ClearNotBuiltYet();
+  guard->coverObject = crate;
   guard->sensedThisFrame = 0;
   GruntSenses(guard);
   EXPECT_EQ(guard->sensedThisFrame, 1u);
-  EXPECT_FALSE(WasReportedNotBuiltYet("soldier cover word")) << "a client stops after marking";
+  EXPECT_EQ(guard->coverObject, crate) << "a client stops after marking";
   SetGruntStepTrace(nullptr);
   EXPECT_EQ(trace, (std::vector<std::string>{"senses", "senses"}));
 }
