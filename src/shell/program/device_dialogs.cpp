@@ -484,8 +484,9 @@ void RegisterDeviceDialogResources() {
 
   // The launch picture: the title picture the data tools make ("Launch.bmp",
   // catalog 0), read as the file the resource stands for.  Without the
-  // file the dialog shows no picture.
-  if (FileExists(kLaunchPictureFile)) {
+  // file (or before the game has its data folder) the dialog shows no
+  // picture.
+  if (IsWorkDirectorySet() && FileExists(kLaunchPictureFile)) {
     CBmpHandler bitmap;
     if (bitmap.Load(kLaunchPictureFile, 1, 0, MEMCAT_GAME) && bitmap.GetBitsPerPixel() == 24) {
       const int width = bitmap.GetWidth(), height = -bitmap.GetHeight();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/files/bmp_handler.h"
+#include "foundation/files/catalog.h"
 #include "foundation/files/file_locator.h"
 #include "foundation/system/registry_key.h"
 #include "platform/win32/dialog.h"
@@ -443,10 +444,20 @@ TEST_F(DeviceDialogs, PlayIsNeverRefusedWhenTheSettingsListedNoMode) {
 // resource's file, "Launch.bmp", in the start-up pictures' folder) in its
 // picture control, pixel for pixel.
 TEST_F(DeviceDialogs, LaunchDialogShowsItsPictureAndCancelEndsIt) {
-  const std::filesystem::path startup = std::filesystem::path(HALBERD_DATA_DIR) / "startup";
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(startup);
-  SetWorkDirectory();
+  // In the start-up pictures' folder, with the file handle loads read through.
+  struct InFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    InFolder() {
+      std::filesystem::current_path(std::filesystem::path(HALBERD_DATA_DIR) / "startup");
+      SetWorkDirectory();
+      CatalogStartup();
+    }
+    ~InFolder() {
+      CatalogShutdown();
+      std::filesystem::current_path(previous);
+      SetWorkDirectory();
+    }
+  } folder;
   CBmpHandler expected;
   ASSERT_TRUE(expected.Load("Launch.bmp", 1, 0, 0));
   auto render = TwoAdapters();
@@ -466,8 +477,6 @@ TEST_F(DeviceDialogs, LaunchDialogShowsItsPictureAndCancelEndsIt) {
   Queue("106 click 2\n");
   EXPECT_EQ(LaunchDialog(&r, render.get(), nullptr), 0);
   SetDialogFramesKept(false);
-  std::filesystem::current_path(previous);
-  SetWorkDirectory();
   EXPECT_TRUE(picture);
   EXPECT_EQ(Stored("AdapterIndex"), 0xDEADu);
   ASSERT_FALSE(frame.empty());
