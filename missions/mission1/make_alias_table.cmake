@@ -1,15 +1,17 @@
 # Writes the plug-in's animation alias table (C++ source) from the mission's
-# alias list and the soldiers' shared list, at build time:
-#   cmake -DMISSION_LIST=<animation_aliases.txt> -DSHARED_LIST=<soldier_aliases.txt>
+# alias list and the mission's table of soldier animations, at build time:
+#   cmake -DMISSION_LIST=<animation_aliases.txt> -DSHARED_LIST=<anim_aliases.txt>
 #         -DOUTPUT=<file.inc> -P make_alias_table.cmake
-# A slot the mission names without a file must be in the shared list.
+# A slot the mission names without a file must be in the shared list, whose
+# file column may be quoted (a name with a blank).
 file(STRINGS ${SHARED_LIST} shared_lines REGEX "^[A-Z]")
 foreach(line IN LISTS shared_lines)
-  string(REGEX MATCH "^([A-Z0-9_]+)[ \t]+([^ \t]+)" match "${line}")
+  string(REGEX MATCH "^([A-Z0-9_]+)[ \t]+(\"[^\"]*\"|[^ \t]+)" match "${line}")
   if(NOT match)
     message(FATAL_ERROR "${SHARED_LIST}: cannot read \"${line}\"")
   endif()
-  set(file_of_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+  string(REPLACE "\"" "" file "${CMAKE_MATCH_2}")
+  set(file_of_${CMAKE_MATCH_1} "${file}")
 endforeach()
 
 file(STRINGS ${MISSION_LIST} lines)

@@ -45,6 +45,10 @@ D3DCOLOR D3D8TestReadPixel(IDirect3DDevice8* device, int x, int y);
 // rows top first (row 0 at y); empty when the block does not lie inside it.
 std::vector<D3DCOLOR> D3D8TestReadPixels(IDirect3DDevice8* device, int x, int y, int width, int height);
 
+// Reads the pixel (x, y) of what the last Present put in the device's
+// window (row 0 at the top) as ARGB; 0 when out of the window's drawable.
+D3DCOLOR D3D8TestReadWindowPixel(IDirect3DDevice8* device, int x, int y);
+
 // Number of live D3DPOOL_DEFAULT resources (textures, buffers, depth
 // surfaces, swap chains) of the device.
 int D3D8TestDefaultPoolCount(IDirect3DDevice8* device);

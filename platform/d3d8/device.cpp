@@ -14,6 +14,7 @@
 #include "platform/d3d8/device_impl.h"
 #include "platform/d3d8/pixel_format.h"
 #include "platform/win32/window.h"
+#include "platform/win32/window_bridge.h"
 
 namespace d3d8 {
 namespace {
@@ -147,8 +148,11 @@ bool Device::Start() {
   // Flat shading takes the colour of a triangle's first vertex.
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   // Windowed presents do not wait for the display; full screen ones do
-  // unless asked to be immediate.
-  bool wait = !params_.Windowed && params_.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+  // unless asked to be immediate (a full-screen device that draws in its
+  // window, where there is no display to cover, does not wait either).
+  RECT covered{};
+  const bool fullScreen = !params_.Windowed && Win32FullScreenPictureRect(window_, 1, 1, &covered);
+  bool wait = fullScreen && params_.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
   SDL_GL_SetSwapInterval(wait ? 1 : 0);
   if (!BuildBackBuffers()) return false;
   SetDefaults();
@@ -325,15 +329,14 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
   if (depth_) depth_->Release();
   target_ = depth_ = nullptr;
   FreeBackBuffers();
-  if (static_cast<bool>(next.Windowed) != static_cast<bool>(params_.Windowed)) {
-    SDL_Window* w = static_cast<SDL_Window*>(window_);
-    if (!next.Windowed) {
-      SDL_DisplayMode mode{SDL_PIXELFORMAT_RGB888, static_cast<int>(next.BackBufferWidth),
-                           static_cast<int>(next.BackBufferHeight), 0, nullptr};
-      SDL_SetWindowDisplayMode(w, &mode);
-    }
-    if (SDL_SetWindowFullscreen(w, next.Windowed ? 0 : SDL_WINDOW_FULLSCREEN) != 0)
-      WarnOnce(std::string("full screen switch refused: ") + SDL_GetError());
+  // Full screen (see the factory): the window covers the display and the
+  // new back buffer is scaled into it; windowed again, the window takes the
+  // back buffer's size.
+  if (static_cast<bool>(next.Windowed) != static_cast<bool>(params_.Windowed) || !next.Windowed) {
+    if (!Win32SetFullScreen(window_, !next.Windowed, static_cast<int>(next.BackBufferWidth),
+                            static_cast<int>(next.BackBufferHeight)) &&
+        !next.Windowed && params_.Windowed)
+      WarnOnce("full screen not available: the device draws in its window");
   }
   params_ = next;
   params_.BackBufferCount = 1;
@@ -353,9 +356,24 @@ void Device::PresentWindow(void* sdlWindow, Surface* colour) {
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->texture_, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
-  // Row 0 of the image is the top row: flip it into the window.
-  glBlitFramebuffer(0, 0, static_cast<GLint>(colour->desc_.Width), static_cast<GLint>(colour->desc_.Height), 0, wh,
-                    ww, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  // A full-screen window shows the picture scaled to fit, centred, on black.
+  RECT picture{0, 0, ww, wh};
+  if (Win32FullScreenPictureRect(w, ww, wh, &picture)) {
+    GLfloat clear[4];
+    GLboolean mask[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glClearColor(0, 0, 0, 1);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+  }
+  // Row 0 of the image is the top row: flip it into the window (whose rows
+  // count from the bottom).
+  glBlitFramebuffer(0, 0, static_cast<GLint>(colour->desc_.Width), static_cast<GLint>(colour->desc_.Height),
+                    picture.left, wh - picture.top, picture.right, wh - picture.bottom, GL_COLOR_BUFFER_BIT,
+                    GL_LINEAR);
   SDL_GL_SwapWindow(w);
   if (w != window_) SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -902,6 +920,18 @@ D3DCOLOR Device::ReadPixel(int x, int y) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   std::uint32_t texel = 0;
   glReadPixels(x, y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &texel);
+  return texel;
+}
+
+D3DCOLOR Device::ReadWindowPixel(int x, int y) {
+  MakeCurrent();
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  std::uint32_t texel = 0;
+  glReadPixels(x, height - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &texel);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   return texel;
 }
 

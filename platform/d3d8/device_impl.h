@@ -346,6 +346,8 @@ class Device final : public Counted<IDirect3DDevice8> {
   // at the top).
   void ReadTarget(Surface* surface, std::vector<std::uint8_t>* argb);
   D3DCOLOR ReadPixel(int x, int y);
+  // A pixel of what the last present put in the device's window (row 0 at the top).
+  D3DCOLOR ReadWindowPixel(int x, int y);
   // The block (x, y, width, height) of the target, rows top first; false when it does not lie inside.
   bool ReadPixels(int x, int y, int width, int height, std::uint32_t* out);
   int DefaultPoolCount() const;

@@ -1,5 +1,6 @@
-// The Direct3D 8 factory: one adapter per SDL display, its modes, what the
-// OpenGL stand-in device can do, and device creation.
+// The Direct3D 8 factory: one adapter per SDL display, its modes (see
+// display_modes.h), what the OpenGL stand-in device can do, and device
+// creation.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -7,8 +8,10 @@
 #include <cstring>
 
 #include "platform/d3d8/device_impl.h"
+#include "platform/d3d8/display_modes.h"
 #include "platform/d3d8/pixel_format.h"
 #include "platform/win32/window.h"
+#include "platform/win32/window_bridge.h"
 
 namespace d3d8 {
 namespace {
@@ -77,23 +80,9 @@ Factory::Factory(const GlFacts& facts) : facts_(facts) {
     Adapter a;
     a.desktop = D3DDISPLAYMODE{static_cast<UINT>(desk.w), static_cast<UINT>(desk.h),
                                static_cast<UINT>(desk.refresh_rate), FromSdlFormat(desk.format)};
-    int count = SDL_GetNumDisplayModes(d);
-    for (int i = 0; i < count; ++i) {
-      SDL_DisplayMode m;
-      if (SDL_GetDisplayMode(d, i, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
-      a.modes.push_back(D3DDISPLAYMODE{static_cast<UINT>(m.w), static_cast<UINT>(m.h),
-                                       static_cast<UINT>(m.refresh_rate), FromSdlFormat(m.format)});
-    }
-    if (a.modes.empty()) {
-      // The display lists no modes of its own (a virtual display): offer the
-      // usual sizes that fit it, all of which the stand-in can draw.
-      static const UINT kSizes[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1280, 720},
-                                       {1280, 1024}, {1600, 1200}, {1920, 1080}};
-      for (const auto& s : kSizes)
-        if (s[0] <= a.desktop.Width && s[1] <= a.desktop.Height)
-          a.modes.push_back(D3DDISPLAYMODE{s[0], s[1], a.desktop.RefreshRate, a.desktop.Format});
-      if (a.modes.empty()) a.modes.push_back(a.desktop);
-    }
+    // What the monitor lists does not matter: the picture is scaled into
+    // the window (see display_modes.h).
+    a.modes = StandInDisplayModes(a.desktop);
     adapters_.push_back(a);
   }
 }
@@ -263,12 +252,17 @@ HRESULT Factory::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, D
     std::fprintf(stderr, "d3d8: no OpenGL context on the window (%s)\n", SDL_GetError());
     return D3DERR_NOTAVAILABLE;
   }
-  if (!params->Windowed) {
-    SDL_DisplayMode mode{SDL_PIXELFORMAT_RGB888, static_cast<int>(params->BackBufferWidth),
-                         static_cast<int>(params->BackBufferHeight), 0, nullptr};
-    SDL_SetWindowDisplayMode(window, &mode);
-    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
-      std::fprintf(stderr, "d3d8: full screen refused, drawing in a window (%s)\n", SDL_GetError());
+  // Full screen covers the display with the window and scales the back
+  // buffer into it; the display's own mode is left as it is.
+  if (!params->Windowed &&
+      !Win32SetFullScreen(window, true, static_cast<int>(params->BackBufferWidth),
+                          static_cast<int>(params->BackBufferHeight))) {
+    static bool told = false;
+    if (!told)
+      std::fprintf(stderr, "d3d8: %s\n",
+                   Win32WindowsAreOffscreen() ? "no display to cover: the full-screen device draws in its window"
+                                              : "full screen refused: the device draws in its window");
+    told = true;
   }
   Device* d = new Device(this, adapter, window, context, *params);
   if (!d->Start()) {

@@ -33,6 +33,10 @@ std::vector<D3DCOLOR> D3D8TestReadPixels(IDirect3DDevice8* device, int x, int y,
   return pixels;
 }
 
+D3DCOLOR D3D8TestReadWindowPixel(IDirect3DDevice8* device, int x, int y) {
+  return d3d8::AsDevice(device)->ReadWindowPixel(x, y);
+}
+
 int D3D8TestDefaultPoolCount(IDirect3DDevice8* device) { return d3d8::AsDevice(device)->DefaultPoolCount(); }
 
 namespace d3d8 {

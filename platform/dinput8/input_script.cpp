@@ -87,6 +87,8 @@ bool ParseLine(Line line, InputScriptEvent* e, std::string* why) {
     case InputScriptKind::KeyUp:
       e->text = line.Rest();
       if (e->text.empty()) return *why = "a key name", false;
+      if (!Win32IsKeyName(e->text.c_str()))
+        return *why = "a key name SDL knows (\"W\", \"Space\", \"Left Ctrl\" ...), not \"" + e->text + "\"", false;
       return true;
     case InputScriptKind::Text:
       e->text = line.Rest();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/win32/window.h"
+#include "platform/win32/window_bridge.h"
 
 namespace {
 
@@ -46,7 +47,10 @@ void ApplyClip() {
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(sdl, &x, &y);
     SDL_GetWindowSize(sdl, &w, &h);
-    SDL_Rect r{s.clip.left - x, s.clip.top - y, s.clip.right - s.clip.left, s.clip.bottom - s.clip.top};
+    // The clip in client points, then in the window's own pixels.
+    const POINT a = Win32ClientToWindow(window, POINT{s.clip.left - x, s.clip.top - y});
+    const POINT b = Win32ClientToWindow(window, POINT{s.clip.right - x, s.clip.bottom - y});
+    SDL_Rect r{a.x, a.y, b.x - a.x, b.y - a.y};
     if (r.x < 0) r.w += r.x, r.x = 0;
     if (r.y < 0) r.h += r.y, r.y = 0;
     if (r.x + r.w > w) r.w = w - r.x;

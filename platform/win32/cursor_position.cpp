@@ -40,8 +40,9 @@ BOOL SetCursorPos(int x, int y) {
   // Offscreen there is no pointer to move.
   if (!Win32WindowsAreOffscreen()) {
     SDL_Window* sdl = static_cast<SDL_Window*>(Win32SdlWindow(w));
-    Win32NoteWarp(SDL_GetWindowID(sdl), p.x, p.y);
-    SDL_WarpMouseInWindow(sdl, p.x, p.y);
+    const POINT at = Win32ClientToWindow(w, p);
+    Win32NoteWarp(SDL_GetWindowID(sdl), at.x, at.y);
+    SDL_WarpMouseInWindow(sdl, at.x, at.y);
   }
   return TRUE;
 }

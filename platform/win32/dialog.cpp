@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_opengl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -55,6 +56,9 @@ struct Dialog {
   int frame = 0;
   std::vector<std::pair<int, WORD>> commands;  // control id, notification
   std::map<const Bitmap*, GLuint> textures;
+  // The last frame's pixels (ARGB, rows top first) while tests keep them.
+  int frameWidth = 0, frameHeight = 0;
+  std::vector<std::uint32_t> framePixels;
 };
 
 std::map<int, DialogResource>& Resources() {
@@ -77,6 +81,7 @@ int gActionWait = 0;
 // Frames to let pass before the next action (a closing list settles first).
 int gSettleFrames = 0;
 DialogFrameHook gDialogHook = nullptr;
+bool gKeepFrames = false;
 void* gDialogHookContext = nullptr;
 int gFrameLimit = 600;
 
@@ -306,6 +311,37 @@ GLuint TextureOf(Dialog& d, const Bitmap* b) {
   return t;
 }
 
+// A control text as the dialog toolkit shows it: "&" marks the next
+// character as the control's mnemonic (drawn underlined) and is not shown
+// itself; "&&" shows one "&".
+struct ShownText {
+  std::string text;
+  int mnemonic = -1;  // index into text, -1 for none
+};
+ShownText Shown(const std::string& raw) {
+  ShownText out;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '&' && i + 1 < raw.size()) {
+      ++i;
+      if (raw[i] != '&' && out.mnemonic < 0) out.mnemonic = static_cast<int>(out.text.size());
+    }
+    out.text += raw[i];
+  }
+  return out;
+}
+
+// Underlines the mnemonic of a text drawn with its first character at `at`.
+void UnderlineMnemonic(const ShownText& shown, ImVec2 at) {
+  if (shown.mnemonic < 0) return;
+  const char* text = shown.text.c_str();
+  const float x0 = at.x + ImGui::CalcTextSize(text, text + shown.mnemonic).x;
+  const float x1 = at.x + ImGui::CalcTextSize(text, text + shown.mnemonic + 1).x;
+  // A one-pixel bar on whole pixels (a filled rectangle is not smoothed).
+  const float y = std::floor(at.y + ImGui::GetFontSize());
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(std::floor(x0), y), ImVec2(std::floor(x1), y + 1.0f),
+                                            ImGui::GetColorU32(ImGuiCol_Text));
+}
+
 void DrawControl(Dialog& d, Control& c) {
   const DialogControlDesc& k = c.desc;
   ImGui::SetCursorPos(ImVec2(static_cast<float>(k.x), static_cast<float>(k.y)));
@@ -316,17 +352,28 @@ void DrawControl(Dialog& d, Control& c) {
   c.itemRects.resize(c.items.size(), {false, RECT{}});
   switch (k.kind) {
     case DialogControlKind::Button:
-    case DialogControlKind::DefaultButton:
-      if (ImGui::Button(c.text.c_str(), size)) d.commands.push_back({k.id, BN_CLICKED});
+    case DialogControlKind::DefaultButton: {
+      const ShownText shown = Shown(c.text);
+      if (ImGui::Button((shown.text + "###button").c_str(), size)) d.commands.push_back({k.id, BN_CLICKED});
       c.rect = LastItemRect();
+      // The caption is centred in the button.
+      const ImVec2 textSize = ImGui::CalcTextSize(shown.text.c_str());
+      UnderlineMnemonic(shown, ImVec2(static_cast<float>(c.rect.left) + (size.x - textSize.x) * 0.5f,
+                                      static_cast<float>(c.rect.top) + (size.y - textSize.y) * 0.5f));
       break;
+    }
     case DialogControlKind::CheckBox: {
+      const ShownText shown = Shown(c.text);
       bool value = c.checked;
-      if (ImGui::Checkbox(c.text.c_str(), &value)) {
+      if (ImGui::Checkbox((shown.text + "###box").c_str(), &value)) {
         c.checked = value;
         d.commands.push_back({k.id, BN_CLICKED});
       }
       c.rect = LastItemRect();
+      // The label follows the square box.
+      const ImGuiStyle& style = ImGui::GetStyle();
+      UnderlineMnemonic(shown, ImVec2(static_cast<float>(c.rect.left) + ImGui::GetFrameHeight() + style.ItemInnerSpacing.x,
+                                      static_cast<float>(c.rect.top) + style.FramePadding.y));
       break;
     }
     case DialogControlKind::ComboBox: {
@@ -365,12 +412,15 @@ void DrawControl(Dialog& d, Control& c) {
       }
       c.rect = RECT{k.x, k.y, k.x + k.width, k.y + k.height};
       break;
-    case DialogControlKind::Label:
+    case DialogControlKind::Label: {
+      const ShownText shown = Shown(c.text);
       ImGui::PushTextWrapPos(static_cast<float>(k.x + k.width));
-      ImGui::TextUnformatted(c.text.c_str());
+      ImGui::TextUnformatted(shown.text.c_str());
       ImGui::PopTextWrapPos();
       c.rect = LastItemRect();
+      UnderlineMnemonic(shown, ImVec2(static_cast<float>(c.rect.left), static_cast<float>(c.rect.top)));
       break;
+    }
     case DialogControlKind::Picture: {
       const Bitmap* b = reinterpret_cast<const Bitmap*>(c.image);
       if (b != nullptr && b->width > 0 && b->height > 0) {
@@ -408,6 +458,21 @@ void DrawFrame(Dialog& d) {
   glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+  if (gKeepFrames) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(d.window, &dw, &dh);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(dw) * dh * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    d.frameWidth = dw;
+    d.frameHeight = dh;
+    d.framePixels.assign(rgba.size() / 4, 0);
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x) {
+        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(dh - 1 - y) * dw + x) * 4];
+        d.framePixels[static_cast<std::size_t>(y) * dw + x] = 0xFF000000u | p[0] << 16 | p[1] << 8 | p[2];
+      }
+  }
   SDL_GL_SwapWindow(d.window);
 }
 
@@ -740,3 +805,14 @@ bool DialogControlRect(HWND dialog, int id, int item, RECT* rect) {
 }
 
 void SetDialogFrameLimit(int frames) { gFrameLimit = frames > 0 ? frames : 600; }
+
+void SetDialogFramesKept(bool keep) { gKeepFrames = keep; }
+
+bool DialogFramePixels(HWND dialog, int* width, int* height, std::vector<std::uint32_t>* pixels) {
+  Dialog* d = FindDialog(dialog);
+  if (d == nullptr || d->framePixels.empty()) return false;
+  *width = d->frameWidth;
+  *height = d->frameHeight;
+  *pixels = d->framePixels;
+  return true;
+}

@@ -1,7 +1,9 @@
 // Modal dialogs, drawn with Dear ImGui in an SDL window of their own (the
 // program's dialogs run before the render device exists).  A dialog resource
 // is a description of its controls by id, registered by the program before
-// the dialog is shown.  The dialog procedure receives WM_INITDIALOG and
+// the dialog is shown.  Control texts are shown as the system's dialogs show
+// them: "&" underlines the next character (the mnemonic) and is not drawn,
+// "&&" draws one "&".  The dialog procedure receives WM_INITDIALOG and
 // WM_COMMAND (LOWORD control id, HIWORD notification) as it would from the
 // system's dialog manager; the control functions below keep the controls'
 // state (texts, lists, selections, checks, enabled flags) and the drawing
@@ -159,3 +161,9 @@ bool DialogControlRect(HWND dialog, int id, int item, RECT* rect);
 // A frame of an unanswered dialog ends after this many frames without a
 // display (default 600): the dialog then ends with -1.
 void SetDialogFrameLimit(int frames);
+// Tests: keeps each drawn frame's pixels (slow: off by default).
+void SetDialogFramesKept(bool keep);
+// The last frame drawn of an open dialog while frames are kept: its size and
+// its pixels (0xFFRRGGBB, rows top first, in the client area's pixels);
+// false when none was kept.
+bool DialogFramePixels(HWND dialog, int* width, int* height, std::vector<std::uint32_t>* pixels);

@@ -62,6 +62,10 @@ bool Win32InjectScancode(HWND window, int sdlScancode, bool down, bool repeat) {
   return Push(e);
 }
 
+bool Win32IsKeyName(const char* sdlKeyName) {
+  return sdlKeyName != nullptr && SDL_GetScancodeFromName(sdlKeyName) != SDL_SCANCODE_UNKNOWN;
+}
+
 bool Win32InjectKey(HWND window, const char* sdlKeyName, bool down, bool repeat) {
   if (!sdlKeyName) return false;
   const SDL_Scancode code = SDL_GetScancodeFromName(sdlKeyName);
@@ -96,11 +100,13 @@ bool Win32InjectText(HWND window, const char* utf8) {
 bool Win32InjectMouseMotion(HWND window, int x, int y, int dx, int dy) {
   const Uint32 id = TargetId(window);
   if (id == 0) return false;
+  // The window's own pixels (a full-screen window scales its client area).
+  const POINT at = Win32ClientToWindow(window ? window : Win32FirstWindow(), POINT{x, y});
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = id;
-  e.motion.x = x;
-  e.motion.y = y;
+  e.motion.x = at.x;
+  e.motion.y = at.y;
   e.motion.xrel = dx;
   e.motion.yrel = dy;
   return Push(e);
@@ -109,7 +115,7 @@ bool Win32InjectMouseMotion(HWND window, int x, int y, int dx, int dy) {
 bool Win32InjectMouseButton(HWND window, int button, bool down) {
   const Uint32 id = TargetId(window);
   if (id == 0 || button < 0 || button > 2) return false;
-  const POINT at = Win32CursorClientPoint();
+  const POINT at = Win32ClientToWindow(window ? window : Win32FirstWindow(), Win32CursorClientPoint());
   SDL_Event e{};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.windowID = id;

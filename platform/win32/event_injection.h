@@ -12,6 +12,9 @@
 // A key going down (or, with repeat, an auto-repeat) or up.  The modifier
 // state of later events follows the Ctrl, Shift and Alt keys injected here.
 bool Win32InjectKey(HWND window, const char* sdlKeyName, bool down, bool repeat = false);
+// Whether SDL knows the key name (any letter case), so that Win32InjectKey
+// can press it.
+bool Win32IsKeyName(const char* sdlKeyName);
 // The same by SDL scan code (SDL_Scancode value).
 bool Win32InjectScancode(HWND window, int sdlScancode, bool down, bool repeat = false);
 // Typed text (UTF-8), as the system's text input delivers it.

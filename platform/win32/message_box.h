@@ -1,8 +1,13 @@
-// Message boxes.  There is no desktop dialog here: the box is printed to
-// stderr and answered by a hook that tests install.  Without a hook the
-// answer is the box's default (IDOK for OK boxes, IDIGNORE for
-// Abort/Retry/Ignore, IDYES, IDCANCEL otherwise); stdin is never read.
+// Message boxes.  Every box is printed to stderr; with a display it is also
+// shown as a real dialog (SDL's message box, over the owner's window) and
+// answered by the button the user presses.  Without a display (the
+// offscreen or dummy video driver, no video at all) the answer is the box's
+// default (IDOK for OK boxes, IDIGNORE for Abort/Retry/Ignore, IDYES,
+// IDCANCEL otherwise); stdin is never read.  A hook that tests install
+// answers instead of both.
 #pragma once
+
+#include <vector>
 
 #include "platform/win32/win_types.h"
 
@@ -33,7 +38,7 @@
 #define IDYES 6
 #define IDNO 7
 
-// Shows (prints) a box and answers the button pressed.
+// Shows (prints, and on a display puts up) a box and answers the button pressed.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // The window that owns boxes shown "over the active window"; null here
 // unless the window stand-in has registered one.
@@ -46,3 +51,21 @@ using MessageBoxHook = int (*)(HWND owner, const char* text, const char* caption
 void SetMessageBoxHook(MessageBoxHook hook, void* context);
 // When false, boxes are not printed to stderr (the hook still sees them).
 void SetMessageBoxEcho(bool echo);
+
+// One button of a box as the display shows it: the answer it gives, its
+// text, and whether Enter or Escape presses it.
+struct MessageBoxButton {
+  int answer;
+  const char* text;
+  bool enter;
+  bool escape;
+};
+// The buttons of a box of `type`, left to right (the first is Enter's).
+std::vector<MessageBoxButton> MessageBoxButtons(UINT type);
+// How a box goes up on a display: answers the index of the button pressed,
+// or -1 when the box was closed another way or could not be shown.
+using MessageBoxDisplay = int (*)(HWND owner, const char* text, const char* caption, UINT type,
+                                  const std::vector<MessageBoxButton>& buttons, void* context);
+// Puts another display's box in place of SDL's (tests stand for a display
+// this way); null restores SDL's, which is used only when there is a display.
+void SetMessageBoxDisplay(MessageBoxDisplay display, void* context);

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -23,6 +24,9 @@ struct WindowRecord {
   DWORD style = 0;
   DWORD exStyle = 0;
   bool visible = false;
+  // Full screen: the window covers its display; the client area keeps this size.
+  bool fullScreen = false;
+  int clientWidth = 0, clientHeight = 0;
 };
 
 struct WindowSystem {
@@ -41,6 +45,7 @@ struct WindowSystem {
   int warpX = 0, warpY = 0;
   WaitMessageHook waitHook = nullptr;
   void* waitContext = nullptr;
+  bool offscreenFullScreen = false;  // a test lets windows go full screen offscreen
 };
 
 WindowSystem& System() {
@@ -51,6 +56,41 @@ WindowSystem& System() {
 WindowRecord* Find(HWND window) {
   auto it = System().windows.find(window);
   return it == System().windows.end() ? nullptr : &it->second;
+}
+
+WindowRecord* FindSdl(const void* sdl) {
+  for (auto& [handle, record] : System().windows)
+    if (record.sdl == sdl) return &record;
+  return nullptr;
+}
+
+// The picture's rectangle in an outer area of width x height: the client
+// size scaled by the largest factor that fits, centred.
+RECT Letterbox(int width, int height, int clientWidth, int clientHeight) {
+  if (clientWidth <= 0 || clientHeight <= 0 || width <= 0 || height <= 0) return RECT{0, 0, width, height};
+  const double scale = std::min(static_cast<double>(width) / clientWidth, static_cast<double>(height) / clientHeight);
+  const int w = static_cast<int>(clientWidth * scale + 0.5), h = static_cast<int>(clientHeight * scale + 0.5);
+  const int x = (width - w) / 2, y = (height - h) / 2;
+  return RECT{x, y, x + w, y + h};
+}
+
+// The full-screen window's picture in its own (window) pixels.
+RECT PictureInWindow(const WindowRecord& w) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w.sdl, &ww, &wh);
+  return Letterbox(ww, wh, w.clientWidth, w.clientHeight);
+}
+
+POINT ToClient(const WindowRecord* w, int x, int y) {
+  if (w == nullptr || !w->fullScreen) return POINT{x, y};
+  const RECT r = PictureInWindow(*w);
+  const int rw = std::max(1, static_cast<int>(r.right - r.left)), rh = std::max(1, static_cast<int>(r.bottom - r.top));
+  // Floor division, so that points left of or above the picture stay negative.
+  auto scale = [](long long v, int client, int span) {
+    const long long n = v * client;
+    return static_cast<LONG>(n >= 0 ? n / span : -((-n + span - 1) / span));
+  };
+  return POINT{scale(x - r.left, w->clientWidth, rw), scale(y - r.top, w->clientHeight, rh)};
 }
 
 HWND FromSdl(Uint32 id) {
@@ -148,11 +188,12 @@ void Translate(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION: {
       HWND w = FromSdl(e.motion.windowID);
+      const POINT at = ToClient(Find(w), e.motion.x, e.motion.y);
       if (w) {
         System().cursorWindow = w;
-        System().cursor = POINT{e.motion.x, e.motion.y};
+        System().cursor = at;
       }
-      post(w, WM_MOUSEMOVE, MouseKeys(e.motion.state), Point(e.motion.x, e.motion.y));
+      post(w, WM_MOUSEMOVE, MouseKeys(e.motion.state), Point(at.x, at.y));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -163,12 +204,12 @@ void Translate(const SDL_Event& e) {
       if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
       if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
       HWND w = FromSdl(e.button.windowID);
+      const POINT at = ToClient(Find(w), e.button.x, e.button.y);
       if (w) {
         System().cursorWindow = w;
-        System().cursor = POINT{e.button.x, e.button.y};
+        System().cursor = at;
       }
-      if (msg) post(w, msg, MouseKeys(SDL_GetMouseState(nullptr, nullptr)),
-                    Point(e.button.x, e.button.y));
+      if (msg) post(w, msg, MouseKeys(SDL_GetMouseState(nullptr, nullptr)), Point(at.x, at.y));
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -183,9 +224,14 @@ void Translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT_CLOSE:
           post(w, WM_CLOSE, 0, 0);
           break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          post(w, WM_SIZE, SIZE_RESTORED, MAKELONG(e.window.data1, e.window.data2));
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          // A full-screen window's client area keeps its own size.
+          const WindowRecord* r = Find(w);
+          const bool full = r != nullptr && r->fullScreen;
+          post(w, WM_SIZE, SIZE_RESTORED,
+               MAKELONG(full ? r->clientWidth : e.window.data1, full ? r->clientHeight : e.window.data2));
           break;
+        }
         case SDL_WINDOWEVENT_MINIMIZED:
           post(w, WM_SIZE, SIZE_MINIMIZED, 0);
           break;
@@ -322,10 +368,18 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
   if (!w) return FALSE;
   int side, bar;
   Frame(w->style, &side, &bar);
-  if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w->sdl, x + side, y + side + bar);
+  // A full-screen window stays where it is; its client area takes the size.
+  if (!(flags & SWP_NOMOVE) && !w->fullScreen) SDL_SetWindowPosition(w->sdl, x + side, y + side + bar);
   if (!(flags & SWP_NOSIZE)) {
     int cw = width - 2 * side, ch = height - 2 * side - bar;
-    SDL_SetWindowSize(w->sdl, cw > 0 ? cw : 1, ch > 0 ? ch : 1);
+    cw = cw > 0 ? cw : 1;
+    ch = ch > 0 ? ch : 1;
+    if (w->fullScreen) {
+      w->clientWidth = cw;
+      w->clientHeight = ch;
+    } else {
+      SDL_SetWindowSize(w->sdl, cw, ch);
+    }
   }
   if (flags & SWP_FRAMECHANGED)
     SDL_SetWindowBordered(w->sdl, (w->style & (WS_BORDER | WS_THICKFRAME)) ? SDL_TRUE : SDL_FALSE);
@@ -350,6 +404,7 @@ BOOL GetClientRect(HWND window, RECT* rect) {
   if (!w || !rect) return FALSE;
   int cw, ch;
   SDL_GetWindowSize(w->sdl, &cw, &ch);
+  if (w->fullScreen) cw = w->clientWidth, ch = w->clientHeight;
   *rect = RECT{0, 0, cw, ch};
   return TRUE;
 }
@@ -360,6 +415,8 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
   int x, y, cw, ch;
   SDL_GetWindowPosition(w->sdl, &x, &y);
   SDL_GetWindowSize(w->sdl, &cw, &ch);
+  // Full screen, the client area is told as lying at the window's corner.
+  if (w->fullScreen) cw = w->clientWidth, ch = w->clientHeight;
   *rect = RECT{x, y, x + cw, y + ch};
   return AdjustWindowRect(rect, w->style, FALSE);
 }
@@ -552,3 +609,61 @@ bool Win32TakeWarpEcho(std::uint32_t sdlWindowId, int x, int y) {
   s.warpPending = false;
   return true;
 }
+
+bool Win32SetFullScreen(void* sdlWindow, bool on, int clientWidth, int clientHeight) {
+  WindowRecord* w = FindSdl(sdlWindow);
+  if (w == nullptr || clientWidth <= 0 || clientHeight <= 0) return false;
+  if (!on) {
+    if (!w->fullScreen) return true;
+    w->fullScreen = false;
+    SDL_SetWindowFullscreen(w->sdl, 0);
+    SDL_SetWindowSize(w->sdl, clientWidth, clientHeight);
+    return true;
+  }
+  if (Win32WindowsAreOffscreen() && !System().offscreenFullScreen) return false;
+  SDL_Rect display{};
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &display) != 0 ||
+      SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    std::fprintf(stderr, "window: full screen refused (%s)\n", SDL_GetError());
+    return false;
+  }
+  // Drivers that keep no size of their own for full screen (the offscreen
+  // one) are given the display's.
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w->sdl, &ww, &wh);
+  if (ww != display.w || wh != display.h) SDL_SetWindowSize(w->sdl, display.w, display.h);
+  w->fullScreen = true;
+  w->clientWidth = clientWidth;
+  w->clientHeight = clientHeight;
+  return true;
+}
+
+bool Win32IsFullScreen(HWND window) {
+  WindowRecord* w = Find(window);
+  return w != nullptr && w->fullScreen;
+}
+
+bool Win32FullScreenPictureRect(void* sdlWindow, int drawableWidth, int drawableHeight, RECT* rect) {
+  WindowRecord* w = FindSdl(sdlWindow);
+  if (w == nullptr || !w->fullScreen || rect == nullptr) return false;
+  *rect = Letterbox(drawableWidth, drawableHeight, w->clientWidth, w->clientHeight);
+  return true;
+}
+
+POINT Win32WindowToClient(HWND window, int x, int y) { return ToClient(Find(window), x, y); }
+
+POINT Win32ClientToWindow(HWND window, POINT client) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr || !w->fullScreen || w->clientWidth <= 0 || w->clientHeight <= 0) return client;
+  const RECT r = PictureInWindow(*w);
+  // Rounded up, so that the window pixel maps back to the same client point
+  // (the picture is never smaller than the client area on its display).
+  auto scale = [](long long v, int span, int client) {
+    const long long n = v * span;
+    return static_cast<LONG>(n >= 0 ? (n + client - 1) / client : -((-n) / client));
+  };
+  return POINT{r.left + scale(client.x, r.right - r.left, w->clientWidth),
+               r.top + scale(client.y, r.bottom - r.top, w->clientHeight)};
+}
+
+void Win32TestAllowOffscreenFullScreen(bool allow) { System().offscreenFullScreen = allow; }

@@ -25,6 +25,11 @@
 //   --time-of-day HOURS, --strike X,Z
 //                      the sky's hour and a strike on a ground point at every
 //                      level start (see shell/program/level_run_options.h)
+//   --watch            the soldiers start under their AI (level_run_options.h)
+//   --window           the game runs in a window, not full screen
+// Any other word, an option without its value or a frame count that is not
+// a whole number from 1 is refused with a message and exit status 1; so is
+// a start or a level that fails (the game's own boxes name what failed).
 // The game runs in its data folder: HALBERD_DATA_ROOT when set, else the
 // folder the build made.
 #include <cstdio>
@@ -32,6 +37,8 @@
 #include <cstring>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "control/viewport_config.h"
 #include "platform/win32/dialog.h"
@@ -41,6 +48,8 @@
 #include "shell/program/input_script_run.h"
 #include "shell/program/level_run_options.h"
 #include "shell/program/program_entry.h"
+#include "shell/program/run_failure.h"
+#include "shell/program/select_device.h"
 
 #ifndef HALBERD_GAME_DATA_DIR
 #define HALBERD_GAME_DATA_DIR "data/game"
@@ -48,25 +57,71 @@
 
 namespace {
 
-int FrameCount(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--frames") == 0) {
-      const long n = std::strtol(argv[i + 1], nullptr, 10);
-      return n > 0 && n < 0x7FFFFFFF ? static_cast<int>(n) : 0;
+// The run options this entry knows, and whether each takes a value.
+struct RunOptionName {
+  const char* name;
+  bool takesValue;
+};
+constexpr RunOptionName kRunOptions[] = {
+    {"--frames", true},  {"--screenshot", true}, {"--input", true},       {"--frame-ms", true},
+    {"--dialogs", true}, {"--host", false},      {"--join", true},        {"--report", true},
+    {"--split", true},   {"--time-of-day", true}, {"--strike", true},    {"--watch", false},
+    {"--window", false},
+};
+
+// The run options as given: each name once (the first time it is given)
+// with its value, or null for a switch.
+struct RunOptions {
+  std::vector<std::pair<const char*, const char*>> given;
+  const char* Value(const char* name) const {
+    for (const auto& [n, v] : given)
+      if (std::strcmp(n, name) == 0) return v;
+    return nullptr;
+  }
+  bool Has(const char* name) const {
+    for (const auto& option : given)
+      if (std::strcmp(option.first, name) == 0) return true;
+    return false;
+  }
+};
+
+// Reads the arguments; false, with the reason, for a word that is no run
+// option, an option without its value or a malformed frame count.
+bool ReadRunOptions(int argc, char** argv, RunOptions* out, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const RunOptionName* known = nullptr;
+    for (const RunOptionName& o : kRunOptions)
+      if (std::strcmp(argv[i], o.name) == 0) known = &o;
+    if (known == nullptr) {
+      *error = std::string("unknown run option \"") + argv[i] + "\" (the options are";
+      for (const RunOptionName& o : kRunOptions) *error += std::string(" ") + o.name;
+      *error += ")";
+      return false;
     }
-  return 0;
+    const char* value = nullptr;
+    if (known->takesValue) {
+      if (i + 1 >= argc) {
+        *error = std::string(known->name) + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (!out->Has(known->name)) out->given.emplace_back(known->name, value);
+  }
+  if (const char* frames = out->Value("--frames"); frames != nullptr) {
+    char* end = nullptr;
+    const long n = std::strtol(frames, &end, 10);
+    if (end == frames || *end != '\0' || n <= 0 || n >= 0x7FFFFFFF) {
+      *error = std::string("--frames takes a number of frames from 1 to 2147483646, not \"") + frames + "\"";
+      return false;
+    }
+  }
+  return true;
 }
 
-bool Flag(int argc, char** argv, const char* name) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], name) == 0) return true;
-  return false;
-}
-
-const char* Option(int argc, char** argv, const char* name) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
-  return nullptr;
+int FrameCount(const RunOptions& options) {
+  const char* frames = options.Value("--frames");
+  return frames != nullptr ? static_cast<int>(std::strtol(frames, nullptr, 10)) : 0;
 }
 
 // A path given relative to where the program was started, made absolute.
@@ -79,14 +134,22 @@ const char* FromStart(const char* path, const char* start, char* buffer, std::si
 }  // namespace
 
 int main(int argc, char** argv) {
+  RunOptions options;
+  {
+    std::string error;
+    if (!ReadRunOptions(argc, argv, &options, &error)) {
+      std::fprintf(stderr, "halberd: %s\n", error.c_str());
+      return 1;
+    }
+  }
   const char* root = std::getenv("HALBERD_DATA_ROOT");
   if (root == nullptr) root = HALBERD_GAME_DATA_DIR;
   // A screenshot named relative to where the program was started stays there.
   static char start[1024];
   GetCurrentDirectoryA(sizeof start, start);
   static char shot[2048];
-  const char* screenshot = FromStart(Option(argc, argv, "--screenshot"), start, shot, sizeof shot);
-  if (const char* split = Option(argc, argv, "--split"); split != nullptr) {
+  const char* screenshot = FromStart(options.Value("--screenshot"), start, shot, sizeof shot);
+  if (const char* split = options.Value("--split"); split != nullptr) {
     const int orientation = ParseSplitOrientation(split);
     if (orientation < 0) {
       std::fprintf(stderr, "halberd: --split takes \"side\" or \"stacked\", not \"%s\"\n", split);
@@ -95,7 +158,7 @@ int main(int argc, char** argv) {
     ApplySplitOption(orientation);
   }
   static char inputPath[2048];
-  const char* input = FromStart(Option(argc, argv, "--input"), start, inputPath, sizeof inputPath);
+  const char* input = FromStart(options.Value("--input"), start, inputPath, sizeof inputPath);
   if (input != nullptr) {
     std::string error;
     if (!StartInputScript(input, &error)) {
@@ -104,7 +167,7 @@ int main(int argc, char** argv) {
     }
     std::printf("halberd: replaying %zu input events from %s\n", InputScriptEvents(), input);
   }
-  if (const char* step = Option(argc, argv, "--frame-ms"); step != nullptr) {
+  if (const char* step = options.Value("--frame-ms"); step != nullptr) {
     const long ms = std::strtol(step, nullptr, 10);
     if (input == nullptr || ms <= 0 || ms > 1000) {
       std::fprintf(stderr, "halberd: --frame-ms takes 1 to 1000 milliseconds and needs --input\n");
@@ -114,14 +177,15 @@ int main(int argc, char** argv) {
   }
   {
     std::string error;
-    if (!SetLevelRunOptions(Option(argc, argv, "--time-of-day"), Option(argc, argv, "--strike"), &error)) {
+    if (!SetLevelRunOptions(options.Value("--time-of-day"), options.Value("--strike"), &error)) {
       std::fprintf(stderr, "halberd: %s\n", error.c_str());
       return 1;
     }
-    SetWatchRunOption(Flag(argc, argv, "--watch"));
+    SetWatchRunOption(options.Has("--watch"));
+    SetWindowedRunOption(options.Has("--window"));
   }
   static char dialogPath[2048];
-  const char* dialogs = FromStart(Option(argc, argv, "--dialogs"), start, dialogPath, sizeof dialogPath);
+  const char* dialogs = FromStart(options.Value("--dialogs"), start, dialogPath, sizeof dialogPath);
   if (dialogs != nullptr) {
     std::string error;
     if (!LoadDialogScript(dialogs, &error)) {
@@ -131,10 +195,10 @@ int main(int argc, char** argv) {
     std::printf("halberd: answering dialogs with %zu scripted actions from %s\n", PendingDialogActions(), dialogs);
   }
   static char reportPath[2048];
-  const char* report = FromStart(Option(argc, argv, "--report"), start, reportPath, sizeof reportPath);
+  const char* report = FromStart(options.Value("--report"), start, reportPath, sizeof reportPath);
   {
     std::string error;
-    if (!SetSessionRunOptions(Flag(argc, argv, "--host"), Option(argc, argv, "--join"), report, &error)) {
+    if (!SetSessionRunOptions(options.Has("--host"), options.Value("--join"), report, &error)) {
       std::fprintf(stderr, "halberd: %s\n", error.c_str());
       return 1;
     }
@@ -145,10 +209,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("halberd: data root %s\n", root);
-  SetFrameLimit(FrameCount(argc, argv), screenshot);
+  SetFrameLimit(FrameCount(options), screenshot);
   const int result = WinMain(nullptr, nullptr, nullptr, 0);
   // The script's game controllers go now, while the platform's list of them
   // is still there (not in the program's teardown, after it has gone).
   StopInputScript();
+  // A start or a level that failed ends the run with a failure status.
+  if (!RunFailure().empty()) {
+    std::fprintf(stderr, "halberd: %s\n", RunFailure().c_str());
+    return 1;
+  }
   return result;
 }

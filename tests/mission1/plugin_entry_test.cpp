@@ -2,7 +2,11 @@
 // order of script calls, the callback table, and the saved state block.
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "mission1/mission1_fixture.h"
 
@@ -108,18 +112,26 @@ TEST_F(Mission1Test, SetUpCallsInOrder) {
 }
 
 // The plug-in's alias files are the ones the animation tool writes: each
-// slot it registers takes the file the shared list gives that slot (the
-// goat's, which that list leaves out, come from the mission's own list).
-TEST_F(Mission1Test, AliasFilesAreTheSharedListsFiles) {
+// slot it registers takes the file the mission's animation table gives that
+// slot (the goat's, which that table leaves out, come from the mission's own
+// list).
+TEST_F(Mission1Test, AliasFilesAreTheAnimationTablesFiles) {
   std::map<std::string, std::string> shared, own;
   {
-    std::ifstream in(HALBERD_SOLDIER_ALIASES);
-    ASSERT_TRUE(in) << HALBERD_SOLDIER_ALIASES;
+    std::ifstream in(HALBERD_MISSION1_ANIM_TABLE);
+    ASSERT_TRUE(in) << HALBERD_MISSION1_ANIM_TABLE;
     std::string line;
     while (std::getline(in, line)) {
       std::istringstream words(line);
       std::string slot, file;
-      if (line.empty() || line[0] == '#' || !(words >> slot >> file)) continue;
+      if (line.empty() || line[0] == '#' || !(words >> slot)) continue;
+      words >> std::ws;
+      if (words.peek() == '"') {
+        words.get();
+        std::getline(words, file, '"');
+      } else {
+        words >> file;
+      }
       shared[slot] = file;
     }
   }
@@ -144,12 +156,83 @@ TEST_F(Mission1Test, AliasFilesAreTheSharedListsFiles) {
     const std::string slot = c->Text(0);
     EXPECT_TRUE(slots.insert(slot).second) << slot << " registered twice";
     if (own.count(slot)) {
-      EXPECT_EQ(shared.count(slot), 0u) << slot << " is in the shared list: take its file from there";
+      EXPECT_EQ(shared.count(slot), 0u) << slot << " is in the animation table: take its file from there";
       EXPECT_EQ(c->Text(1), own[slot]);
     } else {
       ASSERT_EQ(shared.count(slot), 1u) << slot;
       EXPECT_EQ(c->Text(1), shared[slot]) << slot;
     }
+  }
+}
+
+// The set-up registers each alias under the file name it gives it: the
+// pairs it names one by one, and the names it gives by a pattern (the
+// weapon groups' stance prefixes, the rifle's crawls for every weapon, the
+// numbered idles).
+TEST_F(Mission1Test, AliasesTakeTheSetUpsFileNames) {
+  ASSERT_NE(SetUpMission(), nullptr);
+  std::map<std::string, std::string> registered;
+  for (const ScriptCall* c : table.CallsOf("AnimSlotRegister")) registered[c->Text(0)] = c->Text(1);
+  std::vector<std::pair<std::string, std::string>> expected = {
+      {"STANDING_STANCE_WITH_PISTOL", "upright_relaxed_with_pistol.prs"},
+      {"STANDING_STANCE_WITH_RIFLE", "upright_relaxed_with_rifle.prs"},
+      {"STANDING_STANCE_WITH_LAW", "upright_relaxed_with_LAW.prs"},
+      {"MOUNT_LADDER_BOTTOM", "climb_ladder_start_bottom.prs"},
+      {"MOUNT_LADDER_TOP", "climb_ladder_start_top.prs"},
+      {"STATIONARY_ON_LADDER", "climb_ladder_static.prs"},
+      {"CLIMB_LADDER_UP", "climb_ladder_up_loop.prs"},
+      {"CLIMB_LADDER_DOWN", "climb_ladder_down_loop.prs"},
+      {"DISMOUNT_LADDER_BOTTOM", "climb_ladder_end_bottom.prs"},
+      {"DISMOUNT_LADDER_TOP", "climb_ladder_end_top.prs"},
+      {"WAVE_ON", "upright_stance_wave_truck_on.prs"},
+      {"GOAT_STANDING", "goat_stand.prs"},
+      {"GOAT_GRAZING", "goat_grazing.prs"},
+      {"GOAT_WALK", "goat_walk.prs"},
+      {"GOAT_DEATH", "goat_death.prs"},
+      {"STRETCH", "FoleyTalking.prs"},
+      {"DISEMBARK_VEHICLE_LEFT", "DisembarkTruckLeft.prs"},
+      {"STANDING_WALK_WITH_PISTOL", "upright_walk_with_pistol.prs"},
+      {"KNEELING_WALK_WITH_RIFLE", "crouched_relaxed_walk_with_rifle.prs"},
+      {"STANDING_STRAFE_LEFT_FORWARDS_WITH_LAW", "Upright_StrafeNW_with_LAW.prs"},
+      {"GUARD_PATROL_WITH_LAW", "upright_walk_with_LAW.prs"},
+      {"STANDING_WALK_WITH_KNIFE", "stealthy_walk_with_knife.prs"},
+      {"STANDING_STRAFE_WALK_RIGHT_FORWARDS_WITH_KNIFE", "Stealthy_StrafeNE_with_Knife.prs"},
+      {"STANDING_STRAFE_WALK_LEFT_FORWARDS_WITH_KNIFE", "Stealthy_StrafeNW_with_Knife.prs"},
+      {"STANDING_WALK_BACKWARDS_WITH_KNIFE", "Stealthy_walk_backwards_with_Knife.prs"},
+      {"FALL_FROM_TOWER_FORWARD", "fall_from_tower.prs"},
+      {"FALL_FROM_TOWER_BACKWARD", "fall_from_tower.prs"},
+      {"FALL_FROM_TOWER_LEFT", "fall_from_tower.prs"},
+      {"FALL_FROM_TOWER_RIGHT", "fall_from_tower.prs"},
+      {"MG_INJURED_FORWARD", "death_by_mg_loop"},
+      {"PRONE_TRANSITION", "Into_and _outof_prone.prs"},
+      {"SCRIPTED_UNCONSCIOUS", "DeadPose05.prs"},
+      // By the pattern.
+      {"STANDING_STRAFE_RIGHT_FORWARDS_WITH_PISTOL", "Upright_StrafeNE_with_pistol.prs"},
+      {"STANDING_STRAFE_WALK_LEFT_FORWARDS_WITH_RIFLE", "Walk_StrafeNW_with_rifle.prs"},
+      {"KNEELING_STRAFE_RIGHT_WITH_LAW", "Crouched_StrafeE_with_LAW.prs"},
+      {"KNEELING_STANCE_WITH_PISTOL", "kneeling_stance_with_pistol.prs"},
+      {"STANDING_RUN_WITH_RIFLE", "upright_run_with_rifle.prs"},
+  };
+  const std::pair<const char*, const char*> weapons[] = {{"PISTOL", "pistol"}, {"RIFLE", "rifle"}, {"LAW", "LAW"}};
+  for (const auto& [upper, lower] : weapons) {
+    const std::string w = upper, file = lower;
+    for (const auto& [alias, rifleFile] : std::vector<std::pair<std::string, std::string>>{
+             {"CRAWLING_STANCE_WITH_", "prone_stance_with_rifle.prs"},
+             {"CRAWLING_TURN_LEFT_WITH_", "prone_turn_left_with_rifle.prs"},
+             {"CRAWLING_TURN_RIGHT_WITH_", "prone_turn_right_with_rifle.prs"},
+             {"CRAWLING_FORWARDS_WITH_", "prone_crawl_with_rifle.prs"},
+             {"CRAWLING_BACKWARDS_WITH_", "prone_crawl_backwards_with_rifle.prs"}})
+      expected.push_back({alias + w, rifleFile});
+    for (int n = 0; n < 4; ++n) {
+      expected.push_back({"STANDING_UPRIGHT_" + w + "_IDLE_" + std::to_string(n),
+                          "upright_stance_with_" + file + "_idle0" + std::to_string(n + 1) + ".prs"});
+      expected.push_back({"KNEELING_" + w + "_IDLE_" + std::to_string(n),
+                          "kneeling_stance_with_" + file + "_idle0" + std::to_string(n + 1) + ".prs"});
+    }
+  }
+  for (const auto& [slot, file] : expected) {
+    ASSERT_EQ(registered.count(slot), 1u) << slot;
+    EXPECT_EQ(registered[slot], file) << slot;
   }
 }
 

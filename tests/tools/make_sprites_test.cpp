@@ -2,13 +2,19 @@
 // packed on a page, and the sprite file it writes read back by the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/byte_reader.h"
 #include "foundation/memory/memory_manager.h"
 #include "make_sprites/sprite_sheet.h"
+#include "make_sprites/title_picture.h"
 #include "render/2d/sprite_render.h"
 
 TEST(MakeSprites, GlyphListGivesScaledWhiteGlyphs) {
@@ -177,4 +183,65 @@ TEST(MakeSprites, ABleedFrameRepeatsEachCellsEdgesAroundIt) {
   EXPECT_EQ(at(0, 3), 0xFF0000FFu);
   EXPECT_EQ(at(3, 3), 0xFFFFFFFFu);
   EXPECT_EQ(at(4, 1), 0xFFFF0000u);  // the second cell's own frame
+}
+
+// The title picture spells the game's name, and its maker's line above it,
+// in the glyph list's letters over a sky, with the skyline along its foot.
+TEST(MakeSprites, TheTitlePictureSpellsTheNameInTheFontOverSkyAndSkyline) {
+  std::ifstream in(std::string(CATALOG_MANIFESTS) + "/../glyphs.txt", std::ios::binary);
+  const std::string glyphText{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<SheetCell> cells;
+  std::string error;
+  ASSERT_TRUE(ReadGlyphList(glyphText, 1, &cells, &error)) << error;
+  constexpr int kWidth = 400, kHeight = 220;
+  std::vector<std::uint32_t> px;
+  ASSERT_TRUE(PaintTitlePicture(glyphText, kWidth, kHeight, &px, &error)) << error;
+  ASSERT_EQ(px.size(), static_cast<std::size_t>(kWidth * kHeight));
+  const std::uint32_t letter = 0xFFF4E6BE;
+  auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * kWidth + x]; };
+  // The rows with letters form two lines: the maker's, then the name.
+  std::vector<std::pair<int, int>> lines;  // first and last row
+  for (int y = 0; y < kHeight; ++y) {
+    bool any = false;
+    for (int x = 0; x < kWidth && !any; ++x) any = at(x, y) == letter;
+    if (!any) continue;
+    if (!lines.empty() && lines.back().second == y - 1)
+      lines.back().second = y;
+    else
+      lines.push_back({y, y});
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  const std::pair<const char*, std::pair<int, int>> texts[] = {{"VANTOR", lines[0]}, {"HALBERD", lines[1]}};
+  for (const auto& [text, rows] : texts) {
+    const int scale = (rows.second - rows.first + 1) / 7;
+    ASSERT_GE(scale, 1) << text;
+    int left = kWidth;
+    for (int y = rows.first; y <= rows.second; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (at(x, y) == letter) left = std::min(left, x);
+    // Each letter's glyph, a scale x scale block per glyph pixel, six glyph
+    // pixels apart.
+    for (int i = 0; text[i] != '\0'; ++i) {
+      const SheetCell* glyph = nullptr;
+      for (const SheetCell& c : cells)
+        if (c.value == static_cast<unsigned char>(text[i])) glyph = &c;
+      ASSERT_NE(glyph, nullptr) << text[i];
+      for (int gy = 0; gy < 7; ++gy)
+        for (int gx = 0; gx < 5; ++gx) {
+          const bool set = glyph->pixels[static_cast<std::size_t>(gy * 5 + gx)] != 0;
+          const int x = left + (i * 6 + gx) * scale + scale / 2, y = rows.first + gy * scale + scale / 2;
+          EXPECT_EQ(at(x, y) == letter, set) << text << " letter " << i << " (" << gx << ", " << gy << ")";
+        }
+    }
+  }
+  EXPECT_GE(lines[1].second - lines[1].first + 1, 7 * 4) << "the name is large";
+  // The sky above: blue at the top; the skyline's dark blocks along the foot.
+  const std::uint32_t top = at(2, 2);
+  EXPECT_GT(top & 0xFF, (top >> 16) & 0xFF) << std::hex << top;
+  int dark = 0;
+  for (int x = 0; x < kWidth; ++x) dark += (at(x, kHeight - 1) & 0xFFFFFF) == 0x12141C;
+  EXPECT_GT(dark, kWidth * 3 / 4);
+  // A glyph list without the name's letters is refused.
+  EXPECT_FALSE(PaintTitlePicture("A 0E 11 11 1F 11 11 11\n", kWidth, kHeight, &px, &error));
+  EXPECT_NE(error.find("no letter"), std::string::npos) << error;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "foundation/file_test_fixture.h"
 #include "foundation/files/catalog.h"
+#include "make_anims/anim_aliases.h"
 #include "make_level/level_description.h"
 #include "make_level/level_maker.h"
 #include "make_level/level_map.h"
@@ -287,6 +289,33 @@ TEST_F(Mission1Level, TheCatalogCarriesTheGoatsClipsAndTheBoatsModels) {
   EXPECT_EQ(goat.TrackCount, 14);
   EXPECT_NE(goat.TrackCount, soldier.TrackCount);
   EXPECT_EQ(goat.KeyCount, 16);
+  CloseCatalog();
+}
+
+// The soldiers' clips under the names the mission's set-up registers them
+// by, each loadable as the set-up names it: a name with a blank, one without
+// an extension, one file shared by several slots.
+TEST_F(Mission1Level, TheCatalogCarriesTheSoldiersClipsUnderTheMissionsNames) {
+  std::ifstream in(MISSION1_ANIM_TABLE, std::ios::binary);
+  const std::string table{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<AnimAlias> aliases;
+  std::string error;
+  ASSERT_TRUE(ReadAnimAliases(table, &aliases, &error)) << error;
+  ASSERT_GT(aliases.size(), 200u);
+  Start("d");
+  ASSERT_EQ(OpenCatalog(1, "Mission1.dat", 0, 0), 1);
+  AnimSet reference;
+  ASSERT_TRUE(reference.LoadCache("standing_walk_with_pistol.prb"));
+  int odd = 0;
+  for (const AnimAlias& alias : aliases) {
+    SCOPED_TRACE(alias.File);
+    EXPECT_TRUE(IsFileInCatalog((AnimAliasBase(alias) + ".prb").c_str()));
+    AnimSet set;
+    ASSERT_EQ(set.Load(alias.File.c_str()), 1);
+    EXPECT_EQ(set.TrackCount, reference.TrackCount) << "the soldier's skeleton";
+    odd += alias.File == "death_by_mg_loop" || alias.File == "Into_and _outof_prone.prs";
+  }
+  EXPECT_EQ(odd, 2);
   CloseCatalog();
 }
 

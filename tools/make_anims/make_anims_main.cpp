@@ -3,11 +3,12 @@
 // engine writes from what its text reader reads back) and copies the three
 // state-rule files of the rule folder after checking that they parse (a rule
 // folder of "-" copies none: the build's rule files come from make_rules).
-// With an alias table, every alias is written as well: the keys of its clip
-// under the alias's file name.
+// With an alias table, every alias's file is written as well (once, however
+// many slots load it): the keys of its clip under the alias's file name.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "make_anims/anim_aliases.h"
@@ -50,22 +51,23 @@ int main(int argc, char** argv) {
   }
   const std::string out = argv[3];
   const PrsTrackNames names = FigureTrackNames(description);
-  // Writes one animation's ".prs" text, ".aed" events and ".prb" cache; the
-  // cache is what the engine's reader makes of the text.
-  auto write = [&](const AnimEntry& entry, const std::string& base) {
+  // Writes one animation's text (the ".prs" file, or a file of the name
+  // given), its ".aed" events and its ".prb" cache; the cache is what the
+  // engine's reader makes of the text.
+  auto write = [&](const AnimEntry& entry, const std::string& text, const std::string& base) {
     AnimSet set;
     BuildAnimSet(description, entry, &set);
     const std::string prs = WritePrsText(set, names);
     AnimSet read;
-    if (!WriteText(base + ".prs", prs) || !read.ParseText(prs.c_str()) || !set.SaveExtraData((base + ".aed").c_str()) ||
+    if (!WriteText(text, prs) || !read.ParseText(prs.c_str()) || !set.SaveExtraData((base + ".aed").c_str()) ||
         !read.ParseExtraData(set.ExtraDataText().c_str()) || !read.WriteCache((base + ".prb").c_str())) {
-      std::fprintf(stderr, "make_anims: cannot write %s\n", base.c_str());
+      std::fprintf(stderr, "make_anims: cannot write %s\n", text.c_str());
       return false;
     }
     return true;
   };
   for (const AnimEntry& entry : description.Anims)
-    if (!write(entry, out + "/" + entry.Name)) return 1;
+    if (!write(entry, out + "/" + entry.Name + ".prs", out + "/" + entry.Name)) return 1;
   if (argc == 5) {
     std::string table;
     std::vector<AnimAlias> aliases;
@@ -73,7 +75,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make_anims: %s: %s\n", argv[4], error.empty() ? "cannot read" : error.c_str());
       return 1;
     }
+    std::set<std::string> written;
     for (const AnimAlias& alias : aliases) {
+      if (!written.insert(alias.File).second) continue;
       const AnimEntry* clip = nullptr;
       for (const AnimEntry& entry : description.Anims)
         if (entry.Name == alias.Clip) clip = &entry;
@@ -81,7 +85,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_anims: %s: line %d: no clip %s\n", argv[4], alias.Line, alias.Clip.c_str());
         return 1;
       }
-      if (!write(*clip, out + "/" + alias.File.substr(0, alias.File.size() - 4))) return 1;
+      if (!write(*clip, out + "/" + alias.File, out + "/" + AnimAliasBase(alias))) return 1;
     }
   }
   if (std::string(argv[2]) == "-") return 0;

@@ -184,9 +184,10 @@ class Reader {
       return true;
     }
     if (command == "anims") {
-      std::string file;
+      std::string file, in, from;
       if (!Word(&file)) return false;
-      out_->AnimAliasFiles.push_back((fs::path(folder) / file).lexically_normal().string());
+      if (More() && (!Word(&in) || in != "in" || !Word(&from))) return Fail("anims <alias table> [in <folder>]");
+      out_->AnimAliasFiles.push_back({(fs::path(folder) / file).lexically_normal().string(), from});
       return true;
     }
     if (command == "loadlist") return Word(&out_->LoadList);

@@ -27,9 +27,12 @@
 //   needs <object>                 an object the level's game objects load by name (a stats record's
 //                                  model) though the level does not place it: its file is written and
 //                                  catalogued
-//   anims <alias table>            the units' animation aliases (slot, file, clip): each alias's files,
-//                                  made by make_anims into the data folder, are copied into the level's
-//                                  folder and catalogue, and the load list registers them
+//   anims <alias table> [in <folder>]
+//                                  the units' animation aliases (slot, file, clip): each alias's files,
+//                                  made by make_anims into the data folder (or that folder of it), are
+//                                  copied into the level's folder and catalogue, and the load list
+//                                  registers them; a file already copied by an earlier table (its name
+//                                  in any letter case) is copied once
 //   loadlist <name>                writes the level's load list <name> ("BEGIN", "ENVIRONMENT", an "ANIM"
 //                                  line per alias, "END")
 //   waypoint <name> at x y z [look x y z] [tag <n>] [next <index or name>]
@@ -172,7 +175,11 @@ struct LevelDescription {
   std::vector<CVector3> Tracers;
   std::vector<CVector3> RouteDoors;  // "routedoor" lines: the two markers of each, in order (y 0)
   std::vector<std::string> NeededObjects;   // "needs" lines
-  std::vector<std::string> AnimAliasFiles;  // "anims" lines, paths as resolved
+  struct AnimTable {
+    std::string Path;    // as resolved
+    std::string Folder;  // below the data folder; empty for the data folder itself
+  };
+  std::vector<AnimTable> AnimAliasFiles;  // "anims" lines
   std::string LoadList;                     // "loadlist": the load list's file name, empty for none
   std::vector<EnvironmentSound> Sounds;
 };

@@ -1,5 +1,6 @@
 #include "make_level/level_maker.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -489,25 +490,32 @@ bool MakeLevel(const LevelDescription& level, const std::string& folderName, Lev
       return false;
   }
   r.dynamicsFiles = static_cast<int>(dynamicsFiles.size());
-  // The animation aliases: their files copied in, and the load list.
+  // The animation aliases: their files copied in (a file that two tables
+  // name, in any letter case, once), and the load list.
   std::vector<AnimAlias> aliases;
-  for (const std::string& table : level.AnimAliasFiles) {
+  std::vector<std::string> aliasFolders;  // where each alias's files lie
+  for (const LevelDescription::AnimTable& table : level.AnimAliasFiles) {
     std::string text, aliasError;
     std::vector<AnimAlias> some;
-    if (!ReadWholeFile(table, &text) || !ReadAnimAliases(text, &some, &aliasError)) {
-      *error = table + ": " + (aliasError.empty() ? "cannot be read" : aliasError);
+    if (!ReadWholeFile(table.Path, &text) || !ReadAnimAliases(text, &some, &aliasError)) {
+      *error = table.Path + ": " + (aliasError.empty() ? "cannot be read" : aliasError);
       return false;
     }
     aliases.insert(aliases.end(), some.begin(), some.end());
+    aliasFolders.insert(aliasFolders.end(), some.size(), (fs::path(dataFolder) / table.Folder).string());
   }
   std::vector<std::string> aliasFiles;
-  for (const AnimAlias& a : aliases) {
-    const std::string base = a.File.substr(0, a.File.size() - 4);
-    for (const char* extension : {".prs", ".aed", ".prb"}) {
-      fs::copy_file(fs::path(dataFolder) / (base + extension), folder / (base + extension),
-                    fs::copy_options::overwrite_existing, ec);
+  std::set<std::string> copied;  // upper-cased file names
+  for (std::size_t i = 0; i < aliases.size(); ++i) {
+    const AnimAlias& a = aliases[i];
+    std::string upper = a.File;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!copied.insert(upper).second) continue;
+    const std::string base = AnimAliasBase(a);
+    for (const std::string& name : {a.File, base + ".aed", base + ".prb"}) {
+      fs::copy_file(fs::path(aliasFolders[i]) / name, folder / name, fs::copy_options::overwrite_existing, ec);
       if (ec) {
-        *error = "the animation " + base + extension + " is not in the data folder \"" + dataFolder + "\"";
+        *error = "the animation " + name + " is not in the data folder \"" + aliasFolders[i] + "\"";
         return false;
       }
     }
@@ -516,8 +524,15 @@ bool MakeLevel(const LevelDescription& level, const std::string& folderName, Lev
   if (!level.LoadList.empty()) {
     std::string list = "BEGIN\r\n// " + level.Name + ": the environment, then the animations of the units' slots\r\n";
     list += "ENVIRONMENT " + level.Name + ".env\r\n";
-    for (const AnimAlias& a : aliases)
-      if (HasAnimSlot(a)) list += "ANIM " + a.Slot + " " + a.File + "\r\n";
+    for (const AnimAlias& a : aliases) {
+      if (!HasAnimSlot(a)) continue;
+      // A load list's words are split at blanks.
+      if (a.File.find_first_of(" \t") != std::string::npos) {
+        *error = "the load list cannot name the animation \"" + a.File + "\" (a blank in its name)";
+        return false;
+      }
+      list += "ANIM " + a.Slot + " " + a.File + "\r\n";
+    }
     list += "END\r\n";
     if (!WriteBytes(folder / level.LoadList, list.data(), list.size(), error)) return false;
   }

@@ -53,6 +53,7 @@ add_custom_command(OUTPUT ${frontend_outputs}
                    COMMAND make_level ${frontend_folder}/frontend.txt ${HALBERD_DEMO_DATA}/levels/FrontEnd
                    DEPENDS make_level ${frontend_sources} ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/objects.txt
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/level_common.txt
+                           ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/glyphs.txt
                    COMMENT "Making the front end's level in ${HALBERD_DEMO_DATA}/levels/FrontEnd")
 halberd_demo_data(frontend_level ${frontend_outputs})
 
@@ -106,6 +107,7 @@ add_custom_command(OUTPUT ${mission1_level_outputs}
                    COMMAND make_level ${mission1_folder}/mission1.txt ${mission1_level_dir} ${HALBERD_DEMO_DATA}
                    DEPENDS make_level ${mission1_level_sources} ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/objects.txt
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/soldier_aliases.txt ${soldier_anims_outputs}
+                           ${mission1_anims_outputs}
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/goat_aliases.txt ${goat_anims_outputs}
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/jeep_aliases.txt ${jeep_anims_outputs}
                            ${CMAKE_CURRENT_SOURCE_DIR}/demo_data/level_common.txt

@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "make_objects/model_source_shape.h"
+#include "make_sprites/title_picture.h"
 
 namespace {
 
@@ -141,6 +144,20 @@ class Parser {
     if (!Count("texture width", 1, 1024, &t.Width) || !Count("texture height", 1, 1024, &t.Height)) return false;
     int line = Line();
     if (!Name("texture pattern", &t.Pattern)) return false;
+    if (t.Pattern == "title") {
+      // The title picture, in the letters of a glyph list (a file beside the description).
+      std::string file;
+      if (!Name("glyph list", &file)) return false;
+      const std::string path = folder_.empty() ? file : folder_ + "/" + file;
+      std::ifstream in(path, std::ios::binary);
+      if (!in) return Fail(line, "cannot read the glyph list " + path);
+      t.Source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      std::vector<std::uint32_t> pixels;
+      std::string why;
+      if (!PaintTitlePicture(t.Source, t.Width, t.Height, &pixels, &why)) return Fail(line, why);
+      out->Textures.push_back(std::move(t));
+      return true;
+    }
     int colours = PatternColourCount(t.Pattern);
     if (colours == 0) return Fail(line, "unknown texture pattern '" + t.Pattern + "'");
     for (int i = 0; i < colours; ++i) {

@@ -11,7 +11,10 @@
 //       patterns: solid c | checker c1 c2 | noise c1 c2 | planks c1 c2 |
 //       bricks brick mortar | bark c1 c2 | leaves c (leaf shapes on transparent) |
 //       leftprint c | rightprint c (a boot print on transparent, toes up) |
-//       pool c (a round pool on transparent, its rim thinning out)
+//       pool c (a round pool on transparent, its rim thinning out) |
+//   texture <name> <width> <height> title <glyph list>
+//       the game's title picture (see make_sprites/title_picture.h) in the
+//       letters of the glyph list, a file named from the description's folder
 //   material <name> [diffuse r g b a] [specular r g b a] [power p] [emissive r g b a]
 //   object <name> [landscape | skinned | vertexanim <frames>]
 //       <shape>...                     shapes of the root node (named after the object)
@@ -156,6 +159,7 @@ struct TextureSource {
   int Width = 0, Height = 0;
   std::string Pattern;
   std::vector<std::uint32_t> Colours;  // RGB
+  std::string Source;                  // "title": the glyph list's text
 };
 
 struct MaterialSource {

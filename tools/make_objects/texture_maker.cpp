@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/byte_reader.h"
+#include "make_sprites/title_picture.h"
 #include "foundation/memory/memory_manager.h"
 #include "render/textures/image_info.h"
 
@@ -46,6 +47,13 @@ std::uint32_t Shade(std::uint32_t c, float k) {
 
 std::vector<std::uint32_t> MakeTexturePixels(const TextureSource& t) {
   const int w = t.Width, h = t.Height;
+  if (t.Pattern == "title") {
+    // The description's reader has checked that the glyph list makes it.
+    std::vector<std::uint32_t> title;
+    std::string error;
+    if (!PaintTitlePicture(t.Source, w, h, &title, &error)) title.assign(static_cast<std::size_t>(w) * h, 0xFF000000u);
+    return title;
+  }
   const std::uint32_t c1 = t.Colours.empty() ? 0xFFFFFF : t.Colours[0];
   const std::uint32_t c2 = t.Colours.size() > 1 ? t.Colours[1] : c1;
   std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));

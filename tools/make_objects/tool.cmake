@@ -5,7 +5,7 @@ file(GLOB make_objects_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp
 list(FILTER make_objects_sources EXCLUDE REGEX "make_objects_main\\.cpp$")
 add_library(make_objects_lib STATIC ${make_objects_sources})
 target_include_directories(make_objects_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
-target_link_libraries(make_objects_lib PUBLIC halberd_world halberd_scene halberd_render halberd_foundation)
+target_link_libraries(make_objects_lib PUBLIC make_sprites_sheet halberd_world halberd_scene halberd_render halberd_foundation)
 add_executable(make_objects ${CMAKE_CURRENT_LIST_DIR}/make_objects_main.cpp)
 target_link_libraries(make_objects PRIVATE make_objects_lib)
 halberd_link_operators(make_objects)

@@ -19,8 +19,12 @@
 
 #include "make_sprites/sprite_sheet.h"
 #include "make_sprites/startup_sheets.h"
+#include "make_sprites/title_picture.h"
 
 namespace {
+
+// The launch dialog's picture control.
+constexpr int kLaunchBannerWidth = 400, kLaunchBannerHeight = 220;
 
 bool ReadText(const std::string& path, std::string* text) {
   std::ifstream in(path, std::ios::binary);
@@ -136,6 +140,17 @@ int Startup(const std::filesystem::path& in, const std::filesystem::path& out) {
       std::fprintf(stderr, "make_sprites: cannot write %s\n", (out / p.name).string().c_str());
       return 1;
     }
+  // The launch dialog's banner: the title picture in the size of its
+  // picture control.
+  std::vector<std::uint32_t> banner;
+  if (!PaintTitlePicture(glyphs, kLaunchBannerWidth, kLaunchBannerHeight, &banner, &error)) {
+    std::fprintf(stderr, "make_sprites: %s\n", error.c_str());
+    return 1;
+  }
+  if (!WritePixelsBmp((out / "Launch.bmp").string(), kLaunchBannerWidth, kLaunchBannerHeight, banner)) {
+    std::fprintf(stderr, "make_sprites: cannot write %s\n", (out / "Launch.bmp").string().c_str());
+    return 1;
+  }
   return 0;
 }
 

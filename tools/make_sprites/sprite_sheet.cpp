@@ -345,7 +345,7 @@ bool ReadParticleSheet(const std::string& text, std::vector<SheetCell>* cells, s
 namespace {
 
 // Writes a 24-bit bottom-up BMP of width x height; colourAt(x, row) answers
-// 0xRRGGBB for a pixel, row 0 the bottom one.
+// 0xRRGGBB for a pixel, row 0 the top one (written last).
 template <typename ColourAt>
 bool WriteBmp24(const std::string& path, int width, int height, ColourAt colourAt) {
   if (width <= 0 || height <= 0) return false;
@@ -405,6 +405,13 @@ bool WritePicture(const std::string& path, int width, int height) {
     if (InFrame(x, row, width, height)) r = g = b = 230;
     return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
   });
+}
+
+bool WritePixelsBmp(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return false;
+  return WriteBmp24(path, width, height,
+                    [&](int x, int row) { return pixels[static_cast<std::size_t>(row) * width + x] & 0xFFFFFFu; });
 }
 
 bool WriteFlatPicture(const std::string& path, int width, int height, std::uint32_t rgb) {

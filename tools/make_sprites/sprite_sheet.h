@@ -73,6 +73,9 @@ bool ReadParticleSheet(const std::string& text, std::vector<SheetCell>* cells, s
 // Writes a 24-bit BMP of width x height: a sky gradient over a ground band with
 // a sun and a frame, for the demo's full-screen picture.
 bool WritePicture(const std::string& path, int width, int height);
+// Writes a 24-bit BMP of the pixels (0xRRGGBB in the low bits, rows top
+// first); false on a write error or a size that does not fit the pixels.
+bool WritePixelsBmp(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels);
 // Writes a 24-bit BMP of one flat colour (0xRRGGBB) inside a light frame, so
 // that the pictures shown in turn can be told apart on the screen.
 bool WriteFlatPicture(const std::string& path, int width, int height, std::uint32_t rgb);

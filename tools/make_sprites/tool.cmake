@@ -2,7 +2,7 @@
 # data folder that the program shows, generated here from the text sources in
 # demo_data/ into ${HALBERD_DEMO_DATA}.
 add_library(make_sprites_sheet STATIC ${CMAKE_CURRENT_LIST_DIR}/sprite_sheet.cpp ${CMAKE_CURRENT_LIST_DIR}/startup_sheets.cpp
-                                      ${CMAKE_CURRENT_LIST_DIR}/sheet_recipes.cpp)
+                                      ${CMAKE_CURRENT_LIST_DIR}/sheet_recipes.cpp ${CMAKE_CURRENT_LIST_DIR}/title_picture.cpp)
 target_include_directories(make_sprites_sheet PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
 target_link_libraries(make_sprites_sheet PUBLIC halberd_foundation)
 add_executable(make_sprites ${CMAKE_CURRENT_LIST_DIR}/make_sprites_main.cpp)
@@ -27,7 +27,7 @@ set(startup_outputs)
 foreach(sheet IN LISTS startup_sheets)
   list(APPEND startup_outputs ${HALBERD_DEMO_DATA}/startup/${sheet}.img ${HALBERD_DEMO_DATA}/startup/${sheet}.tga)
 endforeach()
-foreach(picture DefLoad DefLoad_US PCPromo SplashMarlow SplashBrindle PCSplashLegal splash3 splash1 splash4)
+foreach(picture DefLoad DefLoad_US PCPromo SplashMarlow SplashBrindle PCSplashLegal splash3 splash1 splash4 Launch)
   list(APPEND startup_outputs ${HALBERD_DEMO_DATA}/startup/${picture}.bmp)
 endforeach()
 add_custom_command(OUTPUT ${startup_outputs}

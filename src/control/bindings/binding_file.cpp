@@ -65,13 +65,17 @@ bool CControlMapper::LoadBindingsFromText(const char* bytes, std::size_t size, i
     if (length == 0 && !tooLong) {
       // An empty line ends the reading (and so does the end of the file).
       r.stoppedAtEmptyLine = !end;
+      for (std::size_t rest = at; rest < size && !r.textAfterEmptyLine; ++rest)
+        r.textAfterEmptyLine = bytes[rest] != '\r' && bytes[rest] != '\n' && bytes[rest] != ' ' && bytes[rest] != '\t';
       break;
     }
     ++r.linesRead;
-    if (!tooLong && ApplyLine(*this, line, length, player))
+    if (!tooLong && ApplyLine(*this, line, length, player)) {
       ++r.linesApplied;
-    else
+    } else {
       r.ignoredLines.push_back(r.linesRead);
+      r.ignoredTexts.emplace_back(line, length);
+    }
     length = 0;
     tooLong = false;
     if (end) break;

@@ -4,11 +4,15 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "control/bindings/input_action.h"
 #include "control/bindings/key_names.h"
 #include "control/input/input.h"
+#include "foundation/system/debug_output.h"
 #include "foundation/text/locale_table.h"
+#include "platform/win32/win_move_file.h"
+#include "platform/win32/win_stdio.h"
 
 CControlMapper* g_ControlMapper = nullptr;
 
@@ -73,6 +77,33 @@ void FillFormat(char* out, std::size_t size, const char* format, int number) {
 }
 
 const char* LocaleText(std::uint32_t id) { return g_Locale ? g_Locale->GetString(id) : nullptr; }
+
+constexpr const char* kCurrentKeyFile = "current.key";
+
+bool KeyFileExists(const std::string& name) {
+  std::FILE* f = WinFopen(name.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+// Tells what the reading of a damaged "current.key" refused, and moves the
+// file aside so that writing the bindings back does not lose it.
+void KeepDamagedBindings(const BindingFileReport& report) {
+  for (std::size_t i = 0; i < report.ignoredLines.size(); ++i)
+    DebugTrace("\"%s\" line %d refused: \"%s\"\n", kCurrentKeyFile, report.ignoredLines[i],
+               i < report.ignoredTexts.size() ? report.ignoredTexts[i].c_str() : "");
+  if (report.textAfterEmptyLine)
+    DebugTrace("\"%s\": the lines after the empty line %d were not read\n", kCurrentKeyFile, report.linesRead + 1);
+  std::string kept = std::string(kCurrentKeyFile) + ".damaged";
+  for (int n = 2; KeyFileExists(kept) && n < 1000; ++n) kept = std::string(kCurrentKeyFile) + ".damaged-" + std::to_string(n);
+  if (KeyFileExists(kept) || !MoveFileExA(kCurrentKeyFile, kept.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DebugTrace("\"%s\" could not be kept as \"%s\": it will be replaced\n", kCurrentKeyFile, kept.c_str());
+    return;
+  }
+  DebugTrace("\"%s\" is kept as \"%s\"; the bindings read from it are written to a new \"%s\"\n",
+             kCurrentKeyFile, kept.c_str(), kCurrentKeyFile);
+}
 
 }  // namespace
 
@@ -190,13 +221,16 @@ int CreateControlMapper() {
   g_ControlMapper = new CControlMapper();
   g_ControlMapper->Init(kBindingRows, kBindingSlots, kInputActionCount);
   for (int row = 0; row < kBindingRows; ++row) g_ControlMapper->LoadBindings("default.key", row);
-  for (int row = 0; row < kBindingRows; ++row) g_ControlMapper->LoadBindings("current.key", row);
+  BindingFileReport report;
+  for (int row = 0; row < kBindingRows; ++row)
+    g_ControlMapper->LoadBindings(kCurrentKeyFile, row, row == 0 ? &report : nullptr);
+  if (report.Damaged()) KeepDamagedBindings(report);
   return 1;
 }
 
 bool DestroyControlMapper() {
   if (!g_ControlMapper) return true;
-  const bool saved = g_ControlMapper->SaveBindings("current.key", 0);
+  const bool saved = g_ControlMapper->SaveBindings(kCurrentKeyFile, 0);
   delete g_ControlMapper;
   g_ControlMapper = nullptr;
   return saved;

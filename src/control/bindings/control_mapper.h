@@ -47,7 +47,12 @@ struct BindingFileReport {
   int linesRead = 0;     // lines looked at (up to the first empty line)
   int linesApplied = 0;  // lines that set a binding
   std::vector<int> ignoredLines;  // numbers (from 1) of the lines ignored
+  std::vector<std::string> ignoredTexts;  // those lines (at most the line limit of each)
   bool stoppedAtEmptyLine = false;
+  bool textAfterEmptyLine = false;  // something other than blanks follows that empty line
+  // Whether the file held anything the reading could not take: an ignored
+  // line, or text after the empty line that ended the reading.
+  bool Damaged() const { return !ignoredLines.empty() || textAfterEmptyLine; }
 };
 
 class CControlMapper {
@@ -100,8 +105,12 @@ class CControlMapper {
 extern CControlMapper* g_ControlMapper;
 
 // Makes the mapper (4 rows x 3 slots x 80 actions) and reads "default.key"
-// then "current.key" into every row; a missing file changes nothing.
-// Answers 1.
+// then "current.key" into every row; a missing file changes nothing.  A
+// damaged "current.key" (see BindingFileReport::Damaged) is not lost when
+// the bindings are written back: each line refused is told on the debug
+// output with its number, and the file is kept under the first free name of
+// "current.key.damaged", "current.key.damaged-2" ... (the next write of
+// "current.key" makes a new file).  Answers 1.
 int CreateControlMapper();
 // Writes row 0 to "current.key" and frees the mapper; answers whether the
 // file was written (true when there was no mapper).

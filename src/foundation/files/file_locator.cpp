@@ -66,6 +66,8 @@ const char* GetWorkDirectory() {
   return g_workDirectory;
 }
 
+int IsWorkDirectorySet() { return g_workDirectorySet ? 1 : 0; }
+
 void SetSearchFolders(const char* const* folders) {
   g_searchFolders = folders;
   g_lastHitFolder = -1;

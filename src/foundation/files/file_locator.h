@@ -22,6 +22,8 @@ void SetWorkDirectory();
 // The working directory; shows "No Working Directory Set" in an "Error" box when
 // it was never set, and answers the (empty) buffer anyway.
 const char* GetWorkDirectory();
+// Whether SetWorkDirectory has been called (GetWorkDirectory without it shows a box).
+int IsWorkDirectorySet();
 
 // Installs a null-terminated folder list (null: none) and forgets the last hit.
 void SetSearchFolders(const char* const* folders);

@@ -2,20 +2,27 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "platform/win32/message_box.h"
 
 namespace {
 
-// The one buffer all boxes format into.
+// The one buffer all boxes format into, and the last "Error" box's text.
 constinit char gMessageBuffer[4096];
+constinit char gLastError[4096];
+constinit unsigned gErrorBoxes = 0;
 constinit std::mutex gMessageLock;
 
 int ShowV(HWND owner, const char* caption, UINT type, const char* format, va_list args) {
   std::lock_guard<std::mutex> lock(gMessageLock);
   // Cut at 4095 characters and always terminated.
   std::vsnprintf(gMessageBuffer, sizeof gMessageBuffer, format, args);
+  if (std::strcmp(caption, "Error") == 0) {
+    std::memcpy(gLastError, gMessageBuffer, sizeof gLastError);
+    ++gErrorBoxes;
+  }
   return MessageBoxA(owner, gMessageBuffer, caption, type);
 }
 
@@ -55,3 +62,7 @@ int WarningBox(const char* format, ...) {
 int InfoBox(const char* format, ...) {
   HALBERD_BOX(GetActiveWindow(), "", MB_OK | MB_ICONINFORMATION);
 }
+
+const char* LastErrorBoxText() { return gLastError; }
+
+unsigned ErrorBoxesShown() { return gErrorBoxes; }

@@ -19,3 +19,9 @@ int WarningBoxEx(unsigned int flags, const char* format, ...) __attribute__((for
 int WarningBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Box with an empty caption: OK, information icon.
 int InfoBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The text of the last "Error" box shown (its formatted text; empty before
+// the first), and how many "Error" boxes have been shown: a caller that
+// ends the program on a failure names what the boxes named.
+const char* LastErrorBoxText();
+unsigned ErrorBoxesShown();

@@ -1,10 +1,11 @@
 // Steps whose own work comes later: each reports itself where it is reached
-// ("<what>: not built yet" on the debug output, once per name) and is
-// counted, so that nothing silently pretends to be done.  Main thread only.
+// ("<what>: not built yet" on the debug output, once per text) and is
+// remembered, so that nothing silently pretends to be done.  Main thread only.
 #pragma once
 
 // Reports that `what` is not built yet; the line is written the first time
-// each name is reported, every report is counted.
+// each text is reported.  Texts are told apart by their content, not by
+// where they lie, so a text built in a reused buffer is reported too.
 void NotBuiltYet(const char* what);
 // How many different names were reported since the last clear.
 int NotBuiltYetNames();

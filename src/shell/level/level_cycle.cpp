@@ -68,6 +68,7 @@
 #include "shell/program/level_run_options.h"
 #include "shell/program/localisation.h"
 #include "shell/program/main_window.h"
+#include "shell/program/run_failure.h"
 #include "shell/program/shell_state.h"
 #include "shell/program/startup_trace.h"
 #include "sound/sound_manager.h"
@@ -255,9 +256,11 @@ int saveLoadUpdate() {
       FrameMode = FRAME_IN_GAME;
       return 1;
     }
+    NoteRunFailure("no level was named or chosen to start");
     QuitGame();
     return 0;
   }
+  const unsigned errorsBefore = ErrorBoxesShown();
   LevelShutdown();
   LevelLoaded = 0;
   if (FirstLoad == 1)
@@ -287,6 +290,8 @@ int saveLoadUpdate() {
     return 1;
   }
   Step("level failed");
+  NoteRunFailure("the level \"" + name + "\" could not be loaded" +
+                 (ErrorBoxesShown() != errorsBefore ? std::string(" (") + LastErrorBoxText() + ")" : std::string()));
   // A show started by the failed load stops where it is.
   g_SlideShow.Abandon();
   QuitGame();

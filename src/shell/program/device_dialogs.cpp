@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "foundation/files/bmp_handler.h"
+#include "foundation/files/file_locator.h"
+#include "foundation/memory/memory_category.h"
 #include "foundation/system/registry_key.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/message_box.h"
@@ -13,6 +16,9 @@
 namespace {
 
 using namespace device_dialog;
+
+// The file that stands for the launch dialog's bitmap resource.
+constexpr const char* kLaunchPictureFile = "Launch.bmp";
 
 // The record of the dialogs now open (one launch dialog at a time).
 DeviceSettings* gRecord = nullptr;
@@ -196,12 +202,10 @@ void FormatResolution(char* out, std::size_t size, unsigned width, unsigned heig
                 static_cast<int>(colour), static_cast<int>(depth), static_cast<int>(stencil));
 }
 
-void SetDeviceDefaults(DeviceSettings* r) {
+void ChooseDefaultMode(DeviceSettings* r) {
   r->adapter = 0;
   r->device = 0;
   r->mode = 0;
-  r->windowed = 0;
-  for (const SwitchValue& s : kSwitches) r->*s.field = s.defaultValue;
   r->colourDepth = 0;
   if (!r->render) return;
   for (DWORD a = 0; a < r->render->m_AdapterCount && a < static_cast<DWORD>(kMaxAdapters); ++a) {
@@ -217,6 +221,12 @@ void SetDeviceDefaults(DeviceSettings* r) {
     r->colourDepth = r->mode >= 0 ? static_cast<int>(device.Modes[mode].ColourBits) : 0;
     return;
   }
+}
+
+void SetDeviceDefaults(DeviceSettings* r) {
+  r->windowed = 0;
+  for (const SwitchValue& s : kSwitches) r->*s.field = s.defaultValue;
+  ChooseDefaultMode(r);
 }
 
 void ReadDeviceSettings(DeviceSettings* r) {
@@ -241,8 +251,11 @@ void ReadDeviceSettings(DeviceSettings* r) {
   const int d = FirstHalDevice(*r, a);
   const int m = LimitedIndex(mode);
   if (d < 0 || m < 0 || m >= ModeCount(r->render->m_Adapters[a].Devices[d])) return SetDeviceDefaults(r);
-  const int depth = static_cast<int>(r->render->m_Adapters[a].Devices[d].Modes[m].ColourBits);
-  if (depth <= 0) return SetDeviceDefaults(r);
+  const DisplayModeInfo& stored = r->render->m_Adapters[a].Devices[d].Modes[m];
+  const int depth = static_cast<int>(stored.ColourBits);
+  // A mode the resolution list would not offer (not 4:3: the index was
+  // stored over another list of modes) is not taken either.
+  if (depth <= 0 || !IsFourByThree(stored.Width, stored.Height)) return SetDeviceDefaults(r);
   r->adapter = a;
   r->device = d;
   r->mode = m;
@@ -276,6 +289,9 @@ int WriteAndApplyDeviceSettings(DeviceSettings* r) {
   CRender* render = r->render;
   device->CurrentMode = static_cast<DWORD>(r->mode);
   render->m_Adapters[r->adapter].CurrentDevice = static_cast<DWORD>(r->device);
+  // The adapter is marked as chosen: it asks for full screen unless the
+  // record says windowed (never, from these dialogs: the box is only shown).
+  render->m_Adapters[r->adapter].FullScreenRequest = r->windowed ? 0 : 1;
   if (!r->shadows) device->Modes[r->mode].StencilBits = 0;
   if (r->shrubLevel) render->m_ShrubLevelSwitch = 1;
   render->m_TextureResolution = static_cast<DWORD>(r->textureResolution);
@@ -300,6 +316,9 @@ INT_PTR LaunchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   if (message != WM_COMMAND || gRecord == nullptr) return FALSE;
   switch (LOWORD(wParam)) {
     case kOk:
+      // Play is never refused for want of a mode: a settings dialog that
+      // listed none leaves the default choice.
+      if (!gRecord->settingsOpen && ChosenMode(*gRecord) == nullptr) ChooseDefaultMode(gRecord);
       if (WriteAndApplyDeviceSettings(gRecord) == 1) EndDialog(dialog, 1);
       return TRUE;
     case kSettings: SettingsDialog(gRecord); return TRUE;
@@ -463,18 +482,23 @@ void RegisterDeviceDialogResources() {
   };
   RegisterDialogResource(kSettingsDialog, settings);
 
-  // The launch picture: a dusk sky over dark ground with the title bar.
-  static std::vector<std::uint32_t> picture;
-  if (picture.empty()) {
-    constexpr int w = 400, h = 220;
-    picture.resize(w * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        std::uint32_t r = 40 + y * 120 / h, g = 30 + y * 50 / h, b = 90 - y * 60 / h;
-        if (y > h * 3 / 4 - (x % 97) / 8) r = g = b = 20;
-        if (y > 20 && y < 60 && x > 40 && x < 360) r = 200, g = 170, b = 90;
-        picture[y * w + x] = 0xFF000000u | r << 16 | g << 8 | b;
-      }
+  // The launch picture: the title picture the data tools make ("Launch.bmp",
+  // catalog 0), read as the file the resource stands for.  Without the
+  // file (or before the game has its data folder) the dialog shows no
+  // picture.
+  if (IsWorkDirectorySet() && FileExists(kLaunchPictureFile)) {
+    CBmpHandler bitmap;
+    if (bitmap.Load(kLaunchPictureFile, 1, 0, MEMCAT_GAME) && bitmap.GetBitsPerPixel() == 24) {
+      const int width = bitmap.GetWidth(), height = -bitmap.GetHeight();
+      const std::size_t stride = bitmap.GetRowSize();
+      std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const std::uint8_t* p =
+              bitmap.GetPixels() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3;
+          pixels[static_cast<std::size_t>(y) * width + x] = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
+        }
+      RegisterBitmapResource(kLaunchPicture, width, height, pixels.data());
+    }
   }
-  RegisterBitmapResource(kLaunchPicture, 400, 220, picture.data());
 }

@@ -84,16 +84,22 @@ int LaunchDialog(DeviceSettings* record, CRender* render, HWND window);
 int SettingsDialog(DeviceSettings* record);
 
 // Reads the eleven stored values; stored adapter and mode indices that do
-// not name a mode of the adapter's first hardware device (or values of the
-// wrong type or out of range) give the defaults.
+// not name a mode of the adapter's first hardware device, or name one that
+// the resolution list does not offer (not 4:3), or values of the wrong type
+// or out of range give the defaults.
 void ReadDeviceSettings(DeviceSettings* record);
-// The defaults: every switch as in the defaults table; the first hardware
-// device of the first adapter that has one, its last 800 x 600 mode (else
-// its first mode) and that mode's colour depth.
+// The defaults: every switch as in the defaults table, windowed 0, and the
+// default choice of device and mode.
 void SetDeviceDefaults(DeviceSettings* record);
+// The default choice of device and mode alone: the first hardware device of
+// the first adapter that has one, its last 800 x 600 mode (else its first
+// mode) and that mode's colour depth.  The launch dialog's OK falls back on
+// it when no mode is chosen (a settings dialog that listed none).
+void ChooseDefaultMode(DeviceSettings* record);
 // Writes the eleven values as chosen, then clamps them to the hardware and
-// applies them to the device list.  0 (nothing written) when no mode is
-// chosen or the settings dialog is open.
+// applies them to the device list (the chosen adapter asks for full
+// screen).  0 (nothing written) when no mode is chosen or the settings
+// dialog is open.
 int WriteAndApplyDeviceSettings(DeviceSettings* record);
 
 // The text of a resolution list entry: "%dx%d, RGB:%d Z:%d S:%d".

@@ -1,7 +1,10 @@
 #include "shell/program/program_entry.h"
 
+#include <string>
+
 #include "control/input/input.h"
 #include "foundation/memory/memory_category.h"
+#include "foundation/system/message_box.h"
 #include "platform/win32/clocks.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/window.h"
@@ -10,7 +13,9 @@
 #include "shell/program/command_line.h"
 #include "shell/program/cursor_control.h"
 #include "shell/program/game_initialise.h"
+#include "shell/program/game_objects.h"
 #include "shell/program/main_window.h"
+#include "shell/program/run_failure.h"
 #include "shell/program/select_device.h"
 #include "shell/program/shell_state.h"
 #include "shell/program/startup_trace.h"
@@ -64,12 +69,25 @@ int RunMessageLoop() {
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   AppInstance = instance;
   QuitRequested = 0;
-  if (!CreateMainWindow(instance, 0)) return 0;
+  ClearRunFailure();
+  if (!CreateMainWindow(instance, 0)) {
+    NoteRunFailure("the game's window could not be made");
+    return 0;
+  }
   ClearMemoryCategoryUsage();
   DirectStart = 0;
   ParseCommandLine(GameCommandLine());
+  const unsigned errorsBefore = ErrorBoxesShown();
   if (!GameInitialise()) {
     TraceStep("game initialise failed");
+    // The player's Cancel in the launch dialog is no failure; anything else
+    // that stops the start is, named by the problem it met first (a catalog
+    // it could not read) or else by the last error box it showed.
+    if (StartupCancelled == 0)
+      NoteRunFailure(std::string("the game could not start") +
+                     (!StartProblem().empty()            ? ": " + StartProblem()
+                      : ErrorBoxesShown() != errorsBefore ? std::string(": ") + LastErrorBoxText()
+                                                          : std::string()));
     DestroyWindow(MainWindow);
     DestroyCursor(GameCursor);
     GameCursor = nullptr;

@@ -1,5 +1,7 @@
 #include "shell/program/select_device.h"
 
+#include <string>
+
 #include "foundation/files/catalog.h"
 #include "foundation/text/locale_table.h"
 #include "platform/win32/library.h"
@@ -12,11 +14,21 @@
 #include "shell/program/shell_state.h"
 #include "shell/program/game_objects.h"
 #include "shell/program/localisation.h"
+#include "shell/program/run_failure.h"
 #include "shell/program/startup_trace.h"
+
+namespace {
+bool g_windowedRunOption = false;
+}  // namespace
+
+void SetWindowedRunOption(bool on) { g_windowedRunOption = on; }
 
 int SelectDevice(CRender* render, HWND window) {
   TraceStep("select device: catalog 0 and localisation");
-  OpenCatalog(0, nullptr, 0, 0);
+  // A catalog that cannot be read leaves every look-up failing; the start
+  // goes on (its loads show their boxes) and, when it fails, names this.
+  if (!OpenCatalog(0, nullptr, 0, 0) && (GetCatalogMode() & CATALOG_MODE_READ) != 0 && GetCatalog(0) != nullptr)
+    NoteStartProblem(std::string("the catalog \"") + GetCatalog(0)->path + "\" could not be read");
   LoadLocalisation();
 
   HMODULE helper = LoadLibraryA("dpnhpast.dll");
@@ -24,6 +36,7 @@ int SelectDevice(CRender* render, HWND window) {
     StartupCancelled = 1;
     const char* text = g_Locale != nullptr ? g_Locale->GetString(kNetworkComponentMissingText) : nullptr;
     MessageBoxA(window, text != nullptr ? text : "", "", MB_OK);
+    NoteRunFailure("the network component \"dpnhpast.dll\" could not be loaded");
     return 0;
   }
   FreeLibrary(helper);
@@ -49,6 +62,7 @@ int SelectDevice(CRender* render, HWND window) {
     return 0;
   }
   StartupCancelled = 0;
+  if (g_windowedRunOption) render->m_Adapters[render->m_CurrentAdapter].FullScreenRequest = 0;
 
   const AdapterInfo& adapter = render->m_Adapters[render->m_CurrentAdapter];
   const DeviceInfo& device = adapter.Devices[adapter.CurrentDevice];

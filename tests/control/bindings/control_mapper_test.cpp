@@ -6,11 +6,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "control/bindings/control_mapper.h"
 #include "control/bindings/input_action.h"
 #include "control/bindings/key_names.h"
 #include "foundation/text/locale_table.h"
+#include "platform/win32/debug_output.h"
 
 namespace {
 
@@ -326,6 +328,59 @@ TEST(ProgramMapper, FourRowsFromBothFilesAndRowZeroWrittenBack) {
   EXPECT_EQ(g_ControlMapper, nullptr);
   EXPECT_EQ(ReadFile(dir.File("current.key")), "FIRE,0=KEY_B\r\nGO,0=KEY_G\r\nSTANCE,1=JOY_BUTTON_3\r\n");
   std::filesystem::current_path(previous);
+}
+
+// A damaged "current.key" (a line the reader refuses, or bindings after an
+// empty line) is told line by line and kept aside before the bindings are
+// written back; an older damaged copy is not overwritten.
+TEST(ProgramMapper, ADamagedCurrentKeyIsToldAndKeptBeforeTheNewOneIsWritten) {
+  struct Case {
+    const char* current;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"FIRE,0=KEY_B\r\nJUMP,0=KEY_C\r\nGO,0=KEY_NOPE\r\n",
+       {"\"current.key\" line 2 refused: \"JUMP,0=KEY_C\"\n", "\"current.key\" line 3 refused: \"GO,0=KEY_NOPE\"\n"}},
+      {"FIRE,0=KEY_B\r\n\r\nGO,0=KEY_H\r\n", {"\"current.key\": the lines after the empty line 2 were not read\n"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    dir.Write("default.key", "FIRE,0=KEY_A\r\nGO,0=KEY_G\r\n");
+    dir.Write("current.key", c.current);
+    dir.Write("current.key.damaged", "an older damaged copy");
+    std::vector<std::string> lines;
+    SetDebugOutputHook([](const char* text, void* l) { static_cast<std::vector<std::string>*>(l)->push_back(text); },
+                       &lines);
+    ASSERT_EQ(CreateControlMapper(), 1);
+    SetDebugOutputHook(nullptr, nullptr);
+    EXPECT_EQ(g_ControlMapper->GetBinding(0, 0, FIRE), 48) << c.current;  // what could be read is taken
+    EXPECT_TRUE(DestroyControlMapper());
+    std::filesystem::current_path(previous);
+    std::vector<std::string> expected = c.told;
+    expected.push_back(
+        "\"current.key\" is kept as \"current.key.damaged-2\"; the bindings read from it are written to a new "
+        "\"current.key\"\n");
+    EXPECT_EQ(lines, expected) << c.current;
+    EXPECT_EQ(ReadFile(dir.File("current.key.damaged-2")), c.current);
+    EXPECT_EQ(ReadFile(dir.File("current.key.damaged")), "an older damaged copy");
+    EXPECT_EQ(ReadFile(dir.File("current.key")), "FIRE,0=KEY_B\r\nGO,0=KEY_G\r\n") << c.current;
+  }
+  // A sound file says nothing and stays the only one.
+  ScratchDir dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  dir.Write("current.key", "FIRE,0=KEY_B\r\n\r\n\r\n");
+  std::vector<std::string> lines;
+  SetDebugOutputHook([](const char* text, void* l) { static_cast<std::vector<std::string>*>(l)->push_back(text); },
+                     &lines);
+  ASSERT_EQ(CreateControlMapper(), 1);
+  SetDebugOutputHook(nullptr, nullptr);
+  EXPECT_TRUE(DestroyControlMapper());
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("current.key.damaged")));
 }
 
 TEST(BindingDisplayName, TextsByDevice) {

@@ -18,7 +18,7 @@ TEST_F(InputScriptReplay, EventsArriveAtTheirFrames) {
       "3 padbutton 3 0 1\n"
       "3 mousedown 1\n"
       "4 text ok\n"
-      "4 keydown NoSuchKey\n";
+      "4 padbutton 5 0 1\n";
   std::vector<InputScriptEvent> events;
   std::string error;
   ASSERT_TRUE(ParseInputScript(text.data(), text.size(), &events, &error)) << error;
@@ -48,7 +48,7 @@ TEST_F(InputScriptReplay, EventsArriveAtTheirFrames) {
   EXPECT_EQ(g_Input->PopTypedChar(), 'o');
   EXPECT_EQ(g_Input->PopTypedChar(), 'k');
   EXPECT_TRUE(player.Finished());
-  EXPECT_EQ(failed, 1);  // the unknown key
+  EXPECT_EQ(failed, 1);  // the button of a pad never attached
 }
 
 // A wait holds every later event, whatever frame is asked for, until the

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/display_modes.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/window.h"
+#include "platform/win32/window_bridge.h"
 
 namespace {
 
@@ -85,6 +89,39 @@ TEST(Win32WindowTest, PostedMessagesReachTheProcedureAndCloseEndsInQuit) {
   EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
   EXPECT_EQ(msg.message, WM_QUIT);
   EXPECT_EQ(msg.wParam, 3u);
+}
+
+// Whatever the monitor lists, the stand-in offers the usual 4:3 sizes up to
+// the desktop's height at 16 and 32 bits: the device's picture is scaled
+// into its window, so any of them can be drawn.
+TEST(Direct3DFactoryTest, ModesAreTheUsualFourByThreeSizesUpToTheDesktopsHeightAtEachDepth) {
+  auto sizes = [](const std::vector<D3DDISPLAYMODE>& modes, D3DFORMAT format) {
+    std::vector<std::pair<UINT, UINT>> out;
+    for (const D3DDISPLAYMODE& m : modes)
+      if (m.Format == format) out.push_back({m.Width, m.Height});
+    return out;
+  };
+  const std::vector<std::pair<UINT, UINT>> upTo1024 = {{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 960}};
+  // A 1280 x 1024 monitor (which lists no 4:3 mode of its own).
+  const std::vector<D3DDISPLAYMODE> big = d3d8::StandInDisplayModes(D3DDISPLAYMODE{1280, 1024, 60, D3DFMT_X8R8G8B8});
+  EXPECT_EQ(sizes(big, D3DFMT_R5G6B5), upTo1024);
+  EXPECT_EQ(sizes(big, D3DFMT_X8R8G8B8), upTo1024);
+  EXPECT_EQ(big.size(), 10u);
+  EXPECT_EQ(big[0].RefreshRate, 60u);
+  // The offscreen display (1024 x 768), through the factory itself.
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DDISPLAYMODE desktop;
+  ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+  std::vector<D3DDISPLAYMODE> listed(d3d->GetAdapterModeCount(0));
+  for (UINT i = 0; i < listed.size(); ++i) ASSERT_EQ(d3d->EnumAdapterModes(0, i, &listed[i]), D3D_OK);
+  std::vector<std::pair<UINT, UINT>> expected;
+  for (const auto& size : upTo1024)
+    if (size.second <= desktop.Height) expected.push_back(size);
+  EXPECT_EQ(sizes(listed, D3DFMT_R5G6B5), expected) << desktop.Width << " x " << desktop.Height;
+  EXPECT_EQ(sizes(listed, D3DFMT_X8R8G8B8), expected);
+  EXPECT_EQ(listed.size(), expected.size() * 2);
+  d3d->Release();
 }
 
 TEST(Direct3DFactoryTest, AdaptersModesAndFormatsAreWhatTheDeviceCanDo) {
@@ -189,6 +226,98 @@ TEST(Direct3DFactoryTest, ResourcesHeldPastTheDeviceAreReleasedSafely) {
   EXPECT_EQ(cube->Release(), 0u);
   EXPECT_EQ(depth->Release(), 0u);
   EXPECT_EQ(d3d->Release(), 0u);
+  DestroyWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT FullScreenProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+// A full-screen device covers the display with its window and leaves the
+// display's own mode alone: the client area keeps the back buffer's size,
+// the picture is scaled into the window to fit, centred on black, and mouse
+// points are told in the client area's pixels.  Windowed again, the window
+// takes the client size.  (The offscreen display stands for a real one
+// here; without the test's leave a full-screen device draws in its window,
+// as every headless run does.)
+TEST(Direct3DFactoryTest, AFullScreenDeviceCoversTheDisplayAndScalesItsPictureIntoIt) {
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = FullScreenProc;
+  cls.lpszClassName = "FullScreen";
+  RegisterClassA(&cls);
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DDISPLAYMODE desktop;
+  ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+  // The offscreen driver keeps a window's drawing surface at the size it was
+  // made with, so the window starts as large as the display it will cover.
+  HWND window = CreateWindowExA(0, "FullScreen", "t", WS_POPUP, 0, 0, static_cast<int>(desktop.Width),
+                                static_cast<int>(desktop.Height), nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOW);
+  // A wide back buffer (16:9) on the display: bars above and below.
+  const int width = 800, height = 450;
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = FALSE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferWidth = width;
+  pp.BackBufferHeight = height;
+  pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+
+  // Offscreen without the test's leave: drawn in the window as it was.
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  EXPECT_FALSE(Win32IsFullScreen(window));
+  device->Release();
+
+  Win32TestAllowOffscreenFullScreen(true);
+  device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  EXPECT_TRUE(Win32IsFullScreen(window));
+  RECT client{}, outer{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, width);
+  EXPECT_EQ(client.bottom, height);
+  // The picture's place on the display: scaled by the display's width.
+  const int shown = static_cast<int>(desktop.Width) * height / width;
+  const int bar = (static_cast<int>(desktop.Height) - shown) / 2;
+  ASSERT_GT(bar, 4);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC03020, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  const int cx = static_cast<int>(desktop.Width) / 2, cy = static_cast<int>(desktop.Height) / 2;
+  EXPECT_EQ(D3D8TestReadWindowPixel(device, cx, cy) & 0xFFFFFF, 0xC03020u) << "the picture in the middle";
+  EXPECT_EQ(D3D8TestReadWindowPixel(device, cx, bar + 2) & 0xFFFFFF, 0xC03020u) << "down from the bar";
+  EXPECT_EQ(D3D8TestReadWindowPixel(device, cx, bar - 3) & 0xFFFFFF, 0u) << "the bar above";
+  EXPECT_EQ(D3D8TestReadWindowPixel(device, cx, static_cast<int>(desktop.Height) - 2) & 0xFFFFFF, 0u)
+      << "the bar below";
+  // Mouse points: the window's pixels told in the client area's, and back.
+  const POINT corner = Win32WindowToClient(window, 0, bar);
+  EXPECT_EQ(corner.x, 0);
+  EXPECT_EQ(corner.y, 0);
+  const POINT middle = Win32WindowToClient(window, cx, cy);
+  EXPECT_EQ(middle.x, width / 2);
+  EXPECT_EQ(middle.y, height / 2);
+  for (const POINT p : {POINT{1, 1}, POINT{399, 224}, POINT{799, 449}}) {
+    const POINT onWindow = Win32ClientToWindow(window, p);
+    const POINT back = Win32WindowToClient(window, onWindow.x, onWindow.y);
+    EXPECT_EQ(back.x, p.x);
+    EXPECT_EQ(back.y, p.y);
+  }
+  // Windowed again: the window is the back buffer's size.
+  pp.Windowed = TRUE;
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_FALSE(Win32IsFullScreen(window));
+  GetClientRect(window, &client);
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(client.right, width);
+  EXPECT_EQ(client.bottom, height);
+  EXPECT_EQ(outer.right - outer.left, width);
+  Win32TestAllowOffscreenFullScreen(false);
+  device->Release();
+  d3d->Release();
   DestroyWindow(window);
 }
 

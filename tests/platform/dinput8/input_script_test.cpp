@@ -47,6 +47,8 @@ TEST(InputScript, BadLinesAreRefusedWithTheirNumber) {
       {"x keydown A", "line 1: expected a frame number"},
       {"1 jump", "line 1: expected an event kind"},
       {"1 keydown", "line 1: expected a key name"},
+      {"1 keydown A\n2 keyup Wibble",
+       "line 2: expected a key name SDL knows (\"W\", \"Space\", \"Left Ctrl\" ...), not \"Wibble\""},
       {"1 mousedown 3", "line 1: expected a mouse button 0..2"},
       {"1 mousemove 1 2 3", "line 1: expected x, y, dx and dy"},
       {"1 padaxis 8 X 0.5", "line 1: expected a pad 0..7"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win32/clocks.h"
 #include "platform/win32/debug_output.h"
@@ -81,6 +82,63 @@ TEST(MessageBoxes, HookAnswersAndSeesTheBox) {
   SetActiveWindowForBoxes(nullptr);
   SetMessageBoxHook(nullptr, nullptr);
   SetMessageBoxEcho(true);
+}
+
+// With a display each box goes up as a dialog of its type's buttons and is
+// still printed; the button pressed is the answer, and a box closed another
+// way answers the default.  (The test's display stands for SDL's.)
+TEST(MessageBoxes, OnADisplayTheBoxIsADialogAndThePressedButtonAnswers) {
+  struct Case {
+    UINT type;
+    std::vector<std::string> buttons;  // text, then "enter" or "escape" marks
+    int press;
+    int answer;
+  };
+  const Case cases[] = {
+      {MB_OK, {"OK enter escape"}, 0, IDOK},
+      {MB_OKCANCEL, {"OK enter", "Cancel escape"}, 1, IDCANCEL},
+      {MB_ABORTRETRYIGNORE, {"Abort enter", "Retry", "Ignore"}, 1, IDRETRY},
+      {MB_YESNOCANCEL, {"Yes enter", "No", "Cancel escape"}, 2, IDCANCEL},
+      {MB_YESNO, {"Yes enter", "No"}, 1, IDNO},
+      {MB_RETRYCANCEL, {"Retry enter", "Cancel escape"}, 0, IDRETRY},
+      {MB_YESNO, {"Yes enter", "No"}, -1, IDYES},  // closed by the window manager
+  };
+  struct Shown {
+    int press = 0;
+    int boxes = 0;
+    std::string text, caption;
+    std::vector<std::string> buttons;
+  } shown;
+  SetMessageBoxDisplay(
+      [](HWND, const char* text, const char* caption, UINT, const std::vector<MessageBoxButton>& buttons, void* c) {
+        auto* s = static_cast<Shown*>(c);
+        ++s->boxes;
+        s->text = text;
+        s->caption = caption;
+        s->buttons.clear();
+        for (const MessageBoxButton& b : buttons)
+          s->buttons.push_back(std::string(b.text) + (b.enter ? " enter" : "") + (b.escape ? " escape" : ""));
+        return s->press;
+      },
+      &shown);
+  for (const Case& c : cases) {
+    shown.press = c.press;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxA(nullptr, "Couldn't open catalog.dat", "Error", c.type | MB_ICONHAND), c.answer) << c.type;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[message box] Error: Couldn't open catalog.dat\n");
+    EXPECT_EQ(shown.buttons, c.buttons) << c.type;
+    EXPECT_EQ(shown.text, "Couldn't open catalog.dat");
+    EXPECT_EQ(shown.caption, "Error");
+  }
+  EXPECT_EQ(shown.boxes, 7);
+  // A test's hook still answers first, and nothing goes up.
+  SetMessageBoxHook([](HWND, const char*, const char*, UINT, void*) { return IDNO; }, nullptr);
+  SetMessageBoxEcho(false);
+  EXPECT_EQ(MessageBoxA(nullptr, "t", "c", MB_YESNO), IDNO);
+  EXPECT_EQ(shown.boxes, 7);
+  SetMessageBoxEcho(true);
+  SetMessageBoxHook(nullptr, nullptr);
+  SetMessageBoxDisplay(nullptr, nullptr);
 }
 
 TEST(DebugOutput, GoesToStderrOrTheHook) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,6 +160,63 @@ TEST_F(Dialogs, ListMessagesOutsideTheListAnswerErrors) {
   EXPECT_EQ(result.unknownControl, CB_ERR);
   EXPECT_EQ(result.textLength, 4);
   EXPECT_STREQ(result.text, "beta");
+}
+
+// "&" marks a control's mnemonic as the system's dialogs draw it: the "&"
+// is not drawn and the next letter is underlined.  The same controls with
+// and without the marks differ only in one short line under each marked
+// letter.
+TEST(DialogMnemonics, TheAmpersandIsNotDrawnAndItsLetterIsUnderlined) {
+  using K = DialogControlKind;
+  const std::pair<int, std::vector<DialogControlDesc>> dialogs[] = {
+      {601, {{20, K::CheckBox, "&Windowed", 10, 10, 200, 24}, {21, K::Label, "Less &shrubs", 10, 60, 200, 20}}},
+      {602, {{20, K::CheckBox, "Windowed", 10, 10, 200, 24}, {21, K::Label, "Less shrubs", 10, 60, 200, 20}}},
+  };
+  struct Frame {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    RECT box{}, label{};
+  };
+  std::vector<Frame> frames;
+  SetDialogFramesKept(true);
+  for (const auto& [id, controls] : dialogs) {
+    RegisterDialogResource(id, DialogResource{"Mnemonics", 240, 100, controls});
+    Frame frame;
+    SetDialogFrameHook(
+        [](HWND dialog, int n, void* c) {
+          if (n < 2) return;
+          auto* f = static_cast<Frame*>(c);
+          EXPECT_TRUE(DialogFramePixels(dialog, &f->width, &f->height, &f->pixels));
+          DialogControlRect(dialog, 20, -1, &f->box);
+          DialogControlRect(dialog, 21, -1, &f->label);
+          EndDialog(dialog, 1);
+        },
+        &frame);
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(id), nullptr,
+                              [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0),
+              1);
+    frames.push_back(frame);
+  }
+  SetDialogFrameHook(nullptr, nullptr);
+  SetDialogFramesKept(false);
+  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(frames[0].pixels.size(), frames[1].pixels.size());
+  ASSERT_FALSE(frames[0].pixels.empty());
+  // Per control: the pixels that differ lie on one row, no wider than a letter.
+  for (const auto& [name, area] : {std::pair{"check box", frames[1].box}, std::pair{"label", frames[1].label}}) {
+    int top = 1 << 30, bottom = -1, left = 1 << 30, right = -1, count = 0;
+    for (int y = area.top; y < area.bottom + 4; ++y)
+      for (int x = area.left; x < area.right; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * frames[0].width + x;
+        if (frames[0].pixels[at] == frames[1].pixels[at]) continue;
+        ++count;
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        left = std::min(left, x), right = std::max(right, x);
+      }
+    EXPECT_GT(count, 2) << name << ": the mnemonic is underlined";
+    EXPECT_EQ(top, bottom) << name << ": only the underline differs";
+    EXPECT_LE(right - left, 12) << name;
+  }
 }
 
 TEST(DialogScript, LinesAreReadOrRefusedWhole) {

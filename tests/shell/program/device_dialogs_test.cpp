@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/files/bmp_handler.h"
+#include "foundation/files/catalog.h"
+#include "foundation/files/file_locator.h"
 #include "foundation/system/registry_key.h"
 #include "platform/win32/dialog.h"
 #include "render/device/render.h"
@@ -369,6 +374,8 @@ TEST_F(DeviceDialogs, StoredValuesOutOfRangeOrOfTheWrongTypeGiveTheDefaults) {
       {"AdapterIndex", 0, false},       // adapter 0 has no hardware device
       {"ResolutionIndex", 8, false},    // past the device's modes
       {"ResolutionIndex", 0xFFFFFFFFu, false},
+      {"ResolutionIndex", 4, false},    // 1280 x 720: the list offers no such mode
+      {"ResolutionIndex", 5, false},    // 1280 x 1024, nor this one
       {"Shadows", 5, false},            // not a switch value
       {"TextureResolution", 2, false},
       {"Decals", 0, true},              // text, not a number
@@ -412,19 +419,78 @@ TEST_F(DeviceDialogs, ChoosingAnotherDevicePrefers800By600) {
   EXPECT_EQ(r.mode, 0);
 }
 
+// A device that lists no 4:3 mode leaves the settings dialog's resolution
+// list empty: its OK does nothing, and after its Cancel the launch dialog's
+// Play still starts the game on the default choice (the last 800 x 600
+// mode, else the first).
+TEST_F(DeviceDialogs, PlayIsNeverRefusedWhenTheSettingsListedNoMode) {
+  auto render = std::make_unique<CRender>();
+  AddDevice(*render, 0, D3DDEVTYPE_HAL, kAllFeatures, {{1280, 1024, 32, 24, 8}, {1280, 720, 32, 24, 8}});
+  DeviceSettings r;
+  std::size_t listed = 99;
+  Hook hook{[&](HWND d, int) { listed = ListEntries(d, kResolutionList).size(); }, kSettingsDialog};
+  Use(&hook);
+  Queue("106 click 1029\n108 click 1040\n108 click 1041\n106 click 1\n");
+  EXPECT_EQ(LaunchDialog(&r, render.get(), nullptr), 1);
+  EXPECT_EQ(listed, 0u);
+  EXPECT_EQ(PendingDialogActions(), 0u);
+  EXPECT_EQ(r.mode, 0);
+  EXPECT_EQ(Stored("ResolutionIndex"), 0u);
+  EXPECT_EQ(render->m_Adapters[0].Devices[0].CurrentMode, 0u);
+  EXPECT_EQ(render->m_Adapters[0].FullScreenRequest, 1u) << "the chosen adapter asks for full screen";
+}
+
+// The launch dialog shows the title picture the data tools made (the
+// resource's file, "Launch.bmp", in the start-up pictures' folder) in its
+// picture control, pixel for pixel.
 TEST_F(DeviceDialogs, LaunchDialogShowsItsPictureAndCancelEndsIt) {
+  // In the start-up pictures' folder, with the file handle loads read through.
+  struct InFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    InFolder() {
+      std::filesystem::current_path(std::filesystem::path(HALBERD_DATA_DIR) / "startup");
+      SetWorkDirectory();
+      CatalogStartup();
+    }
+    ~InFolder() {
+      CatalogShutdown();
+      std::filesystem::current_path(previous);
+      SetWorkDirectory();
+    }
+  } folder;
+  CBmpHandler expected;
+  ASSERT_TRUE(expected.Load("Launch.bmp", 1, 0, 0));
   auto render = TwoAdapters();
   DeviceSettings r;
   bool picture = false;
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> frame;
+  RECT area{};
   Hook hook{[&](HWND d, int) {
               picture = SendDlgItemMessageA(d, kPicture, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
+              DialogFramePixels(d, &width, &height, &frame);
+              DialogControlRect(d, kPicture, -1, &area);
             },
             kLaunchDialog};
   Use(&hook);
+  SetDialogFramesKept(true);
   Queue("106 click 2\n");
   EXPECT_EQ(LaunchDialog(&r, render.get(), nullptr), 0);
+  SetDialogFramesKept(false);
   EXPECT_TRUE(picture);
   EXPECT_EQ(Stored("AdapterIndex"), 0xDEADu);
+  ASSERT_FALSE(frame.empty());
+  ASSERT_EQ(area.right - area.left, expected.GetWidth());
+  ASSERT_EQ(area.bottom - area.top, -expected.GetHeight());
+  int same = 0, total = 0;
+  for (int y = 0; y < -expected.GetHeight(); ++y)
+    for (int x = 0; x < expected.GetWidth(); ++x) {
+      const std::uint8_t* p = expected.GetPixels() + static_cast<std::size_t>(y) * expected.GetRowSize() + x * 3u;
+      const std::uint32_t want = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
+      same += frame[static_cast<std::size_t>(area.top + y) * width + area.left + x] == want;
+      ++total;
+    }
+  EXPECT_GT(same, total * 99 / 100) << "the picture control shows the banner";
 }
 
 }  // namespace

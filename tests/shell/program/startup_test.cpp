@@ -18,6 +18,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/system_parameters.h"
 #include "platform/win32/window.h"
+#include "platform/win32/window_bridge.h"
 #include "render/device/render.h"
 #include "shell/program/game_initialise.h"
 #include "shell/program/game_objects.h"
@@ -325,6 +326,33 @@ TEST_F(GameStart, ADisplayOf640By480TakesTheSmallPanelsAndTheShortSecondTerminal
   EXPECT_EQ(client.bottom, 480);
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(MainWindow, GWL_STYLE)), kGameWindowStyle);
   EXPECT_TRUE(boxes_.empty());
+}
+
+// The device the settings choose runs full screen: the game's window covers
+// the display and keeps the mode's size as its client area.  With the
+// "--window" run option it runs in the window.  (The offscreen display
+// stands for a real one, by the window stand-in's leave.)
+TEST_F(GameStart, TheChosenDeviceRunsFullScreenUnlessTheWindowRunOptionIsGiven) {
+  struct Leave {
+    Leave() { Win32TestAllowOffscreenFullScreen(true); }
+    ~Leave() {
+      Win32TestAllowOffscreenFullScreen(false);
+      SetWindowedRunOption(false);
+    }
+  } leave;
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window ? "--window" : "full screen");
+    SetWindowedRunOption(window);
+    ASSERT_EQ(Start(), 1);
+    EXPECT_EQ(g_Render->GetWindowed(), window ? 1u : 0u);
+    EXPECT_EQ(Win32IsFullScreen(MainWindow), !window);
+    RECT client{};
+    GetClientRect(MainWindow, &client);
+    EXPECT_EQ(static_cast<DWORD>(client.right), g_Render->GetModeWidth());
+    EXPECT_EQ(static_cast<DWORD>(client.bottom), g_Render->GetModeHeight());
+    EXPECT_TRUE(boxes_.empty());
+    Stop();
+  }
 }
 
 TEST_F(GameStart, StoredDeviceSettingsOutOfRangeFallBackToTheDefaults) {

@@ -2,9 +2,10 @@
 // not shipped: the start-up switch that chains the front end's screens to
 // the first training level (the training screen names "Training1.dll").
 // The level change binds no plug-in, the level fails with the binder's
-// message, and the program closes by itself, cleanly: status 0, no
-// sanitizer report.  The run is bounded by a wall-time cap only; the test
-// goes by the program's exit and what it printed.
+// message, and the program closes by itself, cleanly but with a failure:
+// status 1, a last line naming the level, no sanitizer report.  The run is
+// bounded by a wall-time cap only; the test goes by the program's exit and
+// what it printed.
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
@@ -38,7 +39,9 @@ TEST(UnshippedLevelRun, ATrainingLevelWithoutItsPluginClosesTheProgramWithTheBin
   text << in.rdbuf();
   const std::string said = text.str();
   ASSERT_TRUE(WIFEXITED(status)) << said;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+  EXPECT_NE(said.find("halberd: the level \"Training1.dll\" could not be loaded"), std::string::npos)
+      << "the failure named\n" << said;
   EXPECT_NE(said.find("saveLoadUpdate ....  [Training1.dll]"), std::string::npos) << "the level change\n" << said;
   EXPECT_NE(said.find("library: Training1.dll was not found"), std::string::npos) << "the binder's message\n" << said;
   EXPECT_EQ(said.find("DONE : levelInitialise", said.find("[Training1.dll]")), std::string::npos)

@@ -264,6 +264,27 @@ TEST(AnimAliasesTest, FilesWithoutASlotMayBeManyButEachOnce) {
   EXPECT_TRUE(HasAnimSlot(aliases[2]));
 }
 
+// The first mission's names: a file with a blank (in quotes), a file
+// without an extension, and one file that several slots load.
+TEST(AnimAliasesTest, QuotedAndExtensionlessFilesAndAFileSharedBySlotsOfOneClip) {
+  std::vector<AnimAlias> aliases;
+  std::string error;
+  ASSERT_TRUE(ReadAnimAliases("PRONE_TRANSITION \"Into_and _outof_prone.prs\" soldier_prone_down # a comment\n"
+                              "MG_INJURED_FORWARD death_by_mg_loop soldier_knockdown_forward\n"
+                              "FALL_FROM_TOWER_LEFT fall_from_tower.prs soldier_death_forward\n"
+                              "FALL_FROM_TOWER_RIGHT fall_from_tower.prs soldier_death_forward\n",
+                              &aliases, &error))
+      << error;
+  ASSERT_EQ(aliases.size(), 4u);
+  EXPECT_EQ(aliases[0].File, "Into_and _outof_prone.prs");
+  EXPECT_EQ(AnimAliasBase(aliases[0]), "Into_and _outof_prone");
+  EXPECT_EQ(aliases[0].Clip, "soldier_prone_down");
+  EXPECT_EQ(aliases[1].File, "death_by_mg_loop");
+  EXPECT_EQ(AnimAliasBase(aliases[1]), "death_by_mg_loop");
+  EXPECT_EQ(aliases[3].File, "fall_from_tower.prs");
+  EXPECT_EQ(aliases[3].Line, 4);
+}
+
 TEST(AnimAliasesTest, BadLinesAreReportedWithTheirNumber) {
   const struct {
     const char* text;
@@ -273,8 +294,10 @@ TEST(AnimAliasesTest, BadLinesAreReportedWithTheirNumber) {
       {"# a comment\nSTANDING_FLY a.prs clip\n", "line 2: no animation slot is called STANDING_FLY"},
       {"standing_walk_with_pistol a.prs clip\n", "line 1: no animation slot"},
       {"STRETCH a.prb clip\n", "line 1: a.prb is not a .prs file"},
+      {"STRETCH \"a b.prs clip\n", "line 1: a quote is not closed"},
       {"STRETCH a.prs clip\nSTRETCH b.prs clip\n", "line 2: slot STRETCH given twice"},
-      {"STRETCH a.prs clip\nSALUTE a.prs clip\n", "line 2: file a.prs given twice"},
+      {"STRETCH a.prs clip\nSALUTE a.prs other\n", "line 2: file a.prs given twice with another clip"},
+      {"STRETCH a.prs clip\n- a.prs clip\n", "line 2: file a.prs given twice"},
       {"- a.prs clip\n- a.prs clip\n", "line 2: file a.prs given twice"},
   };
   for (const auto& c : cases) {

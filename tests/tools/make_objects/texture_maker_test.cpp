@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
+#include "make_objects/object_description.h"
+#include "make_sprites/title_picture.h"
 #include "platform/d3dx8/image_decoder.h"
 
 namespace {
@@ -130,4 +134,24 @@ TEST(TextureMaker, APoolIsOpaqueInTheMiddleClearInTheCornersAndSoftAtItsRim) {
   }
   EXPECT_GT(partial, 20u) << "a soft rim";
   EXPECT_EQ(TextureFileName(pool), "pool.dds") << "kept with its alpha";
+}
+
+// The front end's logo panels are the title picture (the game's name over a
+// sky and a skyline, in the demo font's letters), not a placeholder pattern.
+TEST(TextureMaker, TheFrontEndsLogoPanelIsTheTitlePicture) {
+  const std::string data = std::string(CATALOG_MANIFESTS) + "/..";
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  ObjectDescription d;
+  std::string error;
+  ASSERT_TRUE(ReadObjectDescription(read(data + "/frontend/objects.txt"), &d, &error, data + "/frontend")) << error;
+  const TextureSource* logo = d.FindTexture("FE_Logo");
+  ASSERT_NE(logo, nullptr);
+  std::vector<std::uint32_t> title;
+  ASSERT_TRUE(PaintTitlePicture(read(data + "/glyphs.txt"), logo->Width, logo->Height, &title, &error)) << error;
+  const std::vector<std::uint32_t> pixels = MakeTexturePixels(*logo);
+  EXPECT_EQ(pixels, title);
+  EXPECT_GT(std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(), 16u) << "a picture, not two colours";
 }
