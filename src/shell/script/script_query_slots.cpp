@@ -95,6 +95,16 @@ void MovieCamerasSetParams(float magnitude, float delay, float duration) {
 }
 
 
+// The input object's active word takes the value; the word it held is
+// answered.  While it is 0 the window's input stays unacquired (as after the
+// window lost the focus) until the script or the window sets it again.
+int32_t InputSetMode(int32_t value) {
+  if (g_Input == nullptr) return 0;
+  const int32_t previous = g_Input->IsActive() ? 1 : 0;
+  g_Input->SetInputActive(value != 0);
+  return previous;
+}
+
 int32_t ScriptGetListIndexOfObject(int32_t objectId) {
   CHLO* o = ScriptFindObject(objectId);
   return o != nullptr ? g_ScriptObjectList.IndexOf(ScriptTemplateOf(o)) : -1;
@@ -112,6 +122,16 @@ int32_t ScriptCountGroupLiving(int32_t group) {
   ScriptObjectListEntry* e = g_ScriptObjectList.Entries(group, &count);
   for (int i = 0; i < count; ++i) living += Living(ScriptFindObject(e[i].templateId)) ? 1 : 0;
   return living;
+}
+
+// 1 when the id is an entry of the group (an entry's template value is its
+// object's level id); 0 for a group the list lacks or with no list.
+int32_t ScriptCheckGroupMember(int32_t id, int32_t list) {
+  int count = 0;
+  const ScriptObjectListEntry* e = g_ScriptObjectList.Entries(list, &count);
+  for (int i = 0; e != nullptr && i < count; ++i)
+    if (e[i].templateId == id) return 1;
+  return 0;
 }
 
 int32_t ScriptCountGroupActive(int32_t group) {
