@@ -176,7 +176,9 @@ TEST_F(EnvironmentOctrees, AFileBuiltOverAnotherInstanceListIsToldAndItsTreesIns
               c.fault == OctreeLoadFault::OtherInstanceList)
         << report.Text;
     EXPECT_EQ(a->Zone->Octree != nullptr, c.installed);
-    if (b != nullptr) EXPECT_EQ(b->Zone->Octree != nullptr, c.installed && c.change != 5);
+    if (b != nullptr) {
+      EXPECT_EQ(b->Zone->Octree != nullptr, c.installed && c.change != 5);
+    }
   }
 }
 
