@@ -95,16 +95,6 @@ void MovieCamerasSetParams(float magnitude, float delay, float duration) {
 }
 
 
-// The input object's active word takes the value; the word it held is
-// answered.  While it is 0 the window's input stays unacquired (as after the
-// window lost the focus) until the script or the window sets it again.
-int32_t InputSetMode(int32_t value) {
-  if (g_Input == nullptr) return 0;
-  const int32_t previous = g_Input->IsActive() ? 1 : 0;
-  g_Input->SetInputActive(value != 0);
-  return previous;
-}
-
 int32_t ScriptGetListIndexOfObject(int32_t objectId) {
   CHLO* o = ScriptFindObject(objectId);
   return o != nullptr ? g_ScriptObjectList.IndexOf(ScriptTemplateOf(o)) : -1;

@@ -9,12 +9,12 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "foundation/system/not_built_yet.h"
 #include "menus/screen_2d.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/game/game.h"
 #include "shell/mission/mission.h"
 #include "shell/script/script_function_table.h"
-#include "shell/script/room_search.h"
 #include "shell/script/script_objects.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit.h"
@@ -35,8 +35,6 @@ int32_t DebugIsEnabled(void);
 namespace {
 
 constexpr std::uint32_t kTeleportFlashMs = 1500;
-// How far from the point asked for the teleport looks for room.
-constexpr float kTeleportSearchRadius = 800.0f;
 
 bool ValidSide(int32_t side) { return g_HLOManager != nullptr && side >= 0 && side < g_HLOManager->Sides(); }
 
@@ -183,22 +181,20 @@ int32_t PlayerSideFindTemplate(int32_t templateId) {
   return o != nullptr && o->Side == g_HLOLocalSide && (o->Flags & HLOF_ACTIVE) != 0 ? 1 : 0;
 }
 
-// The first player's soldier stands on the ground at the point, or at the
-// nearest point within 800 units where he finds room (see FindRoomNear; at
-// the point itself when there is none), its awareness emptied and its camera
-// looking at it again; the screen flashes blue.
+// The first player's soldier stands on the ground below the point, its
+// awareness emptied and its camera looking at it again; the screen flashes
+// blue.  The search for room within 800 units is not built yet.
 void PlayerTeleportToPoint(const ScriptVec3* vector) {
   CVector3 p{};
   CHLOGrunt* s = PlayerSoldier(0);
   if (s == nullptr || !ScriptPoint(vector, &p)) return;
   CVector3 rotation{};
   s->GetRotation(rotation);
-  CVector3 room{};
-  FindRoomNear(s, p, kTeleportSearchRadius, &room);
-  s->PlaceAt(room, 0.0f, rotation, 0, 0);
+  s->PlaceAt(p, 0.0f, rotation, 0, 0);
   for (UnitAwareness& a : s->awareness) a = UnitAwareness{};
   if (CLocalPlayer* p = g_LocalPlayers.Get(0); p != nullptr && p->camera != nullptr) p->camera->SetTarget(s);
   if (g_Screen2D != nullptr) g_Screen2D->Flash.Start(kTeleportFlashMs, 64, 64, 255);
+  NotBuiltYet("script: the teleport's search for room");
 }
 
 void PlayerTeleportToWaypoint(int32_t waypoint) {

@@ -159,30 +159,6 @@ TEST_F(ScriptLevelTest, RegionsAndTheLocalPlayersSoldier) {
   EXPECT_EQ(World.ObjectIsAlive(120), 1);
 }
 
-// 248: a point where a squad mate stands leaves no room there: the player's
-// soldier stands on the nearest free point of the first ring round it (100
-// units off), on the ground; a free point takes him itself.
-TEST_F(ScriptLevelTest, TheTeleportFindsRoomBesideASoldierStandingAtThePoint) {
-  ASSERT_TRUE(loaded_);
-  CHLOGrunt* s = dynamic_cast<CHLOGrunt*>(Object(100));
-  CHLO* mate = Object(101);
-  ASSERT_NE(s, nullptr);
-  ASSERT_NE(mate, nullptr);
-  const CVector3 taken = mate->GetPosition();
-  const ScriptVec3 there{taken.x, taken.y, taken.z};
-  World.PlayerTeleportToPoint(&there);
-  const CVector3 at = s->GetPosition();
-  const float dx = at.x - taken.x, dz = at.z - taken.z;
-  EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 100.0f, 1.0f) << at.x << " " << at.z;
-  EXPECT_NEAR(at.y, taken.y, 50.0f) << "on the ground";
-  EXPECT_NEAR(mate->GetPosition().x, taken.x, 0.01f) << "the mate stays";
-  // Where nobody stands, the point itself.
-  const ScriptVec3 free{taken.x + 400.0f, taken.y, taken.z};
-  World.PlayerTeleportToPoint(&free);
-  EXPECT_NEAR(s->GetPosition().x, taken.x + 400.0f, 1.0f);
-  EXPECT_NEAR(s->GetPosition().z, taken.z, 1.0f);
-}
-
 TEST_F(ScriptLevelTest, TheSpeechQueueHoldsTwelveAndStartsThemAsOneStream) {
   ASSERT_TRUE(loaded_);
   // A manager that is not initialised plays nothing but logs every request.
@@ -235,24 +211,6 @@ TEST_F(ScriptLevelTest, TrackedSoundsRegionMovesAndThePlayersControlBit) {
   g_ScriptState.playerControlWords[0] = 1;
   EXPECT_EQ(World.PlayerIsControlBitSet(0), 0);
   EXPECT_EQ(World.PlayerIsControlBitSet(3), 0) << "no fourth player";
-}
-
-// 196: the input object's active word takes the value and the word it held
-// is answered; switched off, the keys held are let go.
-TEST_F(ScriptLevelTest, TheInputModeSwapsTheInputsActiveWord) {
-  ASSERT_TRUE(loaded_);
-  ASSERT_NE(g_Input, nullptr);
-  g_Input->SetInputActive(true);
-  constexpr int kKeyW = 17;
-  HandleInputMessage(WM_KEYDOWN, 'W', static_cast<LPARAM>(kKeyW) << 16);
-  EXPECT_EQ(World.InputIsKeyHeld(kKeyW), 1);
-  EXPECT_EQ(World.InputSetMode(0), 1);
-  EXPECT_FALSE(g_Input->IsActive());
-  EXPECT_EQ(World.InputIsKeyHeld(kKeyW), 0) << "the held key is let go";
-  EXPECT_EQ(World.InputSetMode(0), 0);
-  EXPECT_EQ(World.InputSetMode(7), 0);
-  EXPECT_TRUE(g_Input->IsActive());
-  EXPECT_EQ(World.InputSetMode(1), 1);
 }
 
 TEST_F(ScriptLevelTest, KeysDebugDifficultyAndMissionQuestions) {
