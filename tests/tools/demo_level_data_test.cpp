@@ -103,7 +103,7 @@ class DemoLevelData : public FileTest {
     // load that makes other objects, or none, has another instance list, and
     // builds its trees over it as the program does.
     OctreeLoadReport octrees;
-    if (!env_->LoadOctrees("DEMO.env", &octrees)) {
+    if (!env_->LoadOctrees("DEMO.env", &octrees) || octrees.Fault != OctreeLoadFault::None) {
       ASSERT_EQ(octrees.Fault, OctreeLoadFault::OtherInstanceList) << octrees.Text;
       ASSERT_TRUE(env_->BuildOctrees("DEMO.env", false));
     }

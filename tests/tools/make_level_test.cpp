@@ -123,6 +123,7 @@ TEST_F(MakeLevelTest, DemoLevelLoadsWithoutMessagesAndEqualsItsDescription) {
   // models among it.
   OctreeLoadReport octrees;
   EXPECT_TRUE(env.LoadOctrees("DEMO.env", &octrees)) << octrees.Text;
+  EXPECT_EQ(octrees.Fault, OctreeLoadFault::None) << octrees.Text;
 
   // Instances: names, parents, transforms, ids.
   int count = 0;

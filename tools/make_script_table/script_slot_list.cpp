@@ -228,8 +228,9 @@ std::string MakeTableSource(const std::vector<Slot>& slots) {
   for (const Slot& s : slots) o << (s.number % 20 == 0 ? "\n      " : " ") << (s.built ? "true," : "false,");
   o << "\n  };\n  return slot >= 0 && slot < " << slots.size() << " && kBuilt[slot];\n}\n\n";
   // The test caller: every unbuilt slot through the table with zero arguments.
-  o << "bool CallUnbuiltScriptSlotForTest(int slot) {\n  const ScriptFunctionTable& t = g_ScriptFunctionTable;\n"
-       "  switch (slot) {\n";
+  // (With every slot built the switch has no case and the table goes unused.)
+  o << "bool CallUnbuiltScriptSlotForTest(int slot) {\n  [[maybe_unused]] const ScriptFunctionTable& t = "
+       "g_ScriptFunctionTable;\n  switch (slot) {\n";
   for (const Slot& s : slots) {
     if (s.built) continue;
     std::string args;

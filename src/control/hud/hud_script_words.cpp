@@ -30,3 +30,19 @@ int CountHudMarkers() {
 }
 
 void ResetHudScriptWords() { g_HudScriptWords = HudScriptWords{}; }
+
+float StepHudScroll(float speed, float seconds) {
+  float& shift = g_HudScriptWords.scroll;
+  if (speed == 0.0f || !(seconds >= 0.0f)) return speed;
+  const float before = shift;
+  shift += speed * seconds;
+  if ((before < 0.0f && shift >= 0.0f) || (before > 0.0f && shift <= 0.0f)) {
+    shift = 0.0f;
+    return 0.0f;
+  }
+  if (shift <= -1.0f || shift >= 1.0f) {
+    shift = shift < 0.0f ? -1.0f : 1.0f;
+    return 0.0f;
+  }
+  return speed;
+}

@@ -1,5 +1,6 @@
 #include "control/layout/hud_layout.h"
 
+#include "control/hud/hud_script_words.h"
 #include "render/device/render.h"
 
 // Columns: one view, two stacked, two side by side, layout 3 (no record names it).
@@ -49,9 +50,13 @@ bool GetHudPosition(int player, int element, float* x, float* y) {
   const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(player));
   const D3DVIEWPORT8* view0 = g_Render->GetViewportRecord(0);
   if (view == nullptr || view0 == nullptr) return false;
-  return ComputeHudPosition(g_ViewportConfig, player, element, *view, *view0,
-                            static_cast<float>(g_Render->GetModeWidth()),
-                            static_cast<float>(g_Render->GetModeHeight()), x, y);
+  const float height = static_cast<float>(g_Render->GetModeHeight());
+  if (!ComputeHudPosition(g_ViewportConfig, player, element, *view, *view0,
+                          static_cast<float>(g_Render->GetModeWidth()), height, x, y))
+    return false;
+  // The script's scroll shifts the whole HUD up or down the screen.
+  *y += g_HudScriptWords.scroll * height;
+  return true;
 }
 
 bool ViewportPixels(const ViewportLayout& layout, int view, unsigned screenWidth, unsigned screenHeight,

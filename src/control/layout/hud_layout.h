@@ -40,7 +40,8 @@ bool ComputeHudPosition(const CViewportConfig& config, int player, int element, 
                         const D3DVIEWPORT8& view0, float screenWidth, float screenHeight, float* x, float* y);
 
 // The same through the program's split-screen state and the render device's
-// viewport records and mode size.  Callers truncate to whole pixels.
+// viewport records and mode size, shifted down the screen by the script's
+// HUD scroll (screen heights).  Callers truncate to whole pixels.
 bool GetHudPosition(int player, int element, float* x, float* y);
 
 // The pixel record of view v of the current layout on a screen of the given

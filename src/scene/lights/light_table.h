@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/d3d8/d3d8.h"
 #include "render/device/render.h"
@@ -246,6 +247,9 @@ class CLightTable {
   CColourFade* SunFade = nullptr; // owned
   // Blend between the centre (0) and surface (1) distance in the strength estimate.
   float SurfaceBlend = 1.0f;
+  // The default render-effects name the game gives the table with the
+  // environment (nothing of the table reads it).
+  std::string RenderEffectsName;
 
  private:
   // Takes record `index` (or the first free for 255) for a light of `type`;

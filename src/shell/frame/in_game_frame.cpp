@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <string>
 
+#include "control/hud/hud_script_words.h"
 #include "control/input/input.h"
 #include "units/corpse/corpse_manager.h"
 #include "units/damage/body_hits.h"
 #include "control/keymap/key_map.h"
 #include "control/player_camera.h"
+#include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/files/catalog.h"
 #include "foundation/system/command_switches.h"
@@ -27,6 +29,7 @@
 #include "shell/frame/frame_trace.h"
 #include "shell/frame/mission_queries.h"
 #include "shell/frame/run_frame.h"
+#include "shell/script/script_game_words.h"
 #include "shell/script/script_screen_text.h"
 #include "shell/level/level_cycle.h"
 #include "shell/level/loading_screens.h"
@@ -58,6 +61,9 @@
 #include "world/text/world_text.h"
 #include "world/timing/timed_callback_list.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/soldier/grunt.h"
+#include "world/animation/anim_object.h"
+#include "render/volumes/sphere.h"
 
 int RenderingOn = 1;
 float ReflectionAngle = 0.0f;
@@ -97,6 +103,35 @@ constexpr float kEnemiesNearRadius = 7000.0f;
 constexpr int kEnemyNearIntensity = 8;
 constexpr int kEnemiesCloseIntensity = 9;
 
+// 12.5: a round of another side that passed close by a local player's
+// head this frame: its crack where it passed, and the music grows tense.
+constexpr float kNearMissRadius = 100.0f;
+constexpr int kNearMissSound = 3418;
+constexpr float kNearMissSoundRange = 1000.0f;
+constexpr int kNearMissIntensity = 3;
+
+// At most one near miss a frame, for the first player it passes.  The step
+// runs only while the game clock runs (the first bit of its words).
+void NearMissStep() {
+  if (g_EffectPool == nullptr || g_GameClock == nullptr || !g_GameClock->IsRunning()) return;
+  for (int p = 0; p < g_LocalPlayers.Count(); ++p) {
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    CHLOGrunt* soldier = player != nullptr ? player->Soldier : nullptr;
+    if (soldier == nullptr || soldier->Kind != HLO_GRUNT) continue;
+    CVector3 head{};
+    if (soldier->GetJointPoint(JOINT_HEAD, &head) == 0) continue;
+    CSphere around;
+    around.Set(head, kNearMissRadius);
+    const CEffectInstance* round = g_EffectPool->TestHitsFromOtherSide(around, soldier);
+    if (round == nullptr) continue;
+    if (g_SoundManager != nullptr) {
+      g_SoundManager->PlayEvent(nullptr, kNearMissSound, &round->Position, kNearMissSoundRange, 0);
+      g_SoundManager->MusicIntensity().AddEvent(kNearMissIntensity);
+    }
+    return;
+  }
+}
+
 // 18, result 3: the level change and the screen it starts on.
 void LevelChangeRequested() {
   FlushInput();
@@ -132,6 +167,7 @@ void InGameWorldSteps() {
   Step("12.3 projectile hits");
   if (g_CorpseManager != nullptr) g_CorpseManager->Update();
   Step("12.4 corpses");
+  NearMissStep();
   Step("12.5 near misses");
   if (MPIsNetworkGame() && MPGetSessionState() == MPS_PLAYING) {
     MPUpdateInterfaceQueues();
@@ -233,6 +269,8 @@ bool InGameFrameUpdate() {
   // The radar marks of the last frame go; whoever sees a unit this frame
   // marks it again.
   ClearRadarMarks();
+  // The script's HUD scroll (screen heights a second), on the game clock.
+  g_ScriptGameWords.hudScrollSpeed = StepHudScroll(g_ScriptGameWords.hudScrollSpeed, g_GameClock->GetFrameTime());
   Step("9 HUD");
   // 10. Controls: the local players and the key map.
   // While cheat words are typed the keys go to the cheat registry alone.

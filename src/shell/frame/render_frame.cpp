@@ -45,6 +45,7 @@
 #include "world/text/screen_text.h"
 #include "world/text/terminal.h"
 #include "world/text/world_text.h"
+#include "world/text/world_text_renderers.h"
 
 namespace {
 
@@ -273,7 +274,12 @@ void RenderFrame(int renderOn) {
   }
   // The lights, the effects after the views, the 2D layers over the full screen.
   CLightTable::ClearActive();
-  if (g_GameClock != nullptr && g_GameClock->IsRunning()) AdvanceEffectsAfterViews();
+  // The effects after the views, and the world-text renderers' lines into
+  // the screen text, only while the game clock runs.
+  if (g_GameClock != nullptr && g_GameClock->IsRunning()) {
+    AdvanceEffectsAfterViews();
+    DrawWorldTextRenderers();
+  }
   SelectFullScreen();
   if (g_MainCamera != nullptr) g_MainCamera->SetProjection(kFieldOfView, kNear, kFar);
   g_Render->SetZEnable(0);

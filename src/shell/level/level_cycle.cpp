@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/keymap/lock_table.h"
 #include "control/players/local_player_table.h"
@@ -23,7 +24,6 @@
 #include "foundation/system/command_switches.h"
 #include "foundation/system/debug_output.h"
 #include "foundation/system/message_box.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
 #include "menus/screen_2d.h"
@@ -91,6 +91,7 @@
 #include "world/text/screen_text.h"
 #include "world/text/terminal.h"
 #include "world/text/world_text.h"
+#include "world/text/world_text_renderers.h"
 #include "units/base/units_level.h"
 #include "units/items/strike_list.h"
 #include "units/soldier/grunt.h"
@@ -145,11 +146,6 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
 }
 
 void Step(const std::string& step) { TraceStep("level " + step); }
-
-void Later(const char* what) {
-  NotBuiltYet(what);
-  Step(std::string("(") + what + ": not built yet)");
-}
 
 bool g_levelRunning = false;
 
@@ -273,6 +269,7 @@ int saveLoadUpdate() {
   Step("engine reset into the level pool");
   if (g_Render->m_ShrubLevelSwitch != 0 && g_Environment != nullptr && g_Environment->Shrubbery != nullptr)
     g_Environment->Shrubbery->SetDensity(kShrubReducedDensity);
+  GiveDefaultRenderEffectsName();
   g_GameClock->Reset();
   g_RealClock->Reset();
   if (g_ViewportConfig.SplitScreen != 0 &&
@@ -298,10 +295,17 @@ int saveLoadUpdate() {
   return 0;
 }
 
+void GiveDefaultRenderEffectsName() {
+  if (g_Lights != nullptr) g_Lights->RenderEffectsName = kDefaultRenderEffectsName;
+  if (g_Environment != nullptr) g_Environment->RenderEffectsName = kDefaultRenderEffectsName;
+}
+
 int levelInitialise(const char* levelName) {
   const LevelNames n = NamesOf(levelName);
-  // 1-2. The HUD, the splash, the cursor.
-  Later("HUD level word");
+  // 1-2. The HUD, the splash, the cursor.  The HUD's level word is its
+  // hidden word (the end of a won mission hides the HUD): shown again.
+  SetPlayerHudHidden(false);
+  Step("1 HUD shown");
   SplashActive = strcasecmp(levelName, "frontend.dll") == 0 && (FirstLoad == 1 || IsCommandSwitchSet('c') == 1) ? 1 : 0;
   SplitDrawing = 1;
   ShowGameCursor(0);
@@ -378,6 +382,7 @@ int levelInitialise(const char* levelName) {
     Step("13 mission " + std::to_string(g_Mission->MissionId) + " started");
   }
   LevelName[0] = '\0';
+  g_Environment->LevelStarted = 1;
   // 14. The terminals and text lists take the main font.
   // (The corpse list is made with the units' stats steps, after the octree.)
   g_Environment->SetParticleSystem(g_ParticlePool);
@@ -441,7 +446,8 @@ int levelInitialise(const char* levelName) {
   // 19. Render effects.
   ReopenCatalog(1);
   LoadRenderEffectsFile(g_Environment, "Vehicles.rfx", nullptr, 0, nullptr);
-  if (!menuLevel) LoadRenderEffectsFile(g_Environment, "RenderEffects.rfx", nullptr, 0, nullptr);
+  if (!menuLevel && !g_Environment->RenderEffectsName.empty())
+    LoadRenderEffectsFile(g_Environment, g_Environment->RenderEffectsName.c_str(), nullptr, 0, nullptr);
   LoadLevelRenderEffects(g_Environment, environment);
   g_LevelTextures->GetTexture("GlossMapNorm", 0);
   Step("19 render effects");
@@ -559,6 +565,7 @@ void LevelShutdown() {
   ReopenCatalog(0);
   if (g_ParticlePool != nullptr) g_ParticlePool->ResetAll();
   if (g_WorldText != nullptr) g_WorldText->WorldTextClear();
+  ClearWorldTextRenderers();
   if (g_MovieCamera != nullptr) g_MovieCamera->Reset();
   MakeLoadingLogo(false);
   g_LockTable.Clear();

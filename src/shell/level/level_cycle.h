@@ -23,6 +23,14 @@ bool LevelRunning();
 // "cancelled" (LevelName, empty).
 const char* ChooseLevel();
 
+// The render-effects file a game level reads beside "Vehicles.rfx" and its
+// own: the default name the light table and the environment are given.
+inline constexpr const char* kDefaultRenderEffectsName = "RenderEffects.rfx";
+// Gives the light table and the environment (each that exists) the default
+// render-effects name: at game start and after each engine reset, which
+// makes a new environment.
+void GiveDefaultRenderEffectsName();
+
 // 1 until the first level with a splash sequence has loaded.
 extern std::uint32_t FirstLoad;
 // Set while the start-up splash pictures show.

@@ -282,8 +282,8 @@ bool CMission::SetLevelName(const char* name) { return CopyName(levelName_, name
 
 std::int32_t CMission::AddObjective(std::int32_t firstTarget) {
   if (objectiveCount_ >= kMissionObjectiveLimit) {
-    // A saved game keeps the status of six objectives: a seventh would lose its status.
-    InfoBox("Add Mission Objective:Too many objectives (at most %d)", kMissionObjectiveLimit);
+    // The count would wrap round to 0 and the next number repeat the first.
+    DebugTrace("Add Mission Objective: %d objectives already, no number left\n", kMissionObjectiveLimit);
     return -1;
   }
   void* memory = MemAllocate(__FILE__, __LINE__, "CMission::AddObjective", MEM_ALLOC_NEW, sizeof(MissionObjective));

@@ -27,8 +27,10 @@ inline constexpr int kMissionNameField = 35;      // level and next-level names,
 inline constexpr int kMissionAwardThresholds = 7;
 inline constexpr int kMissionTexts = 9;           // kinds 0-2, then six of kind 3
 inline constexpr int kMissionSaveAllowances = 3;  // one per difficulty
-// Objectives a mission may have: a saved game keeps the status of six.
-inline constexpr int kMissionObjectiveLimit = 6;
+// Objectives a mission may have: their count is a byte, and it is also the
+// next objective's number.  (A saved game keeps the status of the first six
+// only; the later ones come back as the plug-in makes them again.)
+inline constexpr int kMissionObjectiveLimit = 255;
 // The save-name search gives up after this many taken names.
 inline constexpr int kSaveNameTries = 45;
 // The id a level without a plug-in runs as.
@@ -85,9 +87,9 @@ class CMission {
   const char* GetLevelName() const { return levelName_; }
   const char* GetNextLevel() const { return nextLevel_; }
 
-  // Objectives.  Add: the next number, or -1 when the mission has six
-  // already (with the message "Add Mission Objective:Too many objectives")
-  // or memory runs out ("Add Mission Objective:Out of memory").
+  // Objectives.  Add: the next number, or -1 when memory runs out ("Add
+  // Mission Objective:Out of memory") or the byte count is full (a debug
+  // line).
   std::int32_t AddObjective(std::int32_t firstTarget);
   MissionObjective* FindObjective(std::int32_t number) const;
   MissionObjective* FirstObjective() const { return objectives_; }

@@ -21,7 +21,6 @@
 #include "foundation/memory/memory_manager.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/message_box.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
 #include "menus/screen_2d.h"
@@ -47,6 +46,7 @@
 #include "shell/endlevel/end_of_level.h"
 #include "shell/game/game.h"
 #include "shell/game/saved_game_menus.h"
+#include "shell/level/level_cycle.h"
 #include "shell/global_heap.h"
 #include "shell/mission/mission.h"
 #include "shell/program/cursor_control.h"
@@ -85,6 +85,8 @@
 #include "world/text/message_list.h"
 #include "world/text/screen_text.h"
 #include "world/text/terminal.h"
+#include "world/text/text_box.h"
+#include "world/text/world_text_renderers.h"
 #include "world/text/world_text.h"
 #include "world/timing/timed_callback_list.h"
 #include "shell/mission/mission.h"
@@ -160,13 +162,6 @@ void Free(T*& global, const char* name) {
   MEM_DELETE global;
   global = nullptr;
   TraceStep(std::string("-") + name);
-}
-
-// A step whose object or call comes with a later piece of work: traced, and
-// reported once as not built yet.
-void Later(const char* what) {
-  NotBuiltYet(what);
-  TraceStep(std::string("(") + what + ": not built yet)");
 }
 
 // The sprite set of a file, its device textures made later (step 24).
@@ -360,7 +355,14 @@ int GameInitialise() {
       !Make(g_ParticleEmitters, "emitter list", CParticleEmitterList::kDefaultCount) ||
       !Make(g_TracerBatteries, "trail list"))
     return 0;
-  Later("world-text renderers");
+  // The two world-text renderers over the screen text, in the first and
+  // the second style, typing by the game clock.
+  for (int mode = 0; mode < kWorldTextRenderers; ++mode) {
+    if (!Make(g_WorldTextRenderers[mode], mode == 0 ? "first world-text renderer" : "second world-text renderer",
+              g_ScreenText, mode))
+      return 0;
+    g_WorldTextRenderers[mode]->SetClock(g_GameClock);
+  }
   if (!Make(g_EndOfLevel, "end-of-level object")) return 0;
   // The success screens' award ceremony (pseudo screen 59) runs the sequence.
   {
@@ -382,7 +384,8 @@ int GameInitialise() {
   // 19. The working directory and search folders again.
   SetWorkDirectory();
   SetSearchFolders(kGameSearchFolders);
-  Later("default render-effects name");
+  GiveDefaultRenderEffectsName();
+  TraceStep(std::string("19 render-effects name ") + kDefaultRenderEffectsName);
   // 20. The state-rule tables.
   if (!LoadStateRuleTables()) {
     TraceStep("20 state-rule tables failed");
@@ -458,7 +461,7 @@ int GameInitialise() {
   PrintStatsTables();
   TraceStep("28 stats tables");
   // 29. The environment, the particle pool, the clocks, the terminal.
-  Later("environment game-started word");
+  CEnvironment::GameStarted = 1;
   g_Environment->SetParticleSystem(g_ParticlePool);
   g_GameClock->SetRunning(1);
   g_RealClock->SetRunning(1);
@@ -541,6 +544,8 @@ void GameShutdown() {
   Free(g_ParticleEmitters, "emitter list");
   Free(g_TracerBatteries, "trail list");
   Free(g_ImpactPieces, "impact pieces");
+  Free(g_WorldTextRenderers[0], "first world-text renderer");
+  Free(g_WorldTextRenderers[1], "second world-text renderer");
   FreeInstanceDamageRecords();
   Free(g_ScreenText, "screen text");
   Free(g_MessageList, "message list");

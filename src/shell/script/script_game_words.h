@@ -18,7 +18,8 @@ struct ScriptGameWords {
   // from the high byte down).
   std::int32_t tintOn = 0;
   std::uint32_t tintColour = 0;
-  // The HUD element slots 540 and 541 scroll: its speed (units a second).
+  // The HUD scroll of slots 540 and 541: its speed (screen heights a
+  // second; 0 once the HUD stopped).
   float hudScrollSpeed = 0.0f;
 };
 

@@ -10,7 +10,6 @@
 #include "control/players/local_player_table.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/debug_output.h"
-#include "foundation/system/not_built_yet.h"
 #include "foundation/text/hash.h"
 #include "foundation/time/timer.h"
 #include "menus/screens/screen_manager.h"
@@ -32,8 +31,10 @@ namespace {
 
 constexpr int kBriefingScreen = 20;
 constexpr int kFrontEndScreen = 1;
-// The HUD scroll: 1000 units a second over half the amount; amounts below 2
-// (and values that are not numbers) are refused.
+// The HUD scroll: 1000 a second over half the amount; amounts below 2 (and
+// values that are not numbers) are refused.  The unit is a screen's height,
+// so the HUD leaves the screen (or comes back) in amount / 2 ms (the frame's
+// HUD step moves it).
 constexpr float kHudScrollRate = 1000.0f;
 
 // A float 0-1 as a byte: scaled by 255 and cut (outside 0-1 held at the ends).
@@ -46,7 +47,6 @@ std::uint32_t ColourByte(float f) {
 void SetHudScroll(float amount, float sign) {
   if (!(amount >= 2.0f) || !std::isfinite(amount)) return;
   g_ScriptGameWords.hudScrollSpeed = sign * kHudScrollRate / (amount / 2.0f);
-  NotBuiltYet("HUD element scroll");
 }
 
 }  // namespace

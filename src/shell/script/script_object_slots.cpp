@@ -23,6 +23,7 @@
 #include "units/feature/feature.h"
 #include "shell/script/script_unit_items.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/engine.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
@@ -36,6 +37,8 @@ constexpr uint32_t kBit5 = 0x20, kBit7 = 0x80, kBit9 = 0x200, kBit10 = 0x400, kB
                    kBit30 = 0x40000000;
 // Bits of the world object's state flags.
 constexpr uint32_t kStateBit3 = 0x8, kStateBit4 = 0x10, kStateBit12 = 0x1000;
+// The vehicle's hold word among its script words.
+constexpr int kVehicleHoldWord = 0;
 
 uint32_t Now() { return g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0u; }
 
@@ -318,12 +321,14 @@ void UnitGoToWaypoint(int32_t id, int32_t waypoint) {
 }
 
 // A soldier's order (orders 0 and 1 also set the action of that number);
-// a vehicle's hold word.  Orders the soldier does not know are refused.
+// a vehicle's hold word: order 0 sets it, 1 clears it, others leave it.
+// The hold word is the first of the three words of the vehicle that only
+// the script writes.  Orders the soldier does not know are refused.
 void UnitSetOrder(int32_t id, int32_t order) {
   CUnit* u = ScriptFindUnit(id);
   if (u == nullptr) return;
-  if (u->Kind == HLO_VEHICLE) {
-    NotBuiltYet("script: a vehicle's hold word");
+  if (CHLOVehicle* v = AsVehicle(u)) {
+    if (order == FOLLOW_WAYPOINTS || order == HOLD_POSITION) v->scriptWords[kVehicleHoldWord] = order == 0 ? 1 : 0;
     return;
   }
   if (order < 0 || order >= GRUNT_ORDER_COUNT) return;

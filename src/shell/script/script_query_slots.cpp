@@ -114,6 +114,16 @@ int32_t ScriptCountGroupLiving(int32_t group) {
   return living;
 }
 
+// 1 when the id is an entry of the group (an entry's template value is its
+// object's level id); 0 for a group the list lacks or with no list.
+int32_t ScriptCheckGroupMember(int32_t id, int32_t list) {
+  int count = 0;
+  const ScriptObjectListEntry* e = g_ScriptObjectList.Entries(list, &count);
+  for (int i = 0; e != nullptr && i < count; ++i)
+    if (e[i].templateId == id) return 1;
+  return 0;
+}
+
 int32_t ScriptCountGroupActive(int32_t group) {
   int count = 0, active = 0;
   ScriptObjectListEntry* e = g_ScriptObjectList.Entries(group, &count);

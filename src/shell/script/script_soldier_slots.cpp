@@ -1,4 +1,4 @@
-// Slots 130-184: a soldier's stance, experience, state requests, equipment
+// Slots 130-185 (but 145): a soldier's stance, experience, state requests, equipment
 // connectors, items and visibility, and the side-wide walk toward a
 // waypoint.  As for the object slots, an id that no object of the slot's
 // kind bears changes nothing and answers the failure value.  Stance numbers
@@ -14,6 +14,7 @@
 #include "render/textures/texture_manager.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_objects.h"
+#include "sound/sound_manager.h"
 #include "units/base/unit.h"
 #include "units/base/unit_world.h"
 #include "shell/script/script_unit_items.h"
@@ -31,6 +32,9 @@ namespace {
 // Names longer than a file name can be are refused.
 constexpr std::size_t kLongestName = 255;
 constexpr int kInventorySlots = 25;
+// Slot 157's state, and the reach of its sound.
+constexpr int kState94 = 94;
+constexpr float kState94SoundRange = 1000.0f;
 
 void Stance(int32_t id, int32_t stance, bool setBase) {
   CHLOGrunt* s = ScriptFindSoldier(id);
@@ -174,6 +178,16 @@ int32_t UnitIsInState112(int32_t id) {
 }
 int32_t UnitRequestState93(int32_t id) { return Request(id, 93); }
 int32_t UnitRequestState78(int32_t id) { return Request(id, 78); }
+
+// State 94, and when the rules grant it the soldier's own sound of the same
+// number (his sound bank's event 94), heard from where he stands to 1000
+// units as the script's placed sounds are.
+void UnitRequestState94WithSound(int32_t id) {
+  CHLOGrunt* s = ScriptFindSoldier(id);
+  if (s == nullptr || s->RequestState(kState94) == 0 || g_SoundManager == nullptr) return;
+  const CVector3 at = s->GetPosition();
+  g_SoundManager->PlayEvent(static_cast<const CSoundBank*>(s->soundBank), kState94, &at, kState94SoundRange, 0);
+}
 int32_t UnitIsInState114(int32_t id) {
   CHLOGrunt* s = ScriptFindSoldier(id);
   return s != nullptr && s->movementState == 114 ? 1 : 0;
@@ -347,6 +361,16 @@ int32_t WeaponIsEmpty(int32_t id) {
   if (o == nullptr) return 0;
   if (o->Kind == HLO_VEHICLE) return VehicleFirstWeaponEmpty(o) ? 1 : 0;
   return WeaponObjectIsEmpty(o) ? 1 : 0;
+}
+
+// A unit's three motion words are its movement controller's velocity: they
+// become 0.  Other objects have
+// none to clear; every object found is answered.
+ScriptObject* ObjectClearMotion(int32_t id) {
+  CHLO* o = ScriptFindObject(id);
+  if (o == nullptr) return nullptr;
+  if (o->IsUnit()) static_cast<CUnit*>(o)->moveController.Velocity = CVector3{};
+  return ScriptHandle(o);
 }
 
 }  // namespace script_slot

@@ -3,6 +3,7 @@
 #include "control/hud/hud_script_words.h"
 #include "foundation/memory/memory_manager.h"
 #include "shell/script/script_data_files.h"
+#include "shell/script/script_game_words.h"
 #include "menus/screen_2d.h"
 #include "shell/script/script_level_snapshot.h"
 #include "shell/script/script_object_list.h"
@@ -66,6 +67,7 @@ void ResetScriptState(int width, int height) {
   for (std::int32_t& word : g_ScriptState.weather) word = 0;
   g_ScriptState.weatherSets = 0;
   ResetHudScriptWords();
+  g_ScriptGameWords.hudScrollSpeed = 0.0f;
 }
 
 void FreeScriptState() {

@@ -1,5 +1,6 @@
-// Slots 278, 282, 283, 289, 323-325, 346-354, 359, 379-388, 397-402, 409-411
-// and 434-437: units turned, frozen, placed, sent up and down ladders,
+// Slots 145, 278, 282, 283, 289, 323-325, 346-354, 359, 379-388, 397-402,
+// 409-411 and 434-437: units turned, frozen, placed, put into a state at a
+// waypoint, sent up and down ladders,
 // released from their mounts, given targets and held on them, their AI
 // switched, their instances shown and hidden; the update scheduler's AI
 // switches and the spawn counts.  As everywhere, each call looks its object
@@ -19,6 +20,7 @@
 #include "units/base/hlo_scheduler.h"
 #include "units/base/unit.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_state_tables.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo.h"
@@ -196,6 +198,24 @@ void UnitPlaceAtWaypointFacing(int32_t id, int32_t waypoint) {
   if (u == nullptr || !WaypointPlacement(waypoint, &p, &heading)) return;
   PlaceObject(u, p, heading);
   if (!std::isnan(heading)) u->baseRotation.y = heading;
+}
+
+// A soldier takes up the state its script state word (slot 93) names at
+// the waypoint: the movement event is requested and, when the state rules
+// allow it, the soldier stands at the waypoint facing along the waypoint's
+// direction (his own facing for a waypoint without one), as a soldier takes
+// up a ladder's or a switch's state.
+void GruntRequestStateAtWaypoint(int32_t id, int32_t waypoint) {
+  CHLOGrunt* s = ScriptFindSoldier(id);
+  CVector3 p{};
+  float heading = 0.0f;
+  if (s == nullptr || s->scriptState < 0 || s->scriptState >= MOVEMENT_EVENT_COUNT ||
+      !WaypointPlacement(waypoint, &p, &heading))
+    return;
+  CVector3 rotation{};
+  s->GetRotation(rotation);
+  if (!std::isnan(heading)) rotation.y = heading;
+  s->RequestStateAt(s->scriptState, p, rotation);
 }
 
 // 1 when the soldier reached the named ladder's end and started to climb.

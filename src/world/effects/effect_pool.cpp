@@ -487,18 +487,32 @@ void CEffectPool::RunCallbacks() {
   }
 }
 
+bool CEffectPool::PathMeets(const CEffectInstance& e, const CSphere& shape) {
+  // Closest point of the segment a + s (b - a), s in [0, 1], to the centre.
+  const CVector3 ab = effects::Sub(e.Position, e.PreviousPosition);
+  const float len2 = effects::LengthSq(ab);
+  float s = 0.0f;
+  if (len2 > 0.0f) s = std::clamp(effects::Dot(effects::Sub(shape.Centre, e.PreviousPosition), ab) / len2, 0.0f, 1.0f);
+  const CVector3 closest = effects::Add(e.PreviousPosition, effects::Mul(ab, s));
+  return effects::DistanceSq(closest, shape.Centre) <= shape.Radius * shape.Radius;
+}
+
 CEffectInstance* CEffectPool::TestHits(const CSphere& shape, const CHLO* asker) {
   if (instances_ == nullptr) return nullptr;
   for (int i = 0; i < capacity_; ++i) {
     CEffectInstance& e = instances_[i];
     if (e.State != EFFECT_FLYING || e.Owner == nullptr || e.Owner == asker) continue;
-    // Closest point of the segment a + s (b - a), s in [0, 1], to the centre.
-    const CVector3 ab = effects::Sub(e.Position, e.PreviousPosition);
-    const float len2 = effects::LengthSq(ab);
-    float s = 0.0f;
-    if (len2 > 0.0f) s = std::clamp(effects::Dot(effects::Sub(shape.Centre, e.PreviousPosition), ab) / len2, 0.0f, 1.0f);
-    const CVector3 closest = effects::Add(e.PreviousPosition, effects::Mul(ab, s));
-    if (effects::DistanceSq(closest, shape.Centre) <= shape.Radius * shape.Radius) return &e;
+    if (PathMeets(e, shape)) return &e;
+  }
+  return nullptr;
+}
+
+CEffectInstance* CEffectPool::TestHitsFromOtherSide(const CSphere& shape, const CHLO* asker) {
+  if (instances_ == nullptr || asker == nullptr) return nullptr;
+  for (int i = 0; i < capacity_; ++i) {
+    CEffectInstance& e = instances_[i];
+    if (e.State != EFFECT_FLYING || e.Owner == nullptr || e.Owner->Side == asker->Side) continue;
+    if (PathMeets(e, shape)) return &e;
   }
   return nullptr;
 }

@@ -184,6 +184,9 @@ class CEffectPool {
   // The first flying instance, owned by someone other than the asker, whose
   // last path segment passes through the sphere; null when none.
   CEffectInstance* TestHits(const CSphere& shape, const CHLO* asker);
+  // The same for instances whose owner stands on another side than the
+  // asker's (the near misses a soldier hears); null when none.
+  CEffectInstance* TestHitsFromOtherSide(const CSphere& shape, const CHLO* asker);
 
   // An instance that is not free any more: its trail and piece released, the live count lowered.
   void ForceFree(CEffectInstance* effect);
@@ -208,6 +211,8 @@ class CEffectPool {
   // finished the instance.
   bool TestPath(CEffectInstance& e);
   void DropParticles(const CEffectInstance& e) const;
+  // Whether the instance's last path segment passes through the sphere.
+  static bool PathMeets(const CEffectInstance& e, const CSphere& shape);
 
   CEffectInstance* instances_ = nullptr;
   int capacity_;

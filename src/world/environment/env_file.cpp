@@ -574,7 +574,10 @@ int EnvFileLoadEnvironment(CEnvironment* environment, EnvTextCursor& text, HLOSp
   g_Progress = nullptr;
   g_EnvLoadProgressTotal = 0;
   DebugTrace("Environment took %.2f seconds to load\n", static_cast<double>(timeGetTime() - startTicks) * 0.001);
-  return whole && r.failedSections == 0 ? 1 : 0;
+  // A section whose reader failed is reported (r.failedSections and the
+  // debug line) and changes nothing of the answer: the level has what the
+  // other sections gave it.
+  return whole ? 1 : 0;
 }
 
 CEnvObject* EnvFileLoadObjectByKind(CEnvironment* environment, int kind, const char* name) {

@@ -54,9 +54,12 @@ struct EnvFileLoadReport {
 // Reads the whole environment file from the cursor into the environment,
 // creating each game object through `spawn` (may be null: records are read
 // and dropped) and reporting progress through `progress` (may be null).
-// Answers 1 when every list and section was read whole, 0 otherwise (see
-// the report); the cursor then stands where the movie-camera section
-// begins, or where reading stopped.
+// Answers 1 when the header and the instance, game-object and portal lists
+// were read whole, 0 when they were cut or damaged; a section whose reader
+// fails (lights, sounds, waypoints ... tracer batteries) is told in the
+// report and on the debug output and does not change the answer.  The
+// cursor then stands where the movie-camera section begins, or where
+// reading stopped.
 int EnvFileLoadEnvironment(CEnvironment* environment, EnvTextCursor& text, HLOSpawnCallback spawn,
                            EnvLoadProgress progress, EnvFileLoadReport* report = nullptr);
 

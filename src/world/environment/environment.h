@@ -140,21 +140,24 @@ class CEnvironment : public CWorldQueries {
   // be written (the trees are built all the same).
   bool BuildOctrees(const char* levelPath, bool write);
   // Reads the octree of every top-level visible zone root from the file, in
-  // list order.  Octree files name instances by their place in the instance
-  // list, so each tree read must list, node by node, the static instances of
-  // its zone that a build over this list would: a file built over another
-  // list (the level loaded with other objects, or data rebuilt in part)
-  // would otherwise hand the zones other instances.  False, with the zones'
-  // old trees kept, when the file is missing, cannot be read whole, is
-  // damaged or was built over another instance list; *report (may be null)
-  // tells which and why.
+  // list order, and installs them.  Octree files name instances by their
+  // place in the instance list; a tree that lists, at some node, other
+  // instances than a build over this list would (a file built over another
+  // list, or data rebuilt in part), or bytes behind the last tree, are told
+  // in *report (fault OtherInstanceList, the first difference) and on the
+  // debug output, and the file's trees are installed all the same.  False,
+  // with the zones' old trees kept, when the file is missing, cannot be read
+  // whole, holds fewer trees than the level has zones, names an instance
+  // past the list's end or is damaged; *report (may be null) tells which.
   bool LoadOctrees(const char* levelPath, OctreeLoadReport* report = nullptr);
   // The level load's choice by the command-line letters: 'c' builds, writes
   // and reads the file back; 'd' or 'r' only reads it; otherwise it builds
   // and writes.  A file that cannot be read shows "Cannot find level OCTREE
-  // data %s - Ensure Level has been run at least once in DEBUG", one built
-  // over another instance list "Level OCTREE data %s was built over another
-  // instance list\n%s\nRebuild it with the 'c' letter"; both answer false.
+  // data %s - Ensure Level has been run at least once in DEBUG", one that
+  // cannot be matched to this instance list at all "Level OCTREE data %s
+  // was built over another instance list\n%s\nRebuild it with the 'c'
+  // letter"; both answer false.  A file whose trees were installed over
+  // their differences says the second on the debug output and answers true.
   bool BuildOrLoadOctrees(const char* levelPath);
 
   // Applies the settings to the sky (CSky::ApplySettings), then fogs the
@@ -285,6 +288,16 @@ class CEnvironment : public CWorldQueries {
   std::uint32_t ZoneOverride = 0;
   // The level file's level flag word (bit 2: the route markers are not in the file).
   std::uint32_t LevelFlags = 0;
+  // The render-effects file a game level reads beside its vehicles' and its
+  // own; the game gives the default name to each environment it makes.
+  std::string RenderEffectsName;
+  // The level-started word: set once the level's mission is bound and its
+  // record started; a new environment (each level change) starts without it.
+  std::uint32_t LevelStarted = 0;
+  // The game-started word: set once by the game's start-up; a word of the
+  // environment module, kept through the level changes that make new
+  // environments.
+  static inline std::uint32_t GameStarted = 0;
   // The invisible instance that blocks crawling units ("InvisPolyForCrawling").
   CEnvInstance* CrawlBlocker = nullptr;
   // Set once the level's zone octrees are built or read.  The trees list the

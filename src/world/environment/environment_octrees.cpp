@@ -132,6 +132,13 @@ bool CEnvironment::LoadOctrees(const char* levelPath, OctreeLoadReport* report) 
     DebugTrace("%s\n", text.c_str());
     return false;
   };
+  // A difference from what a build over this instance list would write is
+  // told (the first one) and the file's trees are installed all the same.
+  const auto note = [&](const std::string& text) {
+    if (r.Fault != OctreeLoadFault::None) return;
+    r.Fault = OctreeLoadFault::OtherInstanceList;
+    r.Text = text;
+  };
   BufferedFile* file = FileOpenOnSearchPath(path.c_str(), 0);
   if (file == nullptr) return refuse(OctreeLoadFault::Missing, path + ": not found");
   std::vector<std::uint8_t> bytes(FileGetSize(file));
@@ -142,8 +149,8 @@ bool CEnvironment::LoadOctrees(const char* levelPath, OctreeLoadReport* report) 
 
   const std::vector<CEnvInstance*> table = NumberInstances(InstanceList);
   const std::vector<CEnvInstance*> roots = OctreeRoots(InstanceList);
-  // Read and check every tree before any is installed, so that a damaged
-  // file, or one built over another instance list, changes no zone.
+  // Read every tree before any is installed, so that a damaged file, or one
+  // that names instances the list does not hold, changes no zone.
   std::vector<std::unique_ptr<OctreeArray>> trees;
   const std::string otherList = " was built over another instance list: ";
   ByteReader in(bytes.data(), bytes.size());
@@ -163,13 +170,12 @@ bool CEnvironment::LoadOctrees(const char* levelPath, OctreeLoadReport* report) 
     std::vector<OctreeItem> items;
     CollectItems(roots[k], &items);
     std::string difference;
-    if (!TreeMatchesZone(*trees.back(), items, &difference))
-      return refuse(OctreeLoadFault::OtherInstanceList, tree + otherList + difference);
+    if (!TreeMatchesZone(*trees.back(), items, &difference)) note(tree + otherList + difference);
   }
   if (in.Remaining() != 0)
-    return refuse(OctreeLoadFault::OtherInstanceList,
-                  path + otherList + std::to_string(in.Remaining()) + " bytes follow the octrees of the level's " +
-                      std::to_string(roots.size()) + " zones");
+    note(path + otherList + std::to_string(in.Remaining()) + " bytes follow the octrees of the level's " +
+         std::to_string(roots.size()) + " zones");
+  if (r.Fault != OctreeLoadFault::None) DebugTrace("%s\n", r.Text.c_str());
   for (std::size_t k = 0; k < roots.size(); ++k) roots[k]->Zone->SetOctree(trees[k].release());
   OctreesBuilt = true;
   return true;
@@ -186,12 +192,18 @@ bool CEnvironment::BuildOrLoadOctrees(const char* levelPath) {
   } else {
     return BuildOctrees(levelPath, true);
   }
-  if (loaded) return true;
   const char* level = levelPath != nullptr ? levelPath : "";
-  if (report.Fault == OctreeLoadFault::OtherInstanceList)
-    ErrorBox("Level OCTREE data %s was built over another instance list\n%s\nRebuild it with the 'c' letter", level,
-             report.Text.c_str());
-  else
-    ErrorBox("Cannot find level OCTREE data %s - Ensure Level has been run at least once in DEBUG", level);
+  if (report.Fault == OctreeLoadFault::OtherInstanceList) {
+    if (!loaded) {
+      ErrorBox("Level OCTREE data %s was built over another instance list\n%s\nRebuild it with the 'c' letter", level,
+               report.Text.c_str());
+      return false;
+    }
+    // The file's trees stand; the level goes on with them.
+    DebugTrace("Level OCTREE data %s was built over another instance list\n%s\nRebuild it with the 'c' letter\n", level,
+               report.Text.c_str());
+  }
+  if (loaded) return true;
+  ErrorBox("Cannot find level OCTREE data %s - Ensure Level has been run at least once in DEBUG", level);
   return false;
 }

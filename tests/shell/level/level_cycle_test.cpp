@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control/hud/player_hud.h"
 #include "control/keymap/lock_table.h"
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
@@ -67,7 +68,7 @@ const std::vector<std::string> kLevelSteps = {
     "level saveLoadUpdate",
     "level engine reset into the level pool",
     "level local players: 1",
-    "level (HUD level word: not built yet)",
+    "level 1 HUD shown",
     "level 2 splash 0",
     "level 4 catalog Demo.dat",
     "level 5 script state",
@@ -97,6 +98,10 @@ TEST_F(LevelCycle, ALoadListLevelLoadsInItsOrderAndShutsDownInItsOwn) {
   EXPECT_EQ(NoMission, 1u);
   EXPECT_STREQ(LevelEnvironmentName(), "DEMO.env");
   EXPECT_NE(g_Environment->InstanceList, nullptr);
+  // The new environment took the default render-effects name and the level's start.
+  EXPECT_EQ(g_Environment->RenderEffectsName, "RenderEffects.rfx");
+  EXPECT_EQ(g_Environment->LevelStarted, 1u);
+  EXPECT_FALSE(PlayerHudHidden());
   for (const char* line : {"START : levelInitialise\n", "Start : LoadEnvironment\n", "DONE :LoadEnvironment\n",
                            "DONE : levelInitialise\n"})
     EXPECT_TRUE(Debugged(line)) << line;

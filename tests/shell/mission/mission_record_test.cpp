@@ -207,16 +207,18 @@ TEST_F(MissionRecordTest, AwardThresholdsTakeIndicesZeroToSixOnly) {
 
 // --- objectives ---------------------------------------------------------------------------
 
-TEST_F(MissionRecordTest, ObjectivesAreNumberedInOrderAndASeventhIsRefusedWithItsMessage) {
+TEST_F(MissionRecordTest, ObjectivesAreNumberedInOrderPastSixUntilTheByteCountIsFull) {
   BoxRecorder boxes;
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(mission->AddObjective(100 + i), i);
+  // A mission may have more objectives than a saved game keeps statuses for.
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(mission->AddObjective(100 + i), i);
   EXPECT_TRUE(boxes.texts.empty());
-  EXPECT_EQ(mission->AddObjective(200), -1);
-  ASSERT_EQ(boxes.texts.size(), 1u);
-  EXPECT_NE(boxes.texts[0].find("Add Mission Objective:Too many objectives"), std::string::npos) << boxes.texts[0];
-  EXPECT_EQ(mission->ObjectiveCount(), 6);
+  EXPECT_EQ(mission->FindObjective(6)->GetTarget(0), 106);
+  EXPECT_EQ(mission->FindObjective(254)->GetTarget(0), 354);
+  // The byte count is full: a number would repeat, so none is given.
+  EXPECT_EQ(mission->AddObjective(999), -1);
+  EXPECT_EQ(mission->ObjectiveCount(), 255);
   EXPECT_EQ(mission->FindObjective(-1), nullptr);
-  EXPECT_EQ(mission->FindObjective(6), nullptr);
+  EXPECT_EQ(mission->FindObjective(255), nullptr);
   MissionObjective* third = mission->FindObjective(2);
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->GetTarget(0), 102);
@@ -746,6 +748,26 @@ TEST_F(MissionRecordTest, TheBlockRoundTripsWithAndWithoutTheReset) {
       EXPECT_TRUE(std::equal(again.Data().begin(), again.Data().end(), out.Data().begin()));
     }
   }
+}
+
+// A restore reads the block over the objectives the plug-in made again: a
+// seventh is made as the others are; the block holds the first six
+// statuses only, so it comes back as made.
+TEST_F(MissionRecordTest, ARestoreOfAMissionWithSevenObjectivesKeepsTheSeventh) {
+  for (int i = 0; i < 7; ++i) ASSERT_EQ(mission->AddObjective(10 + i), i);
+  for (MissionObjective* o = mission->FirstObjective(); o != nullptr; o = o->Next)
+    o->SetStatus(OBJECTIVE_CREATED | OBJECTIVE_COMPLETED);
+  ByteWriter out;
+  MissionBlock::Write(*mission, out);
+
+  CMission restored;
+  for (int i = 0; i < 7; ++i) ASSERT_EQ(restored.AddObjective(10 + i), i);
+  ByteReader in(out.Data().data(), out.Size());
+  ASSERT_TRUE(MissionBlock::Read(restored, in, false));
+  ASSERT_EQ(restored.ObjectiveCount(), 7);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(restored.FindObjective(i)->Status(), OBJECTIVE_CREATED | OBJECTIVE_COMPLETED) << i;
+  EXPECT_EQ(restored.FindObjective(6)->Status(), OBJECTIVE_CREATED);
+  EXPECT_EQ(restored.FindObjective(6)->GetTarget(0), 16);
 }
 
 TEST_F(MissionRecordTest, ReadingTheBlockOverTheLiveRecordDropsDeadMarkerObjects) {

@@ -30,12 +30,15 @@
 #include "shell/program/system_settings.h"
 #include "sound/sound_manager.h"
 #include "world/engine.h"
+#include "world/environment/environment.h"
 #include "world/text/terminal.h"
+#include "world/text/text_box.h"
+#include "world/text/world_text_renderers.h"
+#include "scene/lights/light_table.h"
 
 namespace {
 
-// Game initialise's steps in their order; "(x: not built yet)" marks a step
-// whose object comes with a later piece of work.
+// Game initialise's steps in their order.
 const std::vector<std::string> kStartUpSteps = {
       "1 system settings saved and switched off",
       "+Global Heap",
@@ -83,10 +86,11 @@ const std::vector<std::string> kStartUpSteps = {
       "+object manager",
       "+emitter list",
       "+trail list",
-      "(world-text renderers: not built yet)",
+      "+first world-text renderer",
+      "+second world-text renderer",
       "+end-of-level object",
       "18 key map: 0 developer keys",
-      "(default render-effects name: not built yet)",
+      "19 render-effects name RenderEffects.rfx",
       "+state-rule tables",
       "+font sprite set",
       "+main font",
@@ -103,7 +107,6 @@ const std::vector<std::string> kStartUpSteps = {
       "+mission record",
       "27 cheat words plum and crimson",
       "28 stats tables",
-      "(environment game-started word: not built yet)",
       "29 clocks started",
       "30 multiplayer layer started",
       "31 nation 0",
@@ -145,6 +148,8 @@ const std::vector<std::string> kShutDownSteps = {
       "-emitter list",
       "-trail list",
       "-impact pieces",
+      "-first world-text renderer",
+      "-second world-text renderer",
       "-screen text",
       "-message list",
       "-waypoint list",
@@ -181,7 +186,18 @@ TEST_F(GameStart, InitialiseAndShutDownRunTheirStepsInOrderWithoutAMessageBox) {
   ASSERT_EQ(Start(), 1);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
   EXPECT_EQ(TracedSteps(), kStartUpSteps);
+  // What the steps gave the environment and the world-text renderers.
+  EXPECT_EQ(CEnvironment::GameStarted, 1u);
+  ASSERT_NE(g_Environment, nullptr);
+  EXPECT_EQ(g_Environment->RenderEffectsName, "RenderEffects.rfx");
+  ASSERT_NE(g_Lights, nullptr);
+  EXPECT_EQ(g_Lights->RenderEffectsName, "RenderEffects.rfx");
+  for (int mode = 0; mode < kWorldTextRenderers; ++mode) {
+    ASSERT_NE(g_WorldTextRenderers[mode], nullptr);
+    EXPECT_FLOAT_EQ(g_WorldTextRenderers[mode]->GetY(), mode == 0 ? 0.5f : 0.9f) << "the renderer's style";
+  }
   EXPECT_EQ(Stop(), 0);
+  for (CTextBox* renderer : g_WorldTextRenderers) EXPECT_EQ(renderer, nullptr);
   const std::vector<std::string> steps = TracedSteps();
   EXPECT_EQ(Count(steps, "WM_DESTROY"), 1);
   EXPECT_EQ(Between(steps, "WM_DESTROY", true), kShutDownSteps);

@@ -95,10 +95,10 @@ TEST_F(MissionSlots, ObjectiveCallSequencesGiveTheirStatusBits) {
   }
 }
 
-TEST_F(MissionSlots, ASeventhObjectiveIsRefusedAndTargetsGoToTheirObjective) {
-  for (int32_t i = 0; i < kMissionObjectiveLimit; ++i) EXPECT_EQ(T.ObjectiveAdd(100 + i), i);
-  EXPECT_EQ(T.ObjectiveAdd(999), -1);
-  EXPECT_EQ(mission_.ObjectiveCount(), kMissionObjectiveLimit);
+TEST_F(MissionSlots, ASeventhObjectiveIsAddedAndTargetsGoToTheirObjective) {
+  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(T.ObjectiveAdd(100 + i), i);
+  EXPECT_EQ(mission_.ObjectiveCount(), 7);
+  EXPECT_EQ(mission_.FindObjective(6)->GetTarget(0), 106);
   T.ObjectiveAddTarget(2, 77);
   T.ObjectiveAddTarget(2, 78);
   EXPECT_EQ(mission_.FindObjective(2)->GetTarget(0), 102);

@@ -44,16 +44,8 @@ int UnbuiltInTheList() {
 TEST(ScriptTable, SlotsLeftToBuild) {
   const int left = CountUnbuiltScriptSlots();
   EXPECT_EQ(left, UnbuiltInTheList());
-  EXPECT_EQ(left, SCRIPT_SLOT_COUNT - 560)
-      << "slots 0-6, 10, 14, 17, 22, the screens' 19-21, 284 and 285, 187-191, 102 of the mission, timer, "
-         "cut-scene, data-file, light and last groups, and most of slots 7-275 (the item drops and strikes "
-         "179-182, the birds' 29, the doors' 271-273 and the movers' 274-275 among them) are built, with noise and "
-         "sight (85, 94), and 146 of the unit, player-control, screen-effect, world-effect, level, service and "
-         "multiplayer slots of 276-564, with the HUD, sky, weather, light, timer, camera, effect, message-screen "
-         "and session slots that completed 276-564, and 151 (only 145, 157, 185, 196 and 211 are left: their "
-         "Parts do not name what they act on)";
-  for (int slot = 276; slot < SCRIPT_SLOT_COUNT; ++slot) EXPECT_TRUE(IsScriptSlotBuilt(slot)) << slot;
-  for (int slot : {0, 1, 2, 3, 4, 5, 6, 17}) EXPECT_TRUE(IsScriptSlotBuilt(slot)) << slot;
+  EXPECT_EQ(left, 1) << "every slot of the table but 196 (the input's mode word) is built";
+  for (int slot = 0; slot < SCRIPT_SLOT_COUNT; ++slot) EXPECT_EQ(IsScriptSlotBuilt(slot), slot != 196) << slot;
   std::printf("script slots not built yet: %d of %d\n", left, SCRIPT_SLOT_COUNT);
 }
 

@@ -15,6 +15,7 @@
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_level_fixture.h"
 #include "shell/script/script_object_list.h"
+#include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
 #include "units/base/units_level.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -665,3 +666,101 @@ TEST_F(ScriptLevelTest, VehicleSlots) {
 }
 
 }  // namespace
+
+// 69 on a vehicle: order 0 sets its hold word, order 1 clears it, other
+// orders leave it; the vehicle takes no soldier's order.
+TEST_F(ScriptLevelTest, OrdersZeroAndOneSetAndClearAVehiclesHoldWord) {
+  ASSERT_TRUE(loaded_);
+  CHLOVehicle* jeep = AsVehicle(MakeJeep(300, CVector3{-300.0f, 0.0f, -1300.0f}));
+  ASSERT_NE(jeep, nullptr);
+  const int order = jeep->order;
+  struct Case {
+    int order, hold;
+  } cases[] = {{FOLLOW_WAYPOINTS, 1}, {HUNT_ENEMY, 1}, {HOLD_POSITION, 0}, {WANDER_RANDOMLY, 0}, {FOLLOW_WAYPOINTS, 1}};
+  for (const Case& c : cases) {
+    UnitSlots.UnitSetOrder(300, c.order);
+    EXPECT_EQ(jeep->scriptWords[0], c.hold) << "after order " << c.order;
+    EXPECT_EQ(jeep->scriptWords[1], 0);
+    EXPECT_EQ(jeep->scriptWords[2], 0);
+    EXPECT_EQ(jeep->order, order);
+  }
+}
+
+// 145: the soldier takes up the state his script state word (slot 93) names
+// at the waypoint, facing along it, as a soldier takes up a ladder's state:
+// 100 units back from it.  A state the rules refuse leaves him where he is.
+TEST_F(ScriptLevelTest, ASoldierTakesUpHisScriptStateAtAWaypoint) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = SoldierOf(101);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(UnitSlots.GruntCanEnterState(101, ME_SALUTE), 1) << "the rules let a standing soldier salute";
+  ScriptVec3 w{};
+  UnitSlots.WaypointGetPosition(&w, 12);
+  UnitSlots.GruntSetScriptState(101, ME_SALUTE);
+  UnitSlots.GruntRequestStateAtWaypoint(101, 12);
+  EXPECT_EQ(s->movementState, MS_SALUTE);
+  const CVector3 p = s->GetPosition();
+  EXPECT_NEAR(std::hypot(p.x - w.x, p.z - w.z), 100.0f, 1.0f) << p.x << " " << p.z;
+  // From the salute the rules refuse it again: nothing moves.
+  const CVector3 before = s->GetPosition();
+  UnitSlots.GruntRequestStateAtWaypoint(101, 1);
+  EXPECT_EQ(s->movementState, MS_SALUTE);
+  EXPECT_NEAR(s->GetPosition().x, before.x, 0.01f);
+  EXPECT_NEAR(s->GetPosition().z, before.z, 0.01f);
+  // A word that names no movement event asks for nothing.
+  s->scriptState = 999;
+  UnitSlots.GruntRequestStateAtWaypoint(101, 12);
+  EXPECT_EQ(s->movementState, MS_SALUTE);
+}
+
+// 157: state 94 and, when granted, the soldier's own sound 94 where he
+// stands, heard to 1000; refused (he has his hands up already), no sound.
+TEST_F(ScriptLevelTest, HandsUpIsHeardOnlyWhenTheRulesGrantIt) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = SoldierOf(101);
+  ASSERT_NE(s, nullptr);
+  CSoundManager manager;
+  CSoundManager* saved = g_SoundManager;
+  g_SoundManager = &manager;
+  manager.SetPlayLog(true);
+  UnitSlots.UnitRequestState94WithSound(101);
+  UnitSlots.UnitRequestState94WithSound(101);
+  g_SoundManager = saved;
+  EXPECT_EQ(s->movementState, MS_HANDS_UP);
+  ASSERT_EQ(manager.PlayLog().size(), 1u) << "the second request was refused";
+  const SoundPlayRecord& r = manager.PlayLog()[0];
+  EXPECT_EQ(r.event, 94);
+  EXPECT_EQ(r.bank, static_cast<const CSoundBank*>(s->soundBank));
+  EXPECT_TRUE(r.positional);
+  EXPECT_EQ(r.range, 1000.0f);
+  EXPECT_NEAR(r.position.x, s->GetPosition().x, 0.01f);
+}
+
+// 185: a unit's motion words (its movement controller's velocity) become 0;
+// any object found is answered.
+TEST_F(ScriptLevelTest, ClearingMotionStopsAUnitsVelocity) {
+  ASSERT_TRUE(loaded_);
+  CUnit* u = UnitOf(120);
+  ASSERT_NE(u, nullptr);
+  u->moveController.Velocity = CVector3{30.0f, -200.0f, 12.0f};
+  EXPECT_EQ(UnitSlots.ObjectClearMotion(120), reinterpret_cast<ScriptObject*>(u));
+  EXPECT_EQ(u->moveController.Velocity.x, 0.0f);
+  EXPECT_EQ(u->moveController.Velocity.y, 0.0f);
+  EXPECT_EQ(u->moveController.Velocity.z, 0.0f);
+  EXPECT_EQ(UnitSlots.ObjectClearMotion(200), reinterpret_cast<ScriptObject*>(Object(200))) << "an item";
+}
+
+// 211: whether the id is an entry of the list's group.
+TEST_F(ScriptLevelTest, GroupMembershipOfTheScriptObjectList) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_EQ(UnitSlots.ScriptCheckGroupMember(120, 0), 0) << "no list yet";
+  ScriptObjectListEntry guards[] = {{120, 1}, {121, 0}};
+  ScriptObjectListEntry squad[] = {{100, 1}};
+  ScriptObjectListGroup groups[] = {{guards, 2}, {squad, 1}};
+  const ScriptObjectList list{{0, 0}, groups, 2};
+  ASSERT_NE(UnitSlots.ScriptSetObjectList(&list), nullptr);
+  struct Case {
+    int id, group, member;
+  } cases[] = {{120, 0, 1}, {121, 0, 1}, {100, 0, 0}, {100, 1, 1}, {120, 1, 0}, {120, 2, 0}, {120, -1, 0}};
+  for (const Case& c : cases) EXPECT_EQ(UnitSlots.ScriptCheckGroupMember(c.id, c.group), c.member) << c.id << " " << c.group;
+}

@@ -5,6 +5,7 @@
 // (4422 never down), the difficulty and the mission questions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/time/timer.h"
+#include "platform/win32/window.h"
 #include "menus/screen_2d.h"
 #include "shell/mission/mission.h"
 #include "shell/script/script_function_table.h"

@@ -600,13 +600,14 @@ TEST_F(EnvFileTest, InstalledSectionReadersAreCalledInFileOrder) {
   EXPECT_EQ(GetEnvSectionReader(ENVSECTION_LIGHTS), GetDefaultEnvSectionReader(ENVSECTION_LIGHTS));
 }
 
-TEST_F(EnvFileTest, AFailedSectionIsReportedAndTheNextOnesAreReadBehindItsEndWord) {
+TEST_F(EnvFileTest, AFailedSectionIsReportedTheLoadGoesOnAndTheNextOnesAreReadBehindItsEndWord) {
   SetEnvSectionReader(ENVSECTION_EMITTERS, FailingReader);
   const std::string text = Header(72) + "ENDI HLOX ENDP ENDL ENDENVS NEWENVWAYPT 0 0 w 1 2 3 1 2 3 0 -1 ENDWAYPTS " +
                            "ENDMARKERS 0 ENDREGIONS " + UndefinedSky(72) +
                            "<GLAZIER> </GLAZIER> <EMIT> * 1 2 3 </EMIT> GARDENS 0 0 ENDGARDEN END TRACERS 1 5 6 7 "
                            "ENDC";
-  EXPECT_EQ(Load(text), 0);
+  // The loader acts on no section's result: the level loads, the report tells.
+  EXPECT_EQ(Load(text), 1);
   EXPECT_EQ(report_.failedSections, 1u << ENVSECTION_EMITTERS);
   EXPECT_FALSE(report_.structureFailed);
   EXPECT_EQ(NextToken(), "ENDC") << "shrubbery and tracer batteries were read from behind \"</EMIT>\"";
@@ -718,7 +719,8 @@ TEST_F(EnvFileTest, DamagedTextStopsTheLoadAndKeepsWhatWasMade) {
 }
 
 // Every prefix of a whole level that ends between two tokens loads what it
-// can and answers failure; only the whole text succeeds.
+// can and tells its failure: a cut list answers 0, a cut section is in the
+// report; only the whole text loads with nothing to tell.
 TEST_F(EnvFileTest, LevelCutAtEveryTokenBoundaryFails) {
   const std::string whole = EnvFileWrite(CurrentLevel());
   // The movie-camera section is not this loader's: cuts stop before the last
@@ -732,12 +734,16 @@ TEST_F(EnvFileTest, LevelCutAtEveryTokenBoundaryFails) {
     if (!boundary || previousBlank) continue;
     Renew();
     g_spawned.clear();
-    ASSERT_EQ(Load(whole.substr(0, i)), 0) << "cut at " << i << ": ..." << whole.substr(i > 40 ? i - 40 : 0, 40);
+    const int loaded = Load(whole.substr(0, i));
+    ASSERT_TRUE(loaded == 0 || report_.failedSections != 0)
+        << "cut at " << i << ": ..." << whole.substr(i > 40 ? i - 40 : 0, 40);
+    ASSERT_EQ(loaded == 0, report_.structureFailed) << "cut at " << i;
     ++cuts;
   }
   EXPECT_GT(cuts, 200);
   Renew();
   EXPECT_EQ(Load(whole), 1);
+  EXPECT_EQ(report_.failedSections, 0u);
 }
 
 TEST_F(EnvFileTest, LoadKindsAndLandscapes) {

@@ -7,6 +7,7 @@
 
 #include "foundation/file_test_fixture.h"
 #include "foundation/text/hash.h"
+#include "platform/win32/debug_output.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
 #include "world/space/octree.h"
@@ -115,18 +116,26 @@ TEST_F(EnvironmentOctrees, TheBuildLetterWritesAndReadsBack) {
   EXPECT_NE(a->Zone->Octree, nullptr);
 }
 
-// Octree files name instances by their place in the instance list: a file
-// built over another list is refused as such (not as damage), and no zone
-// takes a tree; a cut file stays damage.
-TEST_F(EnvironmentOctrees, AFileBuiltOverAnotherInstanceListIsRefusedAsSuch) {
+// Octree files name instances by their place in the instance list.  A whole,
+// readable file whose trees differ from what a build over this list would
+// write (other instances by the same numbers, the same ones in another
+// order, bytes behind the last tree) is told as built over another list and
+// its trees are installed; one that holds fewer trees than the level has
+// zones is refused as such, and a cut file as damage, with no zone given a
+// tree.
+TEST_F(EnvironmentOctrees, AFileBuiltOverAnotherInstanceListIsToldAndItsTreesInstalled) {
   struct Case {
     const char* what;
-    int change;  // 0 one instance made in front of the list, 1 one instance fewer, 2 a zone more in the file, 3 cut
+    int change;  // 0 one instance made in front of the list, 1 one instance fewer, 2 a zone more in the file,
+                 // 3 cut, 4 a zone's instances in another order, 5 a zone fewer in the file
     OctreeLoadFault fault;
-  } cases[] = {{"an object's instance made before the read", 0, OctreeLoadFault::OtherInstanceList},
-               {"a box fewer than at the build", 1, OctreeLoadFault::OtherInstanceList},
-               {"a zone more in the file", 2, OctreeLoadFault::OtherInstanceList},
-               {"the file cut short", 3, OctreeLoadFault::Damaged}};
+    bool installed;
+  } cases[] = {{"an object's instance made before the read", 0, OctreeLoadFault::OtherInstanceList, true},
+               {"a box fewer than at the build", 1, OctreeLoadFault::OtherInstanceList, true},
+               {"a zone more in the file", 2, OctreeLoadFault::OtherInstanceList, true},
+               {"the file cut short", 3, OctreeLoadFault::Damaged, false},
+               {"the same instances in another order", 4, OctreeLoadFault::OtherInstanceList, true},
+               {"a zone fewer in the file", 5, OctreeLoadFault::OtherInstanceList, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     delete env_;
@@ -140,7 +149,9 @@ TEST_F(EnvironmentOctrees, AFileBuiltOverAnotherInstanceListIsRefusedAsSuch) {
     CEnvInstance* a = Zone("zoneA", 0, 12);
     CEnvInstance* b = c.change == 2 ? nullptr : Zone("zoneB", 10000, 2);
     if (c.change == 2) Zone("zoneB", 10000, 2);
+    if (c.change == 5) b->Flags |= INSTF_HIDDEN;  // not in the file
     ASSERT_TRUE(env_->BuildOctrees("test.env", true));
+    if (c.change == 5) b->Flags &= ~INSTF_HIDDEN;
     std::string bytes = Read("test.OCT");
     if (c.change == 3) Write("test.OCT", bytes.substr(0, bytes.size() - 6));
     a->Zone->SetOctree(nullptr);
@@ -157,22 +168,42 @@ TEST_F(EnvironmentOctrees, AFileBuiltOverAnotherInstanceListIsRefusedAsSuch) {
       for (CEnvInstance* i = env_->InstanceList; i != nullptr; i = i->EnvLink)
         if (i->Parent == nullptr && i != a && i->Zone != nullptr) i->Flags |= INSTF_HIDDEN;
     }
+    if (c.change == 4) a->AttachChild(a->FirstChild);  // the first box becomes the last
     OctreeLoadReport report;
-    EXPECT_FALSE(env_->LoadOctrees("test.env", &report));
+    EXPECT_EQ(env_->LoadOctrees("test.env", &report), c.installed);
     EXPECT_EQ(report.Fault, c.fault) << report.Text;
     EXPECT_EQ(report.Text.find("built over another instance list") != std::string::npos,
               c.fault == OctreeLoadFault::OtherInstanceList)
         << report.Text;
-    EXPECT_EQ(a->Zone->Octree, nullptr);
-    EXPECT_TRUE(b == nullptr || b->Zone->Octree == nullptr);
+    EXPECT_EQ(a->Zone->Octree != nullptr, c.installed);
+    if (b != nullptr) {
+      EXPECT_EQ(b->Zone->Octree != nullptr, c.installed && c.change != 5);
+    }
   }
 }
 
+// Under the read letter a file whose trees were installed over their
+// differences lets the level go on and says so on the debug output; one
+// that cannot be matched to the level stops it with the message.
 TEST_F(EnvironmentOctrees, TheReadLetterSaysWhenTheFileWasBuiltOverAnotherList) {
-  Zone("zoneA", 0, 12);
+  static std::string traced;
+  traced.clear();
+  CEnvInstance* a = Zone("zoneA", 0, 12);
   ASSERT_TRUE(env_->BuildOctrees("test.env", true));
+  a->Zone->SetOctree(nullptr);
   env_->CreateInstance(nullptr, box_, {20000, 0, 0}, {}, nullptr, 0, 0)->StateBits |= INSTS_DYNAMIC;
   SetCommandSwitch('d');
+  SetDebugOutputHook([](const char* text, void*) { traced += text; }, nullptr);
+  const bool loaded = env_->BuildOrLoadOctrees("test.env");
+  SetDebugOutputHook(nullptr, nullptr);
+  EXPECT_TRUE(loaded);
+  EXPECT_NE(a->Zone->Octree, nullptr);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_NE(traced.find("Level OCTREE data test.env was built over another instance list\n"), std::string::npos)
+      << traced;
+
+  // A second zone the file does not hold: the level cannot start.
+  Zone("zoneB", 10000, 2);
   EXPECT_FALSE(env_->BuildOrLoadOctrees("test.env"));
   ClearCommandSwitch('d');
   ASSERT_FALSE(boxes_.empty());

@@ -469,7 +469,7 @@ TEST(SkySection, TheLoaderReadsTheSectionIntoTheEnvironmentsSky) {
   CEnvironment other(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   EnvTextCursor bad(damaged.c_str());
   EnvFileLoadReport badReport;
-  EXPECT_EQ(EnvFileLoadEnvironment(&other, bad, nullptr, nullptr, &badReport), 0);
+  EXPECT_EQ(EnvFileLoadEnvironment(&other, bad, nullptr, nullptr, &badReport), 1);
   // The section has no end word to go on from: the sections after it fail too.
   EXPECT_NE(badReport.failedSections & (1u << ENVSECTION_SKY), 0u);
   EXPECT_EQ(other.Sky->GetTimeOfDay(), 12.0f);

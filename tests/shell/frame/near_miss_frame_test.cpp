@@ -1,0 +1,101 @@
+// The in-game frame's near misses on the units level: a round of another side
+// passing within 100 units of the player's soldier's head cracks where it
+// passes (sound 3418, heard to 1000) and makes the music tense (kind 3); a
+// round of his own side, or one passing farther off, does neither.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "shell/frame/run_frame.h"
+#include "shell/level/level_cycle.h"
+#include "shell/program/game_start_fixture.h"
+#include "sound/sound_manager.h"
+#include "units/soldier/grunt.h"
+#include "world/animation/anim_object.h"
+#include "world/effects/effect_pool.h"
+#include "world/objects/chlo_manager.h"
+
+namespace {
+
+class NearMissFrame : public GameStart {
+ protected:
+  void SetUp() override {
+    GameStart::SetUp();
+    ASSERT_EQ(Start("-d Units.loa"), 1);
+    StepClocksByTestFrames();
+    for (int i = 0; i < 5; ++i) RunFrame();
+    ASSERT_TRUE(LevelRunning());
+    CLocalPlayer* player = g_LocalPlayers.Get(0);
+    ASSERT_NE(player, nullptr);
+    soldier_ = player->Soldier;
+    ASSERT_NE(soldier_, nullptr);
+    ASSERT_NE(g_SoundManager, nullptr);
+    ASSERT_NE(g_EffectPool, nullptr);
+  }
+  // A soldier of the side asked for (the player's own, or another), not the player's.
+  CHLOGrunt* SoldierOf(bool ownSide) const {
+    for (int side = 0; side < g_HLOManager->Sides(); ++side) {
+      if ((side == soldier_->Side) != ownSide) continue;
+      for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next)
+        if (o != soldier_) return static_cast<CHLOGrunt*>(o);
+    }
+    return nullptr;
+  }
+  // Fires a round from `owner` that crosses above the player's head at
+  // `above` units, and runs the frames of its flight.  Answers the near-miss
+  // sounds played.
+  int FlyOver(CHLOGrunt* owner, float above) {
+    CVector3 head{};
+    EXPECT_NE(soldier_->GetJointPoint(JOINT_HEAD, &head), 0);
+    g_SoundManager->MusicIntensity().Reset();
+    g_SoundManager->SetPlayLog(true);
+    EffectDesc d;
+    d.Kind = EFFECT_TO_TARGET;
+    d.Start = CVector3{head.x - 600.0f, head.y + above, head.z};
+    d.Target = CVector3{head.x + 600.0f, head.y + above, head.z};
+    d.Speed = 3000.0f;
+    d.Owner = owner;
+    EXPECT_NE(g_EffectPool->Spawn(d), nullptr);
+    for (int i = 0; i < 30; ++i) RunFrame();
+    int cracks = 0;
+    for (const SoundPlayRecord& r : g_SoundManager->PlayLog())
+      if (r.event == 3418) {
+        ++cracks;
+        EXPECT_TRUE(r.positional);
+        EXPECT_EQ(r.range, 1000.0f);
+        EXPECT_LT(std::fabs(r.position.x - head.x), 300.0f) << "where the round passed";
+        EXPECT_EQ(r.position.y, head.y + above);
+      }
+    g_SoundManager->SetPlayLog(false);
+    return cracks;
+  }
+
+  CHLOGrunt* soldier_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NearMissFrame, ARoundOfAnotherSidePassingByTheHeadCracksAndTensesTheMusic) {
+  CHLOGrunt* enemy = SoldierOf(false);
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_GE(FlyOver(enemy, 60.0f), 1);
+  EXPECT_GT(g_SoundManager->MusicIntensity().GetContribution(3), 0.0f);
+}
+
+TEST_F(NearMissFrame, ARoundOfHisOwnSideOrOneFartherOffPassesUnheard) {
+  struct Case {
+    const char* what;
+    bool ownSide;
+    float above;
+  } cases[] = {{"his own side's round", true, 60.0f}, {"a round 150 above his head", false, 150.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOGrunt* owner = SoldierOf(c.ownSide);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(FlyOver(owner, c.above), 0);
+    EXPECT_EQ(g_SoundManager->MusicIntensity().GetContribution(3), 0.0f);
+  }
+}
