@@ -655,8 +655,9 @@ void CMultiplayer::Post(Posted posted) {
 
 int CMultiplayer::AnswerConnectVeto() {
   if (session_ == nullptr || session_->GetServer() == nullptr) return -1;
-  // The count includes the slot being admitted.
-  return static_cast<int>(session_->GetServer()->GetPlayerCount()) > vetoMax_ ? -1 : 0;
+  // Asked before the connection's slot is taken: refused while the players
+  // already in the session (the host among them) are not below the maximum.
+  return static_cast<int>(session_->GetServer()->GetPlayerCount()) >= vetoMax_ ? -1 : 0;
 }
 
 int CMultiplayer::AnswerEnumQuery(void** data, DWORD* size) {
