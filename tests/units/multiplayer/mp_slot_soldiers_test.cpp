@@ -571,9 +571,10 @@ class MPVehicles : public MPRemoteInput {
            static_cast<int>(m.values[kVehicleStateState]) == jeep_->GetState();
   }
   // The client's layer asks the host for the soldier's seat as it likes
-  // (the fields as a hostile client may set them).
+  // (event 10 in the layout of the host's word, the fields as a hostile
+  // client may set them).
   bool AskSeat(std::int32_t vehicle, std::uint32_t seat, std::uint32_t role) {
-    GruntEventToHostMsg m;
+    GruntEventMsg m(false);
     m.f.sender = soldierIndex_;
     m.f.code = GE_ENTER_VEHICLE;
     m.f.objects[0] = vehicle;
