@@ -18,15 +18,18 @@
 #include "control/players/local_player_table.h"
 #include "control/popups/vehicle_popup.h"
 #include "foundation/time/timer.h"
+#include "menus/records/armed_charge_table.h"
 #include "net/bits/bit_stream.h"
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp_layer.h"
 #include "platform/win32/debug_output.h"
+#include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_network.h"
 #include "units/base/unit_world.h"
 #include "units/corpse/corpse_manager.h"
 #include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/soldier/grunt_messages.h"
@@ -619,6 +622,67 @@ TEST_F(UnitsLevelNetworkTest, APlayersInteractionIsOnlyAskedForAndGoesOutWithIts
     EXPECT_EQ(m.f.sender, static_cast<std::uint32_t>(MPGetObjectIndex(s, kSoldierReplicationList)));
     EXPECT_EQ(m.f.objects[0], c.object);
     EXPECT_EQ(m.f.values[0], c.time);
+  }
+}
+
+// The host's defusal of a timed charge goes to the clients (event 18, the
+// interaction with the charge over, with the defused word): a client's copy
+// of the charge is defused at once, its defuser's interaction ends, and a
+// second word changes nothing.  Only the host's defusal goes out.
+TEST_F(UnitsLevelNetworkTest, TheHostsDefusalOfATimedChargeDefusesItOnTheClients) {
+  CHLOGrunt* defuser = nullptr;
+  CWeapon* charge = nullptr;
+  for (CHLOGrunt* s : Soldiers())
+    if (CWeapon* c = s->FindWeaponOfClass(WEAPON_C4_CHARGE); c != nullptr && defuser == nullptr) {
+      defuser = s;
+      charge = c;
+    }
+  ASSERT_NE(charge, nullptr) << "the level's engineer carries a charge";
+  ASSERT_TRUE(charge->SetFireMode(FM_TIMED, false));
+  const int chargeIndex = MPGetObjectIndex(charge, kWeaponReplicationList);
+  ASSERT_GE(chargeIndex, 0);
+  auto arm = [&] {
+    g_ArmedChargeTable.Remove(charge);
+    return charge->Arm(defuser) == 1 && g_ArmedChargeTable.Contains(charge) != 0;
+  };
+  // The host defuses: one word to the clients.
+  ASSERT_TRUE(arm());
+  Take();
+  ASSERT_EQ(charge->Defuse(defuser, true), 1);
+  EXPECT_EQ(charge->fired, 0);
+  std::vector<UnitSentMessage> word;
+  std::vector<Sent> out = TakeKeeping(word);
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_EQ(out[0].type, static_cast<std::uint32_t>(GMT_GRUNT_EVENT));
+  GruntEventMsg m(false);
+  ASSERT_TRUE(m.Read(out[0].stream));
+  EXPECT_EQ(m.f.code, static_cast<std::uint32_t>(GE_INTERACTION_STOP));
+  EXPECT_EQ(m.f.sender, static_cast<std::uint32_t>(MPGetObjectIndex(defuser, kSoldierReplicationList)));
+  EXPECT_EQ(m.f.objects[0], chargeIndex);
+  EXPECT_EQ(m.f.values[0], kChargeDefusedWord);
+  // Without its notice, or on a client, a defusal sends nothing.
+  ASSERT_TRUE(arm());
+  ASSERT_EQ(charge->Defuse(defuser, false), 1);
+  EXPECT_TRUE(Take().empty());
+  MPSetTestRole(2);
+  ASSERT_TRUE(arm());
+  ASSERT_EQ(charge->Defuse(defuser, true), 1);
+  EXPECT_TRUE(Take().empty());
+  // At a client whose copy is armed and being defused: the host's word
+  // defuses it and ends the interaction; said again, nothing changes.
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time);
+    if (time == 0) {
+      ASSERT_TRUE(arm());
+      defuser->SetInteraction(charge, 21, 0);
+      ASSERT_NE(defuser->unitFlags & UNITF_INTERACTING, 0u);
+    }
+    sent_ = word;
+    Deliver(0);
+    EXPECT_EQ(charge->fired, 0);
+    EXPECT_EQ(g_ArmedChargeTable.Contains(charge), 0);
+    EXPECT_EQ(defuser->unitFlags & UNITF_INTERACTING, 0u);
+    EXPECT_EQ(defuser->interactionPartner, nullptr);
   }
 }
 

@@ -75,6 +75,11 @@ enum GruntEvent : std::uint32_t {
   GE_LAST = 20,
 };
 
+// The value word of the host's event 18 that says the charge named was
+// defused (the interaction's end otherwise carries the game time, which
+// never reaches it).
+inline constexpr std::uint32_t kChargeDefusedWord = 0xFFFFFFFFu;
+
 // The presence flags of the state message.
 enum GruntStateFlag : std::uint32_t {
   GSF_MOVEMENT_STATE = 1,

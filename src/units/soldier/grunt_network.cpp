@@ -548,7 +548,12 @@ void CHLOGrunt::ApplyEventOnClient(const GruntEventFields& e) {
     case GE_HOLD_CALL: PlayHoldCall(); return;
     case GE_INTERACTION_START:
     case GE_INTERACTION_STOP:
-      if (IsC4(item)) SetInteraction(item, e.code == GE_INTERACTION_START ? 21 : 22, 0);
+      if (!IsC4(item)) return;
+      SetInteraction(item, e.code == GE_INTERACTION_START ? 21 : 22, 0);
+      // The host's defusal: this machine's copy of the charge is defused
+      // too (once: a copy its own defusing ended first is idle already).
+      if (e.code == GE_INTERACTION_STOP && e.values[0] == kChargeDefusedWord && item->fired != 0)
+        if (CWeapon* charge = AsWeapon(item)) charge->Defuse(this, false);
       return;
     case GE_WEAPON_OBJECT:
       if (controlled || item == nullptr) return;
