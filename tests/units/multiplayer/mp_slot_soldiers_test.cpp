@@ -1615,4 +1615,41 @@ TEST_F(MPLevelObjects, ANewRoundStandsTheDestroyedFeaturesUpAgain) {
   }
 }
 
+// A new round stands the rest of the world's round data up too: the host's
+// player leaves the squad's jeep he drove away, the jeep stands intact and
+// empty where it stood when the level started, and the patrol jeep,
+// destroyed in the round, is whole again and (as it was then) inactive.
+TEST_F(MPLevelObjects, ANewRoundPutsTheVehiclesBackWholeAndEmptyWhereTheLevelStartedThem) {
+  ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
+  CMultiplayer::Scope scope(&session_->host);
+  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(131));
+  CHLOVehicle* patrol = AsVehicle(g_HLOManager->FindByIdSlow(130));
+  ASSERT_TRUE(jeep != nullptr && patrol != nullptr);
+  ASSERT_FALSE(Active(patrol));
+  const CVector3 parked = jeep->VehiclePosition();
+  const float heading = jeep->Heading();
+  CHLOGrunt* driver = MPSlotSoldier(0);
+  int role = CREW_NOT_ABOARD, seat = -1;
+  ASSERT_TRUE(jeep->FindAnySeat(driver, &role, &seat));
+  ASSERT_EQ(driver->EnterVehicle(jeep, role, seat, true), 1);
+  jeep->SetPlacement(CVector3{parked.x + 800.0f, parked.y, parked.z - 600.0f}, heading + 90.0f);
+  jeep->ApplyDamage(200.0f, nullptr, true, 1.0f, false);
+  patrol->SetActive(1);
+  patrol->ApplyDamage(patrol->health + 1.0f, nullptr, true, 1.0f, false);
+  ASSERT_LE(patrol->health, 0.0f);
+  for (int f = 0; f < 30; ++f) session_->Frame();
+  session_->host.SendRoundReset(static_cast<std::uint32_t>(MPGetSessionTime()));
+  ASSERT_TRUE(session_->RunUntil([&] { return driver->vehicle == nullptr && patrol->health > 0.0f; }));
+  EXPECT_EQ(jeep->GetDriver(), nullptr);
+  const CVector3 now = jeep->VehiclePosition();
+  EXPECT_LT(std::hypot(now.x - parked.x, now.z - parked.z), 1.0f);
+  EXPECT_NEAR(std::remainder(jeep->Heading() - heading, 360.0f), 0.0f, 0.1f);
+  EXPECT_EQ(jeep->health, jeep->GetMaxHealth());
+  EXPECT_TRUE(Active(jeep));
+  EXPECT_EQ(patrol->health, patrol->GetMaxHealth());
+  EXPECT_FALSE(patrol->IsDying());
+  EXPECT_FALSE(patrol->wrecked);
+  EXPECT_FALSE(Active(patrol));
+}
+
 }  // namespace
