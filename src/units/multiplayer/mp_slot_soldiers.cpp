@@ -181,6 +181,7 @@ void RemoveSoldier(int slot) {
   if (s->player != nullptr) s->player->AttachToGrunt(nullptr);
   s->inputBits = 0;
   s->remoteDriven = false;
+  s->remoteAiming = false;
   s->DropAllItems(1);
   Hide(s);
 }
@@ -519,13 +520,15 @@ void MPSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view) {
   view->holdsAimableWeapon = s->Can(18) != 0;
 }
 
-// The message carries no upper-body state: the soldier keeps its own.
+// The message carries no upper-body state: the soldier's own upper-body
+// step raises and lowers his weapon by the message's aiming flag.
 void MPApplyInputToSoldier(CHLOGrunt* s, const PlayerInputMsg& m) {
   if (s == nullptr || (s->Flags & HLOF_ACTIVE) == 0 || s->health <= 0.0f) return;
   if (MPGetObjectIndex(s, 1) != static_cast<int>(m.unitId)) return;
   CHLO* face = nullptr;
   const int faceOn = s->GetFaceItem(&face) ? 1 : 0;
   s->remoteDriven = true;
+  s->remoteAiming = m.flag == 1;
   s->ApplyRemoteInput(m.controlBits, m.yaw, CVector3{m.rotation[0], m.rotation[1], m.rotation[2]},
                       static_cast<int>(m.stance), -1, faceOn);
 }

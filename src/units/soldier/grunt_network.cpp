@@ -615,6 +615,7 @@ void CHLOGrunt::ApplyRemoteInput(std::uint32_t keyBits, float heading, const CVe
 
 void CHLOGrunt::ResetRemoteInput() {
   inputBits = 0;
+  remoteAiming = false;
   ApplyStance(STANCE_RUN, 0);
 }
 

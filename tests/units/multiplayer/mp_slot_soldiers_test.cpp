@@ -274,20 +274,21 @@ class MPRemoteInput : public MPSlotSoldiers {
   }
   // The client's layer sends an input message as its player's would; true
   // once the host has read it.
-  bool Send(std::uint32_t bits, float yaw, int unitId = -1) {
+  bool Send(std::uint32_t bits, float yaw, int unitId = -1, std::uint32_t aiming = 0) {
     PlayerInputMsg m;
     m.unitId = static_cast<std::uint32_t>(unitId >= 0 ? unitId : index_);
     m.controlBits = bits;
     m.stance = static_cast<std::uint32_t>(soldier_->stance);
     m.movementState = static_cast<std::uint32_t>(soldier_->movementState);
     m.yaw = yaw;
+    m.flag = aiming;
     {
       CMultiplayer::Scope scope(client_);
       if (client_->SendMessage(m, 0, 1, 0, 0) != 0) return false;
     }
     return session_->RunUntil([&] {
       const PlayerInputMsg& last = LastPlayerInput(1);
-      return last.unitId == m.unitId && last.controlBits == bits && last.yaw == yaw;
+      return last.unitId == m.unitId && last.controlBits == bits && last.yaw == yaw && last.flag == aiming;
     });
   }
   // World frames of 33 ms as the host runs them, the session's layers
@@ -367,6 +368,23 @@ TEST_F(MPRemoteInput, TheSentHeadingTurnsTheSoldierAndTheBackwardKeyWalksItBack)
   EXPECT_GT(start.x - walked.x, 20.0f);
   EXPECT_NEAR(walked.z, start.z, 1.0f);
   EXPECT_NEAR(Heading(), 90.0f, 0.01f);
+}
+
+// The input message's aiming flag: while the joining player's machine says
+// its soldier aims, the host's copy raises the weapon (the round the host
+// fires for him leaves the raised muzzle, where he aimed); when it stops,
+// the weapon comes down.
+TEST_F(MPRemoteInput, TheAimingFlagRaisesAndLowersTheSoldiersWeaponOnTheHost) {
+  const float heading = Heading();
+  ASSERT_NE(soldier_->HandWeapon(), nullptr);
+  HostFrames(10);
+  ASSERT_EQ(soldier_->upperBodyState, UB_LOWERED) << "nobody aims before the player does";
+  for (std::uint32_t aiming : {1u, 0u, 1u}) {
+    SCOPED_TRACE(aiming);
+    ASSERT_TRUE(Send(0, heading, -1, aiming));
+    HostFrames(30);
+    EXPECT_EQ(soldier_->upperBodyState, aiming == 1 ? UB_AIMING : UB_LOWERED);
+  }
 }
 
 // A client steers only its own soldier: input naming another player's
