@@ -181,14 +181,14 @@ TEST_F(MPSlotSoldiers, HostAndClientEnterTheRoundEachWithItsSoldierAtItsTeamsPla
       told = told || (host.events[i] == 53 && host.eventWords[i] == s->Id);
     EXPECT_TRUE(told);
   }
-  // Both machines number the soldiers alike, in slot order.
+  // Both machines number the soldiers alike: the players' soldiers first,
+  // in slot order, ahead of the level's own soldiers (more than eight here),
+  // so that every player's soldier has an index the 4-bit field carries.
+  // Soldiers past the 16th are not replicated (never numbered by another's
+  // index).
   for (CMultiplayer* m : {&session_->host, client}) {
-    const int first = m->lists_.IndexOf(MPSlotSoldier(0), 1);
-    ASSERT_GE(first, 0);
-    // A soldier index travels in 4 bits: soldiers past the 16th are not
-    // replicated (never numbered by another's index).
-    for (int slot = 1; slot < kMPSlotSoldiers; ++slot)
-      EXPECT_EQ(m->lists_.IndexOf(MPSlotSoldier(slot), 1), first + slot < 16 ? first + slot : -1);
+    for (int slot = 0; slot < kMPSlotSoldiers; ++slot) EXPECT_EQ(m->lists_.IndexOf(MPSlotSoldier(slot), 1), slot);
+    EXPECT_EQ(m->lists_.Count(1), 16);
   }
   // The six places nobody plays stay empty: their soldiers are out of the world.
   for (int slot = 2; slot < kMPSlotSoldiers; ++slot) {
