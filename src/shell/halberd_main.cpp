@@ -14,7 +14,7 @@
 //                      keys (see platform/win32/dialog.h).  Without a display
 //                      and without this option the launch dialog is not
 //                      shown and the stored device settings are taken.
-//   --host, --join ADDRESS:PORT, --report FILE
+//   --host [ADDRESS], --join ADDRESS:PORT, --report FILE
 //                      a multiplayer session without the session screens
 //                      (see shell/multiplayer/session_run_options.h; an
 //                      --input script then starts when the player is in
@@ -134,7 +134,10 @@ int main(int argc, char** argv) {
   const char* report = FromStart(Option(argc, argv, "--report"), start, reportPath, sizeof reportPath);
   {
     std::string error;
-    if (!SetSessionRunOptions(Flag(argc, argv, "--host"), Option(argc, argv, "--join"), report, &error)) {
+    // --host may be followed by the address of the one interface to host on.
+    const char* hostAddress = Option(argc, argv, "--host");
+    if (hostAddress != nullptr && hostAddress[0] == '-') hostAddress = nullptr;
+    if (!SetSessionRunOptions(Flag(argc, argv, "--host"), hostAddress, Option(argc, argv, "--join"), report, &error)) {
       std::fprintf(stderr, "halberd: %s\n", error.c_str());
       return 1;
     }
@@ -146,9 +149,11 @@ int main(int argc, char** argv) {
   }
   std::printf("halberd: data root %s\n", root);
   SetFrameLimit(FrameCount(argc, argv), screenshot);
-  const int result = WinMain(nullptr, nullptr, nullptr, 0);
+  int result = WinMain(nullptr, nullptr, nullptr, 0);
   // The script's game controllers go now, while the platform's list of them
   // is still there (not in the program's teardown, after it has gone).
   StopInputScript();
+  // A session that could not be hosted or joined ends the run as a failure.
+  if (SessionRunFailed() && result == 0) result = 1;
   return result;
 }

@@ -37,41 +37,64 @@ TEST(SessionRunOptions, MalformedOptionsAreRefusedWithTheReason) {
     bool host;
     const char* join;
     bool accepted;
+    const char* hostAddress = nullptr;
   } cases[] = {
       {false, "127.0.0.1:7777", true}, {true, nullptr, true},           {false, nullptr, true},
       {true, "127.0.0.1:7777", false}, {false, "127.0.0.1", false},     {false, ":7777", false},
       {false, "127.0.0.1:0", false},   {false, "127.0.0.1:65536", false}, {false, "127.0.0.1:", false},
       {false, "127.0.0.1:77x", false}, {false, "127.0.0.1:-1", false},  {false, "127.0.0.1: 80", false},
       {false, "127.0.0.1:99999999999999999999", false},
+      // The host's interface: a dotted address, and only with --host.
+      {true, nullptr, true, "127.0.0.1"}, {true, nullptr, true, "0.0.0.0"}, {true, nullptr, true, "192.168.10.255"},
+      {true, nullptr, false, "127.0.0.256"}, {true, nullptr, false, "127.0.0"}, {true, nullptr, false, "127.0.0.1.5"},
+      {true, nullptr, false, "localhost"}, {true, nullptr, false, "127.0.0.1:22426"}, {true, nullptr, false, ""},
+      {true, nullptr, false, "1270.0.0.1"}, {false, nullptr, false, "127.0.0.1"},
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(SetSessionRunOptions(c.host, c.join, nullptr, &error), c.accepted) << (c.join ? c.join : "(none)");
+    EXPECT_EQ(SetSessionRunOptions(c.host, c.hostAddress, c.join, nullptr, &error), c.accepted)
+        << (c.join ? c.join : "(none)") << " " << (c.hostAddress ? c.hostAddress : "(any)");
     EXPECT_EQ(error.empty(), c.accepted) << error;
     EXPECT_EQ(SessionRunOptionsActive(), c.accepted && (c.host || c.join != nullptr));
   }
   std::string error;
-  EXPECT_TRUE(SetSessionRunOptions(false, nullptr, nullptr, &error));
+  EXPECT_TRUE(SetSessionRunOptions(false, nullptr, nullptr, nullptr, &error));
   EXPECT_FALSE(SessionRunOptionsActive());
 }
 
 TEST_F(SessionPrograms, AHostAndAJoiningProgramReachTheRoundAndReportTheSameSession) {
-  const long hostRun = Start("--host --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
+  const long hostRun =
+      Start("--host 127.0.0.1 --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
   ASSERT_GT(hostRun, 0);
-  // The joining program looks for the host once the host says it hosts.
+  // The joining program looks for the host once the host says it hosts, on
+  // the loopback interface alone.
   ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: hosting"); })) << Said();
+  EXPECT_TRUE(Said("host", "halberd: hosting \"Halberd\" on 127.0.0.1:" + std::to_string(port_))) << Said();
   const long clientRun = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --report '" +
                                    (folder_ / "client.txt").string() + "'",
                                "client");
   ASSERT_GT(clientRun, 0);
   ASSERT_TRUE(WaitFor([&] { return Said("client", "halberd: in play at frame"); })) << Said();
-  // Both see the joining player's soldier in the round.
+  // Both see both players' soldiers in the round alike: where each stands,
+  // its health, what it carries and holds (each machine marks its own
+  // soldier "local"), and both say the round has started.
   std::string host, client;
+  auto soldiers = [](const std::string& report) {
+    std::vector<std::string> lines = Lines(report, "soldier");
+    for (std::string& line : lines)
+      if (line.size() > 6 && line.compare(line.size() - 6, 6, " local") == 0) line.resize(line.size() - 6);
+    return lines;
+  };
+  auto round = [](const std::string& report) {
+    const std::size_t at = report.find(" round ");
+    return at == std::string::npos ? std::string() : report.substr(at, 8);
+  };
   const bool entered = WaitFor([&] {
     host = Snapshot("host", hostRun);
     client = Snapshot("client", clientRun);
-    const std::vector<std::string> h = Lines(host, "soldier"), c = Lines(client, "soldier");
-    return h.size() == 2 && !c.empty() && c.back() == h[1] + " local";
+    const std::vector<std::string> h = soldiers(host);
+    return h.size() == 2 && soldiers(client) == h && Lines(client, "soldier").back() == Lines(host, "soldier")[1] + " local" &&
+           round(host) == " round 1" && round(client) == " round 1";
   });
   ASSERT_TRUE(entered) << Said() << "host:\n" << host << "client:\n" << client;
   // The host ends first: its report sees the client in the session, and
@@ -448,6 +471,35 @@ TEST_F(SessionPrograms, AJoiningPlayerBoardsDrivesAndLeavesTheJeepAndBothSeeItAl
   })) << Said() << "host:\n" << host << "client:\n" << client;
   ASSERT_TRUE(End(hostRun)) << Said();
   ASSERT_TRUE(End(clientRun)) << Said();
+}
+
+// A join where nobody listens gives up after its wait (15 s), says why,
+// writes its report and ends with a failing status; a host address that is
+// not one is refused at once, with the reason.
+TEST_F(SessionPrograms, AJoinThatFindsNoHostEndsWithAFailureAndItsReport) {
+  struct Case {
+    const char* what;
+    std::string options;
+    const char* said;
+    bool report;
+  } cases[] = {
+      {"nobody listens", "--join 127.0.0.1:" + std::to_string(port_),
+       "halberd: no host answered at 127.0.0.1:", true},
+      {"a host address that is not one", "--host 127.0.0.300", "halberd: --host takes the address of one interface",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path report = folder_ / "lonely.txt";
+    std::filesystem::remove(report);
+    const int status = Run(c.options + " --frames 100000 --report '" + report.string() + "'", "lonely", 90);
+    EXPECT_EQ(status, 1) << Read("lonely.log");
+    EXPECT_TRUE(Said("lonely", c.said)) << Read("lonely.log");
+    EXPECT_EQ(std::filesystem::exists(report), c.report) << Read("lonely.log");
+    if (c.report) {
+      EXPECT_EQ(Read("lonely.txt").rfind("session state ", 0), 0u) << Read("lonely.txt");
+    }
+  }
 }
 
 TEST_F(SessionPrograms, AKilledClientIsDroppedAnnouncedAndReplaced) {
