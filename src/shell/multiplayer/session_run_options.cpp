@@ -414,6 +414,18 @@ std::string SessionReportText() {
   std::snprintf(line, sizeof line, "combat rounds %u blows %d taken %.0f\n", g_ItemStatistics.ShotsFired,
                 g_reportedDamage.Calls, g_reportedDamage.Taken);
   out += line;
+  // What this machine's transport has put on the wire and taken from it
+  // (UDP datagrams with the transport's own headers), in bytes.
+  DPlay8Counters wire{};
+  if (CNetSession* session = mp->session_; session != nullptr) {
+    if (mp->IsHost() && session->GetServer() != nullptr && session->GetServer()->GetWrapper() != nullptr)
+      wire = DPlay8GetCounters(session->GetServer()->GetWrapper()->GetServer());
+    else if (session->GetClient() != nullptr && session->GetClient()->GetWrapper() != nullptr)
+      wire = DPlay8GetCounters(session->GetClient()->GetWrapper()->GetClient());
+  }
+  std::snprintf(line, sizeof line, "network sent %llu received %llu\n",
+                static_cast<unsigned long long>(wire.bytesSent), static_cast<unsigned long long>(wire.bytesReceived));
+  out += line;
   // What the screens show.
   std::snprintf(line, sizeof line, "screen %d\n", ScreenId);
   out += line;
