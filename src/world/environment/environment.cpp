@@ -210,8 +210,7 @@ CEnvInstance* CEnvironment::CreateInstance(const char* name, CEnvObject* object,
                                            std::uint32_t creationFlags) {
   CEnvInstance* instance = MakeInstance(name, object, position, rotation, scale, meshMode, creationFlags);
   if (instance == nullptr) return nullptr;
-  instance->EnvLink = InstanceList;
-  InstanceList = instance;
+  ListInstance(instance);
   InstanceBytes += instance->SizeAccounting;
   return instance;
 }
@@ -233,8 +232,7 @@ CEnvInstance* CEnvironment::CreateInstanceTree(const char* path, const CVector3&
       first = instance;
     else
       first->AttachChild(instance);
-    instance->EnvLink = InstanceList;
-    InstanceList = instance;
+    ListInstance(instance);
     InstanceBytes += instance->SizeAccounting;
   }
   return first;
@@ -242,9 +240,16 @@ CEnvInstance* CEnvironment::CreateInstanceTree(const char* path, const CVector3&
 
 void CEnvironment::AddInstance(CEnvInstance* instance) {
   if (instance == nullptr) return;
+  ListInstance(instance);
+  ++InstanceCounter;
+}
+
+void CEnvironment::ListInstance(CEnvInstance* instance) {
   instance->EnvLink = InstanceList;
   InstanceList = instance;
-  ++InstanceCounter;
+  // No octree lists an instance made after the trees: it is found through
+  // the list of the zone it is hung under instead.
+  if (OctreesBuilt) instance->SetDynamic();
 }
 
 CEnvInstance* CEnvironment::FindInstanceByName(const char* name) const {

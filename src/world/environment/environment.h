@@ -287,6 +287,12 @@ class CEnvironment : public CWorldQueries {
   std::uint32_t LevelFlags = 0;
   // The invisible instance that blocks crawling units ("InvisPolyForCrawling").
   CEnvInstance* CrawlBlocker = nullptr;
+  // Set once the level's zone octrees are built or read.  The trees list the
+  // static instances there were then; an instance made afterwards (a
+  // soldier spawned in play, a vehicle's wheels, a door's copy beyond its
+  // portal) is made dynamic as it is listed, so that hanging it under a
+  // zone registers it there: drawn and found where it stands.
+  bool OctreesBuilt = false;
   // The node list of level files older than version 17.
   std::vector<CVector3> NodeList;
   // Plant-sway records the render-effects file attached to instances (their
@@ -296,6 +302,9 @@ class CEnvironment : public CWorldQueries {
  private:
   // The render modules instances are constructed with.
   EnvInstanceModules Modules() const;
+  // Puts an instance at the front of the instance list (dynamic once the
+  // octrees are built).
+  void ListInstance(CEnvInstance* instance);
   // A pooled instance constructed, named and set up (not listed).
   CEnvInstance* MakeInstance(const char* name, CEnvObject* object, const CVector3& position,
                              const CVector3& rotation, const CVector3* scale, int kindCode,

@@ -107,6 +107,7 @@ bool CEnvironment::BuildOctrees(const char* levelPath, bool write) {
     if (write) OctreeWrite(*tree, items, out);
     root->Zone->SetOctree(tree);
   }
+  OctreesBuilt = true;
   if (!write) return true;
   const std::string path = OctreePath(levelPath);
   std::FILE* file = WinFopen(path.c_str(), "wb");
@@ -170,6 +171,7 @@ bool CEnvironment::LoadOctrees(const char* levelPath, OctreeLoadReport* report) 
                   path + otherList + std::to_string(in.Remaining()) + " bytes follow the octrees of the level's " +
                       std::to_string(roots.size()) + " zones");
   for (std::size_t k = 0; k < roots.size(); ++k) roots[k]->Zone->SetOctree(trees[k].release());
+  OctreesBuilt = true;
   return true;
 }
 

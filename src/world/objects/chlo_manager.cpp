@@ -10,6 +10,23 @@ namespace {
 
 std::uint32_t InstanceFlags(const CHLO* object) { return object->Instance ? object->Instance->Flags : 0u; }
 
+// A physics body moves the instance.
+constexpr std::uint32_t kInstancePhysics = 0x200000;
+
+// Whether the object's visual moves about in play: soldiers walk, vehicles
+// drive and fly, birds flock, items and weapons are carried off and dropped,
+// movers travel and corpses are laid where a soldier fell.  Scenery stays
+// where the level put it (a door turns on its hinge in its doorway), unless
+// a physics body throws it about.
+bool MovesInPlay(const CHLO& object) {
+  switch (object.Kind) {
+    case HLO_FEATURE: return (InstanceFlags(&object) & kInstancePhysics) != 0;
+    case HLO_BUILDING:
+    case HLO_DOOR: return false;
+    default: return true;
+  }
+}
+
 }  // namespace
 
 CHLOManager::CHLOManager(std::uint8_t sides, std::uint8_t kinds)
@@ -94,6 +111,10 @@ void CHLOManager::ActivateObject(CHLO* object) {
   object->Flags |= HLOF_ACTIVE;
   if (!object->GroundRoot) object->SettleOnGround();
   if (object->Instance) {
+    // Into play, a visual that moves leaves the zone octree that filed it
+    // where the level made it: dynamic, it is drawn and found through the
+    // list of the zone it hangs under, wherever it goes.
+    if (object->Instance->IsStatic() && MovesInPlay(*object)) object->Instance->SetDynamic();
     object->Instance->Enable();
     if (!(object->Flags & HLOF_STAYS_HIDDEN)) object->Instance->SetVisible(true, false);
   }
