@@ -8,6 +8,7 @@
 #include "platform/dplay8/dplay8_endpoint.h"
 #include "platform/dplay8/dplay8_objects.h"
 #include "platform/dplay8/dplay8_wire.h"
+#include "platform/dplay8/enet_oversized.h"
 
 namespace dplay8 {
 
@@ -298,7 +299,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
       nextQuery_ = now + enumRetry_;
       if (enumLeft_ != kUnlimited && --enumLeft_ == 0) enumerating_ = false;
     }
-    if ((state_ == State::kConnecting || state_ == State::kAwaitingAnswer) &&
+    if ((state_ == State::kConnecting || state_ == State::kAwaitingAnswer || state_ == State::kAwaitingAdmission) &&
         static_cast<std::int32_t>(now - connectDeadline_) >= 0) {
       peer_ = nullptr;
       state_ = State::kNone;
@@ -317,7 +318,10 @@ class Client final : public IDirectPlay8Client, public Endpoint {
   }
 
  private:
-  enum class State { kNone, kConnecting, kAwaitingAnswer, kConnected };
+  // Joining: the transport's connection, then the answer to the connect
+  // request (the host's go-ahead or its reject), then the answer to the
+  // confirmation (the accept or the reject).
+  enum class State { kNone, kConnecting, kAwaitingAnswer, kAwaitingAdmission, kConnected };
   struct Waiter {
     std::mutex m;
     std::condition_variable cv;
@@ -402,15 +406,25 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     }
     ByteReader in(data + 1, size - 1);
     switch (data[0]) {
+      case kOversizedPart:
+        if (size >= 2 && data[1] == 1) DPlay8NoteDrop("oversized packet", "from the host");
+        return;
+      case dplay8_wire::PACKET_PROCEED:
+        if (state_ != State::kAwaitingAnswer || in.Remaining() != 0) {
+          DPlay8NoteDrop("go-ahead out of turn or malformed", "from the host");
+          return;
+        }
+        SendPacket(peer_, dplay8_wire::PACKET_CONFIRM, nullptr, 0, true);
+        state_ = State::kAwaitingAdmission;
+        return;
       case dplay8_wire::PACKET_ACCEPT: {
         dplay8_wire::Accept accept;
-        if (state_ != State::kAwaitingAnswer || !accept.Read(in)) {
+        if (state_ != State::kAwaitingAdmission || !accept.Read(in)) {
           DPlay8NoteDrop("accept out of turn or malformed", "from the host");
           return;
         }
         localPlayer_ = accept.player;
         hostPlayer_ = accept.hostPlayer;
-        SendPacket(peer_, dplay8_wire::PACKET_CONFIRM, nullptr, 0, true);
         state_ = State::kConnected;
         connected_ = true;
         enumerating_ = false;
@@ -423,7 +437,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
       }
       case dplay8_wire::PACKET_REJECT: {
         dplay8_wire::Reject reject;
-        if (state_ != State::kAwaitingAnswer || !reject.Read(in)) {
+        if ((state_ != State::kAwaitingAnswer && state_ != State::kAwaitingAdmission) || !reject.Read(in)) {
           DPlay8NoteDrop("reject out of turn or malformed", "from the host");
           return;
         }

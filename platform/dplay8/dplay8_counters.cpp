@@ -113,6 +113,7 @@ void DPlay8SetConnectTimeout(std::uint32_t ms) { g_connectTimeout = ms; }
 void DPlay8SetEnumAnswersMuted(IDirectPlay8Server* server, bool muted) { dplay8::SetServerMuted(server, muted); }
 
 std::uint16_t DPlay8GetHostPort(IDirectPlay8Server* server) { return dplay8::ServerPort(server); }
+std::string DPlay8GetHostAddress(IDirectPlay8Server* server) { return dplay8::ServerAddress(server); }
 
 std::uint16_t DPlay8FindFreePort() {
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);

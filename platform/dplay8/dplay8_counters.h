@@ -52,7 +52,11 @@ void DPlay8SetDefaultEnumRetryInterval(std::uint32_t ms);
 void DPlay8SetConnectTimeout(std::uint32_t ms);
 // A hosting server stops (or starts again) answering enumeration queries.
 void DPlay8SetEnumAnswersMuted(IDirectPlay8Server* server, bool muted);
-// The UDP port a hosting server is bound to (0 when not hosting).
+// The UDP port a hosting server is bound to (0 when not hosting), and the
+// interface (its dotted address, "0.0.0.0" for every one; empty when not
+// hosting).  A server hosts on the interface its device address names; under
+// the tests (HALBERD_TEST set, not "0") on 127.0.0.1 when it names none.
 std::uint16_t DPlay8GetHostPort(IDirectPlay8Server* server);
+std::string DPlay8GetHostAddress(IDirectPlay8Server* server);
 // A UDP port on 127.0.0.1 that was free when asked (0 when none could be had).
 std::uint16_t DPlay8FindFreePort();

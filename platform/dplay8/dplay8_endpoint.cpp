@@ -8,6 +8,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/dplay8/enet_oversized.h"
+
 namespace dplay8 {
 
 namespace {
@@ -247,7 +249,11 @@ void Endpoint::TakeHostTotals() {
 int Endpoint::Intercept(ENetHost* host, ENetEvent*) {
   Endpoint* self = t_endpoint;
   if (self == nullptr || self->host_ != host) return 0;
-  return self->OnRawDatagram(host->receivedData, host->receivedDataLength, host->receivedAddress) ? 1 : 0;
+  if (self->OnRawDatagram(host->receivedData, host->receivedDataLength, host->receivedAddress)) return 1;
+  // What ENet reads: the fragments of a packet too large for it become
+  // packets it takes (see enet_oversized.h), which the object then drops.
+  TameOversizedFragments(host->receivedData, host->receivedDataLength, kMaxEnetPacket);
+  return 0;
 }
 
 bool Endpoint::MakeHost(const ENetAddress* bind, std::size_t peers) {

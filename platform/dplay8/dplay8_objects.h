@@ -10,6 +10,7 @@ IUnknown* MakeServer();
 IUnknown* MakeClient();
 void SetServerMuted(IDirectPlay8Server* server, bool muted);
 std::uint16_t ServerPort(IDirectPlay8Server* server);
+std::string ServerAddress(IDirectPlay8Server* server);
 // The counters of a server or a client; zero for anything else.
 DPlay8Counters ServerCounters(IUnknown* object);
 DPlay8Counters ClientCounters(IUnknown* object);

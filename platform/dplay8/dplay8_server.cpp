@@ -1,14 +1,18 @@
 // The server object: hosts a session on its ENet host, admits clients
 // through INDICATE_CONNECT, answers enumeration queries, and delivers
 // messages to its players, its own included.
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
+#include <string>
 
 #include "platform/dplay8/com.h"
 #include "platform/dplay8/dplay8_address.h"
 #include "platform/dplay8/dplay8_endpoint.h"
 #include "platform/dplay8/dplay8_objects.h"
 #include "platform/dplay8/dplay8_wire.h"
+#include "platform/dplay8/enet_oversized.h"
 
 namespace dplay8 {
 
@@ -16,11 +20,20 @@ namespace {
 
 // Peers of the ENet host: players and connections still being admitted.
 constexpr std::size_t kHostPeers = 64;
+// Connections still joining (before their confirmation) kept at once; the
+// oldest is cut when another comes, so that connections that never finish
+// cannot take every peer of the host while they wait out their time.
+constexpr std::size_t kMostJoining = 16;
 // The longest a closing host waits for its players to take what was queued
 // for them and their leave (it stops waiting once every player has gone).
 constexpr std::uint32_t kCloseDrainMs = 500;
 
-enum class PeerState { kAwaitingConnectData, kIndicated, kConnected, kRefused };
+enum class PeerState { kAwaitingConnectData, kAwaitingConfirm, kConnected, kRefused };
+
+bool UnderTests() {
+  const char* test = std::getenv("HALBERD_TEST");
+  return test != nullptr && test[0] != '\0' && std::strcmp(test, "0") != 0;
+}
 
 GUID MakeInstanceGuid() {
   static std::atomic<std::uint32_t> counter{1};
@@ -67,19 +80,21 @@ class Server final : public IDirectPlay8Server, public Endpoint {
     if (desc == nullptr || desc->dwSize != sizeof(DPN_APPLICATION_DESC)) return DPNERR_INVALIDPARAM;
     if ((desc->dwFlags & DPNSESSION_CLIENT_SERVER) == 0) return DPNERR_INVALIDPARAM;
     std::uint32_t port = 0;
+    std::string bindName;
     if (devices != nullptr && deviceCount > 0) {
       Address* a = AsAddress(devices[0]);
       if (a == nullptr) return DPNERR_INVALIDPARAM;
       port = a->Port();
+      bindName = a->HostName();
     }
     std::u16string name;
     if (desc->pwszSessionName != nullptr)
       for (const WCHAR* p = desc->pwszSessionName; *p != 0 && name.size() < dplay8_wire::kMaxSessionName; ++p) name.push_back(*p);
-    LogCall("Server.Host port=" + std::to_string(port) + " players=" + std::to_string(desc->dwMaxPlayers) +
-            " flags=" + std::to_string(flags));
+    LogCall("Server.Host port=" + std::to_string(port) + (bindName.empty() ? "" : " host=" + bindName) +
+            " players=" + std::to_string(desc->dwMaxPlayers) + " flags=" + std::to_string(flags));
     const GUID application = desc->guidApplication;
     const DWORD maxPlayers = desc->dwMaxPlayers;
-    return Call([=, this] { return HostOnThread(application, maxPlayers, name, port, playerContext); });
+    return Call([=, this] { return HostOnThread(application, maxPlayers, name, bindName, port, playerContext); });
   }
 
   HRESULT SendTo(DPNID player, const DPN_BUFFER_DESC* buffers, DWORD bufferCount, DWORD timeout, void*,
@@ -136,6 +151,10 @@ class Server final : public IDirectPlay8Server, public Endpoint {
 
   void SetMuted(bool muted) { muted_ = muted; }
   std::uint16_t BoundPort() const { return boundPort_.load(); }
+  std::string BoundAddress() {
+    std::lock_guard<std::mutex> hold(statsMutex_);
+    return hosting_.load() ? boundAddress_ : std::string();
+  }
 
  protected:
   void OnEvent(ENetEvent& event) override {
@@ -175,12 +194,12 @@ class Server final : public IDirectPlay8Server, public Endpoint {
     std::vector<ENetPeer*> late;
     for (auto& [id, p] : peers_) {
       if (p.peer == nullptr) continue;
-      if ((p.state == PeerState::kAwaitingConnectData || p.state == PeerState::kIndicated) &&
-          static_cast<std::int32_t>(now - p.deadline) >= 0)
-        late.push_back(p.peer);
+      if (Joining(p.state) && static_cast<std::int32_t>(now - p.deadline) >= 0) late.push_back(p.peer);
     }
     for (ENetPeer* peer : late) {
       DPlay8NoteDrop("connection not admitted in time", HostText(peer->address).c_str());
+      // Counted once: its going says nothing more.
+      if (auto it = peers_.find(IdOf(peer)); it != peers_.end()) it->second.state = PeerState::kRefused;
       enet_peer_disconnect_now(peer, 0);
       Gone(peer, DPNERR_TIMEDOUT);
       peer->data = nullptr;  // no event follows a disconnection now
@@ -206,23 +225,43 @@ class Server final : public IDirectPlay8Server, public Endpoint {
     PeerState state = PeerState::kAwaitingConnectData;
     void* context = nullptr;
     std::uint32_t deadline = 0;
+    // The connect data, kept from the request to the confirmation.
+    std::vector<std::uint8_t> connectData;
   };
+
+  static bool Joining(PeerState state) {
+    return state == PeerState::kAwaitingConnectData || state == PeerState::kAwaitingConfirm;
+  }
 
   bool CallLogOn() const;
 
-  HRESULT HostOnThread(const GUID& application, DWORD maxPlayers, const std::u16string& name, std::uint32_t port,
-                       void* playerContext) {
+  HRESULT HostOnThread(const GUID& application, DWORD maxPlayers, const std::u16string& name,
+                       const std::string& bindName, std::uint32_t port, void* playerContext) {
     if (hosting_.load()) return DPNERR_HOSTING;
     ENetAddress bind{};
     bind.host = ENET_HOST_ANY;
     bind.port = static_cast<enet_uint16>(port);
-    if (!MakeHost(&bind, kHostPeers)) {
-      std::fprintf(stderr, "dplay8: cannot host on UDP port %u\n", port);
+    // A device address with a host name binds that interface alone; under
+    // the tests (HALBERD_TEST set) a session is hosted on the loopback
+    // interface alone unless one is named, so that no test's host can be
+    // reached from another machine.
+    const std::string interfaceName = bindName.empty() && UnderTests() ? std::string("127.0.0.1") : bindName;
+    if (!interfaceName.empty() && enet_address_set_host_ip(&bind, interfaceName.c_str()) != 0) {
+      std::fprintf(stderr, "dplay8: \"%s\" is not an address to host on\n", interfaceName.c_str());
       return DPNERR_INVALIDPARAM;
     }
-    // The port the system gave when none was named.
+    if (!MakeHost(&bind, kHostPeers)) {
+      std::fprintf(stderr, "dplay8: cannot host on UDP port %u%s%s\n", port, interfaceName.empty() ? "" : " of ",
+                   interfaceName.c_str());
+      return DPNERR_INVALIDPARAM;
+    }
+    // The port the system gave when none was named, and the interface.
     ENetAddress bound{};
-    if (enet_socket_get_address(host_->socket, &bound) == 0) boundPort_ = bound.port;
+    if (enet_socket_get_address(host_->socket, &bound) == 0) {
+      boundPort_ = bound.port;
+      std::lock_guard<std::mutex> hold(statsMutex_);
+      boundAddress_ = HostText(bound);
+    }
     application_ = application;
     instance_ = MakeInstanceGuid();
     maxPlayers_ = maxPlayers;
@@ -297,6 +336,7 @@ class Server final : public IDirectPlay8Server, public Endpoint {
       enet_peer_reset(peer);
       return;
     }
+    MakeRoomToJoin();
     const DPNID id = nextPlayer_++;
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
     enet_peer_timeout(peer, 0, PeerTimeoutMs(), PeerTimeoutMs());
@@ -304,6 +344,30 @@ class Server final : public IDirectPlay8Server, public Endpoint {
     info.peer = peer;
     info.state = PeerState::kAwaitingConnectData;
     info.deadline = NowMs() + HandshakeTimeoutMs();
+  }
+
+  // With kMostJoining connections still joining, the one that has waited
+  // longest is cut (an honest join takes a moment; one that has waited is
+  // the likeliest never to finish).
+  void MakeRoomToJoin() {
+    std::size_t joining = 0;
+    ENetPeer* oldest = nullptr;
+    std::uint32_t oldestDeadline = 0;
+    for (auto& [id, p] : peers_) {
+      if (p.peer == nullptr || !Joining(p.state)) continue;
+      ++joining;
+      if (oldest == nullptr || static_cast<std::int32_t>(p.deadline - oldestDeadline) < 0) {
+        oldest = p.peer;
+        oldestDeadline = p.deadline;
+      }
+    }
+    if (joining < kMostJoining || oldest == nullptr) return;
+    DPlay8NoteDrop("joining connection cut to make room for another", HostText(oldest->address).c_str());
+    enet_peer_disconnect_now(oldest, 0);
+    const DPNID id = IdOf(oldest);
+    oldest->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(kHandledPeer));
+    peers_.erase(id);
+    Forget(id);
   }
 
   // A peer left (or was cut): what it was decides what the handler hears.
@@ -325,11 +389,9 @@ class Server final : public IDirectPlay8Server, public Endpoint {
       case PeerState::kAwaitingConnectData:
         DPlay8NoteDrop("connection closed before its connect data", HostText(peer->address).c_str());
         break;
-      case PeerState::kIndicated: {
-        DPNMSG_INDICATED_CONNECT_ABORTED msg{sizeof msg, info.context};
-        Raise(DPN_MSGID_INDICATED_CONNECT_ABORTED, &msg);
+      case PeerState::kAwaitingConfirm:
+        DPlay8NoteDrop("connection closed before its confirmation", HostText(peer->address).c_str());
         break;
-      }
       case PeerState::kConnected: {
         DPNMSG_DESTROY_PLAYER msg{sizeof msg, id, info.context, static_cast<DWORD>(reason)};
         Raise(DPN_MSGID_DESTROY_PLAYER, &msg);
@@ -353,6 +415,11 @@ class Server final : public IDirectPlay8Server, public Endpoint {
     }
     ByteReader in(data + 1, size - 1);
     switch (data[0]) {
+      case kOversizedPart:
+        // A part of a packet larger than the transport takes (see
+        // enet_oversized.h): one line for the packet, whatever the state.
+        if (size >= 2 && data[1] == 1) DPlay8NoteDrop("oversized packet", HostText(peer->address).c_str());
+        return;
       case dplay8_wire::PACKET_CONNECT: {
         if (info.state != PeerState::kAwaitingConnectData) {
           DPlay8NoteDrop("connect request out of turn", HostText(peer->address).c_str());
@@ -369,46 +436,20 @@ class Server final : public IDirectPlay8Server, public Endpoint {
           Refuse(peer, info, DPNERR_HOSTREJECTEDCONNECTION);
           return;
         }
-        Address* player = Address::Make(HostText(peer->address), peer->address.port);
-        Address* device = Address::Make("", boundPort_.load());
-        DPNMSG_INDICATE_CONNECT msg{};
-        msg.dwSize = sizeof msg;
-        msg.pvUserConnectData = request.data.empty() ? nullptr : request.data.data();
-        msg.dwUserConnectDataSize = static_cast<DWORD>(request.data.size());
-        msg.pAddressPlayer = player;
-        msg.pAddressDevice = device;
-        const HRESULT answer = Raise(DPN_MSGID_INDICATE_CONNECT, &msg);
-        player->Release();
-        device->Release();
-        if (answer != DPN_OK) {
-          Refuse(peer, info, DPNERR_HOSTREJECTEDCONNECTION);
-          return;
-        }
-        info.state = PeerState::kIndicated;
-        info.context = msg.pvPlayerContext;
+        // The data waits for the confirmation: until then the application
+        // hears nothing of the connection and holds nothing for it.
+        info.connectData = std::move(request.data);
+        info.state = PeerState::kAwaitingConfirm;
         info.deadline = NowMs() + HandshakeTimeoutMs();
-        ByteWriter out;
-        dplay8_wire::Accept accept;
-        accept.player = id;
-        accept.hostPlayer = ownPlayer_.load();
-        accept.Write(out);
-        SendPacket(peer, dplay8_wire::PACKET_ACCEPT, out.Data().data() + 1, out.Size() - 1, true);
+        SendPacket(peer, dplay8_wire::PACKET_PROCEED, nullptr, 0, true);
         return;
       }
       case dplay8_wire::PACKET_CONFIRM: {
-        if (info.state != PeerState::kIndicated || in.Remaining() != 0) {
+        if (info.state != PeerState::kAwaitingConfirm || in.Remaining() != 0) {
           DPlay8NoteDrop("confirmation out of turn", HostText(peer->address).c_str());
           return;
         }
-        info.state = PeerState::kConnected;
-        {
-          std::lock_guard<std::mutex> hold(statsMutex_);
-          stats_[id] = ConnectionInfo(peer->roundTripTime);
-        }
-        DPNMSG_CREATE_PLAYER msg{sizeof msg, id, info.context};
-        Raise(DPN_MSGID_CREATE_PLAYER, &msg);
-        auto again = peers_.find(id);
-        if (again != peers_.end()) again->second.context = msg.pvPlayerContext;
+        Admit(peer, id);
         return;
       }
       case dplay8_wire::PACKET_DATA: {
@@ -442,6 +483,47 @@ class Server final : public IDirectPlay8Server, public Endpoint {
         DPlay8NoteDrop("unknown packet kind", HostText(peer->address).c_str());
         return;
     }
+  }
+
+  // The confirmed connection before the application: INDICATE_CONNECT
+  // (which may refuse it), then at once CREATE_PLAYER and the accept.
+  void Admit(ENetPeer* peer, DPNID id) {
+    PeerInfo& info = peers_[id];
+    const std::vector<std::uint8_t> connectData = std::move(info.connectData);
+    Address* player = Address::Make(HostText(peer->address), peer->address.port);
+    Address* device = Address::Make("", boundPort_.load());
+    DPNMSG_INDICATE_CONNECT msg{};
+    msg.dwSize = sizeof msg;
+    msg.pvUserConnectData = connectData.empty() ? nullptr : const_cast<std::uint8_t*>(connectData.data());
+    msg.dwUserConnectDataSize = static_cast<DWORD>(connectData.size());
+    msg.pAddressPlayer = player;
+    msg.pAddressDevice = device;
+    const HRESULT answer = Raise(DPN_MSGID_INDICATE_CONNECT, &msg);
+    player->Release();
+    device->Release();
+    auto it = peers_.find(id);
+    if (it == peers_.end()) return;
+    if (answer != DPN_OK) {
+      Refuse(peer, it->second, DPNERR_HOSTREJECTEDCONNECTION);
+      return;
+    }
+    it->second.state = PeerState::kConnected;
+    it->second.context = msg.pvPlayerContext;
+    {
+      std::lock_guard<std::mutex> hold(statsMutex_);
+      stats_[id] = ConnectionInfo(peer->roundTripTime);
+    }
+    DPNMSG_CREATE_PLAYER created{sizeof created, id, msg.pvPlayerContext};
+    Raise(DPN_MSGID_CREATE_PLAYER, &created);
+    auto again = peers_.find(id);
+    if (again != peers_.end()) again->second.context = created.pvPlayerContext;
+    // The accept goes before anything the host sends the new player.
+    ByteWriter out;
+    dplay8_wire::Accept accept;
+    accept.player = id;
+    accept.hostPlayer = ownPlayer_.load();
+    accept.Write(out);
+    SendPacket(peer, dplay8_wire::PACKET_ACCEPT, out.Data().data() + 1, out.Size() - 1, true);
   }
 
   void Refuse(ENetPeer* peer, PeerInfo& info, HRESULT result) {
@@ -553,6 +635,7 @@ class Server final : public IDirectPlay8Server, public Endpoint {
   std::atomic<bool> muted_{false};
   std::atomic<DPNID> ownPlayer_{0};
   std::atomic<std::uint16_t> boundPort_{0};
+  std::string boundAddress_;  // under statsMutex_
   GUID application_{};
   GUID instance_{};
   DWORD maxPlayers_ = 0;
@@ -572,6 +655,11 @@ Server* AsServer(IDirectPlay8Server* server) { return dynamic_cast<Server*>(serv
 
 void SetServerMuted(IDirectPlay8Server* server, bool muted) {
   if (Server* s = AsServer(server)) s->SetMuted(muted);
+}
+
+std::string ServerAddress(IDirectPlay8Server* server) {
+  Server* s = AsServer(server);
+  return s ? s->BoundAddress() : std::string();
 }
 
 std::uint16_t ServerPort(IDirectPlay8Server* server) {

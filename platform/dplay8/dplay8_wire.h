@@ -1,7 +1,11 @@
 // The stand-in's own packets.  Over the session's ENet connection every
-// packet starts with one kind byte: a connect request (the client's connect
-// data, sent first and reliably), the host's accept or reject, the client's
-// confirmation, then user messages.  Host enumeration is a separate small
+// packet starts with one kind byte.  Joining: the client's connect request
+// (its connect data, sent first and reliably); the host's go-ahead (or its
+// reject); the client's confirmation; the host's accept, with the client's
+// player id (or its reject).  Only the confirmation brings the connection
+// before the host's application (INDICATE_CONNECT, and CREATE_PLAYER at
+// once when it is let in): a connection that has not confirmed holds no
+// player slot.  Then user messages.  Host enumeration is a separate small
 // UDP query and answer on the session port, each starting with a magic word.
 // Each packet has its writer and its reader side by side; readers refuse
 // anything that is not exactly a valid packet.
@@ -23,6 +27,7 @@ enum PacketKind : std::uint8_t {
   PACKET_CONFIRM = 4,
   PACKET_DATA = 5,
   PACKET_BUNDLE = 6,
+  PACKET_PROCEED = 7,  // the host took the connect data: confirm (no bytes follow)
 };
 
 constexpr std::uint32_t kConnectMagic = 0x43444248;  // "HBDC"

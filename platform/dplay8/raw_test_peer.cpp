@@ -51,9 +51,14 @@ bool DPlay8RawPeer::Connect(std::uint16_t port, int ms) {
   return false;
 }
 
-bool DPlay8RawPeer::SendPacket(const std::vector<std::uint8_t>& bytes, bool reliable) {
+bool DPlay8RawPeer::SendPacket(const std::vector<std::uint8_t>& bytes, bool reliable, bool unreliableFragments) {
   if (!connected_) return false;
-  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+  enet_uint32 flags = 0;
+  if (reliable)
+    flags = ENET_PACKET_FLAG_RELIABLE;
+  else if (unreliableFragments)
+    flags = ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
   if (packet == nullptr) return false;
   if (enet_peer_send(Peer(peer_), reliable ? 0 : 1, packet) != 0) {
     enet_packet_destroy(packet);
@@ -90,6 +95,8 @@ void DPlay8RawPeer::Service(int ms) {
           if (kind == dplay8_wire::PACKET_ACCEPT) {
             dplay8_wire::Accept accept;
             if (accept.Read(in)) accepted_ = accept.player;
+          } else if (kind == dplay8_wire::PACKET_PROCEED) {
+            proceeded_ = true;
           } else if (kind == dplay8_wire::PACKET_REJECT) {
             refused_ = true;
           } else if (kind == dplay8_wire::PACKET_DATA) {
@@ -104,10 +111,21 @@ void DPlay8RawPeer::Service(int ms) {
   } while (static_cast<std::int32_t>(end - dplay8::NowMs()) > 0);
 }
 
+bool DPlay8RawPeer::WaitForProceed(int ms) {
+  const std::uint32_t end = dplay8::NowMs() + static_cast<std::uint32_t>(ms);
+  while (!proceeded_ && !refused_ && static_cast<std::int32_t>(end - dplay8::NowMs()) > 0) Service(5);
+  return proceeded_ && !refused_;
+}
+
 DPNID DPlay8RawPeer::WaitForAccept(int ms) {
   const std::uint32_t end = dplay8::NowMs() + static_cast<std::uint32_t>(ms);
   while (accepted_ == 0 && !refused_ && static_cast<std::int32_t>(end - dplay8::NowMs()) > 0) Service(5);
   return accepted_;
+}
+
+DPNID DPlay8RawPeer::Join(std::uint16_t port, const GUID& application, const std::vector<std::uint8_t>& data, int ms) {
+  if (!Connect(port, ms) || !SendConnectRequest(application, data) || !WaitForProceed(ms) || !SendConfirm()) return 0;
+  return WaitForAccept(ms);
 }
 
 void DPlay8RawPeer::Disconnect(int ms) {

@@ -23,14 +23,22 @@ class DPlay8RawPeer {
   bool Connect(std::uint16_t port, int ms);
   // Sends the connect request with the application and the connect data.
   bool SendConnectRequest(const GUID& application, const std::vector<std::uint8_t>& data);
-  // Waits (at most `ms`) for the host's accept; the player id it gives, 0
-  // when refused or nothing came.
-  DPNID WaitForAccept(int ms);
+  // Waits (at most `ms`) for the host's go-ahead to the connect request;
+  // false when refused or nothing came.
+  bool WaitForProceed(int ms);
   bool SendConfirm();
+  // Waits (at most `ms`) for the host's accept of the confirmation; the
+  // player id it gives, 0 when refused or nothing came.
+  DPNID WaitForAccept(int ms);
+  // Connect, request (with `data`), go-ahead, confirmation and accept: the
+  // player id, 0 when any step failed.
+  DPNID Join(std::uint16_t port, const GUID& application, const std::vector<std::uint8_t>& data, int ms);
   // A message as a joined client sends it (kind byte 5, then the bytes).
   bool SendMessage(const std::vector<std::uint8_t>& bytes, bool reliable);
   // A packet of any bytes (no kind byte added: may be empty or anything).
-  bool SendPacket(const std::vector<std::uint8_t>& bytes, bool reliable);
+  // An unreliable packet larger than a datagram goes as unreliable
+  // fragments with `unreliableFragments`, else (as ENet does) as reliable ones.
+  bool SendPacket(const std::vector<std::uint8_t>& bytes, bool reliable, bool unreliableFragments = false);
   // Services the connection for `ms` (acknowledgements, pings).
   void Service(int ms);
   // Polite disconnection, serviced for at most `ms`.
@@ -47,6 +55,7 @@ class DPlay8RawPeer {
   bool connected_ = false;
   std::size_t messages_ = 0;
   DPNID accepted_ = 0;
+  bool proceeded_ = false;
   bool refused_ = false;
 };
 

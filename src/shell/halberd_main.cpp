@@ -14,7 +14,7 @@
 //                      keys (see platform/win32/dialog.h).  Without a display
 //                      and without this option the launch dialog is not
 //                      shown and the stored device settings are taken.
-//   --host, --join ADDRESS:PORT, --report FILE
+//   --host [ADDRESS], --join ADDRESS:PORT, --report FILE
 //                      a multiplayer session without the session screens
 //                      (see shell/multiplayer/session_run_options.h; an
 //                      --input script then starts when the player is in
@@ -58,15 +58,20 @@
 namespace {
 
 // The run options this entry knows, and whether each takes a value.
+enum class OptionValue { None, Required, Optional };
 struct RunOptionName {
   const char* name;
-  bool takesValue;
+  OptionValue value;
 };
+constexpr OptionValue kNone = OptionValue::None;
+constexpr OptionValue kRequired = OptionValue::Required;
+// --host may be followed by the address of the one interface to host on.
+constexpr OptionValue kOptional = OptionValue::Optional;
 constexpr RunOptionName kRunOptions[] = {
-    {"--frames", true},  {"--screenshot", true}, {"--input", true},       {"--frame-ms", true},
-    {"--dialogs", true}, {"--host", false},      {"--join", true},        {"--report", true},
-    {"--split", true},   {"--time-of-day", true}, {"--strike", true},    {"--watch", false},
-    {"--window", false},
+    {"--frames", kRequired},  {"--screenshot", kRequired},  {"--input", kRequired},  {"--frame-ms", kRequired},
+    {"--dialogs", kRequired}, {"--host", kOptional},        {"--join", kRequired},   {"--report", kRequired},
+    {"--split", kRequired},   {"--time-of-day", kRequired}, {"--strike", kRequired}, {"--watch", kNone},
+    {"--window", kNone},
 };
 
 // The run options as given: each name once (the first time it is given)
@@ -99,11 +104,13 @@ bool ReadRunOptions(int argc, char** argv, RunOptions* out, std::string* error) 
       return false;
     }
     const char* value = nullptr;
-    if (known->takesValue) {
+    if (known->value == kRequired) {
       if (i + 1 >= argc) {
         *error = std::string(known->name) + " needs a value";
         return false;
       }
+      value = argv[++i];
+    } else if (known->value == kOptional && i + 1 < argc && argv[i + 1][0] != '-') {
       value = argv[++i];
     }
     if (!out->Has(known->name)) out->given.emplace_back(known->name, value);
@@ -198,7 +205,8 @@ int main(int argc, char** argv) {
   const char* report = FromStart(options.Value("--report"), start, reportPath, sizeof reportPath);
   {
     std::string error;
-    if (!SetSessionRunOptions(options.Has("--host"), options.Value("--join"), report, &error)) {
+    if (!SetSessionRunOptions(options.Has("--host"), options.Value("--host"), options.Value("--join"), report,
+                              &error)) {
       std::fprintf(stderr, "halberd: %s\n", error.c_str());
       return 1;
     }
@@ -210,7 +218,7 @@ int main(int argc, char** argv) {
   }
   std::printf("halberd: data root %s\n", root);
   SetFrameLimit(FrameCount(options), screenshot);
-  const int result = WinMain(nullptr, nullptr, nullptr, 0);
+  int result = WinMain(nullptr, nullptr, nullptr, 0);
   // The script's game controllers go now, while the platform's list of them
   // is still there (not in the program's teardown, after it has gone).
   StopInputScript();
@@ -219,5 +227,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "halberd: %s\n", RunFailure().c_str());
     return 1;
   }
+  // A session that could not be hosted or joined ends the run as a failure.
+  if (SessionRunFailed() && result == 0) result = 1;
   return result;
 }

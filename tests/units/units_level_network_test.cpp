@@ -18,15 +18,18 @@
 #include "control/players/local_player_table.h"
 #include "control/popups/vehicle_popup.h"
 #include "foundation/time/timer.h"
+#include "menus/records/armed_charge_table.h"
 #include "net/bits/bit_stream.h"
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp_layer.h"
 #include "platform/win32/debug_output.h"
+#include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_network.h"
 #include "units/base/unit_world.h"
 #include "units/corpse/corpse_manager.h"
 #include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/soldier/grunt_messages.h"
@@ -624,6 +627,67 @@ TEST_F(UnitsLevelNetworkTest, APlayersInteractionIsOnlyAskedForAndGoesOutWithIts
   }
 }
 
+// The host's defusal of a timed charge goes to the clients (event 18, the
+// interaction with the charge over, with the defused word): a client's copy
+// of the charge is defused at once, its defuser's interaction ends, and a
+// second word changes nothing.  Only the host's defusal goes out.
+TEST_F(UnitsLevelNetworkTest, TheHostsDefusalOfATimedChargeDefusesItOnTheClients) {
+  CHLOGrunt* defuser = nullptr;
+  CWeapon* charge = nullptr;
+  for (CHLOGrunt* s : Soldiers())
+    if (CWeapon* c = s->FindWeaponOfClass(WEAPON_C4_CHARGE); c != nullptr && defuser == nullptr) {
+      defuser = s;
+      charge = c;
+    }
+  ASSERT_NE(charge, nullptr) << "the level's engineer carries a charge";
+  ASSERT_TRUE(charge->SetFireMode(FM_TIMED, false));
+  const int chargeIndex = MPGetObjectIndex(charge, kWeaponReplicationList);
+  ASSERT_GE(chargeIndex, 0);
+  auto arm = [&] {
+    g_ArmedChargeTable.Remove(charge);
+    return charge->Arm(defuser) == 1 && g_ArmedChargeTable.Contains(charge) != 0;
+  };
+  // The host defuses: one word to the clients.
+  ASSERT_TRUE(arm());
+  Take();
+  ASSERT_EQ(charge->Defuse(defuser, true), 1);
+  EXPECT_EQ(charge->fired, 0);
+  std::vector<UnitSentMessage> word;
+  std::vector<Sent> out = TakeKeeping(word);
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_EQ(out[0].type, static_cast<std::uint32_t>(GMT_GRUNT_EVENT));
+  GruntEventMsg m(false);
+  ASSERT_TRUE(m.Read(out[0].stream));
+  EXPECT_EQ(m.f.code, static_cast<std::uint32_t>(GE_INTERACTION_STOP));
+  EXPECT_EQ(m.f.sender, static_cast<std::uint32_t>(MPGetObjectIndex(defuser, kSoldierReplicationList)));
+  EXPECT_EQ(m.f.objects[0], chargeIndex);
+  EXPECT_EQ(m.f.values[0], kChargeDefusedWord);
+  // Without its notice, or on a client, a defusal sends nothing.
+  ASSERT_TRUE(arm());
+  ASSERT_EQ(charge->Defuse(defuser, false), 1);
+  EXPECT_TRUE(Take().empty());
+  MPSetTestRole(2);
+  ASSERT_TRUE(arm());
+  ASSERT_EQ(charge->Defuse(defuser, true), 1);
+  EXPECT_TRUE(Take().empty());
+  // At a client whose copy is armed and being defused: the host's word
+  // defuses it and ends the interaction; said again, nothing changes.
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time);
+    if (time == 0) {
+      ASSERT_TRUE(arm());
+      defuser->SetInteraction(charge, 21, 0);
+      ASSERT_NE(defuser->unitFlags & UNITF_INTERACTING, 0u);
+    }
+    sent_ = word;
+    Deliver(0);
+    EXPECT_EQ(charge->fired, 0);
+    EXPECT_EQ(g_ArmedChargeTable.Contains(charge), 0);
+    EXPECT_EQ(defuser->unitFlags & UNITF_INTERACTING, 0u);
+    EXPECT_EQ(defuser->interactionPartner, nullptr);
+  }
+}
+
 TEST_F(UnitsLevelNetworkTest, OnAClientTheLadderTopStatesShowTheItemInHandOnItsConnector) {
   MPSetTestRole(2);
   CHLOGrunt* s = Soldier(103);
@@ -691,11 +755,14 @@ TEST_F(UnitsLevelNetworkTest, OnAClientTheFallStatesPlaceTheirClipAtTheirPlaybac
   EXPECT_EQ(placedPastStart, 3) << "each fall clip is long enough to show the placing";
 }
 
-// Event 10 carries the vehicle, the seat and its role both ways.  The host
-// boards a soldier on foot only into the vehicle before him that the
-// request names, moves one aboard only to a free seat of his own vehicle
-// in that seat's role, and tells the clients of each move; a client asks
-// and moves on the host's word; the seat pop-up goes the same way.
+// Event 10 asks the host to board in a message that names nothing: the
+// host boards the soldier into the vehicle his own boarding search finds
+// before him there, in the seat it finds.  A seat change goes as event 10
+// in the layout of the host's word (the vehicle, the seat, its role), from
+// the soldier's own client: the host moves one aboard only to a free seat
+// of his own vehicle in that seat's role.  The host tells the clients of
+// each move; a client asks and moves on the host's word; the seat pop-up
+// goes the same way.
 TEST_F(UnitsLevelNetworkTest, ASeatChangeGoesOnlyToAFreeSeatOfTheSoldiersOwnVehicleOnEveryMachine) {
   CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(131));
   CHLOVehicle* tank = AsVehicle(g_HLOManager->FindByIdSlow(132));
@@ -714,8 +781,17 @@ TEST_F(UnitsLevelNetworkTest, ASeatChangeGoesOnlyToAFreeSeatOfTheSoldiersOwnVehi
   // The session's slot 1 owns the crewman.
   MPHooks().soldierExists = [](int slot) { return slot == 1; };
   MPHooks().soldierId = [](int slot) { return slot == 1 ? 120 : -1; };
+  // A boarding request (the fields set as a hostile client may: they do
+  // not travel) and a seat request, from the machine of `slot`.
+  auto board = [&](int slot = 1) { return Request(sender, GE_ENTER_VEHICLE, tankIndex, 3, CREW_DRIVER, slot); };
   auto ask = [&](std::int32_t vehicle, std::uint32_t seat, std::uint32_t role, int slot = 1) {
-    return Request(sender, GE_ENTER_VEHICLE, vehicle, seat, role, slot);
+    GruntEventMsg m(false);
+    m.f.sender = static_cast<std::uint32_t>(sender);
+    m.f.code = GE_ENTER_VEHICLE;
+    m.f.objects[0] = vehicle;
+    m.f.values[0] = seat;
+    m.f.values[1] = role;
+    return Receive(m, slot);
   };
   // The words to the clients since the last call: vehicle, seat, role of each event 10.
   auto told = [&](int who) {
@@ -731,8 +807,14 @@ TEST_F(UnitsLevelNetworkTest, ASeatChangeGoesOnlyToAFreeSeatOfTheSoldiersOwnVehi
   };
   using Words = std::vector<std::array<std::int32_t, 3>>;
 
-  // --- At the host, the crewman on foot 250 before the jeep, facing it.
+  // --- At the host.  Far from every vehicle, a boarding request finds nothing.
   const CVector3 at = jeep->VehiclePosition();
+  Put(crewman, CVector3{at.x - 3000.0f, at.y, at.z});
+  ASSERT_EQ(crewman->FindVehicleToBoard(nullptr, nullptr), nullptr);
+  ASSERT_TRUE(board());
+  EXPECT_EQ(crewman->vehicle, nullptr);
+  EXPECT_TRUE(Take().empty());
+  // The crewman on foot 250 before the jeep, facing it.
   Put(crewman, CVector3{at.x - 250.0f, at.y, at.z});
   crewman->SetRotation(CVector3{0.0f, 90.0f, 0.0f});
   ASSERT_EQ(crewman->FindVehicleToBoard(nullptr, nullptr), jeep);
@@ -743,8 +825,8 @@ TEST_F(UnitsLevelNetworkTest, ASeatChangeGoesOnlyToAFreeSeatOfTheSoldiersOwnVehi
   };
   const Refused onFoot[] = {
       {"a seat asked by a soldier not aboard", jeepIndex, 1, CREW_GUNNER},
-      {"boarding a vehicle other than the one before him", tankIndex, kBoardAnySeat, CREW_DRIVER},
-      {"boarding a vehicle that does not exist", 200, kBoardAnySeat, CREW_DRIVER},
+      {"the driver's seat asked by a soldier not aboard", jeepIndex, 0, CREW_DRIVER},
+      {"a seat of a vehicle that does not exist", 200, 0, CREW_DRIVER},
   };
   for (const Refused& r : onFoot) {
     SCOPED_TRACE(r.what);
@@ -752,10 +834,19 @@ TEST_F(UnitsLevelNetworkTest, ASeatChangeGoesOnlyToAFreeSeatOfTheSoldiersOwnVehi
     EXPECT_EQ(crewman->vehicle, nullptr);
     EXPECT_TRUE(Take().empty());
   }
-  // Boarding the jeep: the host chooses the driver's seat and says so.
-  ASSERT_TRUE(ask(jeepIndex, kBoardAnySeat, CREW_DRIVER));
+  // A machine that does not own the crewman asks to board: refused.
+  ASSERT_TRUE(board(2));
+  EXPECT_EQ(crewman->vehicle, nullptr);
+  EXPECT_TRUE(Take().empty());
+  // Boarding: the host finds the jeep before him (not the tank the fields
+  // named), chooses the driver's seat and says so.
+  ASSERT_TRUE(board());
   ASSERT_EQ(crewman->vehicle, jeep);
   EXPECT_EQ(jeep->GetDriver(), crewman);
+  EXPECT_EQ(told(sender), (Words{{jeepIndex, 0, CREW_DRIVER}}));
+  // Asked again aboard: the clients are told again where he sits.
+  ASSERT_TRUE(board());
+  EXPECT_EQ(crewman->vehicleSeat, 0);
   EXPECT_EQ(told(sender), (Words{{jeepIndex, 0, CREW_DRIVER}}));
   // Another soldier sits in the first passenger seat.
   ASSERT_EQ(rider->EnterVehicle(jeep, CREW_PASSENGER, 2, true), 1);
@@ -785,7 +876,8 @@ TEST_F(UnitsLevelNetworkTest, ASeatChangeGoesOnlyToAFreeSeatOfTheSoldiersOwnVehi
   EXPECT_EQ(crewman->vehicleSeat, 0);
   EXPECT_TRUE(Take().empty());
 
-  // --- At the crewman's client: the pop-up's choice of the gun only asks.
+  // --- At the crewman's client: the pop-up's choice of the gun only asks,
+  // in the layout of the host's word.
   MPSetTestRole(2);
   g_LocalPlayers.Add();
   CLocalPlayer* player = g_LocalPlayers.Get(0);
@@ -796,8 +888,11 @@ TEST_F(UnitsLevelNetworkTest, ASeatChangeGoesOnlyToAFreeSeatOfTheSoldiersOwnVehi
   EXPECT_EQ(crewman->vehicleSeat, 0) << "a client waits for the host's word";
   EXPECT_EQ(jeep->GetDriver(), crewman);
   std::vector<UnitSentMessage> request;
-  GruntEventToHostMsg asked;
-  ASSERT_TRUE(TakeRequest(&asked, &request));
+  std::vector<Sent> queued = TakeKeeping(request);
+  ASSERT_EQ(queued.size(), 1u);
+  ASSERT_EQ(queued[0].type, static_cast<std::uint32_t>(GMT_GRUNT_EVENT));
+  GruntEventMsg asked(false);
+  ASSERT_TRUE(asked.Read(queued[0].stream));
   EXPECT_EQ(asked.f.code, static_cast<std::uint32_t>(GE_ENTER_VEHICLE));
   EXPECT_EQ(asked.f.sender, static_cast<std::uint32_t>(sender));
   EXPECT_EQ(asked.f.objects[0], jeepIndex);

@@ -173,6 +173,8 @@ int CMultiplayer::DispatchSession(CGameMessage& m, int sender, bool atHost) {
           std::uint16_t loadout[CGameEventMessage::kListSize] = {};
           hooks.fillLoadout(static_cast<int>(m.slot), loadout);
           SendLoadout(static_cast<int>(m.slot), loadout);
+          // Its machine learns what the players already in the round carry.
+          SendLoadoutsOfTheRound(static_cast<int>(m.slot));
         }
       }
       return 0;
@@ -528,6 +530,26 @@ void CMultiplayer::SendWorldState(std::uint32_t playerId) {
   for (int i = 0; i < 64 && i < lists_.Count(2); ++i)
     if (hooks.objectDestroyed(2, i)) w.destroyedList2[i / 32] |= 1u << (i % 32);
   SendMessage(m, 0, 1, 0, 1, playerId);
+}
+
+void CMultiplayer::SendLoadoutsOfTheRound(int newcomer) {
+  if (!running_ || !IsHost() || newcomer <= 0 || newcomer >= 8) return;
+  PlayerSlot player{};
+  if (!session_->GetServer()->GetPlayers().CopySlot(newcomer, &player) || player.playerId == 0 ||
+      player.playerId == CPlayerTable::kReserveMarker)
+    return;
+  const MPGameHooks& hooks = MPHooks();
+  for (int slot = 0; slot < 8; ++slot) {
+    const MPPlayerRecord& r = players_[slot];
+    const bool inRound = slot == localSlot_ || (roundEntered_ & (1u << slot)) != 0;
+    if (slot == newcomer || !inRound || r.state != 2 || r.dead != 0 || r.team == MPPlayerRecord::kNoTeam ||
+        !hooks.soldierExists(slot))
+      continue;
+    CGameEventMessage m(GEK_LOADOUT);
+    m.a = static_cast<std::uint32_t>(slot);
+    hooks.fillLoadout(slot, m.list);
+    SendMessage(m, 0, 1, 0, 1, player.playerId);
+  }
 }
 
 void CMultiplayer::SendChatMessage(const char* text, int channel, int slot) {

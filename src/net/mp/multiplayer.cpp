@@ -135,6 +135,8 @@ int CMultiplayer::StartSession(int hostIndex) {
     }
     vetoMax_ = settings_.maxPlayers;
     RefreshEnumAnswer();
+    if (session_->GetServer() != nullptr && session_->GetServer()->GetWrapper() != nullptr)
+      session_->GetServer()->GetWrapper()->SetHostName(hostAddress_);
     result = session_->Host(settings_.sessionName, nullptr, 0, 8, port);
   } else {
     MPSetClientLayer(this);
@@ -457,6 +459,8 @@ void CMultiplayer::LoadLevel() {
 
 void CMultiplayer::HostStartsRound() {
   roundStartSent_ = true;
+  // The host's start has reached the host.
+  roundStarted_ = true;
   roundEntered_ = 0;
   SendSessionState(MPS_PLAYING_STATE, 3);
   if (session_ != nullptr && session_->GetServer() != nullptr) {
@@ -655,8 +659,9 @@ void CMultiplayer::Post(Posted posted) {
 
 int CMultiplayer::AnswerConnectVeto() {
   if (session_ == nullptr || session_->GetServer() == nullptr) return -1;
-  // The count includes the slot being admitted.
-  return static_cast<int>(session_->GetServer()->GetPlayerCount()) > vetoMax_ ? -1 : 0;
+  // Asked before the connection's slot is taken: refused while the players
+  // already in the session (the host among them) are not below the maximum.
+  return static_cast<int>(session_->GetServer()->GetPlayerCount()) >= vetoMax_ ? -1 : 0;
 }
 
 int CMultiplayer::AnswerEnumQuery(void** data, DWORD* size) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "net/mp/mp_queues.h"
@@ -170,6 +171,10 @@ class CMultiplayer {
   void SendChatMessage(const char* text, int channel, int slot);
   void SendKill(int victim, int killer, std::uint32_t value);
   void SendLoadout(int slot, const std::uint16_t* entries);
+  // The host, when a player enters the round: the loadouts of the players
+  // already in it (living, with a team and a soldier), to that player's
+  // machine only, so that it sees what each of their soldiers carries.
+  void SendLoadoutsOfTheRound(int newcomer);
   // The next three answer whether the message went out: they refuse, with
   // a line on the debug output and nothing sent, what their fields cannot
   // carry (an object index or value too wide, a slot past the table, a
@@ -196,6 +201,8 @@ class CMultiplayer {
   std::uint32_t requested_ = MPS_NONE;
   std::uint32_t target_ = 3;
   int role_ = 1;
+  // The interface a host hosts on (dotted text); empty: every interface.
+  std::string hostAddress_;
   int connectionKind_ = 1;
   int localSlot_ = 0;
   bool running_ = false;

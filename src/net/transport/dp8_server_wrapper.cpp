@@ -104,6 +104,12 @@ HRESULT CDP8ServerWrapper::Host(const char* sessionName, const void* reservedDat
   r = device->SetSP(&CLSID_DP8SP_TCPIP);
   const DWORD port = port_;
   if (SUCCEEDED(r)) r = device->AddComponent(DPNA_KEY_PORT, &port, sizeof port, DPNA_DATATYPE_DWORD);
+  if (SUCCEEDED(r) && !hostName_.empty()) {
+    std::u16string wide;
+    for (unsigned char c : hostName_) wide.push_back(c);
+    r = device->AddComponent(DPNA_KEY_HOSTNAME, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * sizeof(WCHAR)),
+                             DPNA_DATATYPE_STRING);
+  }
   if (SUCCEEDED(r)) {
     std::u16string name;
     for (const char* p = sessionName ? sessionName : ""; *p != 0 && name.size() < 63; ++p)

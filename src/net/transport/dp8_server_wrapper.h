@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "net/queues/net_message_record.h"
 #include "net/sync/critical_section_lock.h"
@@ -45,6 +46,10 @@ class CDP8ServerWrapper {
   bool IsHosting() const { return hosting_; }
   DWORD GetPort() const { return port_; }
   void SetPort(DWORD port) { port_ = port; }
+  // The address of the one interface the next session is hosted on (its
+  // dotted text); empty: every interface.
+  void SetHostName(const std::string& name) { hostName_ = name; }
+  const std::string& GetHostName() const { return hostName_; }
   // The last keep-alive time (the session clock, noted each frame).
   void NoteTime(DWORD now) { keepAliveTime_ = now; }
   DWORD GetKeepAliveTime() const { return keepAliveTime_; }
@@ -60,6 +65,7 @@ class CDP8ServerWrapper {
   bool hosting_ = false;
   DWORD keepAliveTime_ = 0;
   DWORD port_ = kDefaultPort;
+  std::string hostName_;
   const GUID* application_;
 };
 

@@ -7,8 +7,10 @@
 #include "control/players/local_player_table.h"
 #include "foundation/files/catalog.h"
 #include "foundation/text/locale_table.h"
+#include "menus/multiplayer/mp_screens.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp/mp_game_hooks.h"
+#include "net/session/connect_data.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "shell/frame/mission_queries.h"
 #include "shell/level/mission_plugin.h"
@@ -75,4 +77,7 @@ void InstallMultiplayerServices() {
   // The players' soldiers and their input, the items of the respawn queues,
   // the world objects' lists and the units' own messages.
   InstallUnitMultiplayerHooks();
+  // A join's connect data carry the text last typed on a multiplayer text
+  // screen (the multiplayer screens keep it in their edit buffer).
+  SetConnectTextSource([]() -> const char* { return MPEditBackup; });
 }

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "menus/multiplayer/mp_screens_report.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "net/session/net_session.h"
+#include "platform/dplay8/dplay8_counters.h"
 #include "platform/win32/clocks.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/input_script_run.h"
@@ -26,16 +28,16 @@
 
 namespace {
 
-// How long a joining program looks for its host: a sanitized host on a
-// machine loaded far past its cores has been seen to take more than 15 s to
-// answer.
-constexpr std::uint32_t kJoinWait = 60000;
+// How long a joining program looks for its host before it gives up.
+constexpr std::uint32_t kJoinWait = 15000;
 constexpr std::uint32_t kResendInterval = 1000;
 
 enum class Phase { kWaiting, kLooking, kJoined, kDone, kFailed };
 
 struct Options {
   bool host = false;
+  // The interface the host hosts on; empty: every interface.
+  std::string hostAddress;
   std::string join;
   std::string report;
   Phase phase = Phase::kWaiting;
@@ -74,15 +76,18 @@ void Say(const char* format, int first, int second) {
   std::fflush(stdout);
 }
 
-void Fail(const char* why) {
-  std::fprintf(stderr, "halberd: %s\n", why);
-  g_options.phase = Phase::kFailed;
-  QuitGame();
-}
-
 void ReportHook() {
   if (!g_options.report.empty() && !WriteSessionReport(g_options.report.c_str()))
     std::fprintf(stderr, "halberd: the session report could not be written to %s\n", g_options.report.c_str());
+}
+
+// The session cannot go on: the reason, the report as things stand, and the
+// program ends (with a failing exit status, see SessionRunFailed).
+void Fail(const std::string& why) {
+  std::fprintf(stderr, "halberd: %s\n", why.c_str());
+  g_options.phase = Phase::kFailed;
+  ReportHook();
+  QuitGame();
 }
 
 // A report asked for while the run goes on: the picture of its frame too.
@@ -97,11 +102,22 @@ void HostStep(CMultiplayer* mp) {
       MPSetRole(1);
       if (MPStart() != 0) return Fail("the network session could not start");
       if (mp->settings_.sessionName[0] == '\0') mp->SetSessionName("Halberd");
-      if (MPStartSession(0) != 0) return Fail("the session could not be hosted");
+      mp->hostAddress_ = g_options.hostAddress;
+      if (MPStartSession(0) != 0)
+        return Fail(g_options.hostAddress.empty() ? std::string("the session could not be hosted")
+                                                  : "the session could not be hosted on " + g_options.hostAddress);
       // The lobby's choices: the host plays the attacking side.
       mp->SetTeam(0);
-      std::printf("halberd: hosting \"%s\"\n", mp->settings_.sessionName);
-      std::fflush(stdout);
+      {
+        // Where the session is hosted: the interface and the port bound.
+        IDirectPlay8Server* server = mp->session_ != nullptr && mp->session_->GetServer() != nullptr &&
+                                             mp->session_->GetServer()->GetWrapper() != nullptr
+                                         ? mp->session_->GetServer()->GetWrapper()->GetServer()
+                                         : nullptr;
+        std::printf("halberd: hosting \"%s\" on %s:%u\n", mp->settings_.sessionName,
+                    DPlay8GetHostAddress(server).c_str(), static_cast<unsigned>(DPlay8GetHostPort(server)));
+        std::fflush(stdout);
+      }
       // The lobby's start: everyone loads the multiplayer level.
       mp->SendSessionState(MPS_LOAD_LEVEL, 3);
       g_options.phase = Phase::kJoined;
@@ -130,7 +146,7 @@ void JoinStep(CMultiplayer* mp) {
         std::fflush(stdout);
         g_options.phase = Phase::kJoined;
       } else if (static_cast<std::int32_t>(now - g_options.deadline) >= 0) {
-        return Fail("no host answered at the address given");
+        return Fail("no host answered at " + g_options.join + " within " + std::to_string(kJoinWait / 1000) + " s");
       }
       break;
     case Phase::kJoined:
@@ -168,12 +184,39 @@ void ResendRoundToLateJoiners(CMultiplayer* mp) {
   nextResend = now + kResendInterval;
 }
 
-bool SetSessionRunOptions(bool host, const char* join, const char* report, std::string* error) {
+// Four decimal numbers of 0 to 255 joined by dots, nothing else.
+bool IsDottedAddress(const char* text) {
+  int parts = 0;
+  const char* p = text;
+  while (true) {
+    int value = 0, digits = 0;
+    while (*p >= '0' && *p <= '9' && digits < 4) {
+      value = value * 10 + (*p - '0');
+      ++p;
+      ++digits;
+    }
+    if (digits == 0 || digits > 3 || value > 255) return false;
+    if (++parts == 4) return *p == '\0';
+    if (*p != '.') return false;
+    ++p;
+  }
+}
+
+bool SetSessionRunOptions(bool host, const char* hostAddress, const char* join, const char* report,
+                          std::string* error) {
   g_options = Options{};
   HoldInputScript(false);
   if (host && join != nullptr) {
     *error = "--host and --join cannot be used together";
     return false;
+  }
+  if (hostAddress != nullptr) {
+    if (!host || !IsDottedAddress(hostAddress)) {
+      *error = std::string("--host takes the address of one interface (four numbers of 0 to 255 joined by dots), not \"") +
+               hostAddress + "\"";
+      return false;
+    }
+    g_options.hostAddress = hostAddress;
   }
   if (join != nullptr) {
     const char* colon = std::strrchr(join, ':');
@@ -203,6 +246,8 @@ bool SetSessionRunOptions(bool host, const char* join, const char* report, std::
 }
 
 bool SessionRunOptionsActive() { return g_options.host || !g_options.join.empty(); }
+
+bool SessionRunFailed() { return g_options.phase == Phase::kFailed; }
 
 bool RunIsWatched() { return SessionRunOptionsActive() || !g_options.report.empty(); }
 
@@ -368,6 +413,18 @@ std::string SessionReportText() {
   // dealt and the amount the last of them took (-1: it took nothing here).
   std::snprintf(line, sizeof line, "combat rounds %u blows %d taken %.0f\n", g_ItemStatistics.ShotsFired,
                 g_reportedDamage.Calls, g_reportedDamage.Taken);
+  out += line;
+  // What this machine's transport has put on the wire and taken from it
+  // (UDP datagrams with the transport's own headers), in bytes.
+  DPlay8Counters wire{};
+  if (CNetSession* session = mp->session_; session != nullptr) {
+    if (mp->IsHost() && session->GetServer() != nullptr && session->GetServer()->GetWrapper() != nullptr)
+      wire = DPlay8GetCounters(session->GetServer()->GetWrapper()->GetServer());
+    else if (session->GetClient() != nullptr && session->GetClient()->GetWrapper() != nullptr)
+      wire = DPlay8GetCounters(session->GetClient()->GetWrapper()->GetClient());
+  }
+  std::snprintf(line, sizeof line, "network sent %llu received %llu\n",
+                static_cast<unsigned long long>(wire.bytesSent), static_cast<unsigned long long>(wire.bytesReceived));
   out += line;
   // What the screens show.
   std::snprintf(line, sizeof line, "screen %d\n", ScreenId);

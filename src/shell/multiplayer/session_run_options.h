@@ -1,8 +1,10 @@
 // Run options that do what the connection, set-up and lobby screens will:
-//   --host               host a session with the registry's settings, load
-//                        the multiplayer level and go on as the session's
-//                        state machine says
-//   --join ADDRESS:PORT  find that host, join it and declare ready
+//   --host [ADDRESS]     host a session with the registry's settings (on the
+//                        interface of that dotted address alone, or on every
+//                        interface), load the multiplayer level and go on as
+//                        the session's state machine says
+//   --join ADDRESS:PORT  find that host, join it and declare ready; a host
+//                        that has not answered within 15 s ends the run
 //   --report FILE        at the last frame, write a text report of the
 //                        session (state, player table, the players' soldiers
 //                        and how they move, replicated objects, the respawn
@@ -28,15 +30,20 @@
 
 class CMultiplayer;
 
-// Takes the options; false (with the reason) for a malformed one.
-bool SetSessionRunOptions(bool host, const char* join, const char* report, std::string* error);
+// Takes the options (`hostAddress` null: every interface); false (with the
+// reason) for a malformed one.
+bool SetSessionRunOptions(bool host, const char* hostAddress, const char* join, const char* report,
+                          std::string* error);
 bool SessionRunOptionsActive();
+// Whether the session could not be hosted or joined: the run said why, wrote
+// its report and ends, and the program's exit status is 1.
+bool SessionRunFailed();
 // A session run or a watched run (see above).
 bool RunIsWatched();
 // The program's signals of a session run (see above), taken by the next frame.
 void CatchSessionRunSignals();
 // Once a frame, before the network update: starts, joins and declares ready
-// as the options say.  A join that finds no host within 15 s ends the program.
+// as the options say.
 void SessionRunOptionsStep();
 // The host's side of a late join: while the round runs, a player that is
 // ready but has not spawned hears the round's state again (at most once a

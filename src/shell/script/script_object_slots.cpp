@@ -87,7 +87,8 @@ void ClearAwareness(CUnit* u) {
 // Activation through the script: an inactive object becomes active, and its
 // entry in the script object list records it.
 void Activate(CHLO* o) {
-  if (o->Kind == HLO_VEHICLE && MPIsNetworkGame()) NotBuiltYet("script: a vehicle prepared for network play");
+  if (MPIsNetworkGame())
+    if (CHLOVehicle* v = AsVehicle(o)) v->PrepareForNetworkPlay();
   if ((o->Flags & HLOF_ACTIVE) == 0) o->SetActive(1);
   g_ScriptObjectList.RecordActive(o, true);
 }

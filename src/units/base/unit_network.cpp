@@ -1,6 +1,7 @@
 #include "units/base/unit_network.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "net/bits/bit_stream.h"
 #include "net/messages/net_message.h"
@@ -10,6 +11,7 @@
 #include "net/mp_layer.h"
 #include "foundation/system/debug_output.h"
 #include "units/feature/feature_destroyed_msg.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt_messages.h"
 #include "units/vehicle/vehicle_messages.h"
 #include "world/objects/chlo.h"
@@ -31,7 +33,15 @@ void BuildUnitReplicationLists(CReplicationLists& lists) {
     for (int side = 0; side < g_HLOManager->Sides(); ++side)
       for (CHLO* head : {g_HLOManager->FirstActive(side, kind), g_HLOManager->FirstInactive(side, kind)})
         for (CHLO* o = head; o != nullptr; o = o->Next) objects.push_back(o);
-    std::stable_sort(objects.begin(), objects.end(), [](const CHLO* a, const CHLO* b) { return a->Id < b->Id; });
+    // By id, which every machine gives alike; the players' soldiers lead the
+    // soldiers' list in slot order (every machine makes them in that order
+    // when the level starts), so that each player's soldier has an index
+    // its messages can carry whatever else the level holds.
+    auto rank = [kind](const CHLO* o) {
+      const int slot = kind == kSoldierReplicationList ? MPSlotOfSoldier(o) : -1;
+      return std::pair<int, std::int32_t>(slot >= 0 ? slot : kMPSlotSoldiers, o->Id);
+    };
+    std::stable_sort(objects.begin(), objects.end(), [&rank](const CHLO* a, const CHLO* b) { return rank(a) < rank(b); });
     // A list longer than the messages can index keeps its first objects:
     // the others are not replicated rather than named by another's index.
     const int limit = UnitReplicationLimit(kind);

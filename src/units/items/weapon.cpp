@@ -354,7 +354,15 @@ int CWeapon::Defuse(CUnit* by, bool notify) {
   std::uint32_t block[2] = {by != nullptr ? static_cast<std::uint32_t>(by->Id) : 0xFFFFFFFFu,
                             static_cast<std::uint32_t>(Id)};
   RaiseUnitEvent(MEV_CHARGE_DEFUSED, block, 2);
-  if (notify && UnitNetworkGame()) NotBuiltYet("network: defusal sent to the other machines");
+  // The host tells the clients (the machine that decides; a client's own
+  // copy of the defusing ends on its own and waits for the host's word):
+  // event 18, the end of the interaction with the charge, in the name of the
+  // defuser (or the planter), with the defused word in place of the time.
+  if (notify && UnitNetworkGame() && UnitIsHost()) {
+    CUnit* sender = by != nullptr && by->Kind == HLO_GRUNT ? by : nullptr;
+    if (sender == nullptr && planter != nullptr && planter->Kind == HLO_GRUNT) sender = planter;
+    if (sender != nullptr) static_cast<CHLOGrunt*>(sender)->SendEventToClients(GE_INTERACTION_STOP, this, kChargeDefusedWord, 0);
+  }
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "control/player_camera.h"
 #include "control/players/player_input_msg.h"
@@ -38,6 +39,15 @@ constexpr int kInteractionEnd = 22;
 
 // The ids of the slots' soldiers in the current level (-1: none made).
 int g_slotIds[kMPSlotSoldiers] = {-1, -1, -1, -1, -1, -1, -1, -1};
+// Where each vehicle of the level stood when the multiplayer level started,
+// and whether it was active: a new round puts it back so.
+struct VehicleStart {
+  std::int32_t id;
+  CVector3 position;
+  float heading;
+  bool active;
+};
+std::vector<VehicleStart> g_vehicleStarts;
 // The level point the mission named for the default items.
 CVector3 g_levelPoint{};
 // Copies of each weapon and item of the characters' lists the pool holds.
@@ -125,8 +135,20 @@ void MakeItemPool(const CVector3& point) {
   }
 }
 
+// Every vehicle of the level as it stands when the level starts.
+void NoteVehicleStarts() {
+  g_vehicleStarts.clear();
+  if (g_HLOManager == nullptr) return;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (CHLO* head : {g_HLOManager->FirstActive(side, HLO_VEHICLE), g_HLOManager->FirstInactive(side, HLO_VEHICLE)})
+      for (CHLO* o = head; o != nullptr; o = o->Next)
+        if (const CHLOVehicle* v = AsVehicle(o))
+          g_vehicleStarts.push_back({v->Id, v->VehiclePosition(), v->Heading(), (v->Flags & HLOF_ACTIVE) != 0});
+}
+
 void PrepareItemPool(const float point[3]) {
   g_levelPoint = CVector3{point[0], point[1], point[2]};
+  NoteVehicleStarts();
   // Soldiers first: they are made with their kind's starting items, which
   // then count as the level's own.
   MakeMPSlotSoldiers();
@@ -159,6 +181,7 @@ void RemoveSoldier(int slot) {
   if (s->player != nullptr) s->player->AttachToGrunt(nullptr);
   s->inputBits = 0;
   s->remoteDriven = false;
+  s->remoteAiming = false;
   s->DropAllItems(1);
   Hide(s);
 }
@@ -250,6 +273,29 @@ void RestoreFeatures() {
   CReplicationLists& lists = Layer()->lists_;
   for (int i = 0; i < lists.Count(kFeatureReplicationList); ++i)
     if (CHLOFeature* f = AsFeature(static_cast<CHLO*>(lists.ObjectAt(i, kFeatureReplicationList)))) f->Restore();
+}
+
+// A new round: the world's round data goes back to the level's start.
+// What the world state carries besides the features (the destroyed features
+// stand again by their own reset) is where the players sit and which
+// vehicles are destroyed: every player's soldier leaves its vehicle, and
+// every vehicle of the level stands intact (a damaged one is reset as the
+// script's re-spawn does), at rest and empty where it stood when the level
+// started, active or not as it was then.  The item queues are the
+// mission's, which hears of the new round (event 57).
+void ResetRoundData() {
+  for (int slot = 0; slot < kMPSlotSoldiers; ++slot)
+    if (CHLOGrunt* s = MPSlotSoldier(slot); s != nullptr && s->vehicle != nullptr) s->ExitVehicle(false, true);
+  if (g_HLOManager == nullptr) return;
+  for (const VehicleStart& start : g_vehicleStarts) {
+    CHLOVehicle* v = AsVehicle(g_HLOManager->FindByIdSlow(start.id));
+    if (v == nullptr) continue;
+    if (v->health < v->GetMaxHealth() || v->wrecked || v->destroyed || v->IsDying()) v->Reset();
+    v->SetThrottle(0.0f, false);
+    v->speed = 0.0f;
+    v->SetPlacement(start.position, start.heading);
+    if (((v->Flags & HLOF_ACTIVE) != 0) != start.active) v->SetActive(start.active ? 1 : 0);
+  }
 }
 
 // A strike the host called: the level's weapon of that index (list 6)
@@ -433,6 +479,7 @@ bool MPRespawnSlotSoldier(int slot) {
 
 void ForgetMPSlotSoldiers() {
   for (int& id : g_slotIds) id = -1;
+  g_vehicleStarts.clear();
 }
 
 bool MPSlotSoldierEquipped(int slot) {
@@ -473,13 +520,15 @@ void MPSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view) {
   view->holdsAimableWeapon = s->Can(18) != 0;
 }
 
-// The message carries no upper-body state: the soldier keeps its own.
+// The message carries no upper-body state: the soldier's own upper-body
+// step raises and lowers his weapon by the message's aiming flag.
 void MPApplyInputToSoldier(CHLOGrunt* s, const PlayerInputMsg& m) {
   if (s == nullptr || (s->Flags & HLOF_ACTIVE) == 0 || s->health <= 0.0f) return;
   if (MPGetObjectIndex(s, 1) != static_cast<int>(m.unitId)) return;
   CHLO* face = nullptr;
   const int faceOn = s->GetFaceItem(&face) ? 1 : 0;
   s->remoteDriven = true;
+  s->remoteAiming = m.flag == 1;
   s->ApplyRemoteInput(m.controlBits, m.yaw, CVector3{m.rotation[0], m.rotation[1], m.rotation[2]},
                       static_cast<int>(m.stance), -1, faceOn);
 }
@@ -502,6 +551,7 @@ void InstallUnitMultiplayerHooks() {
   h.soldierVehicle = SoldierVehicle;
   h.putIntoVehicle = PutIntoVehicle;
   h.resetList2Objects = RestoreFeatures;
+  h.resetRoundData = ResetRoundData;
   h.addStrike = AddStrike;
   h.leaveObject = LeaveObject;
   h.fillLoadout = FillLoadout;

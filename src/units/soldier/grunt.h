@@ -1280,6 +1280,9 @@ class CHLOGrunt : public CUnit {
   // Set at the host once a remote player's input steers the soldier;
   // cleared when the player's soldier leaves the round.
   bool remoteDriven = false;
+  // The aiming flag of the remote player's last input: at the host the
+  // soldier aims while his player's machine says it aims.
+  bool remoteAiming = false;
   // What the last client move step did (tests, the debug page): 0 pulled,
   // 1 arrived, 2 snapped; the speed and the sideways factor handed to the
   // move.

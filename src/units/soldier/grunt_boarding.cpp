@@ -51,10 +51,11 @@ int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced
   RaiseUnitEvent(kEventMayBoard, ask, 3);
   if (ask[2] == 0) return 0;
   // 2. In a network game the host decides: a client asks it (event 10,
-  // the host choosing the seat) and boards when the host's word comes back
-  // (a forced call); the host boards and tells the clients (4.5).
+  // which names nothing: the host's boarding search finds the vehicle and
+  // the seat) and boards when the host's word comes back (a forced call);
+  // the host boards and tells the clients (4.5).
   if (UnitNetworkGame() && !forced && !UnitIsHost()) {
-    SendEventToHost(GE_ENTER_VEHICLE, target, kBoardAnySeat, static_cast<std::uint32_t>(role) & 0xFFu);
+    SendEventToHost(GE_ENTER_VEHICLE, nullptr, 0, 0);
     return 1;
   }
   // 3. The movement rules must allow boarding.
@@ -102,10 +103,13 @@ int CHLOGrunt::ChangeSeat(int seat, bool forced) {
   if (v == nullptr || seat < 0 || seat >= v->CrewCount() || v->GetSeat(seat) != nullptr) return 0;
   if (!forced && health <= 0.0f) return 0;
   const int role = v->RoleOfSeat(seat);
-  // A client asks the host (event 10 with the vehicle, the seat and its
-  // role) and moves when the host's word comes back (a forced call).
+  // A client asks the host and moves when the host's word comes back (a
+  // forced call).  The request is event 10 in the layout the host's word
+  // has (the vehicle, the seat, its role): the event message to the host
+  // carries nothing with event 10, and a client's event message of the
+  // clients' layout goes to its host.
   if (UnitNetworkGame() && !forced && !UnitIsHost())
-    return SendEventToHost(GE_ENTER_VEHICLE, v, static_cast<std::uint32_t>(seat), static_cast<std::uint32_t>(role))
+    return SendEventToClients(GE_ENTER_VEHICLE, v, static_cast<std::uint32_t>(seat), static_cast<std::uint32_t>(role))
                ? 1
                : 0;
   if (v->MoveCrewMember(this, seat) == 0) return 0;

@@ -32,7 +32,6 @@ EventLayout ToHostLayout(std::uint32_t code) {
     case GE_ITEM_IN_HAND: return {{{OBJECT0, 12}, {VALUE0, 8}, {VALUE1, 8}}};
     case GE_DETONATE: return {{{OBJECT0, 8}, {OBJECT1, 12}, {NONE, 0}}};
     case GE_CLIMB_LADDER: return {{{VALUE0, 8}, {VALUE1, 8}, {NONE, 0}}};
-    case GE_ENTER_VEHICLE: return {{{OBJECT0, 8}, {VALUE0, 8}, {VALUE1, 8}}};
     default: return kEmpty;
   }
 }
@@ -68,13 +67,11 @@ float ClampSigned(float value, std::uint32_t bits, float scale) {
   return std::clamp(value, least, most);
 }
 
-// A value in tenths, rounded to the nearest tenth (a heading or rotation
-// rounded to tenths arrives as it was), held within the signed field.
+// An angle in tenths of a degree, as every scaled float travels: the value
+// times ten, truncated toward zero (359.95 goes as 3599, -0.05 as 0), held
+// within the signed field first so that nothing wraps.
 bool WriteTenths(CBitStream& s, float value, std::uint32_t bits) {
-  const float held = ClampSigned(value, bits, 10.0f);
-  const auto tenths = static_cast<std::int32_t>(std::lround(static_cast<double>(held) * 10.0));
-  const std::int32_t most = (1 << (bits - 1)) - 1, least = -(1 << (bits - 1));
-  return s.WriteBits(static_cast<std::uint32_t>(std::clamp(tenths, least, most)), bits);
+  return s.WriteScaledFloat(ClampSigned(value, bits, 10.0f), bits, 10);
 }
 
 bool Framing(CBitStream& s, std::uint32_t type) { return s.WriteBits(0, 1) && s.WriteBits(type, 5); }

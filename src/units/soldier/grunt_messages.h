@@ -10,18 +10,21 @@
 // (13 signed, tenths of a degree, flag 8), body rotation offset (3 x 10
 // signed, tenths, flag 16), health (10 unsigned, flag 32), animation mode (2,
 // flag 128), stance (3, flag 64).  Heading and rotation travel as whole
-// tenths, rounded (a value rounded to tenths arrives as it was); positions
-// and health as whole units, truncated.  Values are clamped to their fields before
+// tenths, positions and health as whole units, each truncated toward zero
+// (a heading of 359.95 goes as 3599).  Values are clamped to their fields before
 // they are packed: a health above 1023 goes as 1023, a position component
 // beyond the 17-bit range as the range's end (reported once), so nothing
 // arrives wrapped.
 //
 // GruntEventToHostMsg (24) and GruntEventMsg (20): sender index (4), event
 // code (8), then the fields of the code (see EventLayout in the source);
-// codes outside 1..20 carry nothing more.  Code 10 carries the vehicle (8),
-// the seat (8) and the seat's role (8) both ways: to the host it asks to
-// board (seat kBoardAnySeat: the host chooses the seat) or, aboard, to move
-// to that seat; to the clients it says where the soldier sits.
+// codes outside 1..20 carry nothing more.  Code 10 to the host carries
+// nothing more: it asks to board, and the host's own boarding search from
+// where the soldier stands there finds the vehicle and the seat.  Code 10
+// of the clients' layout carries the vehicle (8), the seat (8) and the
+// seat's role (8): from the host it says where the soldier sits; from a
+// client (the type goes both ways) it asks the host to move the client's
+// soldier to that seat of its vehicle.
 //
 // GruntPairMsg (22): first index (8), second index (8), flag B, flag A,
 // flag C, flag D (1 each; B travels before A), value (4).
@@ -49,10 +52,6 @@ inline constexpr int kMostReplicatedSoldiers = 16;
 inline constexpr int kMostReplicatedVehicles = 256;
 inline constexpr int kMostReplicatedItems = 4096;
 
-// The seat of a request to board (event 10 to the host): any seat, as the
-// host's boarding search finds it.
-inline constexpr std::uint32_t kBoardAnySeat = 255;
-
 // The soldiers' event codes (what one soldier did that the others must see).
 enum GruntEvent : std::uint32_t {
   GE_FIRE_ITEM = 1,        // fired the item in hand (to the clients), asked to announce it (to the host)
@@ -75,6 +74,11 @@ enum GruntEvent : std::uint32_t {
   GE_FIRST = 1,
   GE_LAST = 20,
 };
+
+// The value word of the host's event 18 that says the charge named was
+// defused (the interaction's end otherwise carries the game time, which
+// never reaches it).
+inline constexpr std::uint32_t kChargeDefusedWord = 0xFFFFFFFFu;
 
 // The presence flags of the state message.
 enum GruntStateFlag : std::uint32_t {

@@ -76,6 +76,17 @@ float RoundToTenths(float v) { return std::round(v * 10.0f) / 10.0f; }
 
 bool SameFloat(float a, float b) { return a == b; }
 
+// A client's request (event 10 in the clients' layout) to move its soldier
+// to another seat: only within his own vehicle, to a free seat whose role
+// is the one asked (the move checks the rest and tells the clients).
+void TakeSeatRequest(CHLOGrunt* s, const GruntEventFields& e) {
+  CHLOVehicle* named = VehicleAt(e.objects[0]);
+  if (named == nullptr || s->vehicle != named || e.values[0] >= static_cast<std::uint32_t>(named->CrewCount()) ||
+      e.values[1] != static_cast<std::uint32_t>(named->RoleOfSeat(static_cast<int>(e.values[0]))))
+    return;
+  s->ChangeSeat(static_cast<int>(e.values[0]), false);
+}
+
 float ReduceHeading(float h) {
   float r = std::fmod(h, 360.0f);
   if (r < 0.0f) r += 360.0f;
@@ -419,28 +430,17 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       return;
     case GE_PLANT_CHARGE: PlantCharge(0); return;
     case GE_ENTER_VEHICLE: {
-      CHLOVehicle* named = VehicleAt(e.objects[0]);
-      if (e.values[0] == kBoardAnySeat) {
-        // Boarding: on foot, the soldier boards the vehicle named when it is
-        // the one his boarding search finds from where he stands here (the
-        // host runs it), and the host's boarding tells the clients.  Already
-        // aboard, the clients are told again where he sits.
-        if (vehicle != nullptr) {
-          SendEventToClients(GE_ENTER_VEHICLE, vehicle, static_cast<std::uint32_t>(vehicleSeat),
-                             static_cast<std::uint32_t>(vehicleRole));
-          return;
-        }
-        int role = CREW_NOT_ABOARD, seat = -1;
-        CHLOVehicle* found = FindVehicleToBoard(&role, &seat);
-        if (found != nullptr && found == named) EnterVehicle(found, role, seat, false);
+      // The request names nothing: on foot, the soldier boards what his
+      // boarding search finds from where he stands here (the host runs it),
+      // in the seat it finds, and the host's boarding tells the clients.
+      // Already aboard, the clients are told again where he sits.
+      if (vehicle != nullptr) {
+        SendEventToClients(GE_ENTER_VEHICLE, vehicle, static_cast<std::uint32_t>(vehicleSeat),
+                           static_cast<std::uint32_t>(vehicleRole));
         return;
       }
-      // A seat change: within his own vehicle, to a free seat whose role is
-      // the one asked (the move itself checks the rest and tells the clients).
-      if (named == nullptr || vehicle != named || e.values[0] >= static_cast<std::uint32_t>(named->CrewCount()) ||
-          e.values[1] != static_cast<std::uint32_t>(named->RoleOfSeat(static_cast<int>(e.values[0]))))
-        return;
-      ChangeSeat(static_cast<int>(e.values[0]), false);
+      int role = CREW_NOT_ABOARD, seat = -1;
+      if (CHLOVehicle* found = FindVehicleToBoard(&role, &seat)) EnterVehicle(found, role, seat, false);
       return;
     }
     case GE_EXIT_VEHICLE:
@@ -551,7 +551,12 @@ void CHLOGrunt::ApplyEventOnClient(const GruntEventFields& e) {
     case GE_HOLD_CALL: PlayHoldCall(); return;
     case GE_INTERACTION_START:
     case GE_INTERACTION_STOP:
-      if (IsC4(item)) SetInteraction(item, e.code == GE_INTERACTION_START ? 21 : 22, 0);
+      if (!IsC4(item)) return;
+      SetInteraction(item, e.code == GE_INTERACTION_START ? 21 : 22, 0);
+      // The host's defusal: this machine's copy of the charge is defused
+      // too (once: a copy its own defusing ended first is idle already).
+      if (e.code == GE_INTERACTION_STOP && e.values[0] == kChargeDefusedWord && item->fired != 0)
+        if (CWeapon* charge = AsWeapon(item)) charge->Defuse(this, false);
       return;
     case GE_WEAPON_OBJECT:
       if (controlled || item == nullptr) return;
@@ -613,6 +618,7 @@ void CHLOGrunt::ApplyRemoteInput(std::uint32_t keyBits, float heading, const CVe
 
 void CHLOGrunt::ResetRemoteInput() {
   inputBits = 0;
+  remoteAiming = false;
   ApplyStance(STANCE_RUN, 0);
 }
 
@@ -656,9 +662,16 @@ bool ReceiveGruntMessage(std::uint32_t type, int slot, CBitStream& stream) {
     case GMT_GRUNT_EVENT: {
       GruntEventMsg m(false);
       if (!m.Read(stream)) return false;
-      if (!MPIsClient()) return true;
       if (m.f.code < GE_FIRST || m.f.code > GE_LAST) return true;
-      if (CHLOGrunt* s = SoldierAt(static_cast<std::int32_t>(m.f.sender))) s->ApplyEventOnClient(m.f);
+      CHLOGrunt* s = SoldierAt(static_cast<std::int32_t>(m.f.sender));
+      if (s == nullptr) return true;
+      if (MPIsClient()) {
+        s->ApplyEventOnClient(m.f);
+      } else if (MPIsHost() && m.f.code == GE_ENTER_VEHICLE && UnitMessageSenderOwns(slot, s)) {
+        // The host hears this layout from a client only as the request of a
+        // seat for the client's own soldier.
+        TakeSeatRequest(s, m.f);
+      }
       return true;
     }
     case GMT_GRUNT_EVENT_TO_HOST: {

@@ -272,6 +272,10 @@ bool CHLOGrunt::WantsToAim() {
   if (weapon == nullptr) return false;
   const std::uint32_t cls = weapon->WeaponClassOf();
   if (cls == WEAPON_C4_CHARGE || cls == WEAPON_COMBAT_KNIFE || cls == WEAPON_FIST) return false;
+  // A remote player's soldier at the host aims as his player's machine
+  // says (the input message's aiming flag): the round the host fires for
+  // him then leaves the raised weapon, where he aimed it.
+  if (DrivenByRemoteInput()) return remoteAiming;
   const WeaponStats* w = weapon->WeaponRecord();
   if (!IsAimingMovementState() && (w == nullptr || w->FireOnMove == 0)) return false;
   const std::uint32_t now = UnitGameTime();

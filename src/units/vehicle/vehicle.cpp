@@ -621,6 +621,8 @@ void CHLOVehicle::SetActive(int flag) {
   if (was != (flag != 0)) {
     CUnit::SetActive(flag);
     if (!wrecked) EnablePhysics(flag != 0);
+    // A client's vehicle that the host places keeps its dynamics off.
+    if (flag != 0 && placedByHost && UnitIsClient() && dynamicsInWorld != nullptr) dynamicsInWorld->SetEnabled(0);
   }
   if (g_SoundManager == nullptr) return;
   if ((Flags & HLOF_ACTIVE) == 0) {

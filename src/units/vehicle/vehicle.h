@@ -352,6 +352,10 @@ class CHLOVehicle : public CUnit {
   // has it (its dynamics off), enters the host's state and takes its
   // throttle and speed; from then on it does not steer itself.
   void ApplyState(const VehicleStateMsg& message);
+  // A vehicle a mission script wakes in a network game: on a client it waits
+  // for the host's word, as if the host had placed it (its own steering and
+  // dynamics would take it elsewhere); nothing on the host.
+  void PrepareForNetworkPlay();
   // The driver's forward and turn axes (forward negative) while player input
   // drives the vehicle: a local player's, or at the host a remote player's
   // keys from its input message; false (both 0) otherwise.

@@ -321,7 +321,9 @@ void CHLOVehicle::ApplyPendingHit() {
   CHLO* causer = pendingHitCauser;
   pendingHitDamage = 0.0f;
   pendingHitCauser = nullptr;
-  if (!(amount > 0.0f) || UnitIsClient()) return;
+  // On every machine, a client's too: a collision it sees is its own to take
+  // (the host's damage message brings the host's).
+  if (!(amount > 0.0f)) return;
   ApplyDamage(amount, causer, false, kPendingHitBlastScale, false);
 }
 

@@ -67,6 +67,12 @@ bool CHLOVehicle::SendState() {
   return true;
 }
 
+void CHLOVehicle::PrepareForNetworkPlay() {
+  if (!UnitNetworkGame() || !UnitIsClient()) return;
+  placedByHost = true;
+  if (dynamicsInWorld != nullptr) dynamicsInWorld->SetEnabled(0);
+}
+
 void CHLOVehicle::ApplyState(const VehicleStateMsg& m) {
   if (m.kind != kVehicleStateKind) return;
   stateMessage = m;

@@ -62,10 +62,7 @@ TEST(MPHostilePeer, AClientsForbiddenMessagesAreRefusedAndTheSessionGoesOn) {
   ASSERT_TRUE(t.ReachRound());
 
   auto peer = std::make_unique<DPlay8RawPeer>();
-  ASSERT_TRUE(peer->Connect(t.port, 10000));
-  ASSERT_TRUE(peer->SendConnectRequest(kMPTestApplication, std::vector<std::uint8_t>(140, 0)));
-  ASSERT_NE(peer->WaitForAccept(10000), 0u);
-  ASSERT_TRUE(peer->SendConfirm());
+  ASSERT_NE(peer->Join(t.port, kMPTestApplication, std::vector<std::uint8_t>(140, 0), 10000), 0u);
   ASSERT_TRUE(t.RunUntil([&] {
     peer->Service(0);
     return t.host.settings_.playerCount == 3;

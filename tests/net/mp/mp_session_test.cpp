@@ -64,6 +64,36 @@ TEST(MPSession, HostAndClientGoThroughTheLobbyIntoTheRound) {
   EXPECT_TRUE(Contains(std::vector<int>(RecordOf(&t.host).events.begin(), RecordOf(&t.host).events.end()), 53));
 }
 
+// The session keeps the host's maximum: a join is refused (-2) while the
+// players in the session, the host among them, are as many as the maximum,
+// and taken while they are fewer; a place a player leaves is taken again.
+TEST(MPSession, AJoinIsRefusedWhileTheSessionHoldsItsMaximumOfPlayers) {
+  for (int most : {2, 3}) {
+    SCOPED_TRACE(most);
+    MPTestSession t;
+    ASSERT_TRUE(t.StartHost());
+    t.host.SetMaxPlayers(most);
+    auto players = [&t] { return static_cast<int>(t.host.session_->GetPlayerCount()); };
+    for (int joined = 1; joined < most; ++joined) {
+      CMultiplayer* client = t.NewClient();
+      ASSERT_EQ(t.Join(client), 0) << "player " << joined + 1;
+      ASSERT_TRUE(t.RunUntil([&] { return client->welcomed_ && players() == joined + 1; }));
+    }
+    CMultiplayer* extra = t.NewClient();
+    EXPECT_EQ(t.Join(extra), -2);
+    EXPECT_FALSE(extra->IsSessionRunning());
+    for (int i = 0; i < 20; ++i) t.Frame();
+    EXPECT_EQ(players(), most);
+    EXPECT_EQ(t.host.settings_.playerCount, most);
+    // The last player leaves: the one refused gets in.
+    t.clients[most - 2]->Stop();
+    ASSERT_TRUE(t.RunUntil([&] { return players() == most - 1; }));
+    extra->Stop();
+    EXPECT_EQ(t.Join(extra), 0);
+    ASSERT_TRUE(t.RunUntil([&] { return extra->welcomed_ && players() == most; }));
+  }
+}
+
 // The round's soldier work the units still owe says so where the round
 // reaches it: the host's soldier states after each frame and binding the
 // local soldier to the camera while the round plays.

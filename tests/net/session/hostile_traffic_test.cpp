@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <random>
@@ -57,10 +58,7 @@ class HostileTrafficTest : public ::testing::Test {
   std::unique_ptr<DPlay8RawPeer> AdmittedRawPeer() {
     auto peer = std::make_unique<DPlay8RawPeer>();
     const std::size_t before = Game().Size(Game().created);
-    EXPECT_TRUE(peer->Connect(port_, 10000));
-    EXPECT_TRUE(peer->SendConnectRequest(kNetTestApplication, std::vector<std::uint8_t>(140, 0)));
-    EXPECT_NE(peer->WaitForAccept(10000), 0u);
-    EXPECT_TRUE(peer->SendConfirm());
+    EXPECT_NE(peer->Join(port_, kNetTestApplication, std::vector<std::uint8_t>(140, 0), 10000), 0u);
     peer->Service(1);
     EXPECT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] {
       peer->Service(0);
@@ -300,15 +298,19 @@ TEST_F(HostileTrafficTest, ConnectionsThatNeverFinishFreeEverythingTheyHeld) {
     silent.Service(0);
     return DPlay8DropCount("connection not admitted in time") == 1;
   }));
-  // An admitted connection that goes away before its player is created
-  // gives its reserved slot back.
+  // A connection whose connect data were taken and that goes away before
+  // its confirmation never held a slot, and is counted.
   DPlay8RawPeer aborting;
   ASSERT_TRUE(aborting.Connect(port_, 10000));
   ASSERT_TRUE(aborting.SendConnectRequest(kNetTestApplication, std::vector<std::uint8_t>(140, 0)));
-  ASSERT_NE(aborting.WaitForAccept(10000), 0u);
-  EXPECT_EQ(host_->GetPlayerCount(), 3);  // the reserved slot
+  ASSERT_TRUE(aborting.WaitForProceed(10000));
+  EXPECT_EQ(host_->GetPlayerCount(), 2);
+  const std::uint64_t unconfirmed = DPlay8DropCount("connection closed before its confirmation");
   aborting.Disconnect(500);
-  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] { return host_->GetPlayerCount() == 2; }));
+  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] {
+    return DPlay8DropCount("connection closed before its confirmation") == unconfirmed + 1;
+  }));
+  EXPECT_EQ(host_->GetPlayerCount(), 2);
   // A connect request for another application is refused.
   DPlay8RawPeer stranger;
   ASSERT_TRUE(stranger.Connect(port_, 10000));
@@ -316,6 +318,117 @@ TEST_F(HostileTrafficTest, ConnectionsThatNeverFinishFreeEverythingTheyHeld) {
   EXPECT_EQ(stranger.WaitForAccept(1000), 0u);
   EXPECT_EQ(host_->GetPlayerCount(), 2);
   HonestMessagesStillArrive(400);
+}
+
+// A packet larger than the transport takes, from a player, of either kind
+// (reliable, unreliable sent as reliable fragments as ENet does, unreliable
+// in unreliable fragments): dropped with one counted line, and the player's
+// reliable messages after it still arrive, in order, and are answered.
+TEST_F(HostileTrafficTest, AnOversizedPacketIsDroppedWithOneCountedLineAndThePlayersChannelGoesOn) {
+  auto peer = AdmittedRawPeer();
+  auto message = [](std::uint32_t sequence) {
+    const NetMessageRecord r = TestMessage(Game().seed, sequence, 0, 1);
+    return Datagram(static_cast<std::uint16_t>(r.bitCount), std::vector<std::uint8_t>(r.payload, r.payload + r.byteCount));
+  };
+  struct Case {
+    const char* what;
+    std::size_t size;
+    bool reliable, unreliableFragments;
+  } cases[] = {
+      {"reliable, 8,193 bytes", 8193, true, false},
+      {"reliable, 64 KB", 65536, true, false},
+      {"unreliable, 20,000 bytes", 20000, false, false},
+      {"unreliable fragments, 20,000 bytes", 20000, false, true},
+  };
+  std::uint32_t first = 700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t before = DPlay8DropCount("oversized packet");
+    std::vector<std::uint8_t> big(c.size, 0x5A);
+    big[0] = 5;  // a message's kind byte
+    ASSERT_TRUE(peer->SendPacket(big, c.reliable, c.unreliableFragments));
+    for (std::uint32_t i = 0; i < 10; ++i) ASSERT_TRUE(peer->SendMessage(message(first + i), true));
+    ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] {
+      peer->Service(0);
+      int n = 0;
+      for (const ReceivedMessage& m : Game().Copy(Game().atHost)) n += m.sequence >= first && m.sequence < first + 10;
+      return n == 10;
+    })) << DPlay8DropCount("oversized packet") - before << " oversized counted";
+    std::vector<std::uint32_t> order;
+    for (const ReceivedMessage& m : Game().Copy(Game().atHost))
+      if (m.sequence >= first && m.sequence < first + 10) {
+        EXPECT_TRUE(m.intact);
+        order.push_back(m.sequence);
+      }
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    // Let every fragment of the packet be taken before counting.
+    peer->Service(50);
+    PumpUntil({host_.get(), honest_.get()}, [] { return false; }, 1);
+    EXPECT_EQ(DPlay8DropCount("oversized packet"), before + 1);
+    EXPECT_TRUE(peer->IsConnected());
+    first += 10;
+  }
+  EXPECT_EQ(host_->GetPlayerCount(), 3);
+  HonestMessagesStillArrive(800);
+}
+
+// Connections that send their connect data and never confirm hold no slot:
+// seven of them beside the host and its player, and an honest join still
+// gets in while they wait; they are cut when their time is up, each with a
+// counted line.  A crowd of connections that say nothing at all is held to
+// a few at a time (the longest waiting cut first), and an honest join gets
+// in through it too.
+TEST_F(HostileTrafficTest, ConnectionsThatNeverConfirmHoldNoSlotAndAnHonestJoinGetsIn) {
+  DPlay8SetHandshakeTimeout(5000);
+  const std::uint64_t lateBefore = DPlay8DropCount("connection not admitted in time");
+  std::vector<std::unique_ptr<DPlay8RawPeer>> halfOpen;
+  for (int i = 0; i < 7; ++i) {
+    halfOpen.push_back(std::make_unique<DPlay8RawPeer>());
+    ASSERT_TRUE(halfOpen.back()->Connect(port_, 10000)) << i;
+    ASSERT_TRUE(halfOpen.back()->SendConnectRequest(kNetTestApplication, std::vector<std::uint8_t>(140, 0))) << i;
+    ASSERT_TRUE(halfOpen.back()->WaitForProceed(10000)) << i;
+  }
+  EXPECT_EQ(host_->GetPlayerCount(), 2);
+  auto joinHonestly = [&](int players) {
+    auto second = std::make_unique<CNetSession>(&kNetTestApplication);
+    EXPECT_EQ(second->Start(port_), 0);
+    const std::string text = "127.0.0.1:" + std::to_string(port_);
+    EXPECT_EQ(second->EnumHosts(text.c_str(), 4), 0);
+    EXPECT_TRUE(PumpUntil({second.get(), host_.get(), honest_.get()}, [&] { return second->GetHostCount() > 0; }));
+    EXPECT_EQ(second->Connect(0), 0);
+    EXPECT_TRUE(PumpUntil({host_.get(), honest_.get(), second.get()}, [&] { return host_->GetPlayerCount() == players; }));
+    return second;
+  };
+  auto second = joinHonestly(3);
+  EXPECT_TRUE(second->IsConnected());
+  for (auto& p : halfOpen) p->Service(1);
+  // Their time runs out: each is cut and counted; the players stay.
+  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get(), second.get()}, [&] {
+    for (auto& p : halfOpen) p->Service(0);
+    return DPlay8DropCount("connection not admitted in time") == lateBefore + 7;
+  }, 10000000, 20000));
+  EXPECT_EQ(host_->GetPlayerCount(), 3);
+  second->Stop();
+  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] { return host_->GetPlayerCount() == 2; }));
+
+  // Forty connections that say nothing: no more than sixteen wait at once.
+  const std::uint64_t cutBefore = DPlay8DropCount("joining connection cut to make room for another");
+  std::vector<std::unique_ptr<DPlay8RawPeer>> silent;
+  for (int i = 0; i < 40; ++i) {
+    silent.push_back(std::make_unique<DPlay8RawPeer>());
+    ASSERT_TRUE(silent.back()->Connect(port_, 10000)) << i;
+    silent.back()->Service(1);  // its acknowledgement of the host's answer: connected there
+    PumpUntil({host_.get(), honest_.get()}, [] { return false; }, 1);
+  }
+  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] {
+    return DPlay8DropCount("joining connection cut to make room for another") >= cutBefore + 24;
+  })) << DPlay8DropCount("joining connection cut to make room for another") - cutBefore << " cut, "
+      << DPlay8DropCount("connection not admitted in time") << " timed out";
+  auto third = joinHonestly(3);
+  EXPECT_TRUE(third->IsConnected());
+  third->Stop();
+  DPlay8SetHandshakeTimeout(500);
+  HonestMessagesStillArrive(900);
 }
 
 TEST_F(HostileTrafficTest, AFloodFromAPlayerStaysWithinTheQueuesAndAVanishedPeerIsDropped) {

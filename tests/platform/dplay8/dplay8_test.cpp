@@ -135,6 +135,58 @@ TEST_F(DPlay8Test, AClientFindsTheHostAndJoinsWithItsConnectData) {
   EXPECT_EQ(server_->GetConnectionInfo(0x7777, &info, 0), DPNERR_INVALIDPLAYER);
 }
 
+// A host is bound to the interface its device address names, and under the
+// tests to the loopback interface when it names none (the fixture's); an
+// address that is not one is refused; a client joins the named interface.
+TEST_F(DPlay8Test, AHostIsBoundToTheInterfaceItsDeviceAddressNames) {
+  EXPECT_EQ(DPlay8GetHostAddress(server_), "127.0.0.1");
+  EXPECT_EQ(DPlay8GetHostPort(server_), port_);
+  struct Case {
+    const char* name;
+    HRESULT result;
+    const char* bound;
+  } cases[] = {{"127.0.0.1", DPN_OK, "127.0.0.1"}, {"127.0.0.300", DPNERR_INVALIDPARAM, ""},
+               {"loopback", DPNERR_INVALIDPARAM, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder other;
+    IDirectPlay8Server* second = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_DirectPlay8Server, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectPlay8Server,
+                               reinterpret_cast<void**>(&second)),
+              S_OK);
+    ASSERT_EQ(second->Initialize(&other, &Recorder::Handler, DPNINITIALIZE_DISABLEPARAMVAL), DPN_OK);
+    DPN_APPLICATION_DESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DPNSESSION_CLIENT_SERVER;
+    desc.guidApplication = kTestApplication;
+    desc.dwMaxPlayers = 8;
+    const std::uint16_t port = DPlay8FindFreePort();
+    IDirectPlay8Address* device = MakeAddress(c.name, port);
+    EXPECT_EQ(second->Host(&desc, &device, 1, nullptr, nullptr, reinterpret_cast<void*>(-1), 0), c.result);
+    device->Release();
+    EXPECT_EQ(DPlay8GetHostAddress(second), c.bound);
+    if (c.result == DPN_OK) {
+      EXPECT_EQ(DPlay8GetHostPort(second), port);
+      Recorder joining;
+      IDirectPlay8Client* client = nullptr;
+      ASSERT_EQ(CoCreateInstance(CLSID_DirectPlay8Client, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectPlay8Client,
+                                 reinterpret_cast<void**>(&client)),
+                S_OK);
+      ASSERT_EQ(client->Initialize(&joining, &Recorder::Handler, DPNINITIALIZE_DISABLEPARAMVAL), DPN_OK);
+      IDirectPlay8Address* host = MakeAddress("127.0.0.1", port);
+      EXPECT_EQ(client->Connect(&desc, host, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, DPNCONNECT_SYNC),
+                DPN_OK);
+      host->Release();
+      EXPECT_EQ(other.Count(DPN_MSGID_CREATE_PLAYER), 2u);
+      client->Close(0);
+      client->Release();
+    }
+    second->Close(0);
+    EXPECT_EQ(DPlay8GetHostAddress(second), "");
+    second->Release();
+  }
+}
+
 TEST_F(DPlay8Test, ARefusedConnectionReachesTheClientAsRejected) {
   Recorder recorder;
   IDirectPlay8Client* client = NewClient(&recorder);

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../net/mp/mp_fixture.h"
 #include "control/players/player_input_msg.h"
+#include "menus/multiplayer/mp_screens.h"
+#include "net/session/connect_data.h"
 #include "net/mp/mp_queues.h"
 #include "world/text/terminal.h"
 
@@ -35,6 +38,7 @@ class MPGameServices : public ::testing::Test {
     MPResetItemOps();
     SetSoldierInputView(nullptr);
     SetApplyPlayerInput(nullptr);
+    SetConnectTextSource(nullptr);
     g_MainTerminal = saved_;
   }
   // The active lines of the terminal, oldest first.
@@ -56,6 +60,15 @@ class MPGameServices : public ::testing::Test {
   CTerminal* saved_ = nullptr;
   std::unique_ptr<MPTestSession> session_;
 };
+
+// A join's connect data carry the text last typed on a multiplayer text
+// screen (the address typed on the join screen, say).
+TEST_F(MPGameServices, AJoinsConnectTextIsTheTextLastTypedOnAMultiplayerScreen) {
+  std::snprintf(MPEditBackup, sizeof MPEditBackup, "%s", "127.0.0.1:4321");
+  EXPECT_STREQ(GetConnectText(), "127.0.0.1:4321");
+  MPEditBackup[0] = '\0';
+  EXPECT_STREQ(GetConnectText(), "");
+}
 
 TEST_F(MPGameServices, ChatAndKillLinesReachTheMainTerminalAndTheRoundsEndClearsIt) {
   ASSERT_TRUE(session_->StartHost());

@@ -1,6 +1,7 @@
 #include "shell/multiplayer/session_programs_fixture.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -77,6 +78,15 @@ long SessionPrograms::Start(const std::string& options, const std::string& name,
   return pid;
 }
 
+int SessionPrograms::Run(const std::string& options, const std::string& name, int seconds) {
+  const std::string command = "HALBERD_REGISTRY_DIR='" + folder_.string() + "' timeout " + std::to_string(seconds) +
+                              " \"" + kProgram + "\" " + options + " > '" + (folder_ / (name + ".log")).string() +
+                              "' 2>&1";
+  logs_.push_back(name + ".log");
+  const int status = std::system(command.c_str());
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 bool SessionPrograms::Alive(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
 
 bool SessionPrograms::WaitFor(const std::function<bool()>& done) const {
@@ -100,7 +110,7 @@ std::string SessionPrograms::Snapshot(const std::string& name, long pid) {
 }
 
 bool SessionPrograms::StartHostAndPlayer(const std::string& script) {
-  hostRun_ = Start("--host --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
+  hostRun_ = Start("--host 127.0.0.1 --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
   if (hostRun_ <= 0 || !WaitFor([&] { return Said("host", "halberd: hosting"); })) return false;
   clientRun_ = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --input '" +
                          (folder_ / script).string() + "' --report '" + (folder_ / "client.txt").string() + "'",

@@ -27,6 +27,10 @@ class SessionPrograms : public ::testing::Test {
   // folder); the program's process id, 0 when it could not be started.  The
   // run's registry is the test's own folder unless `registry` names another.
   long Start(const std::string& options, const std::string& name, const std::string& registry = "");
+  // Runs the program to its end with `options` (its log is NAME.log), at
+  // most `seconds`; its exit status (124 when the cap ended it, -1 when it
+  // could not be run).
+  int Run(const std::string& options, const std::string& name, int seconds);
   // A registry folder of its own for a run, in the test's folder, holding
   // the "Multiplayer" values given.
   std::string RegistryOf(const std::string& name, const std::map<std::string, std::string>& values);

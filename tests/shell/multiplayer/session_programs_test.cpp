@@ -29,6 +29,7 @@
 #include "platform/win32/registry.h"
 #include "shell/multiplayer/session_programs_fixture.h"
 #include "shell/multiplayer/session_run_options.h"
+#include "test_support/png_picture.h"
 
 namespace {
 
@@ -37,41 +38,64 @@ TEST(SessionRunOptions, MalformedOptionsAreRefusedWithTheReason) {
     bool host;
     const char* join;
     bool accepted;
+    const char* hostAddress = nullptr;
   } cases[] = {
       {false, "127.0.0.1:7777", true}, {true, nullptr, true},           {false, nullptr, true},
       {true, "127.0.0.1:7777", false}, {false, "127.0.0.1", false},     {false, ":7777", false},
       {false, "127.0.0.1:0", false},   {false, "127.0.0.1:65536", false}, {false, "127.0.0.1:", false},
       {false, "127.0.0.1:77x", false}, {false, "127.0.0.1:-1", false},  {false, "127.0.0.1: 80", false},
       {false, "127.0.0.1:99999999999999999999", false},
+      // The host's interface: a dotted address, and only with --host.
+      {true, nullptr, true, "127.0.0.1"}, {true, nullptr, true, "0.0.0.0"}, {true, nullptr, true, "192.168.10.255"},
+      {true, nullptr, false, "127.0.0.256"}, {true, nullptr, false, "127.0.0"}, {true, nullptr, false, "127.0.0.1.5"},
+      {true, nullptr, false, "localhost"}, {true, nullptr, false, "127.0.0.1:22426"}, {true, nullptr, false, ""},
+      {true, nullptr, false, "1270.0.0.1"}, {false, nullptr, false, "127.0.0.1"},
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(SetSessionRunOptions(c.host, c.join, nullptr, &error), c.accepted) << (c.join ? c.join : "(none)");
+    EXPECT_EQ(SetSessionRunOptions(c.host, c.hostAddress, c.join, nullptr, &error), c.accepted)
+        << (c.join ? c.join : "(none)") << " " << (c.hostAddress ? c.hostAddress : "(any)");
     EXPECT_EQ(error.empty(), c.accepted) << error;
     EXPECT_EQ(SessionRunOptionsActive(), c.accepted && (c.host || c.join != nullptr));
   }
   std::string error;
-  EXPECT_TRUE(SetSessionRunOptions(false, nullptr, nullptr, &error));
+  EXPECT_TRUE(SetSessionRunOptions(false, nullptr, nullptr, nullptr, &error));
   EXPECT_FALSE(SessionRunOptionsActive());
 }
 
 TEST_F(SessionPrograms, AHostAndAJoiningProgramReachTheRoundAndReportTheSameSession) {
-  const long hostRun = Start("--host --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
+  const long hostRun =
+      Start("--host 127.0.0.1 --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
   ASSERT_GT(hostRun, 0);
-  // The joining program looks for the host once the host says it hosts.
+  // The joining program looks for the host once the host says it hosts, on
+  // the loopback interface alone.
   ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: hosting"); })) << Said();
+  EXPECT_TRUE(Said("host", "halberd: hosting \"Halberd\" on 127.0.0.1:" + std::to_string(port_))) << Said();
   const long clientRun = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --report '" +
                                    (folder_ / "client.txt").string() + "'",
                                "client");
   ASSERT_GT(clientRun, 0);
   ASSERT_TRUE(WaitFor([&] { return Said("client", "halberd: in play at frame"); })) << Said();
-  // Both see the joining player's soldier in the round.
+  // Both see both players' soldiers in the round alike: where each stands,
+  // its health, what it carries and holds (each machine marks its own
+  // soldier "local"), and both say the round has started.
   std::string host, client;
+  auto soldiers = [](const std::string& report) {
+    std::vector<std::string> lines = Lines(report, "soldier");
+    for (std::string& line : lines)
+      if (line.size() > 6 && line.compare(line.size() - 6, 6, " local") == 0) line.resize(line.size() - 6);
+    return lines;
+  };
+  auto round = [](const std::string& report) {
+    const std::size_t at = report.find(" round ");
+    return at == std::string::npos ? std::string() : report.substr(at, 8);
+  };
   const bool entered = WaitFor([&] {
     host = Snapshot("host", hostRun);
     client = Snapshot("client", clientRun);
-    const std::vector<std::string> h = Lines(host, "soldier"), c = Lines(client, "soldier");
-    return h.size() == 2 && !c.empty() && c.back() == h[1] + " local";
+    const std::vector<std::string> h = soldiers(host);
+    return h.size() == 2 && soldiers(client) == h && Lines(client, "soldier").back() == Lines(host, "soldier")[1] + " local" &&
+           round(host) == " round 1" && round(client) == " round 1";
   });
   ASSERT_TRUE(entered) << Said() << "host:\n" << host << "client:\n" << client;
   // The host ends first: its report sees the client in the session, and
@@ -334,6 +358,109 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   ASSERT_TRUE(End(clientRun));
 }
 
+// Pixels of the middle of the view (half its width, three fifths of its
+// height) whose colour differs between two frames of the same view by more
+// than a fifth of the range in a channel.
+int ChangedInTheMiddle(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
+  const int w = static_cast<int>(a.width), h = static_cast<int>(a.height);
+  int n = 0;
+  for (int y = h / 5; y < h * 4 / 5; ++y)
+    for (int x = w / 4; x < w * 3 / 4; ++x) {
+      const std::uint32_t p = a.At(x, y), q = b.At(x, y);
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > 51) {
+          ++n;
+          break;
+        }
+    }
+  return n;
+}
+
+// Each machine draws the other player's soldier: the host's view with the
+// joining player's soldier walked up before it against the same view before
+// he came, and the joining player's view of the host's soldier against the
+// same view once the host's soldier has stepped out of it.
+TEST_F(SessionPrograms, EachMachineDrawsTheOtherPlayersSoldierWhereItStands) {
+  {
+    std::ofstream walk(folder_ / "walk.txt");
+    walk << "0 wait\n1 keydown W\n2 wait\n3 keyup W\n";
+    std::ofstream aside(folder_ / "aside.txt");
+    aside << "0 wait\n1 keydown A\n2 wait\n3 keyup A\n";
+  }
+  const std::string port = std::to_string(port_);
+  const long hostRun = Start("--host 127.0.0.1 --frames 1000000 --input '" + (folder_ / "aside.txt").string() +
+                                 "' --screenshot '" + (folder_ / "host.png").string() + "' --report '" +
+                                 (folder_ / "host.txt").string() + "'",
+                             "host");
+  ASSERT_GT(hostRun, 0);
+  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: hosting"); })) << Said();
+  const long clientRun = Start("--join 127.0.0.1:" + port + " --frames 1000000 --input '" +
+                                   (folder_ / "walk.txt").string() + "' --screenshot '" +
+                                   (folder_ / "client.png").string() + "' --report '" +
+                                   (folder_ / "client.txt").string() + "'",
+                               "client");
+  ASSERT_GT(clientRun, 0);
+  ASSERT_TRUE(Waits(1)) << Said();
+  std::string host, client;
+  // The frame a run draws once it is asked for its report, and the report.
+  auto look = [&](const std::string& name, long pid, Picture* picture, std::string* report) {
+    const std::filesystem::path png = folder_ / (name + ".png");
+    std::filesystem::remove(png);
+    *report = Snapshot(name, pid);
+    return !report->empty() && WaitFor([&] { return std::filesystem::exists(png) && ReadPicture(png, picture); });
+  };
+  // Two reports in a row with both soldiers where they were: at rest.
+  auto rest = [&] {
+    float x[4] = {}, z[4] = {};
+    return WaitFor([&] {
+      host = Snapshot("host", hostRun);
+      if (!SoldierPlace(host, 0, &x[0], &z[0]) || !SoldierPlace(host, 1, &x[1], &z[1])) return false;
+      const bool same = x[0] == x[2] && z[0] == z[2] && x[1] == x[3] && z[1] == z[3];
+      x[2] = x[0], z[2] = z[0], x[3] = x[1], z[3] = z[1];
+      return same;
+    });
+  };
+  ASSERT_TRUE(rest()) << Said() << host;
+  Picture hostAlone, hostSeesHim, clientSeesHim, clientAlone;
+  ASSERT_TRUE(look("host", hostRun, &hostAlone, &host)) << Said();
+  float hx = 0, hz = 0, cx = 0, cz = 0;
+  ASSERT_TRUE(SoldierPlace(host, 0, &hx, &hz)) << host;
+  ASSERT_TRUE(SoldierPlace(host, 1, &cx, &cz)) << host;
+  const float apart = std::hypot(cx - hx, cz - hz);
+  ASSERT_GT(apart, 3000.0f) << host;
+  // The joining player walks up to about 500 before the host's soldier.
+  ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    host = Snapshot("host", hostRun);
+    return SoldierPlace(host, 1, &cx, &cz) && std::hypot(cx - hx, cz - hz) < 700.0f;
+  })) << Said() << host;
+  ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
+  ASSERT_TRUE(rest()) << Said() << host;
+  ASSERT_TRUE(SoldierPlace(host, 1, &cx, &cz)) << host;
+  std::printf("the joining player's soldier stands %.0f from the host's\n", std::hypot(cx - hx, cz - hz));
+  ASSERT_TRUE(look("host", hostRun, &hostSeesHim, &host)) << Said();
+  ASSERT_TRUE(look("client", clientRun, &clientSeesHim, &client)) << Said();
+  // The host's soldier steps aside, out of the joining player's view.
+  ASSERT_EQ(::kill(static_cast<pid_t>(hostRun), SIGUSR2), 0);
+  float ax = hx, az = hz;
+  ASSERT_TRUE(WaitFor([&] {
+    host = Snapshot("host", hostRun);
+    return SoldierPlace(host, 0, &ax, &az) && std::hypot(ax - hx, az - hz) > 400.0f;
+  })) << Said() << host;
+  ASSERT_EQ(::kill(static_cast<pid_t>(hostRun), SIGUSR2), 0);
+  ASSERT_TRUE(rest()) << Said() << host;
+  ASSERT_TRUE(look("client", clientRun, &clientAlone, &client)) << Said();
+  const int hostChanged = ChangedInTheMiddle(hostAlone, hostSeesHim);
+  const int clientChanged = ChangedInTheMiddle(clientSeesHim, clientAlone);
+  std::printf("changed in the middle: host %d, joining %d\n", hostChanged, clientChanged);
+  // A soldier 500-700 away covers well over a hundred pixels of the middle.
+  EXPECT_GT(hostChanged, 100);
+  EXPECT_GT(clientChanged, 100);
+  ASSERT_TRUE(End(hostRun));
+  ASSERT_TRUE(End(clientRun));
+}
+
 // A report's line of the vehicle of network id `index`, split into its
 // words ("vehicle", index, "id", id, "at", x, y, z, "heading", h, "state", s,
 // "health", h, "seats", one word a seat); empty without one.
@@ -448,6 +575,35 @@ TEST_F(SessionPrograms, AJoiningPlayerBoardsDrivesAndLeavesTheJeepAndBothSeeItAl
   })) << Said() << "host:\n" << host << "client:\n" << client;
   ASSERT_TRUE(End(hostRun)) << Said();
   ASSERT_TRUE(End(clientRun)) << Said();
+}
+
+// A join where nobody listens gives up after its wait (15 s), says why,
+// writes its report and ends with a failing status; a host address that is
+// not one is refused at once, with the reason.
+TEST_F(SessionPrograms, AJoinThatFindsNoHostEndsWithAFailureAndItsReport) {
+  struct Case {
+    const char* what;
+    std::string options;
+    const char* said;
+    bool report;
+  } cases[] = {
+      {"nobody listens", "--join 127.0.0.1:" + std::to_string(port_),
+       "halberd: no host answered at 127.0.0.1:", true},
+      {"a host address that is not one", "--host 127.0.0.300", "halberd: --host takes the address of one interface",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path report = folder_ / "lonely.txt";
+    std::filesystem::remove(report);
+    const int status = Run(c.options + " --frames 100000 --report '" + report.string() + "'", "lonely", 90);
+    EXPECT_EQ(status, 1) << Read("lonely.log");
+    EXPECT_TRUE(Said("lonely", c.said)) << Read("lonely.log");
+    EXPECT_EQ(std::filesystem::exists(report), c.report) << Read("lonely.log");
+    if (c.report) {
+      EXPECT_EQ(Read("lonely.txt").rfind("session state ", 0), 0u) << Read("lonely.txt");
+    }
+  }
 }
 
 TEST_F(SessionPrograms, AKilledClientIsDroppedAnnouncedAndReplaced) {

@@ -53,10 +53,10 @@ TEST_F(ArenaSkyRun, TheHostsViewShowsTheArenasBlueSkyNotAWhiteOne) {
     ASSERT_NE(key.SetString("HostPort", std::to_string(DPlay8FindFreePort()).c_str()), 0);
   }
   std::string error;
-  ASSERT_TRUE(SetSessionRunOptions(true, nullptr, nullptr, &error)) << error;
+  ASSERT_TRUE(SetSessionRunOptions(true, nullptr, nullptr, nullptr, &error)) << error;
   g_arenaView = ArenaView{};
   RunScripted("-f -d", "", 150, 33, &ReadTheArenaView, HALBERD_PROGRAM_DIR);
-  ASSERT_TRUE(SetSessionRunOptions(false, nullptr, nullptr, &error));
+  ASSERT_TRUE(SetSessionRunOptions(false, nullptr, nullptr, nullptr, &error));
   ASSERT_EQ(g_arenaView.sessionState, static_cast<std::uint32_t>(MPS_PLAYING)) << "the round runs";
   ASSERT_GT(g_arenaView.width, 0);
   ASSERT_EQ(g_arenaView.rgb.size(), static_cast<std::size_t>(g_arenaView.width) * g_arenaView.height * 3);

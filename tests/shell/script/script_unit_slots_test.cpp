@@ -12,6 +12,7 @@
 
 #include "control/viewport_config.h"
 #include "foundation/time/timer.h"
+#include "net/mp_layer.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_level_fixture.h"
 #include "shell/script/script_object_list.h"
@@ -215,6 +216,28 @@ TEST_F(ScriptLevelTest, IdentitySideAndPositionQueries) {
   EXPECT_EQ(UnitSlots.ObjectSeesObject(120, 110, 70.0f), 1) << "the prisoner is 30 degrees east of north";
   EXPECT_EQ(UnitSlots.ObjectSeesObject(120, 110, 50.0f), 0);
   EXPECT_EQ(UnitSlots.ObjectSeesObject(120, 100, 70.0f), 0);
+}
+
+// A vehicle the script wakes in a network game is prepared for network play
+// first: on a client the patrol jeep (inactive, on its loop with its driver)
+// waits for the host's word where it stands instead of driving its loop on its own.
+TEST_F(ScriptLevelTest, AVehicleTheScriptWakesOnANetworkClientWaitsForTheHostsWord) {
+  ASSERT_TRUE(loaded_);
+  CHLOVehicle* jeep = AsVehicle(Object(130));
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_FALSE(jeep->Flags & HLOF_ACTIVE);
+  ASSERT_FALSE(jeep->placedByHost);
+  const CVector3 parked = jeep->VehiclePosition();
+  struct ClientRole {
+    ClientRole() { MPSetTestRole(2); }
+    ~ClientRole() { MPSetTestRole(0); }
+  } role;
+  UnitSlots.ObjectActivate(130);
+  EXPECT_TRUE(jeep->Flags & HLOF_ACTIVE);
+  EXPECT_TRUE(jeep->placedByHost);
+  RunFrames(60);
+  const CVector3 now = jeep->VehiclePosition();
+  EXPECT_LT(std::hypot(now.x - parked.x, now.z - parked.z), 1.0f) << "the jeep drove its loop on its own";
 }
 
 TEST_F(ScriptLevelTest, ActivationRecordsTheStateInTheScriptObjectList) {

@@ -181,14 +181,14 @@ TEST_F(MPSlotSoldiers, HostAndClientEnterTheRoundEachWithItsSoldierAtItsTeamsPla
       told = told || (host.events[i] == 53 && host.eventWords[i] == s->Id);
     EXPECT_TRUE(told);
   }
-  // Both machines number the soldiers alike, in slot order.
+  // Both machines number the soldiers alike: the players' soldiers first,
+  // in slot order, ahead of the level's own soldiers (more than eight here),
+  // so that every player's soldier has an index the 4-bit field carries.
+  // Soldiers past the 16th are not replicated (never numbered by another's
+  // index).
   for (CMultiplayer* m : {&session_->host, client}) {
-    const int first = m->lists_.IndexOf(MPSlotSoldier(0), 1);
-    ASSERT_GE(first, 0);
-    // A soldier index travels in 4 bits: soldiers past the 16th are not
-    // replicated (never numbered by another's index).
-    for (int slot = 1; slot < kMPSlotSoldiers; ++slot)
-      EXPECT_EQ(m->lists_.IndexOf(MPSlotSoldier(slot), 1), first + slot < 16 ? first + slot : -1);
+    for (int slot = 0; slot < kMPSlotSoldiers; ++slot) EXPECT_EQ(m->lists_.IndexOf(MPSlotSoldier(slot), 1), slot);
+    EXPECT_EQ(m->lists_.Count(1), 16);
   }
   // The six places nobody plays stay empty: their soldiers are out of the world.
   for (int slot = 2; slot < kMPSlotSoldiers; ++slot) {
@@ -274,20 +274,21 @@ class MPRemoteInput : public MPSlotSoldiers {
   }
   // The client's layer sends an input message as its player's would; true
   // once the host has read it.
-  bool Send(std::uint32_t bits, float yaw, int unitId = -1) {
+  bool Send(std::uint32_t bits, float yaw, int unitId = -1, std::uint32_t aiming = 0) {
     PlayerInputMsg m;
     m.unitId = static_cast<std::uint32_t>(unitId >= 0 ? unitId : index_);
     m.controlBits = bits;
     m.stance = static_cast<std::uint32_t>(soldier_->stance);
     m.movementState = static_cast<std::uint32_t>(soldier_->movementState);
     m.yaw = yaw;
+    m.flag = aiming;
     {
       CMultiplayer::Scope scope(client_);
       if (client_->SendMessage(m, 0, 1, 0, 0) != 0) return false;
     }
     return session_->RunUntil([&] {
       const PlayerInputMsg& last = LastPlayerInput(1);
-      return last.unitId == m.unitId && last.controlBits == bits && last.yaw == yaw;
+      return last.unitId == m.unitId && last.controlBits == bits && last.yaw == yaw && last.flag == aiming;
     });
   }
   // World frames of 33 ms as the host runs them, the session's layers
@@ -367,6 +368,23 @@ TEST_F(MPRemoteInput, TheSentHeadingTurnsTheSoldierAndTheBackwardKeyWalksItBack)
   EXPECT_GT(start.x - walked.x, 20.0f);
   EXPECT_NEAR(walked.z, start.z, 1.0f);
   EXPECT_NEAR(Heading(), 90.0f, 0.01f);
+}
+
+// The input message's aiming flag: while the joining player's machine says
+// its soldier aims, the host's copy raises the weapon (the round the host
+// fires for him leaves the raised muzzle, where he aimed); when it stops,
+// the weapon comes down.
+TEST_F(MPRemoteInput, TheAimingFlagRaisesAndLowersTheSoldiersWeaponOnTheHost) {
+  const float heading = Heading();
+  ASSERT_NE(soldier_->HandWeapon(), nullptr);
+  HostFrames(10);
+  ASSERT_EQ(soldier_->upperBodyState, UB_LOWERED) << "nobody aims before the player does";
+  for (std::uint32_t aiming : {1u, 0u, 1u}) {
+    SCOPED_TRACE(aiming);
+    ASSERT_TRUE(Send(0, heading, -1, aiming));
+    HostFrames(30);
+    EXPECT_EQ(soldier_->upperBodyState, aiming == 1 ? UB_AIMING : UB_LOWERED);
+  }
 }
 
 // A client steers only its own soldier: input naming another player's
@@ -571,9 +589,10 @@ class MPVehicles : public MPRemoteInput {
            static_cast<int>(m.values[kVehicleStateState]) == jeep_->GetState();
   }
   // The client's layer asks the host for the soldier's seat as it likes
-  // (the fields as a hostile client may set them).
+  // (event 10 in the layout of the host's word, the fields as a hostile
+  // client may set them).
   bool AskSeat(std::int32_t vehicle, std::uint32_t seat, std::uint32_t role) {
-    GruntEventToHostMsg m;
+    GruntEventMsg m(false);
     m.f.sender = soldierIndex_;
     m.f.code = GE_ENTER_VEHICLE;
     m.f.objects[0] = vehicle;
@@ -1612,6 +1631,43 @@ TEST_F(MPLevelObjects, ANewRoundStandsTheDestroyedFeaturesUpAgain) {
     EXPECT_EQ(f->GetHealth(), f->Record().Health);
     EXPECT_TRUE(Active(f));
   }
+}
+
+// A new round stands the rest of the world's round data up too: the host's
+// player leaves the squad's jeep he drove away, the jeep stands intact and
+// empty where it stood when the level started, and the patrol jeep,
+// destroyed in the round, is whole again and (as it was then) inactive.
+TEST_F(MPLevelObjects, ANewRoundPutsTheVehiclesBackWholeAndEmptyWhereTheLevelStartedThem) {
+  ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
+  CMultiplayer::Scope scope(&session_->host);
+  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(131));
+  CHLOVehicle* patrol = AsVehicle(g_HLOManager->FindByIdSlow(130));
+  ASSERT_TRUE(jeep != nullptr && patrol != nullptr);
+  ASSERT_FALSE(Active(patrol));
+  const CVector3 parked = jeep->VehiclePosition();
+  const float heading = jeep->Heading();
+  CHLOGrunt* driver = MPSlotSoldier(0);
+  int role = CREW_NOT_ABOARD, seat = -1;
+  ASSERT_TRUE(jeep->FindAnySeat(driver, &role, &seat));
+  ASSERT_EQ(driver->EnterVehicle(jeep, role, seat, true), 1);
+  jeep->SetPlacement(CVector3{parked.x + 800.0f, parked.y, parked.z - 600.0f}, heading + 90.0f);
+  jeep->ApplyDamage(200.0f, nullptr, true, 1.0f, false);
+  patrol->SetActive(1);
+  patrol->ApplyDamage(patrol->health + 1.0f, nullptr, true, 1.0f, false);
+  ASSERT_LE(patrol->health, 0.0f);
+  for (int f = 0; f < 30; ++f) session_->Frame();
+  session_->host.SendRoundReset(static_cast<std::uint32_t>(MPGetSessionTime()));
+  ASSERT_TRUE(session_->RunUntil([&] { return driver->vehicle == nullptr && patrol->health > 0.0f; }));
+  EXPECT_EQ(jeep->GetDriver(), nullptr);
+  const CVector3 now = jeep->VehiclePosition();
+  EXPECT_LT(std::hypot(now.x - parked.x, now.z - parked.z), 1.0f);
+  EXPECT_NEAR(std::remainder(jeep->Heading() - heading, 360.0f), 0.0f, 0.1f);
+  EXPECT_EQ(jeep->health, jeep->GetMaxHealth());
+  EXPECT_TRUE(Active(jeep));
+  EXPECT_EQ(patrol->health, patrol->GetMaxHealth());
+  EXPECT_FALSE(patrol->IsDying());
+  EXPECT_FALSE(patrol->wrecked);
+  EXPECT_FALSE(Active(patrol));
 }
 
 }  // namespace

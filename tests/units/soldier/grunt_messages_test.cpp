@@ -73,10 +73,10 @@ TEST(GruntMessages, OneMessageOfEachKindMatchesItsLayoutBitForBit) {
   GruntStateMsg full;
   full.index = 15;
   full.flags = GSF_ALL;
-  full.heading = 359.9f;  // 3599
+  full.heading = 359.95f;  // 3599: truncated, as every scaled float (rounded, it would be 3600)
   full.rotation[0] = -1.5f;
   full.rotation[1] = 0.0f;
-  full.rotation[2] = 2.3f;
+  full.rotation[2] = 2.35f;  // 23
   full.upperBodyState = 14;
   full.animMode = 1;
   full.health = 1023.0f;
@@ -101,10 +101,11 @@ TEST(GruntMessages, OneMessageOfEachKindMatchesItsLayoutBitForBit) {
   toClients.f.values[0] = 3;
   toClients.f.values[1] = 2;
   EXPECT_EQ(Written(toClients), StreamOrder("0 10100 1001 00001010 00000001 00000011 00000010"));
-  // Code 10 to the host carries the same: the vehicle, the seat asked, its role.
-  GruntEventToHostMsg seatAsked;
-  seatAsked.f = toClients.f;
-  EXPECT_EQ(Written(seatAsked), StreamOrder("0 11000 1001 00001010 00000001 00000011 00000010"));
+  // Code 10 to the host carries nothing more: whatever the fields hold, the
+  // next message's bits follow the code.
+  GruntEventToHostMsg boardAsked;
+  boardAsked.f = toClients.f;
+  EXPECT_EQ(Written(boardAsked), StreamOrder("0 11000 1001 00001010"));
 
   // Flag B goes before flag A.
   GruntPairMsg pair;
@@ -129,17 +130,21 @@ TEST(GruntMessages, OneMessageOfEachKindMatchesItsLayoutBitForBit) {
 
 TEST(GruntMessages, EachKindReadsBackTheValuesWritten) {
   // The state message with every flag and a table of values.
+  // Angles come back truncated toward zero to whole tenths (the product
+  // is taken in double precision: a float such as 51.1, a little below its
+  // tenth, comes back as 51.0).
   struct StateCase {
     std::uint32_t flags;
     float position[3];
-    float heading;
-    float rotation[3];
+    float heading, headingRead;
+    float rotation[3], rotationRead[3];
     float health;
   };
   const StateCase cases[] = {
-      {GSF_ALL, {-65536.0f, 0.0f, 65535.0f}, 0.0f, {-51.2f, 0.0f, 51.1f}, 0.0f},
-      {GSF_ALL, {1234.0f, -77.0f, 8.0f}, 359.9f, {10.5f, -3.3f, 0.1f}, 1023.0f},
-      {GSF_POSITION | GSF_HEADING, {-1.0f, 1.0f, 0.0f}, -180.0f, {}, 0.0f},
+      {GSF_ALL, {-65536.0f, 0.0f, 65535.0f}, 0.0f, 0.0f, {-51.2f, 0.0f, 51.1f}, {-51.2f, 0.0f, 51.0f}, 0.0f},
+      {GSF_ALL, {1234.0f, -77.0f, 8.0f}, 359.95f, 359.9f, {10.5f, -3.35f, 0.15f}, {10.5f, -3.3f, 0.1f}, 1023.0f},
+      {GSF_POSITION | GSF_HEADING, {-1.0f, 1.0f, 0.0f}, -180.0f, -180.0f, {}, {}, 0.0f},
+      {GSF_HEADING | GSF_ROTATION, {}, -0.05f, 0.0f, {-0.09f, 0.09f, 7.25f}, {0.0f, 0.0f, 7.2f}, 0.0f},
   };
   for (const StateCase& c : cases) {
     GruntStateMsg w;
@@ -170,9 +175,9 @@ TEST(GruntMessages, EachKindReadsBackTheValuesWritten) {
     EXPECT_EQ(r.mark, 0u);
     EXPECT_EQ(r.killed, 0u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(r.position[i], c.position[i]);
-    EXPECT_FLOAT_EQ(r.heading, c.heading);
+    EXPECT_FLOAT_EQ(r.heading, c.headingRead);
     if (c.flags & GSF_ROTATION) {
-      for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(r.rotation[i], c.rotation[i]);
+      for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(r.rotation[i], c.rotationRead[i]);
     }
     if (c.flags & GSF_HEALTH) {
       EXPECT_EQ(r.health, c.health);

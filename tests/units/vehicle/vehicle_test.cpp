@@ -1111,7 +1111,8 @@ TEST_F(VehicleTest, TheHostTakesNoVehicleMessagesAndAClientTakesDamageOnlyFromTh
 
 // A collision's damage waits for the vehicle's scheduled think: the host
 // takes it then, once, and its damage message brings it to the client; a
-// client's own collision takes nothing there (the host's word counts).
+// client's own collision is taken by its own think there, once, and sends
+// nothing.
 TEST_F(VehicleTest, APendingHitIsTakenByTheScheduledThinkOnTheHostAndReachesTheClientByItsMessage) {
   MPSetTestRole(1);
   CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 1);
@@ -1135,12 +1136,15 @@ TEST_F(VehicleTest, APendingHitIsTakenByTheScheduledThinkOnTheHostAndReachesTheC
   ASSERT_NE(clientJeep, nullptr);
   g_sent.clear();
   clientJeep->OnBodyHit(nullptr, false, 70.0f);
+  EXPECT_FLOAT_EQ(clientJeep->health, 1000.0f) << "the callback only leaves the hit";
   clientJeep->Think();
-  EXPECT_FLOAT_EQ(clientJeep->health, 1000.0f) << "a client's own collision";
+  EXPECT_FLOAT_EQ(clientJeep->health, 930.0f) << "a client's own collision, at its think";
   EXPECT_EQ(clientJeep->pendingHitDamage, 0.0f);
+  clientJeep->Think();
+  EXPECT_FLOAT_EQ(clientJeep->health, 930.0f) << "taken once";
   EXPECT_TRUE(g_sent.empty());
   ASSERT_TRUE(Deliver(sent));
-  EXPECT_FLOAT_EQ(clientJeep->health, 880.0f) << "the host's collision, by its message";
+  EXPECT_FLOAT_EQ(clientJeep->health, 810.0f) << "the host's collision, by its message";
 }
 
 // The host sends its vehicle's state when what the message carries changed
