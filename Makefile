@@ -11,6 +11,7 @@ TEST_DIR  := build/test
 RUN_DIR   := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR  := build/fuzz
+UNITS_DIR := build/nounity
 
 # Freed memory is not handed back to the system while a test runs: the
 # program's level loads free and take hundreds of megabytes, and giving them
@@ -18,7 +19,7 @@ FUZZ_DIR  := build/fuzz
 export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_release_to_os_interval_ms=-1
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 
-.PHONY: run test bench fuzz build-test build-run clean
+.PHONY: run test bench fuzz build-test build-run check-units clean
 
 run: build-run
 	$(if $(LEVEL),HALBERD_COMMAND_LINE="-d $(LEVEL)") $(RUN_DIR)/halberd $(ARGS)
@@ -44,13 +45,25 @@ test: build-test
 # cmake/halberd.cmake).
 # Configure a build of your own with these same flags so that the shared
 # compiler cache serves it.
+TEST_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+	      -DHALBERD_SANITIZE=ON -DHALBERD_UNITY_BATCH=8 \
+	      -DHALBERD_TEST_SOURCE_FLAGS="-O0 -fno-sanitize=undefined" -DHALBERD_TEST_CPUS=$(JOBS)
+
 build-test:
 	tools/install-deps.sh core
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
-	      -DHALBERD_SANITIZE=ON -DHALBERD_UNITY_TESTS=ON -DHALBERD_UNITY_LIBS=ON -DHALBERD_UNITY_BATCH=8 \
-	      -DHALBERD_TEST_SOURCE_FLAGS="-O0 -fno-sanitize=undefined" -DHALBERD_TEST_CPUS=$(JOBS)
+	cmake -S . -B $(TEST_DIR) $(TEST_FLAGS) -DHALBERD_UNITY_TESTS=ON -DHALBERD_UNITY_LIBS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
+
+# The test build without batches: every source compiled as a unit of its
+# own, so that a file that uses what it does not include (hidden in the
+# batched build by the files before it in its batch) stops the build.  Not
+# part of `make test`: it compiles every file once more.  `-k 0` lists every
+# such file, not only the first.
+check-units:
+	tools/install-deps.sh core
+	cmake -S . -B $(UNITS_DIR) $(TEST_FLAGS) -DHALBERD_UNITY_TESTS=OFF -DHALBERD_UNITY_LIBS=OFF
+	cmake --build $(UNITS_DIR) -j $(JOBS) -- -k 0
 
 bench:
 	tools/install-deps.sh bench

@@ -1,10 +1,12 @@
 // Shared set-up of the sound readers' fuzz targets: message boxes answered
 // and kept quiet, the program's end on a corrupt cache made harmless, and a
-// scratch working folder for the files a source opens.
+// scratch working folder for the files a source opens (the run's own folder
+// of the temporary folder, removed when the run ends).
 #pragma once
 
 #include <filesystem>
 
+#include "fuzz_scratch.h"
 #include "foundation/system/program_exit.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/message_box.h"
@@ -16,9 +18,7 @@ inline void Quiet() {
   SetMessageBoxEcho(false);
   SetMessageBoxHook([](HWND, const char*, const char*, UINT, void*) { return IDOK; }, nullptr);
   SetProgramExitHook([](int, void*) {}, nullptr);
-  const std::filesystem::path work = std::filesystem::temp_directory_path() / "halberd_fuzz_sound";
-  std::filesystem::create_directories(work);
-  std::filesystem::current_path(work);
+  std::filesystem::current_path(FuzzScratch("sound").Path());
 }
 
 }  // namespace sound_fuzz

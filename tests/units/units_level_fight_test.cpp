@@ -37,7 +37,9 @@
 #include "units/units_level_fixture.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/explosions.h"
+#include "world/engine.h"
 #include "world/environment/env_instance.h"
+#include "world/objects/chlo_manager.h"
 
 namespace {
 

@@ -206,6 +206,11 @@ BoidFlock* CreateFlock(int regionId, int birds) {
     DebugTrace("BoidsCreate: no flock over region %d with %d birds\n", regionId, birds);
     return nullptr;
   }
+  if (birds > kMaxFlockBirds) {
+    DebugTrace("BoidsCreate: %d birds over region %d is more than a flock holds (%d); no flock\n", birds, regionId,
+               kMaxFlockBirds);
+    return nullptr;
+  }
   const FeatureStats* bird = FindBirdFeature();
   if (bird == nullptr) {
     DebugTrace("BoidsCreate: no bird record\n");

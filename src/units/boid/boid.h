@@ -53,6 +53,11 @@ inline constexpr float kBoidCohesionWeight = 0.005f;
 inline constexpr float kBoidGoalWeight = 0.004f;
 inline constexpr float kBoidGravity = 981.0f;        // units per second squared while tumbling
 inline constexpr float kBoidTumbleSpin = 1000.0f;    // degrees per second of yaw while tumbling
+// The most birds one flock holds.  The levels' scripts ask for 15; the
+// scheduler steps five birds a frame, so a flock of 64 already has each bird
+// step only every 13th frame, and each bird's step looks at every bird.  A
+// script asking for more gets no flock (and a line on the debug output).
+inline constexpr int kMaxFlockBirds = 64;
 // The camera reach of an active flock, as a factor of the far distance.
 inline constexpr float kFlockCameraReach = 1.41f;
 
@@ -92,7 +97,8 @@ class CHLOBoid : public CHLO {
 CHLOBoid* AsBoid(CHLO* object);
 
 // A flock of `birds` birds over the level region `regionId`; null (nothing
-// made) for a region the level does not have, no birds, or no bird record.
+// made) for a region the level does not have, no birds, more birds than
+// kMaxFlockBirds, or no bird record.
 // During a level's load the birds wait for MakeDeferredFlockBirds.
 BoidFlock* CreateFlock(int regionId, int birds);
 // The units' stats level step: the birds of the flocks made during the load.

@@ -11,12 +11,14 @@
 
 #include "control/hud/hud_script_words.h"
 #include "control/hud/player_hud.h"
+#include "foundation/time/timer.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/device/render.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/script/script_function_table.h"
+#include "world/engine.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
 

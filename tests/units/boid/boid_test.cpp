@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "units/damage/combat_statistics.h"
@@ -84,6 +85,25 @@ TEST_F(BoidTest, AnUnknownRegionOrNoBirdsMakesNoFlock) {
   EXPECT_EQ(CreateFlock(0, 10), nullptr);
   EXPECT_EQ(FirstFlock(), nullptr);
   EXPECT_EQ(manager_->FirstActive(0, HLO_BOID), nullptr);
+}
+
+// A script's bird count past what a flock holds makes no flock and says so;
+// a flock of exactly the limit is made with all its birds.
+TEST_F(BoidTest, ACountPastTheFlockLimitIsRefusedWithAMessage) {
+  for (const int birds : {kMaxFlockBirds + 1, 16968, 0x7fffffff}) {
+    testing::internal::CaptureStderr();
+    const BoidFlock* flock = CreateFlock(0, birds);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(flock, nullptr) << birds;
+    EXPECT_NE(said.find("BoidsCreate: " + std::to_string(birds) + " birds over region 0 is more than a flock holds"),
+              std::string::npos)
+        << said;
+  }
+  EXPECT_EQ(FirstFlock(), nullptr);
+  EXPECT_EQ(manager_->FirstActive(0, HLO_BOID), nullptr);
+  BoidFlock* full = CreateFlock(0, kMaxFlockBirds);
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(Birds(full).size(), static_cast<std::size_t>(kMaxFlockBirds));
 }
 
 TEST_F(BoidTest, NoBirdEverFliesFasterThanItsLimit) {

@@ -14,6 +14,7 @@
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/stats_tables.h"
+#include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_stats.h"
 #include "units/items/weapon.h"

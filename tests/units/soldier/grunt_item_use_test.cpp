@@ -14,6 +14,7 @@
 #include "menus/records/armed_charge_table.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/stats_tables.h"
 #include "units/base/unit_events.h"
 #include "units/items/weapon.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "control/players/local_player.h"
+#include "units/items/inventory_item.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/soldier/soldier_orders_world.h"
 
