@@ -26,3 +26,8 @@ std::uint32_t Win32SdlWindowId(HWND window);
 // true (once) for the motion event that lands on the recorded point.
 void Win32NoteWarp(std::uint32_t sdlWindowId, int x, int y);
 bool Win32TakeWarpEcho(std::uint32_t sdlWindowId, int x, int y);
+
+// Tells the input observer (see input_recording.h) of one event the pump
+// translates; an echo of a warp is not passed here.
+union SDL_Event;
+void Win32ObserveInput(const SDL_Event& event);
