@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (const char* folder = std::getenv("HALBERD_WRITE_SEEDS")) {
     WriteSeedIn(folder, "keys.txt",
-                "# walk forward and turn\n0 focus gained\n1 keydown W\n30 keydown Left\n45 keyup Left\n60 keyup W\n"
+                "# walk forward and turn\n0 focus gained\n1 keydown W\n30 keydown Left\n31 keyrepeat Left\n45 keyup Left\n60 keyup W\n"
                 "61 keydown Left Ctrl\n61 keydown F10\n62 keyup F10\n62 keyup Left Ctrl\n70 text h\xC3\xA9\n");
     WriteSeedIn(folder, "mouse.txt",
                 "0 mousemove 400 300 0 0\r\n2 mousemove 410 300 10 0\r\n3 mousedown 0\r\n4 mouseup 0\r\n5 wheel -2\r\n");

@@ -17,6 +17,7 @@ struct KindName {
 };
 constexpr KindName kKinds[] = {
     {"keydown", InputScriptKind::KeyDown},     {"keyup", InputScriptKind::KeyUp},
+    {"keyrepeat", InputScriptKind::KeyRepeat},
     {"text", InputScriptKind::Text},           {"mousemove", InputScriptKind::MouseMove},
     {"mousedown", InputScriptKind::MouseDown}, {"mouseup", InputScriptKind::MouseUp},
     {"wheel", InputScriptKind::Wheel},         {"focus", InputScriptKind::Focus},
@@ -85,6 +86,7 @@ bool ParseLine(Line line, InputScriptEvent* e, std::string* why) {
   switch (e->kind) {
     case InputScriptKind::KeyDown:
     case InputScriptKind::KeyUp:
+    case InputScriptKind::KeyRepeat:
       e->text = line.Rest();
       if (e->text.empty()) return *why = "a key name", false;
       if (!Win32IsKeyName(e->text.c_str()))
@@ -220,6 +222,7 @@ int InputScriptPlayer::PlayUpTo(std::uint32_t frame, HWND window) {
     switch (e.kind) {
       case InputScriptKind::KeyDown: ok = Win32InjectKey(window, e.text.c_str(), true); break;
       case InputScriptKind::KeyUp: ok = Win32InjectKey(window, e.text.c_str(), false); break;
+      case InputScriptKind::KeyRepeat: ok = Win32InjectKey(window, e.text.c_str(), true, true); break;
       case InputScriptKind::Text: ok = Win32InjectText(window, e.text.c_str()); break;
       case InputScriptKind::MouseMove:
         ok = Win32InjectMouseMotion(window, e.values[0], e.values[1], e.values[2], e.values[3]);

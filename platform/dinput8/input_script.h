@@ -7,6 +7,7 @@
 // skipped; frames never go back:
 //   FRAME keydown KEY          KEY: an SDL key name ("W", "Left Ctrl", "Keypad Enter")
 //   FRAME keyup KEY
+//   FRAME keyrepeat KEY        the held key's auto-repeat
 //   FRAME text TEXT            UTF-8, the rest of the line
 //   FRAME mousemove X Y DX DY  client point and relative motion
 //   FRAME mousedown BUTTON     0 left, 1 right, 2 middle
@@ -31,7 +32,7 @@
 #include "platform/win32/win_types.h"
 
 enum class InputScriptKind {
-  KeyDown, KeyUp, Text, MouseMove, MouseDown, MouseUp, Wheel, Focus,
+  KeyDown, KeyUp, KeyRepeat, Text, MouseMove, MouseDown, MouseUp, Wheel, Focus,
   PadAttach, PadDetach, PadAxis, PadButton, Wait,
 };
 

@@ -43,6 +43,10 @@ struct WindowSystem {
   bool warpPending = false;
   Uint32 warpWindowId = 0;
   int warpX = 0, warpY = 0;
+  // The echo last taken, still to be passed by the translation unobserved.
+  bool echoTaken = false;
+  Uint32 echoWindowId = 0;
+  int echoX = 0, echoY = 0;
   WaitMessageHook waitHook = nullptr;
   void* waitContext = nullptr;
   bool offscreenFullScreen = false;  // a test lets windows go full screen offscreen
@@ -145,6 +149,12 @@ LPARAM Point(int x, int y) { return static_cast<LPARAM>(MAKELONG(static_cast<WOR
 
 // Turns one SDL event into zero or more window messages at the queue's end.
 void Translate(const SDL_Event& e) {
+  WindowSystem& system = System();
+  if (e.type == SDL_MOUSEMOTION && system.echoTaken && system.echoWindowId == e.motion.windowID &&
+      system.echoX == e.motion.x && system.echoY == e.motion.y)
+    system.echoTaken = false;
+  else
+    Win32ObserveInput(e);
   auto post = [](HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (w) System().posted.push_back(MSG{w, m, wp, lp, SDL_GetTicks(), {0, 0}});
   };
@@ -607,6 +617,10 @@ bool Win32TakeWarpEcho(std::uint32_t sdlWindowId, int x, int y) {
   WindowSystem& s = System();
   if (!s.warpPending || s.warpWindowId != sdlWindowId || s.warpX != x || s.warpY != y) return false;
   s.warpPending = false;
+  s.echoTaken = true;
+  s.echoWindowId = sdlWindowId;
+  s.echoX = x;
+  s.echoY = y;
   return true;
 }
 

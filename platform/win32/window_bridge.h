@@ -47,3 +47,7 @@ POINT Win32WindowToClient(HWND window, int x, int y);
 POINT Win32ClientToWindow(HWND window, POINT client);
 // Tests: lets windows go full screen on the offscreen display too.
 void Win32TestAllowOffscreenFullScreen(bool allow);
+// Tells the input observer (see input_recording.h) of one event the pump
+// translates; an echo of a warp is not passed here.
+union SDL_Event;
+void Win32ObserveInput(const SDL_Event& event);

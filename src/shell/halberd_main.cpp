@@ -6,7 +6,9 @@
 //   --screenshot FILE  save the last of those frames (PNG for ".png", else BMP)
 //   --input FILE       replay a recorded input script (keys, mouse, pads by
 //                      frame number; see platform/dinput8/input_script.h)
-//   --frame-ms MS      with --input: the clocks move MS per frame (and by
+//   --record FILE      write the input given (keys, text, the mouse) to FILE
+//                      as an input script, for --input to replay
+//   --frame-ms MS      with --input or --record: the clocks move MS per frame (and by
 //                      every wait, without waiting) instead of following
 //                      the real time, so a replay reaches the same screens
 //                      at the same frames on any machine
@@ -45,6 +47,7 @@
 #include "platform/win32/win_directory.h"
 #include "shell/frame/run_frame.h"
 #include "shell/multiplayer/session_run_options.h"
+#include "shell/program/input_recording_run.h"
 #include "shell/program/input_script_run.h"
 #include "shell/program/level_run_options.h"
 #include "shell/program/program_entry.h"
@@ -71,7 +74,7 @@ constexpr RunOptionName kRunOptions[] = {
     {"--frames", kRequired},  {"--screenshot", kRequired},  {"--input", kRequired},  {"--frame-ms", kRequired},
     {"--dialogs", kRequired}, {"--host", kOptional},        {"--join", kRequired},   {"--report", kRequired},
     {"--split", kRequired},   {"--time-of-day", kRequired}, {"--strike", kRequired}, {"--watch", kNone},
-    {"--window", kNone},
+    {"--window", kNone},        {"--record", kRequired},
 };
 
 // The run options as given: each name once (the first time it is given)
@@ -174,10 +177,22 @@ int main(int argc, char** argv) {
     }
     std::printf("halberd: replaying %zu input events from %s\n", InputScriptEvents(), input);
   }
+  static char recordPath[2048];
+  const char* record = FromStart(options.Value("--record"), start, recordPath, sizeof recordPath);
+  if (record != nullptr) {
+    std::string error;
+    // Without a script to replay, an empty one counts the frames.
+    if (!StartInputRecording(record, &error) || (input == nullptr && !StartInputScript(nullptr, &error))) {
+      std::fprintf(stderr, "halberd: %s\n", error.c_str());
+      StopInputRecording();
+      return 1;
+    }
+    std::printf("halberd: recording the input to %s\n", record);
+  }
   if (const char* step = options.Value("--frame-ms"); step != nullptr) {
     const long ms = std::strtol(step, nullptr, 10);
-    if (input == nullptr || ms <= 0 || ms > 1000) {
-      std::fprintf(stderr, "halberd: --frame-ms takes 1 to 1000 milliseconds and needs --input\n");
+    if ((input == nullptr && record == nullptr) || ms <= 0 || ms > 1000) {
+      std::fprintf(stderr, "halberd: --frame-ms takes 1 to 1000 milliseconds and needs --input or --record\n");
       return 1;
     }
     SetInputScriptFrameTime(static_cast<unsigned>(ms));
@@ -222,6 +237,7 @@ int main(int argc, char** argv) {
   // The script's game controllers go now, while the platform's list of them
   // is still there (not in the program's teardown, after it has gone).
   StopInputScript();
+  StopInputRecording();
   // A start or a level that failed ends the run with a failure status.
   if (!RunFailure().empty()) {
     std::fprintf(stderr, "halberd: %s\n", RunFailure().c_str());

@@ -7,6 +7,7 @@
 #include "platform/win32/clocks.h"
 #include "platform/win32/window.h"
 #include "shell/frame/run_frame.h"
+#include "shell/program/input_recording_run.h"
 #include "shell/program/program_entry.h"
 #include "shell/program/shell_state.h"
 
@@ -52,6 +53,9 @@ void ReleaseScriptClock() {
 void ScriptedFrame(void* context) {
   auto* run = static_cast<ScriptedInput*>(context);
   if (run->ticks++ != 0) run->clock.elapsedMs += run->clock.frameMs;
+  // The input read from here to the frame's own reading is this frame's;
+  // what comes in later is the next frame's.
+  SetInputRecordingFrame(run->frame);
   // A script at a wait stands at its frame until it is let go on.
   if (!g_held && !run->player.Waiting()) {
     run->player.PlayUpTo(run->frame, MainWindow);
@@ -62,6 +66,7 @@ void ScriptedFrame(void* context) {
   const UINT ranges[][2] = {{WM_ACTIVATE, WM_ACTIVATE}, {WM_KEYDOWN, 0x0108}, {WM_MOUSEMOVE, 0x0209}};
   for (const auto& r : ranges)
     while (PeekMessageA(&msg, nullptr, r[0], r[1], PM_REMOVE)) DispatchMessageA(&msg);
+  SetInputRecordingFrame(run->frame);
   RunFrame();
 }
 
@@ -69,7 +74,7 @@ void ScriptedFrame(void* context) {
 
 bool StartInputScript(const char* path, std::string* error) {
   auto run = std::make_unique<ScriptedInput>();
-  if (!run->player.Load(path, error)) return false;
+  if (path != nullptr && !run->player.Load(path, error)) return false;
   g_script = std::move(run);
   g_held = false;
   SetLoopFrameHook(&ScriptedFrame, g_script.get());

@@ -7,7 +7,9 @@
 #include <string>
 
 // Loads the script and makes the message loop run each frame through it;
-// false with a message when the script cannot be read.
+// false with a message when the script cannot be read.  A null path runs an
+// empty script: the frames are counted and the clocks can follow them (a run
+// that records its input without replaying any).
 bool StartInputScript(const char* path, std::string* error);
 // Stops replaying (the loop runs plain frames again); the script's pads go.
 void StopInputScript();

@@ -22,11 +22,12 @@ TEST(InputScript, LinesOfEveryKind) {
       "5 padaxis 1 Rz -0.5\n"
       "6 padbutton 1 15 1\n"
       "7 paddetach 1\n"
-      "7 wait";
+      "7 wait\n"
+      "8 keyrepeat Space";
   std::vector<InputScriptEvent> events;
   std::string error;
   ASSERT_TRUE(ParseInputScript(text.data(), text.size(), &events, &error)) << error;
-  ASSERT_EQ(events.size(), 12u);
+  ASSERT_EQ(events.size(), 13u);
   EXPECT_EQ(events[1].text, "Left Ctrl");
   EXPECT_EQ(events[2].text, "W");
   EXPECT_EQ(events[3].text, "h\xC3\xA9llo world");
@@ -36,6 +37,8 @@ TEST(InputScript, LinesOfEveryKind) {
   EXPECT_EQ(events[9].values[1], 15);
   EXPECT_EQ(events[10].frame, 7u);
   EXPECT_EQ(events[11].kind, InputScriptKind::Wait);
+  EXPECT_EQ(events[12].kind, InputScriptKind::KeyRepeat);
+  EXPECT_EQ(events[12].text, "Space");
 }
 
 TEST(InputScript, BadLinesAreRefusedWithTheirNumber) {

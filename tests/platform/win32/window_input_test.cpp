@@ -10,8 +10,10 @@
 #include "platform/win32/code_page.h"
 #include "platform/win32/cursor_position.h"
 #include "platform/win32/event_injection.h"
+#include "platform/win32/input_recording.h"
 #include "platform/win32/key_codes.h"
 #include "platform/win32/window.h"
+#include "platform/win32/window_bridge.h"
 
 namespace {
 
@@ -226,6 +228,39 @@ TEST_F(WindowInput, CaptureIsHeldByOneWindowAtATime) {
   DestroyWindow(window_);
   EXPECT_EQ(GetCapture(), nullptr);
   window_ = CreateWindowExA(0, "InputRecording", "t", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+}
+
+void Observe(const char* event, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(event); }
+
+TEST_F(WindowInput, TheObserverIsToldEachEventAsAScriptLineButNotAWarpsEcho) {
+  std::vector<std::string> told;
+  Win32SetInputObserver(&Observe, &told);
+  ASSERT_TRUE(Win32InjectKey(window_, "Left Ctrl", true));
+  ASSERT_TRUE(Win32InjectKey(window_, "W", true, true));
+  ASSERT_TRUE(Win32InjectKey(window_, "Keypad Enter", false));
+  ASSERT_TRUE(Win32InjectText(window_, "h\xC3\xA9"));
+  ASSERT_TRUE(Win32InjectText(window_, " "));  // blanks at the ends: not a script line
+  ASSERT_TRUE(Win32InjectMouseMotion(window_, 30, 20, 5, -2));
+  ASSERT_TRUE(Win32InjectMouseButton(window_, 1, true));
+  ASSERT_TRUE(Win32InjectMouseButton(window_, 2, false));
+  ASSERT_TRUE(Win32InjectMouseWheel(window_, -3));
+  ASSERT_TRUE(Win32InjectFocus(window_, false));
+  // The program warps the pointer: the motion that lands on the warp's
+  // point comes back, is taken as its echo, and is no input.
+  const std::uint32_t id = Win32SdlWindowId(window_);
+  Win32NoteWarp(id, 32, 24);
+  ASSERT_TRUE(Win32InjectMouseMotion(window_, 32, 24, 2, 4));
+  ASSERT_TRUE(Win32TakeWarpEcho(id, 32, 24));
+  ASSERT_TRUE(Win32InjectMouseMotion(window_, 32, 24, 0, 0));  // the same point again: real motion
+  Pump();
+  Win32SetInputObserver(nullptr, nullptr);
+  ASSERT_TRUE(Win32InjectKey(window_, "A", true));
+  Pump();
+  const std::vector<std::string> expected = {
+      "keydown Left Ctrl", "keyrepeat W",    "keyup Keypad Enter", "text h\xC3\xA9",   "mousemove 30 20 5 -2",
+      "mousedown 1",       "mouseup 2",      "wheel -3",           "focus lost",       "mousemove 32 24 0 0",
+  };
+  EXPECT_EQ(told, expected);
 }
 
 TEST(FakeSleep, SleepIsHandedToTheHook) {
