@@ -372,15 +372,20 @@ bool ObjectIsCarried(CHLO* o) {
 }
 
 // The object a record names (by id, side and the group's kind), or null.
-// An object of that id on another side is not it: the record is passed by
-// (a script that moved an object to another side during play moves it again
-// from its own saved state, which is read before the objects).
-CHLO* RecordObject(ByteReader peek, int kind) {
+// With `changeSide`, an object of the id and kind on another side (one a
+// script moved to another side during play: the freshly loaded level has it
+// where the level put it) goes over to the record's side.
+CHLO* RecordObject(ByteReader peek, int kind, bool changeSide) {
   const std::int32_t id = peek.I32();
   peek.I32();
   const std::uint32_t side = peek.U32();
   if (!peek.Ok() || g_HLOManager == nullptr || side >= g_HLOManager->Sides()) return nullptr;
-  return g_HLOManager->FindByIdIn(id, static_cast<int>(side), kind);
+  if (CHLO* object = g_HLOManager->FindByIdIn(id, static_cast<int>(side), kind)) return object;
+  if (!changeSide) return nullptr;
+  CHLO* other = g_HLOManager->GetObjectById(id);
+  if (other == nullptr || other->Kind != kind) return nullptr;
+  other->SetSide(static_cast<std::uint8_t>(side));
+  return other->Side == side ? other : nullptr;
 }
 
 int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
@@ -392,7 +397,7 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
     for (int kind : kSaveKindOrder) {
       const std::uint32_t size = SaveRecordSize(kind);
       for (std::uint32_t n = 0; n < counts.OfKind(kind) && scan.HasRoom(size); ++n) {
-        if (RecordObject(ByteReader(scan.Current(), size), kind) == nullptr) {
+        if (RecordObject(ByteReader(scan.Current(), size), kind, false) == nullptr) {
           const std::int32_t id = ByteReader(scan.Current(), 4).I32();
           if (g_HLOManager != nullptr && g_HLOManager->GetObjectById(id) == nullptr) RemakeObject(kind, scan);
         }
@@ -414,7 +419,7 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
         const std::int32_t named = id.I32();
         if (id.Ok()) namedItems.insert(named);
       }
-      CHLO* object = RecordObject(ByteReader(in.Current(), in.Remaining()), kind);
+      CHLO* object = RecordObject(ByteReader(in.Current(), in.Remaining()), kind, true);
       if (object == nullptr || !IsSavedObject(object) || !LoadObject(object, in)) {
         // The object is gone: its record is passed by its full size.
         ++skipped;
@@ -536,17 +541,7 @@ CHLO* TimedOwnerById(std::uint32_t id) {
 
 bool CheckSaveBuffer(const std::uint8_t* data, std::size_t size, SaveHeader* header, SaveLayout* layout,
                      std::string* why) {
-  if (data == nullptr) {
-    *why = "there is no file";
-    return false;
-  }
-  // The version word, whenever the file holds it: a file of another version
-  // is one, whatever its size.
-  if (size >= kSaveVersionOffset + 4) {
-    ByteReader version(data + kSaveVersionOffset, 4);
-    header->version = version.U32();
-  }
-  if (size != kSaveBufferSize) {
+  if (data == nullptr || size != kSaveBufferSize) {
     *why = "the file is " + std::to_string(size) + " bytes, not " + std::to_string(kSaveBufferSize);
     return false;
   }
@@ -727,8 +722,8 @@ bool CGame::LoadBuffer(const std::uint8_t* data, std::size_t size) {
   std::string why;
   if (!CheckSaveBuffer(data, size, &h, &layout, &why)) {
     DebugTrace("saved game refused: %s\n", why.c_str());
-    // A file of another version goes to the load-failed screen.
-    if (h.version != kSaveFormatVersion) SetScreen(kLoadFailedScreen);
+    // A whole file of another version goes to the load-failed screen.
+    if (size == kSaveBufferSize && h.version != kSaveFormatVersion) SetScreen(kLoadFailedScreen);
     return false;
   }
   ApplyChecked(std::vector<std::uint8_t>(data, data + size), h, layout);

@@ -44,17 +44,15 @@ bool ReadSaveFile(const std::string& fileName, std::size_t expectedSize, std::ve
   bytes->clear();
   std::FILE* f = WinFopen(fileName.c_str(), "rb");
   if (f == nullptr) return false;
-  // One byte more than expected tells a longer file from a whole one.
   std::vector<std::uint8_t> data(expectedSize + 1);
   const std::size_t got = std::fread(data.data(), 1, data.size(), f);
   const bool error = std::ferror(f) != 0;
   std::fclose(f);
-  if (error) {
-    DebugTrace("saved game: %s cannot be read\n", fileName.c_str());
+  if (error || got != expectedSize) {
+    DebugTrace("saved game: %s holds %zu bytes, not %zu\n", fileName.c_str(), got, expectedSize);
     return false;
   }
-  if (got != expectedSize) DebugTrace("saved game: %s holds %zu bytes, not %zu\n", fileName.c_str(), got, expectedSize);
-  data.resize(got);
+  data.resize(expectedSize);
   *bytes = std::move(data);
   return true;
 }

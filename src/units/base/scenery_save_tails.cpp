@@ -56,11 +56,9 @@ bool ReadHealth(CHLO* object, ByteReader& in, int words) {
   }
   if (CHLOBuilding* b = AsBuilding(object)) {
     b->Reset();
-    // Only a building that lost health was destroyed: one whose record gives
-    // it none (no hit can reach it) is saved with that health and stands.
-    if (health <= 0.0f && health < b->GetHealth())
+    if (health <= 0.0f)
       b->Destroy(b->GetHealth() + 1.0f, nullptr, 1);
-    else if (health > 0.0f)
+    else
       b->health = health;
   }
   return true;
