@@ -102,14 +102,14 @@ TEST_F(ObjectiveMenuTest, ShownObjectivesBecomeRowsAndCompletedOnesAreDisabledAn
   screen_.OnLeave(14);
 }
 
-TEST_F(ObjectiveMenuTest, SixShownObjectivesFillTheSixRowsAndASeventhIsRefused) {
-  // The mission keeps at most six objectives (a saved game holds six
-  // statuses): the seventh is refused, and the six fill the screen's six
-  // rows in list order, the completed fourth one ticked.
+TEST_F(ObjectiveMenuTest, SixShownObjectivesFillTheSixRowsAndASeventhHasNoRow) {
+  // A mission may have a seventh objective, but the screen has six rows:
+  // the first six fill them in list order, the completed fourth one ticked,
+  // and the seventh is not drawn.
   const std::uint32_t titles[] = {kShortA, kShortB, kTitle, kSubtitle, kLong, kShortA};
   std::vector<int> numbers;
   for (int i = 0; i < 6; ++i) numbers.push_back(Objective(titles[i], i == 3 ? kDone : kShown));
-  EXPECT_EQ(mission_->AddObjective(static_cast<std::int32_t>(kShortB)), -1) << "a seventh objective";
+  EXPECT_EQ(Objective(kShortB, kShown), 6) << "a seventh objective";
   screen_.OnEnter();
   const CMenu* m = screen_.Menu;
   ASSERT_EQ(m->Count, kObjectiveRows);

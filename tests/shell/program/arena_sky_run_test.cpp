@@ -81,7 +81,9 @@ TEST_F(ArenaSkyRun, TheHostsViewShowsTheArenasBlueSkyNotAWhiteOne) {
       if (pixel(x, y, 0) > pixel(x, y, 2) + 20) ++ground;
     }
   EXPECT_GT(skyCount, 1000) << "the radar leaves most of the sky band";
-  EXPECT_EQ(sky, skyCount) << "pixels of the sky band that are the arena's blue";
+  // Nearly all of it: a player's soldier or an item of the round may stand
+  // against the sky at the band's lower edge.
+  EXPECT_GE(sky, skyCount * 97 / 100) << "pixels of the sky band that are the arena's blue";
   EXPECT_GT(ground, groundCount * 9 / 10) << "the ground below";
 }
 

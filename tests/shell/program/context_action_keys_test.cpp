@@ -227,8 +227,11 @@ TEST_F(ContextActionKeys, TheModeKeyKeepsTheModeWhileTheRifleCanBeReloaded) {
     player_->InventoryCommands();
     player_->ResetActionStates();
   };
+  // A full magazine more in the pack, whatever the level's loadout gives him.
+  rifle->quantity += rifle->MagazineSize();
   rifle->Fire(soldier_, nullptr);
-  ASSERT_TRUE(rifle->CanReload()) << "a round spent and a magazine to load";
+  ASSERT_TRUE(rifle->CanReload()) << "a round spent and a magazine to load: spent " << rifle->spent << ", rounds "
+                                  << rifle->quantity << ", magazine " << rifle->MagazineSize();
   EXPECT_EQ(soldier_->Can(16), 1);
   const std::uint32_t before = rifle->fireMode;
   pressMode();
