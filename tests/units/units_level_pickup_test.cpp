@@ -75,6 +75,26 @@ TEST_F(GruntPickUpTest, ThePickUpReachesOneHundredAndSixtyUnitsOnTheSameGround) 
   }
 }
 
+// The soldier's ground is what he stands on after his own frame's move, not
+// the ground he was on before: a soldier whose ground is another (as when
+// he has walked off the ground he started on) takes the ground under him
+// again, and then finds the item lying on it.
+TEST_F(GruntPickUpTest, TheSoldiersOwnFrameGivesHimTheGroundHeStandsOn) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = Soldiers(0)[0];
+  auto* pistol = AsWeapon(g_HLOManager->FindByIdSlow(201));
+  ASSERT_NE(pistol, nullptr);
+  CEnvInstance* const under = s->GroundInstance;
+  ASSERT_NE(under, nullptr);
+  Lay(pistol, s, 60.0f, under);
+  s->SetGroundInstance(pistol->Instance);  // a ground he no longer stands on
+  ASSERT_EQ(s->FindNearestPickup(), nullptr);
+  RunFrames(3);
+  EXPECT_EQ(s->GroundInstance, under);
+  EXPECT_EQ(s->moveController.GroundInstance, under);
+  EXPECT_EQ(s->FindNearestPickup(), pistol);
+}
+
 TEST_F(GruntPickUpTest, TheMissionsVetoStopsTheTakeActionButNotTheAutomaticPickUp) {
   ASSERT_TRUE(loaded_);
   CHLOGrunt* s = nullptr;

@@ -110,6 +110,14 @@ void CHLOGrunt::GroundStep(CVector3* position) {
   moveController.Move(UnitFrameTime(), Instance, &CHLOGrunt::OnControllerEvent, static_cast<CHLO*>(this),
                       MOVE_COLLIDE | MOVE_GROUND);
   *position = moveController.Position;
+  // What the body stands on after the move is the soldier's ground, as a
+  // client's pulled body takes it: without it a soldier who walked off the
+  // ground he started on kept that one, and never found an item lying on
+  // the ground he had reached (the pick-up asks for the same ground).
+  if (moveController.GroundInstance != nullptr) {
+    SetGroundRoot(moveController.GroundInstance);
+    SetGroundInstance(moveController.GroundInstance);
+  }
 }
 
 int CHLOGrunt::OnInstanceHitCallback(CEnvInstance* instance, float amount, CEnvInstance* other) {

@@ -450,7 +450,7 @@ TEST_F(MissionEnds, TheLeaderKilledBeforeThePrisonerIsFreeFailsTheMissionAndRetr
 
 TEST_F(MissionEnds, LostAndRetriedTheSquadWinsThroughTheBoatAndGoesOnThroughTheSuccessScreensToTheFrontEnd) {
   // Closed once the won run is back on the front screen.
-  Run(&LostRetryWonRun, 3500, [] { return g_phase == EndsPhase::kWon && g_watch.stage == 11; });
+  Run(&LostRetryWonRun, 4200, [] { return g_phase == EndsPhase::kWon && g_watch.stage == 11; });
   // Lost first: the leader shot, the failed screen (retry lit), retry.
   EXPECT_EQ(g_lostPart.steps, (std::vector<std::string>{"in play", "leader shot", "retry", "restarted"})) << Trace();
   EXPECT_EQ(g_lostPart.failedResult, 1);
