@@ -11,6 +11,7 @@
 #include "render/2d/sprite_render.h"
 #include "render/device/render.h"
 #include "shell/program/game_objects.h"
+#include "world/engine.h"
 #include "units/soldier/grunt.h"
 
 namespace {
