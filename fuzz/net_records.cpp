@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "fuzz_seed_file.h"
@@ -22,6 +23,18 @@ void WriteSeeds(const std::string& folder) {
   MakeSlotMessage(2, 7).Write(out);
   MakeClockReply(5, 9, 8).Write(out);
   WriteSeedFile(folder + "/records", out.Data());
+  // Each kind alone; guaranteed and unguaranteed messages to several peers;
+  // more records than the queue holds, so the packing meets a full pool.
+  const NetMessageRecord alone[] = {MakeClockRequest(0, 0), MakeClockReply(0xFFFFFFFFu, 1, 0), MakeSlotMessage(7, 31),
+                                    TestMessage(9, 0, 1, 1), TestMessage(9, 1, 2, 0, 0)};
+  for (std::size_t i = 0; i < std::size(alone); ++i) {
+    ByteWriter one;
+    alone[i].Write(one);
+    WriteSeedFile(folder + "/alone_" + std::to_string(i), one.Data());
+  }
+  ByteWriter full;
+  for (std::uint32_t n = 0; n < 12; ++n) TestMessage(3, n, n % 4, n % 2).Write(full);
+  WriteSeedFile(folder + "/full_queue", full.Data());
 }
 
 }  // namespace

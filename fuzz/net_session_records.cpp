@@ -18,23 +18,51 @@ namespace {
 
 int g_items[16];
 
-void WriteSeeds(const std::string& folder) {
+void WriteSeed(const std::string& path, const MPSettings& settings, const MPPlayerRecord& record,
+               const MPWorldBlock& world) {
   ByteWriter out;
+  settings.Write(out);
+  record.Write(out);
+  PlayerSummary::Of(record).Write(out);
+  world.Write(out);
+  WriteSeedFile(path, out.Data());
+}
+
+void WriteSeeds(const std::string& folder) {
   MPSettings settings;
   settings.Defaults();
   std::strcpy(settings.sessionName, "Arena");
-  settings.Write(out);
   MPPlayerRecord record;
   record.Empty("Rook");
-  record.Write(out);
-  PlayerSummary::Of(record).Write(out);
   MPWorldBlock world;
   world.seats[2].inVehicle = 1;
   world.queues[0][4] = 1;
   world.queues[0][6] = 3;
   world.queues[0][46] = 5;
-  world.Write(out);
-  WriteSeedFile(folder + "/records", out.Data());
+  WriteSeed(folder + "/records", settings, record, world);
+  // Names at their longest, the most players and sides, every queue in use.
+  MPSettings full;
+  full.Defaults();
+  std::strcpy(full.sessionName, "A session name full.");
+  std::strcpy(full.hostName, "Host name at length");
+  full.maxPlayers = 8;
+  full.missionType = 6;
+  full.attackers = 3;
+  full.defenders = 3;
+  full.levelIndex = 5;
+  MPPlayerRecord named;
+  named.Empty("A player named long");
+  MPWorldBlock busy;
+  for (int q = 0; q < 3; ++q)
+    for (int i = 0; i < 48; i += 5) busy.queues[q][i] = static_cast<std::uint8_t>(1 + (i + q) % 19);
+  for (int i = 0; i < 8; ++i) busy.seats[i] = {1, static_cast<std::uint16_t>(i * 3)};
+  busy.destroyedList0 = 0x5u;
+  busy.destroyedList2[1] = 0x80000000u;
+  WriteSeed(folder + "/full", full, named, busy);
+  // An empty world block after default settings.
+  MPSettings plain;
+  plain.Defaults();
+  WriteSeed(folder + "/empty", plain, record, MPWorldBlock{});
 }
 
 }  // namespace

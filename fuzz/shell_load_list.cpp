@@ -2,7 +2,8 @@
 // No engine runs: ENVIRONMENT fails (and stops the list), ANIM answers its
 // messages, INCLUDE of a missing list fails with its message.  The result
 // must be 0 or 1, a failed list leaves a set error word or no END, and
-// nothing is read past the text.  Seed: the demo level's load list.
+// nothing is read past the text.  Seeds: the demo level's and the units level's
+// load lists.
 #include <cstdint>
 #include <cstdlib>
 

@@ -7,6 +7,9 @@
 // loaded: every object record names an object that is gone and is passed by
 // its size (the records' own readers have units_object_save_tails).
 //
+// An input of another size is refused whole, then cut or padded to a saved
+// game's size and read as one.
+//
 // Seeds: games saved on the units level by the game's own writer (written
 // at build time by fuzz/seeds/shell_seeds.cpp).
 #include <cstddef>
@@ -91,7 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::uint8_t> bytes(data, data + size);
+  std::vector<std::uint8_t> bytes(data, data + size);
   g_Mission->Reset();
   static WorldPools* world = new WorldPools;
   const auto pools = std::make_unique<SavedGamePools>(world);
@@ -99,6 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SaveHeader header;
   SaveLayout layout;
   std::string why;
+  // A saved game has one size: any other is refused whole.  The input is then
+  // cut or padded to that size, so that an inserted or erased byte reaches the
+  // readers behind the size check (the sections and records move instead).
+  if (bytes.size() != kSaveBufferSize) {
+    if (CheckSaveBuffer(bytes.data(), bytes.size(), &header, &layout, &why)) __builtin_trap();
+    if (game.LoadBuffer(bytes.data(), bytes.size()) || game.LoadPending != 0) __builtin_trap();
+    bytes.resize(kSaveBufferSize, 0);
+  }
   const bool valid = CheckSaveBuffer(bytes.data(), bytes.size(), &header, &layout, &why);
   const bool loaded = game.LoadBuffer(bytes.data(), bytes.size());
   if (valid != loaded) __builtin_trap();

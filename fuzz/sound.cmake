@@ -13,7 +13,6 @@ endforeach()
 halberd_fuzzer(sound_bank SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sound_bank.cpp LIBS ${sound_libs}
                SEEDS ${bank_seeds} SEEDS_FROM demo_sounds)
 halberd_fuzzer(sound_imus SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sound_imus.cpp LIBS ${sound_libs} SELF_SEEDS)
-halberd_fuzzer(sound_psf SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sound_psf.cpp LIBS ${sound_libs}
-               SEEDS ${sound_data}/DEMO.sch SEEDS_FROM demo_sounds)
+halberd_fuzzer(sound_psf SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sound_psf.cpp LIBS make_sounds_lib ${sound_libs} SELF_SEEDS)
 halberd_fuzzer(sound_env_section SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sound_env_section.cpp LIBS ${sound_libs}
                DICT ${CMAKE_CURRENT_SOURCE_DIR}/sound_env_section.dict SELF_SEEDS)

@@ -23,15 +23,7 @@ namespace {
 
 constexpr char kMusicFile[] = "fuzz.imf";
 
-void WriteSeeds(const std::string& folder) {
-  std::vector<IMusSection> sections(3);
-  sections[1].bytes.assign(400, 0x40);
-  sections[2].raw = false;
-  sections[2].bytes.assign(64, 0x13);
-  for (IMusSection& s : sections) {
-    s.next[0] = 1;
-    s.next[1] = s.next[2] = s.next[3] = 2;
-  }
+void WriteSeed(const std::string& path, const std::vector<IMusSection>& sections) {
   std::vector<std::uint32_t> offsets;
   const std::vector<std::uint8_t> music = MakeIMusFile(sections, &offsets);
   ByteWriter chunk;
@@ -43,7 +35,35 @@ void WriteSeeds(const std::string& folder) {
   seed.U16(static_cast<std::uint16_t>(table.size()));
   seed.Bytes(table.data(), table.size());
   seed.Bytes(music.data(), music.size());
-  WriteSeedFile(folder + "/three_sections.bin", seed.Data());
+  WriteSeedFile(path, seed.Data());
+}
+
+void WriteSeeds(const std::string& folder) {
+  std::vector<IMusSection> sections(3);
+  sections[1].bytes.assign(400, 0x40);
+  sections[2].raw = false;
+  sections[2].bytes.assign(64, 0x13);
+  for (IMusSection& s : sections) {
+    s.next[0] = 1;
+    s.next[1] = s.next[2] = s.next[3] = 2;
+  }
+  WriteSeed(folder + "/three_sections.bin", sections);
+  // One raw section that follows itself at every level.
+  std::vector<IMusSection> loop(1);
+  loop[0].bytes.assign(256, 0x7F);
+  WriteSeed(folder + "/one_loop.bin", loop);
+  // Sections of both PSF formats, each level leading elsewhere, the last
+  // one naming a section past the table.
+  std::vector<IMusSection> levels(5);
+  for (std::uint32_t i = 0; i < levels.size(); ++i) {
+    IMusSection& s = levels[i];
+    s.raw = i == 0;
+    s.psfFormat = static_cast<std::uint8_t>(i % 2);
+    s.bytes.assign(32 * (i + 1), static_cast<std::uint8_t>(0x11 * (i + 1)));
+    for (std::uint32_t level = 0; level < 4; ++level) s.next[level] = (i + level + 1) % 5;
+  }
+  levels[4].next[3] = 9;
+  WriteSeed(folder + "/five_levels.bin", levels);
 }
 
 }  // namespace
