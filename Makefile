@@ -24,9 +24,13 @@ export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 run: build-run
 	$(if $(LEVEL),HALBERD_COMMAND_LINE="-d $(LEVEL)") $(RUN_DIR)/halberd $(ARGS)
 
+# The libraries are compiled in the same batches as in the test build, so that
+# what CI built is what `make run` builds (and a file that leans on its batch
+# for an include, which `make check-units` finds, cannot break the one and not
+# the other).
 build-run:
 	tools/install-deps.sh core
-	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALBERD_TESTS=OFF
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALBERD_TESTS=OFF -DHALBERD_UNITY_LIBS=ON
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
 # As many computing tests at a time as there are cores (a "cpu" slot each,
