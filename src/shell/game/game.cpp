@@ -371,21 +371,23 @@ bool ObjectIsCarried(CHLO* o) {
   return item != nullptr && item->holder != nullptr;
 }
 
-// The object a record names (by id, side and the group's kind), or null.
-// With `changeSide`, an object of the id and kind on another side (one a
-// script moved to another side during play: the freshly loaded level has it
-// where the level put it) goes over to the record's side.
-CHLO* RecordObject(ByteReader peek, int kind, bool changeSide) {
+// The object a record names, or null: the object of its id and the group's
+// kind, on the record's side or, when the level and the mission's load put
+// it on another, there.  A record never moves an object to another side:
+// sides are the level's and the mission's (its load runs before the objects
+// are read and puts back the side changes it made in play), so a soldier a
+// script sent over and the mission did not send again, or a record whose
+// side word is damaged, leaves the object on its side with the rest of the
+// record read.  A side word that names no side at all marks a damaged
+// record: it names no object.
+CHLO* RecordObject(ByteReader peek, int kind) {
   const std::int32_t id = peek.I32();
   peek.I32();
   const std::uint32_t side = peek.U32();
   if (!peek.Ok() || g_HLOManager == nullptr || side >= g_HLOManager->Sides()) return nullptr;
   if (CHLO* object = g_HLOManager->FindByIdIn(id, static_cast<int>(side), kind)) return object;
-  if (!changeSide) return nullptr;
   CHLO* other = g_HLOManager->GetObjectById(id);
-  if (other == nullptr || other->Kind != kind) return nullptr;
-  other->SetSide(static_cast<std::uint8_t>(side));
-  return other->Side == side ? other : nullptr;
+  return other != nullptr && other->Kind == kind ? other : nullptr;
 }
 
 int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
@@ -397,7 +399,7 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
     for (int kind : kSaveKindOrder) {
       const std::uint32_t size = SaveRecordSize(kind);
       for (std::uint32_t n = 0; n < counts.OfKind(kind) && scan.HasRoom(size); ++n) {
-        if (RecordObject(ByteReader(scan.Current(), size), kind, false) == nullptr) {
+        if (RecordObject(ByteReader(scan.Current(), size), kind) == nullptr) {
           const std::int32_t id = ByteReader(scan.Current(), 4).I32();
           if (g_HLOManager != nullptr && g_HLOManager->GetObjectById(id) == nullptr) RemakeObject(kind, scan);
         }
@@ -419,7 +421,7 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
         const std::int32_t named = id.I32();
         if (id.Ok()) namedItems.insert(named);
       }
-      CHLO* object = RecordObject(ByteReader(in.Current(), in.Remaining()), kind, true);
+      CHLO* object = RecordObject(ByteReader(in.Current(), in.Remaining()), kind);
       if (object == nullptr || !IsSavedObject(object) || !LoadObject(object, in)) {
         // The object is gone: its record is passed by its full size.
         ++skipped;
@@ -541,7 +543,17 @@ CHLO* TimedOwnerById(std::uint32_t id) {
 
 bool CheckSaveBuffer(const std::uint8_t* data, std::size_t size, SaveHeader* header, SaveLayout* layout,
                      std::string* why) {
-  if (data == nullptr || size != kSaveBufferSize) {
+  if (data == nullptr) {
+    *why = "there is no file";
+    return false;
+  }
+  // The version word, whenever the file holds it: a file of another version
+  // is one, whatever its size.
+  if (size >= kSaveVersionOffset + 4) {
+    ByteReader version(data + kSaveVersionOffset, 4);
+    header->version = version.U32();
+  }
+  if (size != kSaveBufferSize) {
     *why = "the file is " + std::to_string(size) + " bytes, not " + std::to_string(kSaveBufferSize);
     return false;
   }
@@ -722,8 +734,8 @@ bool CGame::LoadBuffer(const std::uint8_t* data, std::size_t size) {
   std::string why;
   if (!CheckSaveBuffer(data, size, &h, &layout, &why)) {
     DebugTrace("saved game refused: %s\n", why.c_str());
-    // A whole file of another version goes to the load-failed screen.
-    if (size == kSaveBufferSize && h.version != kSaveFormatVersion) SetScreen(kLoadFailedScreen);
+    // A file of another version goes to the load-failed screen.
+    if (h.version != kSaveFormatVersion) SetScreen(kLoadFailedScreen);
     return false;
   }
   ApplyChecked(std::vector<std::uint8_t>(data, data + size), h, layout);

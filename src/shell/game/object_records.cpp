@@ -6,6 +6,8 @@
 #include "foundation/system/not_built_yet.h"
 #include "shell/game/instance_index.h"
 #include "units/base/unit.h"
+#include "world/dynamics/dynamics_object.h"
+#include "world/dynamics/dynamics_world.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo.h"
@@ -67,6 +69,18 @@ bool TurnedByMatrix(const CHLO* o) {
   return o->Instance != nullptr && o->Instance->TransformMode == TRANSFORMMODE_MATRIX;
 }
 
+// The physics word: 1 while one of the vehicle dynamics kinds (simple
+// bodies, cars, tanks) moves the object's instance, else 0.
+std::uint32_t PhysicsWord(const CHLO* o) {
+  if (o->Instance == nullptr || g_DynamicsWorld == nullptr) return 0;
+  for (int slot = 0; slot < g_DynamicsWorld->GetCount(); ++slot) {
+    CDynamicsObject* d = g_DynamicsWorld->GetObject(slot);
+    if (d == nullptr || d->GetInstance() != o->Instance) continue;
+    if (d->HasTypeTag("SMPD") || d->HasTypeTag("CARD") || d->HasTypeTag("TNKD")) return 1;
+  }
+  return 0;
+}
+
 // The orientation the record carries: the angles the object faces by.
 CVector3 SavedRotation(CHLO* o) {
   CVector3 rotation{};
@@ -109,7 +123,7 @@ void WriteObjectBlock(CHLO* o, ByteWriter& out) {
   WriteVector(out, o->GetPosition());
   WriteVector(out, SavedRotation(o));
   WriteVector(out, o->ReferencePosition);
-  out.U32(0);  // physics word: no object of the game runs under vehicle dynamics yet
+  out.U32(PhysicsWord(o));
 }
 
 struct ObjectBlock {
@@ -309,7 +323,7 @@ bool LoadObject(CHLO* object, ByteReader& in) {
   if (size == 0 || !in.HasRoom(size)) return false;
   ByteReader record(in.Current(), size);
   const ObjectBlock block = ReadObjectBlock(record);
-  if (block.id != object->Id || block.kind != kind || block.side != object->Side) return false;
+  if (block.id != object->Id || block.kind != kind) return false;
   in.Skip(size);
   ApplyObjectBlock(object, block);
   if (HasUnitBlock(kind)) ReadUnitBlock(object, record);

@@ -40,8 +40,9 @@ bool IsSavedObject(const CHLO* object);
 void SaveObject(CHLO* object, ByteWriter& out);
 // Reads one record of the object's kind back into it (the reader mirrors
 // the writer word for word); the reader ends behind the record.  False
-// when the record is cut short, or its id, kind or side is not the
-// object's (the object is then unchanged).
+// when the record is cut short, or its id or kind is not the object's (the
+// object is then unchanged).  The record's side word moves nothing: the
+// object keeps its side.
 bool LoadObject(CHLO* object, ByteReader& in);
 
 // A kind's own tail, written and read by the code that owns the kind.

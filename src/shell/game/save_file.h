@@ -1,7 +1,7 @@
 // A saved game's file: written whole to a temporary file beside it, flushed
 // to the disk, checked and only then renamed over the old file, so that a
 // failed or interrupted write leaves the previous save as it was.  Read
-// whole, and only when its size is exactly what is expected.
+// whole (up to one byte more than a whole save, to tell a longer file).
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,9 @@ std::string SaveTemporaryName(const std::string& fileName);
 // name untouched and no temporary file left, when the temporary file
 // cannot be made, written, flushed or closed, or the rename fails.
 bool WriteSaveFile(const std::string& fileName, const std::uint8_t* data, std::size_t size);
-// Reads the whole file; false when it cannot be opened or read, or its
-// size is not `expectedSize` (`bytes` is then empty).
+// Reads the file, at most `expectedSize` + 1 bytes of it (a file of
+// another size is read as it is: the caller checks it); false, `bytes`
+// empty, when it cannot be opened or read.
 bool ReadSaveFile(const std::string& fileName, std::size_t expectedSize, std::vector<std::uint8_t>* bytes);
 
 // Test hook: called after the temporary file is complete and before the

@@ -4,6 +4,7 @@
 // mouse settings.  Written and read field by field, little-endian.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class ByteReader;
@@ -11,6 +12,8 @@ class ByteWriter;
 
 inline constexpr std::uint32_t kSaveFormatVersion = 16;
 inline constexpr std::uint32_t kSaveHeaderSize = 148;
+// Where the format version stands (behind the mission id).
+inline constexpr std::size_t kSaveVersionOffset = 4;
 inline constexpr int kSaveLocalPlayers = 4;
 // Entries of the sound manager's table that the two masks carry.
 inline constexpr int kSaveSoundEntries = 40;

@@ -389,6 +389,10 @@ int levelInitialise(const char* levelName) {
   for (CTerminal* t : {g_MainTerminal, g_SecondTerminal})
     if (t != nullptr) t->TerminalSetup(g_Render, g_GameClock, g_RealClock, g_MainFont, g_Screen2D);
   if (g_WorldText != nullptr) g_WorldText->WorldTextSetFont(g_MainFont);
+  // Both text lists (the screen text, which the world-text renderers type
+  // into, and the message list) draw in the main font.
+  for (CScreenText* list : {static_cast<CScreenText*>(g_ScreenText), static_cast<CScreenText*>(g_MessageList)})
+    if (list != nullptr) list->ScreenTextSetFont(g_MainFont);
   for (CTerminal* t : {g_MainTerminal, g_SecondTerminal})
     if (t != nullptr) t->TerminalClear();
   // 15-16. The scheduler, the per-kind callbacks, the switch handler.

@@ -94,6 +94,16 @@ void MovieCamerasSetParams(float magnitude, float delay, float duration) {
     if (g_MovieCamera->IsUsed(n)) g_MovieCamera->StartShake(n, magnitude, delay, duration);
 }
 
+// The input object's active word takes the value; the word it held is
+// answered.  While it is 0 the window's input stays unacquired and the keys
+// held are let go (as when the window loses the focus) until the script or
+// the window sets it again.
+int32_t InputSetMode(int32_t value) {
+  if (g_Input == nullptr) return 0;
+  const int32_t previous = g_Input->IsActive() ? 1 : 0;
+  g_Input->SetInputActive(value != 0);
+  return previous;
+}
 
 int32_t ScriptGetListIndexOfObject(int32_t objectId) {
   CHLO* o = ScriptFindObject(objectId);

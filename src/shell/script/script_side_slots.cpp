@@ -9,7 +9,6 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "foundation/system/not_built_yet.h"
 #include "menus/screen_2d.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/game/game.h"
@@ -183,7 +182,9 @@ int32_t PlayerSideFindTemplate(int32_t templateId) {
 
 // The first player's soldier stands on the ground below the point, its
 // awareness emptied and its camera looking at it again; the screen flashes
-// blue.  The search for room within 800 units is not built yet.
+// blue.  The teleport hands the placement a search radius of 800 units, a
+// word the world object's placement does not read (as for UnitPlaceAt): the
+// soldier stands at the point itself, not at a free spot near it.
 void PlayerTeleportToPoint(const ScriptVec3* vector) {
   CVector3 p{};
   CHLOGrunt* s = PlayerSoldier(0);
@@ -194,7 +195,6 @@ void PlayerTeleportToPoint(const ScriptVec3* vector) {
   for (UnitAwareness& a : s->awareness) a = UnitAwareness{};
   if (CLocalPlayer* p = g_LocalPlayers.Get(0); p != nullptr && p->camera != nullptr) p->camera->SetTarget(s);
   if (g_Screen2D != nullptr) g_Screen2D->Flash.Start(kTeleportFlashMs, 64, 64, 255);
-  NotBuiltYet("script: the teleport's search for room");
 }
 
 void PlayerTeleportToWaypoint(int32_t waypoint) {

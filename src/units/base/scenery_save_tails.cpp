@@ -56,9 +56,11 @@ bool ReadHealth(CHLO* object, ByteReader& in, int words) {
   }
   if (CHLOBuilding* b = AsBuilding(object)) {
     b->Reset();
-    if (health <= 0.0f)
+    // Only a building that lost health was destroyed: one whose record gives
+    // it none (no hit can reach it) is saved with that health and stands.
+    if (health <= 0.0f && health < b->GetHealth())
       b->Destroy(b->GetHealth() + 1.0f, nullptr, 1);
-    else
+    else if (health > 0.0f)
       b->health = health;
   }
   return true;

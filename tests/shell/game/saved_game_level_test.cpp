@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/keymap/lock_table.h"
@@ -301,13 +302,6 @@ std::string ChangeSoldiersAndItems() {
     }
   }
   b->SetLeader(a);
-  // A soldier a script sent over to the other side (as a freed prisoner).
-  for (CHLOGrunt* s : soldiers)
-    if (s->Side == 1 && s->vehicle == nullptr && s != dead) {
-      s->SetSide(0);
-      done += " side-changed";
-      break;
-    }
   // A death: the body on the ground as a corpse, the soldier out of play.
   dead->KillQuietly();
   dead->SetMovementState(25);
@@ -434,7 +428,7 @@ TEST_F(SavedGameLevel, ASavedWorldLoadsBackFieldByFieldThroughTheLevelChange) {
 TEST_F(SavedGameLevel, SoldiersItemsAndCorpsesComeBackWithTheirOwnRecords) {
   const std::string done = ChangeSoldiersAndItems();
   SCOPED_TRACE(done);
-  for (const char* step : {"handed", "dropped", "used-up", "made-lying", "corpse", "side-changed"})
+  for (const char* step : {"handed", "dropped", "used-up", "made-lying", "corpse"})
     ASSERT_NE(done.find(step), std::string::npos) << step;
   const std::vector<ObjectDump> saved = DumpWorld();
   ASSERT_TRUE(SaveGameToFile("Soldiers.sav", 0));
@@ -878,6 +872,69 @@ TEST_F(SavedGameLevel, ARecordWhoseObjectIsGoneIsSkippedByItsFullSize) {
   }
 }
 
+// A record never moves an object to another side: a soldier a script sent
+// over (with no plug-in to send him again before the objects are read) and
+// one whose record's side word is damaged come back on the side the level
+// gives them, with the rest of their records read; a side word that names no
+// side at all marks a damaged record, which is passed by.
+TEST_F(SavedGameLevel, ARecordMovesNoObjectToAnotherSide) {
+  ChangeUnits();
+  std::vector<CHLOGrunt*> sideOne;
+  for (CHLOGrunt* s : Soldiers())
+    if (s->Side == 1 && s->vehicle == nullptr && s->health > 0.0f) sideOne.push_back(s);
+  ASSERT_GE(sideOne.size(), 3u);
+  const std::int32_t sentId = sideOne[0]->Id, damagedId = sideOne[1]->Id, noSideId = sideOne[2]->Id;
+  sideOne[0]->SetSide(0);
+  ASSERT_EQ(sideOne[0]->Side, 0u);
+  std::vector<std::pair<std::int32_t, int>> nerves;
+  for (CUnit* u : Units()) nerves.emplace_back(u->Id, u->nerve);
+  ASSERT_TRUE(g_Game->Save("sides", false));
+  std::vector<std::uint8_t> bytes = FileBytes("sides.sav");
+  const std::size_t damagedAt = RecordOffset(bytes, damagedId), noSideAt = RecordOffset(bytes, noSideId);
+  ASSERT_NE(damagedAt, 0u);
+  ASSERT_NE(noSideAt, 0u);
+  ASSERT_EQ(bytes[RecordOffset(bytes, sentId) + 8], 0) << "the sent-over soldier's record names side 0";
+  bytes[damagedAt + 8] = 2;  // the side word names side 2
+  bytes[noSideAt + 8] = 9;   // and no side at all
+  WriteBytes("sides.sav", bytes);
+  ASSERT_TRUE(g_Game->Load("sides.sav"));
+  ChangeLevelTo("Units.loa");
+  ASSERT_TRUE(LevelRunning());
+  for (const auto& [id, nerve] : nerves) {
+    SCOPED_TRACE(id);
+    CHLO* o = g_HLOManager->GetObjectById(id);
+    ASSERT_NE(o, nullptr);
+    if (id == sentId || id == damagedId || id == noSideId) {
+      EXPECT_EQ(o->Side, 1u) << "on the side the level gives it";
+      EXPECT_EQ(g_HLOManager->FindByIdIn(id, 1, HLO_GRUNT), o);
+    }
+    if (id == noSideId)
+      EXPECT_NE(static_cast<CUnit*>(o)->nerve, nerve) << "the damaged record is passed by";
+    else
+      EXPECT_EQ(static_cast<CUnit*>(o)->nerve, nerve);
+  }
+}
+
+// The object block's last word says whether a vehicle dynamics object (a
+// car, a tank or a simple body) moves the object.
+TEST_F(SavedGameLevel, ThePhysicsWordMarksTheObjectsUnderVehicleDynamics) {
+  ASSERT_TRUE(g_Game->Save("physics", false));
+  const std::vector<std::uint8_t> bytes = FileBytes("physics.sav");
+  int underDynamics = 0, others = 0;
+  for (CUnit* u : Units()) {
+    const std::size_t at = RecordOffset(bytes, u->Id);
+    if (at == 0) continue;
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at + 23 * 4, sizeof word);
+    const CHLOVehicle* v = AsVehicle(u);
+    const bool dynamics = v != nullptr && (v->car != nullptr || v->tank != nullptr || v->simple != nullptr);
+    EXPECT_EQ(word, dynamics ? 1u : 0u) << "object " << u->Id;
+    (dynamics ? underDynamics : others) += 1;
+  }
+  EXPECT_GT(underDynamics, 0) << "the units level's jeep drives as a car";
+  EXPECT_GT(others, 0);
+}
+
 TEST_F(SavedGameLevel, DamagedFilesAreRefusedWholeWithTheRunningGameUnchanged) {
   ASSERT_TRUE(g_Game->Save("good", false));
   const std::vector<std::uint8_t> good = FileBytes("good.sav");
@@ -928,6 +985,12 @@ TEST_F(SavedGameLevel, DamagedFilesAreRefusedWholeWithTheRunningGameUnchanged) {
     std::vector<std::uint8_t> v15 = good;
     v15[4] = 15;
     cases.push_back({"version 15", v15, true});
+    // Another version is told by the version word, whatever the size.
+    cases.push_back({"version 15 cut short", std::vector<std::uint8_t>(v15.begin(), v15.begin() + 4096), true});
+    cases.push_back({"version 15 of the version word only", std::vector<std::uint8_t>(v15.begin(), v15.begin() + 8), true});
+    std::vector<std::uint8_t> longer15 = v15;
+    longer15.push_back(0);
+    cases.push_back({"version 15 longer", longer15, true});
     std::vector<std::uint8_t> counts = good;
     counts[8] = counts[9] = 0xFF;
     cases.push_back({"counts past the buffer", counts, false});

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -202,6 +203,44 @@ void SaveStagesRun(int presented) {
   }
 }
 
+// Whether the mission's saved block says the prisoner was freed.
+bool PrisonerFreed(const std::vector<std::uint8_t>& missionState) {
+  std::uint32_t freed = 0;
+  if (missionState.size() >= 16) std::memcpy(&freed, missionState.data() + 12, sizeof freed);
+  return freed != 0;
+}
+
+// The text (a world dump or the watched units' lines) as the load gives it
+// back when the mission had freed the prisoner: the mission's load puts him
+// on the squad's side before the records are read, and a record moves no
+// object to another side, so a game saved while he was still on his own
+// side on his way to the pier has him on side 0.  In play (`inPlay`) two of
+// his unit flags follow that side: 0x40000000, which the mission sets only
+// off the squad's side, and holding fire (0x400000), which a soldier of the
+// squad's side lets go at his next command.
+std::string WithTheFreedPrisonerOnTheSquadsSide(std::string text, bool inPlay) {
+  const std::string starts[] = {"obj " + std::to_string(kPrisoner) + " kind 1 side ",
+                                std::to_string(kPrisoner) + " side "};
+  for (const std::string& start : starts) {
+    std::size_t at = text.compare(0, start.size(), start) == 0 ? 0 : text.find("\n" + start);
+    if (at == std::string::npos) continue;
+    if (at != 0) ++at;
+    const std::size_t side = at + start.size();
+    text[side] = '0';
+    const std::size_t end = text.find('\n', side);
+    const std::string unit = start[0] == 'o' ? " uflags " : " unit ";
+    const std::size_t flags = text.find(unit, side);
+    if (!inPlay || flags == std::string::npos || flags > end) continue;
+    const std::size_t digits = flags + unit.size();
+    const std::size_t width = text.find(' ', digits) - digits;
+    const unsigned long value = std::stoul(text.substr(digits, width), nullptr, 16) & ~0x40400000ul;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, start[0] == 'o' ? "%lx" : "%08lx", value);
+    text.replace(digits, width, hex);
+  }
+  return text;
+}
+
 class Mission1Save : public GameStart {};
 
 std::string Describe(const GameState& g) {
@@ -232,7 +271,10 @@ TEST_F(Mission1Save, SavedAtEachStageAndLoadedTheMissionGoesOnFromWhereItWasToTh
     EXPECT_TRUE(r.restoredOn14);
     // The whole world as saved, object by object.
     ASSERT_FALSE(r.worldAtSave.empty());
-    EXPECT_EQ(SavedWorldDumpDifferences(r.worldAtSave,
+    const bool freed = PrisonerFreed(r.atSave.missionState);
+    const std::string worldAsLoaded =
+        freed ? WithTheFreedPrisonerOnTheSquadsSide(r.worldAtSave, false) : r.worldAtSave;
+    EXPECT_EQ(SavedWorldDumpDifferences(worldAsLoaded,
                                         SavedWorldDumpWithSeatsSettled(r.worldAtSave, r.worldAtRestore, r.worldInPlay)),
               "");
     // The mission's own state, objectives, texts and score.
@@ -245,8 +287,13 @@ TEST_F(Mission1Save, SavedAtEachStageAndLoadedTheMissionGoesOnFromWhereItWasToTh
     // load puts him on the leader as its start does; the units the
     // mission's start-up touches are as saved once play goes on.
     EXPECT_EQ(r.afterLoad.steered, r.atSave.steered);
-    EXPECT_EQ(r.afterLoad.units, r.atSave.units);
+    EXPECT_EQ(r.afterLoad.units, freed ? WithTheFreedPrisonerOnTheSquadsSide(r.atSave.units, true) : r.atSave.units);
   }
+  // Saved after the cell door, the freed prisoner was on his way to the pier
+  // off the squad's side; he came back on it and still walked on to the pier.
+  ASSERT_TRUE(PrisonerFreed(g_run.results[1].atSave.missionState));
+  EXPECT_NE(g_run.results[1].atSave.units.find(std::to_string(kPrisoner) + " side 2 "), std::string::npos);
+  EXPECT_NE(g_run.results[1].afterLoad.units.find(std::to_string(kPrisoner) + " side 0 "), std::string::npos);
   // Aboard the boat the player had passed from the leader to a member ashore.
   EXPECT_EQ(g_run.results[0].atSave.steered, kLeader);
   EXPECT_NE(g_run.results[kRowCount - 1].atSave.steered, kLeader);

@@ -44,8 +44,8 @@ int UnbuiltInTheList() {
 TEST(ScriptTable, SlotsLeftToBuild) {
   const int left = CountUnbuiltScriptSlots();
   EXPECT_EQ(left, UnbuiltInTheList());
-  EXPECT_EQ(left, 1) << "every slot of the table but 196 (the input's mode word) is built";
-  for (int slot = 0; slot < SCRIPT_SLOT_COUNT; ++slot) EXPECT_EQ(IsScriptSlotBuilt(slot), slot != 196) << slot;
+  EXPECT_EQ(left, 0) << "every slot of the table is built";
+  for (int slot = 0; slot < SCRIPT_SLOT_COUNT; ++slot) EXPECT_TRUE(IsScriptSlotBuilt(slot)) << slot;
   std::printf("script slots not built yet: %d of %d\n", left, SCRIPT_SLOT_COUNT);
 }
 

@@ -12,6 +12,7 @@
 #include "control/input/input.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
 #include "platform/win32/window.h"
 #include "menus/screen_2d.h"
@@ -159,6 +160,37 @@ TEST_F(ScriptLevelTest, RegionsAndTheLocalPlayersSoldier) {
   EXPECT_EQ(World.ObjectIsAlive(120), 1);
 }
 
+// 248: the teleport's search radius is a word the placement does not read:
+// the player's soldier stands at the point asked for, on the ground below
+// it, even where a squad mate stands; the mate is not moved.  Nothing is
+// left "not built yet".
+TEST_F(ScriptLevelTest, TheTeleportPutsThePlayersSoldierAtThePointItself) {
+  ASSERT_TRUE(loaded_);
+  ClearNotBuiltYet();
+  CHLOGrunt* s = dynamic_cast<CHLOGrunt*>(Object(100));
+  CHLO* mate = Object(101);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(mate, nullptr);
+  const CVector3 taken = mate->GetPosition();
+  struct Case {
+    const char* what;
+    float dx, up;  // from the mate, across and above the ground
+  } cases[] = {{"where the mate stands", 0.0f, 0.0f},
+               {"above the mate", 0.0f, 300.0f},
+               {"beside him, above the ground", 400.0f, 250.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScriptVec3 there{taken.x + c.dx, taken.y + c.up, taken.z};
+    World.PlayerTeleportToPoint(&there);
+    EXPECT_NEAR(s->GetPosition().x, taken.x + c.dx, 1.0f);
+    EXPECT_NEAR(s->GetPosition().z, taken.z, 1.0f);
+    EXPECT_NEAR(s->GetPosition().y, taken.y, 5.0f) << "on the ground";
+    EXPECT_NEAR(mate->GetPosition().x, taken.x, 0.01f) << "the mate stays";
+    EXPECT_NEAR(mate->GetPosition().z, taken.z, 0.01f);
+  }
+  EXPECT_EQ(NotBuiltYetNames(), 0);
+}
+
 TEST_F(ScriptLevelTest, TheSpeechQueueHoldsTwelveAndStartsThemAsOneStream) {
   ASSERT_TRUE(loaded_);
   // A manager that is not initialised plays nothing but logs every request.
@@ -211,6 +243,35 @@ TEST_F(ScriptLevelTest, TrackedSoundsRegionMovesAndThePlayersControlBit) {
   g_ScriptState.playerControlWords[0] = 1;
   EXPECT_EQ(World.PlayerIsControlBitSet(0), 0);
   EXPECT_EQ(World.PlayerIsControlBitSet(3), 0) << "no fourth player";
+}
+
+// 196: the input object's active word takes the value and the word it held
+// is answered; switched off, the keys held are let go.  The input object is the program's own, made over
+// the level's window as the program's start-up makes it.
+TEST_F(ScriptLevelTest, TheInputModeSwapsTheInputsActiveWord) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_EQ(g_Input, nullptr);
+  struct InputForTheTest {
+    ~InputForTheTest() { ShutdownInput(); }
+  } input;
+  ASSERT_TRUE(InitInput(nullptr, window_));
+  ASSERT_NE(g_Input, nullptr);
+  SetInputActive(true);
+  constexpr int kKeyW = 17;
+  HandleInputMessage(WM_KEYDOWN, 'W', static_cast<LPARAM>(kKeyW) << 16);
+  AdvanceKeyStates();  // a frame later the key is held
+  EXPECT_EQ(World.InputIsKeyHeld(kKeyW), 1);
+  EXPECT_EQ(World.InputWasKeyReleased(kKeyW), 0);
+  EXPECT_EQ(World.InputSetMode(0), 1);
+  EXPECT_FALSE(g_Input->IsActive());
+  EXPECT_EQ(World.InputWasKeyReleased(kKeyW), 1) << "the held key is let go";
+  AdvanceKeyStates();
+  EXPECT_EQ(World.InputIsKeyHeld(kKeyW), 0);
+  EXPECT_EQ(World.InputSetMode(0), 0);
+  EXPECT_EQ(World.InputSetMode(7), 0);
+  EXPECT_TRUE(g_Input->IsActive());
+  EXPECT_EQ(World.InputSetMode(1), 1);
+  EXPECT_TRUE(g_Input->IsActive());
 }
 
 TEST_F(ScriptLevelTest, KeysDebugDifficultyAndMissionQuestions) {

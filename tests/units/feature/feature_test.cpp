@@ -324,6 +324,39 @@ TEST_F(FeatureTest, SavedHealthComesBackAndTheDestroyedStayDestroyedWithoutAnEve
   EXPECT_TRUE(events_.empty()) << "a load raises no event";
 }
 
+// A building's saved health destroys it on load only when it lost health in
+// play: one whose record gives it none cannot be hit and stands again.
+TEST_F(FeatureTest, ALoadDestroysOnlyABuildingThatLostItsHealth) {
+  InstallScenerySaveTails();
+  struct Case {
+    const char* what;
+    std::uint16_t recordHealth;
+    bool killed;  // destroyed as a script's kill does (its health plus 1)
+    bool destroyed;
+  } cases[] = {{"no health, only hit", 0, false, false},
+               {"health, killed", 100, true, true},
+               {"health, hit", 100, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    damage_.Value2 = c.recordHealth;
+    CHLOBuilding* house = MakeBuilding();
+    house->Hit(CVector3{0, 0, 1}, 50.0f, nullptr);
+    if (c.killed) house->Destroy(house->GetHealth() + 1.0f, nullptr, 1);
+    ByteWriter out;
+    SaveObject(house, out);
+    CHLOBuilding* loaded = MakeBuilding();
+    loaded->Id = house->Id;
+    ByteReader in(out.Data().data(), out.Data().size());
+    ASSERT_TRUE(LoadObject(loaded, in));
+    EXPECT_EQ((loaded->Flags & HLOF_ACTIVE) == 0, c.destroyed);
+    if (c.destroyed) {
+      EXPECT_LE(loaded->GetHealth(), 0.0f);
+    } else {
+      EXPECT_EQ(loaded->GetHealth(), house->GetHealth());
+    }
+  }
+}
+
 TEST_F(FeatureTest, EachBuildingMadeIsCountedButNotInANetworkGame) {
   CCombatStatistics record;
   g_CombatStatistics = &record;

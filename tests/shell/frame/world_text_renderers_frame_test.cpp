@@ -1,0 +1,60 @@
+// The world-text renderers on the units level, read back from the offscreen
+// device: the level start gives the screen text they type into the main
+// font, so a line given to one is typed out over the picture while the
+// game clock runs; the level's end empties it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/d3d8/d3d8_test_hooks.h"
+#include "render/device/render.h"
+#include "shell/frame/run_frame.h"
+#include "shell/level/level_cycle.h"
+#include "shell/program/game_start_fixture.h"
+#include "world/text/text_box.h"
+#include "world/text/world_text_renderers.h"
+
+namespace {
+
+class WorldTextRenderersFrame : public GameStart {
+ protected:
+  void SetUp() override {
+    GameStart::SetUp();
+    ASSERT_EQ(Start("-d Units.loa"), 1);
+    StepClocksByTestFrames();
+    for (int i = 0; i < 5; ++i) RunFrame();
+    ASSERT_TRUE(LevelRunning());
+    ASSERT_NE(g_Render, nullptr);
+  }
+  // Pure magenta pixels in the band where the first renderer's line stands
+  // (from a fifth of the screen down to two fifths).
+  static int MagentaInTheBand() {
+    const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+    const std::vector<D3DCOLOR> band = D3D8TestReadPixels(g_Render->GetDevice(), 0, h / 5, w, h / 5);
+    int n = 0;
+    for (D3DCOLOR c : band) {
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      n += r > 200 && g < 60 && b > 200 ? 1 : 0;
+    }
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(WorldTextRenderersFrame, ALineGivenToARendererIsTypedOverThePicture) {
+  CTextBox* renderer = g_WorldTextRenderers[0];
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(MagentaInTheBand(), 0);
+  renderer->SetColour(1.0f, 0.0f, 1.0f);
+  renderer->SetPosition(0.1f, 0.3f);
+  renderer->SetLineScale(2.0f);
+  renderer->TextBoxSetText("MMMMMMMMMMMM");
+  for (int i = 0; i < 20; ++i) RunFrame();  // typed at a character every 33 ms
+  EXPECT_GT(MagentaInTheBand(), 200);
+  EXPECT_EQ(renderer->GetShownLines(), 1);
+  // The level's end empties it.
+  LevelShutdown();
+  EXPECT_EQ(renderer->GetShownLines(), 0);
+  EXPECT_EQ(renderer->GetQueuedLines(), 0);
+}
