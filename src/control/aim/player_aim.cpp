@@ -358,7 +358,7 @@ void CLocalPlayer::FirstPersonAim() {
   // with the sway.
   if (!IsGamePaused()) {
     firstPersonAngles = angles;
-    const CVector3 handed = angles + weaponSway;
+    const CVector3 handed{angles.x + weaponSway.x, angles.y + weaponSway.y, angles.z + weaponSway.z};
     if (Soldier->Can(kCapabilityTorso) != 0) Soldier->SetDesiredTorsoRotation(handed);
     else Soldier->SetLookRotation(handed);
   }
