@@ -27,6 +27,7 @@
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
+#include "world/animation/anim_object.h"
 #include "world/effects/effect_pool.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
@@ -221,6 +222,34 @@ TEST_F(MadeInPlayTest, ARoundFiredAtASoldierSpawnedInPlayStrikesHim) {
       << "it stopped at (" << g_roundEnd.point.x << ", " << g_roundEnd.point.y << ", " << g_roundEnd.point.z
       << "), not on him";
   EXPECT_LT(target->health, health) << "he was hurt";
+}
+
+// The level steps every animated body once a frame, a soldier who came into
+// play as much as one loaded with the level: over a second of standing his
+// animation's frame moves on (the pose is taken afresh from it).
+TEST_F(MadeInPlayTest, ASoldierMadeInPlayHasHisAnimationStepped) {
+  const CVector3 spot{kSpotX, 0.0f, kSpotZ};
+  CHLOGrunt* spawned = CHLOGrunt::SpawnSoldier(&HumanStatsTable().Records[0], 1, nullptr, &spot);
+  ASSERT_NE(spawned, nullptr);
+  spawned->SetActive(1);
+  const struct Case {
+    const char* what;
+    CHLOGrunt* soldier;
+  } cases[] = {{"the rifleman, loaded with the level", rifleman_}, {"a soldier spawned in play", spawned}};
+  RunFrames(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* body = dynamic_cast<CAnimObject*>(c.soldier->Instance);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->GetChannelSet(0), nullptr) << "an animation is playing";
+    int moved = 0;
+    for (int f = 0; f < 30; ++f) {
+      const float before = body->GetChannelFrame(0);
+      RunFrames(1);
+      moved += body->GetChannelFrame(0) != before ? 1 : 0;
+    }
+    EXPECT_GE(moved, 25) << "frames in which his animation moved on";
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "shell/program/game_objects.h"
 #include "world/engine.h"
 #include "units/soldier/grunt.h"
+#include "world/engine.h"
 
 namespace {
 

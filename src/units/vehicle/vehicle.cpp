@@ -663,8 +663,10 @@ CVector3 CHLOVehicle::VehiclePosition() const { return Instance != nullptr ? Get
 
 float CHLOVehicle::Heading() const {
   if (Instance == nullptr) return ownHeading;
-  if ((vehicleFlags & VEHF_PHYSICS) != 0) {
-    // The dynamics set the body's matrix: its forward axis gives the heading.
+  if (Instance->TransformMode == TRANSFORMMODE_MATRIX) {
+    // The physics set the body's matrix: its forward axis gives the heading.
+    // A body placed by its angles (a helicopter's drive dynamics) keeps them:
+    // its matrix is rebuilt every frame in the sense its angles are drawn.
     const CMatrix& m = Instance->GetWorldMatrix();
     return std::atan2(m.m[2][0], m.m[2][2]) * 57.29578f;
   }

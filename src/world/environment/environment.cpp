@@ -185,6 +185,13 @@ CEnvObject* CEnvironment::FindObjectByHash(std::uint32_t hash) const {
 
 // --- instances ----------------------------------------------------------------
 
+namespace {
+bool IsAnimatedKind(const CEnvInstance* i) {
+  return i->Template != nullptr &&
+         (i->Template->TemplateKind == OTYPE_VERTEXANIM || i->Template->TemplateKind == OTYPE_TRANSFORMANIM);
+}
+}  // namespace
+
 CEnvInstance* CEnvironment::MakeInstance(const char* name, CEnvObject* object, const CVector3& position,
                                          const CVector3& rotation, const CVector3* scale, int kindCode,
                                          std::uint32_t creationFlags) {
@@ -250,6 +257,8 @@ void CEnvironment::ListInstance(CEnvInstance* instance) {
   // No octree lists an instance made after the trees: it is found through
   // the list of the zone it is hung under instead.
   if (OctreesBuilt) instance->SetDynamic();
+  // Built the same way as at the load, so the order stays that of the list.
+  if (AnimatedListBuilt && IsAnimatedKind(instance)) BuildAnimatedList();
 }
 
 CEnvInstance* CEnvironment::FindInstanceByName(const char* name) const {
@@ -311,18 +320,15 @@ void CEnvironment::BuildStaticList() {
 }
 
 void CEnvironment::BuildAnimatedList() {
-  auto isAnimated = [](const CEnvInstance* i) {
-    return i->Template != nullptr &&
-           (i->Template->TemplateKind == OTYPE_VERTEXANIM || i->Template->TemplateKind == OTYPE_TRANSFORMANIM);
-  };
   std::uint32_t count = 0;
-  for (CEnvInstance* i = InstanceList; i != nullptr; i = i->EnvLink) count += isAnimated(i) ? 1 : 0;
+  for (CEnvInstance* i = InstanceList; i != nullptr; i = i->EnvLink) count += IsAnimatedKind(i) ? 1 : 0;
   delete[] AnimatedArray;
   AnimatedArray = count > 0 ? new (std::nothrow) CEnvInstance*[count] : nullptr;
   AnimatedCount = AnimatedArray != nullptr ? count : 0;
   std::uint32_t n = 0;
   for (CEnvInstance* i = InstanceList; i != nullptr && n < AnimatedCount; i = i->EnvLink)
-    if (isAnimated(i)) AnimatedArray[n++] = i;
+    if (IsAnimatedKind(i)) AnimatedArray[n++] = i;
+  AnimatedListBuilt = true;
 }
 
 void CEnvironment::ResetAnimatedObjects() {

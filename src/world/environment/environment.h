@@ -130,6 +130,8 @@ class CEnvironment : public CWorldQueries {
   // Array of the top-level instances that are not hidden, in list order.
   void BuildStaticList();
   // Array of the instances whose template is vertex- or transform-animated.
+  // Once built, an animated instance listed later (a soldier entering play, a
+  // vehicle a mission makes) rebuilds it, so every animated instance is stepped.
   void BuildAnimatedList();
   // Invalidates and evaluates the pose of every transform-animated instance.
   void ResetAnimatedObjects();
@@ -264,6 +266,7 @@ class CEnvironment : public CWorldQueries {
   std::uint32_t InstanceCounter = 0;
   std::uint32_t AnimatedCount = 0;
   CEnvInstance** AnimatedArray = nullptr;
+  bool AnimatedListBuilt = false;
   CEnvObject* TemplateList = nullptr;
   std::uint32_t StaticCount = 0;
   CEnvInstance** StaticArray = nullptr;

@@ -25,6 +25,7 @@
 #include "vehicle_event_recorder.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
+#include "world/dynamics/drive_dynamics.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/effects/particle_emitters.h"
@@ -283,7 +284,9 @@ TEST_F(VehicleFieldTest, TheGoatStandsAndWalksOnItsOwnSkeleton) {
 // hangs still while held; then it turns round to the waypoint under its
 // drive dynamics (not flying on along its heading), keeps 300 above the
 // ground there rather than coming down to the waypoint on the ground, and
-// gets there: its last waypoint, so it stops following.
+// gets there: its last waypoint, so it stops following.  The level's own
+// helicopter does as one made in play, and the body drawn never turns
+// about from one frame to the next.
 TEST_F(VehicleFieldTest, AHelicopterTurnsRoundToAWaypointBehindItAndReachesIt300AboveTheGround) {
   ASSERT_TRUE(loaded_);
   ASSERT_NE(g_EnvWaypoints, nullptr);
@@ -291,43 +294,77 @@ TEST_F(VehicleFieldTest, AHelicopterTurnsRoundToAWaypointBehindItAndReachesIt300
   const CVector3 mark{2000.0f, 0.0f, 2000.0f};  // 3 km south, on the ground
   const int w = g_EnvWaypoints->Add(mark, nullptr);
   ASSERT_GE(w, 0);
-  CHLOVehicle* heli = MakeHelicopter("Heli02", start);
-  ASSERT_NE(heli, nullptr);
-  RunFrames(1);
-  ASSERT_NE(heli->drive, nullptr);
-  ASSERT_LT(std::fabs(std::remainder(heli->Heading(), 360.0f)), 1.0f) << "starts facing north";
-  heli->waypoint = w;
-  heli->followingWaypoints = 1;
-  heli->destinationMode = 1;
-  heli->destination = mark;
-  // Held for a second first: it hangs where it is, facing as it was (give
-  // or take its hover's wobble).
-  heli->holdUntil = UnitGameTime() + 1000;
-  RunFrames(25);
-  EXPECT_LT(std::fabs(std::remainder(heli->Heading(), 360.0f)), 5.0f) << "turned while held";
-  const CVector3 held = heli->VehiclePosition();
-  EXPECT_LT(std::hypot(held.x - start.x, held.z - start.z), 30.0f) << "moved while held";
-  EXPECT_NEAR(held.y, start.y, 40.0f) << "rose or sank while held";
-  RunFrames(6);
-  float nearest = 1e9f;
-  int turnedAt = -1;
-  bool stopped = false;
-  for (int frame = 0; frame < 450 && !stopped; ++frame) {  // 15 s
-    RunFrames(1);
-    const CVector3 at = heli->VehiclePosition();
-    nearest = std::min(nearest, std::hypot(at.x - mark.x, at.z - mark.z));
-    if (turnedAt < 0 && std::fabs(std::remainder(heli->Heading() - 180.0f, 360.0f)) < 10.0f) turnedAt = frame;
-    if (frame == 0) {
-      EXPECT_NEAR(heli->destination.y, mark.y + 300.0f, 1.0f) << "not raised 300 above the ground";
+  // The yaw of the body as drawn (its world matrix's forward axis).
+  auto drawnYaw = [](const CHLOVehicle* heli) {
+    const CMatrix& m = heli->Instance->GetWorldMatrix();
+    return std::atan2(m.m[2][0], m.m[2][2]) * 57.29578f;
+  };
+  auto turn = [](float a, float b) { return std::fabs(std::remainder(a - b, 360.0f)); };
+  const struct Case {
+    const char* what;
+    bool levels;
+  } cases[] = {{"the level's own", true}, {"made in play", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOVehicle* heli = nullptr;
+    if (c.levels) {
+      constexpr int kHeliId = 136;
+      heli = AsVehicle(Object(kHeliId));
+      ASSERT_NE(heli, nullptr);
+      Wake({kHeliId});
+      RunFrames(1);
+      ASSERT_NE(heli->drive, nullptr);
+      // Lifted off its pad to the start, facing north.
+      heli->drive->SetPosition(start);
+      heli->drive->SetAngles(CVector3{0.0f, 0.0f, 0.0f});
+      heli->SetPlacement(start, 0.0f);
+    } else {
+      heli = MakeHelicopter("Heli02", start);
+      ASSERT_NE(heli, nullptr);
     }
-    stopped = heli->followingWaypoints == 0;
+    RunFrames(1);
+    ASSERT_NE(heli->drive, nullptr);
+    // (Give or take the wobble of a hover under way: up to 2 degrees.)
+    ASSERT_LT(std::fabs(std::remainder(heli->Heading(), 360.0f)), 2.5f) << "starts facing north";
+    heli->waypoint = w;
+    heli->followingWaypoints = 1;
+    heli->destinationMode = 1;
+    heli->destination = mark;
+    // Held for a second first: it hangs where it is, facing as it was (give
+    // or take its hover's wobble).
+    heli->holdUntil = UnitGameTime() + 1000;
+    RunFrames(25);
+    EXPECT_LT(std::fabs(std::remainder(heli->Heading(), 360.0f)), 5.0f) << "turned while held";
+    const CVector3 held = heli->VehiclePosition();
+    EXPECT_LT(std::hypot(held.x - start.x, held.z - start.z), 30.0f) << "moved while held";
+    EXPECT_NEAR(held.y, start.y, 40.0f) << "rose or sank while held";
+    RunFrames(6);
+    float nearest = 1e9f;
+    int turnedAt = -1;
+    bool stopped = false;
+    float worstStep = 0.0f;
+    float lastDrawn = drawnYaw(heli);
+    for (int frame = 0; frame < 450 && !stopped; ++frame) {  // 15 s
+      RunFrames(1);
+      const CVector3 at = heli->VehiclePosition();
+      nearest = std::min(nearest, std::hypot(at.x - mark.x, at.z - mark.z));
+      if (turnedAt < 0 && std::fabs(std::remainder(heli->Heading() - 180.0f, 360.0f)) < 10.0f) turnedAt = frame;
+      if (frame == 0) {
+        EXPECT_NEAR(heli->destination.y, mark.y + 300.0f, 1.0f) << "not raised 300 above the ground";
+      }
+      const float drawn = drawnYaw(heli);
+      worstStep = std::max(worstStep, turn(drawn, lastDrawn));
+      lastDrawn = drawn;
+      stopped = heli->followingWaypoints == 0;
+    }
+    EXPECT_GE(turnedAt, 0) << "never turned round, heading " << heli->Heading();
+    EXPECT_LT(turnedAt, 120) << "took more than 4 s to turn round";
+    EXPECT_TRUE(stopped) << "did not get there in 15 s: came within " << nearest;
+    EXPECT_LT(nearest, 200.0f);
+    EXPECT_GT(heli->VehiclePosition().y, mark.y + 100.0f) << "came down to the waypoint on the ground";
+    EXPECT_LT(worstStep, 10.0f) << "the body drawn turned by this much in one frame";
+    if (!c.levels) g_HLOManager->DeleteObject(heli);
   }
-  EXPECT_GE(turnedAt, 0) << "never turned round, heading " << heli->Heading();
-  EXPECT_LT(turnedAt, 120) << "took more than 4 s to turn round";
-  EXPECT_TRUE(stopped) << "did not get there in 15 s: came within " << nearest;
-  EXPECT_LT(nearest, 200.0f);
-  EXPECT_GT(heli->VehiclePosition().y, mark.y + 100.0f) << "came down to the waypoint on the ground";
-  g_HLOManager->DeleteObject(heli);
 }
 
 // A helicopter stirs up the dust emitters below it within 30 m (not while a
