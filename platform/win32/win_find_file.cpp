@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,9 +15,39 @@
 
 namespace {
 
+// One match as the scan found it: the few fields a find record is made of,
+// with the name kept in the scan's name buffer.  A whole find record is
+// several hundred bytes (most of it the name arrays); folders of a thousand
+// files were spending their time growing and sorting those, so the scan keeps
+// these small records, sorts their order, and fills a caller's record only
+// when it is handed out.
+struct FoundFile {
+  DWORD attributes;
+  FILETIME written, accessed, created;
+  unsigned long long size;
+  std::size_t name;  // offset into FindScan::names
+};
+
 struct FindScan {
-  std::vector<WIN32_FIND_DATAA> entries;
+  std::vector<FoundFile> files;
+  std::string names;  // the names, each ending in a zero
+  std::vector<std::uint32_t> order;
   std::size_t next = 0;
+
+  const char* Name(const FoundFile& f) const { return names.data() + f.name; }
+  void Fill(std::size_t i, WIN32_FIND_DATAA* data) const {
+    const FoundFile& f = files[order[i]];
+    WIN32_FIND_DATAA out{};
+    out.dwFileAttributes = f.attributes;
+    out.ftLastWriteTime = f.written;
+    out.ftLastAccessTime = f.accessed;
+    out.ftCreationTime = f.created;
+    out.nFileSizeHigh = static_cast<DWORD>(f.size >> 32);
+    out.nFileSizeLow = static_cast<DWORD>(f.size & 0xFFFFFFFFu);
+    const char* name = Name(f);
+    std::memcpy(out.cFileName, name, std::strlen(name) + 1);
+    *data = out;
+  }
 };
 
 bool Match(const char* p, const char* n) {
@@ -54,31 +85,36 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   DIR* d = opendir(real_dir.c_str());
   if (!d) return INVALID_HANDLE_VALUE;
   auto* scan = new FindScan;
+  const int folder = dirfd(d);
   while (dirent* e = readdir(d)) {
-    if (std::strlen(e->d_name) >= MAX_PATH || !MatchWildcard(mask.c_str(), e->d_name)) continue;
-    std::string full = real_dir + (real_dir.back() == '/' ? "" : "/") + e->d_name;
+    const std::size_t length = std::strlen(e->d_name);
+    if (length >= MAX_PATH || !MatchWildcard(mask.c_str(), e->d_name)) continue;
+    // Looked up beside the open folder: the same entry a path through the
+    // folder's name would reach, without walking that path again per file.
     struct stat st;
-    if (stat(full.c_str(), &st) != 0) continue;
-    WIN32_FIND_DATAA f{};
-    f.dwFileAttributes = FileAttributesFromMode(st.st_mode);
-    f.ftLastWriteTime = FileTimeFromUnixTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    f.ftLastAccessTime = FileTimeFromUnixTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-    f.ftCreationTime = FileTimeFromUnixTime(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
-    unsigned long long size = S_ISDIR(st.st_mode) ? 0 : static_cast<unsigned long long>(st.st_size);
-    f.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-    f.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
-    std::memcpy(f.cFileName, e->d_name, std::strlen(e->d_name) + 1);
-    scan->entries.push_back(f);
+    if (fstatat(folder, e->d_name, &st, 0) != 0) continue;
+    FoundFile f{};
+    f.attributes = FileAttributesFromMode(st.st_mode);
+    f.written = FileTimeFromUnixTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    f.accessed = FileTimeFromUnixTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+    f.created = FileTimeFromUnixTime(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    f.size = S_ISDIR(st.st_mode) ? 0 : static_cast<unsigned long long>(st.st_size);
+    f.name = scan->names.size();
+    scan->names.append(e->d_name, length + 1);
+    scan->files.push_back(f);
   }
   closedir(d);
-  // Directory order differs between file systems; a sorted scan is repeatable.
-  std::sort(scan->entries.begin(), scan->entries.end(),
-            [](const WIN32_FIND_DATAA& a, const WIN32_FIND_DATAA& b) { return std::strcmp(a.cFileName, b.cFileName) < 0; });
-  if (scan->entries.empty()) {
+  if (scan->files.empty()) {
     delete scan;
     return INVALID_HANDLE_VALUE;
   }
-  *data = scan->entries[0];
+  // Directory order differs between file systems; a sorted scan is repeatable.
+  scan->order.resize(scan->files.size());
+  for (std::size_t i = 0; i < scan->order.size(); ++i) scan->order[i] = static_cast<std::uint32_t>(i);
+  std::sort(scan->order.begin(), scan->order.end(), [scan](std::uint32_t a, std::uint32_t b) {
+    return std::strcmp(scan->Name(scan->files[a]), scan->Name(scan->files[b])) < 0;
+  });
+  scan->Fill(0, data);
   scan->next = 1;
   return scan;
 }
@@ -86,8 +122,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data) {
   if (!find || find == INVALID_HANDLE_VALUE || !data) return FALSE;
   auto* scan = static_cast<FindScan*>(find);
-  if (scan->next >= scan->entries.size()) return FALSE;
-  *data = scan->entries[scan->next++];
+  if (scan->next >= scan->order.size()) return FALSE;
+  scan->Fill(scan->next++, data);
   return TRUE;
 }
 

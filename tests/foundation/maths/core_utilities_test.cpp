@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +61,37 @@ TEST(Hashes, AgreeWithTheDefinitionOnFileNames) {
   }
   // The ELF hash folds the top nibble back in: long texts stay in 28 bits.
   EXPECT_LT(HashStringElf("abcdefghijklmnopqrstuvwxyz"), 0x10000000u);
+}
+
+// The library hashes several bytes a step; every length around its step
+// (0 to 40 bytes), every byte value and texts that are not text (bytes above
+// 127, embedded zeros through HashMemory) must give the bit-by-bit result.
+TEST(Hashes, AgreeWithTheDefinitionOnEveryLengthAndByte) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<unsigned char>(seed >> 24);
+  };
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string bytes(length, '\0');
+      for (char& c : bytes) c = static_cast<char>(next());
+      EXPECT_EQ(HashMemory(bytes.data(), bytes.size()), ReferenceHash(bytes)) << length;
+      std::string text = bytes;
+      for (char& c : text)
+        if (c == 0) c = 'z';
+      EXPECT_EQ(HashString(text.c_str()), ReferenceHash(text)) << length;
+      std::string lower = text;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(HashStringNoCase(text.c_str()), ReferenceHash(lower)) << length;
+    }
+  }
+  for (int c = 1; c < 256; ++c) {
+    const std::string one(1, static_cast<char>(c));
+    const std::string nine(9, static_cast<char>(c));
+    EXPECT_EQ(HashString(one.c_str()), ReferenceHash(one)) << c;
+    EXPECT_EQ(HashString(nine.c_str()), ReferenceHash(nine)) << c;
+  }
 }
 
 TEST(CommandSwitches, LettersOfBothCasesShareAFlag) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win32/win_directory.h"
 #include "platform/win32/win_file_attributes.h"
@@ -52,6 +57,43 @@ TEST(WinFindFile, ScansAFolderByPatternWithAttributesAndSizes) {
   } while (FindNextFileA(h, &d));
   FindClose(h);
   EXPECT_TRUE(sawSub);
+}
+
+// A folder of many files, written out of name order: the scan hands them
+// out in byte order of their names (capitals first), each with its own size
+// and write time.
+TEST(WinFindFile, HandsOutAManyFileFolderInNameOrderEachWithItsOwnRecord) {
+  ScratchFolder dir;
+  constexpr int kFiles = 300;
+  std::map<std::string, std::pair<std::size_t, long long>> written;  // size, write time in seconds
+  for (int k = 0; k < kFiles; ++k) {
+    const int i = (k * 7) % kFiles;  // written out of order
+    const std::string name = std::string(i % 3 == 0 ? "Game" : "game") + std::to_string(i) + ".sav";
+    const std::string path = dir.Write(name, std::string(static_cast<std::size_t>(i), 'x'));
+    const long long seconds = 1600000000LL + 60LL * ((i * 37) % kFiles);
+    std::filesystem::last_write_time(
+        path, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds))));
+    written[name] = {static_cast<std::size_t>(i), seconds};
+  }
+  const std::string pattern = dir.Str() + "\\*.SAV";
+  WIN32_FIND_DATAA d;
+  HANDLE h = FindFirstFileA(pattern.c_str(), &d);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::vector<std::string> names;
+  do {
+    names.push_back(d.cFileName);
+    const auto it = written.find(d.cFileName);
+    ASSERT_NE(it, written.end()) << d.cFileName;
+    EXPECT_EQ(d.nFileSizeLow, it->second.first) << d.cFileName;
+    EXPECT_EQ(d.nFileSizeHigh, 0u);
+    const FILETIME expected = FileTimeFromUnixTime(it->second.second, 0);
+    EXPECT_EQ(CompareFileTime(&d.ftLastWriteTime, &expected), 0) << d.cFileName;
+  } while (FindNextFileA(h, &d));
+  EXPECT_FALSE(FindNextFileA(h, &d));
+  EXPECT_TRUE(FindClose(h));
+  std::vector<std::string> sorted;
+  for (const auto& [name, record] : written) sorted.push_back(name);
+  EXPECT_EQ(names, sorted);  // std::map orders by bytes, as the scan does
 }
 
 TEST(WinFindFile, FailsForAMissingFolderOrNoMatch) {
