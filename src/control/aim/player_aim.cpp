@@ -18,7 +18,6 @@
 #include "control/players/local_player_table.h"
 #include "foundation/maths/angles.h"
 #include "foundation/time/timer.h"
-#include "render/geometry/geometry_ops.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "shell/level/mission_plugin.h"
@@ -358,7 +357,7 @@ void CLocalPlayer::FirstPersonAim() {
   // with the sway.
   if (!IsGamePaused()) {
     firstPersonAngles = angles;
-    const CVector3 handed = angles + weaponSway;
+    const CVector3 handed{angles.x + weaponSway.x, angles.y + weaponSway.y, angles.z + weaponSway.z};
     if (Soldier->Can(kCapabilityTorso) != 0) Soldier->SetDesiredTorsoRotation(handed);
     else Soldier->SetLookRotation(handed);
   }

@@ -12,6 +12,7 @@
 #include "render/device/render.h"
 #include "shell/program/game_objects.h"
 #include "units/soldier/grunt.h"
+#include "world/engine.h"
 
 namespace {
 
