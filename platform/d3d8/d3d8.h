@@ -240,3 +240,10 @@ class IDirect3D8 : public IUnknown {
 // Creates the factory; null when `sdkVersion` is not D3D_SDK_VERSION or no
 // video system is available (the reason goes to stderr).
 IDirect3D8* Direct3DCreate8(UINT sdkVersion);
+
+// Not part of the Windows interface: has the device call `hook(context)`
+// first whenever it takes a call, touches its context or is read back by a
+// test, so that a caller that holds draws back can send them in order (the
+// hook may call the device; those calls do not call it again).  A null hook
+// removes it.
+void D3D8SetBeforeUseHook(IDirect3DDevice8* device, void (*hook)(void* context), void* context);

@@ -6,6 +6,7 @@
 // GL image is the top row, as Direct3D and LockRect see it; Present flips the
 // picture back when it copies it into the window.
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,10 @@ Surface* NewBackBuffer(Device* device, D3DFORMAT format, UINT width, UINT height
 
 Device* AsDevice(IDirect3DDevice8* device) { return static_cast<Device*>(device); }
 
+namespace {
+constexpr int kKeptHeapBytes = 256 << 20;
+}  // namespace
+
 Device::Device(Factory* factory, UINT adapter, void* sdlWindow, void* context, const D3DPRESENT_PARAMETERS& params)
     : factory_(factory), adapter_(adapter), window_(sdlWindow), context_(context), params_(params) {
   factory_->AddRef();
@@ -112,6 +117,7 @@ Device::~Device() {
 }
 
 void Device::MakeCurrent() {
+  BeforeUse();
   if (SDL_GL_GetCurrentContext() != context_)
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
 }
@@ -122,6 +128,7 @@ void Device::WarnOnce(const std::string& text) {
 
 void Device::Record(const char* method, std::initializer_list<std::uint64_t> args, const void* data,
                     std::size_t bytes) {
+  BeforeUse();
   if (!recording_) return;
   D3D8Call call;
   call.method = method;
@@ -134,6 +141,13 @@ void Device::Record(const char* method, std::initializer_list<std::uint64_t> arg
 }
 
 bool Device::Start() {
+  // The software renderer takes and frees megabytes of working memory for
+  // every frame, at the top of the heap; with the C library's default, each
+  // free handed those pages back to the system and each frame faulted them in
+  // again, zeroed, which cost more than the drawing (half of a menu frame).
+  // Freed memory at the top of the heap is kept up to this much instead.
+  static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes) == 1;
+  (void)kept;
   MakeCurrent();
   glGenFramebuffers(1, &fbo_);
   glGenFramebuffers(1, &blitFbo_);
@@ -619,6 +633,7 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+  BeforeUse();
   if (!matrix) return D3DERR_INVALIDCALL;
   switch (state) {
     case D3DTS_WORLD: *matrix = world_; return D3D_OK;
@@ -641,6 +656,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
 }
 
 HRESULT Device::GetViewport(D3DVIEWPORT8* viewport) {
+  BeforeUse();
   if (!viewport) return D3DERR_INVALIDCALL;
   *viewport = viewport_;
   return D3D_OK;
@@ -745,6 +761,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+  BeforeUse();
   if (!value || state < 0 || static_cast<std::size_t>(state) >= rs_.size()) return D3DERR_INVALIDCALL;
   *value = rs_[static_cast<std::size_t>(state)];
   return D3D_OK;
@@ -770,6 +787,7 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 }
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+  BeforeUse();
   if (!value || stage >= 8 || type < 0 || type >= 32) return D3DERR_INVALIDCALL;
   *value = tss_[stage][type];
   return D3D_OK;
@@ -947,3 +965,9 @@ bool Device::ReadPixels(int x, int y, int width, int height, std::uint32_t* out)
 }
 
 }  // namespace d3d8
+
+void D3D8SetBeforeUseHook(IDirect3DDevice8* device, void (*hook)(void* context), void* context) {
+  d3d8::Device* d = d3d8::AsDevice(device);
+  d->beforeUse_ = hook;
+  d->beforeUseContext_ = context;
+}

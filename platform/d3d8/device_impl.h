@@ -354,6 +354,16 @@ class Device final : public Counted<IDirect3DDevice8> {
   void PresentWindow(void* sdlWindow, Surface* colour);
   void Record(const char* method, std::initializer_list<std::uint64_t> args, const void* data = nullptr,
               std::size_t bytes = 0);
+  // Calls the before-use hook, unless it is running already.
+  void BeforeUse() {
+    if (beforeUse_ == nullptr || inBeforeUse_) return;
+    inBeforeUse_ = true;
+    beforeUse_(beforeUseContext_);
+    inBeforeUse_ = false;
+  }
+  void (*beforeUse_)(void*) = nullptr;
+  void* beforeUseContext_ = nullptr;
+  bool inBeforeUse_ = false;
   bool recording_ = false;
   std::vector<D3D8Call> calls_;
   HRESULT cooperative_ = D3D_OK;

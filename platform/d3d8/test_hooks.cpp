@@ -3,7 +3,10 @@
 
 #include "platform/d3d8/device_impl.h"
 
-void D3D8TestLoseDevice(IDirect3DDevice8* device) { d3d8::AsDevice(device)->cooperative_ = D3DERR_DEVICELOST; }
+void D3D8TestLoseDevice(IDirect3DDevice8* device) {
+  d3d8::AsDevice(device)->BeforeUse();
+  d3d8::AsDevice(device)->cooperative_ = D3DERR_DEVICELOST;
+}
 
 void D3D8TestAllowReset(IDirect3DDevice8* device) {
   d3d8::Device* d = d3d8::AsDevice(device);
@@ -12,15 +15,19 @@ void D3D8TestAllowReset(IDirect3DDevice8* device) {
 
 void D3D8TestRecordCalls(IDirect3DDevice8* device, bool on) {
   d3d8::Device* d = d3d8::AsDevice(device);
+  d->BeforeUse();
   d->recording_ = on;
   if (on) d->calls_.clear();
 }
 
-const std::vector<D3D8Call>& D3D8TestCalls(IDirect3DDevice8* device) { return d3d8::AsDevice(device)->calls_; }
+const std::vector<D3D8Call>& D3D8TestCalls(IDirect3DDevice8* device) {
+  d3d8::AsDevice(device)->BeforeUse();
+  return d3d8::AsDevice(device)->calls_;
+}
 
 std::vector<D3D8Call> D3D8TestCallsNamed(IDirect3DDevice8* device, const std::string& method) {
   std::vector<D3D8Call> out;
-  for (const D3D8Call& c : d3d8::AsDevice(device)->calls_)
+  for (const D3D8Call& c : D3D8TestCalls(device))
     if (c.method == method) out.push_back(c);
   return out;
 }

@@ -28,7 +28,7 @@ void DrawQuad2D(int x, int y, int width, int height, std::uint8_t red, std::uint
     // Corners clockwise from the top left: two triangles of one fan.
     const ScreenVertex quad[4] = {At(x1, y1, colour, 0, 0), At(x2, y1, colour, 1, 0), At(x2, y2, colour, 1, 1),
                                   At(x1, y2, colour, 0, 1)};
-    g_Render->DrawTriangleFan(2, quad, sizeof(ScreenVertex));
+    g_Render->DrawScreenQuad(quad);
   } else {
     // The same corners, closed back on the first: four lines of one strip.
     const ScreenVertex strip[5] = {At(x1, y1, colour, 0, 0), At(x2, y1, colour, 0, 0), At(x2, y2, colour, 0, 0),
@@ -53,5 +53,5 @@ void DrawTexturedQuad2D(int x, int y, int width, int height, std::uint32_t colou
   const float x2 = static_cast<float>(x + width), y2 = static_cast<float>(y + height);
   const ScreenVertex quad[4] = {At(x1, y1, colour, u1, v1), At(x2, y1, colour, u2, v1), At(x2, y2, colour, u2, v2),
                                 At(x1, y2, colour, u1, v2)};
-  g_Render->DrawTriangleFan(2, quad, sizeof(ScreenVertex));
+  g_Render->DrawScreenQuad(quad);
 }

@@ -94,6 +94,25 @@ DWORD DeviceState(D3DRENDERSTATETYPE state) {
   return v;
 }
 
+std::vector<D3D8Call> RenderDeviceTest::QuadDraws() const {
+  std::vector<D3D8Call> out;
+  for (const D3D8Call& c : Calls("DrawPrimitiveUP")) {
+    if (c.args[0] != static_cast<std::uint64_t>(D3DPT_TRIANGLELIST) || c.args[2] != sizeof(ScreenVertex)) {
+      out.push_back(c);
+      continue;
+    }
+    // Triangles (0, 1, 2) and (0, 2, 3) of each quad's fan.
+    const std::size_t quads = c.data.size() / (6 * sizeof(ScreenVertex));
+    for (std::size_t q = 0; q < quads; ++q) {
+      D3D8Call fan{c.method, {static_cast<std::uint64_t>(D3DPT_TRIANGLEFAN), 2, c.args[2]}, {}};
+      const std::uint8_t* v = c.data.data() + q * 6 * sizeof(ScreenVertex);
+      for (int corner : {0, 1, 2, 5}) fan.data.insert(fan.data.end(), v + corner * sizeof(ScreenVertex), v + (corner + 1) * sizeof(ScreenVertex));
+      out.push_back(fan);
+    }
+  }
+  return out;
+}
+
 std::vector<RecordedDraw> DecodeUserDraws(const std::vector<D3D8Call>& calls) {
   std::vector<RecordedDraw> draws;
   for (const D3D8Call& c : calls) {

@@ -29,6 +29,9 @@ class RenderDeviceTest : public ::testing::Test {
   std::vector<std::string> CallNames() const;
   // Recorded calls of one method.
   std::vector<D3D8Call> Calls(const std::string& method) const { return D3D8TestCallsNamed(g_Device, method); }
+  // The recorded user-memory draws with every run of screen quads sent as one
+  // triangle list split back into one fan draw per quad, in drawing order.
+  std::vector<D3D8Call> QuadDraws() const;
 
   static HWND s_Window;
   static CRender* s_Render;

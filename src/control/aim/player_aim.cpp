@@ -18,7 +18,6 @@
 #include "control/players/local_player_table.h"
 #include "foundation/maths/angles.h"
 #include "foundation/time/timer.h"
-#include "render/geometry/geometry_ops.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "shell/level/mission_plugin.h"

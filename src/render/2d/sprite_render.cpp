@@ -303,7 +303,7 @@ void CSpriteRender::DrawQuad(int sprite, const float xs[4], const float ys[4], c
   s_Render->SetVertexFormat(kFvfScreen);
   ScreenVertex quad[4];
   for (int i = 0; i < 4; ++i) quad[i] = {xs[i], ys[i], 0.0f, 0.5f, DrawColour, us[i], vs[i]};
-  s_Render->DrawTriangleFan(2, quad, sizeof(ScreenVertex));
+  s_Render->DrawScreenQuad(quad);
   s_Render->SetFogEnable(fog);
 }
 

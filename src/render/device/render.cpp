@@ -52,6 +52,7 @@ CRender::CRender() {
   m_2DScale = 1.0f;
   m_2DRotation = 0.0f;
   m_RedScale = m_GreenScale = m_BlueScale = m_AlphaScale = 1.0f;
+  m_Palette = kNoPalette;
   m_World.SetIdentity();
   m_View.SetIdentity();
   m_Projection.SetIdentity();
@@ -356,6 +357,7 @@ bool CRender::CreateDevice() {
     m_Device = nullptr;
     return false;
   }
+  D3D8SetBeforeUseHook(m_Device, FlushBeforeDeviceUse, this);
   m_Device->GetDeviceCaps(&m_Caps);
   m_VertexShaderMajor = static_cast<int>((m_Caps.VertexShaderVersion >> 8) & 0xFF);
   m_VertexShaderMinor = static_cast<int>(m_Caps.VertexShaderVersion & 0xFF);
@@ -400,6 +402,10 @@ void CRender::PublishGlobals() {
 }
 
 void CRender::Release() {
+  if (m_Device != nullptr) {
+    FlushScreenQuads();
+    D3D8SetBeforeUseHook(m_Device, nullptr, nullptr);
+  }
   m_DeviceReady = 0;
   if (m_DefaultMaterial != nullptr) {
     MEM_DELETE m_DefaultMaterial;

@@ -54,6 +54,8 @@ constexpr int kTextureStages = 8;
 constexpr int kViewportStackSize = 4;
 constexpr int kMaxSwapChains = 4;
 constexpr std::uint32_t kRenderStatePoison = 0xDEADFACE;
+// No texture palette chosen yet (palette numbers count up from 0).
+constexpr DWORD kNoPalette = 0xFFFFFFFF;
 
 // One display mode of a device: eight 32-bit words.
 struct DisplayModeInfo {
@@ -323,6 +325,21 @@ class CRender {
   HRESULT DrawIndexedList(DWORD n, DWORD vertexCount);
   HRESULT DrawIndexedStrip(DWORD n, DWORD vertexCount);
 
+  // --- Screen quads (render_quad_batch.cpp) --------------------------------------
+
+  // Draws a quad of pre-transformed vertices (format 0x144, corners in fan
+  // order) with the current states, after the 2D adjustments.  Quads drawn one
+  // after another under the same states and texture are held back and sent as
+  // one draw: render states, stage textures, the palette and the vertex format
+  // set meanwhile are held back with them, and anything else that reaches the
+  // device (another draw, a clear, a read-back, the end of the scene) sends
+  // them first, so the picture is the one quad-by-quad drawing makes.  Answers
+  // what the device answers when the quads go out, else D3D_OK; the code when
+  // there is no device.
+  HRESULT DrawScreenQuad(const ScreenVertex quad[4]);
+  // Sends the held-back quads, then the states set since.
+  void FlushScreenQuads();
+
   // 2D adjustments of pre-transformed vertices (scale and rotation about the
   // viewport centre, colour multipliers).  The neutral value clears the flag.
   void Set2DScale(float s);
@@ -413,6 +430,12 @@ class CRender {
   void ForgetStageTextures();
   HRESULT DrawUserPrimitive(D3DPRIMITIVETYPE type, DWORD n, DWORD vertexCount, const void* vertices,
                             DWORD stride);
+  // True while quads are held back (the device then lags the cached states).
+  bool QuadsHeld() const { return m_QuadCount != 0; }
+  // Whether the held-back states differ from what the device has.
+  bool HeldStatesChanged() const;
+  void SendHeldStates();
+  static void FlushBeforeDeviceUse(void* render);
 
   HINSTANCE m_Instance;
   HWND m_Window;
@@ -487,6 +510,23 @@ class CRender {
   float m_AlphaScale;
 
   DWORD m_VertexCacheSize;
+
+  // Held-back screen quads, two triangles each, and the device's own values of
+  // the states set while they were held (a list of what changed).
+  static constexpr int kHeldQuads = 256;
+  ScreenVertex m_QuadVertices[kHeldQuads * 6];
+  DWORD m_QuadCount;
+  DWORD m_HeldStateCount;
+  std::uint16_t m_HeldStates[kRenderStateCount];
+  std::uint8_t m_StateHeld[kRenderStateCount];
+  DWORD m_DeviceStates[kRenderStateCount];
+  DWORD m_HeldTextureMask;
+  IDirect3DBaseTexture8* m_DeviceTextures[kTextureStages];
+  DWORD m_FormatHeld;
+  DWORD m_DeviceVertexFormat;
+  DWORD m_PaletteHeld;
+  DWORD m_Palette;
+  DWORD m_DevicePalette;
 };
 
 // The render object in use, and what it publishes for direct use.

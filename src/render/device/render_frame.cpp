@@ -91,6 +91,7 @@ bool CRender::CheckDevice() {
   // The device lost the blend mode's texture stages in the reset: make the mode
   // of the default states go out in full.
   m_BlendMode = -1;
+  m_Palette = kNoPalette;
   SetDefaultStates();
   CLightTable::ResendLights();
   return true;
@@ -109,6 +110,7 @@ void CRender::ForgetStageTextures() {
 }
 
 void CRender::BeginScene() {
+  FlushScreenQuads();
   ForgetStageTextures();
   if (m_Device != nullptr) m_Device->BeginScene();
 }
@@ -122,6 +124,7 @@ void CRender::Present() {
 }
 
 void CRender::UnbindAll() {
+  FlushScreenQuads();
   if (m_Device == nullptr) return;
   if (SupportsVertexShader(1, 0, 10)) SetVertexFormat(kFvfMesh);
   if (SupportsPixelShader(1, 0)) m_Device->SetPixelShader(0);
@@ -352,7 +355,14 @@ void CRender::SetIndices(IDirect3DIndexBuffer8* buffer) {
 }
 
 void CRender::SetVertexFormat(DWORD handleOrFormat) {
-  if (m_Device != nullptr) m_Device->SetVertexShader(handleOrFormat);
+  if (QuadsHeld()) {
+    if (!m_FormatHeld) {
+      m_FormatHeld = 1;
+      m_DeviceVertexFormat = m_VertexFormat;
+    }
+  } else if (m_Device != nullptr) {
+    m_Device->SetVertexShader(handleOrFormat);
+  }
   m_VertexFormat = handleOrFormat;
 }
 

@@ -14,6 +14,16 @@ DWORD CRender::SetRenderStateCached(D3DRENDERSTATETYPE state, DWORD value) {
   }
   const DWORD old = m_RenderStates[index];
   if (old == value) return value;
+  if (QuadsHeld()) {
+    // Noted with the device's value; sent when the held quads go out.
+    if (!m_StateHeld[index]) {
+      m_StateHeld[index] = 1;
+      m_DeviceStates[index] = old;
+      m_HeldStates[m_HeldStateCount++] = static_cast<std::uint16_t>(index);
+    }
+    m_RenderStates[index] = value;
+    return old;
+  }
   m_RenderStates[index] = value;
   if (m_Device != nullptr) m_Device->SetRenderState(state, value);
   return old;
@@ -103,7 +113,14 @@ void CRender::SetTexturing(DWORD on) {
 void CRender::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   if (!m_TexturingOn || stage >= static_cast<DWORD>(kTextureStages)) return;
   if (m_StageTextures[stage] == texture) return;
-  if (m_Device != nullptr) m_Device->SetTexture(stage, texture);
+  if (QuadsHeld()) {
+    if (!(m_HeldTextureMask & (1u << stage))) {
+      m_HeldTextureMask |= 1u << stage;
+      m_DeviceTextures[stage] = m_StageTextures[stage];
+    }
+  } else if (m_Device != nullptr) {
+    m_Device->SetTexture(stage, texture);
+  }
   m_StageTextures[stage] = texture;
 }
 
@@ -132,7 +149,15 @@ DWORD CRender::AddPalette(PALETTEENTRY* entries) {
 }
 
 void CRender::SetTexturePalette(DWORD n) {
-  if (m_Device != nullptr) m_Device->SetCurrentTexturePalette(n);
+  if (QuadsHeld()) {
+    if (!m_PaletteHeld) {
+      m_PaletteHeld = 1;
+      m_DevicePalette = m_Palette;
+    }
+  } else if (m_Device != nullptr) {
+    m_Device->SetCurrentTexturePalette(n);
+  }
+  m_Palette = n;
 }
 
 // --- Fog ---------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "shell/script/script_object_activity.h"
+#include "shell/stats/stats_names.h"
+#include "shell/stats/weapon_stats.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"

@@ -137,12 +137,12 @@ TEST_F(Fonts, CursorIsDrawnAtItsIndex) {
     font.CursorCountdown = -1.0f;
     Record();
     font.DrawStringWithCursor("ab", c.cursor, 50, 60);
-    auto draws = Calls("DrawPrimitiveUP");
+    auto draws = QuadDraws();
     if (draws.size() == 2) {  // the blink state was on: now off; draw again to turn it on
       font.CursorCountdown = -1.0f;
       Record();
       font.DrawStringWithCursor("ab", c.cursor, 50, 60);
-      draws = Calls("DrawPrimitiveUP");
+      draws = QuadDraws();
     }
     ASSERT_EQ(draws.size(), 3u) << c.cursor;
     const std::size_t underscore = c.cursor == 0 ? 0 : 2;
@@ -158,7 +158,7 @@ TEST_F(Fonts, WrappingInARectangle) {
   Record();
   const FontRect rect = {10, 10, 30, 100};  // room for two glyphs a line
   EXPECT_FLOAT_EQ(font.DrawStringInRect("AB AB ABA", &rect, 0, 1, 1), 60.0f);  // three lines, the last one long
-  EXPECT_EQ(Calls("DrawPrimitiveUP").size(), 7u);
+  EXPECT_EQ(QuadDraws().size(), 7u);
   EXPECT_EQ(font.Clipped, 0u);
   const FontRect empty = {10, 10, 10, 100};
   EXPECT_FLOAT_EQ(font.DrawStringInRect("AB", &empty, 0, 1, 1), 0.0f);
@@ -175,7 +175,7 @@ TEST_F(Fonts, TextBlockWithStrikeThrough) {
   const FontColourRecord red = {0xFFFF0000};
   Record();
   EXPECT_FLOAT_EQ(font.DrawTextBlock("AB", &rect, 0, 0x11, 1, &red, 0), 20.0f);
-  const auto draws = Calls("DrawPrimitiveUP");
+  const auto draws = QuadDraws();
   ASSERT_EQ(draws.size(), 3u);  // two glyphs and the bar
   ScreenVertex bar[4];
   std::memcpy(bar, draws[2].data.data(), sizeof bar);

@@ -220,7 +220,7 @@ TEST_F(Sprites, TiledCopiesAreCutAtTheRectangle) {
   ASSERT_EQ(set.Load("s.spr", 0, 0, 0, 0), 1);
   Record();
   set.DrawTiled(0, 100, 50, 150, 65, 0);  // 2.5 columns, 1.5 rows
-  const auto draws = Calls("DrawPrimitiveUP");
+  const auto draws = QuadDraws();
   ASSERT_EQ(draws.size(), 6u);
   const auto last = QuadOf(draws[5]);
   EXPECT_FLOAT_EQ(last[0].x, 140.0f);
