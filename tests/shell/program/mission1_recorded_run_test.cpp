@@ -74,6 +74,13 @@ const Row kRows[] = {
     // fires his anti-tank rocket into the squad around him: its blast kills
     // the leader (and the rest), and the mission is failed.
     {"lost", "mission1_lost.input", 960, {17}, "screen 17\n"},
+    // The whole mission on the keys: the squad ordered to follow, the cell
+    // key, the cell door, the charge set at the fuel dump, the walk back to
+    // the pier and the boarding.  The mission is won (the success screen,
+    // 18), and Enter, Enter, Escape, Enter go through the awards (59), the
+    // mission review (16) and the second success screen (19) back to the
+    // front screen, which the report names at the last frame.
+    {"won", "mission1_won.input", 11250, {18, 59, 16, 19, 14, 1}, "screen 1\n"},
 };
 
 class Mission1RecordedRun : public ::testing::TestWithParam<Row> {};
