@@ -19,7 +19,7 @@ UNITS_DIR := build/nounity
 export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_release_to_os_interval_ms=-1
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 
-.PHONY: run test bench fuzz build-test build-run check-units clean
+.PHONY: run test bench fuzz build-test build-run check-units pictures clean
 
 run: build-run
 	$(if $(LEVEL),HALBERD_COMMAND_LINE="-d $(LEVEL)") $(RUN_DIR)/halberd $(ARGS)
@@ -82,6 +82,11 @@ fuzz:
 	      -DHALBERD_FUZZ=ON -DHALBERD_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Mission1 won on the keys, one picture an objective, in docs/mission1/ (the
+# release program replays the recorded winning input).
+pictures: build-run
+	tools/mission1_pictures.sh $(RUN_DIR)
 
 clean:
 	rm -rf build

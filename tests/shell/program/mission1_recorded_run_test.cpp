@@ -72,8 +72,18 @@ const Row kRows[] = {
     // Play begins at about frame 570 with the squad standing close at its
     // start.  The player takes the heavy-weapons soldier (Tab twice) and
     // fires his anti-tank rocket into the squad around him: its blast kills
-    // the leader (and the rest), and the mission is failed.
-    {"lost", "mission1_lost.input", 960, {17}, "screen 17\n"},
+    // the leader (and the rest), and the mission is failed (17).  The failed
+    // screen offers a retry or quitting the program; the player retries, and
+    // in the new start (the briefing again) leaves the mission from the pause
+    // screen (15) through its confirmation (27) for the front screen.
+    {"lost", "mission1_lost.input", 1700, {17, 14, 20, 14, 15, 27, 1}, "screen 1\n"},
+    // The whole mission on the keys: the squad ordered to follow, the cell
+    // key, the cell door, the charge set at the fuel dump, the walk back to
+    // the pier and the boarding.  The mission is won (the success screen,
+    // 18), and Enter, Enter, Escape, Enter go through the awards (59), the
+    // mission review (16) and the second success screen (19) back to the
+    // front screen, which the report names at the last frame.
+    {"won", "mission1_won.input", 11250, {18, 59, 16, 19, 14, 1}, "screen 1\n"},
 };
 
 class Mission1RecordedRun : public ::testing::TestWithParam<Row> {};
