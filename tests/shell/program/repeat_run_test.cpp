@@ -94,16 +94,6 @@ void ExpectCleanRun(const ProgramRun& r) {
   EXPECT_NE(r.report.find("unit soldier"), std::string::npos) << r.name << "\n" << r.report;
 }
 
-// The states of the active soldiers of one side, in the report's order.
-std::vector<std::string> SoldierStates(const std::string& report, int side) {
-  const std::regex line("unit soldier [0-9]+ side ([0-9]+) active 1 .* state (\\S+) in-hand");
-  std::vector<std::string> states;
-  std::istringstream in(report);
-  for (std::string text; std::getline(in, text);)
-    if (std::smatch m; std::regex_search(text, m, line) && std::stoi(m[1].str()) == side) states.push_back(m[2].str());
-  return states;
-}
-
 struct TimedKey {
   int frame;
   const char* line;
@@ -126,7 +116,7 @@ constexpr int kFrontEndAgain = 773;
 // later.
 constexpr int kMoreLoadingFrames = 4;
 // The run's last frame counted from the front screen.
-constexpr int kFrames = 900;
+constexpr int kFrames = 1400;
 // The screens from the front screen into play (front screen, single player,
 // difficulty, uniform, the game screen under the intro, the briefing, play).
 const std::vector<int> kRoadIntoPlay = {1, 2, 5, 6, 14, 20, 14};
@@ -149,7 +139,7 @@ TEST(RepeatRun, Mission1PlaysTheSameInTwoProcessesAndWhenStartedAgain) {
   const fs::path folder = fs::temp_directory_path() / "halberd_repeat_mission1";
   fs::remove_all(folder);
   fs::create_directories(folder);
-  const fs::path once = fs::path(HALBERD_INPUT_SCRIPTS_DIR) / "mission1_walk.input";
+  const fs::path once = fs::path(HALBERD_INPUT_SCRIPTS_DIR) / "mission1_skirmish.input";
   ASSERT_TRUE(fs::exists(once)) << once;
   // The same play as the second level of its kind in the process: the road
   // into play, the quit to the front end, then the whole script again from
@@ -187,11 +177,12 @@ TEST(RepeatRun, Mission1PlaysTheSameInTwoProcessesAndWhenStartedAgain) {
   for (const Announced& a : ScreensAnnounced(runs[0].said)) expected.push_back({a.screen, a.frame + kFrontEndAgain - 1});
   ASSERT_EQ(ScreensAnnounced(runs[2].said), expected) << Listed(ScreensAnnounced(runs[2].said));
 
-  // The squad is on the move: the leader walks and the others run on the
-  // order.
-  const std::vector<std::string> squad = SoldierStates(runs[0].report, 0);
-  EXPECT_EQ(squad.size(), 4u) << runs[0].report;
-  for (const std::string& state : squad) EXPECT_TRUE(state == "WALK" || state == "RUN") << runs[0].report;
+  // The two sides fought: rounds were fired and blows dealt.
+  std::smatch combat;
+  ASSERT_TRUE(std::regex_search(runs[0].report, combat, std::regex("combat rounds ([0-9]+) blows ([0-9]+)")))
+      << runs[0].report;
+  EXPECT_GT(std::stoi(combat[1].str()), 0) << runs[0].report;
+  EXPECT_GT(std::stoi(combat[2].str()), 0) << runs[0].report;
   // Two processes, and the mission started a second time, play it alike.
   EXPECT_EQ(runs[0].report, runs[1].report);
   EXPECT_EQ(runs[0].report, runs[2].report);
