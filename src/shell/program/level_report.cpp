@@ -41,7 +41,8 @@ void AddSoldier(std::string& out, CHLOGrunt* s) {
 void AddVehicle(std::string& out, CHLOVehicle* v) {
   const CVector3 at = v->VehiclePosition();
   char line[256];
-  std::snprintf(line, sizeof line, "unit vehicle %d side %u active %d at %.1f %.1f %.1f heading %.1f health %.1f state %d seats",
+  std::snprintf(line, sizeof line,
+                "unit vehicle %d side %u active %d at %.1f %.1f %.1f heading %.1f health %.1f state %d seats",
                 v->Id, v->Side, (v->Flags & HLOF_ACTIVE) != 0 ? 1 : 0, at.x, at.y, at.z, Degrees360(v->Heading()),
                 v->health, v->GetState());
   out += line;

@@ -174,7 +174,8 @@ TEST(RepeatRun, Mission1PlaysTheSameInTwoProcessesAndWhenStartedAgain) {
   std::vector<Announced> expected = ScreensAnnounced(runs[0].said);
   expected.push_back({15, 633});
   expected.push_back({27, 724});
-  for (const Announced& a : ScreensAnnounced(runs[0].said)) expected.push_back({a.screen, a.frame + kFrontEndAgain - 1});
+  for (const Announced& a : ScreensAnnounced(runs[0].said))
+    expected.push_back({a.screen, a.frame + kFrontEndAgain - 1});
   ASSERT_EQ(ScreensAnnounced(runs[2].said), expected) << Listed(ScreensAnnounced(runs[2].said));
 
   // The two sides fought: rounds were fired and blows dealt.
