@@ -19,7 +19,6 @@
 #include "control/viewport_config.h"
 #include "foundation/files/catalog.h"
 #include "foundation/files/load_file.h"
-#include "foundation/maths/random_tables.h"
 #include "foundation/memory/linear_buffer.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/system/command_switches.h"
@@ -304,11 +303,8 @@ void GiveDefaultRenderEffectsName() {
 
 int levelInitialise(const char* levelName) {
   const LevelNames n = NamesOf(levelName);
-  // A level plays the same whether it is the first the program runs or a
-  // later one: the random tables start again from the program's own seed,
-  // and the ground probes are numbered from 0 (the level change has reset
-  // the real clock whose frames stagger their tests).
-  SeedRandomTables(1);
+  // A level's ground probes are numbered from 0 whatever ran before it (the
+  // level change has reset the real clock whose frames stagger their tests).
   RestartGroundProbeCount();
   // 1-2. The HUD, the splash, the cursor.  The HUD's level word is its
   // hidden word (the end of a won mission hides the HUD): shown again.
