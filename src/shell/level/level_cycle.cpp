@@ -84,6 +84,7 @@
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
 #include "world/render_effects/render_effects_file.h"
+#include "world/routes/move_controller.h"
 #include "world/routes/quad_tree.h"
 #include "world/shrubbery/shrubbery.h"
 #include "world/sky/difficulty.h"
@@ -302,6 +303,9 @@ void GiveDefaultRenderEffectsName() {
 
 int levelInitialise(const char* levelName) {
   const LevelNames n = NamesOf(levelName);
+  // A level's ground probes are numbered from 0 whatever ran before it (the
+  // level change has reset the real clock whose frames stagger their tests).
+  RestartGroundProbeCount();
   // 1-2. The HUD, the splash, the cursor.  The HUD's level word is its
   // hidden word (the end of a won mission hides the HUD): shown again.
   SetPlayerHudHidden(false);

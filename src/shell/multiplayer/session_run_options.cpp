@@ -15,6 +15,7 @@
 #include "platform/win32/clocks.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/input_script_run.h"
+#include "shell/program/level_report.h"
 #include "shell/program/main_window.h"
 #include "shell/program/shell_state.h"
 #include "shell/stats/stats_names.h"
@@ -430,6 +431,8 @@ std::string SessionReportText() {
   std::snprintf(line, sizeof line, "screen %d\n", ScreenId);
   out += line;
   out += MPScreensReportText();
+  // A single-player run's level: every soldier, vehicle and objective.
+  if (!mp->IsNetworkGame()) out += LevelReportText();
   return out;
 }
 

@@ -22,7 +22,9 @@
 // once) and takes the same signals.  Every watched or session run also says
 // each screen it comes to (once the change to it is over), its report names
 // the screen and what the session browser and the score table show, and
-// with --screenshot the frame of each report is saved there too.
+// with --screenshot the frame of each report is saved there too.  A
+// single-player run's report ends with the level's soldiers, vehicles and
+// objectives (shell/program/level_report.h).
 // Main thread only.
 #pragma once
 

@@ -49,6 +49,7 @@
 #include "shell/level/level_cycle.h"
 #include "shell/global_heap.h"
 #include "shell/mission/mission.h"
+#include "shell/mission/mission_units.h"
 #include "shell/program/cursor_control.h"
 #include "shell/program/game_objects.h"
 #include "shell/program/select_device.h"
@@ -501,6 +502,10 @@ void GameShutdown() {
   if (g_HLOManager != nullptr) g_HLOManager->ClearAll();
   Free(g_HLOManager, "object manager");
   Free(g_Mission, "mission record");
+  // The units' answers to the mission record were installed with the object
+  // manager's callbacks: they go with it, and a record made later (a game
+  // started again) gets its stand-in until the units install theirs anew.
+  SetMissionUnitAccess(nullptr);
   ConnectSoundToEffects(nullptr);
   if (g_SoundManager != nullptr) g_SoundManager->Free();
   Free(g_SoundManager, "sound manager");

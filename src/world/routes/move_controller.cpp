@@ -257,6 +257,8 @@ bool SurfaceHeightBelow(const SurfaceBinding& s, const CVector3& point, float* h
 
 CGroundProbe::CGroundProbe() { Serial = g_GroundProbeCount++; }
 
+void RestartGroundProbeCount() { g_GroundProbeCount = 0; }
+
 void CGroundProbe::SetSurfaceObject(CEnvInstance* instance, int node, const BspPolygon* polygon, const float* plane) {
   Surface.Instance = instance;
   Surface.Node = node;

@@ -139,7 +139,7 @@ class CMoveController {
 
 // Height of a bound object's surface below a point (a unit standing on a
 // vehicle or a moving platform).  Probes take turns: each skips one frame in
-// a cycle as long as the number of probes made so far.
+// a cycle as long as the number of probes made so far in the level.
 class CGroundProbe {
  public:
   CGroundProbe();
@@ -161,8 +161,12 @@ class CGroundProbe {
   SurfaceBinding Surface;
 };
 
-// Probes constructed so far.
+// Probes constructed so far in the running level.
 extern std::uint32_t g_GroundProbeCount;
+// A level starts: its probes are numbered from 0 again (the level's own count
+// staggers their tests), so that a level plays the same whether it is the
+// first the program runs or a later one.
+void RestartGroundProbeCount();
 
 // The height of the bound surface straight below the point (node space ray
 // (0, -1, 0)); false when the point lies outside the polygon seen from above.

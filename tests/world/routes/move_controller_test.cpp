@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -201,6 +202,41 @@ TEST(GroundProbe, HeightOfTheBoundSurfaceAndUnbindingOffIt) {
     real.RestoreState(s);
     EXPECT_EQ(probe.GetHeightBelow({500, 400, 500}, &h), 0);
     EXPECT_TRUE(probe.IsBound());
+  }
+  SetRouteClocks(nullptr, nullptr);
+}
+
+// A level start numbers the probes from 0 again: a level's probes skip the
+// same frames of its clock whatever ran in the program before it.
+TEST(GroundProbe, ALevelStartNumbersTheProbesFromZero) {
+  Plate plate = MakePlate();
+  ASSERT_NE(plate.polygon, nullptr);
+  CTimer real;
+  SetRouteClocks(nullptr, &real);
+  CGroundProbe earlier[5];
+  RestartGroundProbeCount();
+  EXPECT_EQ(g_GroundProbeCount, 0u);
+  CGroundProbe first;
+  CGroundProbe second;
+  EXPECT_EQ(first.Serial, 0u);
+  EXPECT_EQ(second.Serial, 1u);
+  EXPECT_EQ(earlier[4].Serial, earlier[0].Serial + 4) << "probes made before keep their numbers";
+  first.SetSurfaceObject(plate.instance, -1, plate.polygon, plate.plane);
+  // Two probes made in the level: the first skips its even frames.
+  CTimer::State s;
+  real.SaveState(&s);
+  float h = 0;
+  for (std::uint32_t frame : {0u, 2u, 4u}) {
+    s.frameCounter = frame;
+    real.RestoreState(s);
+    EXPECT_EQ(first.GetHeightBelow({500, 400, 500}, &h), 0) << "frame " << frame;
+    EXPECT_TRUE(first.IsBound());
+  }
+  for (std::uint32_t frame : {1u, 3u}) {
+    s.frameCounter = frame;
+    real.RestoreState(s);
+    ASSERT_EQ(first.GetHeightBelow({500, 400, 500}, &h), 1) << "frame " << frame;
+    EXPECT_NEAR(h, PlateHeight(plate, 500, 500), 0.01f);
   }
   SetRouteClocks(nullptr, nullptr);
 }
