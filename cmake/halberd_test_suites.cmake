@@ -1,22 +1,13 @@
-# Registers a GoogleTest program's tests with CTest.
-#
-# The quick tests of a program share processes: they run in one process, or
-# in a few (GoogleTest's shards, about HALBERD_QUICK_TESTS_PER_PROCESS tests
-# each, so that a large program's tests still spread over the cores), each in
-# a shuffled order (`--gtest_shuffle`, a new seed every run; the log names
-# it).  A state one test leaves behind that another test trips over then
-# fails the run rather than hide behind a process of its own.  (A test
-# process of the sanitized build also costs about a third of a second to
-# start.)  The entries are named <program>.quick.<n>; GoogleTest prints the
-# seed of the order, and a failing order is played again with
-#   cd build/test/tests/<folder> && GTEST_TOTAL_SHARDS=<shards> GTEST_SHARD_INDEX=<n> \
-#     ./test_<folder> --gtest_filter=<the entry's filter> --gtest_shuffle --gtest_random_seed=<seed>
-# (`ctest -R '^test_<folder>\.quick' -V` shows an entry's command line).
+# Registers a GoogleTest program's tests with CTest one suite at a time: each
+# suite's tests run in one process of their own (`--gtest_filter=<Suite>.*`).
+# A test process of the sanitized build costs about a third of a second to
+# start before its first test runs; with some three thousand short tests that
+# start-up was a large part of the suite's time.  Tests of one suite share a
+# process, and suites stay apart.
 #
 # Suites named in APART (whole-program runs, whose tests each start the
 # program as its own process would: one start per process) keep a process per
-# test, registered as <Suite>.<Test>.  Suites named in WAITING keep a process
-# per suite, registered as <Suite>.
+# test, registered as <Suite>.<Test>.
 #
 # Every test takes one slot of the resource "cpu" (RESOURCE_GROUPS cpu:1),
 # but those of the suites named in WAITING: tests that spend most of their
@@ -28,9 +19,10 @@
 #
 # At configure time halberd_add_test_suites(<target> [APART <suites>...]) writes a small file that
 # CTest reads when it starts; that file lists the program's tests (again only
-# when the program is newer than the last listing) and adds the CTest tests.
-# Run one test or suite with the program itself:
-#   build/test/tests/<folder>/test_<folder> --gtest_filter='<Suite>.<Test>'   (or '<Suite>.*')
+# when the program is newer than the last listing) and adds one CTest test per
+# suite.  Run one test on its own with the program itself:
+#   build/test/tests/<folder>/test_<folder> --gtest_filter='<Suite>.<Test>'
+# (or `ctest -R '^<Suite>$'` for its whole suite).
 
 set(HALBERD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
@@ -46,7 +38,6 @@ set(HALBERD_SUITES_LISTING [==[${listing}]==])
 set(HALBERD_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(HALBERD_SUITES_APART [==[${ARG_APART}]==])
 set(HALBERD_SUITES_WAITING [==[${ARG_WAITING}]==])
-set(HALBERD_SUITES_PER_PROCESS [==[${HALBERD_QUICK_TESTS_PER_PROCESS}]==])
 set(HALBERD_SUITES_SETTINGS [==[${include_file}]==])
 include([==[${HALBERD_TEST_SUITES_SCRIPT}]==])
 halberd_list_test_suites()
@@ -102,12 +93,6 @@ function(halberd_list_test_suites)
       endif()
     endforeach()
     set(text "")
-    get_filename_component(name ${program} NAME_WE)
-    # The suites that keep processes of their own, left out of the quick
-    # tests' runs (by their full names: a parameterized suite's instance
-    # name comes first), and the count of the quick tests.
-    set(apart_filter "")
-    set(quick 0)
     foreach(suite IN LISTS suites)
       # The suite's part before any "/" (a parameterized suite's instance
       # name) is not part of its name in the APART list.
@@ -115,60 +100,34 @@ function(halberd_list_test_suites)
       # (CTest reads this file under old policies: no IN_LIST.)
       list(FIND HALBERD_SUITES_APART ${bare} apart)
       list(FIND HALBERD_SUITES_WAITING ${bare} waiting)
-      if(apart GREATER -1 OR waiting GREATER -1)
-        string(APPEND apart_filter ":${suite}.*")
-      else()
-        math(EXPR quick "${quick} + ${count_${suite}}")
-      endif()
+      set(cpu "RESOURCE_GROUPS cpu:1")
+      set(apart_cost 10)
+      set(count ${count_${suite}})
+      set(cost ${count})
       if(waiting GREATER -1)
         # The waiting suites start first, so that they wait beside the
         # whole run rather than lengthen its end.
-        if(apart GREATER -1)
-          foreach(test IN LISTS tests_${suite})
-            string(APPEND text
-              "add_test([==[${suite}.${test}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] [==[--gtest_filter=${suite}.${test}]==])\n"
-              "set_tests_properties([==[${suite}.${test}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
-              "TIMEOUT 600 COST 1000)\n")
-          endforeach()
-        else()
-          math(EXPR timeout "600 + 60 * ${count_${suite}}")
-          string(APPEND text
-            "add_test([==[${suite}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n"
-            "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
-            "TIMEOUT ${timeout} COST 1000)\n")
-        endif()
-      elseif(apart GREATER -1)
+        set(cpu "")
+        set(apart_cost 1000)
+        set(cost 1000)
+      endif()
+      if(apart GREATER -1)
         foreach(test IN LISTS tests_${suite})
           string(APPEND text
             "add_test([==[${suite}.${test}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] [==[--gtest_filter=${suite}.${test}]==])\n"
             "set_tests_properties([==[${suite}.${test}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
-            "TIMEOUT 600 COST 10 RESOURCE_GROUPS cpu:1)\n")
+            "TIMEOUT 600 COST ${apart_cost} ${cpu})\n")
         endforeach()
+        continue()
       endif()
+      # The longest suites start first when CTest has no times of its own yet;
+      # the time limit grows with the suite.
+      math(EXPR timeout "600 + 60 * ${count}")
+      string(APPEND text
+        "add_test([==[${suite}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
+        "TIMEOUT ${timeout} COST ${cost} ${cpu})\n")
     endforeach()
-    if(quick GREATER 0)
-      set(per_process ${HALBERD_SUITES_PER_PROCESS})
-      if(NOT per_process GREATER 0)
-        set(per_process 150)
-      endif()
-      math(EXPR shards "(${quick} + ${per_process} - 1) / ${per_process}")
-      math(EXPR last "${shards} - 1")
-      # The longest runs start first; the time limit grows with the run.
-      math(EXPR per_shard "(${quick} + ${shards} - 1) / ${shards}")
-      math(EXPR timeout "600 + 10 * ${per_shard}")
-      set(filter "")
-      if(apart_filter)
-        string(SUBSTRING "${apart_filter}" 1 -1 apart_filter)
-        set(filter "[==[--gtest_filter=-${apart_filter}]==]")
-      endif()
-      foreach(shard RANGE ${last})
-        string(APPEND text
-          "add_test([==[${name}.quick.${shard}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] ${filter} --gtest_shuffle)\n"
-          "set_tests_properties([==[${name}.quick.${shard}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
-          "ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}]==] "
-          "TIMEOUT ${timeout} COST ${per_shard} RESOURCE_GROUPS cpu:1)\n")
-      endforeach()
-    endif()
     file(WRITE ${listing} "${text}")
   endif()
   include(${listing})

@@ -24,7 +24,8 @@ void OverlayDeviceTest::TearDown() {
   CCamera::SetCurrentCamera(nullptr);
 }
 
-std::vector<Draw> OverlayDeviceTest::Draws() const { return DecodeUserDraws(Calls("DrawPrimitiveUP")); }
+// Batched screen quads are split back into one fan a quad.
+std::vector<Draw> OverlayDeviceTest::Draws() const { return DecodeUserDraws(QuadDraws()); }
 
 std::vector<Draw> OverlayDeviceTest::WorldLines() const {
   std::vector<Draw> lines;

@@ -32,7 +32,8 @@ void SetClock(CTimer& clock, std::uint32_t now, float dt) {
 
 std::vector<DrawnQuad> TextDeviceTest::Quads() const {
   std::vector<DrawnQuad> out;
-  for (const D3D8Call& c : Calls("DrawPrimitiveUP")) {
+  // Batched screen quads are split back into one fan a quad.
+  for (const D3D8Call& c : QuadDraws()) {
     if (c.args.size() < 3 || c.args[2] != sizeof(ScreenVertex) || c.data.size() < 4 * sizeof(ScreenVertex)) continue;
     ScreenVertex v[4];
     std::memcpy(v, c.data.data(), sizeof v);
