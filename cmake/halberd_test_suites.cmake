@@ -26,6 +26,44 @@
 
 set(HALBERD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
+# The order tests start in.  A fresh build folder has no times of CTest's own
+# yet, and CTest then starts the tests in the order of their COST, highest
+# first.  A long test started last lengthens the run by most of its time on a
+# machine of few cores, so the tests that take long carry their measured
+# seconds (test_times.txt beside this file: "<seconds> <test>" a line, from a
+# clean run of `make test`) as their cost; every other test costs less than the
+# shortest of those (the waiting suites, which take no cpu slot, keep theirs:
+# see below).  After a first run CTest orders by its own times.
+set(HALBERD_TEST_TIMES_FILE ${CMAKE_CURRENT_LIST_DIR}/test_times.txt)
+
+# halberd_test_time(<test> <default> <var>): the test's measured seconds from
+# the times file, or <default> for a test not listed there.
+function(halberd_test_time test default var)
+  if(NOT DEFINED HALBERD_TEST_TIME_NAMES)
+    set(names "")
+    set(seconds "")
+    file(STRINGS ${HALBERD_TEST_TIMES_FILE} lines REGEX "^[0-9]")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^([0-9.]+) +([^ ]+)$")
+        list(APPEND seconds ${CMAKE_MATCH_1})
+        list(APPEND names ${CMAKE_MATCH_2})
+      endif()
+    endforeach()
+    set(HALBERD_TEST_TIME_NAMES "${names}" PARENT_SCOPE)
+    set(HALBERD_TEST_TIME_SECONDS "${seconds}" PARENT_SCOPE)
+  else()
+    set(names "${HALBERD_TEST_TIME_NAMES}")
+    set(seconds "${HALBERD_TEST_TIME_SECONDS}")
+  endif()
+  list(FIND names "${test}" at)
+  if(at GREATER -1)
+    list(GET seconds ${at} time)
+    set(${var} ${time} PARENT_SCOPE)
+  else()
+    set(${var} ${default} PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(halberd_add_test_suites target)
   cmake_parse_arguments(ARG "" "" "APART;WAITING" ${ARGN})
   get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
@@ -58,7 +96,8 @@ function(halberd_list_test_suites)
   # Listed again when the program, its settings or this script changed.
   if(NOT EXISTS ${listing} OR ${program} IS_NEWER_THAN ${listing}
      OR ${HALBERD_SUITES_SETTINGS} IS_NEWER_THAN ${listing}
-     OR ${HALBERD_TEST_SUITES_SCRIPT} IS_NEWER_THAN ${listing})
+     OR ${HALBERD_TEST_SUITES_SCRIPT} IS_NEWER_THAN ${listing}
+     OR ${HALBERD_TEST_TIMES_FILE} IS_NEWER_THAN ${listing})
     execute_process(COMMAND ${HALBERD_SUITES_EMULATOR} ${program} --gtest_list_tests
                     WORKING_DIRECTORY ${HALBERD_SUITES_DIR}
                     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc
@@ -101,9 +140,15 @@ function(halberd_list_test_suites)
       list(FIND HALBERD_SUITES_APART ${bare} apart)
       list(FIND HALBERD_SUITES_WAITING ${bare} waiting)
       set(cpu "RESOURCE_GROUPS cpu:1")
-      set(apart_cost 10)
+      # A test not in the times file took less than the 10 seconds of the
+      # shortest listed there: it starts after those, a larger suite before
+      # a smaller one and a whole-program run after a suite of a few tests.
+      set(apart_cost 3)
       set(count ${count_${suite}})
       set(cost ${count})
+      if(cost GREATER 9)
+        set(cost 9)
+      endif()
       if(waiting GREATER -1)
         # The waiting suites start first, so that they wait beside the
         # whole run rather than lengthen its end.
@@ -113,15 +158,21 @@ function(halberd_list_test_suites)
       endif()
       if(apart GREATER -1)
         foreach(test IN LISTS tests_${suite})
+          set(test_cost ${apart_cost})
+          if(waiting EQUAL -1)
+            halberd_test_time(${suite}.${test} ${apart_cost} test_cost)
+          endif()
           string(APPEND text
             "add_test([==[${suite}.${test}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] [==[--gtest_filter=${suite}.${test}]==])\n"
             "set_tests_properties([==[${suite}.${test}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
-            "TIMEOUT 600 COST ${apart_cost} ${cpu})\n")
+            "TIMEOUT 600 COST ${test_cost} ${cpu})\n")
         endforeach()
         continue()
       endif()
-      # The longest suites start first when CTest has no times of its own yet;
-      # the time limit grows with the suite.
+      if(waiting EQUAL -1)
+        halberd_test_time(${suite} ${cost} cost)
+      endif()
+      # The time limit grows with the suite.
       math(EXPR timeout "600 + 60 * ${count}")
       string(APPEND text
         "add_test([==[${suite}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n"
