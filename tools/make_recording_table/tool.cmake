@@ -18,3 +18,10 @@ add_library(recording_script_table STATIC EXCLUDE_FROM_ALL ${recording_source}
             ${PROJECT_SOURCE_DIR}/tests/test_support/recording_script_table.cpp)
 target_include_directories(recording_script_table PUBLIC ${PROJECT_SOURCE_DIR}/tests ${HALBERD_SCRIPT_GENERATED})
 add_dependencies(recording_script_table mission_abi_header)
+# Test code like the test programs' own sources, and compiled as they are (the
+# test build's HALBERD_TEST_SOURCE_FLAGS): some seven hundred generated slot
+# functions took most of a minute at the libraries' optimisation.
+if(HALBERD_TEST_SOURCE_FLAGS)
+  separate_arguments(recording_flags UNIX_COMMAND "${HALBERD_TEST_SOURCE_FLAGS}")
+  target_compile_options(recording_script_table PRIVATE ${recording_flags})
+endif()
