@@ -44,6 +44,12 @@ D3DCOLOR D3D8TestReadPixel(IDirect3DDevice8* device, int x, int y);
 // Reads the block (x, y, width, height) of the current render target as ARGB,
 // rows top first (row 0 at y); empty when the block does not lie inside it.
 std::vector<D3DCOLOR> D3D8TestReadPixels(IDirect3DDevice8* device, int x, int y, int width, int height);
+// The same into `pixels`, whose memory is kept when it is already of the
+// block's size: a bench that reads the whole picture back every frame makes
+// no new buffer of megabytes a frame.  Empties it when the block does not lie
+// inside the target.
+void D3D8TestReadPixels(IDirect3DDevice8* device, int x, int y, int width, int height,
+                        std::vector<D3DCOLOR>* pixels);
 
 // Reads the pixel (x, y) of what the last Present put in the device's
 // window (row 0 at the top) as ARGB; 0 when out of the window's drawable.

@@ -40,6 +40,12 @@ std::vector<D3DCOLOR> D3D8TestReadPixels(IDirect3DDevice8* device, int x, int y,
   return pixels;
 }
 
+void D3D8TestReadPixels(IDirect3DDevice8* device, int x, int y, int width, int height,
+                        std::vector<D3DCOLOR>* pixels) {
+  pixels->resize(width > 0 && height > 0 ? static_cast<std::size_t>(width) * height : 0);
+  if (pixels->empty() || !d3d8::AsDevice(device)->ReadPixels(x, y, width, height, pixels->data())) pixels->clear();
+}
+
 D3DCOLOR D3D8TestReadWindowPixel(IDirect3DDevice8* device, int x, int y) {
   return d3d8::AsDevice(device)->ReadWindowPixel(x, y);
 }

@@ -224,13 +224,13 @@ void MenuFrameTest::BeginFrame(unsigned ms) {
 void MenuFrameTest::EndFrame() {
   g_Render->EndScene();
   g_Render->SetZEnable(1);
-  pixels_ = D3D8TestReadPixels(g_Device, 0, 0, s_Width, s_Height);
+  D3D8TestReadPixels(g_Device, 0, 0, s_Width, s_Height, &pixels_);
   ASSERT_EQ(pixels_.size(), static_cast<std::size_t>(s_Width) * s_Height);
   AdvanceKeyStates();
 }
 
 void MenuFrameTest::ReadBack() {
-  pixels_ = D3D8TestReadPixels(g_Device, 0, 0, s_Width, s_Height);
+  D3D8TestReadPixels(g_Device, 0, 0, s_Width, s_Height, &pixels_);
   ASSERT_EQ(pixels_.size(), static_cast<std::size_t>(s_Width) * s_Height);
 }
 
