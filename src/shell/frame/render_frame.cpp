@@ -140,7 +140,11 @@ void DrawOverlayText() {
   if (g_WorldText != nullptr) g_WorldText->WorldTextDraw();
   if (g_MainTerminal != nullptr) g_MainTerminal->TerminalDraw();
   if (g_ScreenText != nullptr) g_ScreenText->ScreenTextDraw();
-  if (g_MessageList != nullptr) g_MessageList->MessageDraw();
+  // The message list fills its own text list, drawn at once.
+  if (g_MessageList != nullptr) {
+    g_MessageList->MessageDraw();
+    g_MessageList->ScreenTextDraw();
+  }
 }
 
 void DrawDebugOverlay() {

@@ -397,6 +397,9 @@ int levelInitialise(const char* levelName) {
   // into, and the message list) draw in the main font.
   for (CScreenText* list : {static_cast<CScreenText*>(g_ScreenText), static_cast<CScreenText*>(g_MessageList)})
     if (list != nullptr) list->ScreenTextSetFont(g_MainFont);
+  // The message list times its fades and scrolling on the game clock, as
+  // the terminals stamp their lines.
+  if (g_MessageList != nullptr) g_MessageList->SetClock(g_GameClock);
   for (CTerminal* t : {g_MainTerminal, g_SecondTerminal})
     if (t != nullptr) t->TerminalClear();
   // 15-16. The scheduler, the per-kind callbacks, the switch handler.
