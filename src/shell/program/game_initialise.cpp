@@ -6,6 +6,7 @@
 
 #include "control/players/soldier_camera_reader.h"
 #include "control/gunshot_alert.h"
+#include "shell/program/global_heap.h"
 #include "units/soldier/grunt.h"
 #include "control/bindings/control_mapper.h"
 #include "control/input/input.h"
@@ -47,7 +48,6 @@
 #include "shell/game/game.h"
 #include "shell/game/saved_game_menus.h"
 #include "shell/level/level_cycle.h"
-#include "shell/global_heap.h"
 #include "shell/mission/mission.h"
 #include "shell/mission/mission_units.h"
 #include "shell/program/cursor_control.h"
