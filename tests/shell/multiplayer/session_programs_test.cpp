@@ -511,7 +511,7 @@ TEST_F(SessionPrograms, EachMachineDrawsTheOtherPlayersSoldierWhereItStands) {
   const float lineX = cx;
   ASSERT_TRUE(WaitFor([&] {
     host = Snapshot("host", hostRun);
-    return SoldierPlace(host, 1, &cx, &cz) && std::fabs(cx - lineX) > 250.0f;
+    return SoldierPlace(host, 1, &cx, &cz) && std::fabs(cx - lineX) > 400.0f;
   })) << Said() << host;
   ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
   ASSERT_TRUE(rest()) << Said() << host;
