@@ -65,7 +65,12 @@ CRender::~CRender() {
   if (g_Render == this) g_Render = nullptr;
 }
 
-void CRender::MakeCurrent() { g_Render = this; }
+void CRender::MakeCurrent() {
+  g_Render = this;
+  // A render object with a device makes its device the one the drawing
+  // helpers (cameras, the state tables) reach through `g_Device` too.
+  if (m_Device != nullptr) PublishGlobals();
+}
 
 bool CRender::Initialise(HINSTANCE instance, HWND window, DeviceCallback callback, int callbackValue) {
   if (!CreateDirect3D(instance, window)) return false;
@@ -424,14 +429,18 @@ void CRender::Release() {
     m_DepthStencil = nullptr;
   }
   if (m_Device != nullptr) {
+    // The globals are let go of when they name this object's device, whichever
+    // render object is current: another one made current since must not
+    // leave them naming a device released here.
+    if (g_Device == m_Device) g_Device = nullptr;
+    if (g_DeviceCaps == &m_Caps) g_DeviceCaps = nullptr;
     m_Device->Release();
     m_Device = nullptr;
-    if (g_Device != nullptr && g_Render == this) g_Device = nullptr;
   }
   if (m_Direct3D != nullptr) {
+    if (g_Direct3D == m_Direct3D) g_Direct3D = nullptr;
     m_Direct3D->Release();
     m_Direct3D = nullptr;
-    if (g_Render == this) g_Direct3D = nullptr;
   }
 }
 

@@ -125,4 +125,47 @@ TEST_F(RenderDevice, TwoDAdjustmentsScaleAboutTheViewportCentre) {
   s_Render->SetBlendMode(2);
 }
 
+// A second render object started and released while the first is current
+// again: the globals name the current one's device afterwards, never the
+// released one (a camera made then set its matrices on a freed device).
+TEST(RenderDeviceGlobals, ReleasingAnotherRenderObjectLeavesTheCurrentOnesDevice) {
+  HWND firstWindow = CreateTestWindow();
+  HWND secondWindow = CreateTestWindow();
+  ASSERT_NE(firstWindow, nullptr);
+  ASSERT_NE(secondWindow, nullptr);
+  auto* first = new CRender;
+  ASSERT_TRUE(first->Initialise(nullptr, firstWindow, nullptr, 1));
+  auto* second = new CRender;
+  ASSERT_TRUE(second->Initialise(nullptr, secondWindow, nullptr, 1));
+  ASSERT_EQ(g_Device, second->GetDevice());
+
+  first->MakeCurrent();
+  EXPECT_EQ(g_Render, first);
+  EXPECT_EQ(g_Device, first->GetDevice());
+  EXPECT_EQ(g_DeviceCaps, &first->GetCaps());
+
+  // The second is current again for a moment, then the first, and the
+  // second goes: what is current stays.
+  second->MakeCurrent();
+  first->MakeCurrent();
+  IDirect3DDevice8* const secondDevice = second->GetDevice();
+  delete second;
+  EXPECT_NE(g_Device, secondDevice);
+  EXPECT_EQ(g_Device, first->GetDevice());
+  EXPECT_EQ(g_Render, first);
+
+  // Released while another is current, the first's device is let go of too.
+  auto* third = new CRender;
+  third->MakeCurrent();
+  IDirect3DDevice8* const firstDevice = first->GetDevice();
+  delete first;
+  EXPECT_NE(g_Device, firstDevice);
+  EXPECT_EQ(g_DeviceCaps, nullptr);
+  delete third;
+  EXPECT_EQ(g_Render, nullptr);
+  EXPECT_EQ(g_Device, nullptr);
+  DestroyTestWindow(firstWindow);
+  DestroyTestWindow(secondWindow);
+}
+
 }  // namespace
