@@ -70,21 +70,23 @@ class HostileTrafficTest : public ::testing::Test {
   // Lets the tail of a flood still on its way (in the sockets, or in the
   // transport's queues on a busy machine) reach the host before the honest
   // client speaks: its messages must not meet a queue the flood fills.
-  // Pumps until the host's object has received nothing new for half a second.
+  // Pumps until half a second passes in which the host's object receives no
+  // more than the connections' own upkeep (their pings and acknowledgements,
+  // a few datagrams; the flood brings thousands a second).
   void LetTheFloodArrive(DPlay8RawPeer* peer) {
+    constexpr std::uint64_t kUpkeepDatagrams = 20;
     IUnknown* server = host_->GetServer()->GetWrapper()->GetServer();
-    std::uint64_t seen = DPlay8GetCounters(server).datagramsReceived;
-    auto quietSince = std::chrono::steady_clock::now();
-    const auto giveUp = quietSince + std::chrono::seconds(30);
-    for (auto now = quietSince; now - quietSince < std::chrono::milliseconds(500) && now < giveUp;
-         now = std::chrono::steady_clock::now()) {
+    std::uint64_t windowFrom = DPlay8GetCounters(server).datagramsReceived;
+    auto windowStart = std::chrono::steady_clock::now();
+    const auto giveUp = windowStart + std::chrono::seconds(30);
+    for (auto now = windowStart; now < giveUp; now = std::chrono::steady_clock::now()) {
       peer->Service(1);
       PumpUntil({host_.get(), honest_.get()}, [] { return false; }, 1);
+      if (now - windowStart < std::chrono::milliseconds(500)) continue;
       const std::uint64_t received = DPlay8GetCounters(server).datagramsReceived;
-      if (received != seen) {
-        seen = received;
-        quietSince = std::chrono::steady_clock::now();
-      }
+      if (received - windowFrom <= kUpkeepDatagrams) return;
+      windowFrom = received;
+      windowStart = now;
     }
   }
 
