@@ -79,6 +79,7 @@ void ResetGruntGlobals() {
   g_GruntGlobals.NextMumbleTime = NextMumbleTimeFrom(UnitGameTime());
   ResetGruntShoutClocks();
   ResetGruntCallOutClocks();
+  ResetGroundLightsTrace();
 }
 
 // Construction, in the order of the soldier's steps (the unit base, step 1,

@@ -66,6 +66,10 @@ void ResetGruntShoutClocks();
 // The game-wide clocks of the call-outs of what friendly soldiers fire at
 // (ResetGruntGlobals runs it).
 void ResetGruntCallOutClocks();
+// Forgets what the player's ground-lights trace last wrote, so that a new
+// level's first line is written even where its ground has the old one's
+// address (ResetGruntGlobals runs it).
+void ResetGroundLightsTrace();
 
 // The head-room check of the stance setters: whether a move of (0, 150, 0)
 // from the soldier's position is blocked, with the controller mode given.

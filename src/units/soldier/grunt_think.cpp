@@ -57,6 +57,8 @@ GroundLightsTraced g_groundLightsTraced;
 
 }  // namespace
 
+void ResetGroundLightsTrace() { g_groundLightsTraced = GroundLightsTraced{}; }
+
 void CHLOGrunt::RequestFlee(const CVector3& danger) {
   if (Can(kCapabilityPlayer) != 0 || order == LEGGING_IT) return;
   fleeRequest = 1;

@@ -28,6 +28,7 @@
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/level_run_options.h"
+#include "units/soldier/grunt.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/items/strike_list.h"
 #include "units/items/inventory_item.h"
@@ -265,9 +266,15 @@ TEST_F(SoldierMarksFrame, TheLightsThePlayersSoldierTakesFromHisGroundAreToldWhe
   // A second light on the same ground is told once more.
   ground->AddActiveLight(4);
   for (int i = 0; i < 10; ++i) RunFrame();
+  const int twoLights = g_groundLightLines;
+  // A level start forgets the last line: the same soldier on ground at the
+  // same address (a new level's may land at the old one's) is told again.
+  ResetGruntGlobals();
+  for (int i = 0; i < 10; ++i) RunFrame();
   SetDebugOutputHook(nullptr, nullptr);
   EXPECT_EQ(oneLight, 1) << "30 frames on the same lit ground";
-  EXPECT_EQ(g_groundLightLines, 2);
+  EXPECT_EQ(twoLights, 2);
+  EXPECT_EQ(g_groundLightLines, 3) << "the first frame after a level start's reset";
   // He takes the lights every frame all the same.
   EXPECT_EQ(soldier_->Instance->GetActiveLightCount(), ground->GetActiveLightCount());
 }
