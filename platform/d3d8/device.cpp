@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/d3d8/back_buffer_unseen.h"
 #include "platform/d3d8/device_impl.h"
 #include "platform/d3d8/pixel_format.h"
 #include "platform/win32/window.h"
@@ -362,6 +363,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 void Device::PresentWindow(void* sdlWindow, Surface* colour) {
+  if (backBufferUnseen_) return;
   SDL_Window* w = static_cast<SDL_Window*>(sdlWindow);
   SDL_GL_MakeCurrent(w, static_cast<SDL_GLContext>(context_));
   int ww, wh;
@@ -567,7 +569,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
          rects ? count * sizeof(D3DRECT) : 0);
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth_) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) && depth_->desc_.Format != D3DFMT_D24S8) return D3DERR_INVALIDCALL;
-  if (cooperative_ != D3D_OK) return D3D_OK;
+  if (cooperative_ != D3D_OK || DrawsUnseen()) return D3D_OK;
   MakeCurrent();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   GLbitfield mask = 0;
@@ -970,4 +972,8 @@ void D3D8SetBeforeUseHook(IDirect3DDevice8* device, void (*hook)(void* context),
   d3d8::Device* d = d3d8::AsDevice(device);
   d->beforeUse_ = hook;
   d->beforeUseContext_ = context;
+}
+
+void D3D8SetBackBufferUnseen(IDirect3DDevice8* device, bool unseen) {
+  d3d8::AsDevice(device)->backBufferUnseen_ = unseen;
 }

@@ -609,7 +609,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
     ringUsed_ += bytes;
     UINT vertices = VertexCount(type, primitiveCount);
     if (ringBound_) {
-      glDrawArrays(Mode(type), static_cast<GLint>(first), static_cast<GLsizei>(vertices));
+      if (!DrawsUnseen()) glDrawArrays(Mode(type), static_cast<GLint>(first), static_cast<GLsizei>(vertices));
       return D3D_OK;
     }
     base = position = ring_.data();
@@ -657,6 +657,9 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
 
   ringBound_ = pooled;
   UINT vertices = VertexCount(type, primitiveCount);
+  // A back buffer nobody sees: the arrays are set as for a draw, the
+  // triangles are not rasterised.
+  if (DrawsUnseen()) return D3D_OK;
   if (indices)
     glDrawElements(Mode(type), static_cast<GLsizei>(indexCount), index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    indices);

@@ -361,6 +361,9 @@ class Device final : public Counted<IDirect3DDevice8> {
     beforeUse_(beforeUseContext_);
     inBeforeUse_ = false;
   }
+  // Draws and clears into a back buffer are left out (D3D8SetBackBufferUnseen).
+  bool DrawsUnseen() const { return backBufferUnseen_ && target_ != nullptr && target_->kind_ == Surface::Kind::kColour; }
+  bool backBufferUnseen_ = false;
   void (*beforeUse_)(void*) = nullptr;
   void* beforeUseContext_ = nullptr;
   bool inBeforeUse_ = false;

@@ -29,11 +29,13 @@
 #include "shell/frame/debug_counters.h"
 #include "shell/frame/frame_trace.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/frame/frame_screenshot.h"
 #include "shell/level/level_cycle.h"
 #include "shell/program/game_objects.h"
 #include "shell/program/main_window.h"
 #include "shell/program/shell_state.h"
+#include "platform/d3d8/back_buffer_unseen.h"
 #include "platform/win32/window.h"
 #include "world/cameras/movie_camera.h"
 #include "world/effects/effects_world.h"
@@ -62,6 +64,8 @@ bool g_saveNextFrame = false;
 int g_presented = 0;
 int g_lastViews = 0;
 bool g_limitChecked = false;
+bool g_skipUnseen = false;
+bool g_frameDrawn = true;
 // Frames an offscreen run presents when no count was asked for: nobody can
 // close its window.
 constexpr int kOffscreenFrames = 300;
@@ -180,13 +184,25 @@ void SaveScreenshot() {
   }
 }
 
+// Whether the frame about to be made is drawn, told to the device: in a run
+// that skips unseen frames while nobody can see the window, only the last
+// frame of the limit (saved when a screenshot is named) and one
+// SaveNextFrame asked for.
+void DecideFrameDrawn() {
+  const bool kept = g_saveNextFrame || (g_frameLimit > 0 && g_presented + 1 >= g_frameLimit);
+  g_frameDrawn = !g_skipUnseen || kept || !Win32WindowsAreOffscreen();
+  if (g_Device != nullptr) D3D8SetBackBufferUnseen(g_Device, !g_frameDrawn);
+}
+
 // The hooks and the screenshot of a frame about to be presented (or, for a
 // step that presents its own frames, just presented).
 void BeforeFrameCounted() {
   const bool last = g_frameLimit > 0 && g_presented + 1 == g_frameLimit;
   if (g_everyFrameHook != nullptr) g_everyFrameHook(g_presented);
   if (last && g_lastFrameHook != nullptr) g_lastFrameHook();
-  // The last frame, and a frame asked for by SaveNextFrame.
+  // The last frame, and a frame asked for by SaveNextFrame (a frame that was
+  // not drawn leaves the request to the next).
+  if (!g_frameDrawn) return;
   if ((last || g_saveNextFrame) && !g_screenshot.empty()) SaveScreenshot();
   g_saveNextFrame = false;
 }
@@ -194,6 +210,8 @@ void BeforeFrameCounted() {
 void AfterFrameCounted() {
   ++g_presented;
   if (g_frameLimit > 0 && g_presented >= g_frameLimit) QuitGame();
+  // The next frame, whichever step draws it.
+  if (g_skipUnseen) DecideFrameDrawn();
 }
 
 void Present() {
@@ -215,7 +233,15 @@ void SetFrameLimit(int frames, const char* screenshot) {
   g_screenshot = screenshot != nullptr ? screenshot : "";
   g_presented = 0;
   g_limitChecked = false;
+  if (g_skipUnseen) DecideFrameDrawn();
 }
+
+void SkipUnseenFrames(bool skip) {
+  g_skipUnseen = skip;
+  DecideFrameDrawn();
+}
+
+bool FrameIsDrawn() { return g_frameDrawn; }
 
 void ApplyOffscreenFrameLimit() {
   if (g_limitChecked) return;
@@ -228,7 +254,10 @@ void ApplyOffscreenFrameLimit() {
 
 int FramesPresented() { return g_presented; }
 
-void SaveNextFrame() { g_saveNextFrame = true; }
+void SaveNextFrame() {
+  g_saveNextFrame = true;
+  if (g_skipUnseen) DecideFrameDrawn();
+}
 
 void SetLastFrameHook(void (*hook)()) { g_lastFrameHook = hook; }
 void SetEveryFrameHook(void (*hook)(int presented)) { g_everyFrameHook = hook; }
@@ -248,6 +277,8 @@ void DrawViewport(int viewport) {
 
 void RenderFrame(int renderOn) {
   if (FrameMode == FRAME_LEVEL_CHANGE || g_Render == nullptr) return;
+  // (The device made since the last frame was counted is told too.)
+  if (g_skipUnseen) DecideFrameDrawn();
   const int players = g_LocalPlayers.Count() > 0 ? g_LocalPlayers.Count() : 1;
   const int views = SplitDrawingAllowed() ? players : 1;
   g_Render->SetClearColour(LevelClearColour());

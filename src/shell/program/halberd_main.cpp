@@ -46,6 +46,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/win_directory.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/multiplayer/session_run_options.h"
 #include "shell/program/input_recording_run.h"
 #include "shell/program/input_script_run.h"
@@ -233,6 +234,9 @@ int main(int argc, char** argv) {
   }
   std::printf("halberd: data root %s\n", root);
   SetFrameLimit(FrameCount(options), screenshot);
+  // Without a display nobody sees a frame the run does not save.  (A
+  // network session's run is left drawing every frame.)
+  SkipUnseenFrames(!options.Has("--host") && options.Value("--join") == nullptr);
   int result = WinMain(nullptr, nullptr, nullptr, 0);
   // The script's game controllers go now, while the platform's list of them
   // is still there (not in the program's teardown, after it has gone).

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "device_fixture.h"
+#include "platform/d3d8/back_buffer_unseen.h"
 
 namespace {
 
@@ -372,6 +374,61 @@ TEST_F(DeviceTest, RenderTargetTextureReceivesDrawingAndIsSampledUpright) {
   device_->SetTexture(0, target);
   device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  DrawQuad(0, 0, 32, 32, 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(16, 4) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(Pixel(16, 28) & 0xFFFFFF, 0x0000FFu);
+  device_->SetTexture(0, nullptr);
+  EXPECT_EQ(target->Release(), 0u);
+}
+
+// A back buffer nobody sees: clears and draws into it are left out but still
+// answered (and checked) as before, while a render-target texture drawn
+// meanwhile is drawn; seen again, the back buffer is drawn, and what the
+// texture got while it was unseen shows.
+TEST_F(DeviceTest, AnUnseenBackBufferKeepsItsPictureButRenderTargetTexturesAreStillDrawn) {
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+  D3D8SetBackBufferUnseen(device_, true);
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), D3D_OK);
+  // Two plain draws from user memory (the second goes out on the arrays the
+  // first set) and an indexed one over the whole picture.
+  EXPECT_EQ(DrawQuad(0, 0, 32, 24, 0xFF0000FFu), D3D_OK);
+  EXPECT_EQ(DrawQuad(32, 24, 64, 48, 0xFF0000FFu), D3D_OK);
+  const ScreenVertex whole[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                 {64, 0, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                 {64, 48, 0.5f, 1, 0xFFFFFFFFu, 1, 1},
+                                 {0, 48, 0.5f, 1, 0xFFFFFFFFu, 0, 1}};
+  const WORD indices[6] = {0, 1, 2, 0, 2, 3};
+  EXPECT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, whole,
+                                            sizeof(ScreenVertex)),
+            D3D_OK);
+  // Still checked: a depth clear without a depth buffer is refused.
+  IDirect3DSurface8 *back = nullptr, *depth = nullptr;
+  device_->GetRenderTarget(&back);
+  device_->GetDepthStencilSurface(&depth);
+  ASSERT_EQ(device_->SetRenderTarget(back, nullptr), D3D_OK);
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  // A render-target texture: blue, its top half red.
+  IDirect3DTexture8* target = nullptr;
+  ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
+  IDirect3DSurface8* surface = nullptr;
+  target->GetSurfaceLevel(0, &surface);
+  ASSERT_EQ(device_->SetRenderTarget(surface, depth), D3D_OK);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+  DrawQuad(0, 0, 16, 8, 0xFFFF0000u);
+  ASSERT_EQ(device_->SetRenderTarget(back, depth), D3D_OK);
+  surface->Release();
+  back->Release();
+  depth->Release();
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  for (auto [x, y] : {std::pair{5, 5}, std::pair{40, 40}, std::pair{60, 2}})
+    EXPECT_EQ(Pixel(x, y), 0xFF00FF00u) << x << "," << y;
+  // Seen again: the texture drawn while the back buffer was unseen.
+  D3D8SetBackBufferUnseen(device_, false);
+  device_->SetTexture(0, target);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(Pixel(40, 40), 0xFF000000u);
   DrawQuad(0, 0, 32, 32, 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(16, 4) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(Pixel(16, 28) & 0xFFFFFF, 0x0000FFu);

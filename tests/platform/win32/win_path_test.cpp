@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "platform/win32/win_stdio.h"
 #include "scratch_folder.h"
 
@@ -36,6 +39,36 @@ TEST(WinPath, KeepsComponentsThatDoNotExistYetAsWritten) {
   dir.Write("LevelData/keep", "");
   std::string p = dir.Str() + "\\leveldata\\New\\File.TXT";
   EXPECT_EQ(ResolveWindowsPath(p.c_str()), dir.Str() + "/LevelData/New/File.TXT");
+}
+
+// A folder's names are read once while it stays as it was: a name added or
+// removed later (at once, or when the folder had been left alone long
+// enough for its listing to be kept) is seen by the next look-up.
+TEST(WinPath, NamesAddedOrRemovedAfterALookUpAreSeenByTheNext) {
+  ScratchFolder dir;
+  dir.Write("Levels/Keep.txt", "");
+  const std::string levels = dir.Str() + "/Levels";
+  const std::string asked = dir.Str() + "\\levels\\MAP.DAT";
+  EXPECT_EQ(ResolveWindowsPath(asked.c_str()), levels + "/MAP.DAT");
+  // Added within the same moment as the look-up that did not find it.
+  dir.Write("Levels/Map.dat", "x");
+  EXPECT_EQ(ResolveWindowsPath(asked.c_str()), levels + "/Map.dat");
+  // A folder left alone for a while (its time set a minute back), listed,
+  // then changed: renamed and a name added.
+  const auto aMinuteAgo = std::filesystem::last_write_time(levels) - std::chrono::minutes(1);
+  std::filesystem::last_write_time(levels, aMinuteAgo);
+  EXPECT_EQ(ResolveWindowsPath(asked.c_str()), levels + "/Map.dat");
+  const std::string other = dir.Str() + "\\levels\\other.dat";
+  EXPECT_EQ(ResolveWindowsPath(other.c_str()), levels + "/other.dat") << "not there yet";
+  std::filesystem::rename(levels + "/Map.dat", levels + "/mAP.daT");
+  dir.Write("Levels/OTHER.DAT", "y");
+  EXPECT_EQ(ResolveWindowsPath(asked.c_str()), levels + "/mAP.daT");
+  EXPECT_EQ(ResolveWindowsPath(other.c_str()), levels + "/OTHER.DAT");
+  // Removed from a folder set back again: no longer found.
+  std::filesystem::last_write_time(levels, aMinuteAgo);
+  EXPECT_EQ(ResolveWindowsPath(other.c_str()), levels + "/OTHER.DAT");
+  std::filesystem::remove(levels + "/OTHER.DAT");
+  EXPECT_EQ(ResolveWindowsPath(other.c_str()), levels + "/other.dat");
 }
 
 TEST(WinStdio, OpensAWindowsPathInAnyLetterCaseAndFailsForAMissingFile) {

@@ -16,6 +16,7 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/window.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/program/command_line.h"
 #include "shell/program/game_device_callback.h"
 #include "shell/program/game_initialise.h"
@@ -85,6 +86,7 @@ void GameStart::TearDown() {
   GameFailObjectAllocation(0);
   EngineFailModuleAllocation(0);
   ResetShellWords();
+  SkipUnseenFrames(false);
   std::filesystem::current_path(previous_);
   RegistryFolderTest::TearDown();
 }

@@ -23,6 +23,7 @@
 #include "platform/win32/library.h"
 #include "menus/screens/key_bind_actions.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/program/game_start_fixture.h"
 #include "units/soldier/grunt.h"
 
@@ -59,6 +60,8 @@ class KeyBindingsRun : public GameStart {
   void SetUp() override {
     GameStart::SetUp();
     std::filesystem::remove("current.key");
+    // Nothing here reads a drawn picture: only the last frame is drawn.
+    SkipUnseenFrames(true);
   }
   void TearDown() override {
     // The data folder is shared by the program's tests: the defaults again.

@@ -32,6 +32,7 @@
 #include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/game/game.h"
 #include "shell/level/mission_event_observer.h"
 #include "shell/level/mission_plugin.h"
@@ -241,7 +242,14 @@ std::string WithTheFreedPrisonerOnTheSquadsSide(std::string text, bool inPlay) {
   return text;
 }
 
-class Mission1Save : public GameStart {};
+class Mission1Save : public GameStart {
+ protected:
+  void SetUp() override {
+    GameStart::SetUp();
+    // Nothing here reads a drawn picture: only the last frame is drawn.
+    SkipUnseenFrames(true);
+  }
+};
 
 std::string Describe(const GameState& g) {
   std::string t = "objectives " + g.objectives + " score " + std::to_string(g.score) + " result " +

@@ -24,6 +24,7 @@
 #include "menus/screens/screen_manager.h"
 #include "platform/win32/library.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/input_script_run.h"
 #include "shell/program/main_window.h"
@@ -78,6 +79,11 @@ std::string Taps(std::initializer_list<std::pair<int, const char*>> taps) {
 
 class MissionRoad : public GameStart {
  protected:
+  void SetUp() override {
+    GameStart::SetUp();
+    // Nothing here reads a drawn picture: only the last frame is drawn.
+    SkipUnseenFrames(true);
+  }
   void Run(const std::string& script, int frames) {
     g_roadSeen = RoadSeen{};
     RunScripted("-f -d", script, frames, 33, &LookAtTheRoad, HALBERD_PROGRAM_DIR);

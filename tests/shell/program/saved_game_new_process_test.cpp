@@ -46,6 +46,7 @@
 #include "menus/screens/screen_manager.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/game/game.h"
 #include "shell/game/save_header.h"
 #include "shell/level/level_cycle.h"
@@ -533,6 +534,12 @@ std::string WithoutFacingOfCrewsAtTheRestore(const std::string& dump, const std:
 
 class SavedGameNewProcess : public GameStart {
  protected:
+  void SetUp() override {
+    GameStart::SetUp();
+    // Nothing here reads a drawn picture (in this process or the new one):
+    // only the last frame is drawn.
+    SkipUnseenFrames(true);
+  }
   // The row played and saved here, loaded by a new process, and the two
   // compared.
   void SaveHereAndLoadInANewProcess(std::size_t r);
