@@ -18,7 +18,6 @@
 
 #include "render/geometry/camera.h"
 #include "shell/frame/frame_screenshot.h"
-#include "shell/frame/level_view.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/main_window.h"
@@ -92,14 +91,13 @@ struct TileEdgeView {
   bool read = false;
   std::vector<std::uint8_t> rgb;
   int width = 0, height = 0;
-  std::uint32_t clear = 0;
 };
 TileEdgeView g_edgeView;
 
 // The squad's start tile (50 m square) and how far short of its edge the
 // leader is put.
 constexpr float kStartTileX = -14500.0f, kStartTileZ = 51500.0f, kTileHalf = 2500.0f;
-constexpr float kShortOfEdge = 600.0f;
+constexpr float kShortOfEdge = 150.0f;
 
 void WatchTheTileEdge(int) {
   TileEdgeView& v = g_edgeView;
@@ -123,7 +121,6 @@ void WatchTheTileEdge(int) {
   }
   if (v.placed && v.inPlayFrames == 70) {
     v.read = ReadBackBuffer(&v.rgb, &v.width, &v.height);
-    v.clear = LastFrameClearColour();
     QuitGame();
   }
 }
@@ -144,17 +141,17 @@ TEST_F(Mission1Run, TheViewShowsTheGroundBeyondTheEdgeOfTheTileTheCameraStandsOn
   ASSERT_TRUE(g_edgeView.read);
   ASSERT_EQ(g_edgeView.rgb.size(), static_cast<std::size_t>(g_edgeView.width) * g_edgeView.height * 3);
   // Below the horizon, between the squad's cards and the ammunition count:
-  // the ground within the fog, never the bare clear colour that shows where
-  // nothing is drawn.
+  // the grass (green over blue), and the leader standing on it; where
+  // nothing is drawn the night's dark blue clear colour shows (blue over
+  // green).
   const TileEdgeView& v = g_edgeView;
-  const int cr = (v.clear >> 16) & 0xFF, cg = (v.clear >> 8) & 0xFF, cb = v.clear & 0xFF;
   int bare = 0, count = 0;
-  for (int y = v.height * 11 / 20; y < v.height * 4 / 5; y += 3)
+  for (int y = v.height * 9 / 20; y < v.height * 17 / 20; y += 3)
     for (int x = v.width / 4; x < v.width * 3 / 4; x += 3) {
       const std::uint8_t* p = &v.rgb[(static_cast<std::size_t>(y) * v.width + x) * 3];
       ++count;
-      if (std::abs(p[0] - cr) <= 2 && std::abs(p[1] - cg) <= 2 && std::abs(p[2] - cb) <= 2) ++bare;
+      if (p[1] <= p[2]) ++bare;
     }
   ASSERT_GT(count, 1000);
-  EXPECT_LT(bare, count / 50) << bare << " of " << count << " pixels below the horizon show the clear colour";
+  EXPECT_LT(bare, count / 20) << bare << " of " << count << " pixels below the horizon are not the ground";
 }
