@@ -343,13 +343,6 @@ void PutIntoVehicle(int slot, int index) {
 
 void FillLoadout(int slot, std::uint16_t* entries) { MPFillLoadout(slot, entries); }
 
-// The host's side of a player's input message: it steers the soldier of
-// the sender's own slot.
-void ApplyPlayerInput(int slot, const PlayerInputMsg& m) {
-  if (Layer() == nullptr || slot == Layer()->localSlot_) return;
-  MPApplyInputToSoldier(MPSlotSoldier(slot), m);
-}
-
 // --- the item respawn queues' item operations ---
 CInventoryItem* Item(void* object) { return AsItem(static_cast<CHLO*>(object)); }
 void ItemDeactivate(void* object) { Hide(static_cast<CHLO*>(object)); }
@@ -533,6 +526,11 @@ void MPApplyInputToSoldier(CHLOGrunt* s, const PlayerInputMsg& m) {
                       static_cast<int>(m.stance), -1, faceOn);
 }
 
+void MPApplyPlayerInput(int slot, const PlayerInputMsg& m) {
+  if (Layer() == nullptr || slot == Layer()->localSlot_) return;
+  MPApplyInputToSoldier(MPSlotSoldier(slot), m);
+}
+
 void InstallUnitMultiplayerHooks() {
   InstallUnitNetworkHooks();
   MPGameHooks& h = MPHooks();
@@ -555,9 +553,7 @@ void InstallUnitMultiplayerHooks() {
   h.addStrike = AddStrike;
   h.leaveObject = LeaveObject;
   h.fillLoadout = FillLoadout;
-  SetSoldierInputView(MPSoldierInputView);
   h.playerInput = ReceivePlayerInput;
-  SetApplyPlayerInput(ApplyPlayerInput);
   MPItemOps& items = MPItems();
   items.deactivate = ItemDeactivate;
   items.activate = ItemActivate;

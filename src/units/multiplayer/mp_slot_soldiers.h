@@ -68,8 +68,11 @@ void MPSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view);
 // names it by its index; the soldier keeps its own upper-body state.  The
 // soldier is the remote player's from then on (the AI no longer moves it).
 void MPApplyInputToSoldier(CHLOGrunt* soldier, const PlayerInputMsg& message);
+// The host's side of a player's input message: it steers the soldier of the
+// sender's own slot (the control services' ApplyPlayerInput).
+void MPApplyPlayerInput(int slot, const PlayerInputMsg& message);
 
 // Installs the soldiers', items' and objects' operations in the multiplayer
-// layer's hooks and item operations, and what the player input message
-// reads of a soldier (game initialise, after the layer's own services).
+// layer's hooks and item operations (game initialise, after the layer's own
+// services).
 void InstallUnitMultiplayerHooks();

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "../../net/mp/mp_fixture.h"
-#include "control/players/player_input_msg.h"
 #include "menus/multiplayer/mp_screens.h"
 #include "net/session/connect_data.h"
 #include "net/mp/mp_queues.h"
@@ -36,8 +35,6 @@ class MPGameServices : public ::testing::Test {
   void TearDown() override {
     session_.reset();
     MPResetItemOps();
-    SetSoldierInputView(nullptr);
-    SetApplyPlayerInput(nullptr);
     SetConnectTextSource(nullptr);
     g_MainTerminal = saved_;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/control_services.h"
 #include "menus/menus_services.h"
 #include "shell/program/game_services.h"
 #include "shell/program/game_start_fixture.h"
@@ -13,14 +14,16 @@
 
 namespace {
 
-// The member the current case takes out after installation.
-void (*g_takeOut)(MenusServices*) = nullptr;
-
-void TakeOut() {
-  MenusServices services = GetMenusServices();
-  g_takeOut(&services);
-  InstallMenusServices(services);
+// Takes one member out of a table after installation.
+template <typename Table>
+void TakeOut(const Table& (*get)(), void (*install)(const Table&), void (*empty)(Table*)) {
+  Table services = get();
+  empty(&services);
+  install(services);
 }
+
+void Menus(void (*empty)(MenusServices*)) { TakeOut(GetMenusServices, InstallMenusServices, empty); }
+void Control(void (*empty)(ControlServices*)) { TakeOut(GetControlServices, InstallControlServices, empty); }
 
 }  // namespace
 
@@ -34,17 +37,19 @@ TEST_F(GameStart, TheProgramsStartUpInstallsEveryServiceMember) {
 TEST_F(GameStart, AServiceMemberLeftOutStopsTheStartUpNamingIt) {
   const struct {
     const char* member;
-    void (*takeOut)(MenusServices*);
+    void (*takeOut)();
   } cases[] = {
-      {"menus.SaveGame", [](MenusServices* s) { s->SaveGame = nullptr; }},
-      {"menus.CeremonyDraw", [](MenusServices* s) { s->CeremonyDraw = nullptr; }},
-      {"menus.PlayerSoldierPosition", [](MenusServices* s) { s->PlayerSoldierPosition = nullptr; }},
-      {"menus.ReviewSoldiers", [](MenusServices* s) { s->ReviewSoldiers = nullptr; }},
+      {"menus.SaveGame", [] { Menus([](MenusServices* s) { s->SaveGame = nullptr; }); }},
+      {"menus.CeremonyDraw", [] { Menus([](MenusServices* s) { s->CeremonyDraw = nullptr; }); }},
+      {"menus.PlayerSoldierPosition", [] { Menus([](MenusServices* s) { s->PlayerSoldierPosition = nullptr; }); }},
+      {"menus.ReviewSoldiers", [] { Menus([](MenusServices* s) { s->ReviewSoldiers = nullptr; }); }},
+      {"control.CameraTarget", [] { Control([](ControlServices* s) { s->CameraTarget = nullptr; }); }},
+      {"control.ApplyPlayerInput", [] { Control([](ControlServices* s) { s->ApplyPlayerInput = nullptr; }); }},
+      {"control.HearNoise", [] { Control([](ControlServices* s) { s->HearNoise = nullptr; }); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.member);
-    g_takeOut = c.takeOut;
-    SetGameServicesEdit(TakeOut);
+    SetGameServicesEdit(c.takeOut);
     EXPECT_EQ(Start(), 0);
     SetGameServicesEdit(nullptr);
     ASSERT_EQ(boxes_.size(), 1u);

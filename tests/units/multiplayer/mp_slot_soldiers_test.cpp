@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "control/control_services.h"
 #include "control/players/local_player.h"
 #include "control/players/player_input_msg.h"
 #include "foundation/memory/linear_buffer.h"
@@ -96,15 +97,28 @@ class MPSlotSoldiers : public UnitsLevelTest {
     if (HasFatalFailure()) return;
     session_ = std::make_unique<MPTestSession>();
     // The game's screens and events stay the recorders; the soldiers, items
-    // and world objects are the units' own.
+    // and world objects are the units' own, and so are the input message's
+    // view of a soldier and the host's steering by a received one.
     InstallUnitMultiplayerHooks();
+    savedControl_ = GetControlServices();
+    ControlServices control = savedControl_;
+    control.SoldierInputView = MPSoldierInputView;
+    control.ApplyPlayerInput = MPApplyPlayerInput;
+    InstallControlServices(control);
   }
   void TearDown() override {
     session_.reset();
     MPResetItemOps();
-    SetSoldierInputView(nullptr);
+    InstallControlServices(savedControl_);
     UnitsLevelTest::TearDown();
   }
+  // The receiving host's steering, put in through the control services.
+  static void UseApplyPlayerInput(ApplyPlayerInputFn apply) {
+    ControlServices control = GetControlServices();
+    control.ApplyPlayerInput = apply;
+    InstallControlServices(control);
+  }
+  ControlServices savedControl_;
   // The host and one client in the round, the client's soldier armed by its loadout.
   CMultiplayer* ReachRoundWithBothSoldiers() {
     if (!session_->StartHost()) return nullptr;
@@ -269,7 +283,6 @@ class MPRemoteInput : public MPSlotSoldiers {
     if (g_hostUnitMessage != nullptr) MPHooks().unitMessage = g_hostUnitMessage;
     g_hostUnitMessage = nullptr;
     g_client = nullptr;
-    SetApplyPlayerInput(nullptr);
     MPSlotSoldiers::TearDown();
   }
   // The client's layer sends an input message as its player's would; true
@@ -416,7 +429,7 @@ TEST_F(MPRemoteInput, InputNamingAnotherSoldierOrNoneIsDropped) {
 int g_remoteInputArrivals = 0;
 
 TEST_F(MPRemoteInput, AJoiningPlayersInputGoesOutOnlyWhenItChanged) {
-  SetApplyPlayerInput([](int slot, const PlayerInputMsg&) {
+  UseApplyPlayerInput([](int slot, const PlayerInputMsg&) {
     if (slot == 1) ++g_remoteInputArrivals;
   });
   const int savedScreen = ScreenId;

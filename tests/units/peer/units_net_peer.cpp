@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "control/control_services.h"
 #include "control/players/local_player.h"
 #include "control/players/player_input_msg.h"
 #include "foundation/files/file_locator.h"
@@ -347,8 +348,10 @@ int main(int argc, char** argv) {
   hooks.soldierExists = [](int slot) { return slot == 1; };
   hooks.soldierId = [](int slot) { return slot == 1 ? kClientSoldier : -1; };
   hooks.playerInput = ReceivePlayerInput;
-  SetApplyPlayerInput(ApplyClientInput);
-  SetSoldierInputView(MPSoldierInputView);
+  ControlServices control = GetControlServices();
+  control.ApplyPlayerInput = ApplyClientInput;
+  control.SoldierInputView = MPSoldierInputView;
+  InstallControlServices(control);
   CMultiplayer* layer = MPCurrent();
   layer->role_ = host ? 1 : 0;
   // Everything undone, whatever was reached, before the program ends.
