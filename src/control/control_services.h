@@ -12,8 +12,8 @@
 
 class CHLO;
 class CHLOGrunt;
+class PlayerInputMsg;
 struct PlayerCameraTargetState;
-struct PlayerInputMsg;
 struct SoldierInputView;
 
 // Fills the state of a soldier or vehicle target for the given anchor joint;

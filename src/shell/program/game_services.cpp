@@ -4,6 +4,8 @@
 #include "control/players/soldier_camera_reader.h"
 #include "foundation/system/message_box.h"
 #include "menus/menus_services.h"
+#include "net/net_services.h"
+#include "shell/multiplayer/mp_game_services.h"
 #include "shell/endlevel/end_of_level.h"
 #include "shell/game/saved_game_menus.h"
 #include "units/door/door.h"
@@ -39,6 +41,12 @@ ControlServices ControlOfTheGame() {
   return s;
 }
 
+NetServices NetOfTheGame() {
+  NetServices s;
+  FillMultiplayerServices(&s);
+  return s;
+}
+
 void (*g_edit)() = nullptr;
 
 std::string Named(const char* subsystem, const char* member) {
@@ -50,12 +58,14 @@ std::string Named(const char* subsystem, const char* member) {
 void InstallGameServices() {
   InstallMenusServices(MenusOfTheGame());
   InstallControlServices(ControlOfTheGame());
+  InstallNetServices(NetOfTheGame());
   if (g_edit != nullptr) g_edit();
 }
 
 std::string MissingGameService() {
   std::string missing = Named("menus", MissingMenusService());
   if (missing.empty()) missing = Named("control", MissingControlService());
+  if (missing.empty()) missing = Named("net", MissingNetService());
   return missing;
 }
 

@@ -16,6 +16,7 @@
 #include "net/mp/multiplayer.h"
 #include "net/mp/replication_lists.h"
 #include "net/mp_layer.h"
+#include "net/net_services.h"
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_kind.h"
@@ -531,9 +532,9 @@ void MPApplyPlayerInput(int slot, const PlayerInputMsg& m) {
   MPApplyInputToSoldier(MPSlotSoldier(slot), m);
 }
 
-void InstallUnitMultiplayerHooks() {
-  InstallUnitNetworkHooks();
-  MPGameHooks& h = MPHooks();
+void FillUnitMultiplayerServices(NetServices* services) {
+  FillUnitNetworkServices(&services->Game);
+  MPGameHooks& h = services->Game;
   h.prepareItemPool = PrepareItemPool;
   h.spawnSoldier = SpawnSoldier;
   h.soldierExists = SoldierExists;
@@ -554,7 +555,7 @@ void InstallUnitMultiplayerHooks() {
   h.leaveObject = LeaveObject;
   h.fillLoadout = FillLoadout;
   h.playerInput = ReceivePlayerInput;
-  MPItemOps& items = MPItems();
+  MPItemOps& items = services->Items;
   items.deactivate = ItemDeactivate;
   items.activate = ItemActivate;
   items.placeAt = ItemPlaceAt;

@@ -14,6 +14,7 @@
 class CHLO;
 class CHLOGrunt;
 class PlayerInputMsg;
+struct NetServices;
 struct SoldierInputView;
 
 inline constexpr int kMPSlotSoldiers = 8;
@@ -72,7 +73,7 @@ void MPApplyInputToSoldier(CHLOGrunt* soldier, const PlayerInputMsg& message);
 // sender's own slot (the control services' ApplyPlayerInput).
 void MPApplyPlayerInput(int slot, const PlayerInputMsg& message);
 
-// Installs the soldiers', items' and objects' operations in the multiplayer
-// layer's hooks and item operations (game initialise, after the layer's own
-// services).
-void InstallUnitMultiplayerHooks();
+// Puts the soldiers', items' and objects' operations in a table of the net
+// services: its Game hooks and its Items (the game's start-up fills the
+// table with them after the shell's own; the units' multiplayer tests too).
+void FillUnitMultiplayerServices(NetServices* services);

@@ -8,6 +8,7 @@
 
 #include "control/control_services.h"
 #include "menus/menus_services.h"
+#include "net/net_services.h"
 #include "shell/program/game_services.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/startup_trace.h"
@@ -24,6 +25,7 @@ void TakeOut(const Table& (*get)(), void (*install)(const Table&), void (*empty)
 
 void Menus(void (*empty)(MenusServices*)) { TakeOut(GetMenusServices, InstallMenusServices, empty); }
 void Control(void (*empty)(ControlServices*)) { TakeOut(GetControlServices, InstallControlServices, empty); }
+void Net(void (*empty)(NetServices*)) { TakeOut(GetNetServices, InstallNetServices, empty); }
 
 }  // namespace
 
@@ -46,6 +48,11 @@ TEST_F(GameStart, AServiceMemberLeftOutStopsTheStartUpNamingIt) {
       {"control.CameraTarget", [] { Control([](ControlServices* s) { s->CameraTarget = nullptr; }); }},
       {"control.ApplyPlayerInput", [] { Control([](ControlServices* s) { s->ApplyPlayerInput = nullptr; }); }},
       {"control.HearNoise", [] { Control([](ControlServices* s) { s->HearNoise = nullptr; }); }},
+      {"net.Game.setScreen", [] { Net([](NetServices* s) { s->Game.setScreen = nullptr; }); }},
+      {"net.Game.resetRoundData", [] { Net([](NetServices* s) { s->Game.resetRoundData = nullptr; }); }},
+      {"net.Game.playerInput", [] { Net([](NetServices* s) { s->Game.playerInput = nullptr; }); }},
+      {"net.Items.dropItem", [] { Net([](NetServices* s) { s->Items.dropItem = nullptr; }); }},
+      {"net.ConnectText", [] { Net([](NetServices* s) { s->ConnectText = nullptr; }); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.member);

@@ -25,6 +25,7 @@
 #include "foundation/time/timer.h"
 #include "menus/overlays/radar.h"
 #include "menus/screens/screen_manager.h"
+#include "net/net_services.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
 #include "sound/sound_manager.h"
@@ -99,7 +100,7 @@ class MPSlotSoldiers : public UnitsLevelTest {
     // The game's screens and events stay the recorders; the soldiers, items
     // and world objects are the units' own, and so are the input message's
     // view of a soldier and the host's steering by a received one.
-    InstallUnitMultiplayerHooks();
+    EditNetServices([](NetServices& s) { FillUnitMultiplayerServices(&s); });
     savedControl_ = GetControlServices();
     ControlServices control = savedControl_;
     control.SoldierInputView = MPSoldierInputView;
@@ -272,15 +273,17 @@ class MPRemoteInput : public MPSlotSoldiers {
     EXPECT_TRUE(soldier_->remoteDriven);
     g_client = client_;
     g_hostUnitMessage = MPHooks().unitMessage;
-    MPHooks().unitMessage = [](std::uint32_t type, int slot, NetMessageRecord* record, CBitStream* stream) {
-      return MPCurrent() == g_client ? ReadAndDrop(type, stream) : g_hostUnitMessage(type, slot, record, stream);
-    };
+    EditNetServices([](NetServices& s) {
+      s.Game.unitMessage = [](std::uint32_t type, int slot, NetMessageRecord* record, CBitStream* stream) {
+        return MPCurrent() == g_client ? ReadAndDrop(type, stream) : g_hostUnitMessage(type, slot, record, stream);
+      };
+    });
     CMultiplayer::Scope scope(&session_->host);
     index_ = MPGetObjectIndex(soldier_, 1);
     ASSERT_GE(index_, 0);
   }
   void TearDown() override {
-    if (g_hostUnitMessage != nullptr) MPHooks().unitMessage = g_hostUnitMessage;
+    if (g_hostUnitMessage != nullptr) EditNetServices([](NetServices& s) { s.Game.unitMessage = g_hostUnitMessage; });
     g_hostUnitMessage = nullptr;
     g_client = nullptr;
     MPSlotSoldiers::TearDown();
@@ -580,7 +583,7 @@ class MPVehicles : public MPRemoteInput {
     MPRemoteInput::SetUp();
     if (HasFatalFailure()) return;
     g_view = ClientVehicleView{};
-    MPHooks().unitMessage = ClientViewReads;
+    EditNetServices([](NetServices& s) { s.Game.unitMessage = ClientViewReads; });
     // The squad's jeep, parked empty at the ground's north edge.
     jeep_ = AsVehicle(g_HLOManager->FindByIdSlow(131));
     ASSERT_NE(jeep_, nullptr);
@@ -894,16 +897,20 @@ class LoadoutRecorder {
   LoadoutRecorder() {
     heard_.clear();
     next_ = MPHooks().respawnSoldier;
-    MPHooks().respawnSoldier = [](int slot, int army, int character, const std::uint16_t* loadout, bool local) {
-      if (slot == 1 && loadout != nullptr) {
-        std::array<std::uint16_t, CGameEventMessage::kListSize> list{};
-        std::copy(loadout, loadout + CGameEventMessage::kListSize, list.begin());
-        heard_.push_back(list);
-      }
-      next_(slot, army, character, loadout, local);
-    };
+    EditNetServices([](NetServices& s) {
+      s.Game.respawnSoldier = [](int slot, int army, int character, const std::uint16_t* loadout, bool local) {
+        if (slot == 1 && loadout != nullptr) {
+          std::array<std::uint16_t, CGameEventMessage::kListSize> list{};
+          std::copy(loadout, loadout + CGameEventMessage::kListSize, list.begin());
+          heard_.push_back(list);
+        }
+        next_(slot, army, character, loadout, local);
+      };
+    });
   }
-  ~LoadoutRecorder() { MPHooks().respawnSoldier = next_; }
+  ~LoadoutRecorder() {
+    EditNetServices([](NetServices& s) { s.Game.respawnSoldier = next_; });
+  }
   static const std::vector<std::array<std::uint16_t, CGameEventMessage::kListSize>>& Heard() { return heard_; }
 
  private:
