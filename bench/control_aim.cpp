@@ -15,6 +15,7 @@
 #include "bench_timing.h"
 #include "demo_level_folder.h"
 #include "control/aim/aim_line.h"
+#include "control/control_services.h"
 #include "control/player_camera.h"
 #include "foundation/files/catalog.h"
 #include "platform/win32/message_box.h"
@@ -73,7 +74,9 @@ struct DemoLevel {
       error = "the demo level did not load";
       return;
     }
-    SetPlayerCameraTargetReader(ReadSoldier);
+    ControlServices services = GetControlServices();
+    services.CameraTarget = ReadSoldier;
+    InstallControlServices(services);
     // Four soldiers on the ground in front of the buildings, facing north,
     // two upright and two crouched.
     for (int i = 0; i < kPlayers; ++i) {
@@ -101,7 +104,7 @@ struct DemoLevel {
     }
   }
   ~DemoLevel() {
-    SetPlayerCameraTargetReader(nullptr);
+    InstallControlServices(ControlServices{});
     for (Player& p : g_players) {
       p.camera.reset();
       p.soldier.reset();

@@ -18,6 +18,7 @@
 #include "bench_timing.h"
 #include "net/bits/bit_stream.h"
 #include "net/mp_layer.h"
+#include "net/net_services.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/base/unit_network.h"
 #include "units/items/weapon.h"
@@ -105,7 +106,7 @@ void BM_FightTraffic(benchmark::State& state) {
     made.push_back(o);
   }
   g_HLOScheduler->ResetCursors();
-  InstallUnitNetworkHooks();
+  EditNetServices([](NetServices& s) { FillUnitNetworkServices(&s.Game); });
   MPSetTestRole(1);
   MPLevelStart();
   LinkWaypointSquads();

@@ -15,6 +15,7 @@
 #include "net/messages/game_message.h"
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp/multiplayer.h"
+#include "net/net_services.h"
 #include "net/queues/net_message_record.h"
 
 namespace {
@@ -68,7 +69,7 @@ void WriteSeeds(const std::string& folder) {
 CMultiplayer* Layer() {
   static CMultiplayer* layer = [] {
     auto* l = new CMultiplayer();
-    MPHooks().playerInput = ReceivePlayerInput;
+    EditNetServices([](NetServices& s) { s.Game.playerInput = ReceivePlayerInput; });
     return l;
   }();
   return layer;

@@ -11,6 +11,7 @@
 
 #include "fuzz_seed_file.h"
 #include "net/mp_layer.h"
+#include "net/net_services.h"
 #include "shell/stats/world_object_stats.h"
 #include "units/base/unit_network.h"
 #include "units/feature/feature.h"
@@ -43,7 +44,7 @@ void MakeWorld() {
     g_HLOManager->InsertObject(f);
     g_features.push_back(f);
   }
-  InstallUnitNetworkHooks();
+  EditNetServices([](NetServices& s) { FillUnitNetworkServices(&s.Game); });
   MPSetTestRole(2);
   MPLevelStart();
 }

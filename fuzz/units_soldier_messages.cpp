@@ -16,6 +16,7 @@
 #include "net/bits/bit_stream.h"
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp_layer.h"
+#include "net/net_services.h"
 #include "units/base/unit_network.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
@@ -127,9 +128,11 @@ std::vector<CHLOGrunt*>& Soldiers() {
       r.kind = HLO_ITEM;
       g_HLOManager->InsertObject(new CInventoryItem(r, nullptr));
     }
-    InstallUnitNetworkHooks();
-    MPHooks().soldierExists = [](int slot) { return slot >= 1 && slot <= 4; };
-    MPHooks().soldierId = [](int slot) { return 9 + slot; };
+    EditNetServices([](NetServices& s) {
+      FillUnitNetworkServices(&s.Game);
+      s.Game.soldierExists = [](int slot) { return slot >= 1 && slot <= 4; };
+      s.Game.soldierId = [](int slot) { return 9 + slot; };
+    });
     MPSetTestRole(2);
     MPLevelStart();
     return made;

@@ -1,5 +1,6 @@
 #include "control/gunshot_alert.h"
 
+#include "control/control_services.h"
 #include "foundation/system/not_built_yet.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo.h"
@@ -8,11 +9,8 @@
 CVector3 GunshotNoisePoint{0.0f, 0.0f, 0.0f};
 
 namespace {
-HearNoiseOperation gHearNoise = nullptr;
 constexpr float kEarshot = 800.0f;
 }  // namespace
-
-void SetHearNoiseOperation(HearNoiseOperation operation) { gHearNoise = operation; }
 
 void AlertSoldiersToGunshot(const CVector3* position) {
   if (!position) return;
@@ -28,8 +26,8 @@ void AlertSoldiersToGunshot(const CVector3* position) {
         const float dx = at.x - GunshotNoisePoint.x, dy = at.y - GunshotNoisePoint.y,
                     dz = at.z - GunshotNoisePoint.z;
         if (dx * dx + dy * dy + dz * dz < kEarshot * kEarshot) {
-          if (gHearNoise)
-            gHearNoise(soldier, GunshotNoisePoint);
+          if (const HearNoiseOperation hear = GetControlServices().HearNoise)
+            hear(soldier, GunshotNoisePoint);
           else
             NotBuiltYet("soldier hearing a noise");
         }

@@ -5,14 +5,9 @@
 
 #include "render/geometry/vector3.h"
 
-class CHLO;
-
 // The last shot reported (the origin at program start).
 extern CVector3 GunshotNoisePoint;
 // Called by the weapon code with the shot's position.
 void AlertSoldiersToGunshot(const CVector3* position);
-
-// The soldier's hear-noise operation; the units install it.  Until they do,
-// a soldier in earshot is reported as not built yet.
-using HearNoiseOperation = void (*)(CHLO* soldier, const CVector3& point);
-void SetHearNoiseOperation(HearNoiseOperation operation);
+// Each soldier in earshot hears through the control services' HearNoise;
+// until it is installed, such a soldier is reported as not built yet.

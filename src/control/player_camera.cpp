@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "world/space/left_out_of_line_checks.h"
+#include "control/control_services.h"
 #include "control/viewport_config.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
@@ -31,8 +32,6 @@ void ResetBlendOfViewsFollowing(const CHLO* target) {
 }
 
 namespace {
-
-PlayerCameraTargetReader g_reader = nullptr;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDegrees = kPi / 180.0f;
@@ -100,8 +99,6 @@ CMatrix LookFrame(float pitch, float yaw) {
 
 }  // namespace
 
-void SetPlayerCameraTargetReader(PlayerCameraTargetReader reader) { g_reader = reader; }
-
 PlayerCameraPreset DefaultPlayerCameraPreset(int preset, bool splitScreen) {
   switch (preset) {
     case 0:
@@ -126,11 +123,12 @@ bool CPlayerCamera::ReadTarget(PlayerCameraTargetState* state) const {
   *state = PlayerCameraTargetState{};
   if (target_ == nullptr) return false;
   if (target_->Kind != HLO_GRUNT && target_->Kind != HLO_VEHICLE) return false;
-  if (g_reader == nullptr) {
+  const PlayerCameraTargetReader reader = GetControlServices().CameraTarget;
+  if (reader == nullptr) {
     NotBuiltYet("player camera: soldier and vehicle state");
     return false;
   }
-  return g_reader(target_, anchorJoint_, state);
+  return reader(target_, anchorJoint_, state);
 }
 
 void CPlayerCamera::SetMode(int mode) {
@@ -365,8 +363,8 @@ void CPlayerCamera::ChaseVehicle(CHLO* vehicle, const PlayerCameraTargetState* s
   PlayerCameraTargetState v;
   if (vehicle == target_) {
     ReadTarget(&v);
-  } else if (g_reader != nullptr) {
-    g_reader(vehicle, anchorJoint_, &v);
+  } else if (GetControlServices().CameraTarget != nullptr) {
+    GetControlServices().CameraTarget(vehicle, anchorJoint_, &v);
   }
   PlayerCameraPreset preset = v.CameraPreset;
   if (soldier != nullptr && soldier->Gunner) {

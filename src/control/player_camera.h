@@ -68,10 +68,6 @@ struct PlayerCameraTargetState {
   PlayerCameraPreset CameraPreset{};
 };
 
-// Fills the state of a soldier or vehicle target for the given anchor joint;
-// false for any other object.  Installed by the units.
-using PlayerCameraTargetReader = bool (*)(CHLO* target, int anchorJoint, PlayerCameraTargetState* out);
-void SetPlayerCameraTargetReader(PlayerCameraTargetReader reader);
 
 // The game's zoom view (the aim's zoom record): active while its kind word is
 // not 99; its zoom level runs 0..1.

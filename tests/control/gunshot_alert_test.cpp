@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "control/control_services.h"
 #include "foundation/system/not_built_yet.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo.h"
@@ -23,7 +24,13 @@ class GunshotAlert : public ::testing::Test {
     manager_.SetDeleteCallback([](CHLO* o) { delete o; });
     gHeard.clear();
   }
-  void TearDown() override { SetHearNoiseOperation(nullptr); }
+  void TearDown() override { Hear(nullptr); }
+  // The soldiers' hearing, put in through the control services.
+  static void Hear(HearNoiseOperation hear) {
+    ControlServices services = GetControlServices();
+    services.HearNoise = hear;
+    InstallControlServices(services);
+  }
   // An object of a kind and side at a point (no visual when `placed` is false).
   CHLO* Place(int side, int kind, CVector3 at, bool placed = true) {
     HLOSpawnRecord r;
@@ -53,13 +60,13 @@ TEST_F(GunshotAlert, EverySideHearsStrictlyWithinEarshot) {
   Place(1, HLO_GRUNT, shot, false);        // no visual: skipped
   (void)edge1;
   (void)far3;
-  SetHearNoiseOperation([](CHLO* s, const CVector3& p) {
+  Hear([](CHLO* s, const CVector3& p) {
     gHeard.push_back(s);
     EXPECT_EQ(p.x, 100.0f);
     EXPECT_EQ(p.z, -20.0f);
   });
   AlertSoldiersToGunshot(&shot);
-  SetHearNoiseOperation(nullptr);
+  Hear(nullptr);
   EXPECT_EQ(gHeard, (std::vector<CHLO*>{near0, near2, self3}));
   EXPECT_EQ(GunshotNoisePoint.y, 50.0f);
   // Without the units' operation the soldiers in earshot are reported.
@@ -91,7 +98,7 @@ TEST_F(GunshotAlert, OnEachSideTheSoldierAt799Point9HearsAndTheOneAt800DoesNot) 
     CHLO* hearer = Place(side, HLO_GRUNT, {shot.x + w.near.x, shot.y + w.near.y, shot.z + w.near.z});
     expected.insert(expected.begin(), hearer);
   }
-  SetHearNoiseOperation([](CHLO* s, const CVector3&) { gHeard.push_back(s); });
+  Hear([](CHLO* s, const CVector3&) { gHeard.push_back(s); });
   AlertSoldiersToGunshot(&shot);
   EXPECT_EQ(gHeard, expected);
   EXPECT_EQ(GunshotNoisePoint.x, -300.0f);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "control/control_services.h"
 #include "control/viewport_config.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
@@ -74,13 +75,19 @@ class PlayerCameraTest : public ::testing::Test {
     g_vehicleState.Vehicle = true;
     g_fakeSoldier = soldier_.object.get();
     g_fakeVehicle = vehicle_.object.get();
-    SetPlayerCameraTargetReader(FakeReader);
+    UseReader(FakeReader);
   }
   void TearDown() override {
-    SetPlayerCameraTargetReader(nullptr);
+    UseReader(nullptr);
     g_fakeSoldier = g_fakeVehicle = nullptr;
     g_ZoomView = ZoomViewRecord{};
     ClearNotBuiltYet();
+  }
+  // The camera's target reader, put in through the control services.
+  static void UseReader(PlayerCameraTargetReader reader) {
+    ControlServices services = GetControlServices();
+    services.CameraTarget = reader;
+    InstallControlServices(services);
   }
   MovieCameraRecord& Record() { return *cameras_.GetCameraRecord(camera_); }
 
@@ -365,7 +372,7 @@ TEST_F(PlayerCameraTest, RidersAndVehiclesAreChasedByTheVehiclesPreset) {
 }
 
 TEST_F(PlayerCameraTest, WithoutTheUnitsASoldierIsChasedAsAnObjectAndSaysSo) {
-  SetPlayerCameraTargetReader(nullptr);
+  UseReader(nullptr);
   CPlayerCamera player(&cameras_, 0, camera_);
   player.SetTarget(soldier_.object.get());
   player.SetMode(1);

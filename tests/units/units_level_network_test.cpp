@@ -22,6 +22,7 @@
 #include "net/bits/bit_stream.h"
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp_layer.h"
+#include "net/net_services.h"
 #include "platform/win32/debug_output.h"
 #include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"
@@ -58,7 +59,7 @@ class UnitsLevelNetworkTest : public UnitsLevelTest {
     savedSound_ = g_SoundManager;
     g_SoundManager = &sound_;
     sound_.SetPlayLog(true);
-    InstallUnitNetworkHooks();
+    EditNetServices([](NetServices& s) { FillUnitNetworkServices(&s.Game); });
     SetUnitMessageQueue(&sent_);
     MPSetTestRole(1);
     MPLevelStart();
@@ -383,8 +384,10 @@ TEST_F(UnitsLevelNetworkTest, EachEventCodeHasItsEffectOnTheHostAndOnAClient) {
   const int rifleIndex = MPGetObjectIndex(rifle, rifle->Kind == HLO_WEAPON ? 6 : 5);
   ASSERT_GE(rifleIndex, 0);
   // The session's slot 1 owns soldier 100.
-  MPHooks().soldierExists = [](int slot) { return slot == 1; };
-  MPHooks().soldierId = [](int slot) { return slot == 1 ? 110 : -1; };
+  EditNetServices([](NetServices& s) {
+    s.Game.soldierExists = [](int slot) { return slot == 1; };
+    s.Game.soldierId = [](int slot) { return slot == 1 ? 110 : -1; };
+  });
   auto request = [&](std::uint32_t code, std::int32_t object, std::uint32_t v0, std::uint32_t v1, int slot) {
     return Request(sender, code, object, v0, v1, slot);
   };
@@ -519,8 +522,10 @@ TEST_F(UnitsLevelNetworkTest, AClientsMediKitUseIsAskedOfTheHostWhichHealsOnlyAW
   ASSERT_GE(mateIndex, 0);
   ASSERT_GE(kitIndex, 0);
   // The session's slot 1 owns the medic.
-  MPHooks().soldierExists = [](int slot) { return slot == 1; };
-  MPHooks().soldierId = [](int slot) { return slot == 1 ? 100 : -1; };
+  EditNetServices([](NetServices& s) {
+    s.Game.soldierExists = [](int slot) { return slot == 1; };
+    s.Game.soldierId = [](int slot) { return slot == 1 ? 100 : -1; };
+  });
   const float half = mate->GetMaxHealth() * 0.5f;
   struct Case {
     const char* what;
@@ -779,8 +784,10 @@ TEST_F(UnitsLevelNetworkTest, ASeatChangeGoesOnlyToAFreeSeatOfTheSoldiersOwnVehi
   ASSERT_EQ(jeep->CrewCount(), 4);
   ASSERT_EQ(jeep->RoleOfSeat(1), CREW_GUNNER);
   // The session's slot 1 owns the crewman.
-  MPHooks().soldierExists = [](int slot) { return slot == 1; };
-  MPHooks().soldierId = [](int slot) { return slot == 1 ? 120 : -1; };
+  EditNetServices([](NetServices& s) {
+    s.Game.soldierExists = [](int slot) { return slot == 1; };
+    s.Game.soldierId = [](int slot) { return slot == 1 ? 120 : -1; };
+  });
   // A boarding request (the fields set as a hostile client may: they do
   // not travel) and a seat request, from the machine of `slot`.
   auto board = [&](int slot = 1) { return Request(sender, GE_ENTER_VEHICLE, tankIndex, 3, CREW_DRIVER, slot); };

@@ -1,5 +1,6 @@
 #include "control/keymap/lock_table.h"
 
+#include "control/control_services.h"
 #include "foundation/system/not_built_yet.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
@@ -7,8 +8,6 @@
 CLockTable g_LockTable;
 
 namespace {
-
-DoorStateUpdate gDoorUpdate = nullptr;
 
 // The door of that id among the doors of the four sides, or null.
 CHLO* FindDoor(std::int32_t id) {
@@ -22,15 +21,13 @@ void OpenDoor(std::int32_t id) {
   CHLO* door = FindDoor(id);
   if (!door) return;
   door->Flags |= kDoorUnlockedFlag;
-  if (gDoorUpdate)
-    gDoorUpdate(door);
+  if (const DoorStateUpdate update = GetControlServices().DoorUnlocked)
+    update(door);
   else
     NotBuiltYet("door state update");
 }
 
 }  // namespace
-
-void SetDoorStateUpdate(DoorStateUpdate update) { gDoorUpdate = update; }
 
 void CLockTable::Clear() {
   for (Entry& e : entries_) e = Entry{};

@@ -51,10 +51,9 @@ class CLockTable {
 // The object flag the unlock sets on a door.
 inline constexpr std::uint32_t kDoorUnlockedFlag = 0x8;
 
-// The door's state update, run after it is unlocked; the units install it.
-// Until they do, an unlock reports the update as not built yet.
-using DoorStateUpdate = void (*)(CHLO* door);
-void SetDoorStateUpdate(DoorStateUpdate update);
+// After an unlock the door's state update runs (the control services'
+// DoorUnlocked; until it is installed, an unlock reports the update as not
+// built yet).
 
 // The program's lock table.
 extern CLockTable g_LockTable;

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/control_services.h"
 #include "foundation/system/not_built_yet.h"
 #include "net/bits/bit_stream.h"
 
 namespace {
 
-SoldierInputViewFn g_view = nullptr;
-ApplyPlayerInputFn g_apply = nullptr;
 PlayerInputMsg g_last[8];
 
 // An angle in tenths of a degree (truncated toward zero), held inside what
@@ -48,28 +47,26 @@ bool PlayerInputMsg::SameAs(const PlayerInputMsg& o) const {
          rotation[1] == o.rotation[1] && rotation[2] == o.rotation[2] && flag == o.flag;
 }
 
-void SetSoldierInputView(SoldierInputViewFn fn) { g_view = fn; }
-
 void ReadSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view) {
   *view = SoldierInputView{};
-  if (g_view == nullptr) {
+  const SoldierInputViewFn fill = GetControlServices().SoldierInputView;
+  if (fill == nullptr) {
     NotBuiltYet("player input: the soldier's stance, movement and angles (units)");
     return;
   }
-  g_view(soldier, view);
+  fill(soldier, view);
 }
-
-void SetApplyPlayerInput(ApplyPlayerInputFn fn) { g_apply = fn; }
 
 bool ReceivePlayerInput(int slot, CBitStream* stream) {
   PlayerInputMsg m;
   if (!m.Read(*stream)) return false;
   if (slot < 0 || slot >= 8) return true;
   g_last[slot] = m;
-  if (g_apply == nullptr)
+  const ApplyPlayerInputFn apply = GetControlServices().ApplyPlayerInput;
+  if (apply == nullptr)
     NotBuiltYet("player input: steering a remote soldier (units)");
   else
-    g_apply(slot, m);
+    apply(slot, m);
   return true;
 }
 

@@ -59,18 +59,14 @@ struct SoldierInputView {
   bool aiming = false;           // the aiming-state query answers 1
   bool holdsAimableWeapon = false;
 };
-// Fills the view of a soldier (the units install it; until then each call
-// says "not built yet" and leaves the view zero).
-using SoldierInputViewFn = void (*)(const CHLOGrunt* soldier, SoldierInputView* view);
-void SetSoldierInputView(SoldierInputViewFn fn);
+// Fills the view of a soldier (the control services' SoldierInputView; until
+// it is installed each call says "not built yet" and leaves the view zero).
 void ReadSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view);
 
-// The host's side: a received input message steers the soldier of `slot`
-// (the units install it; until then "not built yet").
-using ApplyPlayerInputFn = void (*)(int slot, const PlayerInputMsg& message);
-void SetApplyPlayerInput(ApplyPlayerInputFn fn);
 // Reads one input message after its type and hands it to the soldier of
-// `slot` (-1: read and dropped); false when it cannot be read.  This is the
+// `slot` (-1: read and dropped) through the control services'
+// ApplyPlayerInput (until it is installed: "not built yet"); false when it
+// cannot be read.  This is the
 // multiplayer layer's player-input hook.
 bool ReceivePlayerInput(int slot, CBitStream* stream);
 // The last message applied for each slot (tests, the report).

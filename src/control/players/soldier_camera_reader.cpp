@@ -68,5 +68,3 @@ bool ReadSoldierCameraTarget(CHLO* target, int anchorJoint, PlayerCameraTargetSt
   if (s->vehicle != nullptr) ReadSeat(s, out);
   return true;
 }
-
-void InstallSoldierCameraReader() { SetPlayerCameraTargetReader(&ReadSoldierCameraTarget); }

@@ -1,6 +1,7 @@
 // What the player camera reads of a soldier or vehicle it chases: the head
 // and anchor joints, the posture, the health, the facing and the seat of a
-// soldier; a vehicle's camera offset record.  Installed at game start.
+// soldier; a vehicle's camera offset record.  The game's start-up installs
+// it as the control services' CameraTarget.
 #pragma once
 
 class CHLO;
@@ -8,5 +9,3 @@ struct PlayerCameraTargetState;
 
 // Fills `out` for a soldier or a vehicle (false for any other object).
 bool ReadSoldierCameraTarget(CHLO* target, int anchorJoint, PlayerCameraTargetState* out);
-// Installs the reader above as the player camera's target reader.
-void InstallSoldierCameraReader();

@@ -8,6 +8,7 @@
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp/multiplayer.h"
 #include "net/mp/world_block.h"
+#include "net/net_services.h"
 
 namespace {
 
@@ -52,8 +53,27 @@ std::uint16_t GetU16(const std::uint8_t* at) { return static_cast<std::uint16_t>
 
 }  // namespace
 
-MPItemOps& MPItems() { return g_ops; }
-void MPResetItemOps() { g_ops = DefaultOps(); }
+const MPItemOps& MPItems() { return g_ops; }
+
+void MPUseItemOps(const MPItemOps& installed) {
+  const MPItemOps s = DefaultOps();
+  MPItemOps& o = g_ops;
+  o.deactivate = installed.deactivate != nullptr ? installed.deactivate : s.deactivate;
+  o.activate = installed.activate != nullptr ? installed.activate : s.activate;
+  o.placeAt = installed.placeAt != nullptr ? installed.placeAt : s.placeAt;
+  o.queueRef = installed.queueRef != nullptr ? installed.queueRef : s.queueRef;
+  o.setQueueRef = installed.setQueueRef != nullptr ? installed.setQueueRef : s.setQueueRef;
+  o.isWeapon = installed.isWeapon != nullptr ? installed.isWeapon : s.isWeapon;
+  o.setInitialQuantity = installed.setInitialQuantity != nullptr ? installed.setInitialQuantity : s.setInitialQuantity;
+  o.showMarker = installed.showMarker != nullptr ? installed.showMarker : s.showMarker;
+  o.soldierItems = installed.soldierItems != nullptr ? installed.soldierItems : s.soldierItems;
+  o.soldierId = installed.soldierId != nullptr ? installed.soldierId : s.soldierId;
+  o.dropItem = installed.dropItem != nullptr ? installed.dropItem : s.dropItem;
+}
+
+void MPResetItemOps() {
+  EditNetServices([](NetServices& services) { services.Items = MPItemOps{}; });
+}
 
 void CMPInterfaceQueue::Reset() {
   active_ = 0;

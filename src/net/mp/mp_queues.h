@@ -11,24 +11,29 @@
 
 struct MPWorldBlock;
 
-// What the queues do to the items of the world (the units' items).  Until
-// they are installed, each says "not built yet" where it is reached.
+// What the queues do to the items of the world (the units' items): the net
+// services' Items table.  An entry left empty has a stand-in that says "not
+// built yet" where it is reached.
 struct MPItemOps {
-  void (*deactivate)(void* item);
+  void (*deactivate)(void* item) = nullptr;
   // Activates the item and re-enables its scene instance.
-  void (*activate)(void* item);
-  void (*placeAt)(void* item, const float position[3]);
-  int (*queueRef)(void* item);
-  void (*setQueueRef)(void* item, int id);
-  bool (*isWeapon)(void* item);
-  void (*setInitialQuantity)(void* item, int quantity);
-  void (*showMarker)(int marker, bool show);
+  void (*activate)(void* item) = nullptr;
+  void (*placeAt)(void* item, const float position[3]) = nullptr;
+  int (*queueRef)(void* item) = nullptr;
+  void (*setQueueRef)(void* item, int id) = nullptr;
+  bool (*isWeapon)(void* item) = nullptr;
+  void (*setInitialQuantity)(void* item, int quantity) = nullptr;
+  void (*showMarker)(int marker, bool show) = nullptr;
   // The soldier's 25 inventory items (null for an empty entry) and its id.
-  void (*soldierItems)(int slot, void* items[25]);
-  int (*soldierId)(int slot);
-  void (*dropItem)(int slot, void* item);
+  void (*soldierItems)(int slot, void* items[25]) = nullptr;
+  int (*soldierId)(int slot) = nullptr;
+  void (*dropItem)(int slot, void* item) = nullptr;
 };
-MPItemOps& MPItems();
+// The operations in use: the installed table, each empty entry its stand-in.
+const MPItemOps& MPItems();
+// InstallNetServices hands its Items table over here.
+void MPUseItemOps(const MPItemOps& installed);
+// Every operation back to its stand-in: the net services' Items table emptied.
 void MPResetItemOps();
 
 class CMPInterfaceQueue {

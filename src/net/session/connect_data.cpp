@@ -35,7 +35,7 @@ bool ConnectData::Read(const std::uint8_t* data, std::size_t size) {
   return ReadField(in, kNameBytes, &applicationName) && ReadField(in, kTextBytes, &text);
 }
 
-void SetConnectTextSource(ConnectTextSource source) { g_textSource = source; }
+void UseConnectTextSource(ConnectTextSource source) { g_textSource = source; }
 
 const char* GetConnectText() {
   ConnectTextSource source = g_textSource.load();

@@ -26,7 +26,9 @@ struct ConnectData {
 inline constexpr const char* kConnectApplicationName = "BrindleClient";
 
 // Where the connect data's text comes from: the game shell's text-entry
-// buffer, registered by the shell (null: an empty text).
+// buffer, the net services' ConnectText (empty: an empty text).
 using ConnectTextSource = const char* (*)();
-void SetConnectTextSource(ConnectTextSource source);
+// InstallNetServices hands its ConnectText over here (the session's threads
+// read it).
+void UseConnectTextSource(ConnectTextSource source);
 const char* GetConnectText();

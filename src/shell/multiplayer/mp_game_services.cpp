@@ -9,8 +9,7 @@
 #include "foundation/text/locale_table.h"
 #include "menus/multiplayer/mp_screens.h"
 #include "menus/screens/screen_manager.h"
-#include "net/mp/mp_game_hooks.h"
-#include "net/session/connect_data.h"
+#include "net/net_services.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "shell/frame/mission_queries.h"
 #include "shell/level/mission_plugin.h"
@@ -53,8 +52,8 @@ void SendLocalInput() {
 
 }  // namespace
 
-void InstallMultiplayerServices() {
-  MPGameHooks& h = MPHooks();
+void FillMultiplayerServices(NetServices* services) {
+  MPGameHooks& h = services->Game;
   h.setScreen = SetScreen;
   h.currentScreen = [] { return ScreenId; };
   h.startLevelChange = StartLevelChange;
@@ -76,8 +75,8 @@ void InstallMultiplayerServices() {
   };
   // The players' soldiers and their input, the items of the respawn queues,
   // the world objects' lists and the units' own messages.
-  InstallUnitMultiplayerHooks();
+  FillUnitMultiplayerServices(services);
   // A join's connect data carry the text last typed on a multiplayer text
   // screen (the multiplayer screens keep it in their edit buffer).
-  SetConnectTextSource([]() -> const char* { return MPEditBackup; });
+  services->ConnectText = []() -> const char* { return MPEditBackup; };
 }

@@ -4,14 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "control/players/soldier_camera_reader.h"
-#include "control/gunshot_alert.h"
 #include "shell/program/global_heap.h"
-#include "units/soldier/grunt.h"
 #include "control/bindings/control_mapper.h"
 #include "control/input/input.h"
 #include "control/keymap/key_map.h"
-#include "control/keymap/lock_table.h"
 #include "control/players/local_player_table.h"
 #include "control/player_camera.h"
 #include "control/viewport_config.h"
@@ -28,7 +24,6 @@
 #include "menus/screens/menu_metrics.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
-#include "shell/multiplayer/mp_game_services.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "render/device/pixel_shader.h"
@@ -425,9 +420,6 @@ int GameInitialise() {
   }
   TraceStep("25 menu screens and multiplayer screens");
   SetupHLOCallbacks();
-  // An unlocked door may open by itself again.
-  SetDoorStateUpdate(UnlockedDoorUpdate);
-  SetHearNoiseOperation([](CHLO* soldier, const CVector3& at) { static_cast<CHLOGrunt*>(soldier)->HearNoise(at); });
   // Saved games keep the doors' poses and the scenery's health, the
   // vehicles, soldiers, items and corpses.
   InstallScenerySaveTails();
@@ -435,7 +427,6 @@ int GameInitialise() {
   InstallSoldierSaveTail();
   InstallItemSaveTails();
   InstallCorpseSaveTail();
-  InstallSoldierCameraReader();
   TraceStep("25 object factory callbacks");
   // What the lower subsystems ask of the layers above them, every member
   // installed: one left out stops the start-up here, by its name.
@@ -463,7 +454,6 @@ int GameInitialise() {
   g_MainTerminal->TerminalClear();
   TraceStep("29 clocks started");
   // 30. The multiplayer layer.
-  InstallMultiplayerServices();
   MPLayerStart();
   TraceStep("30 multiplayer layer started");
   // 31. The player's nation.

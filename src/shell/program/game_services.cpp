@@ -1,10 +1,17 @@
 #include "shell/program/game_services.h"
 
+#include "control/control_services.h"
+#include "control/players/soldier_camera_reader.h"
 #include "foundation/system/message_box.h"
 #include "menus/menus_services.h"
+#include "net/net_services.h"
+#include "shell/multiplayer/mp_game_services.h"
 #include "shell/endlevel/end_of_level.h"
 #include "shell/game/saved_game_menus.h"
+#include "units/door/door.h"
 #include "units/factory/objective_map_readers.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
+#include "units/soldier/grunt.h"
 #include "units/soldier/grunt_end_of_level.h"
 
 namespace {
@@ -23,6 +30,23 @@ MenusServices MenusOfTheGame() {
   return s;
 }
 
+ControlServices ControlOfTheGame() {
+  ControlServices s;
+  s.CameraTarget = ReadSoldierCameraTarget;
+  s.SoldierInputView = MPSoldierInputView;
+  s.ApplyPlayerInput = MPApplyPlayerInput;
+  // An unlocked door may open by itself again.
+  s.DoorUnlocked = UnlockedDoorUpdate;
+  s.HearNoise = [](CHLO* soldier, const CVector3& at) { static_cast<CHLOGrunt*>(soldier)->HearNoise(at); };
+  return s;
+}
+
+NetServices NetOfTheGame() {
+  NetServices s;
+  FillMultiplayerServices(&s);
+  return s;
+}
+
 void (*g_edit)() = nullptr;
 
 std::string Named(const char* subsystem, const char* member) {
@@ -33,11 +57,15 @@ std::string Named(const char* subsystem, const char* member) {
 
 void InstallGameServices() {
   InstallMenusServices(MenusOfTheGame());
+  InstallControlServices(ControlOfTheGame());
+  InstallNetServices(NetOfTheGame());
   if (g_edit != nullptr) g_edit();
 }
 
 std::string MissingGameService() {
   std::string missing = Named("menus", MissingMenusService());
+  if (missing.empty()) missing = Named("control", MissingControlService());
+  if (missing.empty()) missing = Named("net", MissingNetService());
   return missing;
 }
 

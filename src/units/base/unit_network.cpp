@@ -125,7 +125,8 @@ bool ReceiveUnitMessage(std::uint32_t type, int slot, NetMessageRecord* record, 
     case GMT_VEHICLE_STATE2: return ReceiveVehicleMessage(type, *stream);
     default: break;
   }
-  return g_previousReceiver != nullptr && g_previousReceiver(type, slot, record, stream);
+  if (g_previousReceiver == nullptr) return MPStandInHooks().unitMessage(type, slot, record, stream);
+  return g_previousReceiver(type, slot, record, stream);
 }
 
 bool DispatchUnitMessage(const std::uint8_t* bytes, std::size_t size, std::uint32_t bits, int slot) {
@@ -139,8 +140,8 @@ bool DispatchUnitMessage(const std::uint8_t* bytes, std::size_t size, std::uint3
   return ok;
 }
 
-void InstallUnitNetworkHooks() {
-  MPGameHooks& h = MPHooks();
+void FillUnitNetworkServices(MPGameHooks* hooks) {
+  MPGameHooks& h = *hooks;
   h.buildReplicationLists = BuildUnitReplicationLists;
   if (h.unitMessage != ReceiveUnitMessage) g_previousReceiver = h.unitMessage;
   h.unitMessage = ReceiveUnitMessage;

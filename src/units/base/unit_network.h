@@ -12,6 +12,7 @@
 class CBitStream;
 class CNetMessage;
 class CReplicationLists;
+struct MPGameHooks;
 struct NetMessageRecord;
 
 // One message as written: its bytes and its length in bits.
@@ -61,6 +62,8 @@ bool DispatchUnitMessage(const std::uint8_t* bytes, std::size_t size, std::uint3
 std::uint32_t UnitMessagesSent();
 std::uint32_t UnitMessagesReceived();
 
-// Installs the lists builder and the receiver in the multiplayer layer's
-// hooks (game initialise, after the layer's own services).
-void InstallUnitNetworkHooks();
+// Puts the lists builder and the receiver in a table of the multiplayer
+// layer's hooks (the game's start-up fills the net services with it; the
+// units' network tests too).  Message types the units do not read go on to
+// the receiver the table held (the layer's stand-in when it held none).
+void FillUnitNetworkServices(MPGameHooks* hooks);

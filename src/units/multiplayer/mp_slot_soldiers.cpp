@@ -16,6 +16,7 @@
 #include "net/mp/multiplayer.h"
 #include "net/mp/replication_lists.h"
 #include "net/mp_layer.h"
+#include "net/net_services.h"
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_kind.h"
@@ -343,13 +344,6 @@ void PutIntoVehicle(int slot, int index) {
 
 void FillLoadout(int slot, std::uint16_t* entries) { MPFillLoadout(slot, entries); }
 
-// The host's side of a player's input message: it steers the soldier of
-// the sender's own slot.
-void ApplyPlayerInput(int slot, const PlayerInputMsg& m) {
-  if (Layer() == nullptr || slot == Layer()->localSlot_) return;
-  MPApplyInputToSoldier(MPSlotSoldier(slot), m);
-}
-
 // --- the item respawn queues' item operations ---
 CInventoryItem* Item(void* object) { return AsItem(static_cast<CHLO*>(object)); }
 void ItemDeactivate(void* object) { Hide(static_cast<CHLO*>(object)); }
@@ -533,9 +527,14 @@ void MPApplyInputToSoldier(CHLOGrunt* s, const PlayerInputMsg& m) {
                       static_cast<int>(m.stance), -1, faceOn);
 }
 
-void InstallUnitMultiplayerHooks() {
-  InstallUnitNetworkHooks();
-  MPGameHooks& h = MPHooks();
+void MPApplyPlayerInput(int slot, const PlayerInputMsg& m) {
+  if (Layer() == nullptr || slot == Layer()->localSlot_) return;
+  MPApplyInputToSoldier(MPSlotSoldier(slot), m);
+}
+
+void FillUnitMultiplayerServices(NetServices* services) {
+  FillUnitNetworkServices(&services->Game);
+  MPGameHooks& h = services->Game;
   h.prepareItemPool = PrepareItemPool;
   h.spawnSoldier = SpawnSoldier;
   h.soldierExists = SoldierExists;
@@ -555,10 +554,8 @@ void InstallUnitMultiplayerHooks() {
   h.addStrike = AddStrike;
   h.leaveObject = LeaveObject;
   h.fillLoadout = FillLoadout;
-  SetSoldierInputView(MPSoldierInputView);
   h.playerInput = ReceivePlayerInput;
-  SetApplyPlayerInput(ApplyPlayerInput);
-  MPItemOps& items = MPItems();
+  MPItemOps& items = services->Items;
   items.deactivate = ItemDeactivate;
   items.activate = ItemActivate;
   items.placeAt = ItemPlaceAt;

@@ -14,6 +14,7 @@
 class CHLO;
 class CHLOGrunt;
 class PlayerInputMsg;
+struct NetServices;
 struct SoldierInputView;
 
 inline constexpr int kMPSlotSoldiers = 8;
@@ -68,8 +69,11 @@ void MPSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view);
 // names it by its index; the soldier keeps its own upper-body state.  The
 // soldier is the remote player's from then on (the AI no longer moves it).
 void MPApplyInputToSoldier(CHLOGrunt* soldier, const PlayerInputMsg& message);
+// The host's side of a player's input message: it steers the soldier of the
+// sender's own slot (the control services' ApplyPlayerInput).
+void MPApplyPlayerInput(int slot, const PlayerInputMsg& message);
 
-// Installs the soldiers', items' and objects' operations in the multiplayer
-// layer's hooks and item operations, and what the player input message
-// reads of a soldier (game initialise, after the layer's own services).
-void InstallUnitMultiplayerHooks();
+// Puts the soldiers', items' and objects' operations in a table of the net
+// services: its Game hooks and its Items (the game's start-up fills the
+// table with them after the shell's own; the units' multiplayer tests too).
+void FillUnitMultiplayerServices(NetServices* services);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "control/control_services.h"
 #include "foundation/system/not_built_yet.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
@@ -66,11 +67,14 @@ TEST(LockTable, UnlockOpensBothDoorsOfTheKey) {
   // other keys are left alone.
   a->Flags = b->Flags = HLOF_ACTIVE;
   gUpdated.clear();
-  SetDoorStateUpdate([](CHLO* d) { gUpdated.push_back(d); });
+  ControlServices services = GetControlServices();
+  const ControlServices saved = services;
+  services.DoorUnlocked = [](CHLO* d) { gUpdated.push_back(d); };
+  InstallControlServices(services);
   t.Unlock(70, 37);
   t.Unlock(71, 37);
   t.Unlock(72, 39);
-  SetDoorStateUpdate(nullptr);
+  InstallControlServices(saved);
   EXPECT_EQ(gUpdated, (std::vector<CHLO*>{a, b}));
   EXPECT_EQ(notDoor->Flags & kDoorUnlockedFlag, 0u);
 }

@@ -17,6 +17,7 @@
 #include "menus/widgets/text_menu.h"
 #include "net/mp/mp_fixture.h"
 #include "net/mp/mp_game_hooks.h"
+#include "net/net_services.h"
 #include "platform/win32/clocks.h"
 #include "render/2d/font.h"
 #include "shell/program/game_objects.h"
@@ -51,8 +52,10 @@ TEST_F(MPRoundEndScreens, HostAndClientSeeTheRoundsScoresThenTheRoundOverMenuNam
     SCOPED_TRACE(showHost ? "the host's screens" : "the client's screens");
     MPTestSession t(false);
     t.advance = [](std::uint32_t ms) { Sleep(ms); };
-    MPHooks().setScreen = FollowedSetScreen;
-    MPHooks().currentScreen = FollowedCurrentScreen;
+    EditNetServices([](NetServices& s) {
+      s.Game.setScreen = FollowedSetScreen;
+      s.Game.currentScreen = FollowedCurrentScreen;
+    });
     ASSERT_TRUE(t.StartHost());
     t.host.SetTimeLimit(0);
     CMultiplayer* client = t.NewClient();

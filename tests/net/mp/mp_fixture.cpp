@@ -10,6 +10,7 @@
 #include "foundation/system/registry_key.h"
 #include "net/mp/mp_callbacks.h"
 #include "net/mp/replication_lists.h"
+#include "net/net_services.h"
 #include "net/session/net_callback_table.h"
 #include "net/session/net_session.h"
 #include "platform/dplay8/com.h"
@@ -90,7 +91,8 @@ GameRecord& RecordOf(CMultiplayer* layer) { return g_records[layer]; }
 void ClearRecords() { g_records.clear(); }
 
 void InstallRecordingHooks() {
-  MPGameHooks& h = MPHooks();
+  NetServices services = GetNetServices();
+  MPGameHooks& h = services.Game;
   h.setScreen = SetScreenRec;
   h.currentScreen = CurrentScreenRec;
   h.startLevelChange = StartLevelChangeRec;
@@ -126,6 +128,7 @@ void InstallRecordingHooks() {
   h.playerInput = PlayerInputRec;
   h.sendSoldierStates = SendSoldierStatesRec;
   h.sendLocalInput = SendLocalInputRec;
+  InstallNetServices(services);
 }
 
 void UseFakeClock() { SetFakeClock(FakeNow, nullptr); }

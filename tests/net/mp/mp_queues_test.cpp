@@ -8,6 +8,7 @@
 
 #include "mp_fixture.h"
 #include "net/mp/mp_queues.h"
+#include "net/net_services.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ std::vector<std::pair<int, bool>> g_markers;
 FakeItem* Item(void* p) { return static_cast<FakeItem*>(p); }
 
 void InstallItemOps() {
-  MPItemOps& ops = MPItems();
+  NetServices services = GetNetServices();
+  MPItemOps& ops = services.Items;
   ops.deactivate = [](void* i) { Item(i)->active = false; };
   ops.activate = [](void* i) { Item(i)->active = true; };
   ops.placeAt = [](void* i, const float* p) { std::memcpy(Item(i)->position, p, sizeof(float) * 3); };
@@ -35,11 +37,12 @@ void InstallItemOps() {
   ops.isWeapon = [](void* i) { return Item(i)->weapon; };
   ops.setInitialQuantity = [](void* i, int q) { Item(i)->quantity = q; };
   ops.showMarker = [](int marker, bool show) { g_markers.push_back({marker, show}); };
-  MPHooks().buildReplicationLists = [](CReplicationLists& lists) {
+  services.Game.buildReplicationLists = [](CReplicationLists& lists) {
     auto& items = g_items[MPCurrent()];
     items.assign(24, FakeItem{});
     for (FakeItem& i : items) lists.Add(5, &i);
   };
+  InstallNetServices(services);
 }
 
 class MPQueues : public ::testing::Test {
@@ -210,21 +213,25 @@ TEST_F(MPQueues, ReleasingASoldiersItemsPushesThemAndAsksTheMissionForFamilyTwo)
   held[0].ref = 1;
   held[1].ref = 2;
   held[2].ref = 0;
-  MPItems().soldierItems = [](int, void* items[25]) {
-    for (int i = 0; i < 25; ++i) items[i] = i < 3 ? &held[i] : nullptr;
-  };
-  MPItems().soldierId = [](int slot) { return 40 + slot; };
-  MPItems().dropItem = [](int, void*) {};
+  EditNetServices([](NetServices& s) {
+    s.Items.soldierItems = [](int, void* items[25]) {
+      for (int i = 0; i < 25; ++i) items[i] = i < 3 ? &held[i] : nullptr;
+    };
+    s.Items.soldierId = [](int slot) { return 40 + slot; };
+    s.Items.dropItem = [](int, void*) {};
+  });
   static int answer = 0;
   static std::vector<std::int32_t> asked;
   asked.clear();
-  MPHooks().raiseEvent = [](std::uint32_t code, std::int32_t* block, int) {
-    if (code == 44) {
-      asked.push_back(block[0]);
-      block[1] = answer;
-    }
-    return 0;
-  };
+  EditNetServices([](NetServices& s) {
+    s.Game.raiseEvent = [](std::uint32_t code, std::int32_t* block, int) {
+      if (code == 44) {
+        asked.push_back(block[0]);
+        block[1] = answer;
+      }
+      return 0;
+    };
+  });
   for (int i = 0; i < 3; ++i) m.queues_[i].Reset();
   answer = 0;
   ReleaseSoldierItems(2);

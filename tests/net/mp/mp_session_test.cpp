@@ -11,6 +11,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "foundation/system/registry_key.h"
 #include "mp_fixture.h"
+#include "net/net_services.h"
 #include "net/session/net_callback_table.h"
 #include "net/session/net_session.h"
 #include "net/session/player_table.h"
@@ -103,12 +104,10 @@ TEST(MPSession, TheRoundsSoldierHooksSayNotBuiltYetUntilTheUnitsInstallTheirs) {
   CMultiplayer* client = t.NewClient();
   ASSERT_EQ(t.Join(client), 0);
   ASSERT_TRUE(t.ReachRound());
-  const MPGameHooks recording = MPHooks();
-  MPResetHooks();
-  const MPGameHooks defaults = MPHooks();
-  MPHooks() = recording;
-  MPHooks().sendSoldierStates = defaults.sendSoldierStates;
-  MPHooks().bindLocalSoldier = defaults.bindLocalSoldier;
+  EditNetServices([](NetServices& s) {
+    s.Game.sendSoldierStates = nullptr;
+    s.Game.bindLocalSoldier = nullptr;
+  });
   ClearNotBuiltYet();
   t.Frame();
   EXPECT_TRUE(WasReportedNotBuiltYet("multiplayer: the host's soldier states (units)"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mp_fixture.h"
+#include "net/net_services.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(MPStateMachine, EachStateFollowsTheRequestedOneAsTheTableSays) {
   {
     CMultiplayer::Scope scope(client);
     RecordOf(client).levelChanges.clear();
-    MPHooks().queryMode = [] { return 1u; };
+    EditNetServices([](NetServices& s) { s.Game.queryMode = [] { return 1u; }; });
     client->state_ = MPS_QUIT;
     client->Update();
     EXPECT_EQ(client->GetSessionState(), static_cast<std::uint32_t>(MPS_IDLE));
@@ -94,7 +95,7 @@ TEST(MPStateMachine, EachStateFollowsTheRequestedOneAsTheTableSays) {
   {
     CMultiplayer::Scope scope(&t.host);
     RecordOf(&t.host).levelChanges.clear();
-    MPHooks().queryMode = [] { return 0u; };
+    EditNetServices([](NetServices& s) { s.Game.queryMode = [] { return 0u; }; });
     t.host.state_ = MPS_QUIT;
     t.host.Update();
     EXPECT_EQ(t.host.GetSessionState(), static_cast<std::uint32_t>(MPS_IDLE));

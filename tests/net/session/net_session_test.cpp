@@ -1,6 +1,7 @@
 // The network library end to end, in one process on 127.0.0.1: a host and
 // clients find each other, join, are refused, exchange messages, keep their
 // clocks in step and give every buffer back.
+#include "net/net_services.h"
 #include "net/session/net_session.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ class NetSessionTest : public ::testing::Test {
     EXPECT_EQ(DPlay8OutstandingBuffers(), 0u);
     sessions_.clear();
     SetFakeClock(nullptr, nullptr);
-    SetConnectTextSource(nullptr);
+    EditNetServices([](NetServices& s) { s.ConnectText = nullptr; });
     ClearNetCallbacks();
     DPlay8SetDefaultEnumRetryInterval(0);
     CoUninitialize();
@@ -85,7 +86,7 @@ class NetSessionTest : public ::testing::Test {
 TEST_F(NetSessionTest, AHostAndTwoClientsFindJoinAndExchangeMessages) {
   Game().enumResponse.resize(92);
   for (int i = 0; i < 92; ++i) Game().enumResponse[i] = static_cast<std::uint8_t>(255 - i);
-  SetConnectTextSource(&JoinText);
+  EditNetServices([](NetServices& s) { s.ConnectText = &JoinText; });
   DPlay8SetCallLog(true);
   DPlay8TakeCallLog();
   CNetSession* host = NewHost();

@@ -2,6 +2,7 @@
 // client layer in this process on 127.0.0.1 (the other operations stay the
 // session fixture's recorders) print chat, kill and join lines on the main
 // terminal, and the round's end clears it.
+#include "net/net_services.h"
 #include "shell/multiplayer/mp_game_services.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "../../net/mp/mp_fixture.h"
-#include "control/players/player_input_msg.h"
 #include "menus/multiplayer/mp_screens.h"
 #include "net/session/connect_data.h"
 #include "net/mp/mp_queues.h"
@@ -25,20 +25,21 @@ class MPGameServices : public ::testing::Test {
   void SetUp() override {
     saved_ = g_MainTerminal;
     g_MainTerminal = &terminal_;
-    InstallMultiplayerServices();
-    const MPGameHooks game = MPHooks();
+    NetServices game;
+    FillMultiplayerServices(&game);
+    InstallNetServices(game);
     session_ = std::make_unique<MPTestSession>();
     // Only the lines are the game's own here.
-    MPHooks().showMessage = game.showMessage;
-    MPHooks().showChat = game.showChat;
-    MPHooks().resetMessageTerminal = game.resetMessageTerminal;
+    EditNetServices([&game](NetServices& s) {
+      s.Game.showMessage = game.Game.showMessage;
+      s.Game.showChat = game.Game.showChat;
+      s.Game.resetMessageTerminal = game.Game.resetMessageTerminal;
+    });
   }
   void TearDown() override {
     session_.reset();
     MPResetItemOps();
-    SetSoldierInputView(nullptr);
-    SetApplyPlayerInput(nullptr);
-    SetConnectTextSource(nullptr);
+    EditNetServices([](NetServices& s) { s.ConnectText = nullptr; });
     g_MainTerminal = saved_;
   }
   // The active lines of the terminal, oldest first.

@@ -6,21 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "control/control_services.h"
 #include "menus/menus_services.h"
+#include "net/net_services.h"
 #include "shell/program/game_services.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/startup_trace.h"
 
 namespace {
 
-// The member the current case takes out after installation.
-void (*g_takeOut)(MenusServices*) = nullptr;
-
-void TakeOut() {
-  MenusServices services = GetMenusServices();
-  g_takeOut(&services);
-  InstallMenusServices(services);
+// Takes one member out of a table after installation.
+template <typename Table>
+void TakeOut(const Table& (*get)(), void (*install)(const Table&), void (*empty)(Table*)) {
+  Table services = get();
+  empty(&services);
+  install(services);
 }
+
+void Menus(void (*empty)(MenusServices*)) { TakeOut(GetMenusServices, InstallMenusServices, empty); }
+void Control(void (*empty)(ControlServices*)) { TakeOut(GetControlServices, InstallControlServices, empty); }
+void Net(void (*empty)(NetServices*)) { TakeOut(GetNetServices, InstallNetServices, empty); }
 
 }  // namespace
 
@@ -34,17 +39,24 @@ TEST_F(GameStart, TheProgramsStartUpInstallsEveryServiceMember) {
 TEST_F(GameStart, AServiceMemberLeftOutStopsTheStartUpNamingIt) {
   const struct {
     const char* member;
-    void (*takeOut)(MenusServices*);
+    void (*takeOut)();
   } cases[] = {
-      {"menus.SaveGame", [](MenusServices* s) { s->SaveGame = nullptr; }},
-      {"menus.CeremonyDraw", [](MenusServices* s) { s->CeremonyDraw = nullptr; }},
-      {"menus.PlayerSoldierPosition", [](MenusServices* s) { s->PlayerSoldierPosition = nullptr; }},
-      {"menus.ReviewSoldiers", [](MenusServices* s) { s->ReviewSoldiers = nullptr; }},
+      {"menus.SaveGame", [] { Menus([](MenusServices* s) { s->SaveGame = nullptr; }); }},
+      {"menus.CeremonyDraw", [] { Menus([](MenusServices* s) { s->CeremonyDraw = nullptr; }); }},
+      {"menus.PlayerSoldierPosition", [] { Menus([](MenusServices* s) { s->PlayerSoldierPosition = nullptr; }); }},
+      {"menus.ReviewSoldiers", [] { Menus([](MenusServices* s) { s->ReviewSoldiers = nullptr; }); }},
+      {"control.CameraTarget", [] { Control([](ControlServices* s) { s->CameraTarget = nullptr; }); }},
+      {"control.ApplyPlayerInput", [] { Control([](ControlServices* s) { s->ApplyPlayerInput = nullptr; }); }},
+      {"control.HearNoise", [] { Control([](ControlServices* s) { s->HearNoise = nullptr; }); }},
+      {"net.Game.setScreen", [] { Net([](NetServices* s) { s->Game.setScreen = nullptr; }); }},
+      {"net.Game.resetRoundData", [] { Net([](NetServices* s) { s->Game.resetRoundData = nullptr; }); }},
+      {"net.Game.playerInput", [] { Net([](NetServices* s) { s->Game.playerInput = nullptr; }); }},
+      {"net.Items.dropItem", [] { Net([](NetServices* s) { s->Items.dropItem = nullptr; }); }},
+      {"net.ConnectText", [] { Net([](NetServices* s) { s->ConnectText = nullptr; }); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.member);
-    g_takeOut = c.takeOut;
-    SetGameServicesEdit(TakeOut);
+    SetGameServicesEdit(c.takeOut);
     EXPECT_EQ(Start(), 0);
     SetGameServicesEdit(nullptr);
     ASSERT_EQ(boxes_.size(), 1u);

@@ -16,6 +16,7 @@
 #include "net/mp/mp_queues.h"
 #include "net/mp/multiplayer.h"
 #include "net/mp_layer.h"
+#include "net/net_services.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_level_fixture.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
@@ -197,7 +198,7 @@ class QueueSlots : public ScriptLevelTest {
  protected:
   void SetUp() override {
     ScriptLevelTest::SetUp();
-    InstallUnitMultiplayerHooks();
+    EditNetServices([](NetServices& s) { FillUnitMultiplayerServices(&s); });
     for (std::uint32_t q = 1; q <= 3; ++q) MPInterfaceQueue(q)->Reset();
   }
   void TearDown() override {

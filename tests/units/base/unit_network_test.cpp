@@ -12,6 +12,7 @@
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp/multiplayer.h"
 #include "net/mp_layer.h"
+#include "net/net_services.h"
 #include "platform/win32/debug_output.h"
 #include "units/base/unit_network.h"
 #include "units/soldier/grunt.h"
@@ -30,7 +31,7 @@ class UnitReplicationListsTest : public UnitsTestWorld {
     UnitsTestWorld::SetUp();
     ASSERT_TRUE(LoadStats());
     ASSERT_TRUE(LoadRules());
-    InstallUnitNetworkHooks();
+    EditNetServices([](NetServices& s) { FillUnitNetworkServices(&s.Game); });
     MPSetTestRole(1);
     g_replicationTraces.clear();
     SetDebugOutputHook(CaptureReplicationTrace, nullptr);

@@ -1,6 +1,7 @@
 // Features and buildings on records made here: armour, destruction with its
 // event, the collapse of a building and its reset, and the destruction of a
 // feature sent by the host and applied by a client, bit for bit.
+#include "net/net_services.h"
 #include "units/feature/feature.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ class FeatureTest : public UnitsTestWorld {
   // The level starts in a network role: the units' lists builder numbers
   // the features.
   void StartNetworkLevel(int role) {
-    InstallUnitNetworkHooks();
+    EditNetServices([](NetServices& s) { FillUnitNetworkServices(&s.Game); });
     MPSetTestRole(role);
     MPLevelStart();
   }

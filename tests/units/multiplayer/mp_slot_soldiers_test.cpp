@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "control/control_services.h"
 #include "control/players/local_player.h"
 #include "control/players/player_input_msg.h"
 #include "foundation/memory/linear_buffer.h"
@@ -24,6 +25,7 @@
 #include "foundation/time/timer.h"
 #include "menus/overlays/radar.h"
 #include "menus/screens/screen_manager.h"
+#include "net/net_services.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
 #include "sound/sound_manager.h"
@@ -96,15 +98,28 @@ class MPSlotSoldiers : public UnitsLevelTest {
     if (HasFatalFailure()) return;
     session_ = std::make_unique<MPTestSession>();
     // The game's screens and events stay the recorders; the soldiers, items
-    // and world objects are the units' own.
-    InstallUnitMultiplayerHooks();
+    // and world objects are the units' own, and so are the input message's
+    // view of a soldier and the host's steering by a received one.
+    EditNetServices([](NetServices& s) { FillUnitMultiplayerServices(&s); });
+    savedControl_ = GetControlServices();
+    ControlServices control = savedControl_;
+    control.SoldierInputView = MPSoldierInputView;
+    control.ApplyPlayerInput = MPApplyPlayerInput;
+    InstallControlServices(control);
   }
   void TearDown() override {
     session_.reset();
     MPResetItemOps();
-    SetSoldierInputView(nullptr);
+    InstallControlServices(savedControl_);
     UnitsLevelTest::TearDown();
   }
+  // The receiving host's steering, put in through the control services.
+  static void UseApplyPlayerInput(ApplyPlayerInputFn apply) {
+    ControlServices control = GetControlServices();
+    control.ApplyPlayerInput = apply;
+    InstallControlServices(control);
+  }
+  ControlServices savedControl_;
   // The host and one client in the round, the client's soldier armed by its loadout.
   CMultiplayer* ReachRoundWithBothSoldiers() {
     if (!session_->StartHost()) return nullptr;
@@ -258,18 +273,19 @@ class MPRemoteInput : public MPSlotSoldiers {
     EXPECT_TRUE(soldier_->remoteDriven);
     g_client = client_;
     g_hostUnitMessage = MPHooks().unitMessage;
-    MPHooks().unitMessage = [](std::uint32_t type, int slot, NetMessageRecord* record, CBitStream* stream) {
-      return MPCurrent() == g_client ? ReadAndDrop(type, stream) : g_hostUnitMessage(type, slot, record, stream);
-    };
+    EditNetServices([](NetServices& s) {
+      s.Game.unitMessage = [](std::uint32_t type, int slot, NetMessageRecord* record, CBitStream* stream) {
+        return MPCurrent() == g_client ? ReadAndDrop(type, stream) : g_hostUnitMessage(type, slot, record, stream);
+      };
+    });
     CMultiplayer::Scope scope(&session_->host);
     index_ = MPGetObjectIndex(soldier_, 1);
     ASSERT_GE(index_, 0);
   }
   void TearDown() override {
-    if (g_hostUnitMessage != nullptr) MPHooks().unitMessage = g_hostUnitMessage;
+    if (g_hostUnitMessage != nullptr) EditNetServices([](NetServices& s) { s.Game.unitMessage = g_hostUnitMessage; });
     g_hostUnitMessage = nullptr;
     g_client = nullptr;
-    SetApplyPlayerInput(nullptr);
     MPSlotSoldiers::TearDown();
   }
   // The client's layer sends an input message as its player's would; true
@@ -416,7 +432,7 @@ TEST_F(MPRemoteInput, InputNamingAnotherSoldierOrNoneIsDropped) {
 int g_remoteInputArrivals = 0;
 
 TEST_F(MPRemoteInput, AJoiningPlayersInputGoesOutOnlyWhenItChanged) {
-  SetApplyPlayerInput([](int slot, const PlayerInputMsg&) {
+  UseApplyPlayerInput([](int slot, const PlayerInputMsg&) {
     if (slot == 1) ++g_remoteInputArrivals;
   });
   const int savedScreen = ScreenId;
@@ -567,7 +583,7 @@ class MPVehicles : public MPRemoteInput {
     MPRemoteInput::SetUp();
     if (HasFatalFailure()) return;
     g_view = ClientVehicleView{};
-    MPHooks().unitMessage = ClientViewReads;
+    EditNetServices([](NetServices& s) { s.Game.unitMessage = ClientViewReads; });
     // The squad's jeep, parked empty at the ground's north edge.
     jeep_ = AsVehicle(g_HLOManager->FindByIdSlow(131));
     ASSERT_NE(jeep_, nullptr);
@@ -881,16 +897,20 @@ class LoadoutRecorder {
   LoadoutRecorder() {
     heard_.clear();
     next_ = MPHooks().respawnSoldier;
-    MPHooks().respawnSoldier = [](int slot, int army, int character, const std::uint16_t* loadout, bool local) {
-      if (slot == 1 && loadout != nullptr) {
-        std::array<std::uint16_t, CGameEventMessage::kListSize> list{};
-        std::copy(loadout, loadout + CGameEventMessage::kListSize, list.begin());
-        heard_.push_back(list);
-      }
-      next_(slot, army, character, loadout, local);
-    };
+    EditNetServices([](NetServices& s) {
+      s.Game.respawnSoldier = [](int slot, int army, int character, const std::uint16_t* loadout, bool local) {
+        if (slot == 1 && loadout != nullptr) {
+          std::array<std::uint16_t, CGameEventMessage::kListSize> list{};
+          std::copy(loadout, loadout + CGameEventMessage::kListSize, list.begin());
+          heard_.push_back(list);
+        }
+        next_(slot, army, character, loadout, local);
+      };
+    });
   }
-  ~LoadoutRecorder() { MPHooks().respawnSoldier = next_; }
+  ~LoadoutRecorder() {
+    EditNetServices([](NetServices& s) { s.Game.respawnSoldier = next_; });
+  }
   static const std::vector<std::array<std::uint16_t, CGameEventMessage::kListSize>>& Heard() { return heard_; }
 
  private:

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "control/control_services.h"
 #include "control/players/local_player.h"
 #include "control/players/player_input_msg.h"
 #include "foundation/files/file_locator.h"
@@ -42,6 +43,7 @@
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp/multiplayer.h"
 #include "net/mp_layer.h"
+#include "net/net_services.h"
 #include "net/session/net_session.h"
 #include "platform/dplay8/com.h"
 #include "platform/win32/registry.h"
@@ -337,8 +339,9 @@ int main(int argc, char** argv) {
 
   // The session on 127.0.0.1.
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  InstallUnitNetworkHooks();
-  MPGameHooks& hooks = MPHooks();
+  NetServices services = GetNetServices();
+  MPGameHooks& hooks = services.Game;
+  FillUnitNetworkServices(&hooks);
   g_receiver = hooks.unitMessage;
   hooks.unitMessage = KeepAndReceive;
   hooks.showMessage = OnText;
@@ -347,8 +350,11 @@ int main(int argc, char** argv) {
   hooks.soldierExists = [](int slot) { return slot == 1; };
   hooks.soldierId = [](int slot) { return slot == 1 ? kClientSoldier : -1; };
   hooks.playerInput = ReceivePlayerInput;
-  SetApplyPlayerInput(ApplyClientInput);
-  SetSoldierInputView(MPSoldierInputView);
+  InstallNetServices(services);
+  ControlServices control = GetControlServices();
+  control.ApplyPlayerInput = ApplyClientInput;
+  control.SoldierInputView = MPSoldierInputView;
+  InstallControlServices(control);
   CMultiplayer* layer = MPCurrent();
   layer->role_ = host ? 1 : 0;
   // Everything undone, whatever was reached, before the program ends.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/control_services.h"
 #include "control/player_camera.h"
 #include "control/players/soldier_camera_reader.h"
 #include "render/geometry/geometry_ops.h"
@@ -52,10 +53,13 @@ class VehicleCameraTest : public UnitsLevelTest {
     ASSERT_EQ(gunner_->vehicle, gun_);
     cameras_.CreateCamera("SHARED");
     camera_ = cameras_.CreateCamera("PLAYER0");
-    InstallSoldierCameraReader();
+    saved_ = GetControlServices();
+    ControlServices services = saved_;
+    services.CameraTarget = ReadSoldierCameraTarget;
+    InstallControlServices(services);
   }
   void TearDown() override {
-    SetPlayerCameraTargetReader(nullptr);
+    InstallControlServices(saved_);
     UnitsLevelTest::TearDown();
   }
   MovieCameraRecord& Record() { return *cameras_.GetCameraRecord(camera_); }
@@ -71,6 +75,7 @@ class VehicleCameraTest : public UnitsLevelTest {
     }
   }
 
+  ControlServices saved_;
   CMovieCamera cameras_{nullptr};
   int camera_ = -1;
   CHLOVehicle* jeep_ = nullptr;
