@@ -68,26 +68,30 @@ function(halberd_test_main)
 endfunction()
 
 # With HALBERD_UNITY_TESTS (the test build's setting), a test program's
-# sources are compiled in batches of up to HALBERD_UNITY_BATCH files of one
-# folder, each batch one unit that includes its files in name order: the test
-# framework's headers and the code they instantiate are compiled once a batch
-# instead of once a file.  HALBERD_UNITY_LIBS (also the test build's) batches
-# the libraries' sources (src/, platform/, tools/) the same way.  Files of one
-# folder may share a unit, so names in their anonymous namespaces, their
-# file-scope `using` directives and their macros meet: give the helpers of a
-# folder's files names of their own, or share one helper through a header
-# where they do the same.  Each file still includes what it uses, so that it
-# compiles on its own.  A file that cannot share (rare) says so on a line of
-# its own:
+# sources are compiled in batches of up to HALBERD_UNITY_BATCH files, each
+# batch one unit that includes its files in path order: the test framework's
+# headers and the code they instantiate are compiled once a batch instead of
+# once a file.  A test program's batches run across its folders (a folder of
+# one or two files would otherwise be a unit nearly all fixed cost).
+# HALBERD_UNITY_LIBS (also the test build's) batches the libraries' sources
+# (src/, platform/, tools/), those by folder.  Files of one batch share a
+# unit, so names in their anonymous namespaces, their file-scope `using`
+# directives and their macros meet: give a file's helpers names of their own,
+# or share one helper through a header where they do the same.  Each file
+# still includes what it uses, so that it compiles on its own.  A file that
+# cannot share (rare) says so on a line of its own:
 #   // halberd: own compile unit
 function(halberd_unity_test_sources target)
   if(NOT HALBERD_UNITY_TESTS)
     return()
   endif()
-  halberd_unity_sources(${target})
+  halberd_unity_sources(${target} BY_TARGET)
 endfunction()
 
+# halberd_unity_sources(<target> [BY_TARGET])
+# Batches of one folder's sources, or with BY_TARGET of the whole target's.
 function(halberd_unity_sources target)
+  cmake_parse_arguments(ARG "BY_TARGET" "" "" ${ARGN})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   get_target_property(srcs ${target} SOURCES)
   list(SORT srcs)
@@ -103,9 +107,13 @@ function(halberd_unity_sources target)
     if(alone)
       continue()
     endif()
-    get_filename_component(folder ${src} DIRECTORY)
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
-    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(ARG_BY_TARGET)
+      set(key ${target})
+    else()
+      get_filename_component(folder ${src} DIRECTORY)
+      file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+      string(MAKE_C_IDENTIFIER "${folder}" key)
+    endif()
     if(NOT DEFINED count_${key})
       set(count_${key} 0)
     endif()
