@@ -21,7 +21,7 @@
 #include "render/geometry/geometry_ops.h"
 #include "render/textures/material_list.h"
 #include "render/textures/texture_manager.h"
-#include "shell/level_load.h"
+#include "shell/demo/level_load.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
 #include "world/environment/environment.h"

@@ -12,9 +12,9 @@
 #include "foundation/files/file_locator.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/window.h"
-#include "shell/engine_life_cycle.h"
-#include "shell/game_device_callback.h"
-#include "shell/game_modules.h"
+#include "shell/demo/game_modules.h"
+#include "shell/frame/engine_life_cycle.h"
+#include "shell/program/game_device_callback.h"
 #include "world/engine.h"
 
 namespace bench {

@@ -20,10 +20,10 @@
 #include "game_engine_bench.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/device/render.h"
-#include "shell/demo_actors.h"
-#include "shell/demo_level.h"
-#include "shell/engine_frame_loop.h"
-#include "shell/engine_life_cycle.h"
+#include "shell/demo/demo_actors.h"
+#include "shell/demo/demo_level.h"
+#include "shell/demo/engine_frame_loop.h"
+#include "shell/frame/engine_life_cycle.h"
 #include "world/engine.h"
 
 namespace {

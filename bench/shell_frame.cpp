@@ -28,7 +28,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/window.h"
-#include "shell/engine_life_cycle.h"
+#include "shell/frame/engine_life_cycle.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/level_cycle.h"
 #include "shell/program/command_line.h"

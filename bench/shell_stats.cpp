@@ -35,7 +35,7 @@
 #include "foundation/text/hash.h"
 #include "make_stats/stats_description.h"
 #include "platform/win32/message_box.h"
-#include "shell/global_heap.h"
+#include "shell/program/global_heap.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
 

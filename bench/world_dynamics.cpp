@@ -18,6 +18,7 @@
 #include "platform/win32/message_box.h"
 #include "render/textures/material_list.h"
 #include "render/textures/texture_manager.h"
+#include "shell/demo/level_load.h"
 #include "world/dynamics/dynamic_data.h"
 #include "world/dynamics/dynamics_world.h"
 #include "world/environment/env_file.h"
@@ -25,7 +26,6 @@
 #include "world/environment/env_waypoints.h"
 #include "world/environment/environment.h"
 #include "world/space/world_hit.h"
-#include "shell/level_load.h"
 #include "demo_level_folder.h"
 
 #include "world/dynamics/car_dynamics.h"

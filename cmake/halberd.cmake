@@ -130,12 +130,12 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/halberd_test_suites.cmake)
 
-# halberd_test(<name> LIBS <targets>... [APART <suites>...] [WAITING <suites>...])
+# halberd_test(<name> LIBS <targets>... [SHARED] [APART <suites>...] [WAITING <suites>...])
 # One GoogleTest binary from every *_test.cpp below the current folder; its
-# tests run a suite to a process, but those of the APART suites one to a
-# process (see halberd_test_suites.cmake).
+# tests run a suite to a process (SHARED: shuffled in shared processes), but
+# those of the APART suites one to a process (see halberd_test_suites.cmake).
 function(halberd_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;APART;WAITING" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "LIBS;APART;WAITING" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
   if(NOT srcs)
@@ -175,7 +175,11 @@ function(halberd_test name)
         "${CMAKE_COMMAND};-E;env;--modify;LD_PRELOAD=path_list_prepend:${gl_llvm};--modify;ASAN_OPTIONS=string_append::verify_asan_link_order=0")
     endif()
   endif()
-  halberd_add_test_suites(test_${name} APART ${ARG_APART} WAITING ${ARG_WAITING})
+  set(shared "")
+  if(ARG_SHARED)
+    set(shared SHARED)
+  endif()
+  halberd_add_test_suites(test_${name} ${shared} APART ${ARG_APART} WAITING ${ARG_WAITING})
 endfunction()
 
 # halberd_benchmark(<name> SOURCES <files> LIBS <targets>...)

@@ -17,7 +17,19 @@
 # CTest with twice as many tests at a time as there are cores: as many
 # computing tests run as there are cores, and the waiting ones beside them.
 #
-# At configure time halberd_add_test_suites(<target> [APART <suites>...]) writes a small file that
+# A program registered SHARED (one whose tests have been seen to pass in any
+# order in one process) runs its quick tests, all but the APART and WAITING
+# suites, shuffled in shared processes instead: GoogleTest's shards of about
+# 150 tests each (so that a large program's tests still spread over the
+# cores), each in a new random order every run (`--gtest_shuffle`; the log
+# names the seed), registered as <program>.quick.<n>.  A state one test leaves
+# behind that another trips over then fails the run rather than hide behind a
+# process of its own.  A failing order is played again with
+#   cd build/test/tests/<folder> && GTEST_TOTAL_SHARDS=<shards> GTEST_SHARD_INDEX=<n> \
+#     ./test_<folder> --gtest_filter=<the entry's filter> --gtest_shuffle --gtest_random_seed=<seed>
+# (`ctest -R '^test_<folder>\.quick' -V` shows an entry's command line).
+#
+# At configure time halberd_add_test_suites(<target> [SHARED] [APART <suites>...]) writes a small file that
 # CTest reads when it starts; that file lists the program's tests (again only
 # when the program is newer than the last listing) and adds one CTest test per
 # suite.  Run one test on its own with the program itself:
@@ -65,7 +77,7 @@ function(halberd_test_time test default var)
 endfunction()
 
 function(halberd_add_test_suites target)
-  cmake_parse_arguments(ARG "" "" "APART;WAITING" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "APART;WAITING" ${ARGN})
   get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
   set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
@@ -76,6 +88,7 @@ set(HALBERD_SUITES_LISTING [==[${listing}]==])
 set(HALBERD_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(HALBERD_SUITES_APART [==[${ARG_APART}]==])
 set(HALBERD_SUITES_WAITING [==[${ARG_WAITING}]==])
+set(HALBERD_SUITES_SHARED [==[${ARG_SHARED}]==])
 set(HALBERD_SUITES_SETTINGS [==[${include_file}]==])
 include([==[${HALBERD_TEST_SUITES_SCRIPT}]==])
 halberd_list_test_suites()
@@ -169,6 +182,10 @@ function(halberd_list_test_suites)
         endforeach()
         continue()
       endif()
+      if(HALBERD_SUITES_SHARED AND waiting EQUAL -1)
+        # Run in the shared processes below.
+        continue()
+      endif()
       if(waiting EQUAL -1)
         halberd_test_time(${suite} ${cost} cost)
       endif()
@@ -179,7 +196,49 @@ function(halberd_list_test_suites)
         "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
         "TIMEOUT ${timeout} COST ${cost} ${cpu})\n")
     endforeach()
+    if(HALBERD_SUITES_SHARED)
+      halberd_shared_test_entries(text)
+    endif()
     file(WRITE ${listing} "${text}")
   endif()
   include(${listing})
 endfunction()
+
+# The shared, shuffled processes of a SHARED program's quick tests (see the
+# top of this file), appended to the listing's text.  Reads the suites, their
+# counts and the APART and WAITING lists of halberd_list_test_suites.
+macro(halberd_shared_test_entries out)
+  get_filename_component(shared_name ${program} NAME_WE)
+  # The suites that keep processes of their own, left out by their full
+  # names (a parameterized suite's instance name comes first).
+  set(shared_skip "")
+  set(shared_quick 0)
+  foreach(shared_suite IN LISTS suites)
+    string(REGEX REPLACE "^.*/" "" shared_bare ${shared_suite})
+    list(FIND HALBERD_SUITES_APART ${shared_bare} shared_apart)
+    list(FIND HALBERD_SUITES_WAITING ${shared_bare} shared_waiting)
+    if(shared_apart GREATER -1 OR shared_waiting GREATER -1)
+      string(APPEND shared_skip ":${shared_suite}.*")
+    else()
+      math(EXPR shared_quick "${shared_quick} + ${count_${shared_suite}}")
+    endif()
+  endforeach()
+  if(shared_quick GREATER 0)
+    math(EXPR shared_shards "(${shared_quick} + 149) / 150")
+    math(EXPR shared_last "${shared_shards} - 1")
+    math(EXPR shared_per "(${shared_quick} + ${shared_shards} - 1) / ${shared_shards}")
+    math(EXPR shared_timeout "600 + 10 * ${shared_per}")
+    set(shared_filter "")
+    if(shared_skip)
+      string(SUBSTRING "${shared_skip}" 1 -1 shared_skip)
+      set(shared_filter "[==[--gtest_filter=-${shared_skip}]==]")
+    endif()
+    foreach(shard RANGE ${shared_last})
+      string(APPEND ${out}
+        "add_test([==[${shared_name}.quick.${shard}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] ${shared_filter} --gtest_shuffle)\n"
+        "set_tests_properties([==[${shared_name}.quick.${shard}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
+        "ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shared_shards};GTEST_SHARD_INDEX=${shard}]==] "
+        "TIMEOUT ${shared_timeout} COST ${shared_per} RESOURCE_GROUPS cpu:1)\n")
+    endforeach()
+  endif()
+endmacro()

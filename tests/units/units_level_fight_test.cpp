@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/maths/random_tables.h"
 #include "foundation/time/timer.h"
 #include "shell/frame/run_frame.h"
@@ -96,12 +98,18 @@ class UnitsLevelFightTest : public UnitsLevelTest {
     savedSound_ = g_SoundManager;
     g_SoundManager = &sound_;
     sound_.SetPlayLog(true);
-    tracePath_ = (std::filesystem::temp_directory_path() / "fire_fight_trace.txt").string();
+    // A name of this process's own: another test program (or the runs of
+    // the repeat test below) may write its trace at the same time.
+    tracePath_ = (std::filesystem::temp_directory_path() /
+                  ("fire_fight_trace." + std::to_string(getpid()) + ".txt"))
+                     .string();
   }
   void TearDown() override {
     SetUnitEventHandler(nullptr);
     g_fightTrace = nullptr;
     g_SoundManager = savedSound_;
+    std::error_code ignored;
+    std::filesystem::remove(tracePath_, ignored);
     UnitsLevelTest::TearDown();
   }
   float Value(const char* name) const {
@@ -364,12 +372,18 @@ TEST_F(UnitsLevelFightTest, TheSameSeedFightsTheSameFightInEveryRun) {
   std::vector<std::vector<EventLine>> runs;
   for (int run = 0; run < 2; ++run) {
     const std::string copy =
-        (std::filesystem::temp_directory_path() / ("fire_fight_run" + std::to_string(run) + ".txt")).string();
+        (std::filesystem::temp_directory_path() /
+         ("fire_fight_run" + std::to_string(run) + "." + std::to_string(getpid()) + ".txt"))
+            .string();
     std::filesystem::remove(copy);
-    const std::string command = std::string("HALBERD_FIGHT_TRACE_COPY=") + copy + " " + self +
+    // The run is the program's own: a share of the tests this process was
+    // given (GoogleTest's shards) is not handed on to it.
+    const std::string command = std::string("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX HALBERD_FIGHT_TRACE_COPY=") +
+                                copy + " " + self +
                                 " --gtest_filter=UnitsLevelFightTest.TheSquadAndTheGuards* > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "run " << run;
     runs.push_back(ReadTrace(copy).events);
+    std::filesystem::remove(copy);
   }
   ASSERT_FALSE(runs[0].empty());
   EXPECT_TRUE(runs[0] == runs[1]) << runs[0].size() << " events, then " << runs[1].size();

@@ -15,8 +15,8 @@
 
 #include "render/device/render.h"
 #include "render/geometry/camera.h"
-#include "shell/engine_frame_loop.h"
-#include "shell/frame_screenshot.h"
+#include "shell/frame/frame_screenshot.h"
+#include "shell/frame/level_view.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"

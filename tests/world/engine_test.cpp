@@ -19,6 +19,7 @@
 #include "scene/decals/decals.h"
 #include "scene/lights/light_table.h"
 #include "scene/transparent/depth_sort_queue.h"
+#include "shell/program/game_device_callback.h"
 #include "world/dynamics/dynamics_world.h"
 #include "world/cameras/movie_camera.h"
 #include "world/environment/environment.h"
@@ -28,7 +29,6 @@
 #include "render/geometry/camera.h"
 #include "render/device/pixel_shader.h"
 #include "render/device/vertex_shader.h"
-#include "shell/game_device_callback.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "foundation/memory/linear_buffer.h"
 #include "platform/win32/message_box.h"
-#include "shell/global_heap.h"
+#include "shell/program/global_heap.h"
 #include "shell/stats/stats_tables.h"
 
 namespace make_stats {

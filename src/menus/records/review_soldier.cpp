@@ -4,13 +4,13 @@
 #include "control/players/local_player_table.h"
 #include "control/players/squad_order.h"
 #include "foundation/system/not_built_yet.h"
+#include "menus/menus_services.h"
 #include "shell/mission/mission.h"
 #include "units/soldier/grunt.h"
 
 namespace {
 
 CReviewSoldierAccess g_defaultAccess;
-CReviewSoldierAccess* g_access = &g_defaultAccess;
 
 void RecordNotBuilt() { NotBuiltYet("review: squad soldier's record (statistics, names, medals, skills, rank)"); }
 
@@ -113,6 +113,7 @@ int CReviewSoldierAccess::GetRankBadgeCell(CHLOGrunt*) {
   return -1;
 }
 
-void SetReviewSoldierAccess(CReviewSoldierAccess* access) { g_access = access != nullptr ? access : &g_defaultAccess; }
-
-CReviewSoldierAccess& ReviewSoldiers() { return *g_access; }
+CReviewSoldierAccess& ReviewSoldiers() {
+  CReviewSoldierAccess* access = GetMenusServices().ReviewSoldiers;
+  return access != nullptr ? *access : g_defaultAccess;
+}

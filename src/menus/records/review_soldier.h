@@ -2,7 +2,7 @@
 // squad soldier, and the squad steps the review takes.  The steps are the
 // squad order's and the local player's; the soldier's own record (counters,
 // names, medals, skills, class, experience, rank badge) comes from the
-// soldier's class, which installs its access at start-up; without it (the
+// soldier's class, the menus' service ReviewSoldiers; without it (the
 // menus' own tests) each read says "not built yet" (counted) and answers an
 // empty record.  Main thread only.
 #pragma once
@@ -64,6 +64,5 @@ class CReviewSoldierAccess {
   virtual int GetRankBadgeCell(CHLOGrunt* soldier);
 };
 
-// Installs the units' access (null restores the default above).
-void SetReviewSoldierAccess(CReviewSoldierAccess* access);
+// The installed access, else the default above.
 CReviewSoldierAccess& ReviewSoldiers();

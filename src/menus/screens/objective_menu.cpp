@@ -22,15 +22,11 @@
 
 namespace {
 
-PlayerSoldierPositionReader g_playerSoldier = nullptr;
-
 int Int16(float v) { return static_cast<std::int16_t>(static_cast<int>(v)); }
 bool DetailMode() { return ObjectiveDetailActive() != 0; }
 bool Empty(const CVector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 }  // namespace
-
-void SetPlayerSoldierPositionReader(PlayerSoldierPositionReader reader) { g_playerSoldier = reader; }
 
 CMenuScreen* MakeObjectiveMenu() { return new CObjectiveMenu; }
 
@@ -171,9 +167,11 @@ void CObjectiveMenu::CentreOnSelectedObjective() const {
   if (o != nullptr) o->GetCurrentMarker(&p);
   if (Empty(p)) {
     p = CVector3{};
-    if (g_playerSoldier == nullptr)
+    // An objective without a marker: the soldier local player 0 controls.
+    const PlayerSoldierPositionReader playerSoldier = GetMenusServices().PlayerSoldierPosition;
+    if (playerSoldier == nullptr)
       NotBuiltYet("objectives screen: the position of the player's soldier");
-    else if (!g_playerSoldier(&p))
+    else if (!playerSoldier(&p))
       p = CVector3{};
   }
   CentreMapOn(p);

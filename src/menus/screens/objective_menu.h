@@ -58,7 +58,3 @@ class CObjectiveMenu : public CObjectiveViewScreen {
 
 CMenuScreen* MakeObjectiveMenu();
 
-// Where the map centres on an objective without a marker: the position of
-// the soldier local player 0 controls, installed by the units (false: none).
-using PlayerSoldierPositionReader = bool (*)(CVector3* out);
-void SetPlayerSoldierPositionReader(PlayerSoldierPositionReader reader);

@@ -35,8 +35,6 @@ constexpr int kPropulsionGoat = 8;
 constexpr int kMarkerSides = 4;
 constexpr int kMarkerKinds = 10;
 
-MapUnitFactsReader g_unitFacts = nullptr;
-
 float Sx() { return InterfaceScaleX(); }
 float Sy() { return InterfaceScaleY(); }
 int ViewInt16(float v) { return static_cast<std::int16_t>(static_cast<int>(v)); }
@@ -48,11 +46,12 @@ float MapAreaHeight() { return static_cast<float>(ViewInt16(340.0f * Sy())); }
 bool ViewDetailMode() { return ObjectiveDetailActive() != 0; }
 
 bool ReadUnitFacts(CHLO* unit, MapUnitFacts* facts) {
-  if (g_unitFacts == nullptr) {
+  const MapUnitFactsReader read = GetMenusServices().ReadMapUnitFacts;
+  if (read == nullptr) {
     NotBuiltYet("objective map: unit facts of soldiers and vehicles");
     return false;
   }
-  return g_unitFacts(unit, facts);
+  return read(unit, facts);
 }
 
 CVector3 UnitPosition(CHLO* unit) {
@@ -88,8 +87,6 @@ class SheetScale {
 };
 
 }  // namespace
-
-void SetMapUnitFactsReader(MapUnitFactsReader reader) { g_unitFacts = reader; }
 
 bool PageArrowBlinkOn() {
   const std::uint32_t now = g_RealClock != nullptr ? g_RealClock->GetGameTime() : 0;

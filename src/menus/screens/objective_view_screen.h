@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "menus/menus_services.h"
 #include "menus/screens/menu_screen.h"
 #include "render/geometry/vector3.h"
 
@@ -43,7 +44,7 @@ inline constexpr std::uint8_t kMapGridRed = 168, kMapGridGreen = 200, kMapGridBl
 inline constexpr std::uint32_t kTextNoMap = 0xFC4D4ED0;
 
 // What the map needs to know of a unit beyond the world object: filled by
-// the units' reader (installed with SetMapUnitFactsReader).
+// the units' reader (the menus' service ReadMapUnitFacts).
 struct MapUnitFacts {
   bool vehicle = false;
   int propulsion = 0;  // a vehicle's propulsion type (8: the goat, never shown)
@@ -57,9 +58,6 @@ struct MapUnitFacts {
   bool controlledByPlayer0 = false;
   float headingY = 0.0f;
 };
-// Answers false when the object is not a unit it knows.
-using MapUnitFactsReader = bool (*)(CHLO* unit, MapUnitFacts* out);
-void SetMapUnitFactsReader(MapUnitFactsReader reader);
 
 class CObjectiveViewScreen : public CMenuScreen {
  public:

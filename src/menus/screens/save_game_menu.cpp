@@ -43,17 +43,12 @@ void WithSaveExtension(const char* name, char* out, int size) {
 
 }  // namespace
 
-namespace {
-DefaultSaveNameFn g_defaultSaveName = nullptr;
-}  // namespace
-
-void SetDefaultSaveNameFunction(DefaultSaveNameFn fn) { g_defaultSaveName = fn; }
-
 void MakeDefaultSaveName(char* out, int size) {
   if (size <= 0) return;
-  if (g_defaultSaveName != nullptr) {
+  const DefaultSaveNameFn defaultSaveName = GetMenusServices().DefaultSaveName;
+  if (defaultSaveName != nullptr) {
     out[0] = '\0';
-    if (g_defaultSaveName(out, size)) {
+    if (defaultSaveName(out, size)) {
       // The row shows the name without its extension.
       if (char* dot = std::strrchr(out, '.')) *dot = '\0';
       return;

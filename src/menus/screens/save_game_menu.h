@@ -4,6 +4,7 @@
 // save that cannot be written keeps the screen up with a message.
 #pragma once
 
+#include "menus/menus_services.h"
 #include "menus/screens/save_slot_menu.h"
 
 class CMenuEditItem;
@@ -31,7 +32,6 @@ class CSaveGameMenu : public CSaveSlotMenu {
 // The default save name of the running mission: its title and a number,
 // made unique against the saved games on disk (without extension).
 void MakeDefaultSaveName(char* out, int size);
-// The mission record's own name maker (it writes the name with ".sav", or
-// answers false); null: "Save <n>", counting "not built yet".
-using DefaultSaveNameFn = bool (*)(char* out, int size);
-void SetDefaultSaveNameFunction(DefaultSaveNameFn fn);
+// The name comes from the mission record's own name maker, the menus'
+// service DefaultSaveName (it writes the name with ".sav", or answers
+// false); without it "Save <n>", counting "not built yet".

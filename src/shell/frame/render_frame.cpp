@@ -22,14 +22,14 @@
 #include "scene/lights/light_table.h"
 #include "scene/mesh/light_colour_override.h"
 #include "shell/script/script_screen_text.h"
-#include "shell/engine_frame_loop.h"
-#include "shell/engine_life_cycle.h"
+#include "shell/frame/level_view.h"
+#include "shell/frame/engine_life_cycle.h"
 #include "shell/devkeys/developer_display_actions.h"
 #include "shell/devkeys/developer_overlays.h"
 #include "shell/frame/debug_counters.h"
 #include "shell/frame/frame_trace.h"
 #include "shell/frame/run_frame.h"
-#include "shell/frame_screenshot.h"
+#include "shell/frame/frame_screenshot.h"
 #include "shell/level/level_cycle.h"
 #include "shell/program/game_objects.h"
 #include "shell/program/main_window.h"
@@ -140,7 +140,11 @@ void DrawOverlayText() {
   if (g_WorldText != nullptr) g_WorldText->WorldTextDraw();
   if (g_MainTerminal != nullptr) g_MainTerminal->TerminalDraw();
   if (g_ScreenText != nullptr) g_ScreenText->ScreenTextDraw();
-  if (g_MessageList != nullptr) g_MessageList->MessageDraw();
+  // The message list fills its own text list, drawn at once.
+  if (g_MessageList != nullptr) {
+    g_MessageList->MessageDraw();
+    g_MessageList->ScreenTextDraw();
+  }
 }
 
 void DrawDebugOverlay() {

@@ -13,6 +13,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
+#include "menus/effects/hud_message.h"
 #include "menus/effects/hud_toggle.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/cheats/cheat_settings.h"
@@ -46,7 +47,6 @@
 #include "world/objects/chlo_manager.h"
 #include "world/sky/difficulty.h"
 #include "world/switches/switch_table.h"
-#include "world/text/message_list.h"
 #include "world/timing/timed_callback_list.h"
 
 CGame* g_Game = nullptr;
@@ -492,9 +492,10 @@ void ShowPlayersNightVision() {
 
 // --- the overlay message ----------------------------------------------------------------
 
+// The save and checkpoint notices are the screen overlay's timed message
+// bar (the message list at the foot of the screen is another facility).
 void ShowSaveMessage(std::uint32_t textId) {
-  const char* text = g_Locale != nullptr ? g_Locale->GetString(textId) : nullptr;
-  if (g_MessageList != nullptr && text != nullptr) g_MessageList->MessageAdd(text, kSaveMessageMs);
+  ShowHudMessageText(g_Locale != nullptr ? g_Locale->GetString(textId) : nullptr, kSaveMessageMs);
 }
 
 std::string WithSaveExtension(const char* name) {

@@ -14,6 +14,9 @@
 #include "control/keymap/lock_table.h"
 #include "control/players/local_player_table.h"
 #include "control/players/squad_order.h"
+#include "shell/level/level_pool_sizes.h"
+#include "shell/level/level_pools.h"
+#include "shell/program/global_heap.h"
 #include "units/soldier/squad_snapshot.h"
 #include "control/player_camera.h"
 #include "control/viewport_config.h"
@@ -50,16 +53,13 @@
 #include "shell/endlevel/end_of_level.h"
 #include "shell/frame/mission_queries.h"
 #include "shell/game/game.h"
-#include "shell/global_heap.h"
 #include "shell/level/anim_slots.h"
 #include "shell/level/load_environment.h"
 #include "shell/level/load_list.h"
 #include "shell/script/script_state.h"
 #include "shell/level/loading_screens.h"
 #include "shell/level/mission_plugin.h"
-#include "shell/level_pool_sizes.h"
 #include "shell/mission/mission.h"
-#include "shell/level_pools.h"
 #include "shell/program/command_line.h"
 #include "shell/program/cursor_control.h"
 #include "shell/program/game_initialise.h"
@@ -397,6 +397,9 @@ int levelInitialise(const char* levelName) {
   // into, and the message list) draw in the main font.
   for (CScreenText* list : {static_cast<CScreenText*>(g_ScreenText), static_cast<CScreenText*>(g_MessageList)})
     if (list != nullptr) list->ScreenTextSetFont(g_MainFont);
+  // The message list times its fades and scrolling on the game clock, as
+  // the terminals stamp their lines.
+  if (g_MessageList != nullptr) g_MessageList->SetClock(g_GameClock);
   for (CTerminal* t : {g_MainTerminal, g_SecondTerminal})
     if (t != nullptr) t->TerminalClear();
   // 15-16. The scheduler, the per-kind callbacks, the switch handler.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "menus/multiplayer/mp_screens_report.h"
+#include "menus/world_to_screen.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "net/session/net_session.h"
@@ -365,6 +366,19 @@ std::string SessionReportText() {
     s->GetRotation(rotation);
     std::snprintf(line, sizeof line, "motion %d keys %x movement %s heading %.0f\n", slot, s->inputBits,
                   state >= 0 && state < MOVEMENT_STATE_COUNT ? kMovementStateNames[state] : "?", rotation.y);
+    out += line;
+  }
+  // Where this machine's view puts each soldier in front of it: his feet and
+  // his head in screen pixels of the last view drawn.
+  for (int slot = 0; slot < kMPSlotSoldiers; ++slot) {
+    CHLOGrunt* s = MPSlotSoldier(slot);
+    if (s == nullptr || (s->Flags & HLOF_ACTIVE) == 0 || s->Instance == nullptr) continue;
+    CVector3 feet{}, head{};
+    s->Instance->GetPosition(&feet);
+    if (s->GetJointPoint(JOINT_HEAD, &head) == 0) continue;
+    float fx = 0, fy = 0, hx = 0, hy = 0;
+    if (WorldToScreen(feet, &fx, &fy) == 0 || WorldToScreen(head, &hx, &hy) == 0) continue;
+    std::snprintf(line, sizeof line, "onscreen %d feet %.0f %.0f head %.0f %.0f\n", slot, fx, fy, hx, hy);
     out += line;
   }
   // The vehicles as this machine sees them: where each is, its heading,

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/win32/win_types.h"
-#include "shell/game_device_callback.h"
+#include "shell/program/game_device_callback.h"
 
 class CRender;
 

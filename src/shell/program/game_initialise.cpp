@@ -6,6 +6,7 @@
 
 #include "control/players/soldier_camera_reader.h"
 #include "control/gunshot_alert.h"
+#include "shell/program/global_heap.h"
 #include "units/soldier/grunt.h"
 #include "control/bindings/control_mapper.h"
 #include "control/input/input.h"
@@ -24,7 +25,6 @@
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
 #include "menus/screen_2d.h"
-#include "menus/screens/award_ceremony.h"
 #include "menus/screens/menu_metrics.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
@@ -45,13 +45,12 @@
 #include "shell/devkeys/developer_key_actions.h"
 #include "shell/endlevel/end_of_level.h"
 #include "shell/game/game.h"
-#include "shell/game/saved_game_menus.h"
 #include "shell/level/level_cycle.h"
-#include "shell/global_heap.h"
 #include "shell/mission/mission.h"
 #include "shell/mission/mission_units.h"
 #include "shell/program/cursor_control.h"
 #include "shell/program/game_objects.h"
+#include "shell/program/game_services.h"
 #include "shell/program/select_device.h"
 #include "shell/program/shell_state.h"
 #include "shell/program/startup_trace.h"
@@ -365,14 +364,6 @@ int GameInitialise() {
     g_WorldTextRenderers[mode]->SetClock(g_GameClock);
   }
   if (!Make(g_EndOfLevel, "end-of-level object")) return 0;
-  // The success screens' award ceremony (pseudo screen 59) runs the sequence.
-  {
-    AwardCeremonyHooks ceremony;
-    ceremony.Start = EndOfLevelStart;
-    ceremony.Step = EndOfLevelStep;
-    ceremony.Draw = DrawEndOfLevelScene;
-    SetAwardCeremonyHooks(ceremony);
-  }
   // The engine's hooks into the effects, lights and transparent queue.
   InstallEffectsEngineHooks();
   InstallLightEffectsHooks(g_Lights);
@@ -445,8 +436,11 @@ int GameInitialise() {
   InstallItemSaveTails();
   InstallCorpseSaveTail();
   InstallSoldierCameraReader();
-  InstallSavedGameFunctions();
   TraceStep("25 object factory callbacks");
+  // What the lower subsystems ask of the layers above them, every member
+  // installed: one left out stops the start-up here, by its name.
+  InstallGameServices();
+  if (!CheckGameServices()) return 0;
   // 26. The mission record; the movie camera's field of view.
   if (!Make(g_Mission, "mission record")) return 0;
   g_MovieCamera->SetFieldOfView(0, kCameraFieldOfView);

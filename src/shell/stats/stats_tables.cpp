@@ -9,7 +9,7 @@
 #include "foundation/memory/memory_category.h"
 #include "foundation/system/message_box.h"
 #include "foundation/text/hash.h"
-#include "shell/global_heap.h"
+#include "shell/program/global_heap.h"
 #include "shell/stats/character_stats.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/soldier_stats.h"

@@ -21,7 +21,6 @@
 #include "units/boid/boid.h"
 #include "units/corpse/corpse.h"
 #include "units/door/door.h"
-#include "units/factory/objective_map_readers.h"
 #include "units/feature/building.h"
 #include "units/feature/feature.h"
 #include "units/items/weapon.h"
@@ -201,12 +200,8 @@ void SetupHLOCallbacks() {
   g_HLOManager->SetSaveWalker(nullptr);
   // The soldier's frame reaches the items through its links.
   InstallGruntItemLinks();
-  // The mission review reads the squad's soldiers; the mission record
-  // carries the squad's state from mission to mission.
-  InstallGruntReviewAccess();
+  // The mission record carries the squad's state from mission to mission.
   InstallUnitMissionAccess();
-  // The objective screens' map reads the units and the player's soldier.
-  InstallObjectiveMapReaders();
 }
 
 void ShowHLOInstanceCallback(CHLO* object) {

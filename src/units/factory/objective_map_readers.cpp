@@ -64,8 +64,3 @@ bool ReadPlayerSoldierMapPosition(CVector3* out) {
     soldier->Instance->GetPosition(out);
   return true;
 }
-
-void InstallObjectiveMapReaders() {
-  SetMapUnitFactsReader(ReadObjectiveMapUnitFacts);
-  SetPlayerSoldierPositionReader(ReadPlayerSoldierMapPosition);
-}

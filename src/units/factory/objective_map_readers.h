@@ -15,5 +15,3 @@ bool ReadObjectiveMapUnitFacts(CHLO* unit, MapUnitFacts* out);
 // The stored position without an environment instance, else the
 // instance's; false when local player 0 controls no soldier.
 bool ReadPlayerSoldierMapPosition(CVector3* out);
-// Installs both in the objective screens.
-void InstallObjectiveMapReaders();

@@ -186,4 +186,4 @@ EndOfLevelSoldierOps GruntEndOfLevelOps() {
   return ops;
 }
 
-void InstallGruntReviewAccess() { SetReviewSoldierAccess(&g_reviewAccess); }
+CReviewSoldierAccess* GruntReviewAccess() { return &g_reviewAccess; }

@@ -4,6 +4,7 @@
 // switch plates and the sounds that follow the soldier.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "control/players/local_player.h"
 #include "foundation/system/debug_output.h"
@@ -44,6 +45,15 @@ float Reduce(float heading) {
 }
 
 bool GunnerState(int state) { return state == 67 || state == 68 || state == 74; }
+
+// What the ground-lights trace last wrote: the soldier, his ground and its
+// light count.
+struct GroundLightsTraced {
+  std::int32_t soldier = -1;
+  const CEnvInstance* ground = nullptr;
+  int lights = -1;
+};
+GroundLightsTraced g_groundLightsTraced;
 
 }  // namespace
 
@@ -340,7 +350,16 @@ void CHLOGrunt::TakeLightsOfGround(bool byPlayer) {
   const CEnvInstance* ground = surfaceProbe.IsBound() ? surfaceProbe.Surface.Instance : nullptr;
   if (ground == nullptr || Instance == nullptr || ground->GetActiveLightCount() == 0) return;
   Instance->CopyActiveLights(*ground);
-  if (byPlayer) DebugTrace("Player on %s, %d lights (\n", ground->GetIdString(), ground->GetActiveLightCount());
+  if (!byPlayer) return;
+  // The debug output lists the lights the player's soldier takes.  The
+  // trace is written when they change (another soldier, other ground, another
+  // count), not again on every frame he stands on the same ground: a line
+  // a frame told nothing more and buried every other line of the output.
+  const GroundLightsTraced now{Id, ground, ground->GetActiveLightCount()};
+  GroundLightsTraced& last = g_groundLightsTraced;
+  if (now.soldier == last.soldier && now.ground == last.ground && now.lights == last.lights) return;
+  last = now;
+  DebugTrace("Player on %s, %d lights (\n", ground->GetIdString(), now.lights);
 }
 
 int CHLOGrunt::SwitchPlateIndex() const {

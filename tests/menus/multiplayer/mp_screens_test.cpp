@@ -111,7 +111,14 @@ class MPScreens : public ScreenWalkTest {
     ASSERT_TRUE(LayerMultiplayerStrings());
     CRegistryKey key;
     ASSERT_NE(key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey), 0);
-    for (const char* name : {"SessionName", "HostIPAddr", "HostPort", "PlayerName"}) key.DeleteValue(name);
+    // Each test starts from the settings a new process has: neither the
+    // values an earlier test's session saved nor the settings it left in
+    // the session object (a hosted session reads and keeps both).
+    for (const char* name : {"SessionName", "HostIPAddr", "HostPort", "PlayerName", "SvrNumPlayers", "SvrMissionType",
+                             "SvrLevel", "SvrOptionsTime", "SvrOptionsWCache", "SvrOptionsOTSupport", "SvrOptionsFFire",
+                             "SvrOptionsRespawn", "SvrAttackers", "SvrDefenders", "CharSkill", "PlayerTeam"})
+      key.DeleteValue(name);
+    MPCurrent()->settings_.Defaults();
     g_fake = FakeHosts{};
     g_askedIds.clear();
     CMenu::SetTextObserver(NoteAsked);

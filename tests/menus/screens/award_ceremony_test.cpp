@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/files/file_locator.h"
+#include "menus/menus_services.h"
 #include "menus/screens/award_ceremony.h"
 #include "menus/screens/mission_record_fixture.h"
 #include "menus/screens/screen_manager.h"
@@ -64,14 +65,18 @@ class AwardCeremony : public ScreenWalkTest {
     g_ceremonySoldier = EndOfLevelSoldierRecord{};
     g_ceremonySoldier.Name = "hollis";
     SetEndOfLevelSoldierOps(CeremonySquadOps());
-    AwardCeremonyHooks hooks;
-    hooks.Start = EndOfLevelStart;
-    hooks.Step = EndOfLevelStep;
-    hooks.Draw = DrawEndOfLevelScene;
-    SetAwardCeremonyHooks(hooks);
+    MenusServices services = GetMenusServices();
+    services.CeremonyStart = EndOfLevelStart;
+    services.CeremonyStep = EndOfLevelStep;
+    services.CeremonyDraw = DrawEndOfLevelScene;
+    InstallMenusServices(services);
   }
   void TearDown() override {
-    SetAwardCeremonyHooks(AwardCeremonyHooks{});
+    MenusServices services = GetMenusServices();
+    services.CeremonyStart = nullptr;
+    services.CeremonyStep = nullptr;
+    services.CeremonyDraw = nullptr;
+    InstallMenusServices(services);
     EndOfLevelReset();
     SetEndOfLevelSoldierOps(EndOfLevelSoldierOps{});
     g_EndOfLevel = nullptr;

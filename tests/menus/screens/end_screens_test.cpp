@@ -8,6 +8,7 @@
 
 #include "foundation/system/command_switches.h"
 #include "menus/effects/hud_toggle.h"
+#include "menus/menus_services.h"
 #include "menus/screens/menu_screen.h"
 #include "menus/screens/mission_record_fixture.h"
 #include "menus/screens/saved_games_link.h"
@@ -35,13 +36,23 @@ class EndScreens : public ScreenWalkTest {
     mission_ = std::make_unique<TestMissionRecord>("Mission1.dll", "FrontEnd.dll");
     g_saved.clear();
     g_saveAnswer = true;
-    SetSavedGameFunctions(RecordSave, nullptr);
+    {
+      MenusServices services = GetMenusServices();
+      services.SaveGame = RecordSave;
+      services.LoadGame = nullptr;
+      InstallMenusServices(services);
+    }
     g_EffectsHooks.GameClock = g_GameClock;
     g_EffectsHooks.RealClock = g_RealClock;
     SetGamePaused(0, 0);
   }
   void TearDown() override {
-    SetSavedGameFunctions(nullptr, nullptr);
+    {
+      MenusServices services = GetMenusServices();
+      services.SaveGame = nullptr;
+      services.LoadGame = nullptr;
+      InstallMenusServices(services);
+    }
     g_EffectsHooks.GameClock = g_EffectsHooks.RealClock = nullptr;
     SetGamePaused(0, 0);
     DestroyScreens();

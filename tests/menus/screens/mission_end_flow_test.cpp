@@ -6,6 +6,7 @@
 // the success screen 19, whose continue starts the record's next level.
 #include <memory>
 
+#include "menus/menus_services.h"
 #include "menus/screens/award_ceremony.h"
 #include "menus/screens/mission_record_fixture.h"
 #include "menus/screens/mission_menu.h"
@@ -117,11 +118,11 @@ CeremonyCalls g_ceremony;
 
 TEST_F(MissionEndFlow, TheAwardCeremonyRunsTheInstalledSequenceUntilItEnds) {
   g_ceremony = CeremonyCalls{};
-  AwardCeremonyHooks hooks;
-  hooks.Start = [] { return ++g_ceremony.starts; };
-  hooks.Step = [] { return ++g_ceremony.steps >= g_ceremony.stepsToEnd ? 1 : 0; };
-  hooks.Draw = [] { ++g_ceremony.draws; };
-  SetAwardCeremonyHooks(hooks);
+  MenusServices services = GetMenusServices();
+  services.CeremonyStart = [] { return ++g_ceremony.starts; };
+  services.CeremonyStep = [] { return ++g_ceremony.steps >= g_ceremony.stepsToEnd ? 1 : 0; };
+  services.CeremonyDraw = [] { ++g_ceremony.draws; };
+  InstallMenusServices(services);
   Go(14);
   g_Mission->SetResult(MISSION_SUCCEEDED);
   RunEndTest();
@@ -133,7 +134,10 @@ TEST_F(MissionEndFlow, TheAwardCeremonyRunsTheInstalledSequenceUntilItEnds) {
     EXPECT_LE(g_ceremony.starts, 1);
     Frame();
   }
-  SetAwardCeremonyHooks(AwardCeremonyHooks{});
+  services.CeremonyStart = nullptr;
+  services.CeremonyStep = nullptr;
+  services.CeremonyDraw = nullptr;
+  InstallMenusServices(services);
   EXPECT_EQ(ScreenId, 16) << "the review follows the ceremony's end";
   EXPECT_EQ(g_ceremony.starts, 1);
   EXPECT_EQ(g_ceremony.steps, g_ceremony.stepsToEnd) << "stepped each frame, not after its end";

@@ -13,6 +13,7 @@
 
 #include "control/bindings/control_mapper.h"
 #include "control/players/local_player_table.h"
+#include "menus/menus_services.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/objective_screens_fixture.h"
 #include "menus/screens/screen_manager.h"
@@ -33,7 +34,11 @@ class ObjectiveMenuTest : public ObjectiveScreensTest {
     CObjectiveViewScreen::SetMapWorldBox(CVector3{1000.0f, 50.0f, 3000.0f}, CVector3{-1000.0f, 0.0f, 1000.0f});
   }
   void TearDown() override {
-    SetPlayerSoldierPositionReader(nullptr);
+    {
+      MenusServices services = GetMenusServices();
+      services.PlayerSoldierPosition = nullptr;
+      InstallMenusServices(services);
+    }
     ObjectiveScreensTest::TearDown();
     screen_.Destroy();
   }
@@ -191,7 +196,11 @@ TEST_F(ObjectiveMenuTest, DetailModeCentresOnTheObjectiveOrElseOnThePlayersSoldi
   mission_->FindObjective(withMarker)->AddMarkerPosition(CVector3{1000.0f, 0.0f, 3000.0f});
   Objective(kShortB, kShown);
   g_soldier = CVector3{-1000.0f, 0.0f, 1000.0f};
-  SetPlayerSoldierPositionReader(SoldierAt);
+  {
+    MenusServices services = GetMenusServices();
+    services.PlayerSoldierPosition = SoldierAt;
+    InstallMenusServices(services);
+  }
   const struct {
     int row;
     float scrollX, scrollY;

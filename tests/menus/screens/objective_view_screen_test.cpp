@@ -10,6 +10,7 @@
 
 #include "control/keymap/key_map.h"
 #include "menus/drawing/menu_backdrop.h"
+#include "menus/menus_services.h"
 #include "menus/screens/briefing_menu.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/objective_screens_fixture.h"
@@ -333,7 +334,11 @@ TEST_F(ObjectiveViewTest, UnitMarkersFollowTheSideAndWhatTheLocalSideKnows) {
   // The units stand at the origin (no world): the map's centre.
   CObjectiveViewScreen::SetMapPicture(kQuadrantPicture);
   CObjectiveViewScreen::SetMapWorldBox(CVector3{1000.0f, 50.0f, 1000.0f}, CVector3{-1000.0f, 0.0f, -1000.0f});
-  SetMapUnitFactsReader(MapUnitFactsOf);
+  {
+    MenusServices services = GetMenusServices();
+    services.ReadMapUnitFacts = MapUnitFactsOf;
+    InstallMenusServices(services);
+  }
   const int cells[] = {kMarkerFriendly, kMarkerCivilian, kMarkerOther, kMarkerPlayer};
   const PixelBox around{255 - 30, 300 - 30, 255 + 30, 300 + 30};
   for (const MarkerCase& c : kMarkerCases) {
@@ -358,7 +363,11 @@ TEST_F(ObjectiveViewTest, UnitMarkersFollowTheSideAndWhatTheLocalSideKnows) {
     delete unit;
   }
   SetDebugMappings(0);
-  SetMapUnitFactsReader(nullptr);
+  {
+    MenusServices services = GetMenusServices();
+    services.ReadMapUnitFacts = nullptr;
+    InstallMenusServices(services);
+  }
 }
 
 }  // namespace

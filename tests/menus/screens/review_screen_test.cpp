@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/text/locale_table.h"
+#include "menus/menus_services.h"
 #include "menus/records/review_soldier.h"
 #include "menus/screens/mission_menu.h"
 #include "menus/screens/mission_record_fixture.h"
@@ -217,7 +218,11 @@ class ReviewScreen : public ScreenWalkTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SetUpOnScreens(false, 59));
     mission_ = std::make_unique<TestMissionRecord>("Mission1.dll", "FrontEnd.dll");
-    SetReviewSoldierAccess(&squad_);
+    {
+      MenusServices services = GetMenusServices();
+      services.ReviewSoldiers = &squad_;
+      InstallMenusServices(services);
+    }
     squad_.player_ = squad_.Soldier(0);
     sound_ = std::make_unique<CSoundManager>();
     sound_->SetPlayLog(true);
@@ -226,7 +231,11 @@ class ReviewScreen : public ScreenWalkTest {
   }
   void TearDown() override {
     g_SoundManager = previousSound_;
-    SetReviewSoldierAccess(nullptr);
+    {
+      MenusServices services = GetMenusServices();
+      services.ReviewSoldiers = nullptr;
+      InstallMenusServices(services);
+    }
     DestroyScreens();
     ScreenId = PreviousScreenId = 0;
     mission_.reset();

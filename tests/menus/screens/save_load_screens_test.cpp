@@ -16,6 +16,7 @@
 #include "control/bindings/control_mapper.h"
 #include "control/players/local_player_table.h"
 #include "menus/menu_frame_fixture.h"
+#include "menus/menus_services.h"
 #include "menus/screens/load_game_menu.h"
 #include "menus/screens/mission_record_fixture.h"
 #include "menus/screens/save_game_menu.h"
@@ -61,10 +62,20 @@ class SaveLoadScreens : public MenuFrameTest {
     mission_ = std::make_unique<TestMissionRecord>("Mission1.dll", nullptr);
     g_calls.clear();
     g_answer = true;
-    SetSavedGameFunctions(SaveHook, LoadHook);
+    {
+      MenusServices services = GetMenusServices();
+      services.SaveGame = SaveHook;
+      services.LoadGame = LoadHook;
+      InstallMenusServices(services);
+    }
   }
   void TearDown() override {
-    SetSavedGameFunctions(nullptr, nullptr);
+    {
+      MenusServices services = GetMenusServices();
+      services.SaveGame = nullptr;
+      services.LoadGame = nullptr;
+      InstallMenusServices(services);
+    }
     DestroyScreens();
     ScreenId = PreviousScreenId = 0;
     g_LocalPlayers.RemoveAll();

@@ -361,7 +361,13 @@ TEST_F(HostileTrafficTest, AnOversizedPacketIsDroppedWithOneCountedLineAndThePla
         order.push_back(m.sequence);
       }
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
-    // Let every fragment of the packet be taken before counting.
+    // Let every fragment of the packet be taken before counting: the drop is
+    // counted once the last fragment is in, which under load can come after
+    // the honest messages; then a while more, in which no second count may come.
+    PumpUntil({host_.get(), honest_.get()}, [&] {
+      peer->Service(0);
+      return DPlay8DropCount("oversized packet") > before;
+    });
     peer->Service(50);
     PumpUntil({host_.get(), honest_.get()}, [] { return false; }, 1);
     EXPECT_EQ(DPlay8DropCount("oversized packet"), before + 1);

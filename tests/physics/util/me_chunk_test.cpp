@@ -82,6 +82,7 @@ void* FailingAlloc(size_t) { return nullptr; }
 
 TEST(MeChunk, LentMemoryAsksTheCallbackOrAnswersNull) {
   unsigned char small[64];
+  g_resizeCalls = 0;  // the count of this run of the test alone
   MeChunk c;
   MeChunkInit(&c);
   MeChunkSetMem(&c, small, sizeof small, 16);

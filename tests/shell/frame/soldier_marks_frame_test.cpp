@@ -3,12 +3,15 @@
 // ground ahead of the player's soldier, the breath of the squad in the
 // cold hours (from the animations' breath window, through the level's event
 // callback), and the soldier read-out's page drawn in white at (50, 50);
-// and the strike the run option calls at level start falling in the frames.
+// the lights the player's soldier takes from his ground, told on the debug
+// output when they change; and the strike the run option calls at level
+// start falling in the frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "control/players/local_player_table.h"
 #include "menus/world_to_screen.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/win32/debug_output.h"
 #include "render/device/render.h"
 #include "render/geometry/camera.h"
 #include "shell/program/game_objects.h"
@@ -33,6 +37,7 @@
 #include "world/animation/anim_set.h"
 #include "world/effects/particle_pool.h"
 #include "world/engine.h"
+#include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/sky/sky.h"
 
@@ -239,6 +244,32 @@ TEST_F(SoldierMarksFrame, TheSquadBreathesInTheEveningAndNotAtNoon) {
     else
       EXPECT_EQ(most, 0);
   }
+}
+
+// Lines of the debug output that tell the player's soldier's ground lights.
+int g_groundLightLines = 0;
+void CountGroundLightLines(const char* text, void*) {
+  if (std::strncmp(text, "Player on ", 10) == 0) ++g_groundLightLines;
+}
+
+TEST_F(SoldierMarksFrame, TheLightsThePlayersSoldierTakesFromHisGroundAreToldWhenTheyChangeNotEveryFrame) {
+  ASSERT_TRUE(soldier_->surfaceProbe.IsBound());
+  CEnvInstance* ground = soldier_->surfaceProbe.Surface.Instance;
+  ASSERT_NE(ground, nullptr);
+  ASSERT_NE(soldier_->Instance, nullptr);
+  ground->AddActiveLight(3);
+  g_groundLightLines = 0;
+  SetDebugOutputHook(&CountGroundLightLines, nullptr);
+  for (int i = 0; i < 30; ++i) RunFrame();
+  const int oneLight = g_groundLightLines;
+  // A second light on the same ground is told once more.
+  ground->AddActiveLight(4);
+  for (int i = 0; i < 10; ++i) RunFrame();
+  SetDebugOutputHook(nullptr, nullptr);
+  EXPECT_EQ(oneLight, 1) << "30 frames on the same lit ground";
+  EXPECT_EQ(g_groundLightLines, 2);
+  // He takes the lights every frame all the same.
+  EXPECT_EQ(soldier_->Instance->GetActiveLightCount(), ground->GetActiveLightCount());
 }
 
 // The run option's strike: called at the level's start with the strike

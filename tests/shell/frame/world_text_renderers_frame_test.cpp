@@ -1,7 +1,8 @@
 // The world-text renderers on the units level, read back from the offscreen
 // device: the level start gives the screen text they type into the main
 // font, so a line given to one is typed out over the picture while the
-// game clock runs; the level's end empties it.
+// game clock runs; the level's end empties it.  The message list's lines
+// show at the foot of the picture, fading in and out on the game clock.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,6 +12,7 @@
 #include "shell/frame/run_frame.h"
 #include "shell/level/level_cycle.h"
 #include "shell/program/game_start_fixture.h"
+#include "world/text/message_list.h"
 #include "world/text/text_box.h"
 #include "world/text/world_text_renderers.h"
 
@@ -38,6 +40,15 @@ class WorldTextRenderersFrame : public GameStart {
     }
     return n;
   }
+  // White pixels in the band at the foot of the picture where the message
+  // list's newest line rests (around nine tenths of the screen down).
+  static int WhiteAtTheFoot() {
+    const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+    const std::vector<D3DCOLOR> band = D3D8TestReadPixels(g_Render->GetDevice(), 0, h * 8 / 10, w, h / 5);
+    int n = 0;
+    for (D3DCOLOR c : band) n += ((c >> 16) & 0xFF) > 230 && ((c >> 8) & 0xFF) > 230 && (c & 0xFF) > 230 ? 1 : 0;
+    return n;
+  }
 };
 
 }  // namespace
@@ -57,4 +68,18 @@ TEST_F(WorldTextRenderersFrame, ALineGivenToARendererIsTypedOverThePicture) {
   LevelShutdown();
   EXPECT_EQ(renderer->GetShownLines(), 0);
   EXPECT_EQ(renderer->GetQueuedLines(), 0);
+}
+
+TEST_F(WorldTextRenderersFrame, AMessageListLineShowsAtTheFootOfThePictureAndFadesAwayOnTheGameClock) {
+  ASSERT_NE(g_MessageList, nullptr);
+  const int before = WhiteAtTheFoot();
+  g_MessageList->MessageAdd("MMMMMMMMMMMMMMMMMMMM", 2000);
+  // Faded in after 1500 ms of play, full white over its dark box.
+  for (unsigned i = 0; i < 1600 / kTestFrameMs; ++i) RunFrame();
+  const int shown = WhiteAtTheFoot();
+  EXPECT_GT(shown, before + 100) << "before the message " << before;
+  // Faded out and dropped a few seconds on.
+  for (unsigned i = 0; i < 4000 / kTestFrameMs; ++i) RunFrame();
+  EXPECT_EQ(g_MessageList->GetMessageCount(), 0);
+  EXPECT_LE(WhiteAtTheFoot(), before + 10) << "shown " << shown;
 }

@@ -25,11 +25,16 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/text/hash.h"
+#include "foundation/text/locale_table.h"
+#include "menus/effects/hud_message.h"
 #include "menus/effects/hud_toggle.h"
 #include "menus/screens/mission_record_link.h"
 #include "menus/screens/saved_games_link.h"
+#include "menus/screen_2d.h"
 #include "menus/screens/screen_manager.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/file_permission_test_hooks.h"
+#include "render/device/render.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/frame/run_frame.h"
 #include "shell/game/callback_code_table.h"
@@ -58,7 +63,6 @@
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
 #include "world/sky/difficulty.h"
-#include "world/text/message_list.h"
 
 namespace fs = std::filesystem;
 
@@ -388,16 +392,53 @@ class SavedGameLevel : public GameStart {
     FrameMode = FRAME_LEVEL_CHANGE;
     RunFrame();
   }
+  // The screen overlay's timed message, where a save shows its notice.
+  static CHudMessage& Notice() { return g_Screen2D->Message; }
+  static void ExpectNotice(std::uint32_t textId) {
+    ASSERT_NE(g_Locale, nullptr);
+    ASSERT_NE(g_Locale->GetString(textId), nullptr);
+    EXPECT_TRUE(Notice().On);
+    EXPECT_STREQ(Notice().Text, g_Locale->GetString(textId));
+    EXPECT_EQ(Notice().Duration, kSaveMessageMs);
+  }
+  // Near-black pixels (the notice's bar) in the band at the top of the
+  // picture where the bar comes to rest; the units level's sky is light.
+  static int NoticeBarPixels() {
+    const int w = static_cast<int>(g_Render->GetModeWidth());
+    const std::vector<D3DCOLOR> band = D3D8TestReadPixels(g_Render->GetDevice(), 0, 40, w, 80);
+    int n = 0;
+    for (D3DCOLOR c : band) n += ((c >> 16) & 0xFF) < 40 && ((c >> 8) & 0xFF) < 40 && (c & 0xFF) < 40 ? 1 : 0;
+    return n;
+  }
 };
+
+// A save in play shows its notice over the picture: the bar slides down
+// from the top, the text shows in its middle part, and after its 3000 ms of
+// play the notice is gone.
+TEST_F(SavedGameLevel, ASaveInPlayShowsItsNoticeOverThePictureForItsTimeThenItGoes) {
+  ASSERT_NE(g_Screen2D, nullptr);
+  RunFrame();
+  const int before = NoticeBarPixels();
+  ASSERT_TRUE(SaveGameToFile("Shown.sav", 0));
+  // 1500 ms on (the middle of the notice's time): the bar, at its darkest,
+  // spans the picture's width, with the text in it.
+  for (unsigned i = 0; i < 1500 / kTestFrameMs; ++i) RunFrame();
+  const int shown = NoticeBarPixels();
+  EXPECT_GT(shown, before + static_cast<int>(g_Render->GetModeWidth()) * 8) << "before the save " << before;
+  // Past its 3000 ms the notice is over and the band is as it was.
+  for (unsigned i = 0; i < 1700 / kTestFrameMs; ++i) RunFrame();
+  EXPECT_FALSE(Notice().On);
+  EXPECT_LE(NoticeBarPixels(), before + 10) << "shown " << shown;
+}
 
 TEST_F(SavedGameLevel, ASavedWorldLoadsBackFieldByFieldThroughTheLevelChange) {
   ChangeUnits();
   g_Difficulty.SetLevel(1);
   SetPlayerSkillBonus(3);
   const std::vector<ObjectDump> saved = DumpWorld();
-  const int messages = g_MessageList->GetMessageCount();
+  Notice().Clear();
   ASSERT_TRUE(SaveGameToFile("Round Trip.sav", 0));
-  EXPECT_EQ(g_MessageList->GetMessageCount(), messages + 1);
+  ExpectNotice(kSavedMessageText);
   EXPECT_EQ(fs::file_size("Round Trip.sav"), kSaveBufferSize);
   EXPECT_FALSE(fs::exists(SaveTemporaryName("Round Trip.sav")));
 
@@ -1025,9 +1066,9 @@ TEST_F(SavedGameLevel, AFailedOrInterruptedWriteLeavesThePreviousSaveWhole) {
   // The temporary file cannot be made (its name is taken by a folder).
   fs::remove(SaveTemporaryName("keep.sav"));
   fs::create_directory(SaveTemporaryName("keep.sav"));
-  const int messages = g_MessageList->GetMessageCount();
+  Notice().Clear();
   EXPECT_FALSE(g_Game->Save("keep", false));
-  EXPECT_EQ(g_MessageList->GetMessageCount(), messages);
+  EXPECT_FALSE(Notice().On) << "a save that failed shows no notice";
   EXPECT_EQ(FileBytes("keep.sav"), before);
   // A folder that does not exist.
   EXPECT_FALSE(g_Game->Save("no folder/keep", false));
@@ -1118,11 +1159,11 @@ TEST_F(SavedGameLevel, ASaveIntoAFolderThatCannotBeWrittenIsRefusedAndLosesNothi
 }
 
 TEST_F(SavedGameLevel, ACheckpointKeepsTheStateInMemoryAndWritesNoFile) {
-  const int messages = g_MessageList->GetMessageCount();
+  Notice().Clear();
   const auto files = std::distance(fs::directory_iterator("."), fs::directory_iterator());
   ASSERT_TRUE(g_Game->Save("HB_auto", true));
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), files);
-  EXPECT_EQ(g_MessageList->GetMessageCount(), messages + 1);
+  ExpectNotice(kCheckpointMessageText);
   EXPECT_TRUE(g_Game->IsSaveValid());
   int soldiers = 0, vehicles = 0;
   for (CUnit* u : Units()) (u->Kind == HLO_VEHICLE ? vehicles : soldiers) += 1;

@@ -13,8 +13,8 @@
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/clocks.h"
 #include "render/device/render.h"
-#include "shell/global_heap.h"
 #include "shell/level/level_root_fixture.h"
+#include "shell/program/global_heap.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -358,35 +359,103 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   ASSERT_TRUE(End(clientRun));
 }
 
-// Pixels of the middle of the view (half its width, three fifths of its
-// height) whose colour differs between two frames of the same view by more
-// than a fifth of the range in a channel.
-int ChangedInTheMiddle(const Picture& a, const Picture& b) {
-  if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
+// A screen rectangle, x0 <= x < x1 and y0 <= y < y1.
+struct ScreenBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+  int Area() const { return (x1 - x0) * (y1 - y0); }
+};
+
+// Where a report's view puts the soldier of `slot` ("onscreen" line: his
+// feet and head in screen pixels): the rectangle a standing soldier with his
+// weapon takes round those points, and his height on the screen.  False
+// when the report has no such line (he is not in front of the view).  With
+// `bodyOnly` the box holds his body alone (no weapon, no label).
+bool SoldierOnScreen(const std::string& report, int slot, ScreenBox* box, float* height, bool bodyOnly = false) {
+  std::istringstream in(report);
+  const std::string head = "onscreen " + std::to_string(slot) + " ";
+  for (std::string line; std::getline(in, line);) {
+    float fx = 0, fy = 0, hx = 0, hy = 0;
+    if (line.rfind(head, 0) != 0 ||
+        std::sscanf(line.c_str() + head.size(), "feet %f %f head %f %f", &fx, &fy, &hx, &hy) != 4)
+      continue;
+    // The head joint is the middle of the head: the top lies a fifth of the
+    // height above it; the arms and the weapon reach out to under a third
+    // of the height on each side, the name label a few pixels further.
+    const float h = std::fmax(fy - hy, 1.0f) * 1.2f;
+    const float middle = (fx + hx) * 0.5f;
+    const float reach = bodyOnly ? h * 0.15f : h * 0.3f + 12.0f;
+    box->x0 = static_cast<int>(middle - reach);
+    box->x1 = static_cast<int>(middle + reach) + 1;
+    box->y0 = static_cast<int>(fy - h) - 4;
+    box->y1 = static_cast<int>(fy) + 5;
+    *height = h;
+    return true;
+  }
+  return false;
+}
+
+// Whether a pixel has the soldiers' dark olive: every channel dark, green
+// the strongest (the sand, the sky and the wall are lighter or grey).
+bool SoldierColoured(std::uint32_t c) {
+  const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+  return g < 90 && g > r + 5 && g > b + 10;
+}
+
+// Pixels whose colour differs between two frames of the same view by more
+// than a tenth of the range in a channel, counted inside `inside` and, over
+// the middle of the view (half its width, three fifths of its height),
+// outside it and outside every box of `apart`.
+struct Changed {
+  int inside = -1, elsewhere = -1;
+  // Pixels of the soldiers' colour inside `inside`, in the first frame and
+  // in the second.
+  int olive = 0, oliveBefore = 0;
+};
+Changed ChangedPixels(const Picture& a, const Picture& b, const ScreenBox& inside, const std::vector<ScreenBox>& apart) {
+  Changed n;
+  if (a.width != b.width || a.height != b.height || a.width == 0) return n;
+  n = Changed{0, 0};
   const int w = static_cast<int>(a.width), h = static_cast<int>(a.height);
-  int n = 0;
+  auto changed = [&](int x, int y) {
+    const std::uint32_t p = a.At(x, y), q = b.At(x, y);
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > 25) return true;
+    return false;
+  };
+  for (int y = std::max(inside.y0, 0); y < std::min(inside.y1, h); ++y)
+    for (int x = std::max(inside.x0, 0); x < std::min(inside.x1, w); ++x) {
+      n.inside += changed(x, y);
+      n.olive += SoldierColoured(a.At(x, y));
+      n.oliveBefore += SoldierColoured(b.At(x, y));
+    }
   for (int y = h / 5; y < h * 4 / 5; ++y)
     for (int x = w / 4; x < w * 3 / 4; ++x) {
-      const std::uint32_t p = a.At(x, y), q = b.At(x, y);
-      for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > 51) {
-          ++n;
-          break;
-        }
+      if (inside.Holds(x, y)) continue;
+      bool skip = false;
+      for (const ScreenBox& box : apart) skip = skip || box.Holds(x, y);
+      if (!skip) n.elsewhere += changed(x, y);
     }
   return n;
 }
 
-// Each machine draws the other player's soldier: the host's view with the
-// joining player's soldier walked up before it against the same view before
-// he came, and the joining player's view of the host's soldier against the
-// same view once the host's soldier has stepped out of it.
+// Each machine draws the other player's soldier: the host's view through his
+// soldier's eyes with the joining player's soldier walked up before it and a
+// step aside against the same view before he came, and the joining player's
+// view of the host's soldier (beside his own soldier, clear of it) against
+// the same view once the host's soldier has stepped out of it.  The pixels that
+// changed are counted where each view puts the other soldier (the reports'
+// "onscreen" lines) and, apart from the soldiers, over the rest of the
+// middle of the view, where nothing else may have changed.
 TEST_F(SessionPrograms, EachMachineDrawsTheOtherPlayersSoldierWhereItStands) {
   {
     std::ofstream walk(folder_ / "walk.txt");
-    walk << "0 wait\n1 keydown W\n2 wait\n3 keyup W\n";
+    walk << "0 wait\n1 keydown W\n2 wait\n3 keyup W\n4 keydown D\n5 wait\n6 keyup D\n";
     std::ofstream aside(folder_ / "aside.txt");
-    aside << "0 wait\n1 keydown A\n2 wait\n3 keyup A\n";
+    // The host's player looks through his soldier's eyes (the head view,
+    // the right button): his own soldier, whose head and view turn to the
+    // enemy in sight, would stand before the other in his view.
+    aside << "1 mousedown 1\n2 mouseup 1\n3 wait\n4 keydown A\n5 wait\n6 keyup A\n";
   }
   const std::string port = std::to_string(port_);
   const long hostRun = Start("--host 127.0.0.1 --frames 1000000 --input '" + (folder_ / "aside.txt").string() +
@@ -402,6 +471,7 @@ TEST_F(SessionPrograms, EachMachineDrawsTheOtherPlayersSoldierWhereItStands) {
                                "client");
   ASSERT_GT(clientRun, 0);
   ASSERT_TRUE(Waits(1)) << Said();
+  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: input script waits at frame"); })) << Said();
   std::string host, client;
   // The frame a run draws once it is asked for its report, and the report.
   auto look = [&](const std::string& name, long pid, Picture* picture, std::string* report) {
@@ -423,24 +493,33 @@ TEST_F(SessionPrograms, EachMachineDrawsTheOtherPlayersSoldierWhereItStands) {
   };
   ASSERT_TRUE(rest()) << Said() << host;
   Picture hostAlone, hostSeesHim, clientSeesHim, clientAlone;
-  ASSERT_TRUE(look("host", hostRun, &hostAlone, &host)) << Said();
+  std::string hostAloneReport, clientSeesReport;
+  ASSERT_TRUE(look("host", hostRun, &hostAlone, &hostAloneReport)) << Said();
   float hx = 0, hz = 0, cx = 0, cz = 0;
-  ASSERT_TRUE(SoldierPlace(host, 0, &hx, &hz)) << host;
-  ASSERT_TRUE(SoldierPlace(host, 1, &cx, &cz)) << host;
+  ASSERT_TRUE(SoldierPlace(hostAloneReport, 0, &hx, &hz)) << hostAloneReport;
+  ASSERT_TRUE(SoldierPlace(hostAloneReport, 1, &cx, &cz)) << hostAloneReport;
   const float apart = std::hypot(cx - hx, cz - hz);
-  ASSERT_GT(apart, 3000.0f) << host;
-  // The joining player walks up to about 500 before the host's soldier.
+  ASSERT_GT(apart, 3000.0f) << hostAloneReport;
+  // The joining player walks up to about 500 before the host's soldier,
+  // then steps to the side, out of the line behind the host's own soldier.
   ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
   ASSERT_TRUE(WaitFor([&] {
     host = Snapshot("host", hostRun);
     return SoldierPlace(host, 1, &cx, &cz) && std::hypot(cx - hx, cz - hz) < 700.0f;
   })) << Said() << host;
   ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
+  const float lineX = cx;
+  ASSERT_TRUE(WaitFor([&] {
+    host = Snapshot("host", hostRun);
+    return SoldierPlace(host, 1, &cx, &cz) && std::fabs(cx - lineX) > 400.0f;
+  })) << Said() << host;
+  ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
   ASSERT_TRUE(rest()) << Said() << host;
   ASSERT_TRUE(SoldierPlace(host, 1, &cx, &cz)) << host;
   std::printf("the joining player's soldier stands %.0f from the host's\n", std::hypot(cx - hx, cz - hz));
-  ASSERT_TRUE(look("host", hostRun, &hostSeesHim, &host)) << Said();
-  ASSERT_TRUE(look("client", clientRun, &clientSeesHim, &client)) << Said();
+  std::string hostSeesReport, clientAloneReport;
+  ASSERT_TRUE(look("host", hostRun, &hostSeesHim, &hostSeesReport)) << Said();
+  ASSERT_TRUE(look("client", clientRun, &clientSeesHim, &clientSeesReport)) << Said();
   // The host's soldier steps aside, out of the joining player's view.
   ASSERT_EQ(::kill(static_cast<pid_t>(hostRun), SIGUSR2), 0);
   float ax = hx, az = hz;
@@ -450,13 +529,50 @@ TEST_F(SessionPrograms, EachMachineDrawsTheOtherPlayersSoldierWhereItStands) {
   })) << Said() << host;
   ASSERT_EQ(::kill(static_cast<pid_t>(hostRun), SIGUSR2), 0);
   ASSERT_TRUE(rest()) << Said() << host;
-  ASSERT_TRUE(look("client", clientRun, &clientAlone, &client)) << Said();
-  const int hostChanged = ChangedInTheMiddle(hostAlone, hostSeesHim);
-  const int clientChanged = ChangedInTheMiddle(clientSeesHim, clientAlone);
-  std::printf("changed in the middle: host %d, joining %d\n", hostChanged, clientChanged);
-  // A soldier 500-700 away covers well over a hundred pixels of the middle.
-  EXPECT_GT(hostChanged, 100);
-  EXPECT_GT(clientChanged, 100);
+  ASSERT_TRUE(look("client", clientRun, &clientAlone, &clientAloneReport)) << Said();
+  // Where each view puts the other soldier, and the boxes of what else moved
+  // between the two frames of a view: the viewer's own soldier (his pose
+  // may change when an enemy comes into sight) and the other soldier where
+  // the other frame has him.
+  auto compare = [](const char* who, const Picture& with, const std::string& withReport, const Picture& without,
+                    const std::string& withoutReport, int viewer, int other) {
+    SCOPED_TRACE(who);
+    ScreenBox him;
+    float height = 0;
+    if (!SoldierOnScreen(withReport, other, &him, &height)) {
+      ADD_FAILURE() << "the other soldier is not in front of the view\n" << withReport;
+      return;
+    }
+    std::vector<ScreenBox> moved;
+    for (const std::string* report : {&withReport, &withoutReport}) {
+      ScreenBox box;
+      float h = 0;
+      if (SoldierOnScreen(*report, viewer, &box, &h)) moved.push_back(box);
+    }
+    ScreenBox elsewhere;
+    float h = 0;
+    if (SoldierOnScreen(withoutReport, other, &elsewhere, &h)) moved.push_back(elsewhere);
+    // Clear of the viewer's own soldier's body in the frame with him (when
+    // the view has him in front of it at all).
+    ScreenBox own;
+    if (SoldierOnScreen(withReport, viewer, &own, &h, true)) {
+      EXPECT_TRUE(him.x1 <= own.x0 || him.x0 >= own.x1 || him.y1 <= own.y0 || him.y0 >= own.y1)
+          << "the other soldier stands behind the viewer's own\n" << withReport;
+    }
+    const Changed changed = ChangedPixels(with, without, him, moved);
+    std::printf("%s: the other soldier %.0f high on the screen, in his box of %d pixels %d changed and %d of the "
+                "soldiers' colour (%d before), %d changed elsewhere\n",
+                who, height, him.Area(), changed.inside, changed.olive, changed.oliveBefore, changed.elsewhere);
+    // A standing soldier covers about a fifth of his box: most of that
+    // changed and took the soldiers' colour, and next to nothing else in
+    // the view changed.
+    const int body = static_cast<int>(height * height * 0.2f);
+    EXPECT_GT(changed.inside, body / 2) << withReport << withoutReport;
+    EXPECT_GT(changed.olive - changed.oliveBefore, body / 2) << withReport << withoutReport;
+    EXPECT_LT(changed.elsewhere, 100) << withReport << withoutReport;
+  };
+  compare("the host's view", hostSeesHim, hostSeesReport, hostAlone, hostAloneReport, 0, 1);
+  compare("the joining player's view", clientSeesHim, clientSeesReport, clientAlone, clientAloneReport, 1, 0);
   ASSERT_TRUE(End(hostRun));
   ASSERT_TRUE(End(clientRun));
 }

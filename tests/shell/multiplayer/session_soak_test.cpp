@@ -97,7 +97,10 @@ bool NetworkBytes(const std::string& report, unsigned long long* sent, unsigned 
 }
 
 TEST_F(SessionSoak, FourProgramsPlayOnThroughAKilledPlayerARejoinAndHostileTraffic) {
-  SetCap(300);
+  // Four sanitized programs beside the rest of the suite: on a two-core
+  // machine the round alone takes about five minutes, so the bound on the
+  // waits leaves room for that (a passing run ends as soon as it is done).
+  SetCap(540);
   {
     // Each joining player walks its soldier forward and turns it a while
     // once it is in play, then lets go.

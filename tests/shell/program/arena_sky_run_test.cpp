@@ -19,7 +19,7 @@
 #include "menus/screens/screen_size.h"
 #include "net/mp_layer.h"
 #include "platform/dplay8/dplay8_counters.h"
-#include "shell/frame_screenshot.h"
+#include "shell/frame/frame_screenshot.h"
 #include "shell/multiplayer/session_run_options.h"
 #include "shell/program/game_start_fixture.h"
 

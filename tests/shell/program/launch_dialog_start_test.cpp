@@ -10,7 +10,7 @@
 
 #include "platform/win32/dialog.h"
 #include "render/device/render.h"
-#include "shell/frame_screenshot.h"
+#include "shell/frame/frame_screenshot.h"
 #include "shell/program/device_dialogs.h"
 #include "shell/program/game_objects.h"
 #include "shell/program/game_start_fixture.h"

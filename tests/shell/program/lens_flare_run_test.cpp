@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "menus/screen_2d.h"
+#include "shell/frame/frame_screenshot.h"
 #include "shell/frame/run_frame.h"
-#include "shell/frame_screenshot.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/level_run_options.h"
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/menus_services.h"
 #include "menus/screens/saved_games_link.h"
 #include "menus/screens/save_slot_menu.h"
 #include "menus/screens/screen_manager.h"
@@ -26,7 +27,7 @@
 #include "platform/win32/event_injection.h"
 #include "shell/frame/run_frame.h"
 #include "shell/game/game.h"
-#include "shell/game/saved_game_menus.h"
+#include "shell/program/game_services.h"
 #include "shell/level/level_cycle.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/main_window.h"
@@ -146,7 +147,12 @@ void WatchLoad(int) {
           Step("the saves could not be made", 99);
           break;
         }
-        SetSavedGameFunctions(&RealSave, &WatchedLoad);
+        {
+          MenusServices services = GetMenusServices();
+          services.SaveGame = &RealSave;
+          services.LoadGame = &WatchedLoad;
+          InstallMenusServices(services);
+        }
         SetScreen(kLoadScreen);
         Step("saves made", 1);
       }
@@ -217,7 +223,7 @@ TEST_F(LoadScreenRun, RefusedSavesLeaveTheListAndTheGameAsTheyWereAndTheGoodOneL
   SetEveryFrameHook(&WatchLoad);
   RunScripted("-d Units.loa", "# keys from the watch\n", 700, 33, nullptr);
   SetEveryFrameHook(nullptr);
-  InstallSavedGameFunctions();
+  InstallGameServices();
   std::string steps;
   for (const std::string& s : g_load.steps) steps += " [" + s + "]";
   for (const Attempt& a : g_load.attempts)

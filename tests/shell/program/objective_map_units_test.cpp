@@ -12,6 +12,7 @@
 #include "foundation/system/command_switches.h"
 #include "foundation/time/timer.h"
 #include "menus/drawing/menu_backdrop.h"
+#include "menus/menus_services.h"
 #include "menus/screens/menu_screen.h"
 #include "menus/screens/objective_view_screen.h"
 #include "menus/screens/screen_manager.h"
@@ -20,6 +21,7 @@
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_objects.h"
+#include "shell/program/game_services.h"
 #include "shell/program/game_start_fixture.h"
 #include "units/factory/objective_map_readers.h"
 #include "units/soldier/grunt.h"
@@ -150,9 +152,13 @@ TEST_F(ObjectiveMapUnits, TheObjectivesScreenMarksTheLevelsUnits) {
   };
   const std::vector<D3DCOLOR> marked = look();
   const std::vector<D3DCOLOR> markedAgain = look();
-  SetMapUnitFactsReader(nullptr);
+  {
+    MenusServices services = GetMenusServices();
+    services.ReadMapUnitFacts = nullptr;
+    InstallMenusServices(services);
+  }
   const std::vector<D3DCOLOR> bare = look();
-  InstallObjectiveMapReaders();
+  InstallGameServices();
   ASSERT_EQ(marked.size(), bare.size());
   int changed = 0, unsteady = 0;
   for (std::size_t i = 0; i < marked.size(); ++i) {

@@ -14,8 +14,8 @@
 
 #include "control/players/local_player.h"
 #include "menus/screens/screen_manager.h"
+#include "shell/frame/frame_screenshot.h"
 #include "shell/frame/run_frame.h"
-#include "shell/frame_screenshot.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/input_script_run.h"
 #include "shell/program/program_entry.h"

@@ -20,6 +20,7 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "menus/menus_services.h"
 #include "menus/screens/save_game_menu.h"
 #include "menus/screens/save_slot_menu.h"
 #include "menus/screens/saved_games_link.h"
@@ -28,7 +29,7 @@
 #include "platform/win32/event_injection.h"
 #include "shell/frame/run_frame.h"
 #include "shell/game/game.h"
-#include "shell/game/saved_game_menus.h"
+#include "shell/program/game_services.h"
 #include "shell/level/level_cycle.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/main_window.h"
@@ -137,7 +138,12 @@ void WatchSave(int) {
     case 0:  // in play: no saves about, the second member taken
       if (ScreenId == kGameScreen && LevelRunning() && Steered() != nullptr && w.stageFrame > 10) {
         for (const std::string& f : SaveFiles()) fs::remove(f);
-        SetSavedGameFunctions(&WatchedSave, &WatchedLoad);
+        {
+          MenusServices services = GetMenusServices();
+          services.SaveGame = &WatchedSave;
+          services.LoadGame = &WatchedLoad;
+          InstallMenusServices(services);
+        }
         w.leader = Steered()->Id;
         w.key.Press("2");
         Step("second member asked for", 1);
@@ -241,7 +247,7 @@ TEST_F(SaveInPlayRun, TheSaveScreenWritesTheNamedGameAndTheLoadScreenBringsBackT
   SetEveryFrameHook(&WatchSave);
   RunScripted("-d Units.loa", "# keys from the watch\n", 900, 33, nullptr);
   SetEveryFrameHook(nullptr);
-  InstallSavedGameFunctions();
+  InstallGameServices();
   std::string steps;
   for (const std::string& s : g_save.steps) steps += " [" + s + "]";
   SCOPED_TRACE("stages:" + steps + " screens" + g_save.screens);

@@ -9,7 +9,7 @@
 #include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/widgets/screen_menu.h"
-#include "shell/frame_screenshot.h"
+#include "shell/frame/frame_screenshot.h"
 #include "world/effects/explosions.h"
 
 namespace {

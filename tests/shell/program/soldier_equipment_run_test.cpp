@@ -10,8 +10,8 @@
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "shell/frame/frame_screenshot.h"
 #include "shell/frame/run_frame.h"
-#include "shell/frame_screenshot.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "units/soldier/grunt.h"
 

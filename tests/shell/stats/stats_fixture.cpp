@@ -8,7 +8,7 @@
 #include "foundation/files/catalog.h"
 #include "foundation/memory/linear_buffer.h"
 #include "platform/win32/message_box.h"
-#include "shell/global_heap.h"
+#include "shell/program/global_heap.h"
 #include "shell/stats/stats_tables.h"
 
 namespace stats_test {

@@ -16,7 +16,7 @@
 #include "foundation/memory/linear_buffer.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/text/hash.h"
-#include "shell/global_heap.h"
+#include "shell/program/global_heap.h"
 #include "shell/stats/character_stats.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/soldier_stats.h"

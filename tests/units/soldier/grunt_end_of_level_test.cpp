@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/menus_services.h"
 #include "menus/records/review_soldier.h"
 #include "menus/screens/front_end_shared.h"
 #include "shell/endlevel/end_of_level.h"
@@ -31,7 +32,11 @@ class GruntEndOfLevelTest : public UnitsTestWorld {
   }
   void TearDown() override {
     ClearSquadStartSnapshot();
-    SetReviewSoldierAccess(nullptr);
+    {
+      MenusServices services = GetMenusServices();
+      services.ReviewSoldiers = nullptr;
+      InstallMenusServices(services);
+    }
     UnitsTestWorld::TearDown();
   }
   void Snapshot() {
@@ -77,7 +82,11 @@ TEST_F(GruntEndOfLevelTest, ASoldierOutsideTheSquadsStartHasNothingToTell) {
 }
 
 TEST_F(GruntEndOfLevelTest, TheReviewReadsTheSoldiersOwnRecord) {
-  InstallGruntReviewAccess();
+  {
+    MenusServices services = GetMenusServices();
+    services.ReviewSoldiers = GruntReviewAccess();
+    InstallMenusServices(services);
+  }
   CReviewSoldierAccess& review = ReviewSoldiers();
   for (int i = 0; i < 8; ++i) s_->combatCounters[i] = 10u + static_cast<std::uint32_t>(i);
   s_->rank = 12;
@@ -111,7 +120,11 @@ TEST_F(GruntEndOfLevelTest, TheReviewReadsTheSoldiersOwnRecord) {
 // the uniform the campaign was begun in (ranks 1-11 at cells 0-10 for the
 // first uniform, 11-21 for the second); none for rank 12 (no rank).
 TEST_F(GruntEndOfLevelTest, TheReviewsRankBadgeIsTheRanksCellInTheChosenUniform) {
-  InstallGruntReviewAccess();
+  {
+    MenusServices services = GetMenusServices();
+    services.ReviewSoldiers = GruntReviewAccess();
+    InstallMenusServices(services);
+  }
   CReviewSoldierAccess& review = ReviewSoldiers();
   struct Case {
     std::uint32_t rank, uniform;
@@ -131,7 +144,11 @@ TEST_F(GruntEndOfLevelTest, TheReviewsRankBadgeIsTheRanksCellInTheChosenUniform)
 // the display name, the short name and the review's first and second name;
 // filling the fields takes his skin's or kind's names, cut to 15 and 8.
 TEST_F(GruntEndOfLevelTest, TheEditorsNamesAreTheOnesTheSoldierGoesBy) {
-  InstallGruntReviewAccess();
+  {
+    MenusServices services = GetMenusServices();
+    services.ReviewSoldiers = GruntReviewAccess();
+    InstallMenusServices(services);
+  }
   const std::string before = s_->GetName();
   ASSERT_FALSE(before.empty());
   EXPECT_FALSE(s_->HasGivenName());

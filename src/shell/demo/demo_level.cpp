@@ -1,14 +1,14 @@
-#include "shell/demo_level.h"
+#include "shell/demo/demo_level.h"
 
 #include <cstdio>
 #include <vector>
 
 #include "render/textures/texture_manager.h"
 #include "scene/lights/light_table.h"
-#include "shell/demo_actors.h"
-#include "shell/demo_sound.h"
-#include "shell/game_modules.h"
-#include "shell/level_pools.h"
+#include "shell/demo/demo_actors.h"
+#include "shell/demo/demo_sound.h"
+#include "shell/demo/game_modules.h"
+#include "shell/level/level_pools.h"
 #include "world/effects/particle_pool.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"

@@ -1,4 +1,4 @@
-#include "shell/level_pools.h"
+#include "shell/level/level_pools.h"
 
 #include "foundation/memory/linear_buffer.h"
 #include "foundation/memory/memory_manager.h"

@@ -1,5 +1,5 @@
 // The engine's frame step and view over a started engine.
-#include "shell/engine_life_cycle.h"
+#include "shell/frame/engine_life_cycle.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/window.h"
 #include "render/geometry/camera.h"
-#include "shell/game_device_callback.h"
+#include "shell/program/game_device_callback.h"
 #include "world/cameras/movie_camera.h"
 #include "world/dynamics/dynamics_world.h"
 #include "world/engine.h"

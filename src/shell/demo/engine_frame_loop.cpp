@@ -1,4 +1,4 @@
-#include "shell/engine_frame_loop.h"
+#include "shell/demo/engine_frame_loop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,27 +15,16 @@
 #include "render/device/render.h"
 #include "render/geometry/camera.h"
 #include "render/textures/texture_manager.h"
-#include "scene/decals/decals.h"
-#include "scene/lights/light_table.h"
-#include "scene/shadows/shadows.h"
-#include "scene/transparent/depth_sort_queue.h"
 #include "scene/view/world_view.h"
-#include "shell/demo_actors.h"
-#include "shell/demo_level.h"
-#include "shell/demo_sound.h"
-#include "shell/engine_life_cycle.h"
-#include "shell/frame_screenshot.h"
-#include "shell/game_device_callback.h"
-#include "shell/game_modules.h"
-#include "units/corpse/corpse_manager.h"
+#include "shell/demo/demo_actors.h"
+#include "shell/demo/demo_level.h"
+#include "shell/demo/demo_sound.h"
+#include "shell/demo/game_modules.h"
+#include "shell/frame/engine_life_cycle.h"
+#include "shell/frame/frame_screenshot.h"
+#include "shell/program/game_device_callback.h"
 #include "world/cameras/movie_camera.h"
-#include "world/effects/effects_world.h"
-#include "world/effects/trails.h"
 #include "world/engine.h"
-#include "world/environment/env_instance.h"
-#include "world/environment/environment.h"
-#include "world/sky/sky.h"
-#include "world/space/view_zone.h"
 #include "world/text/terminal.h"
 
 // The demo data that the tools write at build time (the font).
@@ -46,7 +35,6 @@
 namespace {
 
 WorldViewStats g_LastViewStats;
-std::uint32_t g_LastClearColour = kFrameSkyColour;
 
 // The line of text over the view, in the bitmap font of the demo data (its
 // page among the persistent textures, so that it outlives level resets).
@@ -92,12 +80,6 @@ struct TextLine {
     r->SetZEnable(1);
   }
 };
-
-// The effects' share of the view: the trails go into the queue (the
-// environment's transparent pass queues the particles).
-void QueueTrails() {
-  if (g_GameClock != nullptr && g_GameClock->IsRunning() && g_Trails != nullptr) g_Trails->Render();
-}
 
 // One frame: the level (DrawLevelFrame) and the text line over it.  With a
 // screenshot name the frame is saved before it is presented.
@@ -163,75 +145,6 @@ bool ResetLevel() {
 }  // namespace
 
 WorldViewStats LastFrameViewStats() { return g_LastViewStats; }
-
-std::uint32_t LastFrameClearColour() { return g_LastClearColour; }
-
-std::uint32_t LevelClearColour() {
-  // The sky's colours and sun for the time of day give the clear colour.
-  CSky* sky = g_Environment != nullptr ? g_Environment->Sky : nullptr;
-  if (sky == nullptr) return kFrameSkyColour;
-  sky->UpdateLighting();
-  return sky->GetPackedColour() | 0xFF000000u;
-}
-
-WorldViewStats DrawWorldView() {
-  CRender* r = g_Render;
-  // The view's pass through the environment's frame operations: the queue
-  // reset, the sky, the environment's update (which draws the level by
-  // zones from the zone the camera stands in, each instance with its own
-  // lights), the trails, the lens flares, the transparent pass, the corpses, the decals, then the
-  // view's camera kept.
-  WorldViewStats stats;
-  CEnvironment* env = g_Environment;
-  if (env != nullptr && g_MainCamera != nullptr) {
-    CCamera::SetCurrentCamera(g_MainCamera);
-    if (g_DepthSortQueue != nullptr) g_DepthSortQueue->SetCamera(g_MainCamera);
-    env->ResetDepthQueue();
-    env->DrawSky();
-    // The view's frustum, transforms, lights and render states for the
-    // instances, which stamp the game time they were drawn at.
-    if (g_GameClock != nullptr) g_EnvInstanceGlobals.GameTime = g_GameClock->GetGameTime();
-    BeginWorldView(g_MainCamera, g_Lights);
-    env->SetViewInstance(FindViewZone(*env, 0, g_MainCamera->GetPosition()));
-    const std::uint32_t drawn = g_EnvInstanceGlobals.DrawCount, lit = g_EnvInstanceGlobals.LitDrawCount;
-    env->Update();
-    stats.instances = g_EnvInstanceGlobals.DrawCount - drawn;
-    stats.lit = g_EnvInstanceGlobals.LitDrawCount - lit;
-    CLightTable::ClearActive();
-    QueueTrails();
-    env->UpdateFlares(g_MainCamera->GetPosition(), 0);
-    if (g_DepthSortQueue != nullptr) stats.queued = QueuedItemCount(*g_DepthSortQueue);
-    env->DrawTransparent();
-    // The corpses' frozen bodies, each with its own lights, over everything
-    // the environment drew (a fading body blends with the ground below it).
-    if (g_CorpseManager != nullptr) {
-      g_CorpseManager->Draw();
-      CLightTable::ClearActive();
-    }
-    // The decals lie on the instances the queue has just drawn (a part whose
-    // instance was not drawn is left out).
-    if (g_Decals != nullptr) g_Decals->Draw(r);
-    // The shadow volumes the transparent pass drew marked the stencil buffer.
-    ShadowsDarkenScreen();
-    env->SetView(0, *g_MainCamera);
-    env->AdvanceFlareWindow();
-    CMatrix identity;
-    identity.SetIdentity();
-    r->SetWorldMatrix(identity);
-  }
-  return stats;
-}
-
-WorldViewStats DrawLevelFrame() {
-  CRender* r = g_Render;
-  g_LastClearColour = LevelClearColour();
-  r->SetClearColour(g_LastClearColour);
-  r->Clear(1);
-  r->BeginScene();
-  const WorldViewStats stats = DrawWorldView();
-  if (g_GameClock != nullptr && g_GameClock->IsRunning()) AdvanceEffectsAfterViews();
-  return stats;
-}
 
 int FrameCountFromArguments(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {

@@ -5,7 +5,7 @@
 // camera takes the screen and hands it to the chase camera, the vehicles
 // move under physics, the lever sets off the blast and the blast throws
 // particles and pushes the loose crates.
-#include "shell/demo_level.h"
+#include "shell/demo/demo_level.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,13 @@
 #include "render/geometry/camera.h"
 #include "scene/lights/light_table.h"
 #include "scene/transparent/depth_sort_queue.h"
-#include "shell/demo_actors.h"
-#include "shell/demo_level_copy_fixture.h"
-#include "shell/demo_vehicle.h"
-#include "shell/engine_frame_loop.h"
-#include "shell/engine_life_cycle.h"
-#include "shell/game_device_callback.h"
-#include "shell/game_modules.h"
+#include "shell/demo/demo_actors.h"
+#include "shell/demo/demo_level_copy_fixture.h"
+#include "shell/demo/demo_vehicle.h"
+#include "shell/demo/engine_frame_loop.h"
+#include "shell/demo/game_modules.h"
+#include "shell/frame/engine_life_cycle.h"
+#include "shell/program/game_device_callback.h"
 #include "world/cameras/movie_camera.h"
 #include "world/dynamics/dynamics_world.h"
 #include "world/effects/explosions.h"

@@ -1,4 +1,4 @@
-#include "shell/demo_actors.h"
+#include "shell/demo/demo_actors.h"
 
 #include <vector>
 

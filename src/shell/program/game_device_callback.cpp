@@ -1,4 +1,4 @@
-#include "shell/game_device_callback.h"
+#include "shell/program/game_device_callback.h"
 
 #include "platform/win32/registry.h"
 #include "platform/win32/window.h"

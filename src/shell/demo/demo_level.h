@@ -3,7 +3,7 @@
 // level reset and before the shut-down.  Main thread only.
 #pragma once
 
-#include "shell/level_load.h"
+#include "shell/demo/level_load.h"
 
 // The level's pools, the demo level into g_Environment through the level
 // loader (world objects through the object manager), the light table's

@@ -1,8 +1,8 @@
-#include "shell/demo_level_copy_fixture.h"
+#include "shell/demo/demo_level_copy_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/level_load.h"
+#include "shell/demo/level_load.h"
 
 #ifndef HALBERD_DEMO_LEVEL_DIR
 #define HALBERD_DEMO_LEVEL_DIR "data/levels/DEMO"

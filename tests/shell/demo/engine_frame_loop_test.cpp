@@ -1,7 +1,7 @@
 // The program's frame loop: a fixed number of frames, headless, then a clean
 // shut-down; the frames show the demo level, and the last one is saved as a
 // PNG or a BMP by the file's name.
-#include "shell/engine_frame_loop.h"
+#include "shell/demo/engine_frame_loop.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -15,8 +15,8 @@
 #include "foundation/files/file_locator.h"
 #include "platform/win32/registry.h"
 #include "render/device/render.h"
-#include "shell/demo_level_copy_fixture.h"
-#include "shell/frame_screenshot.h"
+#include "shell/demo/demo_level_copy_fixture.h"
+#include "shell/frame/frame_screenshot.h"
 #include "world/engine.h"
 
 namespace {

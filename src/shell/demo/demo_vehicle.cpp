@@ -1,4 +1,4 @@
-#include "shell/demo_vehicle.h"
+#include "shell/demo/demo_vehicle.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "shell/demo_sound.h"
+#include "shell/demo/demo_sound.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "shell/game_modules.h"
+#include "shell/demo/game_modules.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@
 #include "scene/shadows/shadow_hooks.h"
 #include "scene/transparent/depth_sort_queue.h"
 #include "scene/transparent/queue_effects_hooks.h"
-#include "shell/demo_vehicle.h"
+#include "shell/demo/demo_vehicle.h"
 #include "world/effects/effects_world.h"
 #include "world/engine.h"
 #include "world/environment/env_waypoints.h"

@@ -1,4 +1,4 @@
-#include "shell/level_pool_sizes.h"
+#include "shell/level/level_pool_sizes.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/level_load.h"
+#include "shell/demo/level_load.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -8,8 +8,8 @@
 #include "foundation/files/file_locator.h"
 #include "foundation/files/load_file.h"
 #include "platform/win32/message_box.h"
-#include "shell/level_pool_sizes.h"
 #include "scene/lights/light_table.h"
+#include "shell/level/level_pool_sizes.h"
 #include "world/animation/anim_loader_hooks.h"
 #include "world/animation/anim_object.h"
 #include "world/cameras/movie_camera.h"

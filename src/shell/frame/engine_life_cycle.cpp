@@ -1,4 +1,4 @@
-#include "shell/engine_life_cycle.h"
+#include "shell/frame/engine_life_cycle.h"
 
 #include "foundation/time/timer.h"
 #include "world/cameras/movie_camera.h"

@@ -1,4 +1,6 @@
-#include "shell/level_pool_sizes.h"
+// The file fixture's captured message box meets the game start-up's in this folder.
+// halberd: own compile unit
+#include "shell/level/level_pool_sizes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/frame_screenshot.h"
+#include "shell/frame/frame_screenshot.h"
 
 #include <png.h>
 

@@ -1,3 +1,3 @@
-#include "shell/global_heap.h"
+#include "shell/program/global_heap.h"
 
 CLinearBuffer* g_GlobalHeap = nullptr;
