@@ -128,6 +128,40 @@ function(halberd_unity_sources target)
   endif()
 endfunction()
 
+# The test programs' own sources may take flags of their own (the test
+# build compiles them without optimisation: the code under test keeps the
+# build's flags, and the tests' code is mostly calls into it).
+function(halberd_test_source_flags target)
+  if(HALBERD_TEST_SOURCE_FLAGS)
+    separate_arguments(source_flags UNIX_COMMAND "${HALBERD_TEST_SOURCE_FLAGS}")
+    target_compile_options(${target} PRIVATE ${source_flags})
+  endif()
+endfunction()
+
+# With HALBERD_UNITY_TESTS the test programs share one precompiled header,
+# tests/precompiled_test_headers.h (the test framework and the standard
+# library's common headers, most of what a test unit parsed).  It is made
+# once, by the object library halberd_test_pch compiled with the test
+# programs' flags, and every test program reuses it.  The build of single
+# units (`make check-units`) goes without, so that a file that leans on it
+# for an include still stops that build.
+function(halberd_test_precompiled_headers target)
+  if(NOT HALBERD_UNITY_TESTS)
+    return()
+  endif()
+  if(NOT TARGET halberd_test_pch)
+    add_library(halberd_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/precompiled_test_headers.cpp)
+    target_link_libraries(halberd_test_pch PRIVATE GTest::gtest)
+    halberd_test_source_flags(halberd_test_pch)
+    # Compiled as the test programs' sources are, for an executable: a
+    # header precompiled for a library's code (-fPIC) is not used by theirs.
+    set_target_properties(halberd_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(halberd_test_pch PRIVATE -fPIE)
+    target_precompile_headers(halberd_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/precompiled_test_headers.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM halberd_test_pch)
+endfunction()
+
 include(${CMAKE_CURRENT_LIST_DIR}/halberd_test_suites.cmake)
 
 # halberd_test(<name> LIBS <targets>... [SHARED] [APART <suites>...] [WAITING <suites>...])
@@ -145,13 +179,8 @@ function(halberd_test name)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   halberd_unity_test_sources(test_${name})
   halberd_test_main()
-  # The test programs' own sources may take flags of their own (the test
-  # build compiles them without optimisation: the code under test keeps the
-  # build's flags, and the tests' code is mostly calls into it).
-  if(HALBERD_TEST_SOURCE_FLAGS)
-    separate_arguments(source_flags UNIX_COMMAND "${HALBERD_TEST_SOURCE_FLAGS}")
-    target_compile_options(test_${name} PRIVATE ${source_flags})
-  endif()
+  halberd_test_source_flags(test_${name})
+  halberd_test_precompiled_headers(test_${name})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock halberd_test_main)
   halberd_link_operators(test_${name})
   # Each test case runs in a process of its own, and a position-independent
