@@ -68,26 +68,30 @@ function(halberd_test_main)
 endfunction()
 
 # With HALBERD_UNITY_TESTS (the test build's setting), a test program's
-# sources are compiled in batches of up to HALBERD_UNITY_BATCH files of one
-# folder, each batch one unit that includes its files in name order: the test
-# framework's headers and the code they instantiate are compiled once a batch
-# instead of once a file.  HALBERD_UNITY_LIBS (also the test build's) batches
-# the libraries' sources (src/, platform/, tools/) the same way.  Files of one
-# folder may share a unit, so names in their anonymous namespaces, their
-# file-scope `using` directives and their macros meet: give the helpers of a
-# folder's files names of their own, or share one helper through a header
-# where they do the same.  Each file still includes what it uses, so that it
-# compiles on its own.  A file that cannot share (rare) says so on a line of
-# its own:
+# sources are compiled in batches of up to HALBERD_UNITY_BATCH files, each
+# batch one unit that includes its files in path order: the test framework's
+# headers and the code they instantiate are compiled once a batch instead of
+# once a file.  A test program's batches run across its folders (a folder of
+# one or two files would otherwise be a unit nearly all fixed cost).
+# HALBERD_UNITY_LIBS (also the test build's) batches the libraries' sources
+# (src/, platform/, tools/), those by folder.  Files of one batch share a
+# unit, so names in their anonymous namespaces, their file-scope `using`
+# directives and their macros meet: give a file's helpers names of their own,
+# or share one helper through a header where they do the same.  Each file
+# still includes what it uses, so that it compiles on its own.  A file that
+# cannot share (rare) says so on a line of its own:
 #   // halberd: own compile unit
 function(halberd_unity_test_sources target)
   if(NOT HALBERD_UNITY_TESTS)
     return()
   endif()
-  halberd_unity_sources(${target})
+  halberd_unity_sources(${target} BY_TARGET)
 endfunction()
 
+# halberd_unity_sources(<target> [BY_TARGET])
+# Batches of one folder's sources, or with BY_TARGET of the whole target's.
 function(halberd_unity_sources target)
+  cmake_parse_arguments(ARG "BY_TARGET" "" "" ${ARGN})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   get_target_property(srcs ${target} SOURCES)
   list(SORT srcs)
@@ -103,9 +107,13 @@ function(halberd_unity_sources target)
     if(alone)
       continue()
     endif()
-    get_filename_component(folder ${src} DIRECTORY)
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
-    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(ARG_BY_TARGET)
+      set(key ${target})
+    else()
+      get_filename_component(folder ${src} DIRECTORY)
+      file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+      string(MAKE_C_IDENTIFIER "${folder}" key)
+    endif()
     if(NOT DEFINED count_${key})
       set(count_${key} 0)
     endif()
@@ -118,6 +126,40 @@ function(halberd_unity_sources target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+endfunction()
+
+# The test programs' own sources may take flags of their own (the test
+# build compiles them without optimisation: the code under test keeps the
+# build's flags, and the tests' code is mostly calls into it).
+function(halberd_test_source_flags target)
+  if(HALBERD_TEST_SOURCE_FLAGS)
+    separate_arguments(source_flags UNIX_COMMAND "${HALBERD_TEST_SOURCE_FLAGS}")
+    target_compile_options(${target} PRIVATE ${source_flags})
+  endif()
+endfunction()
+
+# With HALBERD_UNITY_TESTS the test programs share one precompiled header,
+# tests/precompiled_test_headers.h (the test framework and the standard
+# library's common headers, most of what a test unit parsed).  It is made
+# once, by the object library halberd_test_pch compiled with the test
+# programs' flags, and every test program reuses it.  The build of single
+# units (`make check-units`) goes without, so that a file that leans on it
+# for an include still stops that build.
+function(halberd_test_precompiled_headers target)
+  if(NOT HALBERD_UNITY_TESTS)
+    return()
+  endif()
+  if(NOT TARGET halberd_test_pch)
+    add_library(halberd_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/precompiled_test_headers.cpp)
+    target_link_libraries(halberd_test_pch PRIVATE GTest::gtest)
+    halberd_test_source_flags(halberd_test_pch)
+    # Compiled as the test programs' sources are, for an executable: a
+    # header precompiled for a library's code (-fPIC) is not used by theirs.
+    set_target_properties(halberd_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(halberd_test_pch PRIVATE -fPIE)
+    target_precompile_headers(halberd_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/precompiled_test_headers.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM halberd_test_pch)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/halberd_test_suites.cmake)
@@ -137,13 +179,8 @@ function(halberd_test name)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   halberd_unity_test_sources(test_${name})
   halberd_test_main()
-  # The test programs' own sources may take flags of their own (the test
-  # build compiles them without optimisation: the code under test keeps the
-  # build's flags, and the tests' code is mostly calls into it).
-  if(HALBERD_TEST_SOURCE_FLAGS)
-    separate_arguments(source_flags UNIX_COMMAND "${HALBERD_TEST_SOURCE_FLAGS}")
-    target_compile_options(test_${name} PRIVATE ${source_flags})
-  endif()
+  halberd_test_source_flags(test_${name})
+  halberd_test_precompiled_headers(test_${name})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock halberd_test_main)
   halberd_link_operators(test_${name})
   # Each test case runs in a process of its own, and a position-independent

@@ -16,6 +16,7 @@
 #include "foundation/system/command_switches.h"
 #include "foundation/files/file_locator.h"
 #include "platform/win32/message_box.h"
+#include "test_support/captured_box.h"
 
 // Compares byte strings without printing them whole on failure.
 #define EXPECT_BYTES_EQ(a, b)                                                                   \
@@ -25,11 +26,6 @@
     EXPECT_TRUE(a_ == b_) << #a << " (" << a_.size() << " bytes) differs from " << #b << " (" \
                           << b_.size() << " bytes)";                                            \
   } while (0)
-
-struct CapturedBox {
-  std::string text, caption;
-  unsigned type;
-};
 
 class FileTest : public ::testing::Test {
  protected:

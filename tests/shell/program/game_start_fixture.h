@@ -8,13 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support/captured_box.h"
 #include "test_support/registry_folder_test.h"
-
-struct CapturedBox {
-  std::string text;
-  std::string caption;
-  unsigned type;
-};
 
 class GameStart : public RegistryFolderTest {
  protected:

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
+std::string ReadRuleText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -26,7 +26,7 @@ std::string ReadText(const std::string& path) {
 RuleTable Repository(const char* description) {
   RuleGrid grid;
   std::string error;
-  EXPECT_TRUE(ReadRuleDescription(ReadText(std::string(MAKE_RULES_DESCRIPTIONS) + "/" + description), &grid, &error))
+  EXPECT_TRUE(ReadRuleDescription(ReadRuleText(std::string(MAKE_RULES_DESCRIPTIONS) + "/" + description), &grid, &error))
       << error;
   RuleTable table;
   EXPECT_EQ(table.Parse(WriteRuleFile(grid).c_str()), 1);

@@ -27,7 +27,7 @@ const char kStats[] =
     "Button,button,NONE,1,0,0,0,0,0,0\n"
     "Lastline,a,b,0,0,0,0,0,0,1";  // no line end: not read
 
-void SetClock(CTimer* clock, std::uint32_t ms) {
+void SetSwitchClock(CTimer* clock, std::uint32_t ms) {
   CTimer::State s{};
   clock->SaveState(&s);
   s.gameTime = ms;
@@ -83,7 +83,7 @@ class Switches : public ::testing::Test {
     CSwitchTable::SetSwitchObjectCallback(&Switches::OnObject);
     events_.clear();
     objects_.clear();
-    SetClock(&clock_, 1000);
+    SetSwitchClock(&clock_, 1000);
   }
   void TearDown() override {
     CSwitchTable::SetSwitchObjectCallback(nullptr);
@@ -138,14 +138,14 @@ TEST_F(Switches, AThrowRunsOnTheGameClockAndFiresTheCallbacksWithTheStateReached
   EXPECT_EQ(s->Activator, 77u);
   EXPECT_FALSE(table_.UseAt({0, -50, 0}, 78)) << "moving";
   // Half-way after 1.25 s: nothing fired yet.
-  SetClock(&clock_, 2250);
+  SetSwitchClock(&clock_, 2250);
   table_.Update();
   EXPECT_TRUE(s->IsMoving());
   EXPECT_TRUE(events_.empty());
   // The clock stands still: still half-way.
   table_.Update();
   EXPECT_TRUE(objects_.empty());
-  SetClock(&clock_, 3500);
+  SetSwitchClock(&clock_, 3500);
   table_.Update();
   EXPECT_FALSE(s->IsMoving());
   EXPECT_FALSE(s->IsAtRest());
@@ -165,7 +165,7 @@ TEST_F(Switches, AThrowRunsOnTheGameClockAndFiresTheCallbacksWithTheStateReached
   EXPECT_FALSE(s->SetState(0)) << "already thrown";
   ASSERT_TRUE(s->SetState(1));
   EXPECT_FALSE(s->SetState(0)) << "moving";
-  SetClock(&clock_, 3500 + 2500);
+  SetSwitchClock(&clock_, 3500 + 2500);
   table_.Update();
   EXPECT_TRUE(s->IsAtRest());
   ASSERT_EQ(events_.size(), 2u);
@@ -205,7 +205,7 @@ TEST_F(Switches, SwitchesOnTheSameDoorFollowSilently) {
   const int b = AddLever(1000, nullptr, &door_);
   const int c = AddLever(2000, &otherDoor_);
   ASSERT_TRUE(table_.UseAt({0, 0, 0}, 5));
-  SetClock(&clock_, 1000 + 2500);
+  SetSwitchClock(&clock_, 1000 + 2500);
   table_.Update();
   EXPECT_FALSE(table_.GetSwitch(a)->IsAtRest());
   EXPECT_FALSE(table_.GetSwitch(b)->IsAtRest()) << "linked to the same door";
@@ -309,15 +309,15 @@ TEST_F(SwitchSection, ReadsSwitchesWithTheirVisualsRegionAndLinkValue) {
   EXPECT_EQ(bell->LinkValue, -1);
 
   // Throwing the lever moves both visuals in step with the clock.
-  SetClock(&clock_, 0);
+  SetSwitchClock(&clock_, 0);
   ASSERT_TRUE(table_.UseAt({10, 0, 20}, 1));
-  SetClock(&clock_, 1250);
+  SetSwitchClock(&clock_, 1250);
   table_.Update();
   lever->FirstInstance->GetPosition(&p);
   EXPECT_NEAR(p.y, 5.0f, 1e-4f);
   lever->SecondInstance->GetPosition(&p);
   EXPECT_NEAR(p.y, 5.0f, 1e-4f);
-  SetClock(&clock_, 2500);
+  SetSwitchClock(&clock_, 2500);
   table_.Update();
   EXPECT_EQ(lever->FirstInstance->Flags & INSTF_DISABLED, INSTF_DISABLED) << "thrown shows the second visual";
   EXPECT_EQ(lever->SecondInstance->Flags & INSTF_DISABLED, 0u);
