@@ -82,16 +82,20 @@ void WriteSeeds(const std::string& folder) {
     host.f.objects[1] = 1;
     seed(host, 4, true);
   }
-  // A client's seat change (the gun's seat in its role) and its boarding
-  // request (any seat).
-  for (std::uint32_t seat : {1u, kBoardAnySeat}) {
-    GruntEventToHostMsg asked;
-    asked.f.sender = 1;
-    asked.f.code = GE_ENTER_VEHICLE;
-    asked.f.values[0] = seat;
-    asked.f.values[1] = seat == 1u ? 1u : 0u;
-    seed(asked, 4, true);
-  }
+  // A client's boarding request (event 10 to the host, nothing more: the host
+  // finds the vehicle and seat) and its seat change (event 10 in the
+  // clients' layout from the soldier's own machine: vehicle, seat, role).
+  GruntEventToHostMsg board;
+  board.f.sender = 1;
+  board.f.code = GE_ENTER_VEHICLE;
+  seed(board, 4, true);
+  GruntEventMsg seatChange(false);
+  seatChange.f.sender = 1;
+  seatChange.f.code = GE_ENTER_VEHICLE;
+  seatChange.f.objects[0] = 0;
+  seatChange.f.values[0] = 1;
+  seatChange.f.values[1] = 1;
+  seed(seatChange, 1, true);
   GruntItemMsg item;
   item.item = 0;
   item.position[0] = 50.0f;

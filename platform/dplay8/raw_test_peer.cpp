@@ -41,6 +41,13 @@ bool DPlay8RawPeer::Connect(std::uint16_t port, int ms) {
   while (static_cast<std::int32_t>(end - dplay8::NowMs()) > 0) {
     if (enet_host_service(Host(host_), &event, 5) > 0) {
       if (event.type == ENET_EVENT_TYPE_CONNECT) {
+        // What a test sends is sent: ENet's sender throttles unreliable
+        // packets (a whole fragmented one at a time) when the round trip
+        // grows, as it does on a loaded machine, and a test that sends one
+        // unreliable packet would wait for it in vain.  A throttle that never
+        // falls keeps every one (set here, after the host's own settings
+        // came with its confirmation; nothing is sent for it).
+        Peer(peer_)->packetThrottleDeceleration = 0;
         connected_ = true;
         return true;
       }
