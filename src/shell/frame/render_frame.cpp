@@ -15,6 +15,7 @@
 #include "menus/screen_2d.h"
 #include "menus/screens/menu_driver.h"
 #include "menus/screens/screen_manager.h"
+#include "net/mp_layer.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "render/device/render.h"
@@ -187,10 +188,14 @@ void SaveScreenshot() {
 // Whether the frame about to be made is drawn, told to the device: in a run
 // that skips unseen frames while nobody can see the window, only the last
 // frame of the limit (saved when a screenshot is named) and one
-// SaveNextFrame asked for.
+// SaveNextFrame asked for.  A program in a network session draws every
+// frame: undrawn frames come many times faster than a peer's drawn ones,
+// and a joining program reached through the menus then found its round
+// over as it entered it.
 void DecideFrameDrawn() {
   const bool kept = g_saveNextFrame || (g_frameLimit > 0 && g_presented + 1 >= g_frameLimit);
-  g_frameDrawn = !g_skipUnseen || kept || !Win32WindowsAreOffscreen();
+  const bool inSession = MPIsSessionRunning() || MPIsNetworkGame();
+  g_frameDrawn = !g_skipUnseen || kept || inSession || !Win32WindowsAreOffscreen();
   if (g_Device != nullptr) D3D8SetBackBufferUnseen(g_Device, !g_frameDrawn);
 }
 
