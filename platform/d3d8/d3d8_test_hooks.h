@@ -51,6 +51,11 @@ std::vector<D3DCOLOR> D3D8TestReadPixels(IDirect3DDevice8* device, int x, int y,
 void D3D8TestReadPixels(IDirect3DDevice8* device, int x, int y, int width, int height,
                         std::vector<D3DCOLOR>* pixels);
 
+// The reads of a back buffer made while it was unseen (see
+// D3D8SetBackBufferUnseen: what they found is no picture of the frame) since
+// the last call, by any device; the count starts again at 0.
+int D3D8TestTakeUnseenReads();
+
 // Reads the pixel (x, y) of what the last Present put in the device's
 // window (row 0 at the top) as ARGB; 0 when out of the window's drawable.
 D3DCOLOR D3D8TestReadWindowPixel(IDirect3DDevice8* device, int x, int y);

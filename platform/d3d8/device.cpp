@@ -923,7 +923,12 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertex) {
 
 // ---- Read-back -------------------------------------------------------------------
 
+// Reads of a back buffer while it was unseen (nothing of the frame drawn
+// into it), by every device of the process.
+int g_unseenReads = 0;
+
 void Device::ReadTarget(Surface* surface, std::vector<std::uint8_t>* argb) {
+  if (backBufferUnseen_ && surface->kind_ == Surface::Kind::kColour) ++g_unseenReads;
   MakeCurrent();
   UINT w = surface->desc_.Width, h = surface->desc_.Height;
   argb->assign(static_cast<std::size_t>(w) * h * 4, 0);
@@ -936,6 +941,7 @@ void Device::ReadTarget(Surface* surface, std::vector<std::uint8_t>* argb) {
 
 D3DCOLOR Device::ReadPixel(int x, int y) {
   if (x < 0 || y < 0 || static_cast<UINT>(x) >= TargetWidth() || static_cast<UINT>(y) >= TargetHeight()) return 0;
+  if (DrawsUnseen()) ++g_unseenReads;
   MakeCurrent();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   std::uint32_t texel = 0;
@@ -959,6 +965,7 @@ bool Device::ReadPixels(int x, int y, int width, int height, std::uint32_t* out)
   if (x < 0 || y < 0 || width <= 0 || height <= 0 || static_cast<UINT>(x + width) > TargetWidth() ||
       static_cast<UINT>(y + height) > TargetHeight())
     return false;
+  if (DrawsUnseen()) ++g_unseenReads;
   MakeCurrent();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -976,4 +983,10 @@ void D3D8SetBeforeUseHook(IDirect3DDevice8* device, void (*hook)(void* context),
 
 void D3D8SetBackBufferUnseen(IDirect3DDevice8* device, bool unseen) {
   d3d8::AsDevice(device)->backBufferUnseen_ = unseen;
+}
+
+int D3D8TestTakeUnseenReads() {
+  const int reads = d3d8::g_unseenReads;
+  d3d8::g_unseenReads = 0;
+  return reads;
 }

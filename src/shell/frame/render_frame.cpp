@@ -66,6 +66,7 @@ int g_presented = 0;
 int g_lastViews = 0;
 bool g_limitChecked = false;
 bool g_skipUnseen = false;
+bool (*g_drawnWhile)() = nullptr;
 bool g_frameDrawn = true;
 // Frames an offscreen run presents when no count was asked for: nobody can
 // close its window.
@@ -193,7 +194,8 @@ void SaveScreenshot() {
 // and a joining program reached through the menus then found its round
 // over as it entered it.
 void DecideFrameDrawn() {
-  const bool kept = g_saveNextFrame || (g_frameLimit > 0 && g_presented + 1 >= g_frameLimit);
+  const bool kept = g_saveNextFrame || (g_frameLimit > 0 && g_presented + 1 >= g_frameLimit) ||
+                    (g_drawnWhile != nullptr && g_drawnWhile());
   const bool inSession = MPIsSessionRunning() || MPIsNetworkGame();
   g_frameDrawn = !g_skipUnseen || kept || inSession || !Win32WindowsAreOffscreen();
   if (g_Device != nullptr) D3D8SetBackBufferUnseen(g_Device, !g_frameDrawn);
@@ -244,6 +246,11 @@ void SetFrameLimit(int frames, const char* screenshot) {
 void SkipUnseenFrames(bool skip) {
   g_skipUnseen = skip;
   DecideFrameDrawn();
+}
+
+void DrawFramesWhile(bool (*drawn)()) {
+  g_drawnWhile = drawn;
+  if (g_skipUnseen) DecideFrameDrawn();
 }
 
 bool FrameIsDrawn() { return g_frameDrawn; }

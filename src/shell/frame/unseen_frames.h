@@ -8,6 +8,11 @@
 #pragma once
 
 void SkipUnseenFrames(bool skip);
+// While unseen frames are skipped, a frame is drawn too when `drawn` (null:
+// none) answers true as the frame before it ends: a test that reads back
+// the frames of some stretch of a run (a screen, a splash) draws that
+// stretch and skips the rest.
+void DrawFramesWhile(bool (*drawn)());
 // True when the frame being made is drawn (always but in a run that skips
 // the unseen ones while no display shows its window).
 bool FrameIsDrawn();

@@ -384,9 +384,13 @@ TEST_F(DeviceTest, RenderTargetTextureReceivesDrawingAndIsSampledUpright) {
 // A back buffer nobody sees: clears and draws into it are left out but still
 // answered (and checked) as before, while a render-target texture drawn
 // meanwhile is drawn; seen again, the back buffer is drawn, and what the
-// texture got while it was unseen shows.
+// texture got while it was unseen shows.  Reads of the back buffer while it
+// is unseen (which find no picture of the frame) are counted for the tests'
+// checks; reads of a seen one are not.
 TEST_F(DeviceTest, AnUnseenBackBufferKeepsItsPictureButRenderTargetTexturesAreStillDrawn) {
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(Pixel(5, 5), 0xFF00FF00u);
+  D3D8TestTakeUnseenReads();
   D3D8SetBackBufferUnseen(device_, true);
   EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), D3D_OK);
   // Two plain draws from user memory (the second goes out on the arrays the
@@ -423,6 +427,15 @@ TEST_F(DeviceTest, AnUnseenBackBufferKeepsItsPictureButRenderTargetTexturesAreSt
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   for (auto [x, y] : {std::pair{5, 5}, std::pair{40, 40}, std::pair{60, 2}})
     EXPECT_EQ(Pixel(x, y), 0xFF00FF00u) << x << "," << y;
+  EXPECT_EQ(D3D8TestReadPixels(device_, 0, 0, 4, 4).size(), 16u);
+  IDirect3DSurface8* backBuffer = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  backBuffer->UnlockRect();
+  backBuffer->Release();
+  EXPECT_EQ(D3D8TestTakeUnseenReads(), 5) << "three pixels, a block and a lock of the unseen back buffer";
+  EXPECT_EQ(D3D8TestTakeUnseenReads(), 0) << "the count starts again";
   // Seen again: the texture drawn while the back buffer was unseen.
   D3D8SetBackBufferUnseen(device_, false);
   device_->SetTexture(0, target);
@@ -432,6 +445,7 @@ TEST_F(DeviceTest, AnUnseenBackBufferKeepsItsPictureButRenderTargetTexturesAreSt
   DrawQuad(0, 0, 32, 32, 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(16, 4) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(Pixel(16, 28) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(D3D8TestTakeUnseenReads(), 0) << "reads of a seen back buffer";
   device_->SetTexture(0, nullptr);
   EXPECT_EQ(target->Release(), 0u);
 }

@@ -46,18 +46,21 @@ TEST_F(FrontEndRun, TheBackdropAndTheHintLineAreDrawnOverTheLevel) {
   // frame, the one saved, is drawn, and it shows the same.  (A second run in
   // one process does not repeat the first to the pixel; the program's runs
   // in two processes, drawing every frame or only the last, save the same
-  // picture.)
+  // picture.)  A test's run asks for a stretch of frames besides (5 to 7
+  // here): those are drawn too, and nothing else.
   static std::vector<int> drawn;
   drawn.clear();
   SetEveryFrameHook([](int presented) {
     if (FrameIsDrawn()) drawn.push_back(presented);
   });
   SkipUnseenFrames(true);
+  DrawFramesWhile([] { return FramesPresented() >= 5 && FramesPresented() <= 7; });
   const auto skipped = std::filesystem::temp_directory_path() / "halberd_front_end_run_skipped.png";
   EXPECT_EQ(RunProgram({.frames = 20, .pluginFolder = HALBERD_PROGRAM_DIR, .screenshot = skipped.c_str()}), 20);
+  DrawFramesWhile(nullptr);
   SkipUnseenFrames(false);
   SetEveryFrameHook(nullptr);
-  EXPECT_EQ(drawn, std::vector<int>{19});
+  EXPECT_EQ(drawn, (std::vector<int>{5, 6, 7, 19}));
   Picture again;
   ASSERT_TRUE(ReadPicture(skipped, &again));
   std::filesystem::remove(skipped);

@@ -11,6 +11,7 @@
 #include "foundation/system/command_switches.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/time/timer.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/library.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/registry.h"
@@ -75,6 +76,7 @@ void GameStart::SetUp() {
   SetMessageBoxEcho(false);
   SetMessageBoxHook(CaptureBox, &boxes_);
   ResetShellWords();
+  D3D8TestTakeUnseenReads();
 }
 
 void GameStart::TearDown() {
@@ -86,6 +88,10 @@ void GameStart::TearDown() {
   GameFailObjectAllocation(0);
   EngineFailModuleAllocation(0);
   ResetShellWords();
+  // A run that skips the frames nobody reads must not read one of them: its
+  // back buffer holds no picture of that frame.
+  EXPECT_EQ(D3D8TestTakeUnseenReads(), 0) << "pixels were read back from frames that were not drawn";
+  DrawFramesWhile(nullptr);
   SkipUnseenFrames(false);
   std::filesystem::current_path(previous_);
   RegistryFolderTest::TearDown();

@@ -17,6 +17,7 @@
 #include "platform/win32/library.h"
 #include "shell/level/mission_event_observer.h"
 #include "shell/level/mission_plugin.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/program/carried_items_fixture.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "shell/stats/stats_kind.h"
@@ -147,6 +148,8 @@ class HandItemContextRun : public UnitsLevelRun {
   void Run(const HandItemRun& setup, const std::string& script, int frames) {
     g_hand = setup;
     g_handEvents.clear();
+    // The runs read no drawn picture: only the last frame is drawn.
+    SkipUnseenFrames(true);
     RunUnitsLevel(script, frames, WatchTheHand, &HandLastFrame);
     SetMissionEventObserver(nullptr);
     ASSERT_TRUE(g_hand.seen);

@@ -13,6 +13,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/program/game_start_fixture.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
@@ -83,6 +84,8 @@ using JeepDriveRun = GameStart;
 TEST_F(JeepDriveRun, ThePlayerBoardsTheParkedJeepDrivesItAndGetsOut) {
   g_drive = JeepDrive{};
   SetEveryFrameHook(WatchTheJeepRun);
+  // The run reads no drawn picture: only its last frame is drawn.
+  SkipUnseenFrames(true);
   RunScripted("-d Units.loa",
               "10 keydown E\n12 keyup E\n"
               "30 keydown W\n120 keydown Left\n180 keyup Left\n180 keyup W\n"

@@ -26,6 +26,7 @@
 #include "menus/widgets/screen_menu.h"
 #include "platform/win32/event_injection.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/game/game.h"
 #include "shell/program/game_services.h"
 #include "shell/level/level_cycle.h"
@@ -221,6 +222,8 @@ class LoadScreenRun : public GameStart {};
 TEST_F(LoadScreenRun, RefusedSavesLeaveTheListAndTheGameAsTheyWereAndTheGoodOneLoads) {
   g_load = LoadWatch{};
   SetEveryFrameHook(&WatchLoad);
+  // The run reads no drawn picture: only its last frame is drawn.
+  SkipUnseenFrames(true);
   RunScripted("-d Units.loa", "# keys from the watch\n", 700, 33, nullptr);
   SetEveryFrameHook(nullptr);
   InstallGameServices();

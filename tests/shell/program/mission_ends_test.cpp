@@ -38,6 +38,7 @@
 #include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/endlevel/end_of_level.h"
 #include "shell/level/mission_event_observer.h"
 #include "shell/level/mission_plugin.h"
@@ -393,6 +394,14 @@ void (*g_runWatch)(int) = nullptr;
 bool (*g_runSeenAll)() = nullptr;
 bool g_runClosed = false;
 
+// The pictures the runs read are those of the end screens: only their
+// frames are drawn (and the last of the limit), the rest of the run plays
+// undrawn.
+bool OnEndScreen() {
+  return ScreenId == SCREEN_FAILED || ScreenId == SCREEN_SUCCESS || ScreenId == SCREEN_MISSION_REVIEW ||
+         ScreenId == SCREEN_SUCCESS_2;
+}
+
 void WatchUntilSeen(int presented) {
   g_runWatch(presented);
   if (g_runClosed || g_runSeenAll == nullptr || !g_runSeenAll()) return;
@@ -421,7 +430,11 @@ class MissionEnds : public GameStart {
     g_skippedKeys = 0;
     SetMissionEventObserver(&RecordMissionEvent);
     SetEveryFrameHook(&WatchUntilSeen);
+    SkipUnseenFrames(true);
+    DrawFramesWhile(&OnEndScreen);
     RunScripted("-f -d", RoadIntoPlayScript(), frames, 33, nullptr, HALBERD_PROGRAM_DIR);
+    DrawFramesWhile(nullptr);
+    SkipUnseenFrames(false);
     SetEveryFrameHook(nullptr);
     SetMissionEventObserver(nullptr);
     g_runWatch = nullptr;

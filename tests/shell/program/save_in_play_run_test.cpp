@@ -28,6 +28,7 @@
 #include "menus/widgets/screen_menu.h"
 #include "platform/win32/event_injection.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/game/game.h"
 #include "shell/program/game_services.h"
 #include "shell/level/level_cycle.h"
@@ -245,6 +246,8 @@ class SaveInPlayRun : public GameStart {};
 TEST_F(SaveInPlayRun, TheSaveScreenWritesTheNamedGameAndTheLoadScreenBringsBackTheSteeredSoldierAsSaved) {
   g_save = SaveWatch{};
   SetEveryFrameHook(&WatchSave);
+  // The run reads no drawn picture: only its last frame is drawn.
+  SkipUnseenFrames(true);
   RunScripted("-d Units.loa", "# keys from the watch\n", 900, 33, nullptr);
   SetEveryFrameHook(nullptr);
   InstallGameServices();

@@ -13,6 +13,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/level_run_options.h"
 #include "units/items/inventory_item.h"
@@ -116,6 +117,8 @@ TEST_F(UnitsLevelFightRun, LeftToItsAITheSquadPatrolsAndKillsGuardsThenFollowsTh
   g_fight = FightSeen{};
   SetWatchRunOption(true);
   SetEveryFrameHook(WatchThePatrol);
+  // The run reads no drawn picture: only its last frame is drawn.
+  SkipUnseenFrames(true);
   RunScripted("-d Units.loa", "240 keydown C\n242 keyup C\n", 300, 33, &LookAtTheFight);
   SetEveryFrameHook(nullptr);
   ClearLevelRunOptions();
