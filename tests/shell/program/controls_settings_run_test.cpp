@@ -17,6 +17,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "menus/screens/screen_manager.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "units/soldier/grunt.h"
 #include "world/objects/chlo_manager.h"
@@ -112,6 +113,8 @@ class ControlsSettingsRun : public UnitsLevelRun {
   void Run(const ScriptSteps& steps) {
     g_controlsFrames.clear();
     atPeace_ = true;
+    // The runs read no drawn picture: only the last frame is drawn.
+    SkipUnseenFrames(true);
     RunUnitsLevel(steps.Text(), steps.Frame() + 5, WatchTheControls, nullptr);
     ASSERT_GE(g_controlsFrames.size(), static_cast<std::size_t>(steps.Frame()));
   }

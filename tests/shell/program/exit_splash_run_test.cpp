@@ -21,6 +21,7 @@
 #include "platform/win32/event_injection.h"
 #include "shell/frame/frame_screenshot.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/key_tap.h"
 #include "shell/program/shell_state.h"
@@ -185,6 +186,10 @@ bool Blue(std::uint32_t c) { return Only(c, 0); }
 TEST_F(ExitSplashRun, QuitAsksWithNoPreselectedThenYesRunsTheThreePicturesAndAKeyEndsTheProgram) {
   g_quit = QuitWatch{};
   SetEveryFrameHook(&WatchQuit);
+  // The pictures read are the splash's: only its frames are drawn (and the
+  // last of the limit).
+  SkipUnseenFrames(true);
+  DrawFramesWhile([] { return FrameMode == FRAME_SPLASH; });
   constexpr int kLimit = 2000;
   RunScripted("-f -d", "# keys from the watch\n", kLimit, 33, nullptr, HALBERD_PROGRAM_DIR);
   SetEveryFrameHook(nullptr);

@@ -16,6 +16,7 @@
 #include "menus/screens/screen_manager.h"
 #include "shell/frame/frame_screenshot.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/input_script_run.h"
 #include "shell/program/program_entry.h"
@@ -51,6 +52,8 @@ class PauseInPlay : public GameStart {
     g_last = LastFrame{};
     g_skip = CutsceneSkip{};
     SetEveryFrameHook(SkipTheOpening);
+    // The picture read is the last frame's: the frames before it are not drawn.
+    SkipUnseenFrames(true);
     RunScripted("-d UnitsDemo.dll", script, frames, 33, &LookAtTheFrame, HALBERD_PROGRAM_DIR);
     SetEveryFrameHook(nullptr);
     ASSERT_TRUE(g_last.seen);
@@ -58,6 +61,8 @@ class PauseInPlay : public GameStart {
   void Run(const std::string& script, int frames) {
     g_last = LastFrame{};
     // The screens' 330 ms zooms pass in ten frames whatever the machine.
+    // The picture read is the last frame's: the frames before it are not drawn.
+    SkipUnseenFrames(true);
     RunScripted("-d Units.loa", script, frames, 33, &LookAtTheFrame);
     ASSERT_TRUE(g_last.seen);
     ASSERT_GT(g_last.width, 0);

@@ -22,6 +22,7 @@
 #include "menus/screens/screen_manager.h"
 #include "platform/win32/event_injection.h"
 #include "shell/frame/run_frame.h"
+#include "shell/frame/unseen_frames.h"
 #include "shell/level/mission_event_observer.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/mission/mission.h"
@@ -277,6 +278,8 @@ class UnitsDemoMission : public GameStart {
     g_watch.skipping = skipping;
     SetMissionEventObserver(&Observe);
     SetEveryFrameHook(watch);
+    // The runs read no drawn picture: only the last frame is drawn.
+    SkipUnseenFrames(true);
     RunScripted("-d UnitsDemo.dll", "", frames, 33, nullptr, HALBERD_PROGRAM_DIR);
     SetEveryFrameHook(nullptr);
     SetMissionEventObserver(nullptr);
