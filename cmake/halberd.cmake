@@ -37,6 +37,34 @@ function(halberd_library target)
   set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 endfunction()
 
+# halberd_sources_of(<var> <target> <paths>...)
+# Those sources of <target> that <paths> name, below the project's folder: a
+# file ("platform/win32/clocks.cpp") or every file of a folder ("src/net/").
+# For the tests' copies of libraries built with other sanitizers, which
+# compile only what their tests link: a file that is missing there shows as
+# an undefined reference when the copy's test program links, and is added.
+# A path that names no source (a file renamed or removed) stops the configure.
+function(halberd_sources_of var target)
+  get_target_property(all ${target} SOURCES)
+  set(picked "")
+  foreach(path IN LISTS ARGN)
+    set(found FALSE)
+    foreach(src IN LISTS all)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      string(FIND "${rel}" "${path}" at)
+      if(rel STREQUAL path OR (path MATCHES "/$" AND at EQUAL 0))
+        list(APPEND picked ${src})
+        set(found TRUE)
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "halberd_sources_of: ${path} is no source of ${target}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES picked)
+  set(${var} ${picked} PARENT_SCOPE)
+endfunction()
+
 # halberd_calls_up(<lower target> <higher targets>...)
 # Records that a lower subsystem calls up into higher ones (the neighbouring
 # services it was written against), whatever kind of library the lower one is.

@@ -35,7 +35,7 @@ int DefaultAnswer(UINT type) {
 
 // Whether boxes can be put on a screen: the video system is up on a driver
 // that shows windows to someone.
-bool HasDisplay() {
+bool BoxesCanBeShown() {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
@@ -44,7 +44,7 @@ bool HasDisplay() {
 // SDL's message box, over the owner's window when it has one.
 int SdlDisplay(HWND owner, const char* text, const char* caption, UINT type,
                const std::vector<MessageBoxButton>& buttons, void*) {
-  if (!HasDisplay()) return -1;
+  if (!BoxesCanBeShown()) return -1;
   std::vector<SDL_MessageBoxButtonData> data;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     Uint32 flags = 0;

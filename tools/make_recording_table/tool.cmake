@@ -2,9 +2,8 @@
 # benchmarks and fuzz targets of mission plug-ins run a plug-in against
 # (library recording_script_table; tests/test_support/recording_script_table.h).
 include(${PROJECT_SOURCE_DIR}/cmake/halberd_plugin.cmake)
-add_executable(make_recording_table ${CMAKE_CURRENT_LIST_DIR}/make_recording_table_main.cpp
-                                    ${PROJECT_SOURCE_DIR}/tools/make_script_table/script_slot_list.cpp)
-target_include_directories(make_recording_table PRIVATE ${PROJECT_SOURCE_DIR}/tools/make_script_table)
+add_executable(make_recording_table ${CMAKE_CURRENT_LIST_DIR}/make_recording_table_main.cpp)
+target_link_libraries(make_recording_table PRIVATE script_slot_list)
 halberd_link_operators(make_recording_table)
 
 set(recording_slot_list ${PROJECT_SOURCE_DIR}/src/shell/script/script_slots.txt)
