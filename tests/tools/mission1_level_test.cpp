@@ -27,6 +27,7 @@
 #include "scene/skin/object_mesh_hooks.h"
 #include "world/animation/anim_set.h"
 #include "world/cameras/movie_camera.h"
+#include "world/dynamics/dynamic_data.h"
 #include "world/effects/particle_emitters.h"
 #include "world/environment/env_file.h"
 #include "world/environment/env_text_cursor.h"
@@ -289,6 +290,27 @@ TEST_F(Mission1Level, TheCatalogCarriesTheGoatsClipsAndTheBoatsModels) {
   EXPECT_EQ(goat.TrackCount, 14);
   EXPECT_NE(goat.TrackCount, soldier.TrackCount);
   EXPECT_EQ(goat.KeyCount, 16);
+  CloseCatalog();
+}
+
+// The jeeps run under car physics: the catalog carries the car record their
+// template name "M1_Jeep" looks up, and the model of each wheel it makes.
+TEST_F(Mission1Level, TheCatalogCarriesTheJeepsCarRecordAndItsWheels) {
+  Start("d");
+  ASSERT_EQ(OpenCatalog(1, "Mission1.dat", 0, 0), 1);
+  EXPECT_TRUE(IsFileInCatalog("M1_Jeep.dyn"));
+  CDynamicData data;
+  const DynCarData* car = data.GetCar("M1_Jeep");
+  ASSERT_NE(car, nullptr);
+  ASSERT_EQ(car->wheelCount, 4);
+  int steered = 0;
+  for (int i = 0; i < car->wheelCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(IsFileInCatalog((car->wheels[i].name + ".evo").c_str())) << car->wheels[i].name;
+    EXPECT_GT(car->wheels[i].radius, 0.0f);
+    if (car->wheels[i].steeringFactor != 0.0f && car->wheels[i].attachment.z > 0) ++steered;
+  }
+  EXPECT_EQ(steered, 2);
   CloseCatalog();
 }
 
