@@ -125,8 +125,8 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit);
 // Whether a world object is a weapon (kind 6); the weapon or null.
 CWeapon* AsWeapon(CHLO* object);
 
-// The last round a weapon's shot launched (the program's report reads it):
-// set a trace and every shot fills it.
+// The last round a weapon's shot launched, for tests: set a trace and every
+// shot fills it.
 struct ShotTrace {
   std::uint32_t Rounds = 0;
   CVector3 Start{};
