@@ -125,6 +125,16 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit);
 // Whether a world object is a weapon (kind 6); the weapon or null.
 CWeapon* AsWeapon(CHLO* object);
 
+// The last round a weapon's shot launched, for tests: set a trace and every
+// shot fills it.
+struct ShotTrace {
+  std::uint32_t Rounds = 0;
+  CVector3 Start{};
+  float Heading = 0.0f;  // degrees: 0 towards +z, 90 towards +x
+  float Pitch = 0.0f;    // degrees, up positive
+};
+void SetShotTrace(ShotTrace* trace);
+
 // The fire event numbers of a weapon's bank.
 enum WeaponSoundEvent : int {
   WEAPON_EVENT_FIRE = 0,

@@ -42,6 +42,7 @@
 namespace {
 
 constexpr float kShotLength = 10000.0f;  // a shot's straight flight before it gives up
+ShotTrace* g_shotTrace = nullptr;
 // The player camera's mode of the view through the soldier's eyes; a scoped
 // shot goes to what lies under the cross-hair when it is nearer than this.
 constexpr int kFirstPersonCamera = 2;
@@ -434,8 +435,16 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   desc.Heading = heading;
   desc.Pitch = pitch;
   tracerCount = (tracerCount + 1) & 3;
+  if (g_shotTrace != nullptr) {
+    ++g_shotTrace->Rounds;
+    g_shotTrace->Start = desc.Start;
+    g_shotTrace->Heading = heading;
+    g_shotTrace->Pitch = pitch;
+  }
   return g_EffectPool->Spawn(desc);
 }
+
+void SetShotTrace(ShotTrace* trace) { g_shotTrace = trace; }
 
 void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   if (effect == nullptr || g_HLOManager == nullptr) return;

@@ -504,9 +504,12 @@ void MPSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view) {
   CVector3 rotation{};
   s->GetRotation(rotation);
   view->yaw = rotation.y;
-  view->rotation[0] = s->bodyRotation.x;
-  view->rotation[1] = s->bodyRotation.y;
-  view->rotation[2] = s->bodyRotation.z;
+  // The angles of his aim on top of that heading (what his rounds leave
+  // along and his head follows), whether his own aiming or his player put
+  // them there: the host aims its copy of him by them.
+  view->rotation[0] = s->headRotationOffset.x;
+  view->rotation[1] = s->headRotationOffset.y;
+  view->rotation[2] = s->headRotationOffset.z;
   view->aiming = s->WantsToAim();
   // A weapon it can aim: the same query as the player's stance step, so that
   // the walking pace the message asks of the host is the one the player's

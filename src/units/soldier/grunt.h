@@ -951,6 +951,9 @@ class CHLOGrunt : public CUnit {
   // Once a frame: the aim at the current target (the lob of a grenade
   // launcher past 1000 units) into the head offset the shot leaves along.
   void UpdateAim();
+  // The soldier's aim: the angles (pitch negated, yaw, roll) on top of his
+  // heading that his rounds leave along and his head turns to.
+  void SetAim(const CVector3& aim);
   bool ShouldAimAt(CHLO* target);
   // Whether combat stamp 0 (fired at), 1 or 2 is set and under 3000 ms old.
   bool HasRecentEvent(int which);
@@ -1236,8 +1239,10 @@ class CHLOGrunt : public CUnit {
   // The pair appliers (the item leaves / joins this soldier's inventory).
   void ApplyPairTake(CInventoryItem* item, std::uint32_t flagB);
   void ApplyPairGive(CInventoryItem* item, std::uint32_t flagC, std::uint32_t flagD);
-  // A remote player's input applied to the soldier it drives (at the host).
-  void ApplyRemoteInput(std::uint32_t keyBits, float heading, const CVector3& bodyRotation, int stanceValue,
+  // A remote player's input applied to the soldier it drives (at the host):
+  // `aim` is the angles of his aim on top of his heading on the player's
+  // machine, which this copy of him takes as its own.
+  void ApplyRemoteInput(std::uint32_t keyBits, float heading, const CVector3& aim, int stanceValue,
                         int upperBody, int faceItemOn);
   void ResetRemoteInput();
   // Turns the rotation towards the received heading (at most the turn rate

@@ -267,7 +267,10 @@ int CHLOGrunt::MeleeStrike() {
 }
 
 void CHLOGrunt::UpdateAim() {
-  if (UnitNetworkGame() && Can(1) == 0 && UnitIsClient()) return;
+  // Another machine's soldier aims by that machine's word: on a client every
+  // soldier but its own player's, on the host a remote player's (by his
+  // input), never at a target of his own here.
+  if (UnitNetworkGame() && Can(1) == 0 && (UnitIsClient() || DrivenByRemoteInput())) return;
   const std::uint32_t now = UnitGameTime();
   CVector3 aim{};
   // 1. Firing into the air: a new random pose every 2 to 4 s.
@@ -321,11 +324,15 @@ void CHLOGrunt::UpdateAim() {
   GetRotation(rotation);
   yaw = AngleDifference(rotation.y, yaw);
   if (pitch > 180.0f) pitch -= 360.0f;
-  // 5. The soldier's aim: the head offset the shot leaves along.
-  aimYaw = yaw;
-  aimPitch = pitch;
-  SetLookRotation(CVector3{-pitch, yaw, 0.0f});
-  headRotationOffset = CVector3{-pitch, yaw, 0.0f};
+  // 5.
+  SetAim(CVector3{-pitch, yaw, 0.0f});
+}
+
+void CHLOGrunt::SetAim(const CVector3& aim) {
+  aimYaw = aim.y;
+  aimPitch = -aim.x;
+  SetLookRotation(aim);
+  headRotationOffset = aim;
 }
 
 bool CHLOGrunt::ShouldAimAt(CHLO* target) {

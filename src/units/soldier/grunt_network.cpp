@@ -582,12 +582,15 @@ void CHLOGrunt::ApplyPairGive(CInventoryItem* item, std::uint32_t flagC, std::ui
 
 // --- Remote input and the drive step ----------------------------------------------------------
 
-void CHLOGrunt::ApplyRemoteInput(std::uint32_t keyBits, float heading, const CVector3& bodyRotation, int stanceValue,
+void CHLOGrunt::ApplyRemoteInput(std::uint32_t keyBits, float heading, const CVector3& aim, int stanceValue,
                                  int upperBody, int faceItemOn) {
   remoteInputTime = UnitGameTime();
   inputBits = keyBits;
   targetHeading = heading;
-  SetBodyRotation(bodyRotation);
+  // His machine's aim is his aim here: the rounds this machine fires for him
+  // leave where he aimed.  (Not the body offset, which turns the body's own
+  // rotation: the drive step would turn him back from it.)
+  SetAim(aim);
   int s = stanceValue;
   if (keyBits & kKeyWalk) {
     if (s == STANCE_RUN) s = STANCE_WALK;

@@ -229,6 +229,17 @@ TEST_F(MPSlotSoldiers, TheInputMessageNamesTheSoldierTheHostFindsByItsIndex) {
   // Team 1 enters facing the other end of the level.
   EXPECT_FLOAT_EQ(view.yaw, 180.0f);
   EXPECT_TRUE(view.holdsAimableWeapon);
+  // With the soldier's aim on top of the heading: the angles of that aim.
+  const CVector3 aim{-3.0f, 17.5f, 0.0f};
+  {
+    CMultiplayer::Scope scope(client);
+    MPSlotSoldier(1)->SetAim(aim);
+    ReadSoldierInputView(MPSlotSoldier(1), &view);
+  }
+  EXPECT_FLOAT_EQ(view.yaw, 180.0f);
+  EXPECT_FLOAT_EQ(view.rotation[0], aim.x);
+  EXPECT_FLOAT_EQ(view.rotation[1], aim.y);
+  EXPECT_FLOAT_EQ(view.rotation[2], aim.z);
 }
 
 // What the host makes of a joining player's input: the message crosses the
@@ -290,13 +301,16 @@ class MPRemoteInput : public MPSlotSoldiers {
   }
   // The client's layer sends an input message as its player's would; true
   // once the host has read it.
-  bool Send(std::uint32_t bits, float yaw, int unitId = -1, std::uint32_t aiming = 0) {
+  bool Send(std::uint32_t bits, float yaw, int unitId = -1, std::uint32_t aiming = 0, const CVector3& aim = {}) {
     PlayerInputMsg m;
     m.unitId = static_cast<std::uint32_t>(unitId >= 0 ? unitId : index_);
     m.controlBits = bits;
     m.stance = static_cast<std::uint32_t>(soldier_->stance);
     m.movementState = static_cast<std::uint32_t>(soldier_->movementState);
     m.yaw = yaw;
+    m.rotation[0] = aim.x;
+    m.rotation[1] = aim.y;
+    m.rotation[2] = aim.z;
     m.flag = aiming;
     {
       CMultiplayer::Scope scope(client_);
@@ -304,7 +318,8 @@ class MPRemoteInput : public MPSlotSoldiers {
     }
     return session_->RunUntil([&] {
       const PlayerInputMsg& last = LastPlayerInput(1);
-      return last.unitId == m.unitId && last.controlBits == bits && last.yaw == yaw && last.flag == aiming;
+      return last.unitId == m.unitId && last.controlBits == bits && last.yaw == yaw && last.flag == aiming &&
+             last.rotation[0] == aim.x && last.rotation[1] == aim.y && last.rotation[2] == aim.z;
     });
   }
   // World frames of 33 ms as the host runs them, the session's layers
@@ -401,6 +416,42 @@ TEST_F(MPRemoteInput, TheAimingFlagRaisesAndLowersTheSoldiersWeaponOnTheHost) {
     HostFrames(30);
     EXPECT_EQ(soldier_->upperBodyState, aiming == 1 ? UB_AIMING : UB_LOWERED);
   }
+}
+
+// The round the host fires for a joining player leaves along the aim his
+// input carries (on top of his heading), not at a target the host's copy
+// of him would pick for itself: another soldier stands 1,200 ahead and 300
+// aside, his copy's current target.
+TEST_F(MPRemoteInput, TheHostFiresAPlayersRoundAlongTheAimHisInputCarries) {
+  CWeapon* rifle = soldier_->HandWeapon();
+  ASSERT_NE(rifle, nullptr);
+  ASSERT_TRUE(rifle->IsGun());
+  CHLOGrunt* other = MPSlotSoldier(0);
+  ASSERT_NE(other, nullptr);
+  const float heading = Heading();
+  const CVector3 at = soldier_->GetPosition();
+  Put(other, at.x + 300.0f, at.z - 1200.0f, 0.0f);
+  ShotTrace trace;
+  SetShotTrace(&trace);
+  // Pitch negated, yaw (whole tenths of a degree, as they travel).
+  const CVector3 aims[] = {{-2.0f, 12.5f, 0.0f}, {1.5f, -20.0f, 0.0f}};
+  for (const CVector3& aim : aims) {
+    SCOPED_TRACE(aim.y);
+    ASSERT_TRUE(Send(0, heading, -1, 1, aim));
+    soldier_->currentTarget = other;
+    HostFrames(5);
+    const std::uint32_t before = trace.Rounds;
+    {
+      CMultiplayer::Scope scope(client_);
+      soldier_->SendEventToHost(GE_ITEM_IN_HAND, rifle, rifle->fireMode, 0);
+    }
+    ASSERT_TRUE(session_->RunUntil([&] { return trace.Rounds > before; })) << "the host fired no round";
+    CVector3 r{};
+    soldier_->GetRotation(r);
+    EXPECT_NEAR(std::remainder(trace.Heading - (heading + aim.y), 360.0f), 0.0f, 0.01f);
+    EXPECT_NEAR(trace.Pitch, -(r.x + aim.x), 0.01f);
+  }
+  SetShotTrace(nullptr);
 }
 
 // A client steers only its own soldier: input naming another player's
