@@ -1,7 +1,7 @@
 #include "sound/sound_effects_hooks.h"
 
 #include "sound/sound_manager.h"
-#include "world/effects/effects_hooks.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ void SetSoundPaused(bool paused) {
 
 }  // namespace
 
-void ConnectSoundToEffects(CSoundManager* manager) {
-  g_connected = manager;
-  g_EffectsHooks.SetEnvironmentSound = manager != nullptr ? SetEnvironmentSound : nullptr;
-  g_EffectsHooks.SetSoundPaused = manager != nullptr ? SetSoundPaused : nullptr;
+void ConnectSoundToEffects(CSoundManager* manager) { g_connected = manager; }
+
+void FillSoundWorldServices(WorldServices* services) {
+  services->SwitchEnvironmentSound = SetEnvironmentSound;
+  services->SoundPaused = SetSoundPaused;
 }

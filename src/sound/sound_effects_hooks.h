@@ -1,9 +1,12 @@
-// The sound services the world's effects reach through their hook table:
-// breakables switching environment sounds, and the world pause pausing the
-// world's sounds.  Main thread only.
+// The sound's part of the world's services: breakables switching environment
+// sounds, and the world pause pausing the world's sounds, both on the sound
+// manager connected now.  Main thread only.
 #pragma once
 
 class CSoundManager;
+struct WorldServices;
 
-// Points the effects' sound hooks at the manager (null: clears them).
+// The manager the world's sound services act on (null: they do nothing).
 void ConnectSoundToEffects(CSoundManager* manager);
+// Puts the sound's members into the world's table.
+void FillSoundWorldServices(WorldServices* services);

@@ -30,6 +30,7 @@
 #include "world/dynamics/dynamics_world.h"
 #include "world/animation/anim_set.h"
 #include "world/effects/effects_hooks.h"
+#include "world/engine_services.h"
 #include "world/environment/env_waypoints.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo.h"
@@ -175,9 +176,11 @@ void ClearEffectsHooks() {
 
 // Steps 3 to 13 of the start-up; false at the first module that cannot be made.
 bool CreateModules() {
-  // How skinned and vertex-animated templates are read, and their shadows built.
+  // How skinned and vertex-animated templates are read, and their shadows
+  // built; what the world asks of the scene and the sky.
   InstallObjectMeshHooks();
   InstallShadowHooks();
+  InstallEngineServices();
 
   if (!Create(g_VertexShaders, "vertex shaders", g_Render, kVertexShaderCapacity)) return false;
   if (!Create(g_PixelShaders, "pixel shaders", g_Render, kPixelShaderCapacity)) return false;

@@ -9,15 +9,12 @@
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
+#include "world/world_services.h"
 
 namespace {
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kPi = 3.14159265f;
-float Noon() { return 12.0f; }
-float (*g_hours)() = Noon;
 }  // namespace
-
-void SetTimeOfDaySource(float (*hours)()) { g_hours = hours != nullptr ? hours : Noon; }
 
 bool VecWithinDistance(const CVector3& a, const CVector3& b, float distance) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -57,7 +54,8 @@ bool IsSteepOrShort(const CVector3& v, float length, float fraction) {
 }
 
 float TimeOfDayScale(float value, float floor, float width) {
-  const float hour = g_hours();
+  // Noon until the sky's hour is installed.
+  const float hour = GetWorldServices().TimeOfDay != nullptr ? GetWorldServices().TimeOfDay() : 12.0f;
   if (hour >= 8.0f && hour <= 16.0f) return value;
   const float scale = 1.0f - (std::fabs(hour - 12.0f) - 4.0f) / width;
   return value * (scale > floor ? scale : floor);

@@ -26,10 +26,9 @@ bool PointInVerticalCone(const CVector3& eye, const CVector3& target, float cone
 // |y| is not below length; otherwise true when |y| / its length exceeds fraction.
 bool IsSteepOrShort(const CVector3& v, float length, float fraction);
 // The value itself by day (hours 8 to 16); else the value times the larger
-// of floor and 1 - (|hour - 12| - 4) / width.
+// of floor and 1 - (|hour - 12| - 4) / width; the hour is the world's
+// TimeOfDay service (noon without one).
 float TimeOfDayScale(float value, float floor, float width);
-// Where the time of day (hours, 0 to 24) comes from; noon until the sky sets one.
-void SetTimeOfDaySource(float (*hours)());
 
 // A view cone as a developer overlay: fills the polygon with the eye and 25
 // points on the arc of the given range (x = sin, z = cos of the angle, as

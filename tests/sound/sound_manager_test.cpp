@@ -14,7 +14,7 @@
 #include "psf_encoder.h"
 #include "sound/sound_effects_hooks.h"
 #include "sound/sound_fixture.h"
-#include "world/effects/effects_hooks.h"
+#include "world/world_services.h"
 #include "sound/wave_source_imus.h"
 #include "sound/wave_source_psf_stream.h"
 #include "world/environment/env_text_cursor.h"
@@ -672,24 +672,30 @@ TEST_F(SoundManagerTest, LevelEndFreesEverythingAndAnInactiveManagerPlaysNothing
 
 namespace {
 
-// The world's effects reach the manager through their hooks: the world pause
-// pauses the world's sounds, a breakable switches environment sounds.
-TEST_F(SoundManagerTest, TheWorldsEffectsReachTheManagerThroughTheirHooks) {
+// The world's effects reach the manager through the world's services: the
+// world pause pauses the world's sounds, a breakable switches environment
+// sounds; once the manager is disconnected they reach it no more.
+TEST_F(SoundManagerTest, TheWorldsEffectsReachTheManagerThroughTheWorldsServices) {
   ASSERT_TRUE(Start({}));
   const std::string text = "Drip\nDrip.wav\n-\n0 0 0\n0 1000 1 1 1 0 0 1\nENDENVS";
   EnvTextCursor cursor(text.c_str());
   ASSERT_TRUE(manager_.ReadEnvironmentSounds(cursor));
+  WorldServices services;
+  FillSoundWorldServices(&services);
+  ASSERT_NE(services.SoundPaused, nullptr);
+  ASSERT_NE(services.SwitchEnvironmentSound, nullptr);
   ConnectSoundToEffects(&manager_);
-  ASSERT_NE(g_EffectsHooks.SetSoundPaused, nullptr);
-  g_EffectsHooks.SetSoundPaused(true);
+  services.SoundPaused(true);
   EXPECT_TRUE(manager_.IsPaused());
-  g_EffectsHooks.SetSoundPaused(false);
+  services.SoundPaused(false);
   EXPECT_FALSE(manager_.IsPaused());
-  g_EffectsHooks.SetEnvironmentSound(0, false);
+  services.SwitchEnvironmentSound(0, false);
   EXPECT_EQ(manager_.GetEnvironmentSound(0)->enabled, 0);
   ConnectSoundToEffects(nullptr);
-  EXPECT_EQ(g_EffectsHooks.SetSoundPaused, nullptr);
-  EXPECT_EQ(g_EffectsHooks.SetEnvironmentSound, nullptr);
+  services.SoundPaused(true);
+  EXPECT_FALSE(manager_.IsPaused());
+  services.SwitchEnvironmentSound(0, true);
+  EXPECT_EQ(manager_.GetEnvironmentSound(0)->enabled, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "world/environment/environment.h"
 #include "world/overlay_fixture.h"
 #include "world/text/text_fixture.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ TEST(EngineRoutines, SteepnessAndTimeOfDay) {
   // Set here rather than at its first use, so that a repeated run starts at noon too.
   static float hour;
   hour = 12.0f;
-  SetTimeOfDaySource([] { return hour; });
+  const WorldServices before = GetWorldServices();
+  EditWorldServices([](WorldServices& s) { s.TimeOfDay = [] { return hour; }; });
   EXPECT_EQ(TimeOfDayScale(10.0f, 0.2f, 4.0f), 10.0f);
   hour = 16.0f;
   EXPECT_EQ(TimeOfDayScale(10.0f, 0.2f, 4.0f), 10.0f);
@@ -76,8 +78,9 @@ TEST(EngineRoutines, SteepnessAndTimeOfDay) {
   EXPECT_FLOAT_EQ(TimeOfDayScale(10.0f, 0.2f, 4.0f), 5.0f);
   hour = 0.0f;  // 1 - 8 / 4 = -1: the floor
   EXPECT_FLOAT_EQ(TimeOfDayScale(10.0f, 0.2f, 4.0f), 2.0f);
-  SetTimeOfDaySource(nullptr);
-  EXPECT_EQ(TimeOfDayScale(10.0f, 0.2f, 4.0f), 10.0f);
+  EditWorldServices([](WorldServices& s) { s.TimeOfDay = nullptr; });
+  EXPECT_EQ(TimeOfDayScale(10.0f, 0.2f, 4.0f), 10.0f);  // noon without the service
+  InstallWorldServices(before);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "world/environment/environment.h"
 #include "world/regions/region_list.h"
 #include "world/switches/switch_table.h"
+#include "world/world_services.h"
 #include "platform/win32/window.h"
 #include "render/geometry/camera.h"
 #include "render/device/pixel_shader.h"
@@ -149,6 +150,23 @@ TEST_F(Engine, StartsEverythingAndShutsItAllDown) {
   EngineShutdown();
   ExpectAllModulesGone();
   EXPECT_EQ(CCamera::GetCurrentCamera(), nullptr);
+}
+
+// The engine's start-up installs every member of the world's services but
+// the sound's, which the game or the demo adds.
+TEST_F(Engine, StartUpInstallsTheEnginesMembersOfTheWorldsServices) {
+  const WorldServices before = GetWorldServices();
+  InstallWorldServices(WorldServices{});
+  ASSERT_EQ(EngineInitialise(nullptr, window_, GameDeviceCallback, 1), 1);
+  WorldServices installed = GetWorldServices();
+  EXPECT_STREQ(MissingWorldService(), "SwitchEnvironmentSound");
+  EXPECT_EQ(installed.SoundPaused, nullptr);
+  installed.SwitchEnvironmentSound = [](int, bool) {};
+  installed.SoundPaused = [](bool) {};
+  InstallWorldServices(installed);
+  EXPECT_EQ(MissingWorldService(), nullptr);
+  EngineShutdown();
+  InstallWorldServices(before);
 }
 
 TEST_F(Engine, CreatesEveryModuleInOrderAndFreesThemAll) {

@@ -2,6 +2,7 @@
 
 #include "foundation/system/not_built_yet.h"
 #include "net/net_services.h"
+#include "net/stand_in_members.h"
 
 namespace {
 
@@ -109,45 +110,16 @@ const MPGameHooks& MPHooks() { return g_hooks; }
 const MPGameHooks& MPStandInHooks() { return g_standIns; }
 
 void MPUseGameHooks(const MPGameHooks& installed) {
-  const MPGameHooks& s = g_standIns;
-  MPGameHooks& h = g_hooks;
-  h.setScreen = installed.setScreen != nullptr ? installed.setScreen : s.setScreen;
-  h.currentScreen = installed.currentScreen != nullptr ? installed.currentScreen : s.currentScreen;
-  h.startLevelChange = installed.startLevelChange != nullptr ? installed.startLevelChange : s.startLevelChange;
-  h.levelChangePending = installed.levelChangePending != nullptr ? installed.levelChangePending : s.levelChangePending;
-  h.worldRunning = installed.worldRunning != nullptr ? installed.worldRunning : s.worldRunning;
-  h.raiseEvent = installed.raiseEvent != nullptr ? installed.raiseEvent : s.raiseEvent;
-  h.queryMode = installed.queryMode != nullptr ? installed.queryMode : s.queryMode;
-  h.getString = installed.getString != nullptr ? installed.getString : s.getString;
-  h.showMessage = installed.showMessage != nullptr ? installed.showMessage : s.showMessage;
-  h.showChat = installed.showChat != nullptr ? installed.showChat : s.showChat;
-  h.loadBank = installed.loadBank != nullptr ? installed.loadBank : s.loadBank;
-  h.prepareItemPool = installed.prepareItemPool != nullptr ? installed.prepareItemPool : s.prepareItemPool;
-  h.buildReplicationLists = installed.buildReplicationLists != nullptr ? installed.buildReplicationLists : s.buildReplicationLists;
-  h.objectDestroyed = installed.objectDestroyed != nullptr ? installed.objectDestroyed : s.objectDestroyed;
-  h.destroyObject = installed.destroyObject != nullptr ? installed.destroyObject : s.destroyObject;
-  h.resetList2Objects = installed.resetList2Objects != nullptr ? installed.resetList2Objects : s.resetList2Objects;
-  h.resetRoundData = installed.resetRoundData != nullptr ? installed.resetRoundData : s.resetRoundData;
-  h.spawnSoldier = installed.spawnSoldier != nullptr ? installed.spawnSoldier : s.spawnSoldier;
-  h.soldierExists = installed.soldierExists != nullptr ? installed.soldierExists : s.soldierExists;
-  h.soldierId = installed.soldierId != nullptr ? installed.soldierId : s.soldierId;
-  h.activateSoldier = installed.activateSoldier != nullptr ? installed.activateSoldier : s.activateSoldier;
-  h.removeSoldier = installed.removeSoldier != nullptr ? installed.removeSoldier : s.removeSoldier;
-  h.resetSoldiers = installed.resetSoldiers != nullptr ? installed.resetSoldiers : s.resetSoldiers;
-  h.resetMessageTerminal = installed.resetMessageTerminal != nullptr ? installed.resetMessageTerminal : s.resetMessageTerminal;
-  h.respawnSoldier = installed.respawnSoldier != nullptr ? installed.respawnSoldier : s.respawnSoldier;
-  h.fillLoadout = installed.fillLoadout != nullptr ? installed.fillLoadout : s.fillLoadout;
-  h.soldierVehicle = installed.soldierVehicle != nullptr ? installed.soldierVehicle : s.soldierVehicle;
-  h.putIntoVehicle = installed.putIntoVehicle != nullptr ? installed.putIntoVehicle : s.putIntoVehicle;
-  h.addStrike = installed.addStrike != nullptr ? installed.addStrike : s.addStrike;
-  h.leaveObject = installed.leaveObject != nullptr ? installed.leaveObject : s.leaveObject;
-  h.fireAction = installed.fireAction != nullptr ? installed.fireAction : s.fireAction;
-  h.watchPlayer = installed.watchPlayer != nullptr ? installed.watchPlayer : s.watchPlayer;
-  h.bindLocalSoldier = installed.bindLocalSoldier != nullptr ? installed.bindLocalSoldier : s.bindLocalSoldier;
-  h.unitMessage = installed.unitMessage != nullptr ? installed.unitMessage : s.unitMessage;
-  h.playerInput = installed.playerInput != nullptr ? installed.playerInput : s.playerInput;
-  h.sendSoldierStates = installed.sendSoldierStates != nullptr ? installed.sendSoldierStates : s.sendSoldierStates;
-  h.sendLocalInput = installed.sendLocalInput != nullptr ? installed.sendLocalInput : s.sendLocalInput;
+  using H = MPGameHooks;
+  TakeInstalledOrStandIn(&g_hooks, installed, g_standIns, &H::setScreen, &H::currentScreen, &H::startLevelChange,
+                         &H::levelChangePending, &H::worldRunning, &H::raiseEvent, &H::queryMode, &H::getString,
+                         &H::showMessage, &H::showChat, &H::loadBank, &H::prepareItemPool, &H::buildReplicationLists,
+                         &H::objectDestroyed, &H::destroyObject, &H::resetList2Objects, &H::resetRoundData,
+                         &H::spawnSoldier, &H::soldierExists, &H::soldierId, &H::activateSoldier, &H::removeSoldier,
+                         &H::resetSoldiers, &H::resetMessageTerminal, &H::respawnSoldier, &H::fillLoadout,
+                         &H::soldierVehicle, &H::putIntoVehicle, &H::addStrike, &H::leaveObject, &H::fireAction,
+                         &H::watchPlayer, &H::bindLocalSoldier, &H::unitMessage, &H::playerInput,
+                         &H::sendSoldierStates, &H::sendLocalInput);
 }
 
 void MPResetHooks() {

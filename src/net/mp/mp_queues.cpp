@@ -9,6 +9,7 @@
 #include "net/mp/multiplayer.h"
 #include "net/mp/world_block.h"
 #include "net/net_services.h"
+#include "net/stand_in_members.h"
 
 namespace {
 
@@ -56,19 +57,10 @@ std::uint16_t GetU16(const std::uint8_t* at) { return static_cast<std::uint16_t>
 const MPItemOps& MPItems() { return g_ops; }
 
 void MPUseItemOps(const MPItemOps& installed) {
-  const MPItemOps s = DefaultOps();
-  MPItemOps& o = g_ops;
-  o.deactivate = installed.deactivate != nullptr ? installed.deactivate : s.deactivate;
-  o.activate = installed.activate != nullptr ? installed.activate : s.activate;
-  o.placeAt = installed.placeAt != nullptr ? installed.placeAt : s.placeAt;
-  o.queueRef = installed.queueRef != nullptr ? installed.queueRef : s.queueRef;
-  o.setQueueRef = installed.setQueueRef != nullptr ? installed.setQueueRef : s.setQueueRef;
-  o.isWeapon = installed.isWeapon != nullptr ? installed.isWeapon : s.isWeapon;
-  o.setInitialQuantity = installed.setInitialQuantity != nullptr ? installed.setInitialQuantity : s.setInitialQuantity;
-  o.showMarker = installed.showMarker != nullptr ? installed.showMarker : s.showMarker;
-  o.soldierItems = installed.soldierItems != nullptr ? installed.soldierItems : s.soldierItems;
-  o.soldierId = installed.soldierId != nullptr ? installed.soldierId : s.soldierId;
-  o.dropItem = installed.dropItem != nullptr ? installed.dropItem : s.dropItem;
+  using O = MPItemOps;
+  TakeInstalledOrStandIn(&g_ops, installed, DefaultOps(), &O::deactivate, &O::activate, &O::placeAt, &O::queueRef,
+                         &O::setQueueRef, &O::isWeapon, &O::setInitialQuantity, &O::showMarker, &O::soldierItems,
+                         &O::soldierId, &O::dropItem);
 }
 
 void MPResetItemOps() {

@@ -1,7 +1,7 @@
 #include "scene/lights/light_effects_hooks.h"
 
 #include "scene/lights/light_table.h"
-#include "world/effects/effects_hooks.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -35,17 +35,29 @@ void SetFlashLight(bool on, const CVector3& position, float range, std::uint32_t
   g_HookedLights->SetSwitchedOn(i, true);
 }
 
+// Without a connected table the published light records are cleared, as
+// the world does when it has no light service.
 void SwitchLightOff(int light) {
-  if (g_HookedLights != nullptr) g_HookedLights->SetSwitchedOn(light, false);
+  if (g_HookedLights != nullptr) {
+    g_HookedLights->SetSwitchedOn(light, false);
+    return;
+  }
+  if (CLightTable::Lights == nullptr || light < 0 || light >= CLightTable::Count) return;
+  if (g_Device != nullptr && (CLightTable::Lights[light].Flags & kLightOnDevice))
+    g_Device->LightEnable(static_cast<DWORD>(light), FALSE);
+  CLightTable::Lights[light].Flags &= ~(kLightOnDevice | kLightEnabledNow);
 }
 
 }  // namespace
 
-void InstallLightEffectsHooks(CLightTable* lights) {
+void ConnectLightsToEffects(CLightTable* lights) {
   g_HookedLights = lights;
   g_FlashLight = -1;
-  g_EffectsHooks.SetFlashLight = lights != nullptr ? SetFlashLight : nullptr;
-  g_EffectsHooks.SwitchLightOff = lights != nullptr ? SwitchLightOff : nullptr;
+}
+
+void FillLightWorldServices(WorldServices* services) {
+  services->FlashLight = SetFlashLight;
+  services->SwitchLightOff = SwitchLightOff;
 }
 
 int LightEffectsFlashIndex() { return g_FlashLight; }

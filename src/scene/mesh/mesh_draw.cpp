@@ -17,6 +17,7 @@
 #include "scene/transparent/depth_sort_queue.h"
 #include "scene/vertex_anim/vertex_anim.h"
 #include "world/environment/env_object.h"
+#include "world/world_services.h"
 
 bool g_MeshDetailSwitch = true;
 bool g_MeshReflectionSwitch = true;
@@ -308,10 +309,8 @@ void QueueEnvShadow(CEnvObject* shadowTemplate) {
 
 }  // namespace
 
-void InstallMeshDrawHooks() {
-  EnvDrawHooks hooks = GetEnvDrawHooks();
-  hooks.DrawMesh = DrawEnvMesh;
-  hooks.DrawVertexAnimFrame = VertexAnimDrawFrame;
-  hooks.QueueShadow = QueueEnvShadow;
-  SetEnvDrawHooks(hooks);
+void FillMeshDrawServices(WorldServices* services) {
+  services->Draw.DrawMesh = DrawEnvMesh;
+  services->Draw.DrawVertexAnimFrame = VertexAnimDrawFrame;
+  services->Draw.QueueShadow = QueueEnvShadow;
 }

@@ -40,11 +40,13 @@ constexpr int kReflectShader = 4;
 constexpr int kReflectTintShader = 5;
 constexpr int kReflectTintLitShader = 6;
 
-// Makes these paths the environment's mesh draws (SetEnvDrawHooks): plain
-// meshes draw through CVBufferObject::Draw (texture override by id,
+struct WorldServices;
+
+// Puts these paths into the world's table as the environment's mesh draws:
+// plain meshes draw through CVBufferObject::Draw (texture override by id,
 // drawData as MeshDrawParams), vertex-animated templates through
 // VertexAnimDrawFrame, and shadow templates queue their shadows.
-void InstallMeshDrawHooks();
+void FillMeshDrawServices(WorldServices* services);
 
 // Index in the vertex shader list of the bump path's shader for a per-pixel
 // light of `pixelType` and per-vertex lights of the given types (D3DLIGHT8

@@ -13,6 +13,7 @@
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/evo_file.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -59,15 +60,14 @@ void InstallShadowHooks() {
   SetEvoShadowBuilder(BuildNodeShadow);
   SetMeshShadowFree(CShadowMesh::Free);
   SetSkinShadowBuilder(BuildSkinVolume);
-  AnimShadowHooks hooks;
-  hooks.LocalLightDirection = InstanceLightDirection;
-  hooks.SetLightPosition = ShadowsSetLightPosition;
-  hooks.LightStrength = InstanceLightStrength;
-  hooks.DrawSkinShadow = DrawSkinShadow;
-  SetAnimShadowHooks(hooks);
-  EnvDrawHooks draw = GetEnvDrawHooks();
-  draw.SetInstanceShadowLight = SetInstanceShadowLight;
-  SetEnvDrawHooks(draw);
+}
+
+void FillShadowServices(WorldServices* services) {
+  services->Shadows.LocalLightDirection = InstanceLightDirection;
+  services->Shadows.SetLightPosition = ShadowsSetLightPosition;
+  services->Shadows.LightStrength = InstanceLightStrength;
+  services->Shadows.DrawSkinShadow = DrawSkinShadow;
+  services->Draw.SetInstanceShadowLight = SetInstanceShadowLight;
 }
 
 void InstallShadowQueueHook(DepthSortQueue* queue) {

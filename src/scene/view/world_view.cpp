@@ -20,16 +20,10 @@ constexpr float kPathMaxRadius = 3000.0f;
 constexpr float kPathTurnSeconds = 60.0f;
 constexpr float kRadToDeg = 57.2957795f;
 
-bool g_HooksInstalled = false;
-
 }  // namespace
 
 void BeginWorldView(CCamera* camera, CLightTable* lights) {
   if (camera == nullptr || g_Render == nullptr) return;
-  if (!g_HooksInstalled) {
-    InstallMeshDrawHooks();
-    g_HooksInstalled = true;
-  }
   CRender* render = g_Render;
   CCamera::SetCurrentCamera(camera);
   camera->UpdateFrustum();

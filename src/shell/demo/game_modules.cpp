@@ -1,5 +1,6 @@
 #include "shell/demo/game_modules.h"
 
+#include <cstdio>
 #include <string>
 
 #include "foundation/memory/memory_manager.h"
@@ -11,10 +12,12 @@
 #include "scene/transparent/depth_sort_queue.h"
 #include "scene/transparent/queue_effects_hooks.h"
 #include "shell/demo/demo_vehicle.h"
+#include "sound/sound_effects_hooks.h"
 #include "world/effects/effects_world.h"
 #include "world/engine.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
+#include "world/world_services.h"
 
 #ifndef HALBERD_DEMO_DATA_DIR
 #define HALBERD_DEMO_DATA_DIR "data/"
@@ -64,6 +67,13 @@ void LoadParticleSheet() { LoadSheet(g_ParticleSheet, "particles.spr"); }
 }  // namespace
 
 bool StartGameModules() {
+  // The world's services: the engine's start-up put in its own; the demo has
+  // no sound manager for the effects, so the sound's members act on none.
+  EditWorldServices([](WorldServices& services) { FillSoundWorldServices(&services); });
+  if (const char* missing = MissingWorldService()) {
+    std::fprintf(stderr, "halberd: the service world.%s is not installed\n", missing);
+    return false;
+  }
   if (!Make(g_EnvWaypoints)) return false;
   if (!Make(g_HLOManager, static_cast<std::uint8_t>(kObjectSides), static_cast<std::uint8_t>(kObjectKinds))) {
     StopGameModules();
@@ -77,7 +87,7 @@ bool StartGameModules() {
   }
   g_EffectsMade = true;
   InstallEffectsEngineHooks();
-  InstallLightEffectsHooks(g_Lights);
+  ConnectLightsToEffects(g_Lights);
   LoadParticleSheet();
   LoadSheet(g_FlareSheet, "flares.spr");
   InstallQueueEffectsHooks(g_DepthSortQueue, g_ParticleSheet, kTrailFrame);
@@ -89,7 +99,7 @@ bool StartGameModules() {
 void StopGameModules() {
   RemoveShadowQueueHook(g_DepthSortQueue);
   InstallQueueEffectsHooks(nullptr, nullptr, -1);
-  InstallLightEffectsHooks(nullptr);
+  ConnectLightsToEffects(nullptr);
   if (g_DepthSortQueue != nullptr) g_DepthSortQueue->ParticleSprites = nullptr;
   if (g_ParticleSheet != nullptr) g_ParticleSheet->Free();
   Free(g_ParticleSheet);

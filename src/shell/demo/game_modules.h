@@ -1,7 +1,8 @@
 // The game's long-lived world modules that the engine start-up does not make:
-// the waypoint list, the object manager (4 sides, 10 kinds) with the demo's
-// object factory, the effect modules with the engine's, the light table's
-// and the transparent queue's hooks, the particle sprite sheet the effects
+// the sound's members of the world's services (checked whole), the waypoint
+// list, the object manager (4 sides, 10 kinds) with the demo's object
+// factory, the effect modules with the engine's, the light table's and the
+// transparent queue's hooks, the particle sprite sheet the effects
 // draw and the lens flares' sprite sheet.  Made once
 // after EngineInitialise and freed before EngineShutdown.  Main thread only.
 #pragma once

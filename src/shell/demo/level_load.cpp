@@ -10,26 +10,22 @@
 #include "platform/win32/message_box.h"
 #include "scene/lights/light_table.h"
 #include "shell/level/level_pool_sizes.h"
-#include "world/animation/anim_loader_hooks.h"
 #include "world/animation/anim_object.h"
 #include "world/cameras/movie_camera.h"
-#include "world/effects/breakable_loader_hook.h"
 #include "world/effects/particle_emitters.h"
 #include "world/effects/tracer_batteries.h"
-#include "world/environment/env_load_finish_hooks.h"
 #include "world/environment/env_text_cursor.h"
 #include "world/environment/env_object.h"
 #include "world/environment/env_waypoints.h"
 #include "world/environment/environment.h"
 #include "world/glass/glass_section.h"
 #include "world/glass/glazier.h"
-#include "world/level_section_readers.h"
+#include "world/level_file_readers.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/environment_hlo_world.h"
 #include "world/regions/region_list.h"
 #include "world/shrubbery/shrubbery.h"
 #include "world/sky/sky.h"
-#include "world/sky/sky_section.h"
 #include "world/render_effects/render_effects_file.h"
 #include "world/routes/quad_tree.h"
 #include "world/space/portal.h"
@@ -115,17 +111,9 @@ bool LoadLevelEnvironment(CEnvironment* environment, const char* levelPath, HLOS
   if (environment == nullptr || levelPath == nullptr) return false;
   g_Boxes = 0;
   SetMessageBoxHook(CountBox, nullptr);
-  InstallAnimationLoaderHooks();
-  InstallShrubbery();
-  InstallSkySectionReader();
-  InstallGlassSectionReader();
-  // The modules' own readers of their sections.
-  InstallLevelSectionReaders();
-  InstallBreakableLoaderHook();
-  InstallEnvLoadFinishHooks();
-
-  // World objects live in the environment of the moment.
-  InstallEnvironmentHLOWorld(nullptr);
+  // The world's readers of the file; world objects live in the environment
+  // of the moment.
+  InstallLevelFileReaders();
   LevelStartPoolSizes(levelPath);
   std::string text;
   if (BufferedFile* file = FileOpenOnSearchPath(levelPath, 0)) {

@@ -12,22 +12,15 @@
 #include "shell/level/level_pool_sizes.h"
 #include "shell/level/loading_screens.h"
 #include "shell/program/game_objects.h"
-#include "world/animation/anim_loader_hooks.h"
 #include "world/cameras/movie_camera.h"
-#include "world/effects/breakable_loader_hook.h"
 #include "world/environment/env_file.h"
 #include "world/environment/env_file_sections.h"
-#include "world/environment/env_load_finish_hooks.h"
 #include "world/environment/env_text_cursor.h"
 #include "world/environment/environment.h"
-#include "world/glass/glass_section.h"
-#include "world/level_section_readers.h"
+#include "world/level_file_readers.h"
 #include "world/objects/chlo_manager.h"
-#include "world/objects/environment_hlo_world.h"
 #include "world/regions/region_list.h"
-#include "world/shrubbery/shrubbery.h"
 #include "world/sky/sky.h"
-#include "world/sky/sky_section.h"
 
 namespace {
 
@@ -67,14 +60,7 @@ int LoadEnvironment(const char* fileName) {
   text.resize(text.empty() ? 0 : FileRead(text.data(), 1, text.size(), file));
   FileClose(file);
   // 4. The environment's readers, the parse, the regions and the cameras.
-  InstallAnimationLoaderHooks();
-  InstallShrubbery();
-  InstallSkySectionReader();
-  InstallGlassSectionReader();
-  InstallLevelSectionReaders();
-  InstallBreakableLoaderHook();
-  InstallEnvLoadFinishHooks();
-  InstallEnvironmentHLOWorld(nullptr);
+  InstallLevelFileReaders();
   EnvTextCursor cursor(text.c_str());
   const bool whole = EnvFileLoadEnvironment(env, cursor, CreateObjectFromRecord, Progress) == 1;
   EnvSectionContext context;

@@ -361,7 +361,7 @@ int GameInitialise() {
   if (!Make(g_EndOfLevel, "end-of-level object")) return 0;
   // The engine's hooks into the effects, lights and transparent queue.
   InstallEffectsEngineHooks();
-  InstallLightEffectsHooks(g_Lights);
+  ConnectLightsToEffects(g_Lights);
   InstallShadowQueueHook(g_DepthSortQueue);
   g_made.effectHooks = true;
   // 18. The key-action list, with the developer keys under switch M.
@@ -505,7 +505,7 @@ void GameShutdown() {
   if (g_made.effectHooks) {
     InstallQueueEffectsHooks(nullptr, nullptr, -1);
     RemoveShadowQueueHook(g_DepthSortQueue);
-    InstallLightEffectsHooks(nullptr);
+    ConnectLightsToEffects(nullptr);
     if (g_DepthSortQueue != nullptr) g_DepthSortQueue->ParticleSprites = nullptr;
     g_made.effectHooks = false;
   }

@@ -8,11 +8,14 @@
 #include "shell/multiplayer/mp_game_services.h"
 #include "shell/endlevel/end_of_level.h"
 #include "shell/game/saved_game_menus.h"
+#include "sound/sound_effects_hooks.h"
 #include "units/door/door.h"
 #include "units/factory/objective_map_readers.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_end_of_level.h"
+#include "world/engine_services.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -41,6 +44,14 @@ ControlServices ControlOfTheGame() {
   return s;
 }
 
+// The engine's members and the sound's.
+WorldServices WorldOfTheGame() {
+  WorldServices s;
+  FillEngineWorldServices(&s);
+  FillSoundWorldServices(&s);
+  return s;
+}
+
 NetServices NetOfTheGame() {
   NetServices s;
   FillMultiplayerServices(&s);
@@ -59,6 +70,7 @@ void InstallGameServices() {
   InstallMenusServices(MenusOfTheGame());
   InstallControlServices(ControlOfTheGame());
   InstallNetServices(NetOfTheGame());
+  InstallWorldServices(WorldOfTheGame());
   if (g_edit != nullptr) g_edit();
 }
 
@@ -66,6 +78,7 @@ std::string MissingGameService() {
   std::string missing = Named("menus", MissingMenusService());
   if (missing.empty()) missing = Named("control", MissingControlService());
   if (missing.empty()) missing = Named("net", MissingNetService());
+  if (missing.empty()) missing = Named("world", MissingWorldService());
   return missing;
 }
 

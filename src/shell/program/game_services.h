@@ -1,7 +1,9 @@
 // The calls that go upward: each lower subsystem declares in one header of
 // its own (<subsystem>/<subsystem>_services.h) one table of what it asks of
 // the layers above it; the running program fills every table here, in one
-// function, and checks at start-up that no member was left out.  Adding a
+// function, and checks at start-up that no member was left out.  (The
+// engine's start-up installs the world's table's engine members before, for
+// the engine's demo and tests: world/engine_services.h.)  Adding a
 // service: a member in its table, a line in the table's list of members, a
 // line below.  Main thread only.
 #pragma once

@@ -17,6 +17,7 @@
 #include "world/engine.h"
 #include "world/environment/environment.h"
 #include "world/environment/env_object.h"
+#include "world/world_services.h"
 
 AnimObjectGlobals g_AnimObjectGlobals;
 AnimJointMapTable AnimJointMap;
@@ -76,8 +77,10 @@ AnimSkinHooks DefaultSkinHooks() {
   return h;
 }
 
-AnimShadowHooks g_ShadowHooks;
 AnimSkinHooks g_SkinHooks = DefaultSkinHooks();
+
+// The scene's shadow services, as the world's table holds them.
+const AnimShadowHooks& Shadows() { return GetWorldServices().Shadows; }
 
 constexpr std::uint32_t kBitsShownEvaluated = ACF_EVALUATED | ACF_SHOWN;
 constexpr std::uint32_t kBitsAttachedEvaluated = ACF_EVALUATED | ACF_ATTACHED;
@@ -128,7 +131,6 @@ float FrameTime() {
 
 }  // namespace
 
-void SetAnimShadowHooks(const AnimShadowHooks& hooks) { g_ShadowHooks = hooks; }
 void SetAnimSkinHooks(const AnimSkinHooks& hooks) { g_SkinHooks = hooks; }
 void ResetAnimSkinHooks() { g_SkinHooks = DefaultSkinHooks(); }
 
@@ -853,10 +855,10 @@ void CAnimObject::DrawHierarchy() {
   // Shadows: a strong enough light and a large enough projection.
   bool shadow = false;
   CVector3 lightVector{};
-  if ((Flags & INSTF_QUEUED_SHADOW) && g_ShadowHooks.LightStrength != nullptr &&
-      g_ShadowHooks.LightStrength(this) > 0.1f && ProjectedSize > 0.05f && g_ShadowHooks.LocalLightDirection != nullptr &&
-      g_ShadowHooks.LocalLightDirection(this, ShadowIndex, &lightVector)) {
-    if (g_ShadowHooks.SetLightPosition != nullptr) g_ShadowHooks.SetLightPosition(lightVector);
+  if ((Flags & INSTF_QUEUED_SHADOW) && Shadows().LightStrength != nullptr &&
+      Shadows().LightStrength(this) > 0.1f && ProjectedSize > 0.05f && Shadows().LocalLightDirection != nullptr &&
+      Shadows().LocalLightDirection(this, ShadowIndex, &lightVector)) {
+    if (Shadows().SetLightPosition != nullptr) Shadows().SetLightPosition(lightVector);
     shadow = true;
   }
 
@@ -869,8 +871,8 @@ void CAnimObject::DrawHierarchy() {
       if (g_SkinHooks.Render != nullptr)
         g_SkinHooks.Render(n, ModelMatrices.data(), NodeCount, shadow ? &lightVector : nullptr, shadow ? 1 : 0);
       if (render != nullptr) render->SetWorldMatrix(WorldMatrix);
-      if (shadow && g_AnimObjectGlobals.SkinShadows && g_ShadowHooks.DrawSkinShadow != nullptr)
-        g_ShadowHooks.DrawSkinShadow(n);
+      if (shadow && g_AnimObjectGlobals.SkinShadows && Shadows().DrawSkinShadow != nullptr)
+        Shadows().DrawSkinShadow(n);
       // A character copy's own texture stands in when the object sets none.
       CTexture* skinTexture = SkinTexture != nullptr ? SkinTexture : (Template != nullptr ? Template->VariantTexture : nullptr);
       if (g_AnimObjectGlobals.RendererMode != 1 && g_SkinHooks.Draw != nullptr) g_SkinHooks.Draw(n, skinTexture, SkinMarks);
@@ -943,7 +945,7 @@ void CAnimObject::DrawRigidShadowPass(const CVector3& lightVector) {
     inv.TypeFlags |= MATF_ROTATION;
     w.RotateVector(lightVector, &inWorld);
     inv.RotateVector(inWorld, &inNode);
-    if (g_ShadowHooks.SetLightPosition != nullptr) g_ShadowHooks.SetLightPosition(inNode);
+    if (Shadows().SetLightPosition != nullptr) Shadows().SetLightPosition(inNode);
     // A caster node without a shadow template of its own casts its own mesh.
     if (caster == n && n->ShadowTemplate == nullptr)
       n->QueueOwnShadow();

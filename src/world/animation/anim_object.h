@@ -162,8 +162,8 @@ struct RibcageOscillator {
   void* CallbackArgument = nullptr;
 };
 
-// Shadow services of the shadow module, installed at start-up; without them
-// no shadow is drawn.
+// Shadow services of the shadow module (a member of the world's services,
+// world/world_services.h); without them no shadow is drawn.
 struct AnimShadowHooks {
   // The direction of the instance's shadow light in the object's space;
   // false when there is none.
@@ -174,7 +174,6 @@ struct AnimShadowHooks {
   // The shadow volume of a skinned node, drawn after its deformation.
   void (*DrawSkinShadow)(CEnvObject* skinNode) = nullptr;
 };
-void SetAnimShadowHooks(const AnimShadowHooks& hooks);
 
 // Skin services: the skinned-mesh module's by default; tests and tools may
 // put others in their place.

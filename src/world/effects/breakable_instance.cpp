@@ -8,6 +8,7 @@
 #include "world/effects/explosions.h"
 #include "world/effects/impact_debris.h"
 #include "world/environment/env_instance.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ InstanceDamage* NewRecord() {
 }
 
 void SwitchLightOff(int light) {
-  if (g_EffectsHooks.SwitchLightOff != nullptr) {
-    g_EffectsHooks.SwitchLightOff(light);
+  if (GetWorldServices().SwitchLightOff != nullptr) {
+    GetWorldServices().SwitchLightOff(light);
     return;
   }
   if (CLightTable::Lights == nullptr || light < 0 || light >= CLightTable::Count) return;
@@ -78,9 +79,9 @@ bool CEnvInstance::Damage(float amount) {
   // Broken: no more hits, its light out, its sounds changed.
   HitCallback = nullptr;
   if (d->Light < 255) SwitchLightOff(d->Light);
-  if (g_EffectsHooks.SetEnvironmentSound != nullptr) {
-    if (d->SoundOff != -1) g_EffectsHooks.SetEnvironmentSound(d->SoundOff, false);
-    if (d->SoundOn != -1) g_EffectsHooks.SetEnvironmentSound(d->SoundOn, true);
+  if (const auto sound = GetWorldServices().SwitchEnvironmentSound; sound != nullptr) {
+    if (d->SoundOff != -1) sound(d->SoundOff, false);
+    if (d->SoundOn != -1) sound(d->SoundOn, true);
   }
   CVector3 at;
   GetPosition(&at);

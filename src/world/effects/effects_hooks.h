@@ -1,8 +1,8 @@
 // What the effect modules (particles, emitters, effects, trails, blasts,
 // impact pieces, sphere events, breakables) need from the rest of the engine,
 // reached through one table of replaceable functions: the transparent queue
-// and mesh drawing, lights, sounds, decals, regions, the menus' overlay, the
-// player views and the world's line and polygon queries.  The engine start-up
+// and mesh drawing, decals, regions, the menus' overlay, the player views and
+// the world's line and polygon queries.  The engine start-up
 // fills in what exists; an empty entry means "nothing there" and each caller
 // says what it does then.  Tests install their own.  Main thread only.
 #pragma once
@@ -79,15 +79,8 @@ struct EffectsHooks {
   CVector3 ViewPositions[5] = {};
   float FogEnd = 10000.0f;
 
-  // --- lights ---
-  // Switches a light of the table off; null: the light table's own record is cleared.
-  void (*SwitchLightOff)(int light) = nullptr;
-  // The blast flash: on with a position, range and colour, or off.
-  void (*SetFlashLight)(bool on, const CVector3& position, float range, std::uint32_t colour) = nullptr;
-
-  // --- sound ---
-  void (*SetEnvironmentSound)(int id, bool on) = nullptr;
-  void (*SetSoundPaused)(bool paused) = nullptr;
+  // (The lights and the sound of the effects are the world's services:
+  // world/world_services.h.)
 
   // --- decals ---
   void (*RemoveDecals)(CEnvInstance* instance) = nullptr;

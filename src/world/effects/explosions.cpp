@@ -16,6 +16,7 @@
 #include "world/environment/env_instance.h"
 #include "world/glass/glazier.h"
 #include "world/objects/chlo.h"
+#include "world/world_services.h"
 
 using effects::kDegToRad;
 using effects::kPi;
@@ -78,7 +79,7 @@ void CExplosionManager::Reset() {
   smokeCount_ = 0;
   flashTime_ = -1.0f;
   flashBlast_ = -1;
-  if (flashLit_ && g_EffectsHooks.SetFlashLight != nullptr) g_EffectsHooks.SetFlashLight(false, {}, 0.0f, 0);
+  if (flashLit_ && GetWorldServices().FlashLight != nullptr) GetWorldServices().FlashLight(false, {}, 0.0f, 0);
   flashLit_ = false;
   dust_ = BlastDust{};
 }
@@ -259,13 +260,13 @@ void CExplosionManager::Update() {
     const Blast* fb = flashBlast_ >= 0 ? &blasts_[flashBlast_] : nullptr;
     if (flashTime_ >= 0.0f && fb != nullptr) {
       const float f = flashTime_ / kFlashSeconds;
-      if (g_EffectsHooks.SetFlashLight != nullptr)
-        g_EffectsHooks.SetFlashLight(true, fb->Centre, std::sin(f * kPi) * f * kFlashRange, kFlashColour);
+      if (GetWorldServices().FlashLight != nullptr)
+        GetWorldServices().FlashLight(true, fb->Centre, std::sin(f * kPi) * f * kFlashRange, kFlashColour);
       flashLit_ = true;
     }
   }
   if (flashTime_ < 0.0f && flashLit_) {
-    if (g_EffectsHooks.SetFlashLight != nullptr) g_EffectsHooks.SetFlashLight(false, {}, 0.0f, 0);
+    if (GetWorldServices().FlashLight != nullptr) GetWorldServices().FlashLight(false, {}, 0.0f, 0);
     flashLit_ = false;
   }
   bool large = false;
@@ -384,13 +385,13 @@ void SetGamePaused(int pause, std::uint32_t flags) {
     } else {
       g_overlayWasUp = true;  // not ours to take away on resuming
     }
-    if (g_EffectsHooks.SetSoundPaused != nullptr) g_EffectsHooks.SetSoundPaused(true);
+    if (GetWorldServices().SoundPaused != nullptr) GetWorldServices().SoundPaused(true);
   } else if (!want && g_paused) {
     if (!g_overlayWasUp && g_EffectsHooks.OverlayState != nullptr) {
       const int state = g_EffectsHooks.OverlayState();
       if ((state == 1 || state == 2) && g_EffectsHooks.OverlayToggle != nullptr) g_EffectsHooks.OverlayToggle();
     }
-    if (g_EffectsHooks.SetSoundPaused != nullptr) g_EffectsHooks.SetSoundPaused(false);
+    if (GetWorldServices().SoundPaused != nullptr) GetWorldServices().SoundPaused(false);
     if (!(flags & 0x1)) game->SetRunning(1);
     if (!(flags & 0x2) && real != nullptr) real->SetRunning(1);
   }

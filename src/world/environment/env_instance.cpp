@@ -16,6 +16,7 @@
 #include "world/environment/environment.h"
 #include "world/shrubbery/shrubbery.h"
 #include "world/space/zone_record.h"
+#include "world/world_services.h"
 
 EnvInstanceGlobals g_EnvInstanceGlobals;
 FastAllocator<CEnvInstance> g_EnvInstancePool;
@@ -690,7 +691,7 @@ void CEnvInstance::Draw(const CFrustum* frustum) {
         break;
       default:
         if ((Flags & INSTF_QUEUED_SHADOW) && !(Flags & INSTF_LIT_ALL)) {
-          const EnvDrawHooks& hooks = GetEnvDrawHooks();
+          const EnvDrawHooks& hooks = GetWorldServices().Draw;
           if (hooks.SetInstanceShadowLight == nullptr || hooks.SetInstanceShadowLight(this) != 0) Template->QueueShadow();
         }
         Template->SubmitMesh(nullptr, OverrideTexture, nullptr);

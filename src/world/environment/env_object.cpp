@@ -14,6 +14,7 @@
 #include "render/textures/texture.h"
 #include "render/volumes/sphere.h"
 #include "scene/mesh/mesh_pools.h"
+#include "world/world_services.h"
 
 const char* const kHitRegionNameTable[kHitRegionNames] = {
     "#HR_BODYFRONT",       "#HR_BODYBACK",       "#HR_BODYLEFT",       "#HR_BODYRIGHT",
@@ -40,7 +41,6 @@ struct ViewSettings {
 } g_View;
 
 EngineMessageHandler g_MessageHandler = nullptr;
-EnvDrawHooks g_DrawHooks;
 
 }  // namespace
 
@@ -334,8 +334,6 @@ void CEnvObject::DrawSphere(std::uint32_t colour) const {
   DrawDebugSphereRings(Sphere.Centre, Sphere.Radius, 16, 16, colour, 0);
 }
 
-void SetEnvDrawHooks(const EnvDrawHooks& hooks) { g_DrawHooks = hooks; }
-const EnvDrawHooks& GetEnvDrawHooks() { return g_DrawHooks; }
 
 namespace {
 // Whether the node's render device has every bit of the option mask.
@@ -365,15 +363,15 @@ bool CEnvObject::SetDetailEffect(CTexture* texture, std::uint32_t blendMode, flo
 
 int CEnvObject::SubmitMesh(const void* lights, std::uint32_t textureOverride, void* drawData) {
   if (TemplateKind == OTYPE_VERTEXANIM) return SubmitFrame(0.0f, lights);
-  if (Mesh == nullptr || g_DrawHooks.DrawMesh == nullptr) return 0;
+  if (Mesh == nullptr || GetWorldServices().Draw.DrawMesh == nullptr) return 0;
   // A character copy wears its own texture unless the instance gives one.
   if (textureOverride == 0 && VariantTexture != nullptr) textureOverride = VariantTexture->Id;
-  return g_DrawHooks.DrawMesh(Mesh, lights, textureOverride, drawData);
+  return GetWorldServices().Draw.DrawMesh(Mesh, lights, textureOverride, drawData);
 }
 
 int CEnvObject::SubmitFrame(float frame, const void* lights) {
-  if (TemplateKind != OTYPE_VERTEXANIM || g_DrawHooks.DrawVertexAnimFrame == nullptr) return 0;
-  return g_DrawHooks.DrawVertexAnimFrame(this, frame, lights);
+  if (TemplateKind != OTYPE_VERTEXANIM || GetWorldServices().Draw.DrawVertexAnimFrame == nullptr) return 0;
+  return GetWorldServices().Draw.DrawVertexAnimFrame(this, frame, lights);
 }
 
 void CEnvObject::QueueShadow() {
@@ -385,13 +383,13 @@ void CEnvObject::QueueShadow() {
     if (t->TemplateKind == OTYPE_VERTEXANIM) return;
     top = t;
   }
-  if (top == nullptr || steps >= 64 || g_DrawHooks.QueueShadow == nullptr) return;
-  g_DrawHooks.QueueShadow(top);
+  if (top == nullptr || steps >= 64 || GetWorldServices().Draw.QueueShadow == nullptr) return;
+  GetWorldServices().Draw.QueueShadow(top);
 }
 
 void CEnvObject::QueueOwnShadow() {
-  if (TemplateKind == OTYPE_VERTEXANIM || g_DrawHooks.QueueShadow == nullptr) return;
-  g_DrawHooks.QueueShadow(this);
+  if (TemplateKind == OTYPE_VERTEXANIM || GetWorldServices().Draw.QueueShadow == nullptr) return;
+  GetWorldServices().Draw.QueueShadow(this);
 }
 
 const char* CEnvObject::GetIdString() const {

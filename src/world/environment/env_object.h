@@ -103,8 +103,9 @@ struct EnvHitRegion {
   std::int32_t Region;
 };
 
-// The draw paths of the meshes (installed by the mesh draw, vertex-animation
-// and shadow code); a null entry draws nothing.  lights and drawData are the
+// The draw paths of the meshes (the mesh draw's, vertex-animation's and
+// shadows' member of the world's services, world/world_services.h); a null
+// entry draws nothing.  lights and drawData are the
 // draw paths' own records, passed through.
 struct EnvDrawHooks {
   int (*DrawMesh)(CVBufferObject* mesh, const void* lights, std::uint32_t textureOverride, void* drawData) = nullptr;
@@ -116,9 +117,6 @@ struct EnvDrawHooks {
   // is queued for whatever light was set last.
   int (*SetInstanceShadowLight)(const class CEnvInstance* instance) = nullptr;
 };
-void SetEnvDrawHooks(const EnvDrawHooks& hooks);
-// The hooks now installed (each owner changes only its own entry).
-const EnvDrawHooks& GetEnvDrawHooks();
 
 // The five modules a template's meshes are made with.
 struct EnvLoadContext {

@@ -82,14 +82,10 @@ CSky::CSky(CRender* render, CTextureManager* textures, CMaterialList* materials,
   for (int g = 0; g < SKYCOLOUR_GROUPS; ++g)
     for (int k = 0; k < kSkyColourKeys; ++k) Colours[g][k] = keys[g][k];
   g_CurrentSky = this;
-  SetTimeOfDaySource(SkyCurrentHours);
 }
 
 CSky::~CSky() {
-  if (g_CurrentSky == this) {
-    g_CurrentSky = nullptr;
-    SetTimeOfDaySource(nullptr);
-  }
+  if (g_CurrentSky == this) g_CurrentSky = nullptr;
 }
 
 // --- Settings -----------------------------------------------------------------------------

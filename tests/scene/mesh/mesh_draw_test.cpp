@@ -14,6 +14,7 @@
 #include "scene/mesh/vbuffer_object.h"
 #include "scene/scene_draw_fixture.h"
 #include "world/environment/env_object.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -300,10 +301,10 @@ TEST_F(MeshDraw, ShadowsAreQueuedForSmallPartsOnly) {
 
 TEST_F(MeshDraw, EnvironmentHooksDrawTheTemplateMesh) {
   const auto texture = Texture(0xFFFF0000, false);
-  const EnvDrawHooks before = GetEnvDrawHooks();
-  InstallMeshDrawHooks();
-  EXPECT_NE(GetEnvDrawHooks().DrawMesh, nullptr);
-  EXPECT_EQ(GetEnvDrawHooks().DrawVertexAnimFrame, &VertexAnimDrawFrame) << "vertex-animated templates drawn too";
+  const WorldServices before = GetWorldServices();
+  EditWorldServices([](WorldServices& s) { FillMeshDrawServices(&s); });
+  EXPECT_NE(GetWorldServices().Draw.DrawMesh, nullptr);
+  EXPECT_EQ(GetWorldServices().Draw.DrawVertexAnimFrame, &VertexAnimDrawFrame) << "vertex-animated templates drawn too";
   CEnvObject node;
   auto* mesh = new CVBufferObject;
   auto* part = new CVertexBuffer;
@@ -317,7 +318,7 @@ TEST_F(MeshDraw, EnvironmentHooksDrawTheTemplateMesh) {
   EXPECT_EQ(node.SubmitMesh(nullptr, 0, nullptr), 1);
   EXPECT_EQ(Draws(), 1u);
   part->Texture = nullptr;
-  SetEnvDrawHooks(before);
+  InstallWorldServices(before);
 }
 
 }  // namespace

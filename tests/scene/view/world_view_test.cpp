@@ -13,7 +13,9 @@
 #include "scene/view/world_view.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
+#include "world/engine_services.h"
 #include "world/environment/environment.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -21,12 +23,15 @@ class WorldView : public DrawScene {
  protected:
   void SetUp() override {
     DrawScene::SetUp();
+    before_ = GetWorldServices();
+    InstallEngineServices();
     environment_ = std::make_unique<CEnvironment>(nullptr, &textures_, &materials_, nullptr, nullptr, nullptr,
                                                   nullptr, nullptr);
     camera_->SetView({0, 0, 0}, {0, 0, 0});
   }
   void TearDown() override {
     environment_.reset();
+    InstallWorldServices(before_);
     DrawScene::TearDown();
   }
   // A template whose mesh is one quad facing the camera, textured with t.
@@ -47,6 +52,7 @@ class WorldView : public DrawScene {
   CTextureManager textures_;
   CMaterialList materials_;
   std::unique_ptr<CEnvironment> environment_;
+  WorldServices before_;
 };
 
 TEST_F(WorldView, InstancesAreLitByTheLightsThatReachThem) {

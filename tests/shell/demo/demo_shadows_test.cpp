@@ -32,6 +32,7 @@
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
 #include "world/sky/sky.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(DemoShadows, TheCastersAreReadyAtLoadAndCastFromTheSun) {
   EXPECT_TRUE(skinFaces);
   // The queue draws queued shadows, and plain instances set their light first.
   EXPECT_EQ(g_DepthSortQueue->GetDrawHooks().DrawShadowVolume, &ShadowsDrawVolumes);
-  EXPECT_NE(GetEnvDrawHooks().SetInstanceShadowLight, nullptr);
+  EXPECT_NE(GetWorldServices().Draw.SetInstanceShadowLight, nullptr);
 }
 
 // The sun rises towards -z and sets towards +z: by morning the pillar's

@@ -12,6 +12,7 @@
 #include "shell/program/game_services.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/startup_trace.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void TakeOut(const Table& (*get)(), void (*install)(const Table&), void (*empty)
 void Menus(void (*empty)(MenusServices*)) { TakeOut(GetMenusServices, InstallMenusServices, empty); }
 void Control(void (*empty)(ControlServices*)) { TakeOut(GetControlServices, InstallControlServices, empty); }
 void Net(void (*empty)(NetServices*)) { TakeOut(GetNetServices, InstallNetServices, empty); }
+void World(void (*empty)(WorldServices*)) { TakeOut(GetWorldServices, InstallWorldServices, empty); }
 
 }  // namespace
 
@@ -53,6 +55,11 @@ TEST_F(GameStart, AServiceMemberLeftOutStopsTheStartUpNamingIt) {
       {"net.Game.playerInput", [] { Net([](NetServices* s) { s->Game.playerInput = nullptr; }); }},
       {"net.Items.dropItem", [] { Net([](NetServices* s) { s->Items.dropItem = nullptr; }); }},
       {"net.ConnectText", [] { Net([](NetServices* s) { s->ConnectText = nullptr; }); }},
+      {"world.SoundPaused", [] { World([](WorldServices* s) { s->SoundPaused = nullptr; }); }},
+      {"world.FlashLight", [] { World([](WorldServices* s) { s->FlashLight = nullptr; }); }},
+      {"world.Draw.DrawMesh", [] { World([](WorldServices* s) { s->Draw.DrawMesh = nullptr; }); }},
+      {"world.Shadows.DrawSkinShadow", [] { World([](WorldServices* s) { s->Shadows.DrawSkinShadow = nullptr; }); }},
+      {"world.TimeOfDay", [] { World([](WorldServices* s) { s->TimeOfDay = nullptr; }); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.member);

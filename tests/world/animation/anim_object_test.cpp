@@ -18,8 +18,18 @@
 #include "world/animation/anim_sound_cues.h"
 #include "sound/sound_manager.h"
 #include "world/environment/env_object.h"
+#include "world/world_services.h"
 
 namespace {
+
+// Puts the test's draw paths in the world's table.
+void SetDrawServices(const EnvDrawHooks& draw) {
+  EditWorldServices([&](WorldServices& s) { s.Draw = draw; });
+}
+// Puts the test's shadow services in the world's table.
+void SetShadowServices(const AnimShadowHooks& shadows) {
+  EditWorldServices([&](WorldServices& s) { s.Shadows = shadows; });
+}
 
 // --- Reference maths, in double precision and written apart from the engine's ---
 
@@ -185,7 +195,7 @@ class AnimObjectTest : public ::testing::Test {
  protected:
   void TearDown() override {
     ResetAnimSkinHooks();
-    SetEnvDrawHooks(EnvDrawHooks{});
+    SetDrawServices(EnvDrawHooks{});
     g_AnimObjectGlobals = AnimObjectGlobals{};
     CAnimObject::ClearJointMap();
   }
@@ -613,7 +623,7 @@ TEST_F(AnimObjectTest, DrawPassesFollowTheDrawFlags) {
   auto o = MakeObject(s);
   EnvDrawHooks draw;
   draw.DrawMesh = &LogMesh;
-  SetEnvDrawHooks(draw);
+  SetDrawServices(draw);
   AnimSkinHooks skin;
   skin.Render = &LogSkinRender;
   skin.Draw = &LogSkinDraw;
@@ -952,10 +962,10 @@ void InstallShadowRecorders() {
   shadows.LightStrength = &LightStrength;
   shadows.LocalLightDirection = &LightDirection;
   shadows.SetLightPosition = &RecordLightPosition;
-  SetAnimShadowHooks(shadows);
+  SetShadowServices(shadows);
   EnvDrawHooks draw;
   draw.QueueShadow = &RecordShadow;
-  SetEnvDrawHooks(draw);
+  SetDrawServices(draw);
 }
 void RecordSkinShadow(CEnvObject*, const CMatrix*, int, const CVector3* light, int shadow) {
   g_SkinShadowFlags.push_back(light != nullptr && shadow ? 1 : 0);
@@ -1001,7 +1011,7 @@ TEST_F(AnimObjectTest, ShadowsNeedAStrongLightAndALargeEnoughProjection) {
       EXPECT_NEAR(std::fabs(v.x) + std::fabs(v.z), 0.0f, 1e-5);
     }
   }
-  SetAnimShadowHooks(AnimShadowHooks{});
+  SetShadowServices(AnimShadowHooks{});
 }
 
 // --- Sound cues ------------------------------------------------------------------------------
@@ -1088,8 +1098,8 @@ TEST_F(AnimObjectTest, ACasterNodeWithoutAShadowTemplateCastsItself) {
   o->DrawHierarchy();
   ASSERT_EQ(g_QueuedShadows.size(), 1u);
   EXPECT_EQ(g_QueuedShadows[0], caster);
-  SetAnimShadowHooks(AnimShadowHooks{});
-  SetEnvDrawHooks(EnvDrawHooks{});
+  SetShadowServices(AnimShadowHooks{});
+  SetDrawServices(EnvDrawHooks{});
 }
 
 }  // namespace

@@ -5,10 +5,16 @@
 #include "world/effects/breakable_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
+#include "world/world_services.h"
 
 namespace effects_test {
 
 Recorded g_recorded;
+
+namespace {
+// The world's services as they were before the test put its recorders in.
+WorldServices g_worldBefore;
+}  // namespace
 
 void SetClock(CTimer& clock, std::uint32_t now, float dt, bool running) {
   CTimer::State s{};
@@ -31,18 +37,21 @@ void EffectsTest::SetUp() {
     g_recorded.strips.emplace_back(points, points + n);
     return true;
   };
-  g_EffectsHooks.SwitchLightOff = [](int light) { g_recorded.lightsOff.push_back(light); };
-  g_EffectsHooks.SetEnvironmentSound = [](int id, bool on) { g_recorded.sounds.emplace_back(id, on); };
   g_EffectsHooks.RemoveDecals = [](CEnvInstance* instance) { g_recorded.decalsRemoved.push_back(instance); };
-  g_EffectsHooks.SetFlashLight = [](bool on, const CVector3&, float range, std::uint32_t) {
-    if (on) {
-      ++g_recorded.flashOn;
-      g_recorded.lastFlashRange = range;
-    } else {
-      ++g_recorded.flashOff;
-    }
-  };
-  g_EffectsHooks.SetSoundPaused = [](bool paused) { g_recorded.soundPaused.push_back(paused); };
+  g_worldBefore = GetWorldServices();
+  EditWorldServices([](WorldServices& w) {
+    w.SwitchLightOff = [](int light) { g_recorded.lightsOff.push_back(light); };
+    w.SwitchEnvironmentSound = [](int id, bool on) { g_recorded.sounds.emplace_back(id, on); };
+    w.FlashLight = [](bool on, const CVector3&, float range, std::uint32_t) {
+      if (on) {
+        ++g_recorded.flashOn;
+        g_recorded.lastFlashRange = range;
+      } else {
+        ++g_recorded.flashOff;
+      }
+    };
+    w.SoundPaused = [](bool paused) { g_recorded.soundPaused.push_back(paused); };
+  });
   g_EffectsHooks.OverlayState = [] { return g_recorded.overlayState; };
   g_EffectsHooks.OverlayToggle = [] {
     ++g_recorded.overlayToggles;
@@ -54,6 +63,7 @@ void EffectsTest::SetUp() {
 
 void EffectsTest::TearDown() {
   g_EffectsHooks = EffectsHooks{};
+  InstallWorldServices(g_worldBefore);
   delete env_;
   env_ = nullptr;
 }

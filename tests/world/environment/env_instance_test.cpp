@@ -15,8 +15,15 @@
 #include "scene/mesh/vbuffer_object.h"
 #include "world/environment/env_object.h"
 #include "world/space/zone_record.h"
+#include "world/world_services.h"
 
 namespace {
+
+// Puts the test's draw paths in the world's table.
+void SetDrawServices(const EnvDrawHooks& draw) {
+  EditWorldServices([&](WorldServices& s) { s.Draw = draw; });
+}
+
 
 // A 2 x 2 x 2 box template around the origin, with a unit collision sphere.
 void MakeBox(CEnvObject* t, int solidType = 2) {
@@ -758,7 +765,7 @@ TEST(EnvInstanceDraw, TemplatesAreSubmittedByKind) {
     return 1;
   };
   hooks.QueueShadow = [](CEnvObject*) { ++g_Submitted.shadows; };
-  SetEnvDrawHooks(hooks);
+  SetDrawServices(hooks);
   g_Submitted = {};
 
   CVBufferObject mesh;
@@ -781,7 +788,7 @@ TEST(EnvInstanceDraw, TemplatesAreSubmittedByKind) {
   for (int lit : {0, 1}) {
     hooks.SetInstanceShadowLight = lit ? +[](const CEnvInstance* i) { return i->ShadowIndex >= 0 ? 1 : 0; }
                                        : +[](const CEnvInstance*) { return 0; };
-    SetEnvDrawHooks(hooks);
+    SetDrawServices(hooks);
     crate.ShadowIndex = 0;
     g_Submitted.shadows = 0;
     ++g_EnvInstanceGlobals.FrameNumber;
@@ -797,5 +804,5 @@ TEST(EnvInstanceDraw, TemplatesAreSubmittedByKind) {
   flag.SetVertexAnimFrame(2.5f);
   flag.Draw(nullptr);
   EXPECT_FLOAT_EQ(g_Submitted.frame, 2.5f);
-  SetEnvDrawHooks(EnvDrawHooks{});
+  SetDrawServices(EnvDrawHooks{});
 }

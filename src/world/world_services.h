@@ -1,0 +1,53 @@
+// What the world asks of the modules around it, in one table: the sound of
+// its effects (a breakable switching an environment sound, the world pause
+// pausing the world's sounds), the light table's part (the blast flash, a
+// table light switched off by number), the mesh draw paths and the shadows
+// of plain and animated instances, and the hour of the level.  The engine's
+// start-up installs what the engine has (InstallEngineServices, called from
+// EngineInitialise: the scene's members and the sky's hour); the game's
+// start-up and the engine's demo add the sound's members and check the whole
+// table.  A member left empty keeps the world's own stand-in: nothing drawn,
+// no shadow, no sound, noon (the world's own tests run without the rest).
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "render/geometry/vector3.h"
+#include "world/animation/anim_object.h"
+#include "world/environment/env_object.h"
+
+struct WorldServices {
+  // --- the sound of the effects ---
+  // Switches an environment sound of the level on or off.
+  void (*SwitchEnvironmentSound)(int id, bool on) = nullptr;
+  // Pauses the world's sounds, or lets them go on.
+  void (*SoundPaused)(bool paused) = nullptr;
+
+  // --- the light table ---
+  // Switches a light of the table off (stand-in: the table's own record is cleared).
+  void (*SwitchLightOff)(int light) = nullptr;
+  // The blast flash: on with a position, range and colour, or off.
+  void (*FlashLight)(bool on, const CVector3& position, float range, std::uint32_t colour) = nullptr;
+
+  // --- drawing: the meshes' draw paths and the shadows ---
+  EnvDrawHooks Draw;
+  AnimShadowHooks Shadows;
+
+  // --- the sky: the hour of the level (0 to 24) ---
+  float (*TimeOfDay)() = nullptr;
+};
+
+// Replaces the whole table.
+void InstallWorldServices(const WorldServices& services);
+const WorldServices& GetWorldServices();
+// The name of the first member left empty; null when every one is installed.
+const char* MissingWorldService();
+// Replaces some members: the table as installed, changed by `edit`, is
+// installed again.
+template <typename Edit>
+void EditWorldServices(Edit&& edit) {
+  WorldServices services = GetWorldServices();
+  edit(services);
+  InstallWorldServices(services);
+}
