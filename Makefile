@@ -51,7 +51,7 @@ test: build-test
 # compiler cache serves it.
 TEST_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
-	      -DHALBERD_SANITIZE=ON -DHALBERD_UNITY_BATCH=8 \
+	      -DHALBERD_SANITIZE=ON -DHALBERD_UNITY_BATCH=8 -DHALBERD_UNITY_TEST_BATCH=16 \
 	      -DHALBERD_TEST_SOURCE_FLAGS="-O0 -fno-sanitize=undefined" -DHALBERD_TEST_CPUS=$(JOBS)
 
 build-test:

@@ -96,13 +96,16 @@ function(halberd_test_main)
 endfunction()
 
 # With HALBERD_UNITY_TESTS (the test build's setting), a test program's
-# sources are compiled in batches of up to HALBERD_UNITY_BATCH files, each
+# sources are compiled in batches of up to HALBERD_UNITY_TEST_BATCH files, each
 # batch one unit that includes its files in path order: the test framework's
 # headers and the code they instantiate are compiled once a batch instead of
 # once a file.  A test program's batches run across its folders (a folder of
 # one or two files would otherwise be a unit nearly all fixed cost).
 # HALBERD_UNITY_LIBS (also the test build's) batches the libraries' sources
-# (src/, platform/, tools/), those by folder.  Files of one batch share a
+# (src/, platform/, tools/), those by folder in batches of HALBERD_UNITY_BATCH
+# (a test file's unit is mostly the fixed cost of the test framework's code,
+# so test programs take larger batches than the libraries, whose files are
+# mostly code of their own).  Files of one batch share a
 # unit, so names in their anonymous namespaces, their file-scope `using`
 # directives and their macros meet: give a file's helpers names of their own,
 # or share one helper through a header where they do the same.  Each file
@@ -113,13 +116,17 @@ function(halberd_unity_test_sources target)
   if(NOT HALBERD_UNITY_TESTS)
     return()
   endif()
-  halberd_unity_sources(${target} BY_TARGET)
+  halberd_unity_sources(${target} BY_TARGET BATCH ${HALBERD_UNITY_TEST_BATCH})
 endfunction()
 
-# halberd_unity_sources(<target> [BY_TARGET])
-# Batches of one folder's sources, or with BY_TARGET of the whole target's.
+# halberd_unity_sources(<target> [BY_TARGET] [BATCH <n>])
+# Batches of one folder's sources, or with BY_TARGET of the whole target's,
+# of up to <n> files (HALBERD_UNITY_BATCH unless given).
 function(halberd_unity_sources target)
-  cmake_parse_arguments(ARG "BY_TARGET" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "BY_TARGET" "BATCH" "" ${ARGN})
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH ${HALBERD_UNITY_BATCH})
+  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   get_target_property(srcs ${target} SOURCES)
   list(SORT srcs)
@@ -145,7 +152,7 @@ function(halberd_unity_sources target)
     if(NOT DEFINED count_${key})
       set(count_${key} 0)
     endif()
-    math(EXPR batch "${count_${key}} / ${HALBERD_UNITY_BATCH}")
+    math(EXPR batch "${count_${key}} / ${ARG_BATCH}")
     math(EXPR count_${key} "${count_${key}} + 1")
     set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${key}_${batch})
   endforeach()

@@ -91,19 +91,19 @@ std::size_t DifferingPixels(const Picture& a, const Picture& b, bool upperHalf) 
 }
 
 // Where a round fired by the weapon's own shot ended.
-struct RoundEnd {
+struct ShotRoundEnd {
   bool ended = false;
   bool struck = false;
   CVector3 point{};
 };
-RoundEnd g_roundEnd;
-EffectFinishCallback g_roundImpact = nullptr;
+ShotRoundEnd g_shotRoundEnd;
+EffectFinishCallback g_shotRoundImpact = nullptr;
 
-void NoteRoundEnd(CEffectInstance* effect, const WorldHit* hit) {
-  g_roundEnd.ended = true;
-  g_roundEnd.struck = hit != nullptr;
-  if (hit != nullptr) g_roundEnd.point = effect->GetHitPoint(*hit);
-  if (g_roundImpact != nullptr) g_roundImpact(effect, hit);
+void NoteShotRoundEnd(CEffectInstance* effect, const WorldHit* hit) {
+  g_shotRoundEnd.ended = true;
+  g_shotRoundEnd.struck = hit != nullptr;
+  if (hit != nullptr) g_shotRoundEnd.point = effect->GetHitPoint(*hit);
+  if (g_shotRoundImpact != nullptr) g_shotRoundImpact(effect, hit);
 }
 
 class MadeInPlayTest : public UnitsLevelTest {
@@ -210,16 +210,16 @@ TEST_F(MadeInPlayTest, ARoundFiredAtASoldierSpawnedInPlayStrikesHim) {
   CWeapon* rifle = rifleman_->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
   ASSERT_NE(rifle, nullptr);
   const float health = target->health;
-  g_roundEnd = RoundEnd{};
+  g_shotRoundEnd = ShotRoundEnd{};
   CEffectInstance* round = rifle->TraceShot(rifleman_, nullptr, false);
   ASSERT_NE(round, nullptr);
-  g_roundImpact = round->OnFinish;
-  round->OnFinish = NoteRoundEnd;
-  for (int f = 0; f < 30 && !g_roundEnd.ended; ++f) RunFrames(1);
-  ASSERT_TRUE(g_roundEnd.ended) << "the round flew out";
-  ASSERT_TRUE(g_roundEnd.struck);
-  EXPECT_LT(std::hypot(g_roundEnd.point.x - spot.x, g_roundEnd.point.z - spot.z), 60.0f)
-      << "it stopped at (" << g_roundEnd.point.x << ", " << g_roundEnd.point.y << ", " << g_roundEnd.point.z
+  g_shotRoundImpact = round->OnFinish;
+  round->OnFinish = NoteShotRoundEnd;
+  for (int f = 0; f < 30 && !g_shotRoundEnd.ended; ++f) RunFrames(1);
+  ASSERT_TRUE(g_shotRoundEnd.ended) << "the round flew out";
+  ASSERT_TRUE(g_shotRoundEnd.struck);
+  EXPECT_LT(std::hypot(g_shotRoundEnd.point.x - spot.x, g_shotRoundEnd.point.z - spot.z), 60.0f)
+      << "it stopped at (" << g_shotRoundEnd.point.x << ", " << g_shotRoundEnd.point.y << ", " << g_shotRoundEnd.point.z
       << "), not on him";
   EXPECT_LT(target->health, health) << "he was hurt";
 }

@@ -20,10 +20,10 @@
 
 namespace {
 
-std::vector<std::uint32_t> g_raised;
+std::vector<std::uint32_t> g_pickupEventsRaised;
 std::uint32_t g_takeAnswer = 0;
 void Answer(std::uint32_t code, std::uint32_t* block, int) {
-  g_raised.push_back(code);
+  g_pickupEventsRaised.push_back(code);
   if (code == MEV_ITEM_MAY_TAKE) block[2] = g_takeAnswer;
 }
 
@@ -104,12 +104,12 @@ TEST_F(GruntPickUpTest, TheMissionsVetoStopsTheTakeActionButNotTheAutomaticPickU
   auto* pistol = AsWeapon(g_HLOManager->FindByIdSlow(201));
   ASSERT_NE(pistol, nullptr);
   Lay(pistol, s, 100.0f, s->GroundInstance);
-  g_raised.clear();
+  g_pickupEventsRaised.clear();
   SetUnitEventHandler(Answer);
   g_takeAnswer = 0;
   EXPECT_EQ(s->FindNearestPickup(), nullptr);
-  ASSERT_EQ(g_raised.size(), 1u);
-  EXPECT_EQ(g_raised[0], std::uint32_t{MEV_ITEM_MAY_TAKE});
+  ASSERT_EQ(g_pickupEventsRaised.size(), 1u);
+  EXPECT_EQ(g_pickupEventsRaised[0], std::uint32_t{MEV_ITEM_MAY_TAKE});
   g_takeAnswer = 1;
   EXPECT_EQ(s->FindNearestPickup(), pistol);
 
@@ -121,12 +121,12 @@ TEST_F(GruntPickUpTest, TheMissionsVetoStopsTheTakeActionButNotTheAutomaticPickU
   const int more = pistol->quantity;
   ASSERT_GT(more, 0);
   g_takeAnswer = 0;
-  g_raised.clear();
+  g_pickupEventsRaised.clear();
   s->PickUpAllInReach();
   EXPECT_EQ(own->quantity + own->looseRounds, rounds + more);
   EXPECT_EQ(pistol->quantity, 0);
   EXPECT_EQ(pistol->holder, nullptr) << "the emptied pistol stays in the world";
-  EXPECT_NE(std::find(g_raised.begin(), g_raised.end(), std::uint32_t{MEV_ITEM_PICKED_UP}), g_raised.end());
+  EXPECT_NE(std::find(g_pickupEventsRaised.begin(), g_pickupEventsRaised.end(), std::uint32_t{MEV_ITEM_PICKED_UP}), g_pickupEventsRaised.end());
   EXPECT_STREQ(PickUpText(), "Pistol") << "no localised prefix in this world";
 }
 

@@ -24,8 +24,8 @@ bool g_firePressed = false;
 namespace {
 
 std::map<CMultiplayer*, GameRecord> g_records;
-std::atomic<LONGLONG> g_fakeNs{1000000000LL};
-LONGLONG FakeNow(void*) { return g_fakeNs.load(); }
+std::atomic<LONGLONG> g_mpFakeNs{1000000000LL};
+LONGLONG MPFakeNow(void*) { return g_mpFakeNs.load(); }
 
 GameRecord& Current() { return RecordOf(MPCurrent()); }
 
@@ -131,8 +131,8 @@ void InstallRecordingHooks() {
   InstallNetServices(services);
 }
 
-void UseFakeClock() { SetFakeClock(FakeNow, nullptr); }
-void AdvanceClock(std::uint32_t ms) { g_fakeNs += static_cast<LONGLONG>(ms) * 1000000; }
+void UseFakeClock() { SetFakeClock(MPFakeNow, nullptr); }
+void AdvanceClock(std::uint32_t ms) { g_mpFakeNs += static_cast<LONGLONG>(ms) * 1000000; }
 std::uint32_t ClockNow() { return timeGetTime(); }
 void UseRealClock() { SetFakeClock(nullptr, nullptr); }
 

@@ -18,7 +18,7 @@ namespace {
 
 std::vector<UINT> g_seen;
 
-LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT RecordingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   g_seen.push_back(message);
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -27,7 +27,7 @@ HWND MakeWindow(DWORD style) {
   static bool registered = false;
   if (!registered) {
     WNDCLASSA wc{};
-    wc.lpfnWndProc = RecordingProc;
+    wc.lpfnWndProc = RecordingWindowProc;
     wc.lpszClassName = "HalberdWindowServicesTest";
     RegisterClassA(&wc);
     registered = true;

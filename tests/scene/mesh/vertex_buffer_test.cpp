@@ -23,7 +23,7 @@ RenderVertex Vtx(float x, float y, float u, float v, std::uint32_t colour = 0xFF
 }
 
 // A quad as two listed triangles over four vertices.
-MeshPartSource Quad(std::uint32_t version) {
+MeshPartSource QuadSource(std::uint32_t version) {
   MeshPartSource part;
   part.Version = version;
   part.Flags = 0x10;
@@ -55,7 +55,7 @@ bool SameBytes(const RenderVertex& a, const RenderVertex& b) { return std::memcm
 TEST_F(MeshPartTest, EveryRecordVersionReadsBackWhatWasWritten) {
   for (std::uint32_t version = 1; version <= 5; ++version) {
     SCOPED_TRACE(version);
-    const MeshPartSource source = Quad(version);
+    const MeshPartSource source = QuadSource(version);
     const std::vector<std::uint8_t> bytes = Bytes(source);
     ByteReader in(bytes.data(), bytes.size());
     CVertexBuffer part;
@@ -131,7 +131,7 @@ TEST_F(MeshPartTest, OldRecordsTakeTheirAddressModesFromTheTextureCoordinates) {
 }
 
 TEST_F(MeshPartTest, StripRecordsKeepBothIndexArrays) {
-  MeshPartSource source = Quad(4);
+  MeshPartSource source = QuadSource(4);
   source.IsStrip = 1;
   source.StripIndices = {0, 1, 3, 2};
   const std::vector<std::uint8_t> bytes = Bytes(source);
@@ -146,7 +146,7 @@ TEST_F(MeshPartTest, StripRecordsKeepBothIndexArrays) {
 }
 
 TEST_F(MeshPartTest, CountOnlyRecordsHaveNoGeometryBlock) {
-  MeshPartSource source = Quad(4);
+  MeshPartSource source = QuadSource(4);
   source.CountOnly = 1;
   source.CountOnlyVertices = 4;
   const std::vector<std::uint8_t> bytes = Bytes(source);
@@ -180,7 +180,7 @@ TEST_F(MeshPartTest, DamagedRecordsAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MeshPartSource source = Quad(4);
+    MeshPartSource source = QuadSource(4);
     c.damage(&source);
     const std::vector<std::uint8_t> bytes = Bytes(source);
     ByteReader in(bytes.data(), bytes.size());
@@ -188,7 +188,7 @@ TEST_F(MeshPartTest, DamagedRecordsAreRefused) {
     EXPECT_FALSE(part.Load(in, 7));
   }
   // A vertex count far beyond the record: refused before anything is allocated.
-  std::vector<std::uint8_t> bytes = Bytes(Quad(4));
+  std::vector<std::uint8_t> bytes = Bytes(QuadSource(4));
   const std::uint32_t huge = 60000;
   std::memcpy(&bytes[28], &huge, 4);  // NV follows tag, version, countOnly, flags, material, texture, isStrip
   ByteReader in(bytes.data(), bytes.size());
@@ -199,7 +199,7 @@ TEST_F(MeshPartTest, DamagedRecordsAreRefused) {
 
 TEST_F(MeshPartTest, EveryCutOfARecordIsRefused) {
   for (std::uint32_t version : {1u, 3u, 5u}) {
-    MeshPartSource source = Quad(version);
+    MeshPartSource source = QuadSource(version);
     source.IsStrip = 1;
     source.StripIndices = {0, 1, 3, 2};
     const std::vector<std::uint8_t> bytes = Bytes(source);
@@ -228,7 +228,7 @@ TEST_F(MeshPartTest, TextureAndMaterialResolveByIdOrFallBackToEntryZero) {
       {0xDEAD, 0xBEEF, textures.GetTextureByIndex(0), materials.GetByIndex(0)},
   };
   for (const Case& c : cases) {
-    MeshPartSource source = Quad(4);
+    MeshPartSource source = QuadSource(4);
     source.TextureId = c.textureId;
     source.MaterialId = c.materialId;
     const std::vector<std::uint8_t> bytes = Bytes(source);
@@ -307,7 +307,7 @@ TEST_F(MeshPartTest, BuilderScratchIsBounded) {
 }
 
 TEST_F(MeshPartTest, BumpNeedsHardwareBuffers) {
-  const std::vector<std::uint8_t> bytes = Bytes(Quad(4));
+  const std::vector<std::uint8_t> bytes = Bytes(QuadSource(4));
   ByteReader in(bytes.data(), bytes.size());
   CVertexBuffer part;
   ASSERT_TRUE(part.Load(in, 7));

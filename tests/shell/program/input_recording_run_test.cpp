@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
+std::string ReadRunText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -40,13 +40,13 @@ int RunUnitsLevel(const fs::path& folder, const std::string& options, std::strin
                               std::string(HALBERD_PROGRAM_DIR) + "/halberd' --frames 220 --frame-ms 33 " + options +
                               " > '" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
-  *said = ReadText(log);
+  *said = ReadRunText(log);
   return status;
 }
 
 // The lines of the program's screen announcements ("halberd: screen N at
 // frame F"), in order.
-std::string ScreensAnnounced(const std::string& said) {
+std::string ScreenLinesAnnounced(const std::string& said) {
   std::string screens;
   const std::regex line("halberd: screen [0-9]+ at frame [0-9]+");
   for (auto it = std::sregex_iterator(said.begin(), said.end(), line); it != std::sregex_iterator(); ++it)
@@ -86,7 +86,7 @@ TEST(InputRecordingRun, ARecordedRunReplaysToTheSameReport) {
   EXPECT_NE(firstSaid.find("halberd: recording the input to"), std::string::npos) << firstSaid;
 
   // Every event given is in the recording at its frame, as a script line.
-  const std::string recorded = ReadText(folder / "recorded.txt");
+  const std::string recorded = ReadRunText(folder / "recorded.txt");
   for (const char* line : {"\n100 keydown W\n", "\n104 mousemove 420 300 20 0\n", "\n120 keyup W\n",
                            "\n130 keyrepeat D\n", "\n131 text d\n", "\n150 mousedown 0\n", "\n156 mouseup 0\n",
                            "\n190 mousemove 400 300 -40 4\n", "\n199 mouseup 0\n"})
@@ -98,8 +98,8 @@ TEST(InputRecordingRun, ARecordedRunReplaysToTheSameReport) {
                                        (folder / "second.txt").string() + "'",
                                    &secondSaid);
   ASSERT_TRUE(WIFEXITED(second) && WEXITSTATUS(second) == 0) << secondSaid;
-  const std::string firstReport = ReadText(folder / "first.txt");
-  const std::string secondReport = ReadText(folder / "second.txt");
+  const std::string firstReport = ReadRunText(folder / "first.txt");
+  const std::string secondReport = ReadRunText(folder / "second.txt");
   // The bursts were fired: the report shows rounds, so it tells the play.
   const std::smatch rounds = [&] {
     std::smatch m;
@@ -109,8 +109,8 @@ TEST(InputRecordingRun, ARecordedRunReplaysToTheSameReport) {
   ASSERT_FALSE(rounds.empty()) << firstReport;
   EXPECT_GT(std::stoi(rounds[1].str()), 0) << firstReport;
   EXPECT_EQ(secondReport, firstReport);
-  EXPECT_FALSE(ScreensAnnounced(firstSaid).empty()) << firstSaid;
-  EXPECT_EQ(ScreensAnnounced(secondSaid), ScreensAnnounced(firstSaid));
+  EXPECT_FALSE(ScreenLinesAnnounced(firstSaid).empty()) << firstSaid;
+  EXPECT_EQ(ScreenLinesAnnounced(secondSaid), ScreenLinesAnnounced(firstSaid));
   for (const std::string* said : {&firstSaid, &secondSaid}) {
     EXPECT_EQ(said->find("AddressSanitizer"), std::string::npos) << *said;
     EXPECT_EQ(said->find("runtime error"), std::string::npos) << *said;
