@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "physics/solver/kea_block_map.h"
 #include "physics/solver/kea_matrix_kernel.h"
@@ -260,21 +261,29 @@ struct Blocked {
   // products of its row (L_ii L_ii^T = A_ii - sum_k L_ik L_ik^T) and is
   // factorised; each block below it inside the envelope becomes
   // L_ri = (A_ri - sum_k L_rk L_ik^T) L_ii^-T.
+  //
+  // Row i's non-zero blocks left of the diagonal are final once column i is
+  // reached, so they are listed once and each row below visits only those
+  // (the same products in the same order as a scan of the whole span).
   static void factorize(KeaMatrixKernel& k) {
     const int nb = k.blocks;
+    std::vector<int> rowBlocks;
+    rowBlocks.reserve(static_cast<size_t>(nb));
     for (int i = 0; i < nb; ++i) {
       W* d = blk(k.Ainv, nb, i, i);
+      rowBlocks.clear();
       for (int kk = k.NC[i]; kk < i; ++kk)
-        if (nonZero(k, i, kk)) WideOps::subXYt(d, blk(k.Ainv, nb, i, kk), blk(k.Ainv, nb, i, kk));
+        if (nonZero(k, i, kk)) rowBlocks.push_back(kk);
+      for (const int kk : rowBlocks) WideOps::subXYt(d, blk(k.Ainv, nb, i, kk), blk(k.Ainv, nb, i, kk));
       WideOps::cholDiag(d, k.rsD + 4 * i);
       for (int r = i + 1; r <= k.NR[i]; ++r) {
         if (k.NC[r] > i) continue;  // row r is zero up to column i, so is its factor
         unsigned char& flag = k.NZ[r * nb + i];
         W* b = blk(k.Ainv, nb, r, i);
-        const int from = std::max(k.NC[r], k.NC[i]);
+        const int from = k.NC[r];
         bool started = flag != 0;
-        for (int kk = from; kk < i; ++kk) {
-          if (!nonZero(k, r, kk) || !nonZero(k, i, kk)) continue;
+        for (const int kk : rowBlocks) {
+          if (kk < from || !nonZero(k, r, kk)) continue;
           if (!started) {
             WideOps::zero16(b);
             started = true;

@@ -20,8 +20,10 @@ class SessionPrograms : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // The runs' cap (240 s unless set before the first Start); the waits end
-  // 10 s before it.
+  // The runs' cap (420 s unless set before the first Start); the waits end
+  // 10 s before it.  The cap only bounds a hung run: two programs that each
+  // load the front end's level and the round's under the sanitizers need
+  // over 230 s where two cores are shared by several such runs.
   void SetCap(int seconds);
   // Starts a run in the background (its log is NAME.log in the test's
   // folder); the program's process id, 0 when it could not be started.  The
@@ -62,7 +64,7 @@ class SessionPrograms : public ::testing::Test {
   long hostRun_ = 0, clientRun_ = 0;
   std::vector<long> started_;
   std::vector<std::string> logs_;
-  int runSeconds_ = 240;
+  int runSeconds_ = 420;
   // Within the runs' own cap.
-  std::chrono::steady_clock::time_point cap_ = std::chrono::steady_clock::now() + std::chrono::seconds(230);
+  std::chrono::steady_clock::time_point cap_ = std::chrono::steady_clock::now() + std::chrono::seconds(410);
 };
