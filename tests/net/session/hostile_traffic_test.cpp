@@ -28,7 +28,10 @@ class HostileTrafficTest : public ::testing::Test {
     Game().Clear();
     DPlay8ClearDrops();
     DPlay8SetHandshakeTimeout(500);
-    DPlay8SetPeerTimeout(1000);
+    // A vanished peer is dropped after this; long enough that the honest
+    // client's own upkeep, starved on a loaded machine while the flood is
+    // sent (the thread sanitizer's copy on two cores), never reaches it.
+    DPlay8SetPeerTimeout(3000);
     port_ = DPlay8FindFreePort();
     ASSERT_NE(port_, 0);
     host_ = std::make_unique<CNetSession>(&kNetTestApplication);
