@@ -17,12 +17,14 @@
 #include "render/geometry/camera.h"
 #include "scene/lights/light_table.h"
 #include "world/engine_routines.h"
+#include "world/engine_services.h"
 #include "world/environment/env_file.h"
 #include "world/environment/env_file_writer.h"
 #include "world/environment/env_object.h"
 #include "world/environment/env_text_cursor.h"
 #include "world/environment/environment.h"
 #include "world/sky/sky_section.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -428,6 +430,10 @@ TEST_F(Sky, LayersScrollByTheirSpeedOnTheGameClock) {
 // --- the engine's time-of-day source -------------------------------------------------------
 
 TEST_F(Sky, TheCurrentSkyIsTheEnginesTimeOfDay) {
+  // The engine's start-up installs the sky's hour as the world's time of day
+  // (whatever tests before this one in the process left in the table).
+  const WorldServices before = GetWorldServices();
+  InstallEngineServices();
   EXPECT_EQ(CSky::Current(), sky_.get());
   sky_->SetTimeOfDay(20.0f);
   EXPECT_EQ(SkyCurrentHours(), 20.0f);
@@ -436,6 +442,7 @@ TEST_F(Sky, TheCurrentSkyIsTheEnginesTimeOfDay) {
   sky_.reset();
   EXPECT_EQ(CSky::Current(), nullptr);
   EXPECT_EQ(SkyCurrentHours(), 12.0f);
+  InstallWorldServices(before);
 }
 
 // --- the level loader -----------------------------------------------------------------------
