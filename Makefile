@@ -44,7 +44,10 @@ test: build-test
 # test programs' own sources without optimisation and without the undefined-
 # behaviour checks (the code under test keeps -O1 and both sanitizers; in the
 # tests' own code, mostly calls into it and assertion macros, those checks
-# were a third of the build's compile time), and the sources of the libraries
+# were a third of the build's compile time) and, there too, without the
+# address checker's poisoning of each block's locals as the block ends (the
+# rest of its checks stay: the assertion macros' many short-lived temporaries
+# made that a third of a test unit's machine code), and the sources of the libraries
 # and the test programs compiled in batches of one folder's files (see
 # cmake/halberd.cmake).
 # Configure a build of your own with these same flags so that the shared
@@ -52,7 +55,7 @@ test: build-test
 TEST_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
 	      -DHALBERD_SANITIZE=ON -DHALBERD_UNITY_BATCH=8 -DHALBERD_UNITY_TEST_BATCH=16 \
-	      -DHALBERD_TEST_SOURCE_FLAGS="-O0 -fno-sanitize=undefined" -DHALBERD_TEST_CPUS=$(JOBS)
+	      -DHALBERD_TEST_SOURCE_FLAGS="-O0 -fno-sanitize=undefined -fno-sanitize-address-use-after-scope" -DHALBERD_TEST_CPUS=$(JOBS)
 
 build-test:
 	tools/install-deps.sh core
