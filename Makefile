@@ -16,7 +16,12 @@ UNITS_DIR := build/nounity
 # Freed memory is not handed back to the system while a test runs: the
 # program's level loads free and take hundreds of megabytes, and giving them
 # back and faulting them in again was a quarter of a level start's page faults.
-export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_release_to_os_interval_ms=-1
+# Freed blocks wait in a quarantine of 32 MB rather than the checker's 256 MB
+# before they are handed out again (a use after free is still caught while the
+# block waits there): with the larger one every level load took fresh pages,
+# and a saved-game test's run made 121,000 page faults against 71,000 and
+# spent 11.4 CPU-s against 7.9.
+export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_release_to_os_interval_ms=-1:quarantine_size_mb=32
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 
 .PHONY: run test bench fuzz build-test build-run check-units pictures clean
