@@ -4,16 +4,28 @@
 # the program), then prints each target's coverage: edges reached once the
 # seeds were read ("seeded") and at the end ("final").
 # Usage: fuzz/run_fuzzers.sh <fuzz build folder> <seconds per target>
+# FUZZ_SHARD=<i>/<n> runs only every n-th target from the i-th (0-based), so
+# that n shells can share the targets between them.
 set -uo pipefail
 # Absolute, because some targets change their working folder at start-up.
 dir=$(cd "$1" && pwd)
 seconds=$2
+shard=${FUZZ_SHARD:-0/1}
+shard_index=${shard%/*}
+shard_count=${shard#*/}
+if ! [[ "$shard_index" =~ ^[0-9]+$ && "$shard_count" =~ ^[1-9][0-9]*$ ]] || [ "$shard_index" -ge "$shard_count" ]; then
+  echo "run_fuzzers: FUZZ_SHARD must be <i>/<n> with 0 <= i < n, not '$shard'" >&2
+  exit 2
+fi
 report=()
 failed=()
+position=0
 for f in "$dir"/fuzz/fuzz_*; do
   [ -f "$f" ] && [ -x "$f" ] || continue
   # Only libFuzzer programs (seed writers may share the prefix).
   grep -qa LLVMFuzzerTestOneInput "$f" || continue
+  position=$((position + 1))
+  [ $(((position - 1) % shard_count)) -eq "$shard_index" ] || continue
   name=$(basename "$f")
   corpus=$dir/corpus/$name
   seeds=$dir/seeds/$name
