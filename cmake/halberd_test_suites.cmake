@@ -234,11 +234,14 @@ macro(halberd_shared_test_entries out)
       set(shared_filter "[==[--gtest_filter=-${shared_skip}]==]")
     endif()
     foreach(shard RANGE ${shared_last})
+      # A shard takes its measured seconds from the times file as any long
+      # test does (a shard not listed there took less than its shortest).
+      halberd_test_time(${shared_name}.quick.${shard} 9 shared_cost)
       string(APPEND ${out}
         "add_test([==[${shared_name}.quick.${shard}]==] ${HALBERD_SUITES_EMULATOR} [==[${program}]==] ${shared_filter} --gtest_shuffle)\n"
         "set_tests_properties([==[${shared_name}.quick.${shard}]==] PROPERTIES WORKING_DIRECTORY [==[${HALBERD_SUITES_DIR}]==] "
         "ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shared_shards};GTEST_SHARD_INDEX=${shard}]==] "
-        "TIMEOUT ${shared_timeout} COST ${shared_per} RESOURCE_GROUPS cpu:1)\n")
+        "TIMEOUT ${shared_timeout} COST ${shared_cost} RESOURCE_GROUPS cpu:1)\n")
     endforeach()
   endif()
 endmacro()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "foundation/files/buffered_file.h"
@@ -104,11 +105,19 @@ void ReadBoundsBlock(ByteReader& in, AnimBounds* b) {
   for (float* v : {&b->Sphere.Centre.x, &b->Sphere.Centre.y, &b->Sphere.Centre.z, &b->Sphere.Radius}) *v = in.F32();
 }
 
+// A key's record, lowest byte of each value first, appended in one go: the
+// keys are nearly all of a cache, and a byte at a time was most of its write.
 void WriteKey(ByteWriter& out, const Pose& k) {
-  for (float v : {k.translation.x, k.translation.y, k.translation.z}) out.F32(v);
-  for (int i = 0; i < 3; ++i) out.F32(0.0f);
-  for (float v : {k.scale.x, k.scale.y, k.scale.z, k.rotation.x, k.rotation.y, k.rotation.z, k.rotation.w})
-    out.F32(v);
+  const float values[kAnimKeyBytes / 4] = {k.translation.x, k.translation.y, k.translation.z, 0.0f, 0.0f, 0.0f,
+                                           k.scale.x,       k.scale.y,       k.scale.z,       k.rotation.x,
+                                           k.rotation.y,    k.rotation.z,    k.rotation.w};
+  std::uint8_t record[kAnimKeyBytes];
+  for (std::size_t i = 0; i < kAnimKeyBytes / 4; ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &values[i], sizeof bits);
+    for (std::size_t b = 0; b < 4; ++b) record[4 * i + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+  }
+  out.Bytes(record, sizeof record);
 }
 
 void ReadKeyRecord(ByteReader& in, Pose* k) {
