@@ -40,12 +40,17 @@ class GruntSeatFacingTest : public UnitsLevelTest {
     CHLOGrunt* walker = Soldier(kWalkerId);
     ASSERT_TRUE(jeep_ != nullptr && rider_ != nullptr && walker != nullptr);
     straight_ = seat_turn::OnFoot(walker, 0.0f);
+    // The jeep's first update puts it under its car dynamics, which then
+    // turn it by its body's matrix.
+    RunFrames(1);
   }
   // The jeep turned to `heading` where it stands, its parts and riders with it.
   void TurnJeep(float heading) {
     jeep_->Instance->SetMatrixAngles(CVector3{0.0f, heading, 0.0f});
     jeep_->PlaceParts();
     jeep_->Instance->UpdateRelativeChildren();
+    RunFrames(1);
+    ASSERT_NEAR(seat_turn::Apart(jeep_->Heading(), heading), 0.0f, 1.0f) << "the jeep turned";
   }
   void Board() {
     rider_->SetMovementState(MS_STAND);
@@ -71,9 +76,8 @@ TEST_F(GruntSeatFacingTest, ARiderFacesHisSeatAsHeBoardsAndThroughACutScenesAimR
     if (rider_->vehicle != nullptr) {
       ASSERT_EQ(rider_->ExitVehicle(false, true), 1);
     }
-    TurnJeep(heading);
-    RunFrames(1);
-    Board();
+    ASSERT_NO_FATAL_FAILURE(TurnJeep(heading));
+    ASSERT_NO_FATAL_FAILURE(Board());
     EXPECT_TRUE(FacesHisSeat()) << "as he sits down";
     RunFrames(3);
     EXPECT_TRUE(FacesHisSeat()) << "riding";
@@ -90,11 +94,11 @@ TEST_F(GruntSeatFacingTest, ARiderFacesHisSeatAsHeBoardsAndThroughACutScenesAimR
 TEST_F(GruntSeatFacingTest, ARiderReadBackFromASavedGameFacesHisSeat) {
   InstallVehicleSaveTail();
   InstallSoldierSaveTail();
-  TurnJeep(140.0f);
-  RunFrames(1);
-  Board();
+  ASSERT_NO_FATAL_FAILURE(TurnJeep(140.0f));
+  ASSERT_NO_FATAL_FAILURE(Board());
   RunFrames(3);
   ASSERT_TRUE(FacesHisSeat());
+  const float heading = jeep_->Heading();
   ByteWriter soldierRecord, jeepRecord;
   SaveObject(rider_, soldierRecord);
   SaveObject(jeep_, jeepRecord);
@@ -109,6 +113,7 @@ TEST_F(GruntSeatFacingTest, ARiderReadBackFromASavedGameFacesHisSeat) {
   SettleObject(rider_);
   SettleObject(jeep_);
   ASSERT_EQ(jeep_->GetDriver(), rider_);
+  ASSERT_NEAR(seat_turn::Apart(jeep_->Heading(), heading), 0.0f, 1.0f) << "the jeep as saved";
   EXPECT_TRUE(FacesHisSeat()) << "as read back";
   RunFrames(3);
   EXPECT_TRUE(FacesHisSeat()) << "riding on";
