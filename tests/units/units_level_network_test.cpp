@@ -28,6 +28,7 @@
 #include "sound/sound_manager.h"
 #include "units/base/unit_network.h"
 #include "units/base/unit_world.h"
+#include "units/seat_turn.h"
 #include "units/corpse/corpse_manager.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
@@ -1072,6 +1073,50 @@ TEST_F(UnitsLevelNetworkTest, ACrewmanTheHostBailsOutOfAWreckIsOutAndAliveOnACli
 
 std::vector<std::string> g_levelListTraces;
 void CaptureLevelListTrace(const char* text, void*) { g_levelListTraces.push_back(text); }
+
+// At a client the host's word seats a soldier in the squad's jeep (turned
+// away from the level's axes), and the host's last full state of him,
+// written while he still stood (its body offset nought: he did not aim),
+// comes after it: he still faces the way his seat faces, turned from it as
+// a soldier on foot facing straight ahead is from the world, as it arrives
+// and riding on.
+TEST_F(UnitsLevelNetworkTest, OnAClientARiderFacesHisSeatThroughTheHostsStateOfHim) {
+  MPSetTestRole(2);
+  CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(131));
+  CHLOGrunt* rider = Soldier(120);
+  CHLOGrunt* walker = Soldier(101);
+  ASSERT_TRUE(jeep != nullptr && rider != nullptr && walker != nullptr);
+  Wake({131, 120});
+  const float straight = seat_turn::OnFoot(walker, 0.0f);
+  jeep->Instance->SetMatrixAngles(CVector3{0.0f, 120.0f, 0.0f});
+  jeep->PlaceParts();
+  RunFrames(1);
+  const CVector3 at = jeep->VehiclePosition();
+  Put(rider, CVector3{at.x - 250.0f, at.y, at.z});
+  rider->SetRotation(CVector3{0.0f, 90.0f, 0.0f});
+  const int riderIndex = MPGetObjectIndex(rider, kSoldierReplicationList);
+  const int jeepIndex = MPGetObjectIndex(jeep, kVehicleReplicationList);
+  ASSERT_GE(riderIndex, 0);
+  ASSERT_GE(jeepIndex, 0);
+  GruntEventMsg seated(false);
+  seated.f.sender = static_cast<std::uint32_t>(riderIndex);
+  seated.f.code = GE_ENTER_VEHICLE;
+  seated.f.objects[0] = jeepIndex;
+  seated.f.values[0] = 0;
+  seated.f.values[1] = CREW_DRIVER;
+  ASSERT_TRUE(Receive(seated));
+  ASSERT_EQ(jeep->GetDriver(), rider);
+  auto off = [&] { return seat_turn::Apart(seat_turn::FromSeat(rider), straight); };
+  EXPECT_NEAR(off(), 0.0f, 1.0f) << "as he sits down";
+  GruntStateMsg m;
+  m.index = static_cast<std::uint32_t>(riderIndex);
+  m.flags = GSF_ROTATION | GSF_HEADING;
+  m.heading = 90.0f;
+  ASSERT_TRUE(Receive(m));
+  EXPECT_NEAR(off(), 0.0f, 1.0f) << "as the state arrives";
+  RunFrames(3);
+  EXPECT_NEAR(off(), 0.0f, 1.0f) << "riding on";
+}
 
 // The units level keeps what replicates within the fields that name it: the
 // level's start numbers every soldier, vehicle and feature, each by an index

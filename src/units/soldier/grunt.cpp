@@ -293,13 +293,16 @@ CHLOGrunt::~CHLOGrunt() {
       }
     }
   // Every other soldier forgets it, also those out of play (a dead soldier
-  // or one placed inactive keeps its links and would reach it later).
+  // or one placed inactive keeps its links and would reach it later).  A
+  // link may be one-sided (a follower a player took over forgets his leader,
+  // who still lists him): only this walk clears it, so the manager keeps the
+  // soldiers not yet deleted filed while it empties the level.
   if (g_HLOManager != nullptr)
-    for (int side = 0; side < 4; ++side)
+    for (int side = 0; side < g_HLOManager->Sides(); ++side)
       for (CHLO* head : {g_HLOManager->FirstActive(side, HLO_GRUNT), g_HLOManager->FirstInactive(side, HLO_GRUNT)})
       for (CHLO* o = head; o != nullptr; o = o->Next) {
+        if (o == this || !o->IsUnit()) continue;
         CHLOGrunt* g = static_cast<CHLOGrunt*>(o);
-        if (g == this) continue;
         if (g->leader == this) g->leader = nullptr;
         g->RemoveSquadLink(this);
         if (g->currentTarget == this) g->currentTarget = nullptr;

@@ -50,8 +50,13 @@ float CHLOGrunt::GetAimSteadiness() { return (Can(1) && stance == STANCE_CRAWL) 
 void CHLOGrunt::SetBodyRotation(const CVector3& rotation) {
   bodyRotation = rotation;
   if (Instance != nullptr) {
+    // The offset turns the body from the world object's own angles.  On a
+    // seat those are the angles from the seat connector, zero as he was
+    // seated: his rotation in the world (the seat's and the vehicle's turn
+    // with it) is not an angle from the seat, and taken as one it would turn
+    // him by the vehicle's heading and half round.
     CVector3 r{};
-    GetRotation(r);
+    if (Instance->TransformMode != TRANSFORMMODE_CONNECTORRELATIVE) GetRotation(r);
     const float k = GetAimSteadiness();
     Instance->SetRotationDirect({r.x + rotation.x * k, r.y + rotation.y * k, r.z + rotation.z * k});
   }

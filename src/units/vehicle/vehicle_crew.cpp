@@ -191,7 +191,11 @@ int CHLOVehicle::SeatCrewMember(CHLOGrunt* soldier, int newRole, int seat) {
   if (soldier->Instance->Parent != Instance) Instance->AttachChild(soldier->Instance);
   soldier->Instance->SetTransformMode(TRANSFORMMODE_CONNECTORRELATIVE, connector);
   soldier->Instance->SetPosition(CVector3{0.0f, 0.0f, 0.0f}, true);
-  soldier->Instance->SetRotation(CVector3{0.0f, 0.0f, 0.0f}, true);
+  // No turn from the seat, in the soldier's own convention (the direct
+  // rotation, which the engine applies again to him every frame while he
+  // hangs on the connector): he faces the way the seat faces from the start.
+  soldier->Instance->SetRotationDirect(CVector3{0.0f, 0.0f, 0.0f});
+  soldier->Instance->UpdateRelativeChildren();
   return 1;
 }
 

@@ -132,13 +132,17 @@ void CHLOManager::DeactivateObject(CHLO* object) {
   InsertObject(object);
 }
 
-void CHLOManager::DeleteObject(CHLO* object) {
-  if (!object) return;
-  RemoveObject(object);
-  // The id table forgets the object (it would answer a freed object).
+// The id table forgets the object (it would answer a freed object).
+void CHLOManager::ForgetId(const CHLO* object) {
   if (object->Id >= 0 && object->Id <= largestId_ && !idTable_.empty() &&
       idTable_[static_cast<std::size_t>(object->Id)] == object)
     idTable_[static_cast<std::size_t>(object->Id)] = nullptr;
+}
+
+void CHLOManager::DeleteObject(CHLO* object) {
+  if (!object) return;
+  RemoveObject(object);
+  ForgetId(object);
   if (object == current_) currentDeleted_ = true;
   if (delete_) delete_(object);
 }
@@ -197,15 +201,23 @@ void CHLOManager::UpdatePass() {
 }
 
 void CHLOManager::ClearAll() {
-  for (std::vector<CHLO*>* lists : {&active_, &inactive_}) {
-    for (CHLO*& head : *lists) {
-      CHLO* object = head;
-      head = nullptr;
-      while (object) {
-        CHLO* next = object->Next;
-        object->Next = nullptr;
-        if (delete_) delete_(object);
-        object = next;
+  // One object at a time, each taken off its list just before it goes: the
+  // objects not yet deleted stay filed, so a destructor that walks the lists
+  // to drop its links from the others (a soldier's squad, a target) reaches
+  // every one of them, whatever the order of deletion.  An object a
+  // destructor moves into a list already emptied is found by the next round.
+  for (bool again = true; again;) {
+    again = false;
+    for (std::vector<CHLO*>* lists : {&active_, &inactive_}) {
+      for (CHLO*& head : *lists) {
+        while (CHLO* object = head) {
+          head = object->Next;
+          object->Next = nullptr;
+          if (cursor_ == object) cursor_ = nullptr;
+          ForgetId(object);
+          again = true;
+          if (delete_) delete_(object);
+        }
       }
     }
   }

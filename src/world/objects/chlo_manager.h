@@ -84,7 +84,8 @@ class CHLOManager {
   // objects of the list during their update.
   void UpdatePass();
   // Hands every object, active lists first, to the delete callback, empties
-  // every cell and frees the id table.
+  // every cell and frees the id table.  Each object leaves its list just
+  // before it is handed over: while it is deleted, the others are still filed.
   void ClearAll();
   // Passes each object whose visual's flags have no bit of `mask` to the
   // save walker with the cursor, kinds from the last wrapping to the first,
@@ -133,6 +134,8 @@ class CHLOManager {
   // Enters a filed object in the id table (when there is one); an object
   // given its id after it was filed calls it so that look-ups by id find it.
   void NoteId(CHLO* object);
+  // Takes a filed object out of the id table (before it is freed).
+  void ForgetId(const CHLO* object);
 
   std::uint8_t Sides() const { return sides_; }
   std::uint8_t Kinds() const { return kinds_; }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "control/players/local_player.h"
+#include "units/factory/hlo_factory.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/soldier/soldier_orders_world.h"
@@ -160,6 +161,57 @@ TEST_F(SquadTest, ALeaderThatGoesAwayLeavesItsFollowersHolding) {
   hunter->RunOrder();
   EXPECT_NE(hunter->order, HUNT_ENEMY);
   EXPECT_EQ(hunter->GetHuntTarget(), nullptr);
+}
+
+
+// The squad links a soldier still holds as the level's deletion reaches it.
+CHLO* g_watchedSoldier = nullptr;
+int g_linksAtDeletion = -1;
+void DeleteWatching(CHLO* object) {
+  if (object == g_watchedSoldier) g_linksAtDeletion = static_cast<CHLOGrunt*>(object)->CountSquadLinks();
+  DeleteHLO_callback(object);
+}
+
+// A follower a player takes over forgets his leader while the leader still
+// lists him.  Emptying the level deletes the soldiers in their lists' order
+// (the newest first): whichever of the two goes first, the other holds
+// nothing of it when its own turn comes (a stale link would be read as a
+// soldier after it was freed).
+TEST_F(SquadTest, ALevelEmptiedWithAOneSidedSquadLinkFreesBothSoldiersInEitherOrder) {
+  World(kOpenRows);
+  for (const bool followerFirst : {true, false}) {
+    SCOPED_TRACE(followerFirst ? "the follower deleted first" : "the leader deleted first");
+    manager_->ClearAll();
+    CHLOGrunt* leader = nullptr;
+    CHLOGrunt* follower = nullptr;
+    if (followerFirst) {
+      leader = Friend(Cell(1, 1));
+      follower = Friend(Cell(1, 2));
+    } else {
+      follower = Friend(Cell(1, 2));
+      leader = Friend(Cell(1, 1));
+    }
+    ASSERT_TRUE(leader != nullptr && follower != nullptr);
+    leader->AddFollower(follower, 0);
+    ASSERT_EQ(follower->GetLeader(), leader);
+    CLocalPlayer player;
+    player.Soldier = follower;
+    player.ControlMode = CONTROL_AI;
+    player.SetControlMode(CONTROL_STEER);
+    player.Soldier = nullptr;
+    ASSERT_EQ(follower->GetLeader(), nullptr);
+    ASSERT_EQ(leader->CountSquadLinks(), 1) << "the leader still lists him";
+    ASSERT_EQ(manager_->FirstActive(0, HLO_GRUNT), followerFirst ? follower : leader) << "deleted first";
+    g_watchedSoldier = leader;
+    g_linksAtDeletion = -1;
+    manager_->SetDeleteCallback(DeleteWatching);
+    manager_->ClearAll();
+    manager_->SetDeleteCallback(DeleteHLO_callback);
+    g_watchedSoldier = nullptr;
+    EXPECT_EQ(manager_->FirstActive(0, HLO_GRUNT), nullptr);
+    EXPECT_EQ(g_linksAtDeletion, followerFirst ? 0 : 1)
+        << "a follower deleted before his leader is gone from the leader's links";
+  }
 }
 
 TEST_F(SquadTest, AHuntWhoseTargetDiesEndsOnceTheTargetIsForgotten) {

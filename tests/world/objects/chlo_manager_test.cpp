@@ -274,6 +274,69 @@ TEST_F(ManagerTest, ClearAllHandsEveryObjectToTheDeleteCallback) {
   EXPECT_FALSE(manager.HasId(1));
 }
 
+// What the delete callback found in the manager as ClearAll handed it each
+// object: how many objects were still filed, and whether the id table still
+// answered the one handed over.
+namespace {
+
+struct SeenWhileCleared {
+  int filed;
+  bool idAnswers;
+};
+CHLOManager* g_clearing = nullptr;
+std::vector<SeenWhileCleared> g_seen;
+CHLO* g_wakes = nullptr;  // activated by the deletion of the first object handed over
+void DeleteLooking(CHLO* object) {
+  int filed = 0;
+  for (int side = 0; side < g_clearing->Sides(); ++side)
+    for (int kind = 0; kind < g_clearing->Kinds(); ++kind)
+      for (CHLO* head : {g_clearing->FirstActive(side, kind), g_clearing->FirstInactive(side, kind)})
+        for (CHLO* o = head; o != nullptr; o = o->Next) ++filed;
+  g_seen.push_back({filed, g_clearing->GetObjectById(object->Id) == object});
+  if (g_wakes != nullptr && g_wakes != object) {
+    g_clearing->ActivateObject(g_wakes);
+    g_wakes = nullptr;
+  }
+  TestDelete(object);
+}
+
+}  // namespace
+
+// A destructor that walks the lists to drop its links from the others
+// reaches every object not yet deleted, however the objects lie in the
+// lists; an object it moves into a list already emptied is deleted too.
+TEST_F(ManagerTest, WhileClearAllDeletesOneObjectTheOthersAreStillFiled) {
+  Make(HLO_GRUNT, 0, 0, 1);
+  Make(HLO_GRUNT, 0, 0, 2);
+  Make(HLO_GRUNT, 0, 0, 3);
+  Make(HLO_MOVER, 2, 0, 4);
+  TestObject* sleeper = Make(HLO_GRUNT, 3, 0, 5, false);
+  TestObject* other = Make(HLO_GRUNT, 3, 0, 6, false);
+  ASSERT_TRUE(manager.BuildIdTable());
+  ASSERT_EQ(manager.FirstInactive(3, HLO_GRUNT), other) << "handed over before the sleeper";
+  g_clearing = &manager;
+  g_seen.clear();
+  // The first of the inactive list, when it goes, wakes the sleeper into
+  // the active lists that were emptied before.
+  g_wakes = nullptr;
+  manager.SetDeleteCallback([](CHLO* object) {
+    if (object->Id == 6) g_wakes = g_clearing->GetObjectById(5);
+    DeleteLooking(object);
+  });
+  manager.ClearAll();
+  g_clearing = nullptr;
+  EXPECT_EQ(g_testDeletes, 6);
+  ASSERT_EQ(g_seen.size(), 6u);
+  for (std::size_t i = 0; i < g_seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g_seen[i].filed, static_cast<int>(5 - i)) << "every other object not yet deleted";
+    EXPECT_FALSE(g_seen[i].idAnswers) << "the id table answers an object being freed";
+  }
+  EXPECT_EQ(manager.FirstInactive(3, HLO_GRUNT), nullptr);
+  EXPECT_EQ(manager.FirstActive(3, HLO_GRUNT), nullptr) << "the sleeper woken into an emptied list went too";
+  (void)sleeper;
+}
+
 // Built at the level's load, the table then follows the objects: one made
 // later is found (the table growing to its id), one deleted is no longer
 // answered (it would be a freed object), activation and side changes keep
