@@ -34,7 +34,7 @@ function(halberd_library target)
   # Lower subsystems call up into higher ones, so the libraries form cycles:
   # a program's link line repeats them often enough for every member an
   # object pulled in late still needs.
-  set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+  set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # halberd_sources_of(<var> <target> <paths>...)
