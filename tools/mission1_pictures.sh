@@ -10,8 +10,8 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # frame name: each picture is the last frame of a run that many frames long.
-for shot in 3336:1_key 3890:2_cell_door 5090:3_charge_set 5460:4_dump_destroyed 10342:5_boarding \
-            10960:6_mission_complete; do
+for shot in 3340:1_key 4310:2_cell_door 5560:3_charge_set 10530:4_dump_destroyed 10975:5_boarding \
+            10992:6_mission_complete; do
   frames=${shot%%:*}
   name=${shot#*:}
   mkdir -p "$work/$name"

@@ -23,6 +23,7 @@
 #include "make_level/level_map.h"
 #include "render/textures/material_list.h"
 #include "render/textures/texture_manager.h"
+#include "render/volumes/sphere.h"
 #include "scene/lights/light_table.h"
 #include "scene/skin/object_mesh_hooks.h"
 #include "world/animation/anim_set.h"
@@ -265,6 +266,43 @@ TEST_F(Mission1Level, ThePrisonersAndTheTorturersWalksAreClearOfTheWalls) {
       from = to;
     }
   }
+}
+
+// The outdoor ground is one zone: every landscape tile hangs from the first,
+// so that what a soldier meets (his own zone and the outer world) holds the
+// walls of a building that hangs under another tile than his.  The key lies
+// in the yard on tile 24 and the prison, north of it, hangs under tile 34: a
+// body walking north from the yard is stopped by the prison's south wall
+// (on ground made of one zone per tile it walked through).
+TEST_F(Mission1Level, TheGroundIsOneZoneWhoseWallsHoldAcrossItsTiles) {
+  CEnvInstance* const first = env_->FindInstanceByName("M1_Ground_00");
+  ASSERT_NE(first, nullptr);
+  int tiles = 0;
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 5; ++column) {
+      const std::string name = "M1_Ground_" + std::to_string(row) + std::to_string(column);
+      CEnvInstance* tile = env_->FindInstanceByName(name.c_str());
+      ASSERT_NE(tile, nullptr) << name;
+      EXPECT_EQ(tile->GetRoot(), first) << name;
+      ++tiles;
+    }
+  EXPECT_EQ(tiles, 20);
+  ASSERT_TRUE(env_->BuildOctrees("Mission1", false));
+  env_->UseZones = 1;
+  constexpr float kBodyHeight = 55.0f, kBodyRadius = 35.0f;
+  const CVector3 key = placed_.at(70).position;
+  // East of the gate, where the wall is whole.
+  const CVector3 from{key.x + 400.0f, key.y + kBodyHeight, key.z};
+  const CVector3 to{from.x, from.y, from.z + 1500.0f};
+  CEnvInstance* const yard = env_->FindInstanceByName("M1_Ground_24");
+  ASSERT_NE(yard, nullptr);
+  CVector3 wall{};
+  ASSERT_EQ(env_->LineOfSight(yard, from, to, &wall, nullptr, 0, nullptr), 0) << "the wall stands in the way";
+  EXPECT_LT(wall.z, 59000.0f) << "on tile 24's side of the border";
+  CSphere body;
+  body.Set(from, kBodyRadius);
+  env_->MoveSpheres(yard->GetRoot(), &body, 1, {0.0f, 0.0f, to.z - from.z}, 0, nullptr);
+  EXPECT_LE(body.Centre.z, wall.z - kBodyRadius + 1.0f) << "the body stops short of the wall";
 }
 
 // The files the mission's load asks for by name though the level places

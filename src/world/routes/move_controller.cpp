@@ -130,6 +130,11 @@ CEnvInstance* CMoveController::Move(float dt, CEnvInstance* self, MoveLandingCal
                                     std::uint32_t options) {
   CEnvInstance* zone = CollisionObject;
   if (dt <= 0.0f) return zone;
+  // Where the move starts, and whether the body stood there: the edge of
+  // the ground sends it back here (step 2).
+  const CVector3 start = Position;
+  CEnvInstance* const startZone = zone;
+  const bool stood = GroundWord != 0;
   // 1. Across: the spheres through the world, the body with them.
   const CVector3 across{Velocity.x * dt, 0.0f, Velocity.z * dt};
   const int count = SphereCount >= 2 ? 2 : 1;
@@ -157,8 +162,23 @@ CEnvInstance* CMoveController::Move(float dt, CEnvInstance* self, MoveLandingCal
     standing = true;
   } else if (!rising && !GroundBetween(zone, self, {Position.x, Position.y + kStepUp, Position.z},
                                        Position.y - kNoGround, &ground, &instance, &polygon)) {
-    // No ground anywhere below that the queries see (a floor they cannot
-    // reach): the body keeps its height rather than fall out of the world.
+    // No ground anywhere below that the queries see.  A body that stood on
+    // the ground and stepped to here has walked past the level's edge into
+    // the void: nothing else in the world bounds the level, so the edge of
+    // the ground holds it and it stays where it stood, still standing.
+    if (stood && (across.x != 0.0f || across.z != 0.0f) &&
+        GroundBetween(startZone, self, {start.x, start.y + kStepUp, start.z}, start.y - kStepDown, &ground,
+                      &instance, &polygon)) {
+      Position = {start.x, ground.y, start.z};
+      Velocity.y = 0.0f;
+      Falling = 0;
+      GroundWord = 1;
+      GroundInstance = instance;
+      Height = 0.0f;
+      return startZone;
+    }
+    // Otherwise (a floor the queries cannot reach, a body placed in the
+    // air) it keeps its height rather than fall out of the world.
     Velocity.y = 0.0f;
     Falling = 0;
     GroundWord = 0;

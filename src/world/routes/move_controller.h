@@ -85,7 +85,9 @@ class CMoveController {
   // to kStepDown below; without ground there the body falls under gravity
   // (the vertical velocity grows by Gravity x 100 a second) and lands on the
   // first ground under it, the height fallen going to `landed`; with no
-  // ground below at all it keeps its height (Height kNoGround).  Afterwards
+  // ground below at all it keeps its height (Height kNoGround), except that
+  // a body which stood on the ground and stepped past its edge goes back to
+  // where it stood (the edge of the level holds it).  Afterwards
   // Position is the place reached, GroundWord says whether it stands,
   // GroundInstance and (MOVE_CONTACTS) the contact list name the ground met,
   // and Height is how far the feet are above the ground below (0 standing).

@@ -321,6 +321,62 @@ TEST(MoveController, TheCollisionMoveStandsOnTheFloorStopsAtAWallAndLandsAFall) 
   SetRouteClocks(nullptr, nullptr);
 }
 
+// The floor of a grid world ends at its edge (x and z 0..1000): a body
+// that walks to the edge stops there on the ground instead of walking on
+// at its height over the void, and can turn and walk back.
+TEST(MoveController, TheEdgeOfTheGroundHoldsAWalkingBody) {
+  auto world = route_fixture::MakeGridWorld({"....", "....", "....", "...."});
+  const float edge = 4 * route_fixture::kCell;
+  CTimer clock;
+  route_fixture::SetClock(&clock, 100, 1.0f / 30);
+  SetRouteClocks(&clock, &clock);
+  constexpr std::uint32_t kAll = MOVE_COLLIDE | MOVE_GROUND | MOVE_CONTACTS;
+  constexpr float dt = 1.0f / 30;
+  struct Case {
+    const char* name;
+    CVector3 from, velocity;
+  } const cases[] = {
+      {"east", {900, 0, 500}, {300, 0, 0}},
+      {"north", {500, 0, 900}, {0, 0, 300}},
+      {"west", {100, 0, 500}, {-300, 0, 0}},
+      {"south-west", {80, 0, 60}, {-200, 0, -200}},
+  };
+  for (const Case& k : cases) {
+    CMoveController c;
+    c.SetGravity(9.81f);
+    c.SetSphere(0, {0, 55, 0}, 35);
+    c.CollisionObject = world->zone;
+    c.Position = k.from;
+    c.Move(dt, nullptr, nullptr, nullptr, kAll);
+    ASSERT_EQ(c.GroundWord, 1u) << k.name;
+    c.SetVelocity(k.velocity);
+    for (int frame = 0; frame < 90; ++frame) {
+      c.Move(dt, nullptr, nullptr, nullptr, kAll);
+      ASSERT_EQ(c.GroundWord, 1u) << k.name << " frame " << frame;
+    }
+    EXPECT_FLOAT_EQ(c.Position.y, 0.0f) << k.name;
+    EXPECT_EQ(c.Height, 0.0f) << k.name;
+    // (On the edge itself the floor still holds it: a hair past it is the
+    // rounding of the last step.)
+    constexpr float kHair = 0.01f;
+    EXPECT_GE(c.Position.x, -kHair) << k.name;
+    EXPECT_LE(c.Position.x, edge + kHair) << k.name;
+    EXPECT_GE(c.Position.z, -kHair) << k.name;
+    EXPECT_LE(c.Position.z, edge + kHair) << k.name;
+    // It reached the edge: within one frame's step of it.
+    const float step = 300.0f * dt + 1.0f;
+    const float gap = std::min({c.Position.x, edge - c.Position.x, c.Position.z, edge - c.Position.z});
+    EXPECT_LE(gap, step) << k.name;
+    // Turned about, it walks back onto the ground.
+    const CVector3 held = c.Position;
+    c.SetVelocity({-k.velocity.x, 0, -k.velocity.z});
+    for (int frame = 0; frame < 10; ++frame) c.Move(dt, nullptr, nullptr, nullptr, kAll);
+    EXPECT_GT(std::fabs(c.Position.x - held.x) + std::fabs(c.Position.z - held.z), 50.0f) << k.name;
+    EXPECT_EQ(c.GroundWord, 1u) << k.name;
+  }
+  SetRouteClocks(nullptr, nullptr);
+}
+
 // A controller walking a route path through a maze reaches its goal, and
 // its sphere never enters a wall.
 TEST(MoveController, FollowsARouteThroughAMazeWithoutEnteringWalls) {
