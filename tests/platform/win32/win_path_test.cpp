@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
@@ -85,4 +86,18 @@ TEST(WinStdio, OpensAWindowsPathInAnyLetterCaseAndFailsForAMissingFile) {
   EXPECT_EQ(WinFopen(missing.c_str(), "rb"), nullptr);
   EXPECT_EQ(WinRemove(p.c_str()), 0);
   EXPECT_EQ(WinFopen(p.c_str(), "rb"), nullptr);
+}
+
+// A folder is not a file: an include naming one ("#INCLUDE bench") made a
+// whole-file reader ask for two gigabytes.
+TEST(WinStdio, AFolderDoesNotOpenAsAFile) {
+  ScratchFolder dir;
+  dir.Write("Stats/Weaps.txt", "abc");
+  std::string folder = dir.Str() + "\\stats";
+  EXPECT_EQ(WinFopen(folder.c_str(), "rb"), nullptr);
+  EXPECT_EQ(errno, EACCES);
+  std::string file = folder + "\\weaps.txt";
+  std::FILE* f = WinFopen(file.c_str(), "rb");
+  EXPECT_NE(f, nullptr);
+  if (f != nullptr) std::fclose(f);
 }
