@@ -24,7 +24,10 @@ constexpr std::uint32_t kLongestRoundTrip = 60000;
 class Client final : public IDirectPlay8Client, public Endpoint {
  public:
   Client() = default;
-  ~Client() override { Close(0); }
+  ~Client() override {
+    Close(0);
+    Shutdown();
+  }
 
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
@@ -73,11 +76,12 @@ class Client final : public IDirectPlay8Client, public Endpoint {
   HRESULT CancelAsyncOperation(DPNHANDLE handle, DWORD) override {
     LogCall("Client.CancelAsyncOperation handle=" + std::to_string(handle));
     if (!IsStarted()) return DPNERR_UNINITIALIZED;
-    return Call([this, handle]() -> HRESULT {
-      if (!enumerating_ || enumHandle_ != handle) return DPNERR_INVALIDHANDLE;
-      enumerating_ = false;
-      return DPN_OK;
-    });
+    // Settled here, with no wait for the network thread: the running
+    // enumeration's handle is cleared, and the thread sends no query and
+    // raises no answer once it sees that.
+    DPNHANDLE running = handle;
+    if (handle == 0 || !enumeration_.compare_exchange_strong(running, 0)) return DPNERR_INVALIDHANDLE;
+    return DPN_OK;
   }
 
   HRESULT Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host, IDirectPlay8Address*,
@@ -153,7 +157,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     if (!IsStarted()) return DPN_OK;
     LogCall("Client.Close");
     Stop([this] {
-      enumerating_ = false;
+      enumeration_ = 0;
       if (peer_ != nullptr) {
         enet_peer_disconnect(peer_, 0);
         Drain(200);
@@ -206,7 +210,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
       DPlay8NoteDrop("malformed enumeration answer", HostText(from).c_str());
       return true;
     }
-    if (!enumerating_) {
+    if (enumeration_.load() == 0) {
       DPlay8NoteDrop("enumeration answer with no enumeration running", HostText(from).c_str());
       return true;
     }
@@ -289,7 +293,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
 
   void OnTick() override {
     const std::uint32_t now = NowMs();
-    if (enumerating_ && static_cast<std::int32_t>(now - nextQuery_) >= 0 && EnsureHost()) {
+    if (enumeration_.load() != 0 && static_cast<std::int32_t>(now - nextQuery_) >= 0 && EnsureHost()) {
       dplay8_wire::EnumQuery query;
       query.application = enumApplication_;
       query.sendTime = now;
@@ -297,7 +301,10 @@ class Client final : public IDirectPlay8Client, public Endpoint {
       query.Write(out);
       SendRaw(enumTarget_, out.Data());
       nextQuery_ = now + enumRetry_;
-      if (enumLeft_ != kUnlimited && --enumLeft_ == 0) enumerating_ = false;
+      if (enumLeft_ != kUnlimited && --enumLeft_ == 0) {
+        DPNHANDLE running = enumHandle_;
+        enumeration_.compare_exchange_strong(running, 0);
+      }
     }
     if ((state_ == State::kConnecting || state_ == State::kAwaitingAnswer || state_ == State::kAwaitingAdmission) &&
         static_cast<std::int32_t>(now - connectDeadline_) >= 0) {
@@ -350,7 +357,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     target.port = static_cast<enet_uint16>(port);
     if (name.empty()) {
       target.host = ENET_HOST_BROADCAST;
-    } else if (enet_address_set_host(&target, name.c_str()) != 0) {
+    } else if (!SetHost(&target, name)) {
       std::fprintf(stderr, "dplay8: cannot resolve the host \"%s\"\n", name.c_str());
       return DPNERR_INVALIDPARAM;
     }
@@ -360,7 +367,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     enumLeft_ = count;
     enumContext_ = userContext;
     enumHandle_ = handle;
-    enumerating_ = true;
+    enumeration_ = handle;
     nextQuery_ = NowMs();
     return DPN_OK;
   }
@@ -371,7 +378,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     if (!EnsureHost()) return DPNERR_OUTOFMEMORY;
     ENetAddress address{};
     address.port = static_cast<enet_uint16>(port);
-    if (name.empty() || enet_address_set_host(&address, name.c_str()) != 0) return DPNERR_INVALIDPARAM;
+    if (!SetHost(&address, name)) return DPNERR_INVALIDPARAM;
     peer_ = enet_host_connect(host_, &address, 2, 0);
     if (peer_ == nullptr) return DPNERR_OUTOFMEMORY;
     request_ = request;
@@ -427,7 +434,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
         hostPlayer_ = accept.hostPlayer;
         state_ = State::kConnected;
         connected_ = true;
-        enumerating_ = false;
+        enumeration_ = 0;
         {
           std::lock_guard<std::mutex> hold(statsMutex_);
           stats_ = ConnectionInfo(peer_->roundTripTime);
@@ -480,8 +487,9 @@ class Client final : public IDirectPlay8Client, public Endpoint {
   ENetPacket* current_ = nullptr;  // the packet being handled
   std::atomic<DPNHANDLE> nextHandle_{1};
   std::atomic<bool> connected_{false};
+  // The running enumeration's handle, 0 when none runs (cancelled from any thread).
+  std::atomic<DPNHANDLE> enumeration_{0};
   // Network thread only.
-  bool enumerating_ = false;
   DPNHANDLE enumHandle_ = 0;
   GUID enumApplication_{};
   ENetAddress enumTarget_{};

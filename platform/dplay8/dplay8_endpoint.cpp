@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/dplay8/enet_compression.h"
 #include "platform/dplay8/enet_oversized.h"
 
 namespace dplay8 {
@@ -48,6 +49,12 @@ std::string HostText(const ENetAddress& address) {
   return text;
 }
 
+bool SetHost(ENetAddress* address, const std::string& name) {
+  if (name.empty()) return false;
+  if (enet_address_set_host_ip(address, name.c_str()) == 0) return true;
+  return enet_address_set_host(address, name.c_str()) == 0;
+}
+
 std::uint64_t OutstandingBuffersTotal() { return g_outstanding.load(); }
 
 Endpoint::Endpoint() {
@@ -56,6 +63,7 @@ Endpoint::Endpoint() {
 
 Endpoint::~Endpoint() {
   Stop(nullptr);
+  Shutdown();
   // Buffers the application never gave back go with the object.
   std::lock_guard<std::mutex> hold(g_buffersMutex);
   for (auto it = g_buffers.begin(); it != g_buffers.end();) {
@@ -72,16 +80,20 @@ Endpoint::~Endpoint() {
 HRESULT Endpoint::Start(void* context, PFNDPNMESSAGEHANDLER handler) {
   if (started_.load()) return DPNERR_ALREADYINITIALIZED;
   if (handler == nullptr) return DPNERR_INVALIDPARAM;
-  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wakeFd_ < 0) {
-    std::fprintf(stderr, "dplay8: cannot make the network thread's wake-up (%s)\n", std::strerror(errno));
-    return DPNERR_OUTOFMEMORY;
-  }
   context_ = context;
   handler_ = handler;
-  stopping_ = false;
+  // The thread outlives a Close: an object closed and initialised again
+  // (as an enumeration does) goes on on the same thread.
+  if (!thread_.joinable()) {
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+      std::fprintf(stderr, "dplay8: cannot make the network thread's wake-up (%s)\n", std::strerror(errno));
+      return DPNERR_OUTOFMEMORY;
+    }
+    stopping_ = false;
+    thread_ = std::thread([this] { Loop(); });
+  }
   started_ = true;
-  thread_ = std::thread([this] { Loop(); });
   return DPN_OK;
 }
 
@@ -91,16 +103,23 @@ void Endpoint::Stop(std::function<void()> lastWork) {
     // A handler cannot end its own thread; the owner's Close does.
     return;
   }
-  if (lastWork) Call([&lastWork] {
-      lastWork();
+  const HRESULT done = Call([&lastWork] {
+      if (lastWork) lastWork();
       return DPN_OK;
     }, 10000);
+  // A thread that did not take the teardown in time is ended (it runs what
+  // was queued, the teardown among them, before it goes).
+  if (done == DPNERR_TIMEDOUT) Shutdown();
+  started_ = false;
+}
+
+void Endpoint::Shutdown() {
+  if (!thread_.joinable() || OnNetworkThread()) return;
   stopping_ = true;
-  const std::uint64_t one = 1;
-  if (write(wakeFd_, &one, sizeof one) < 0) {
-  }
+  Wake();
   thread_.join();
   started_ = false;
+  stopping_ = false;
   threadId_ = std::thread::id{};
   close(wakeFd_);
   wakeFd_ = -1;
@@ -109,6 +128,12 @@ void Endpoint::Stop(std::function<void()> lastWork) {
   for (const SendItem& item : sends_)
     if (item.packet->referenceCount == 0) enet_packet_destroy(item.packet);
   sends_.clear();
+}
+
+void Endpoint::Wake() {
+  const std::uint64_t one = 1;
+  if (wakeFd_ >= 0 && write(wakeFd_, &one, sizeof one) < 0) {
+  }
 }
 
 void Endpoint::Post(std::function<void()> work) {
@@ -123,9 +148,7 @@ void Endpoint::Post(std::function<void()> work) {
     work_.push_back(std::move(work));
   }
   // The thread drains the whole queue each pass: one wake-up per batch.
-  const std::uint64_t one = 1;
-  if (wasEmpty && wakeFd_ >= 0 && write(wakeFd_, &one, sizeof one) < 0) {
-  }
+  if (wasEmpty) Wake();
 }
 
 HRESULT Endpoint::Call(std::function<HRESULT()> work, std::uint32_t timeoutMs) {
@@ -135,6 +158,7 @@ HRESULT Endpoint::Call(std::function<HRESULT()> work, std::uint32_t timeoutMs) {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
+    std::atomic<bool> finished{false};
     HRESULT result = DPNERR_TIMEDOUT;
   };
   auto state = std::make_shared<State>();
@@ -143,8 +167,13 @@ HRESULT Endpoint::Call(std::function<HRESULT()> work, std::uint32_t timeoutMs) {
     std::lock_guard<std::mutex> hold(state->m);
     state->result = r;
     state->done = true;
+    state->finished = true;
     state->cv.notify_all();
   });
+  // Most calls take the thread a moment: the caller stays runnable for a
+  // short while (yielding) rather than sleeping and waiting to be woken.
+  const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+  while (!state->finished.load() && std::chrono::steady_clock::now() < spinEnd) std::this_thread::yield();
   std::unique_lock<std::mutex> wait(state->m);
   state->cv.wait_for(wait, std::chrono::milliseconds(timeoutMs), [&] { return state->done; });
   return state->done ? state->result : DPNERR_TIMEDOUT;
@@ -157,9 +186,23 @@ void Endpoint::PostSend(const SendItem& item) {
     wasEmpty = work_.empty() && sends_.empty();
     sends_.push_back(item);
   }
-  const std::uint64_t one = 1;
-  if (wasEmpty && wakeFd_ >= 0 && write(wakeFd_, &one, sizeof one) < 0) {
+  // A handler's send (on the network thread) goes out in the pass that runs
+  // the handler, before that pass flushes: no wake-up, no extra pass.  A
+  // burst's sends wait for its end.
+  if (OnNetworkThread() || bursts_.load() > 0) return;
+  if (wasEmpty) Wake();
+}
+
+void Endpoint::BeginSendBurst() { ++bursts_; }
+
+void Endpoint::EndSendBurst() {
+  if (--bursts_ > 0) return;
+  bool queued = false;
+  {
+    std::lock_guard<std::mutex> hold(workMutex_);
+    queued = !sends_.empty() || !work_.empty();
   }
+  if (queued && !OnNetworkThread()) Wake();
 }
 
 ENetPacket* Endpoint::MakePacket(std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count, DWORD limit,
@@ -183,17 +226,22 @@ ENetPacket* Endpoint::MakePacket(std::uint8_t kind, const DPN_BUFFER_DESC* buffe
 }
 
 void Endpoint::RunQueuedWork() {
-  std::deque<std::function<void()>> batch;
   {
     std::lock_guard<std::mutex> hold(workMutex_);
-    batch.swap(work_);
+    if (work_.empty() && sends_.empty()) return;
+    // While a burst is on its sends wait, and so does work queued after
+    // them (it keeps its place behind them).
+    if (bursts_.load() > 0 && !sends_.empty()) return;
+    working_.swap(work_);
     sending_.swap(sends_);
   }
   // Messages first: work queued after them (a disconnection, a close) follows them out.
   for (const SendItem& item : sending_) OnSend(item);
   if (!sending_.empty()) OnSendsDone();
   sending_.clear();
-  for (auto& w : batch) w();
+  // A piece of work may queue more (it lands in work_, for the next run).
+  for (auto& w : working_) w();
+  working_.clear();
 }
 
 void Endpoint::Loop() {
@@ -204,8 +252,9 @@ void Endpoint::Loop() {
     nfds_t n = 0;
     fds[n++] = pollfd{wakeFd_, POLLIN, 0};
     if (host_ != nullptr) fds[n++] = pollfd{host_->socket, POLLIN, 0};
-    // Short waits keep ENet's resends and pings going.
-    poll(fds, n, 5);
+    // Short waits keep ENet's resends and pings going; a closed object
+    // with no host waits for work alone.
+    poll(fds, n, host_ == nullptr && !started_.load() ? -1 : 5);
     std::uint64_t count = 0;
     if (read(wakeFd_, &count, sizeof count) < 0) {
     }
@@ -227,6 +276,9 @@ void Endpoint::Loop() {
       }
     }
     OnTick();
+    // What the handlers sent while this pass raised its events (an answer
+    // to a message goes out with the acknowledgement of that message).
+    RunQueuedWork();
     if (host_ != nullptr) {
       enet_host_flush(host_);
       TakeHostTotals();
@@ -250,6 +302,10 @@ int Endpoint::Intercept(ENetHost* host, ENetEvent*) {
   Endpoint* self = t_endpoint;
   if (self == nullptr || self->host_ != host) return 0;
   if (self->OnRawDatagram(host->receivedData, host->receivedDataLength, host->receivedAddress)) return 1;
+  // A packed datagram (see enet_compression.h) is opened here, as ENet
+  // would open it, so that what follows sees its commands; ENet then reads
+  // the opened copy.
+  if (!OpenPackedDatagram(host)) return 0;  // ENet drops what does not open
   // What ENet reads: the fragments of a packet too large for it become
   // packets it takes (see enet_oversized.h), which the object then drops.
   TameOversizedFragments(host->receivedData, host->receivedDataLength, kMaxEnetPacket);
@@ -262,6 +318,11 @@ bool Endpoint::MakeHost(const ENetAddress* bind, std::size_t peers) {
   if (host_ == nullptr) return false;
   host_->intercept = &Endpoint::Intercept;
   host_->maximumPacketSize = kMaxEnetPacket;
+  if (!UsePacking(host_)) {
+    std::fprintf(stderr, "dplay8: cannot make the transport's datagram coder\n");
+    DestroyHost();
+    return false;
+  }
   return true;
 }
 
@@ -316,8 +377,9 @@ bool Endpoint::SendRaw(const ENetAddress& to, const std::vector<std::uint8_t>& b
 }
 
 HRESULT Endpoint::Raise(DWORD id, void* message) {
-  if (handler_ == nullptr) return DPN_OK;
-  return handler_(context_, id, message);
+  const PFNDPNMESSAGEHANDLER handler = handler_.load();
+  if (handler == nullptr) return DPN_OK;
+  return handler(context_.load(), id, message);
 }
 
 void Endpoint::RaiseReceive(DPNID sender, void* playerContext, ENetPacket* packet, std::size_t offset) {

@@ -44,16 +44,25 @@ inline DPN_CONNECTION_INFO ConnectionInfo(std::uint32_t roundTripMs) {
 
 // The dotted text of an ENet address's host.
 std::string HostText(const ENetAddress& address);
+// Sets the address's host from a name or a dotted address; a dotted address
+// is read as it stands (the system's resolver, slow to ask, is asked only
+// for names).  False when the name does not resolve.
+bool SetHost(ENetAddress* address, const std::string& name);
 
 class Endpoint {
  public:
   Endpoint();
   virtual ~Endpoint();
 
-  // Starts the network thread (once; DPNERR_ALREADYINITIALIZED after).
+  // Starts the object with its handler, and the network thread the first
+  // time (DPNERR_ALREADYINITIALIZED when started already).
   HRESULT Start(void* context, PFNDPNMESSAGEHANDLER handler);
-  // Ends the thread after running `lastWork` on it (the object's teardown).
+  // Runs `lastWork` (the object's teardown) on the network thread and
+  // leaves the object closed; the thread waits, idle, for a new Start.
   void Stop(std::function<void()> lastWork);
+  // Ends the network thread.  Every derived object calls it in its
+  // destructor, after its Close: the thread calls the object's overrides.
+  void Shutdown();
   bool IsStarted() const { return started_.load(); }
 
   // Runs work on the network thread (at once when called there).
@@ -67,6 +76,10 @@ class Endpoint {
   };
   // Queues a message to send (no allocation beyond the packet's own).
   void PostSend(const SendItem& item);
+  // Sends queued while a burst is on wait for its end (see
+  // dplay8_send_burst.h); the end wakes the thread for all of them.
+  void BeginSendBurst();
+  void EndSendBurst();
   // A packet of the kind byte and the buffers' bytes; null when the
   // descriptors are not readable or the total is over `limit`.
   static ENetPacket* MakePacket(std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count, DWORD limit,
@@ -123,6 +136,7 @@ class Endpoint {
 
  private:
   static int Intercept(ENetHost* host, ENetEvent* event);
+  void Wake();
   void Loop();
   void RunQueuedWork();
   void TakeHostTotals();
@@ -131,15 +145,18 @@ class Endpoint {
   bool packetKept_ = false;
   std::atomic<bool> started_{false};
   std::atomic<bool> stopping_{false};
+  std::atomic<int> bursts_{0};  // send bursts on (see BeginSendBurst)
   std::atomic<std::thread::id> threadId_{};
   std::thread thread_;
   int wakeFd_ = -1;
   std::mutex workMutex_;
   std::deque<std::function<void()>> work_;
+  std::deque<std::function<void()>> working_;  // the work being run (network thread)
   std::vector<SendItem> sends_;
   std::vector<SendItem> sending_;  // the batch being sent (its capacity kept)
-  void* context_ = nullptr;
-  PFNDPNMESSAGEHANDLER handler_ = nullptr;
+  // Set by Start on the caller's thread, read by the network thread.
+  std::atomic<void*> context_{nullptr};
+  std::atomic<PFNDPNMESSAGEHANDLER> handler_{nullptr};
 
   // Totals of ENet hosts already destroyed, plus the live host's.
   std::atomic<std::uint64_t> datagramsSent_{0};

@@ -50,7 +50,10 @@ GUID MakeInstanceGuid() {
 class Server final : public IDirectPlay8Server, public Endpoint {
  public:
   Server() = default;
-  ~Server() override { Close(0); }
+  ~Server() override {
+    Close(0);
+    Shutdown();
+  }
 
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/dplay8/dplay8_endpoint.h"
+#include "platform/dplay8/enet_compression.h"
 #include "platform/dplay8/dplay8_wire.h"
 
 namespace {
@@ -23,6 +24,12 @@ ENetPeer* Peer(void* p) { return static_cast<ENetPeer*>(p); }
 DPlay8RawPeer::DPlay8RawPeer() {
   enet_initialize();
   host_ = enet_host_create(nullptr, 1, 2, 0, 0);
+  // The transport packs its small datagrams (see enet_compression.h): the
+  // peer reads and writes them so.
+  if (host_ != nullptr && !dplay8::UsePacking(Host(host_))) {
+    enet_host_destroy(Host(host_));
+    host_ = nullptr;
+  }
 }
 
 DPlay8RawPeer::~DPlay8RawPeer() {

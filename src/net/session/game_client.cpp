@@ -6,6 +6,7 @@
 #include "net/session/net_callback_table.h"
 #include "net/session/system_messages.h"
 #include "platform/dplay8/dplay8_counters.h"
+#include "platform/dplay8/dplay8_send_burst.h"
 #include "platform/win32/clocks.h"
 
 namespace {
@@ -148,6 +149,9 @@ int CGameClient::QueueSend(const NetMessageRecord& record) {
 
 void CGameClient::FlushSend() {
   if (wrapper_ == nullptr) return;
+  // The flush's datagrams go to the transport as one burst: they leave
+  // together rather than each in a datagram of its own.
+  DPlay8SendBurst burst(wrapper_->GetClient());
   NetMessageRecord datagram;
   while (tx_.NextDatagram(&datagram) == 0) wrapper_->Send(datagram);
 }

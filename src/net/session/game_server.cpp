@@ -5,6 +5,7 @@
 #include "net/session/net_callback_table.h"
 #include "net/session/system_messages.h"
 #include "platform/dplay8/dplay8_counters.h"
+#include "platform/dplay8/dplay8_send_burst.h"
 #include "platform/win32/clocks.h"
 
 CGameServer::CGameServer(const GUID* application, DWORD maxPlayers, DWORD port)
@@ -144,6 +145,9 @@ int CGameServer::QueueSend(const NetMessageRecord& record) {
 
 void CGameServer::FlushSend() {
   if (wrapper_ == nullptr) return;
+  // The flush's datagrams go to the transport as one burst: they leave
+  // together rather than each in a datagram of its own.
+  DPlay8SendBurst burst(wrapper_->GetServer());
   NetMessageRecord datagram;
   while (tx_.NextDatagram(&datagram) == 0) wrapper_->Send(datagram);
 }

@@ -5,6 +5,7 @@
 
 #include "dplay8_fixture.h"
 #include "foundation/byte_reader.h"
+#include "platform/dplay8/dplay8_send_burst.h"
 #include "platform/dplay8/dplay8_wire.h"
 
 namespace {
@@ -247,6 +248,28 @@ TEST_F(DPlay8Test, MessagesTravelBothWaysAndTheHostsOwnPlayerHearsLoopedBackOnes
     if (m.data.size() != 4) continue;
     EXPECT_EQ(m.data, std::vector<std::uint8_t>(4, m.data[0]));
   }
+}
+
+TEST_F(DPlay8Test, ABurstsMessagesWaitForItsEndAndLeaveTogether) {
+  Recorder recorder;
+  IDirectPlay8Client* client = NewClient(&recorder);
+  ASSERT_EQ(Join(client, {}), DPN_OK);
+  ASSERT_TRUE(host_.WaitFor(DPN_MSGID_CREATE_PLAYER, 2));
+  const DPlay8Counters before = DPlay8GetCounters(client);
+  {
+    DPlay8SendBurst burst(client);
+    for (std::uint8_t i = 0; i < 5; ++i) {
+      ASSERT_EQ(Send(client, std::vector<std::uint8_t>(20, i), DPNSEND_GUARANTEED), DPNSUCCESS_PENDING);
+      // Time enough for the network thread to send each alone, were it told of it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(host_.Count(DPN_MSGID_RECEIVE), 0u);
+  }
+  ASSERT_TRUE(host_.WaitFor(DPN_MSGID_RECEIVE, 5));
+  const auto received = host_.Of(DPN_MSGID_RECEIVE);
+  for (std::uint8_t i = 0; i < 5; ++i) EXPECT_EQ(received[i].data, std::vector<std::uint8_t>(20, i));
+  // One datagram carried the five (a ping of the transport's may have left beside it).
+  EXPECT_LE(DPlay8GetCounters(client).datagramsSent - before.datagramsSent, 2u);
 }
 
 TEST_F(DPlay8Test, KeptBuffersAreCountedUntilReturned) {
