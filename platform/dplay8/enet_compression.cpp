@@ -14,8 +14,15 @@ constexpr std::uint8_t kSentTimeHigh = 0x80;
 std::size_t ENET_CALLBACK Pack(void* context, const ENetBuffer* in, std::size_t count, std::size_t limit,
                                enet_uint8* out, std::size_t outLimit) {
   // 0: ENet sends the datagram as it is.
-  if (limit > kPackedDatagramLimit) return 0;
-  return enet_range_coder_compress(context, in, count, limit, out, outLimit);
+  if (limit > kPackedDatagramLimit || count > ENET_BUFFER_MAXIMUM) return 0;
+  // The coder reads past an empty buffer (an empty packet's data): only
+  // the buffers that hold bytes go to it.
+  ENetBuffer filled[ENET_BUFFER_MAXIMUM];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (in[i].dataLength > 0) filled[n++] = in[i];
+  if (n == 0) return 0;
+  return enet_range_coder_compress(context, filled, n, limit, out, outLimit);
 }
 
 std::size_t ENET_CALLBACK Unpack(void* context, const enet_uint8* in, std::size_t limit, enet_uint8* out,

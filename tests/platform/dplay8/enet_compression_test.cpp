@@ -15,30 +15,30 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Big16(Bytes& b, std::uint32_t v) {
+void AppendBig16(Bytes& b, std::uint32_t v) {
   b.push_back(static_cast<std::uint8_t>(v >> 8));
   b.push_back(static_cast<std::uint8_t>(v));
 }
-void Big32(Bytes& b, std::uint32_t v) {
-  Big16(b, v >> 16);
-  Big16(b, v & 0xFFFF);
+void AppendBig32(Bytes& b, std::uint32_t v) {
+  AppendBig16(b, v >> 16);
+  AppendBig16(b, v & 0xFFFF);
 }
 
 // A datagram with its sent time: an acknowledgement, then the first reliable
 // fragment (100 bytes of it) of a packet of `total` bytes.
 Bytes FragmentDatagram(std::uint32_t total) {
   Bytes b;
-  Big16(b, 0x8001);
-  Big16(b, 0x1234);
+  AppendBig16(b, 0x8001);
+  AppendBig16(b, 0x1234);
   const Bytes ack = {0x01, 0, 0, 0, 0, 5, 0, 7};
   b.insert(b.end(), ack.begin(), ack.end());
   b.insert(b.end(), {0x88, 0, 0, 40});
-  Big16(b, 40);
-  Big16(b, 100);
-  Big32(b, (total + 99) / 100);
-  Big32(b, 0);
-  Big32(b, total);
-  Big32(b, 0);
+  AppendBig16(b, 40);
+  AppendBig16(b, 100);
+  AppendBig32(b, (total + 99) / 100);
+  AppendBig32(b, 0);
+  AppendBig32(b, total);
+  AppendBig32(b, 0);
   b.insert(b.end(), 100, 0x77);
   return b;
 }
@@ -89,6 +89,24 @@ TEST_F(EnetPacking, SmallDatagramsArePackedShorterAndLargeOnesGoAsTheyAre) {
   Bytes large = small;
   large.resize(dplay8::kPackedDatagramLimit + 5, 0x77);  // the body over the limit, header and all
   EXPECT_TRUE(Pack(large).empty());
+}
+
+TEST_F(EnetPacking, AnEmptyPacketsBufferAmongTheDatagramsIsPassedOver) {
+  // As ENet hands a datagram holding an empty packet to the coder: the
+  // command, the packet's empty data (no bytes behind it), the next command.
+  Bytes first = {0x86, 0, 0, 9, 0, 0}, second = {0x86, 0, 0, 10, 0, 3, 1, 2, 3};
+  ENetBuffer buffers[3] = {{first.data(), first.size()}, {nullptr, 0}, {second.data(), second.size()}};
+  Bytes packed(64);
+  const std::size_t n = host_->compressor.compress(host_->compressor.context, buffers, 3, first.size() + second.size(),
+                                                   packed.data(), packed.size());
+  ASSERT_GT(n, 0u);
+  Bytes opened(64);
+  const std::size_t length =
+      host_->compressor.decompress(host_->compressor.context, packed.data(), n, opened.data(), opened.size());
+  opened.resize(length);
+  Bytes whole = first;
+  whole.insert(whole.end(), second.begin(), second.end());
+  EXPECT_EQ(opened, whole);
 }
 
 TEST_F(EnetPacking, APackedOversizedFragmentIsOpenedAndRewrittenBeforeEnetReadsIt) {
