@@ -1,10 +1,12 @@
 // The transport's datagram packing.  A host packs each datagram it sends
-// with ENet's range coder when the datagram is small (the session's own
-// traffic: its messages repeat much of the ones before, and headers and
-// acknowledgements are a large share of a small datagram) and the packed
-// form is shorter; a larger datagram (a burst of bulk data) goes as it is,
-// where packing would cost more time than the bytes it saves.  Every host
-// reads packed datagrams.  Network thread only, as the host itself.
+// with ENet's range coder when the datagram is small and the packed form is
+// shorter: the session's steady traffic (a flush's player inputs, clock
+// messages, acknowledgements) runs in datagrams of a few dozen bytes whose
+// messages repeat much of the ones before and whose headers are a large
+// share, and packing one costs little.  A larger datagram goes as it is:
+// there the headers are a small share, and the coder's time (paid on both
+// sides) would hold up every message in it.  Every host reads packed
+// datagrams.  Network thread only, as the host itself.
 #pragma once
 
 #include <enet/enet.h>
@@ -14,7 +16,7 @@
 namespace dplay8 {
 
 // Datagrams of at most this many bytes after ENet's header are packed.
-inline constexpr std::size_t kPackedDatagramLimit = 512;
+inline constexpr std::size_t kPackedDatagramLimit = 128;
 
 // Sets the host's packing; false when the coder could not be made (the
 // host is left without one).

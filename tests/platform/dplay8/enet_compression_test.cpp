@@ -25,7 +25,7 @@ void AppendBig32(Bytes& b, std::uint32_t v) {
 }
 
 // A datagram with its sent time: an acknowledgement, then the first reliable
-// fragment (100 bytes of it) of a packet of `total` bytes.
+// fragment (60 bytes of it) of a packet of `total` bytes.
 Bytes FragmentDatagram(std::uint32_t total) {
   Bytes b;
   AppendBig16(b, 0x8001);
@@ -34,12 +34,12 @@ Bytes FragmentDatagram(std::uint32_t total) {
   b.insert(b.end(), ack.begin(), ack.end());
   b.insert(b.end(), {0x88, 0, 0, 40});
   AppendBig16(b, 40);
-  AppendBig16(b, 100);
-  AppendBig32(b, (total + 99) / 100);
+  AppendBig16(b, 60);
+  AppendBig32(b, (total + 59) / 60);
   AppendBig32(b, 0);
   AppendBig32(b, total);
   AppendBig32(b, 0);
-  b.insert(b.end(), 100, 0x77);
+  b.insert(b.end(), 60, 0x77);
   return b;
 }
 
