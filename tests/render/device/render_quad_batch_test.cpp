@@ -138,22 +138,20 @@ TEST_F(ScreenQuads, StageStatesSetAndPutBackAroundEachQuadKeepTheQuadsInOneDraw)
 }
 
 TEST_F(ScreenQuads, StageStateThatStaysChangedSplitsTheDraw) {
-  // Additive colour on stage 0 for the later quads: the earlier one keeps the
-  // operation it was drawn with.
-  const DWORD factor = s_Render->GetRenderStateCached(D3DRS_TEXTUREFACTOR);
+  // Stage 0 passes the vertex colour for the first quad and the texture (no
+  // texture: white) for the second: the first keeps the operation it was
+  // drawn with.
   s_Render->SetTextureStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   s_Render->SetTextureStage(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   Record();
   DrawAsTheLayersDo(100, 400, 20, 0xFF00FF00);
   s_Render->SetTextureStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  s_Render->SetTextureStage(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
-  s_Render->SetTextureFactor(0xFFFF0000);
+  s_Render->SetTextureStage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   DrawAsTheLayersDo(200, 400, 20, 0xFF00FF00);
   s_Render->FlushScreenQuads();
   EXPECT_EQ(Calls("DrawPrimitiveUP").size(), 2u);
   EXPECT_EQ(D3D8TestReadPixel(g_Device, 110, 410), 0xFF00FF00u);
-  EXPECT_EQ(D3D8TestReadPixel(g_Device, 210, 410), 0xFFFF0000u);
-  s_Render->SetTextureFactor(factor);
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 210, 410), 0xFFFFFFFFu);
   s_Render->SetBlendMode(2);
   s_Render->SetBlendMode(3);
 }
