@@ -363,6 +363,8 @@ bool CRender::CreateDevice() {
     return false;
   }
   D3D8SetBeforeUseHook(m_Device, FlushBeforeDeviceUse, this);
+  // A new device: none of its texture-stage states was sent from here yet.
+  for (DWORD& known : m_StageKnown) known = 0;
   m_Device->GetDeviceCaps(&m_Caps);
   m_VertexShaderMajor = static_cast<int>((m_Caps.VertexShaderVersion >> 8) & 0xFF);
   m_VertexShaderMinor = static_cast<int>(m_Caps.VertexShaderVersion & 0xFF);

@@ -51,6 +51,7 @@ constexpr int kMaxModes = 150;
 constexpr int kMaxScratchFormats = 20;
 constexpr int kRenderStateCount = 171;
 constexpr int kTextureStages = 8;
+constexpr int kStageStateTypes = 32;
 constexpr int kViewportStackSize = 4;
 constexpr int kMaxSwapChains = 4;
 constexpr std::uint32_t kRenderStatePoison = 0xDEADFACE;
@@ -210,6 +211,10 @@ class CRender {
   DWORD GetTexturing() const { return m_TexturingOn; }
   // Binds the texture on the stage (0-7) when it differs from the cached one.
   void SetTexture(DWORD stage, IDirect3DBaseTexture8* texture);
+  // Sets a texture-stage state on the device.  Not cached: every call is
+  // sent, except while screen quads are held, when it is held back with them
+  // as the render states are.
+  void SetTextureStage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
   // Binds the spare texture (normally none) on the stage.
   void ClearTexture(DWORD stage);
   // Answers the previous clear colour.
@@ -330,8 +335,8 @@ class CRender {
   // Draws a quad of pre-transformed vertices (format 0x144, corners in fan
   // order) with the current states, after the 2D adjustments.  Quads drawn one
   // after another under the same states and texture are held back and sent as
-  // one draw: render states, stage textures, the palette and the vertex format
-  // set meanwhile are held back with them, and anything else that reaches the
+  // one draw: render states, texture-stage states, stage textures, the palette
+  // and the vertex format set meanwhile are held back with them, and anything else that reaches the
   // device (another draw, a clear, a read-back, the end of the scene) sends
   // them first, so the picture is the one quad-by-quad drawing makes.  Answers
   // what the device answers when the quads go out, else D3D_OK; the code when
@@ -424,7 +429,6 @@ class CRender {
   bool ChooseInitialDevice();
   bool CreateDevice();
   void PublishGlobals();
-  void SetTextureStage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
   void SetFogFactors();
   void Adjust2DVertices(DWORD n, const void* vertices, DWORD stride, const void** adjusted);
   void ForgetStageTextures();
@@ -433,7 +437,15 @@ class CRender {
   // True while quads are held back (the device then lags the cached states).
   bool QuadsHeld() const { return m_QuadCount != 0; }
   // Whether the held-back states differ from what the device has.
+  // (a changed stage-0 texture is not counted: quads under other textures are
+  // held in batches of their own).
   bool HeldStatesChanged() const;
+  // The batch a new quad with these bounds joins under the current stage-0
+  // texture (a new one at the end when none can take it); -1 when every
+  // batch is in use.
+  int ChooseQuadBatch(const float bounds[4]);
+  // Whether the bounds meet those of a held quad of the batch.
+  bool BatchOverlaps(DWORD batch, const float bounds[4]) const;
   void SendHeldStates();
   static void FlushBeforeDeviceUse(void* render);
 
@@ -513,8 +525,18 @@ class CRender {
 
   // Held-back screen quads, two triangles each, and the device's own values of
   // the states set while they were held (a list of what changed).
+  // The quads are kept in batches, one stage-0 texture each, sent in order:
+  // a quad joins the last batch of its texture when it does not overlap a
+  // quad of any later batch, so that every pixel is drawn over in the order
+  // the quads were drawn.
   static constexpr int kHeldQuads = 256;
+  static constexpr int kHeldBatches = 8;
   ScreenVertex m_QuadVertices[kHeldQuads * 6];
+  ScreenVertex m_BatchVertices[kHeldQuads * 6];
+  float m_QuadBounds[kHeldQuads][4];  // left, top, right, bottom
+  std::uint8_t m_QuadBatch[kHeldQuads];
+  IDirect3DBaseTexture8* m_BatchTextures[kHeldBatches];
+  DWORD m_BatchCount;
   DWORD m_QuadCount;
   DWORD m_HeldStateCount;
   std::uint16_t m_HeldStates[kRenderStateCount];
@@ -522,6 +544,13 @@ class CRender {
   DWORD m_DeviceStates[kRenderStateCount];
   DWORD m_HeldTextureMask;
   IDirect3DBaseTexture8* m_DeviceTextures[kTextureStages];
+  // Texture-stage states as last sent to the device (a bit per state type
+  // in the known mask once one was sent), the ones set while quads were held,
+  // and the device's values of those.
+  DWORD m_StageStates[kTextureStages][kStageStateTypes];
+  DWORD m_StageKnown[kTextureStages];
+  DWORD m_StageHeld[kTextureStages];
+  DWORD m_DeviceStageStates[kTextureStages][kStageStateTypes];
   DWORD m_FormatHeld;
   DWORD m_DeviceVertexFormat;
   DWORD m_PaletteHeld;

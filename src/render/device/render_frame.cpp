@@ -88,6 +88,8 @@ bool CRender::CheckDevice() {
 
   // Complemented words differ from every value, so each later cached set reaches the device.
   for (DWORD& word : m_RenderStates) word = ~word;
+  // The reset put the texture-stage states back to the device's defaults.
+  for (DWORD& known : m_StageKnown) known = 0;
   // The device lost the blend mode's texture stages in the reset: make the mode
   // of the default states go out in full.
   m_BlendMode = -1;

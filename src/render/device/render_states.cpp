@@ -35,6 +35,24 @@ DWORD CRender::GetRenderStateCached(D3DRENDERSTATETYPE state) const {
 }
 
 void CRender::SetTextureStage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+  const auto index = static_cast<std::uint32_t>(type);
+  if (stage < static_cast<DWORD>(kTextureStages) && index < static_cast<std::uint32_t>(kStageStateTypes)) {
+    const DWORD bit = 1u << index;
+    if (QuadsHeld()) {
+      // Held only when the device's value is known (it was sent from here).
+      if (m_StageKnown[stage] & bit) {
+        if (!(m_StageHeld[stage] & bit)) {
+          m_StageHeld[stage] |= bit;
+          m_DeviceStageStates[stage][index] = m_StageStates[stage][index];
+        }
+        m_StageStates[stage][index] = value;
+        return;
+      }
+      FlushScreenQuads();
+    }
+    m_StageStates[stage][index] = value;
+    m_StageKnown[stage] |= bit;
+  }
   if (m_Device != nullptr) m_Device->SetTextureStageState(stage, type, value);
 }
 

@@ -53,7 +53,7 @@ void SetTextureTransform1(CRender* render, const CMatrix& m) {
 }
 
 void SetStage1(CRender* render, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  if (render->GetDevice() != nullptr) render->GetDevice()->SetTextureStageState(1, type, value);
+  render->SetTextureStage(1, type, value);
 }
 
 // The inverse of the view rotation: the view matrix with its translation

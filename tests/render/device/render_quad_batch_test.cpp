@@ -1,6 +1,11 @@
 // Screen quads held back and sent together: one draw for a run of quads under
 // the same states, the picture of drawing them one by one, and held quads
 // sent before anything else reaches the device.
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "render/render_fixture.h"
 
 namespace {
@@ -101,6 +106,144 @@ TEST_F(ScreenQuads, HeldQuadsGoOutBeforeAnyOtherUseOfTheDevice) {
   const DWORD mixed = D3D8TestReadPixel(g_Device, 505, 305);
   EXPECT_LE((mixed >> 8) & 0xFF, 0x81u) << "drawn blended, as when it was drawn";
   g_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, s_Render->GetRenderStateCached(D3DRS_ALPHABLENDENABLE));
+}
+
+TEST_F(ScreenQuads, StageStatesSetAndPutBackAroundEachQuadKeepTheQuadsInOneDraw) {
+  // The menus draw each sprite with point filtering and put linear back.
+  s_Render->SetTextureStage(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  Record();
+  const DWORD colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+  for (int i = 0; i < 4; ++i) {
+    s_Render->SetTextureStage(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    DrawAsTheLayersDo(20.0f + 40.0f * static_cast<float>(i), 200.0f, 20.0f, colours[i]);
+    s_Render->SetTextureStage(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  }
+  s_Render->FlushScreenQuads();
+  const auto draws = DecodeUserDraws(Calls("DrawPrimitiveUP"));
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].count, 8u);
+  // Point filtering went to the device once, before the quads, and linear once after them.
+  std::vector<std::pair<std::string, DWORD>> order;
+  for (const D3D8Call& c : D3D8TestCalls(g_Device)) {
+    if (c.method == "DrawPrimitiveUP") order.emplace_back(c.method, 0);
+    if (c.method == "SetTextureStageState" && c.args[1] == static_cast<std::uint64_t>(D3DTSS_MAGFILTER))
+      order.emplace_back(c.method, static_cast<DWORD>(c.args[2]));
+  }
+  const std::vector<std::pair<std::string, DWORD>> expected = {{"SetTextureStageState", D3DTEXF_POINT},
+                                                               {"DrawPrimitiveUP", 0},
+                                                               {"SetTextureStageState", D3DTEXF_LINEAR}};
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(StageState(0, D3DTSS_MAGFILTER), static_cast<DWORD>(D3DTEXF_LINEAR));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(D3D8TestReadPixel(g_Device, 30 + 40 * i, 210), colours[i]) << i;
+}
+
+TEST_F(ScreenQuads, StageStateThatStaysChangedSplitsTheDraw) {
+  // Stage 0 passes the vertex colour for the first quad and the texture (no
+  // texture: white) for the second: the first keeps the operation it was
+  // drawn with.
+  s_Render->SetTextureStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  s_Render->SetTextureStage(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  Record();
+  DrawAsTheLayersDo(100, 400, 20, 0xFF00FF00);
+  s_Render->SetTextureStage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  s_Render->SetTextureStage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  DrawAsTheLayersDo(200, 400, 20, 0xFF00FF00);
+  s_Render->FlushScreenQuads();
+  EXPECT_EQ(Calls("DrawPrimitiveUP").size(), 2u);
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 110, 410), 0xFF00FF00u);
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 210, 410), 0xFFFFFFFFu);
+  s_Render->SetBlendMode(2);
+  s_Render->SetBlendMode(3);
+}
+
+// Quads of two sprite pages drawn as the menus draw them: a frame from one,
+// then its text from the other, item after item.
+class ScreenQuadTextures : public ScreenQuads {
+ protected:
+  void SetUp() override {
+    ScreenQuads::SetUp();
+    red_ = MakeSolidTexture(0xFFFF0000);
+    blue_ = MakeSolidTexture(0xFF0000FF);
+    ASSERT_NE(red_, nullptr);
+    ASSERT_NE(blue_, nullptr);
+    s_Render->SetTexturing(1);
+    s_Render->SetBlendMode(2);
+    s_Render->SetBlendMode(3);  // texture times the vertex colour, blended by its alpha
+  }
+  void TearDown() override {
+    s_Render->FlushScreenQuads();
+    s_Render->SetTexture(0, nullptr);
+    if (red_ != nullptr) red_->Release();
+    if (blue_ != nullptr) blue_->Release();
+    ScreenQuads::TearDown();
+  }
+  static void DrawTextured(IDirect3DTexture8* texture, float x, float y, float size) {
+    s_Render->SetTexture(0, texture);
+    DrawAsTheLayersDo(x, y, size, 0xFFFFFFFF);
+  }
+  IDirect3DTexture8* red_ = nullptr;
+  IDirect3DTexture8* blue_ = nullptr;
+};
+
+TEST_F(ScreenQuadTextures, QuadsApartUnderTwoTexturesGoOutAsOneDrawATexture) {
+  Record();
+  for (int i = 0; i < 6; ++i) {
+    const float x = 20.0f + 60.0f * static_cast<float>(i);
+    DrawTextured(red_, x, 100, 20);
+    DrawTextured(blue_, x, 130, 20);
+  }
+  s_Render->SetTexture(0, red_);
+  s_Render->FlushScreenQuads();
+  const auto draws = DecodeUserDraws(Calls("DrawPrimitiveUP"));
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].count, 12u);
+  EXPECT_EQ(draws[1].count, 12u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(D3D8TestReadPixel(g_Device, 30 + 60 * i, 110), 0xFFFF0000u) << i;
+    EXPECT_EQ(D3D8TestReadPixel(g_Device, 30 + 60 * i, 140), 0xFF0000FFu) << i;
+    EXPECT_EQ(D3D8TestReadPixel(g_Device, 30 + 60 * i, 125), 0xFF000000u) << i;
+  }
+  // The device holds the texture set last, not the last batch's: a draw that
+  // is not held takes it.
+  ScreenVertex quad[4];
+  MakeScreenQuad(quad, 500, 100, 20, 20, 0xFFFFFFFF);
+  s_Render->DrawTriangleFan(2, quad, sizeof(ScreenVertex));
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 510, 110), 0xFFFF0000u);
+}
+
+TEST_F(ScreenQuadTextures, AQuadStaysOverTheQuadsItOverlaps) {
+  Record();
+  DrawTextured(red_, 100, 300, 40);
+  DrawTextured(blue_, 120, 320, 40);  // over the first
+  DrawTextured(red_, 140, 340, 40);   // over the blue one: it may not go out with the first
+  DrawTextured(red_, 300, 300, 20);   // apart from everything
+  DrawTextured(blue_, 300, 310, 20);  // over the last red one
+  s_Render->FlushScreenQuads();
+  EXPECT_EQ(Calls("DrawPrimitiveUP").size(), 4u);
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 110, 310), 0xFFFF0000u);
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 130, 330), 0xFF0000FFu);
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 150, 350), 0xFFFF0000u);
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 170, 370), 0xFFFF0000u);
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 310, 305), 0xFFFF0000u);
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 310, 315), 0xFF0000FFu);
+}
+
+TEST_F(ScreenQuadTextures, AQuadWithoutFiniteCornersIsTakenToCoverEverything) {
+  Record();
+  DrawTextured(red_, 100, 500, 20);
+  DrawTextured(blue_, 200, 500, 20);
+  ScreenVertex broken[4];
+  MakeScreenQuad(broken, 400, 500, 20, 20, 0xFFFFFFFF);
+  broken[2].x = std::numeric_limits<float>::quiet_NaN();
+  s_Render->SetTexture(0, red_);
+  s_Render->DrawScreenQuad(broken);   // may not go out with the first red quad
+  DrawTextured(blue_, 250, 500, 20);  // nor this one with the first blue one
+  s_Render->FlushScreenQuads();
+  const auto draws = DecodeUserDraws(Calls("DrawPrimitiveUP"));
+  ASSERT_EQ(draws.size(), 4u);
+  for (const RecordedDraw& d : draws) EXPECT_EQ(d.count, 2u);  // one quad each
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 110, 510), 0xFFFF0000u);
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 210, 510), 0xFF0000FFu);
 }
 
 }  // namespace
