@@ -2,17 +2,22 @@
 // with a fixed frame time, plays the same level from the same input and
 // writes the same report at its last frame (the level's clock, every
 // soldier, vehicle and objective of the level, the random numbers, the
-// rounds fired) in two processes.
+// rounds fired) in two processes, on an idle machine or a busy one.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef HALBERD_PROGRAM_DIR
@@ -63,6 +68,30 @@ void RunSideBySide(const fs::path& folder, std::vector<ProgramRun>& runs) {
   }
 }
 
+// Threads that keep the machine's cores busy while they live (at most ten
+// minutes): beside them a run's frames take longer, and more unevenly, in
+// wall time than on an idle machine.
+class CpuBurners {
+ public:
+  explicit CpuBurners(unsigned count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    for (unsigned i = 0; i < count; ++i)
+      threads_.emplace_back([this, until] {
+        volatile std::uint64_t x = 1;
+        while (!stop_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until)
+          for (int k = 0; k < 100000; ++k) x = x * 6364136223846793005ull + 1442695040888963407ull;
+      });
+  }
+  ~CpuBurners() {
+    stop_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
 void ExpectCleanRun(const ProgramRun& r) {
   EXPECT_EQ(r.status, 0) << r.name << "\n" << r.said;
   EXPECT_EQ(r.said.find("AddressSanitizer"), std::string::npos) << r.name << "\n" << r.said;
@@ -87,6 +116,35 @@ TEST(RepeatRun, UnitsLevelFightsTheSameInTwoProcesses) {
   RunSideBySide(folder, runs);
   for (const ProgramRun& r : runs) ExpectCleanRun(r);
   // Rounds were fired: the report holds a fight.
+  std::smatch rounds;
+  ASSERT_TRUE(std::regex_search(runs[0].report, rounds, std::regex("combat rounds ([0-9]+)"))) << runs[0].report;
+  EXPECT_GT(std::stoi(rounds[1].str()), 0) << runs[0].report;
+  EXPECT_EQ(runs[0].report, runs[1].report);
+  if (!HasFailure()) fs::remove_all(folder);
+}
+
+// The same fight on a busy machine: the two runs share the cores with
+// threads that burn them, the second at the lowest priority, so that its
+// frames take far longer in wall time than the first's.  The level's sounds
+// (the soldiers' voices, which a soldier waits on before he speaks again)
+// play by the frames' fixed step, not by the wall clock, and both runs end
+// alike.
+TEST(RepeatRun, UnitsLevelFightsTheSameOnABusyMachine) {
+  const fs::path folder = fs::temp_directory_path() / "halberd_repeat_units_busy";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path script = folder / "none.input";
+  std::ofstream(script) << "# no input: the squad is left to its AI\n";
+  const std::string arguments = "--input '" + script.string() + "' --watch --frame-ms 33 --frames 450";
+  std::vector<ProgramRun> runs = {
+      {"first", arguments, "HALBERD_COMMAND_LINE='-d Units.loa'", "", "", -1},
+      {"second", arguments, "HALBERD_COMMAND_LINE='-d Units.loa' nice -n 19", "", "", -1},
+  };
+  {
+    CpuBurners burners(std::max(2u, std::thread::hardware_concurrency()));
+    RunSideBySide(folder, runs);
+  }
+  for (const ProgramRun& r : runs) ExpectCleanRun(r);
   std::smatch rounds;
   ASSERT_TRUE(std::regex_search(runs[0].report, rounds, std::regex("combat rounds ([0-9]+)"))) << runs[0].report;
   EXPECT_GT(std::stoi(rounds[1].str()), 0) << runs[0].report;
