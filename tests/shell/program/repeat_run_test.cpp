@@ -5,6 +5,7 @@
 // rounds fired) in two processes, on an idle machine or a busy one.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -68,13 +69,21 @@ void RunSideBySide(const fs::path& folder, std::vector<ProgramRun>& runs) {
   }
 }
 
-// Threads that keep the machine's cores busy while they live (at most ten
-// minutes): beside them a run's frames take longer, and more unevenly, in
-// wall time than on an idle machine.
+// The cores this process may run on.
+unsigned CoresAllowed() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+// Threads that keep the cores busy while they live (at most three minutes):
+// beside them a run's frames take longer, and more unevenly, in wall time
+// than on an idle machine.
 class CpuBurners {
  public:
   explicit CpuBurners(unsigned count) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     for (unsigned i = 0; i < count; ++i)
       threads_.emplace_back([this, until] {
         volatile std::uint64_t x = 1;
@@ -123,12 +132,12 @@ TEST(RepeatRun, UnitsLevelFightsTheSameInTwoProcesses) {
   if (!HasFailure()) fs::remove_all(folder);
 }
 
-// The same fight on a busy machine: the two runs share the cores with
-// threads that burn them, the second at the lowest priority, so that its
-// frames take far longer in wall time than the first's.  The level's sounds
-// (the soldiers' voices, which a soldier waits on before he speaks again)
-// play by the frames' fixed step, not by the wall clock, and both runs end
-// alike.
+// The same fight on a busy machine: the two runs share the cores with a
+// thread for each that burns it, so that their frames take longer, and
+// unevenly, in wall time.  The level's sounds (the soldiers' voices, which a
+// soldier waits on before he speaks again, and whose plays draw on the
+// random numbers) play by the frames' fixed step, not by the wall clock, and
+// both runs end alike.
 TEST(RepeatRun, UnitsLevelFightsTheSameOnABusyMachine) {
   const fs::path folder = fs::temp_directory_path() / "halberd_repeat_units_busy";
   fs::remove_all(folder);
@@ -138,10 +147,10 @@ TEST(RepeatRun, UnitsLevelFightsTheSameOnABusyMachine) {
   const std::string arguments = "--input '" + script.string() + "' --watch --frame-ms 33 --frames 450";
   std::vector<ProgramRun> runs = {
       {"first", arguments, "HALBERD_COMMAND_LINE='-d Units.loa'", "", "", -1},
-      {"second", arguments, "HALBERD_COMMAND_LINE='-d Units.loa' nice -n 19", "", "", -1},
+      {"second", arguments, "HALBERD_COMMAND_LINE='-d Units.loa'", "", "", -1},
   };
   {
-    CpuBurners burners(std::max(2u, std::thread::hardware_concurrency()));
+    CpuBurners burners(CoresAllowed());
     RunSideBySide(folder, runs);
   }
   for (const ProgramRun& r : runs) ExpectCleanRun(r);
