@@ -1,8 +1,10 @@
-// The device: opening OpenAL Soft's output (or its loopback device for tests),
-// the capabilities, and the making of buffers.
+// The device: opening OpenAL Soft's output (or its loopback device, for tests
+// and for runs on the game's clock), the capabilities, the making of buffers
+// and the mix that follows the game's clock.
 #include <AL/alext.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +26,16 @@ namespace {
 // stand-in reports however many sources OpenAL Soft could mix.
 constexpr int kHardwareBuffers = 64;
 
+// A device on the game's clock mixes an advance in steps of at most this
+// many frames, feeding every playing buffer before each: a step takes at
+// most 2.3 frames of a buffer's own for each frame of the mix (100,000 Hz
+// played into 44,100), well inside the lead a buffer keeps queued.
+constexpr int kMixStep = 1024;
+
 bool g_useLoopback = false;
+bool g_followGameClock = false;
+// The devices that follow the game's clock, in the order they were made.
+std::vector<Device*> g_clockedDevices;
 int g_bufferLimit = -1;
 bool g_limitInCaps = true;
 bool g_recording = false;
@@ -32,6 +43,10 @@ std::vector<DSound8Call> g_calls;
 
 LPALCLOOPBACKOPENDEVICESOFT LoopbackOpen() {
   return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+}
+
+LPALCRENDERSAMPLESSOFT RenderSamples() {
+  return reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
 }
 
 bool Exists(const std::string& path) {
@@ -77,9 +92,11 @@ void Record(const void* object, const char* method, std::initializer_list<double
 }
 bool Recording() { return g_recording; }
 
-Device::Device(ALCdevice* device, ALCcontext* context, bool loopback, int bufferLimit, bool limitInCaps)
-    : device_(device), context_(context), loopback_(loopback), bufferLimit_(bufferLimit),
-      limitInCaps_(limitInCaps), listener_(this) {
+Device::Device(ALCdevice* device, ALCcontext* context, bool loopback, bool followsGameClock, int bufferLimit,
+               bool limitInCaps)
+    : device_(device), context_(context), loopback_(loopback), followsGameClock_(followsGameClock),
+      bufferLimit_(bufferLimit), limitInCaps_(limitInCaps), listener_(this) {
+  if (followsGameClock_) g_clockedDevices.push_back(this);
   MakeCurrent();
   // DirectSound's distance law: full level up to the minimum distance, then
   // inversely with distance, held beyond the maximum.
@@ -88,6 +105,7 @@ Device::Device(ALCdevice* device, ALCcontext* context, bool loopback, int buffer
 }
 
 Device::~Device() {
+  g_clockedDevices.erase(std::remove(g_clockedDevices.begin(), g_clockedDevices.end(), this), g_clockedDevices.end());
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(context_);
   alcCloseDevice(device_);
@@ -95,6 +113,22 @@ Device::~Device() {
 
 void Device::MakeCurrent() {
   if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+}
+
+void Device::Advance(DWORD milliseconds) {
+  static const LPALCRENDERSAMPLESSOFT render = RenderSamples();
+  if (!followsGameClock_ || render == nullptr) return;
+  owedMilliframes_ += static_cast<std::uint64_t>(milliseconds) * kDSound8LoopbackRate;
+  std::uint64_t frames = owedMilliframes_ / 1000;
+  owedMilliframes_ %= 1000;
+  MakeCurrent();
+  discarded_.resize(2 * static_cast<std::size_t>(kMixStep));
+  while (frames > 0) {
+    const int step = static_cast<int>(std::min<std::uint64_t>(frames, kMixStep));
+    for (SecondaryBuffer* b : buffers_) b->Pump();
+    render(device_, discarded_.data(), step);
+    frames -= static_cast<std::uint64_t>(step);
+  }
 }
 
 HRESULT Device::QueryInterface(REFIID, void** out) {
@@ -246,9 +280,12 @@ HRESULT DirectSoundCreate8(const GUID*, IDirectSound8** out, IUnknown* outer) {
   ALCint attributes[] = {ALC_FREQUENCY, kDSound8LoopbackRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
                          ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_HRTF_SOFT, ALC_FALSE,
                          ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
-  if (g_useLoopback) {
+  // On the game's clock nothing is mixed but what the clock's advances ask
+  // for: OpenAL Soft's loopback device, whose mix is nobody's to hear.
+  const bool loopback = g_useLoopback || g_followGameClock;
+  if (loopback) {
     LPALCLOOPBACKOPENDEVICESOFT open = LoopbackOpen();
-    device = open != nullptr ? open(nullptr) : nullptr;
+    device = open != nullptr && RenderSamples() != nullptr ? open(nullptr) : nullptr;
     if (device == nullptr) {
       std::fprintf(stderr, "dsound8: OpenAL Soft's loopback device could not be opened\n");
       return DSERR_NODRIVER;
@@ -269,9 +306,15 @@ HRESULT DirectSoundCreate8(const GUID*, IDirectSound8** out, IUnknown* outer) {
     alcCloseDevice(device);
     return DSERR_NODRIVER;
   }
-  *out = new Device(device, context, g_useLoopback, g_bufferLimit, g_limitInCaps);
+  *out = new Device(device, context, loopback, g_followGameClock, g_bufferLimit, g_limitInCaps);
   Record(*out, "DirectSoundCreate8", {});
   return DS_OK;
+}
+
+void DSound8FollowGameClock(bool on) { dsound8::g_followGameClock = on; }
+
+void DSound8AdvanceGameClock(DWORD milliseconds) {
+  for (dsound8::Device* d : dsound8::g_clockedDevices) d->Advance(milliseconds);
 }
 
 void DSound8TestUseLoopback(bool on) { dsound8::g_useLoopback = on; }
@@ -279,7 +322,7 @@ void DSound8TestUseLoopback(bool on) { dsound8::g_useLoopback = on; }
 bool DSound8TestRender(IDirectSound8* device, float* out, int frames) {
   auto* d = static_cast<dsound8::Device*>(device);
   if (d == nullptr || !d->loopback() || frames < 0) return false;
-  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  const LPALCRENDERSAMPLESSOFT render = dsound8::RenderSamples();
   if (render == nullptr) return false;
   d->MakeCurrent();
   render(d->alcDevice(), out, frames);

@@ -178,5 +178,18 @@ class IDirectSound3DBuffer : public IUnknown {
 
 // Opens the audio output (OpenAL Soft's default device; its null driver when
 // the program runs without a display or finds no audio device, which it
-// says once) and answers the device.  DSERR_NODRIVER when no device opens.
+// says once; the loopback device on the game's clock, see below) and answers
+// the device.  DSERR_NODRIVER when no device opens.
 HRESULT DirectSoundCreate8(const GUID* device, IDirectSound8** out, IUnknown* outer);
+
+// Runs whose game clock moves by fixed steps (a replay that must repeat on
+// any machine, however loaded): while this is on, devices created mix on
+// OpenAL Soft's loopback device, which nobody hears, and only as far as
+// DSound8AdvanceGameClock takes them.  Their play cursors, and with them the
+// end of every sound, then move with the game's time, not the wall clock's.
+// A device keeps the clock it was created with.
+void DSound8FollowGameClock(bool on);
+// The game's clock moved on by `milliseconds`: every device on it mixes that
+// much more (44.1 frames a millisecond, the part of a frame left over
+// carried to the next advance).
+void DSound8AdvanceGameClock(DWORD milliseconds);

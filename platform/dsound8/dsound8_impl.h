@@ -199,7 +199,8 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
 
 class Device final : public IDirectSound8 {
  public:
-  Device(ALCdevice* device, ALCcontext* context, bool loopback, int bufferLimit, bool limitInCaps);
+  Device(ALCdevice* device, ALCcontext* context, bool loopback, bool followsGameClock, int bufferLimit,
+         bool limitInCaps);
   ~Device() override;
   HRESULT QueryInterface(REFIID iid, void** out) override;
   ULONG AddRef() override { return ++refs_; }
@@ -216,6 +217,10 @@ class Device final : public IDirectSound8 {
   void Forget(SecondaryBuffer* buffer);
   void ForgetPrimary() { primary_ = nullptr; }
   const std::vector<SecondaryBuffer*>& buffers() const { return buffers_; }
+  bool followsGameClock() const { return followsGameClock_; }
+  // A device on the game's clock: mixes the next `milliseconds` (into
+  // nothing), keeping every playing buffer fed as the mix goes.
+  void Advance(DWORD milliseconds);
 
  private:
   int Capacity() const;
@@ -223,6 +228,11 @@ class Device final : public IDirectSound8 {
   ALCdevice* device_;
   ALCcontext* context_;
   bool loopback_;
+  bool followsGameClock_;
+  // Thousandths of a sample frame owed to the mix by the game's clock and
+  // not yet mixed (less than one frame after each advance).
+  std::uint64_t owedMilliframes_ = 0;
+  std::vector<float> discarded_;  // the mix of a device on the game's clock
   int bufferLimit_;
   bool limitInCaps_;
   ULONG refs_ = 1;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/dinput8/input_script.h"
+#include "platform/dsound8/dsound8.h"
 #include "platform/win32/clocks.h"
 #include "platform/win32/window.h"
 #include "shell/frame/run_frame.h"
@@ -14,7 +15,8 @@
 namespace {
 
 // The script's clock: where the real clock stood when it was taken, then the
-// frames' steps and the waits added in milliseconds.
+// frames' steps and the waits added in milliseconds.  The sound's mix moves
+// with it.
 struct ScriptClock {
   LONGLONG startNs = 0;
   std::uint64_t elapsedMs = 0;
@@ -39,20 +41,26 @@ LONGLONG ScriptClockNow(void* context) {
   return clock->startNs + static_cast<LONGLONG>(clock->elapsedMs) * kNsPerMs;
 }
 
+void MoveScriptClock(ScriptClock& clock, DWORD milliseconds) {
+  clock.elapsedMs += milliseconds;
+  DSound8AdvanceGameClock(milliseconds);
+}
+
 void ScriptClockSleep(DWORD milliseconds, void* context) {
-  static_cast<ScriptClock*>(context)->elapsedMs += milliseconds;
+  MoveScriptClock(*static_cast<ScriptClock*>(context), milliseconds);
 }
 
 void ReleaseScriptClock() {
   if (!g_script || g_script->clock.frameMs == 0) return;
   SetFakeClock(nullptr, nullptr);
   SetSleepHook(nullptr, nullptr);
+  DSound8FollowGameClock(false);
   g_script->clock.frameMs = 0;
 }
 
 void ScriptedFrame(void* context) {
   auto* run = static_cast<ScriptedInput*>(context);
-  if (run->ticks++ != 0) run->clock.elapsedMs += run->clock.frameMs;
+  if (run->ticks++ != 0 && run->clock.frameMs != 0) MoveScriptClock(run->clock, run->clock.frameMs);
   // The input read from here to the frame's own reading is this frame's;
   // what comes in later is the next frame's.
   SetInputRecordingFrame(run->frame);
@@ -93,6 +101,10 @@ void SetInputScriptFrameTime(unsigned milliseconds) {
   clock.frameMs = milliseconds;
   SetFakeClock(&ScriptClockNow, &clock);
   SetSleepHook(&ScriptClockSleep, &clock);
+  // The sound device made from now on plays by this clock too: how far a
+  // sound has played (and so whether a soldier's voice is still heard) is
+  // then the same at the same frame on any machine.
+  DSound8FollowGameClock(true);
 }
 
 void StopInputScript() {

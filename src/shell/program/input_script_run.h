@@ -29,6 +29,8 @@ void InputScriptGoOn();
 // time: every scripted frame moves them on by `milliseconds` and every wait
 // (Sleep) by its length, without waiting.  A replay then meets the same timed
 // screens, fades and loading shows at the same frames on any machine, however
-// fast it draws.  0 gives the real clocks back.  Call after StartInputScript;
-// StopInputScript also gives them back.
+// fast it draws.  The sound device made while the clocks follow the script
+// mixes by them too (into nothing): a sound plays for the frames its length
+// covers.  0 gives the real clocks back.  Call after StartInputScript, before
+// the program makes its sound device; StopInputScript also gives them back.
 void SetInputScriptFrameTime(unsigned milliseconds);

@@ -359,3 +359,135 @@ TEST_F(DSound8Test, BadDescriptionsAreRefused) {
 }
 
 }  // namespace
+
+// A device made while the sound follows the game's clock mixes only when the
+// clock moves: each advance mixes its milliseconds at 44.1 frames each, the
+// part of a frame left over carried on, so that the play cursor and the end
+// of a one-shot play move with the game's time and with nothing else.
+class DSound8GameClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DSound8FollowGameClock(true);
+    ASSERT_EQ(DirectSoundCreate8(nullptr, &ds_, nullptr), DS_OK);
+    DSound8FollowGameClock(false);
+  }
+  void TearDown() override {
+    for (IDirectSoundBuffer* b : buffers_) b->Release();
+    if (ds_ != nullptr) {
+      EXPECT_EQ(ds_->Release(), 0u);
+    }
+    DSound8FollowGameClock(false);
+  }
+  // A mono 44,100 Hz buffer of `frames` frames of a steady level.
+  IDirectSoundBuffer* Make(DWORD frames) {
+    WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
+    DSBUFFERDESC d{};
+    d.dwSize = DSBUFFERDESC_SIZE;
+    d.dwFlags = kCtrl;
+    d.dwBufferBytes = frames * 2;
+    d.lpwfxFormat = &f;
+    IDirectSoundBuffer* b = nullptr;
+    if (ds_->CreateSoundBuffer(&d, &b, nullptr) != DS_OK) return nullptr;
+    buffers_.push_back(b);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    EXPECT_EQ(b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER), DS_OK);
+    std::vector<short> level(frames, 4000);
+    std::memcpy(p1, level.data(), n1);
+    EXPECT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+    return b;
+  }
+  static DWORD Cursor(IDirectSoundBuffer* b) {
+    DWORD play = 0;
+    EXPECT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
+    return play;
+  }
+  static bool Playing(IDirectSoundBuffer* b) {
+    DSound8BufferState state;
+    EXPECT_TRUE(DSound8TestBufferState(b, &state));
+    return state.playing;
+  }
+
+  IDirectSound8* ds_ = nullptr;
+  std::vector<IDirectSoundBuffer*> buffers_;
+};
+
+TEST_F(DSound8GameClock, TheCursorMovesByTheClocksAdvancesWithTheFractionCarried) {
+  IDirectSoundBuffer* b = Make(4 * 44100);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  // However often it is asked, the cursor stands until the clock moves.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Cursor(b), 0u);
+  struct Step {
+    DWORD ms;
+    DWORD framesAfter;  // frames mixed since play began
+  };
+  // 33 ms is 1,455.3 frames: the tenths add up to whole frames.
+  const Step steps[] = {{33, 1455}, {33, 2910}, {33, 4365}, {1, 4410}, {33, 5865}, {0, 5865}, {7, 6174}};
+  for (const Step& s : steps) {
+    DSound8AdvanceGameClock(s.ms);
+    EXPECT_EQ(Cursor(b), s.framesAfter * 2) << "after " << s.ms << " ms";
+  }
+  // Ten 33 ms steps from here: 14,553 frames, not ten times 1,455.
+  for (int i = 0; i < 10; ++i) DSound8AdvanceGameClock(33);
+  EXPECT_EQ(Cursor(b), (6174u + 14553u) * 2);
+  // Two seconds in one advance (a long wait of the game's): the buffer is
+  // kept fed all through the mix, and the cursor goes round its ring.
+  DSound8AdvanceGameClock(2000);
+  EXPECT_EQ(Cursor(b), ((6174u + 14553u + 88200u) % (4u * 44100u)) * 2);
+  DSound8AdvanceGameClock(2000);
+  EXPECT_EQ(Cursor(b), ((6174u + 14553u + 2u * 88200u) % (4u * 44100u)) * 2);
+}
+
+TEST_F(DSound8GameClock, AOneShotPlaysForTheStepsItsLengthCovers) {
+  // 100 ms of sound at 44,100 Hz, and half that rate: 200 ms.
+  struct Case {
+    DWORD frequency;
+    DWORD stepMs;
+    int stepsPlaying;  // advances after which it is still playing
+  };
+  for (const Case& c : {Case{44100, 33, 3}, Case{22050, 33, 6}, Case{44100, 12, 8}, Case{44100, 250, 0}}) {
+    SCOPED_TRACE(c.stepMs);
+    IDirectSoundBuffer* b = Make(4410);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->SetFrequency(c.frequency), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    int steps = 0;
+    while (Playing(b) && steps < 100) {
+      DSound8AdvanceGameClock(c.stepMs);
+      if (Playing(b)) ++steps;
+    }
+    EXPECT_EQ(steps, c.stepsPlaying);
+    EXPECT_EQ(Cursor(b), 0u) << "a one-shot play that ended stands at the start";
+  }
+}
+
+// The clock moves only the devices made to follow it.
+TEST_F(DSound8GameClock, ADeviceOfTheWallClockIsNotMixedByTheGamesClock) {
+  DSound8TestUseLoopback(true);
+  IDirectSound8* other = nullptr;
+  ASSERT_EQ(DirectSoundCreate8(nullptr, &other, nullptr), DS_OK);
+  DSound8TestUseLoopback(false);
+  WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
+  DSBUFFERDESC d{};
+  d.dwSize = DSBUFFERDESC_SIZE;
+  d.dwFlags = kCtrl;
+  d.dwBufferBytes = 44100 * 2;
+  d.lpwfxFormat = &f;
+  IDirectSoundBuffer* theirs = nullptr;
+  ASSERT_EQ(other->CreateSoundBuffer(&d, &theirs, nullptr), DS_OK);
+  IDirectSoundBuffer* ours = Make(44100);
+  ASSERT_NE(ours, nullptr);
+  ASSERT_EQ(theirs->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  ASSERT_EQ(ours->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  DSound8AdvanceGameClock(100);
+  EXPECT_EQ(Cursor(ours), 4410u * 2);
+  EXPECT_EQ(Cursor(theirs), 0u);
+  std::vector<float> out(2 * 441);
+  ASSERT_TRUE(DSound8TestRender(other, out.data(), 441));
+  EXPECT_EQ(Cursor(theirs), 441u * 2);
+  EXPECT_EQ(Cursor(ours), 4410u * 2);
+  theirs->Release();
+  EXPECT_EQ(other->Release(), 0u);
+}
