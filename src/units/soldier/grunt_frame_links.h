@@ -1,9 +1,8 @@
 // The soldier's frame reaches other parts of the units and the world below
 // them through these links: the items and weapons (their kinds, triggers,
 // quantities and use), the corpse list, the drawn world's far distance and
-// the effect pool's projectiles; and a few of the soldier's own steps, which
-// a test may replace by its fakes (an empty one runs the soldier's own
-// code).  The object factory's set-up fills them (InstallGruntItemLinks); a
+// the effect pool's projectiles; and two steps a test may replace by its
+// fakes (left empty, the corpse list's and the soldier's own code runs).  The object factory's set-up fills them (InstallGruntItemLinks); a
 // link left empty, as in the units' tests that run without it, reports
 // "<what>: not built yet" (counted) where it is reached and gives a neutral
 // answer.  What the frame asks of the game above the units is no link here:
