@@ -6,6 +6,7 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/players/nearest_camera.h"
 #include "foundation/files/file_locator.h"
 #include "render/textures/texture_manager.h"
 #include "shell/demo/level_load.h"
@@ -16,6 +17,7 @@
 #include "units/base/state_rule_tables.h"
 #include "units/base/units_level.h"
 #include "units/factory/hlo_factory.h"
+#include "units/units_services.h"
 #include "world/animation/anim_set.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
@@ -71,6 +73,10 @@ const std::string& UnitsLevelFolder() {
 bool LoadUnitsLevel(UnitsLevelLoad* out, MessageBoxHook hook, void* context, std::string* error) {
   *out = UnitsLevelLoad{};
   SetupHLOCallbacks();
+  // The soldiers measure the local players' cameras, as in the game.
+  UnitsServices services = GetUnitsServices();
+  FillUnitsCameraServices(&services);
+  InstallUnitsServices(services);
   SetMessageBoxEcho(false);
   SetMessageBoxHook(hook, context);
   const std::string data = UNITS_DATA_DIR;

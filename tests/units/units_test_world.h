@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/time/timer.h"
+#include "units/units_services.h"
 #include "world/objects/hlo_spawn_record.h"
 
 class CHLOGrunt;
@@ -67,4 +68,5 @@ class UnitsTestWorld : public ::testing::Test {
   std::vector<std::string> boxes_;
   bool catalogStarted_ = false;
   class HLOWorld* savedWorld_ = nullptr;
+  UnitsServices savedServices_;
 };

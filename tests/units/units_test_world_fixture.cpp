@@ -6,6 +6,7 @@
 #include "foundation/files/file_locator.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/players/nearest_camera.h"
 #include "net/mp_layer.h"
 #include "units/base/unit_world.h"
 #include "world/effects/explosions.h"
@@ -75,6 +76,11 @@ void UnitsTestWorld::SetUp() {
   manager_ = new CHLOManager(4, 10);
   g_HLOManager = manager_;
   SetupHLOCallbacks();
+  // The soldiers measure the local players' cameras, as in the game.
+  savedServices_ = GetUnitsServices();
+  UnitsServices services = savedServices_;
+  FillUnitsCameraServices(&services);
+  InstallUnitsServices(services);
   g_HLOLocalSide = 0;
   ResetSideHostility();
   sound_ = new CSoundManager;
@@ -106,6 +112,7 @@ void UnitsTestWorld::TearDown() {
   SetMessageBoxEcho(true);
   g_worldBoxes = nullptr;
   SetHLOWorld(savedWorld_);
+  InstallUnitsServices(savedServices_);
 }
 
 void UnitsTestWorld::SetTime(std::uint32_t ms) {

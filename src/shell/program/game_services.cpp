@@ -1,6 +1,7 @@
 #include "shell/program/game_services.h"
 
 #include "control/control_services.h"
+#include "control/players/nearest_camera.h"
 #include "control/players/soldier_camera_reader.h"
 #include "foundation/system/message_box.h"
 #include "menus/menus_services.h"
@@ -14,6 +15,7 @@
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_end_of_level.h"
+#include "units/units_services.h"
 #include "world/engine_services.h"
 #include "world/world_services.h"
 
@@ -44,6 +46,13 @@ ControlServices ControlOfTheGame() {
   return s;
 }
 
+// The local players' cameras.
+UnitsServices UnitsOfTheGame() {
+  UnitsServices s;
+  FillUnitsCameraServices(&s);
+  return s;
+}
+
 // The engine's members and the sound's.
 WorldServices WorldOfTheGame() {
   WorldServices s;
@@ -69,6 +78,7 @@ std::string Named(const char* subsystem, const char* member) {
 void InstallGameServices() {
   InstallMenusServices(MenusOfTheGame());
   InstallControlServices(ControlOfTheGame());
+  InstallUnitsServices(UnitsOfTheGame());
   InstallNetServices(NetOfTheGame());
   InstallWorldServices(WorldOfTheGame());
   if (g_edit != nullptr) g_edit();
@@ -77,6 +87,7 @@ void InstallGameServices() {
 std::string MissingGameService() {
   std::string missing = Named("menus", MissingMenusService());
   if (missing.empty()) missing = Named("control", MissingControlService());
+  if (missing.empty()) missing = Named("units", MissingUnitsService());
   if (missing.empty()) missing = Named("net", MissingNetService());
   if (missing.empty()) missing = Named("world", MissingWorldService());
   return missing;

@@ -8,7 +8,6 @@
 #include "units/base/state_rule_tables.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
-#include "units/soldier/grunt_frame_links.h"
 #include "world/animation/rule_table.h"
 #include "world/engine_routines.h"
 #include "world/routes/quad_tree.h"
@@ -37,11 +36,6 @@ float Reduce(float heading) {
 bool TurningThatWay(int state, int event) {
   if (event == kEventTurnLeft) return state == MS_STAND_TURN_LEFT || state == MS_KNEEL_TURN_LEFT || state == MS_CRAWL_TURN_LEFT;
   return state == MS_STAND_TURN_RIGHT || state == MS_KNEEL_TURN_RIGHT || state == MS_CRAWL_TURN_RIGHT;
-}
-
-int TurnToFaceTarget(CHLOGrunt* s, CVector3* rotation) {
-  if (GruntLinks().TurnToFaceTarget != nullptr) return GruntLinks().TurnToFaceTarget(s);
-  return s->TurnToFaceTarget(rotation);
 }
 
 // The three headings a soldier holding its ground turns to, in order: its
@@ -117,11 +111,11 @@ void GruntActionStep(CHLOGrunt* s, CVector3* position, CVector3* rotation, CVect
       return;
     case ACTION_HOLD_POSITION:
       if (s->speed > 0.0f) s->AskMovementEvent(kEventStop);
-      if (friendlyCalm && !TurnToFaceTarget(s, rotation)) s->TurnTowards(rotation, HoldHeading(s, true));
+      if (friendlyCalm && !s->TurnToFaceTarget(rotation)) s->TurnTowards(rotation, HoldHeading(s, true));
       [[fallthrough]];
     case ACTION_TURN_ON_SPOT_TO_FACE_TARGET:
       if (s->speed > 0.0f) s->AskMovementEvent(kEventStop);
-      if (!TurnToFaceTarget(s, rotation)) s->TurnTowards(rotation, HoldHeading(s, true));
+      if (!s->TurnToFaceTarget(rotation)) s->TurnTowards(rotation, HoldHeading(s, true));
       return;
     case ACTION_ROUTE_SCANNING:
       s->AskMovementEvent(kEventStop);
@@ -134,7 +128,7 @@ void GruntActionStep(CHLOGrunt* s, CVector3* position, CVector3* rotation, CVect
       return;
     case ACTION_TURN_ON_SPOT_TO_LEADERS_ORIENTATION:
       if (!s->HasMovedOutOfRange()) s->AskMovementEvent(kEventStop);
-      if (!TurnToFaceTarget(s, rotation) && s->GetTimeSinceAction() > kLeaderTurnWait) {
+      if (!s->TurnToFaceTarget(rotation) && s->GetTimeSinceAction() > kLeaderTurnWait) {
         const CVector3 wanted{0.0f, Reduce(s->leaderFacing + s->lookAroundOffset), 0.0f};
         s->TurnTowards(rotation, wanted);
       }

@@ -16,7 +16,7 @@
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
-#include "units/soldier/grunt_frame_links.h"
+#include "units/units_services.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
 #include "world/effects/particle_pool.h"
@@ -166,8 +166,8 @@ int CHLOGrunt::FootstepSound() {
   const CVector3 at = GetPosition();
   int played = -1;
   const int event = surface->ContextValues[context];
-  const bool heard = GruntLinks().NearestCameraDistance == nullptr ||
-                     GruntLinks().NearestCameraDistance(at) < kCameraHearing;
+  const NearestCameraDistanceFn cameraDistance = GetUnitsServices().NearestCameraDistance;
+  const bool heard = cameraDistance == nullptr || cameraDistance(at) < kCameraHearing;
   if (event > 0 && heard && g_SoundManager != nullptr) {
     g_SoundManager->PlayEvent(GetFootstepBank(), event, &at, range, 0);
     played = event;

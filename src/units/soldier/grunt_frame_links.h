@@ -1,10 +1,12 @@
-// The soldier's frame calls operations that other parts of the units build:
-// the items and weapons (their kinds, triggers, quantities and use) and the
-// later steps of damage, awareness, orders, routes, vehicles and the network.  Each is
-// reached through one link here; a link that nothing has filled reports
-// "<what>: not built yet" (counted) and gives a neutral answer, so the frame
-// runs in its full order today and each step starts working the moment its
-// owner fills the link (at game initialise, or a test for its fakes).
+// The soldier's frame reaches other parts of the units and the world below
+// them through these links: the items and weapons (their kinds, triggers,
+// quantities and use), the corpse list, the drawn world's far distance and
+// the effect pool's projectiles; and two steps a test may replace by its
+// fakes (left empty, the corpse list's and the soldier's own code runs).  The object factory's set-up fills them (InstallGruntItemLinks); a
+// link left empty, as in the units' tests that run without it, reports
+// "<what>: not built yet" (counted) where it is reached and gives a neutral
+// answer.  What the frame asks of the game above the units is no link here:
+// it is the units' services (units/units_services.h).
 //
 // The frame also keeps an optional step trace: while a test has set one,
 // every step of the per-frame update, the scheduled think, the think and
@@ -70,23 +72,15 @@ struct GruntFrameLinks {
   void (*Defuse)(CInventoryItem* charge, CHLOGrunt* by, int notify) = grunt_items::Defuse;
 
   // --- Later steps -------------------------------------------------------------------
-  // Whether the soldier turned towards its target this frame (formation code).
-  int (*TurnToFaceTarget)(CHLOGrunt* soldier) = nullptr;
-  // One frame of the route controller's steering: the value v.
-  float (*RouteSteer)(CHLOGrunt* soldier) = nullptr;
-  // The router reports the unit's request done.
-  int (*RouterDone)(CHLOGrunt* soldier) = nullptr;
-  // Turns a dead soldier into a corpse (the corpse list).
+  // Turns a dead soldier into a corpse (empty: the corpse list's own).
   void (*MakeCorpse)(CHLOGrunt* soldier, int movementState) = nullptr;
   // The escape-point search: 1 found; *point gets the point (none on 0 when
-  // `*havePoint` stays false).
+  // `*havePoint` stays false).  Empty: the soldier's own search.
   int (*FindEscapePoint)(CHLOGrunt* soldier, const CVector3& danger, CVector3* point, bool* havePoint) = nullptr;
   // The projectile near miss test around the head: the owner of a projectile
   // that passed within 200 units this frame, or null; *hit set on a hit.
   CHLO* (*NearMissTest)(CHLOGrunt* soldier, bool* hit) = nullptr;
-  // The distance from a point to the nearest local player camera (the active
-  // camera included), and the environment's far distance.
-  float (*NearestCameraDistance)(const CVector3& point) = nullptr;
+  // The environment's far distance (dormancy).
   float (*FarDistance)() = nullptr;
 
   // --- The senses step's later steps ---------------------------------------------------
@@ -96,8 +90,6 @@ struct GruntFrameLinks {
   bool (*PickCorpse)(int statsKind, CHLO** corpse, int* side, CHLO** killer) = nullptr;
   // The corpse forgets its killer and is stamped with the time it was found.
   void (*CorpseFound)(CHLO* corpse, std::uint32_t time) = nullptr;
-  // The cover word (the soldier's posture over its cover point).
-  void (*RefreshCoverPoint)(CHLOGrunt* soldier) = nullptr;
 };
 
 // The one table; tests and the owners of each operation fill its entries.
@@ -105,10 +97,9 @@ GruntFrameLinks& GruntLinks();
 // Every entry back to its default: the items' own operations, the others
 // unfilled (tests).
 void ResetGruntLinks();
-// Fills the corpse entries with the corpse list's own operations, the
-// dormancy distances with the cameras' and the drawn world's, and the
-// near-miss test with the effect pool's projectiles (the object factory's
-// set-up runs it).
+// Fills the corpse entries with the corpse list's own operations, the far
+// distance with the drawn world's, and the near-miss test with the effect
+// pool's projectiles (the object factory's set-up runs it).
 void InstallGruntItemLinks();
 
 // The step trace: while `trace` is set every step appends its name.

@@ -1,11 +1,8 @@
 // The items' and weapons' own operations behind the soldier frame's item
-// links, and the corpse and dormancy links the object factory's set-up fills.
-#include <algorithm>
+// links, and the corpse, far distance and near-miss links the object
+// factory's set-up fills.
 #include <cmath>
 
-#include "control/player_camera.h"
-#include "control/players/local_player.h"
-#include "control/players/local_player_table.h"
 #include "render/geometry/camera.h"
 #include "units/corpse/corpse.h"
 #include "units/corpse/corpse_manager.h"
@@ -13,7 +10,6 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "render/volumes/sphere.h"
-#include "world/cameras/movie_camera.h"
 #include "world/effects/effect_pool.h"
 #include "world/engine.h"
 #include "world/objects/chlo_manager.h"
@@ -44,27 +40,8 @@ void Defuse(CInventoryItem* charge, CHLOGrunt* by, int notify) {
 
 namespace {
 
-// Where no camera is, a point counts as this far from one.
-constexpr float kNoCameraDistance = 100000000.0f;
 // The far distance the main camera starts with, for a world without one.
 constexpr float kStartFarDistance = 10000.0f;
-
-// The nearest of the local players' cameras and the camera the world is
-// drawn from.
-float NearestLocalCameraDistance(const CVector3& point) {
-  float nearest = kNoCameraDistance;
-  if (g_MainCamera != nullptr) nearest = std::min(nearest, PointDistance(point, g_MainCamera->GetPosition()));
-  for (int i = 0; i < g_LocalPlayers.Count(); ++i) {
-    const CLocalPlayer* p = g_LocalPlayers.Get(i);
-    const CPlayerCamera* view = p != nullptr ? p->camera : nullptr;
-    const CMovieCamera* cameras = view != nullptr ? view->GetManager() : nullptr;
-    if (cameras == nullptr || !cameras->IsUsed(view->GetCamera())) continue;
-    CVector3 eye{};
-    cameras->GetPosition(view->GetCamera(), &eye);
-    nearest = std::min(nearest, PointDistance(point, eye));
-  }
-  return nearest;
-}
 
 float EnvironmentFarDistance() { return g_MainCamera != nullptr ? g_MainCamera->GetFarClip() : kStartFarDistance; }
 
@@ -92,8 +69,7 @@ CHLO* NearMissOfFramesShots(CHLOGrunt* soldier, bool* hit) {
 
 void InstallGruntItemLinks() {
   GruntFrameLinks& l = GruntLinks();
-  // Dormancy measures the cameras and the far distance the world is drawn to.
-  l.NearestCameraDistance = NearestLocalCameraDistance;
+  // Dormancy measures the far distance the world is drawn to.
   l.FarDistance = EnvironmentFarDistance;
   // The near-miss test reads the effect pool's flying projectiles.
   l.NearMissTest = NearMissOfFramesShots;

@@ -23,6 +23,7 @@
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/units_services.h"
 #include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/effects/sphere_events.h"
@@ -245,7 +246,8 @@ void GruntScheduledThink(CHLOGrunt* s) {
     // learns how near its nearest enemy stands).
     s->FindNearestEnemy(g_HLOLocalSide);
     s->nearestLocalSoldierDistance = s->nearestEnemyDistance;
-    if (GruntLinks().NearestCameraDistance != nullptr) s->nearestCameraDistance = GruntLinks().NearestCameraDistance(at);
+    if (GetUnitsServices().NearestCameraDistance != nullptr)
+      s->nearestCameraDistance = GetUnitsServices().NearestCameraDistance(at);
     else {
       NotBuiltYet("dormancy: the local player cameras' distance");
       s->nearestCameraDistance = 100000000.0f;

@@ -14,6 +14,7 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_combat_seams.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/units_services.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/explosions.h"
@@ -91,13 +92,12 @@ void GruntSenses(CHLOGrunt* s) {
   // The unit's weapon step: the AI's weapon choice of every think.
   if (!LevelRulesFlag()) s->ChooseWeaponOffline();
   // 10.
-  if (GruntLinks().RefreshCoverPoint != nullptr) GruntLinks().RefreshCoverPoint(s);
-  else s->RefreshCoverPoint();
+  s->RefreshCoverPoint();
   s->StepEngageRange();
   // 11.
   if (s->IsFriendly()) {
-    if (GruntLinks().NearestCameraDistance != nullptr) {
-      s->nearestCameraDistance = GruntLinks().NearestCameraDistance(s->GetPosition());
+    if (GetUnitsServices().NearestCameraDistance != nullptr) {
+      s->nearestCameraDistance = GetUnitsServices().NearestCameraDistance(s->GetPosition());
     } else {
       NotBuiltYet("dormancy: the local player cameras' distance");
     }

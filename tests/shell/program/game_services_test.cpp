@@ -12,6 +12,7 @@
 #include "shell/program/game_services.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/startup_trace.h"
+#include "units/units_services.h"
 #include "world/world_services.h"
 
 namespace {
@@ -26,6 +27,7 @@ void TakeOut(const Table& (*get)(), void (*install)(const Table&), void (*empty)
 
 void Menus(void (*empty)(MenusServices*)) { TakeOut(GetMenusServices, InstallMenusServices, empty); }
 void Control(void (*empty)(ControlServices*)) { TakeOut(GetControlServices, InstallControlServices, empty); }
+void Units(void (*empty)(UnitsServices*)) { TakeOut(GetUnitsServices, InstallUnitsServices, empty); }
 void Net(void (*empty)(NetServices*)) { TakeOut(GetNetServices, InstallNetServices, empty); }
 void World(void (*empty)(WorldServices*)) { TakeOut(GetWorldServices, InstallWorldServices, empty); }
 
@@ -50,6 +52,7 @@ TEST_F(GameStart, AServiceMemberLeftOutStopsTheStartUpNamingIt) {
       {"control.CameraTarget", [] { Control([](ControlServices* s) { s->CameraTarget = nullptr; }); }},
       {"control.ApplyPlayerInput", [] { Control([](ControlServices* s) { s->ApplyPlayerInput = nullptr; }); }},
       {"control.HearNoise", [] { Control([](ControlServices* s) { s->HearNoise = nullptr; }); }},
+      {"units.NearestCameraDistance", [] { Units([](UnitsServices* s) { s->NearestCameraDistance = nullptr; }); }},
       {"net.Game.setScreen", [] { Net([](NetServices* s) { s->Game.setScreen = nullptr; }); }},
       {"net.Game.resetRoundData", [] { Net([](NetServices* s) { s->Game.resetRoundData = nullptr; }); }},
       {"net.Game.playerInput", [] { Net([](NetServices* s) { s->Game.playerInput = nullptr; }); }},

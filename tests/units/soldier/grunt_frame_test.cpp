@@ -21,6 +21,7 @@
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/units_services.h"
 #include "units/units_test_world.h"
 #include "world/effects/effects_hooks.h"
 #include "world/effects/explosions.h"
@@ -91,6 +92,7 @@ class GruntFrameTest : public UnitsTestWorld {
     ASSERT_TRUE(LoadStats());
     ASSERT_TRUE(LoadRules());
     ResetGruntLinks();
+    InstallUnitsServices(UnitsServices{});  // no cameras to measure: the stand-in
     FillItemLinks();
     g_partnerItem = nullptr;
     g_nearMissOwner = nullptr;

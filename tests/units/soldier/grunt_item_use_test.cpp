@@ -20,6 +20,7 @@
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/units_services.h"
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
 
@@ -32,6 +33,7 @@ class GruntItemUseTest : public UnitsTestWorld {
     ASSERT_TRUE(LoadStats());
     ASSERT_TRUE(LoadRules());
     ResetGruntLinks();
+    InstallUnitsServices(UnitsServices{});  // no cameras to measure: the stand-in
     g_ArmedChargeTable.Clear();
     savedScreen_ = ScreenId;
     ScreenId = 14;

@@ -13,6 +13,7 @@
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/units_services.h"
 #include "units/units_level_fixture.h"
 #include "units/units_test_world.h"
 #include "world/effects/particle_pool.h"
@@ -26,6 +27,7 @@ class GruntSensesTest : public UnitsTestWorld {
     UnitsTestWorld::SetUp();
     ASSERT_TRUE(LoadStats());
     ResetGruntLinks();
+    InstallUnitsServices(UnitsServices{});  // no cameras to measure: the stand-in
   }
   void TearDown() override {
     ResetGruntLinks();

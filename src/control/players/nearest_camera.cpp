@@ -1,0 +1,35 @@
+#include "control/players/nearest_camera.h"
+
+#include <algorithm>
+
+#include "control/player_camera.h"
+#include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
+#include "render/geometry/camera.h"
+#include "units/units_services.h"
+#include "world/cameras/movie_camera.h"
+#include "world/engine.h"
+
+namespace {
+
+// Where no camera is, a point counts as this far from one.
+constexpr float kNoCameraDistance = 100000000.0f;
+
+}  // namespace
+
+float NearestLocalCameraDistance(const CVector3& point) {
+  float nearest = kNoCameraDistance;
+  if (g_MainCamera != nullptr) nearest = std::min(nearest, PointDistance(point, g_MainCamera->GetPosition()));
+  for (int i = 0; i < g_LocalPlayers.Count(); ++i) {
+    const CLocalPlayer* p = g_LocalPlayers.Get(i);
+    const CPlayerCamera* view = p != nullptr ? p->camera : nullptr;
+    const CMovieCamera* cameras = view != nullptr ? view->GetManager() : nullptr;
+    if (cameras == nullptr || !cameras->IsUsed(view->GetCamera())) continue;
+    CVector3 eye{};
+    cameras->GetPosition(view->GetCamera(), &eye);
+    nearest = std::min(nearest, PointDistance(point, eye));
+  }
+  return nearest;
+}
+
+void FillUnitsCameraServices(UnitsServices* services) { services->NearestCameraDistance = NearestLocalCameraDistance; }
