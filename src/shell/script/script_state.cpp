@@ -27,6 +27,8 @@ void FreeLevelTables() {
   g_ScriptMissionBank = nullptr;
   FreeScriptMovieText();
   ForgetObjectSounds();
+  StopScriptAlarm();
+  StopScriptTrackedSound();
   FreeLevelSnapshot();
   // The cinema bars a cut-scene left up go with its level.
   g_ScriptState.letterbox = 0;
