@@ -8,6 +8,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "shell/script/script_function_table.h"
+#include "shell/script/script_world_effects.h"
 #include "shell/script/script_objects.h"
 #include "shell/script/script_speech_queue.h"
 #include "shell/script/script_state.h"
@@ -47,10 +48,7 @@ int32_t SoundPlayTracked(int32_t soundEventId) {
   return static_cast<int32_t>(handle);
 }
 
-void SoundStopTracked(void) {
-  if (g_SoundManager != nullptr && g_trackedSound != 0) g_SoundManager->StopLoop(&g_trackedSound);
-  g_trackedSound = 0;
-}
+void SoundStopTracked(void) { StopScriptTrackedSound(); }
 
 ScriptVec3* SoundChannelGetPosition(ScriptVec3* outVector, int32_t channel) {
   if (outVector == nullptr) return nullptr;
@@ -100,3 +98,8 @@ int32_t PlayerIsCameraMode2(void) {
 }
 
 }  // namespace script_slot
+
+void StopScriptTrackedSound() {
+  if (g_SoundManager != nullptr && g_trackedSound != 0) g_SoundManager->StopLoop(&g_trackedSound);
+  g_trackedSound = 0;
+}

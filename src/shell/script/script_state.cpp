@@ -5,6 +5,7 @@
 #include "shell/script/script_data_files.h"
 #include "shell/script/script_game_words.h"
 #include "menus/screen_2d.h"
+#include "menus/screens/screen_manager.h"
 #include "shell/script/script_level_snapshot.h"
 #include "shell/script/script_object_list.h"
 #include "shell/script/script_screen_text.h"
@@ -26,10 +27,15 @@ void FreeLevelTables() {
   g_ScriptMissionBank = nullptr;
   FreeScriptMovieText();
   ForgetObjectSounds();
+  StopScriptAlarm();
+  StopScriptTrackedSound();
   FreeLevelSnapshot();
   // The cinema bars a cut-scene left up go with its level.
   g_ScriptState.letterbox = 0;
   if (g_Screen2D != nullptr) g_Screen2D->SetBarHeight(0.0f);
+  // So does the screen lock of a cut-scene the level ended in (a run closed
+  // during the intro): the next level's menus would refuse every screen.
+  SetScreenLock(0);
 }
 
 void FreeRecords() {

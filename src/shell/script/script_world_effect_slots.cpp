@@ -90,10 +90,7 @@ void AlarmsStart(void) {
   g_alarmLoop = g_SoundManager->PlayLoopEvent(InterfaceBank(), kAlarmEvent, nullptr, 0.0f);
 }
 
-void AlarmsStop(void) {
-  if (g_SoundManager != nullptr && g_alarmLoop != 0) g_SoundManager->StopLoop(&g_alarmLoop);
-  g_alarmLoop = 0;
-}
+void AlarmsStop(void) { StopScriptAlarm(); }
 
 void EmitterRestart(int32_t emitter) {
   if (g_ParticleEmitters != nullptr) g_ParticleEmitters->Restart(emitter);
@@ -194,3 +191,8 @@ void RegionApplyToVehicles(int32_t region) {
 }
 
 }  // namespace script_slot
+
+void StopScriptAlarm() {
+  if (g_SoundManager != nullptr && g_alarmLoop != 0) g_SoundManager->StopLoop(&g_alarmLoop);
+  g_alarmLoop = 0;
+}

@@ -32,6 +32,12 @@ void PlayObjectSound(CHLO* object, int event, const CVector3& offset);
 bool ObjectSoundPlaying(const CHLO* object);
 // Forgets every object's sound (level start and shut-down).
 void ForgetObjectSounds();
+// The alarm loop (slot 406) and the tracked sound (slot 8) the script started
+// stop, and their handles are forgotten: the sound manager frees a level's
+// loops when it lets the level go, and a handle kept from the last level
+// would refuse the next level's alarm.
+void StopScriptAlarm();
+void StopScriptTrackedSound();
 
 // The developer's debug-messages switch (the word slots 195 and 228 answer).
 int ScriptDebugMessagesOn();
