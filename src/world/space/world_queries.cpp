@@ -70,6 +70,21 @@ struct NodeFrame {
 // Calls f(frame) for every node of the instance that has a tree: every plain
 // node of a hierarchical template through its node matrix, otherwise the
 // instance's own template through the world matrix.
+// Whether some node of a hierarchical template has a tree the queries walk
+// (a soldier's skeleton has none), found once for the instance's template:
+// a flat query meets every such instance of the world.
+bool HasNodeTrees(CEnvInstance* instance) {
+  const CEnvObject* t = instance->Template;
+  if (instance->NodeTreesTemplate != t) {
+    bool found = false;
+    for (const CEnvObject* node = t; node && !found; node = node->NextNode)
+      found = !(node->Flags & EOF_CONNECTOR) && NodeTree(node);
+    instance->NodeTreesTemplate = t;
+    instance->NodeTreesFound = found;
+  }
+  return instance->NodeTreesFound;
+}
+
 template <typename F>
 void ForEachNode(CEnvInstance* instance, F f) {
   const CEnvObject* t = instance->Template;
@@ -79,6 +94,7 @@ void ForEachNode(CEnvInstance* instance, F f) {
     // has drawn or animated since it was placed has not worked them out yet
     // (they would stand at the world's origin).
     instance->EvaluatePose();
+    if (!HasNodeTrees(instance)) return;
     for (const CEnvObject* node = t; node; node = node->NextNode) {
       if ((node->Flags & EOF_CONNECTOR) || !NodeTree(node)) continue;
       const CMatrix* m = instance->GetNodeWorldMatrix(node->NodeIndex);
@@ -717,7 +733,8 @@ int CWorldQueries::LineTestFlat(const CVector3& start, const CVector3& end, Worl
   *hit = WorldHit{};
   hit->Distance = kStartDistance;
   if (!g_Environment) return 0;
-  std::vector<FlatCandidate> candidates;
+  // Kept from query to query (the flat tests do not nest).
+  static std::vector<FlatCandidate> candidates;
   GatherFlat(Env(), Env().ListedInstances(), start, end, flags, &candidates);
   bool first = true;
   for (const FlatCandidate& c : candidates) {
@@ -750,7 +767,7 @@ int CWorldQueries::LineTestFlatNearest(const CVector3& start, const CVector3& en
   *hit = WorldHit{};
   hit->Distance = kStartDistance;  // here: best |f - target|
   if (!g_Environment) return 0;
-  std::vector<FlatCandidate> candidates;
+  static std::vector<FlatCandidate> candidates;
   GatherFlat(Env(), Env().ListedInstances(), start, end, flags, &candidates);
   for (FlatCandidate& c : candidates) {
     // Each candidate is ray-tested again past each surface it finds.
