@@ -481,11 +481,6 @@ class CEnvInstance {
   // lists; from then on every change of its stored world box, world matrix
   // or template raises g_CopiedBoxChanges.
   bool BoxCopied = false;
-  // Whether a node of the hierarchical template below carries a tree the
-  // line queries walk, as the queries last found it for that template
-  // (null: not looked at yet).
-  const CEnvObject* NodeTreesTemplate = nullptr;
-  bool NodeTreesFound = false;
 
  protected:
   // Raises g_CopiedBoxChanges when the octree lists hold a copy of this

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/system/debug_output.h"
@@ -71,18 +72,31 @@ struct NodeFrame {
 // node of a hierarchical template through its node matrix, otherwise the
 // instance's own template through the world matrix.
 // Whether some node of a hierarchical template has a tree the queries walk
-// (a soldier's skeleton has none), found once for the instance's template:
-// a flat query meets every such instance of the world.
-bool HasNodeTrees(CEnvInstance* instance) {
-  const CEnvObject* t = instance->Template;
-  if (instance->NodeTreesTemplate != t) {
-    bool found = false;
-    for (const CEnvObject* node = t; node && !found; node = node->NextNode)
-      found = !(node->Flags & EOF_CONNECTOR) && NodeTree(node);
-    instance->NodeTreesTemplate = t;
-    instance->NodeTreesFound = found;
+// (a soldier's skeleton has none), found once a template: a flat query meets
+// every such instance of the world.  The templates are the level's, freed
+// with its environment: the answers are dropped with it, and one is taken
+// again for a template whose first node no longer links on as it did.
+bool HasNodeTrees(const CEnvObject* t) {
+  struct Answer {
+    const CEnvObject* next;
+    bool trees;
+  };
+  static std::unordered_map<const CEnvObject*, Answer> answers;
+  static const CEnvironment* environment = nullptr;
+  static const CEnvInstance* root = nullptr;
+  if (g_Environment != environment || (g_Environment && g_Environment->RootInstance != root)) {
+    answers.clear();
+    environment = g_Environment;
+    root = g_Environment ? g_Environment->RootInstance : nullptr;
   }
-  return instance->NodeTreesFound;
+  Answer& a = answers[t];
+  if (a.next != t->NextNode || a.next == nullptr) {
+    a.next = t->NextNode;
+    a.trees = false;
+    for (const CEnvObject* node = t; node && !a.trees; node = node->NextNode)
+      a.trees = !(node->Flags & EOF_CONNECTOR) && NodeTree(node);
+  }
+  return a.trees;
 }
 
 template <typename F>
@@ -94,7 +108,7 @@ void ForEachNode(CEnvInstance* instance, F f) {
     // has drawn or animated since it was placed has not worked them out yet
     // (they would stand at the world's origin).
     instance->EvaluatePose();
-    if (!HasNodeTrees(instance)) return;
+    if (!HasNodeTrees(t)) return;
     for (const CEnvObject* node = t; node; node = node->NextNode) {
       if ((node->Flags & EOF_CONNECTOR) || !NodeTree(node)) continue;
       const CMatrix* m = instance->GetNodeWorldMatrix(node->NodeIndex);
