@@ -116,6 +116,46 @@ void Multiply(CMatrix* out, const CMatrix& a, const CMatrix& b) {
   *out = r;
 }
 
+// The inverse of a node's world matrix.  A matrix without a projective
+// column (every world matrix a pose makes) is inverted as a 3x3 part and a
+// translation, a third of the work of the general inverse; any other goes
+// through it.  A singular matrix inverts to the identity.
+void InvertWorld(const CMatrix& a, CMatrix* out) {
+  const auto& m = a.m;
+  if (m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f || m[3][3] != 1.0f) {
+    if (!a.Invert(out, nullptr)) out->SetIdentity();
+    return;
+  }
+  const double c00 = double(m[1][1]) * m[2][2] - double(m[1][2]) * m[2][1];
+  const double c01 = double(m[1][2]) * m[2][0] - double(m[1][0]) * m[2][2];
+  const double c02 = double(m[1][0]) * m[2][1] - double(m[1][1]) * m[2][0];
+  const double det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+  if (det == 0.0 || !std::isfinite(det)) {
+    out->SetIdentity();
+    return;
+  }
+  const double k = 1.0 / det;
+  double r[3][3];
+  r[0][0] = c00 * k;
+  r[1][0] = c01 * k;
+  r[2][0] = c02 * k;
+  r[0][1] = (double(m[0][2]) * m[2][1] - double(m[0][1]) * m[2][2]) * k;
+  r[1][1] = (double(m[0][0]) * m[2][2] - double(m[0][2]) * m[2][0]) * k;
+  r[2][1] = (double(m[0][1]) * m[2][0] - double(m[0][0]) * m[2][1]) * k;
+  r[0][2] = (double(m[0][1]) * m[1][2] - double(m[0][2]) * m[1][1]) * k;
+  r[1][2] = (double(m[0][2]) * m[1][0] - double(m[0][0]) * m[1][2]) * k;
+  r[2][2] = (double(m[0][0]) * m[1][1] - double(m[0][1]) * m[1][0]) * k;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) out->m[i][j] = static_cast<float>(r[i][j]);
+    out->m[i][3] = 0.0f;
+  }
+  // Row vectors: p = q x A + t, so q = (p - t) x A^-1.
+  for (int j = 0; j < 3; ++j)
+    out->m[3][j] = static_cast<float>(-(m[3][0] * r[0][j] + m[3][1] * r[1][j] + m[3][2] * r[2][j]));
+  out->m[3][3] = 1.0f;
+  out->TypeFlags = a.TypeFlags | MATF_GENERAL;
+}
+
 // The game clock's frame time (seconds, scaled), unless a source is set.
 // The whole frame of a frame number; 0 for one that is not a finite number
 // of sensible size (a frame set from outside).
@@ -528,7 +568,7 @@ void CAnimObject::EvaluatePose() {
       Ribcage->Offset = CVector3{};
     }
     Multiply(&WorldMatrices[n], model, WorldMatrix);
-    if (!WorldMatrices[n].Invert(&InverseWorldMatrices[n], nullptr)) InverseWorldMatrices[n].SetIdentity();
+    InvertWorld(WorldMatrices[n], &InverseWorldMatrices[n]);
   }
   PoseValid = 1;
 }

@@ -144,6 +144,13 @@ void CHLOManager::DeleteObject(CHLO* object) {
   RemoveObject(object);
   ForgetId(object);
   if (object == current_) currentDeleted_ = true;
+  // The visual stays with the environment, which owns it, but leaves the
+  // scene with its object as a deactivated one's does: nobody draws a
+  // deleted soldier's body, and the line queries no longer meet it.
+  if (object->Instance) {
+    object->Instance->Disable();
+    object->Instance->SetVisible(false, false);
+  }
   if (delete_) delete_(object);
 }
 

@@ -63,7 +63,9 @@ class CHLOManager {
   // Moves the object to its inactive list with its visual disabled and
   // hidden.
   void DeactivateObject(CHLO* object);
-  // Unlinks the object and hands it to the delete callback when installed.
+  // Unlinks the object, disables and hides its visual (which the
+  // environment keeps) and hands the object to the delete callback when
+  // installed.
   void DeleteObject(CHLO* object);
   // Refiles the object under another side; a side out of range is refused
   // and the object stays where it is.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/system/debug_output.h"
@@ -70,6 +71,34 @@ struct NodeFrame {
 // Calls f(frame) for every node of the instance that has a tree: every plain
 // node of a hierarchical template through its node matrix, otherwise the
 // instance's own template through the world matrix.
+// Whether some node of a hierarchical template has a tree the queries walk
+// (a soldier's skeleton has none), found once a template: a flat query meets
+// every such instance of the world.  The templates are the level's, freed
+// with its environment: the answers are dropped with it, and one is taken
+// again for a template whose first node no longer links on as it did.
+bool HasNodeTrees(const CEnvObject* t) {
+  struct Answer {
+    const CEnvObject* next;
+    bool trees;
+  };
+  static std::unordered_map<const CEnvObject*, Answer> answers;
+  static const CEnvironment* environment = nullptr;
+  static const CEnvInstance* root = nullptr;
+  if (g_Environment != environment || (g_Environment && g_Environment->RootInstance != root)) {
+    answers.clear();
+    environment = g_Environment;
+    root = g_Environment ? g_Environment->RootInstance : nullptr;
+  }
+  Answer& a = answers[t];
+  if (a.next != t->NextNode || a.next == nullptr) {
+    a.next = t->NextNode;
+    a.trees = false;
+    for (const CEnvObject* node = t; node && !a.trees; node = node->NextNode)
+      a.trees = !(node->Flags & EOF_CONNECTOR) && NodeTree(node);
+  }
+  return a.trees;
+}
+
 template <typename F>
 void ForEachNode(CEnvInstance* instance, F f) {
   const CEnvObject* t = instance->Template;
@@ -79,6 +108,7 @@ void ForEachNode(CEnvInstance* instance, F f) {
     // has drawn or animated since it was placed has not worked them out yet
     // (they would stand at the world's origin).
     instance->EvaluatePose();
+    if (!HasNodeTrees(t)) return;
     for (const CEnvObject* node = t; node; node = node->NextNode) {
       if ((node->Flags & EOF_CONNECTOR) || !NodeTree(node)) continue;
       const CMatrix* m = instance->GetNodeWorldMatrix(node->NodeIndex);
@@ -717,7 +747,8 @@ int CWorldQueries::LineTestFlat(const CVector3& start, const CVector3& end, Worl
   *hit = WorldHit{};
   hit->Distance = kStartDistance;
   if (!g_Environment) return 0;
-  std::vector<FlatCandidate> candidates;
+  // Kept from query to query (the flat tests do not nest).
+  static std::vector<FlatCandidate> candidates;
   GatherFlat(Env(), Env().ListedInstances(), start, end, flags, &candidates);
   bool first = true;
   for (const FlatCandidate& c : candidates) {
@@ -750,7 +781,7 @@ int CWorldQueries::LineTestFlatNearest(const CVector3& start, const CVector3& en
   *hit = WorldHit{};
   hit->Distance = kStartDistance;  // here: best |f - target|
   if (!g_Environment) return 0;
-  std::vector<FlatCandidate> candidates;
+  static std::vector<FlatCandidate> candidates;
   GatherFlat(Env(), Env().ListedInstances(), start, end, flags, &candidates);
   for (FlatCandidate& c : candidates) {
     // Each candidate is ray-tested again past each surface it finds.

@@ -358,3 +358,27 @@ TEST_F(ManagerTest, TheIdTableFollowsObjectsMadeAndDeletedAfterItWasBuilt) {
   for (int id : {1, 2, 40, 1001, 1002}) EXPECT_EQ(manager.GetObjectById(id), manager.FindByIdSlow(id)) << id;
   EXPECT_EQ(manager.GetObjectById(1001), far);
 }
+
+// The environment keeps a deleted object's visual: it must leave the scene
+// with the object (not drawn, not met by the queries), shown or hidden,
+// active or not when it went.
+TEST_F(ManagerTest, ADeletedObjectsVisualIsDisabledAndHidden) {
+  struct Case {
+    bool active;
+    bool staysHidden;
+  } cases[] = {{true, false}, {true, true}, {false, false}};
+  int id = 1;
+  for (const Case& c : cases) {
+    TestObject* o = Make(HLO_GRUNT, 1, 0, id++, false);
+    if (c.staysHidden) o->Flags |= HLOF_STAYS_HIDDEN;
+    if (c.active) o->SetActive(1);
+    CEnvInstance* visual = o->Instance;
+    ASSERT_NE(visual, nullptr);
+    EXPECT_EQ((visual->Flags & INSTF_DISABLED) != 0, !c.active);
+    const int deletes = g_testDeletes;
+    manager.DeleteObject(o);
+    EXPECT_EQ(g_testDeletes, deletes + 1);
+    EXPECT_TRUE(visual->Flags & INSTF_DISABLED) << "active " << c.active << " hidden " << c.staysHidden;
+    EXPECT_TRUE(visual->Flags & INSTF_HIDDEN) << "active " << c.active << " hidden " << c.staysHidden;
+  }
+}
