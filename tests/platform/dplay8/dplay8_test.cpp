@@ -3,6 +3,10 @@
 // messages, the host's own player, buffers, and players that leave.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
 #include "dplay8_fixture.h"
 #include "foundation/byte_reader.h"
 #include "platform/dplay8/dplay8_send_burst.h"
@@ -255,7 +259,16 @@ TEST_F(DPlay8Test, ABurstsMessagesWaitForItsEndAndLeaveTogether) {
   IDirectPlay8Client* client = NewClient(&recorder);
   ASSERT_EQ(Join(client, {}), DPN_OK);
   ASSERT_TRUE(host_.WaitFor(DPN_MSGID_CREATE_PLAYER, 2));
-  const DPlay8Counters before = DPlay8GetCounters(client);
+  // The join's last acknowledgements (of the host's answers) may still be
+  // on their way out: the burst starts once the client has gone quiet.
+  DPlay8Counters before = DPlay8GetCounters(client);
+  for (int quiet = 0, tries = 0; quiet < 5 && tries < 200; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const DPlay8Counters now = DPlay8GetCounters(client);
+    quiet = now.datagramsSent == before.datagramsSent ? quiet + 1 : 0;
+    before = now;
+  }
+  const auto start = std::chrono::steady_clock::now();
   {
     DPlay8SendBurst burst(client);
     for (std::uint8_t i = 0; i < 5; ++i) {
@@ -268,8 +281,13 @@ TEST_F(DPlay8Test, ABurstsMessagesWaitForItsEndAndLeaveTogether) {
   ASSERT_TRUE(host_.WaitFor(DPN_MSGID_RECEIVE, 5));
   const auto received = host_.Of(DPN_MSGID_RECEIVE);
   for (std::uint8_t i = 0; i < 5; ++i) EXPECT_EQ(received[i].data, std::vector<std::uint8_t>(20, i));
-  // One datagram carried the five (a ping of the transport's may have left beside it).
-  EXPECT_LE(DPlay8GetCounters(client).datagramsSent - before.datagramsSent, 2u);
+  // One datagram carried the five.  Beside it the transport keeps its peer
+  // alive: each side pings every half second and the other acknowledges, so
+  // a slow (loaded) run sees up to two more datagrams a half second.
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const std::uint64_t keepAlive = 2 * (static_cast<std::uint64_t>(elapsed) / 500 + 1);
+  EXPECT_LE(DPlay8GetCounters(client).datagramsSent - before.datagramsSent, 1 + keepAlive) << elapsed << " ms";
 }
 
 TEST_F(DPlay8Test, KeptBuffersAreCountedUntilReturned) {
