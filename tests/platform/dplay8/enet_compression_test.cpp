@@ -10,35 +10,27 @@
 #include <vector>
 
 #include "platform/dplay8/enet_oversized.h"
+#include "big_endian_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void AppendBig16(Bytes& b, std::uint32_t v) {
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-  b.push_back(static_cast<std::uint8_t>(v));
-}
-void AppendBig32(Bytes& b, std::uint32_t v) {
-  AppendBig16(b, v >> 16);
-  AppendBig16(b, v & 0xFFFF);
-}
-
 // A datagram with its sent time: an acknowledgement, then the first reliable
 // fragment (60 bytes of it) of a packet of `total` bytes.
 Bytes FragmentDatagram(std::uint32_t total) {
   Bytes b;
-  AppendBig16(b, 0x8001);
-  AppendBig16(b, 0x1234);
+  Big16(b, 0x8001);
+  Big16(b, 0x1234);
   const Bytes ack = {0x01, 0, 0, 0, 0, 5, 0, 7};
   b.insert(b.end(), ack.begin(), ack.end());
   b.insert(b.end(), {0x88, 0, 0, 40});
-  AppendBig16(b, 40);
-  AppendBig16(b, 60);
-  AppendBig32(b, (total + 59) / 60);
-  AppendBig32(b, 0);
-  AppendBig32(b, total);
-  AppendBig32(b, 0);
+  Big16(b, 40);
+  Big16(b, 60);
+  Big32(b, (total + 59) / 60);
+  Big32(b, 0);
+  Big32(b, total);
+  Big32(b, 0);
   b.insert(b.end(), 60, 0x77);
   return b;
 }

@@ -9,18 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "big_endian_bytes.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void Big16(Bytes& b, std::uint32_t v) {
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-  b.push_back(static_cast<std::uint8_t>(v));
-}
-void Big32(Bytes& b, std::uint32_t v) {
-  Big16(b, v >> 16);
-  Big16(b, v & 0xFFFF);
-}
 
 // A fragment command (reliable 8 with the acknowledge flag, unreliable 12)
 // of `data` bytes of 0x77, of a packet of `total` bytes.
