@@ -68,9 +68,6 @@ struct NodeFrame {
   const CMatrix& ToLocal() const { return localRef ? *localRef : local; }
 };
 
-// Calls f(frame) for every node of the instance that has a tree: every plain
-// node of a hierarchical template through its node matrix, otherwise the
-// instance's own template through the world matrix.
 // Whether some node of a hierarchical template has a tree the queries walk
 // (a soldier's skeleton has none), found once a template: a flat query meets
 // every such instance of the world.  The templates are the level's, freed
@@ -99,6 +96,9 @@ bool HasNodeTrees(const CEnvObject* t) {
   return a.trees;
 }
 
+// Calls f(frame) for every node of the instance that has a tree: every plain
+// node of a hierarchical template through its node matrix, otherwise the
+// instance's own template through the world matrix.
 template <typename F>
 void ForEachNode(CEnvInstance* instance, F f) {
   const CEnvObject* t = instance->Template;
