@@ -1,10 +1,10 @@
 // The program in multiplayer sessions on 127.0.0.1, headless: a hosting
 // program and a joining one reach the round and report the same session;
 // a joining player's input walks its soldier on the host; a joined program
-// that is killed mid-round is dropped by the host after the time-out,
-// announced, and a new one takes its place.  The tests go by what the
-// programs say and report (never by their frame counts or the time); every
-// run is bounded by a wall-time cap.
+// that is killed mid-round is dropped by the host after the time-out and a
+// new one takes its place.  The tests go by what the programs say and
+// report (never by their frame counts or the time); every run is bounded by
+// a wall-time cap.
 // halberd: own compile unit
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,12 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/system/registry_key.h"
-#include "net/mp_layer.h"
 #include "control/players/player_input_msg.h"
-#include "platform/dplay8/com.h"
-#include "platform/dplay8/dplay8_counters.h"
-#include "platform/win32/registry.h"
 #include "shell/multiplayer/session_programs_fixture.h"
 #include "shell/multiplayer/session_run_options.h"
 #include "test_support/png_picture.h"
@@ -405,7 +400,11 @@ bool SoldierColoured(std::uint32_t c) {
 // Pixels whose colour differs between two frames of the same view by more
 // than a tenth of the range in a channel, counted inside `inside` and, over
 // the middle of the view (half its width, three fifths of its height),
-// outside it and outside every box of `apart`.
+// outside it and outside every box of `apart`.  Outside, a pixel counts only
+// when no pixel within two of it in the other frame has its colour: a
+// viewer whose head turns to an enemy in sight moves his eyes a little, and
+// the edges of the scenery shift by a pixel or two between the frames (the
+// near ones against the far ones).
 struct Changed {
   int inside = -1, elsewhere = -1;
   // Pixels of the soldiers' colour inside `inside`, in the first frame and
@@ -417,11 +416,19 @@ Changed ChangedPixels(const Picture& a, const Picture& b, const ScreenBox& insid
   if (a.width != b.width || a.height != b.height || a.width == 0) return n;
   n = Changed{0, 0};
   const int w = static_cast<int>(a.width), h = static_cast<int>(a.height);
-  auto changed = [&](int x, int y) {
-    const std::uint32_t p = a.At(x, y), q = b.At(x, y);
+  auto differ = [](std::uint32_t p, std::uint32_t q) {
     for (int shift : {0, 8, 16})
       if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > 25) return true;
     return false;
+  };
+  auto changed = [&](int x, int y) { return differ(a.At(x, y), b.At(x, y)); };
+  auto changedNearby = [&](int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int u = std::clamp(x + dx, 0, w - 1), v = std::clamp(y + dy, 0, h - 1);
+        if (!differ(a.At(x, y), b.At(u, v))) return false;
+      }
+    return true;
   };
   for (int y = std::max(inside.y0, 0); y < std::min(inside.y1, h); ++y)
     for (int x = std::max(inside.x0, 0); x < std::min(inside.x1, w); ++x) {
@@ -434,7 +441,7 @@ Changed ChangedPixels(const Picture& a, const Picture& b, const ScreenBox& insid
       if (inside.Holds(x, y)) continue;
       bool skip = false;
       for (const ScreenBox& box : apart) skip = skip || box.Holds(x, y);
-      if (!skip) n.elsewhere += changed(x, y);
+      if (!skip) n.elsewhere += changedNearby(x, y);
     }
   return n;
 }
@@ -722,49 +729,46 @@ TEST_F(SessionPrograms, AJoinThatFindsNoHostEndsWithAFailureAndItsReport) {
   }
 }
 
-TEST_F(SessionPrograms, AKilledClientIsDroppedAnnouncedAndReplaced) {
-  ASSERT_GE(CoInitializeEx(nullptr, COINIT_MULTITHREADED), 0);
-  DPlay8SetPeerTimeout(1000);
-  CMultiplayer host;
-  host.role_ = 1;
-  ASSERT_EQ(host.Start(&kHalberdApplication, port_), 0);
-  ASSERT_EQ(host.StartSession(0), 0);
-  // The host's level is ready: it starts the round on its own.
-  host.state_ = MPS_LOBBY;
-  host.levelReady_ = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(230);
-  auto runUntil = [&](const std::function<bool()>& done) {
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (done()) return true;
-      host.Update();
-      ResendRoundToLateJoiners(&host);
-      host.PostFrame();
-      std::this_thread::yield();
-    }
-    return done();
+// A joined program killed mid-round is dropped by the hosting program once
+// the transport's time-out has passed: its slot is emptied and counted as
+// left, the round goes on, and a new joining program takes the slot.
+TEST_F(SessionPrograms, AKilledClientIsDroppedAndReplaced) {
+  const long hostRun =
+      Start("--host 127.0.0.1 --frames 1000000 --report '" + (folder_ / "host.txt").string() + "'", "host");
+  ASSERT_GT(hostRun, 0);
+  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: hosting"); })) << Said();
+  std::string host;
+  // The host's report, fresh, has the slot's player line beginning with
+  // `player` and (or not) a soldier for the slot.
+  auto hostSees = [&](const std::string& player, bool soldier) {
+    return WaitFor([&] {
+      host = Snapshot("host", hostRun);
+      return !Lines(host, player).empty() && Lines(host, "soldier 1 ").empty() != soldier &&
+             !Lines(host, "session state 7 ").empty();
+    });
   };
-  ASSERT_TRUE(runUntil([&] { return host.GetSessionState() == MPS_PLAYING_STATE; }));
-
-  const std::string join = "--join 127.0.0.1:" + std::to_string(port_) + " --frames 100000";
+  const std::string join = "--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000";
   const long first = Start(join, "first");
   ASSERT_GT(first, 0);
-  // In the round: its soldier reported ready in the level.
-  ASSERT_TRUE(runUntil([&] { return host.players_[1].spawned == 1; })) << Read("first.log");
-  EXPECT_EQ(host.players_[1].state, 2u);
+  // In the round: the player's soldier stands in the host's level.
+  ASSERT_TRUE(hostSees("player 1 state 2 team 1 ", true)) << Said() << host;
+  EXPECT_EQ(Lines(host, "left 0 "), std::vector<std::string>{"left 0 refused 0"}) << host;
 
-  std::system(("kill -9 " + std::to_string(first) + " 2>/dev/null").c_str());
-  ASSERT_TRUE(runUntil([&] { return host.players_[1].state == 0; }));
-  EXPECT_EQ(host.playersLeft_, 1);
-  EXPECT_EQ(host.players_[1].team, MPPlayerRecord::kNoTeam);
-  EXPECT_EQ(host.GetSessionState(), static_cast<std::uint32_t>(MPS_PLAYING_STATE));
+  ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+  // The slot is emptied (no team), its soldier gone, the leave counted, and
+  // the host plays on.
+  ASSERT_TRUE(hostSees("player 1 state 0 team 3 ", false)) << Said() << host;
+  EXPECT_EQ(Lines(host, "left 1 "), std::vector<std::string>{"left 1 refused 0"}) << host;
+  ASSERT_EQ(Lines(host, "settings ").size(), 1u) << host;
+  EXPECT_NE(Lines(host, "settings ")[0].find(" players 1 "), std::string::npos) << host;
 
   const long second = Start(join, "second");
   ASSERT_GT(second, 0);
-  ASSERT_TRUE(runUntil([&] { return host.players_[1].spawned == 1; })) << Read("second.log");
-  EXPECT_EQ(host.settings_.playerCount, 2);
-  host.Stop();
-  DPlay8SetPeerTimeout(0);
-  CoUninitialize();
+  ASSERT_TRUE(hostSees("player 1 state 2 team 1 ", true)) << Said() << host;
+  ASSERT_EQ(Lines(host, "settings ").size(), 1u) << host;
+  EXPECT_NE(Lines(host, "settings ")[0].find(" players 2 "), std::string::npos) << host;
+  ASSERT_TRUE(End(hostRun)) << Said();
+  ASSERT_TRUE(End(second)) << Said();
 }
 
 }  // namespace
