@@ -5,7 +5,7 @@
 // renderer has finished, against the same frame drawn as one full-screen
 // view in the same run.  The overlays alone (cards, HUDs, radars) are timed
 // beside, and the draw calls of one frame counted from the device's log.
-// Goal: the two-view frame under 16.7 ms.
+// Goals: the two-view frame under 16.7 ms, the one-view frame under 11 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -142,9 +142,10 @@ void BM_SplitFrameAgainstOneView(benchmark::State& state) {
   state.counters["draw_calls_two"] = drawsTwo;
   state.counters["draw_calls_one"] = drawsOne;
   std::printf("units level, 800x600, an inventory pop-up open: two split views %.2f ms a frame (%d draw calls, overlays %.2f ms = %.0f%%), "
-              "one view %.2f ms (%d draw calls, overlays %.2f ms); ratio %.2f; goal under 16.7 ms: %s\n",
+              "one view %.2f ms (%d draw calls, overlays %.2f ms); ratio %.2f; goals two views under 16.7 ms: %s, "
+              "one view under 11 ms: %s\n",
               a, drawsTwo, overlaysTwo / frames, a > 0 ? overlaysTwo / frames / a * 100.0 : 0.0, b, drawsOne,
-              overlaysOne / frames, b > 0 ? a / b : 0.0, a < 16.7 ? "met" : "not met");
+              overlaysOne / frames, b > 0 ? a / b : 0.0, a < 16.7 ? "met" : "not met", b < 11.0 ? "met" : "not met");
 }
 BENCHMARK(BM_SplitFrameAgainstOneView)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 

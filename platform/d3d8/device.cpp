@@ -201,6 +201,7 @@ void Device::FreeBackBuffers() {
 
 void Device::BindTarget() {
   MakeCurrent();
+  ForgetCleared();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target_->target_, target_->texture_,
                          static_cast<GLint>(target_->level_));
@@ -208,6 +209,76 @@ void Device::BindTarget() {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
   dirty_ |= kDirtyViewport | kDirtyTransform;
+}
+
+namespace {
+// Whether the box [x0, x1) x [y0, y1) meets any of the boxes.
+bool BoxesMeet(const std::vector<RECT>& boxes, LONG x0, LONG y0, LONG x1, LONG y1) {
+  for (const RECT& r : boxes)
+    if (r.left < x1 && x0 < r.right && r.top < y1 && y0 < r.bottom) return true;
+  return false;
+}
+}  // namespace
+
+bool Device::StillCleared(DWORD flags, D3DCOLOR colour, float z, DWORD stencil, LONG x0, LONG y0, LONG x1,
+                          LONG y1) const {
+  const Cleared& c = cleared_;
+  if (!c.known || (flags & ~c.flags) != 0) return false;
+  if ((flags & D3DCLEAR_TARGET) && colour != c.colour) return false;
+  if ((flags & D3DCLEAR_ZBUFFER) && z != c.z) return false;
+  if ((flags & D3DCLEAR_STENCIL) && (stencil & 0xFF) != (c.stencil & 0xFF)) return false;
+  return !BoxesMeet(c.touched, x0, y0, x1, y1);
+}
+
+void Device::NoteClear(DWORD flags, D3DCOLOR colour, float z, DWORD stencil, LONG x0, LONG y0, LONG x1, LONG y1) {
+  const bool whole = x0 <= 0 && y0 <= 0 && x1 >= static_cast<LONG>(TargetWidth()) &&
+                     y1 >= static_cast<LONG>(TargetHeight());
+  if (!whole) {
+    Touch(x0, y0, x1, y1);
+    if (flags & D3DCLEAR_STENCIL) TouchStencil(x0, y0, x1, y1);
+    return;
+  }
+  // A whole clear of some buffers leaves the others as they were: what is
+  // known of those is lost.
+  cleared_.known = true;
+  cleared_.flags = flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+  cleared_.colour = colour;
+  cleared_.z = z;
+  cleared_.stencil = stencil;
+  cleared_.touched.clear();
+  cleared_.stencilTouched.clear();
+}
+
+bool Device::KnownStencil(LONG x0, LONG y0, LONG x1, LONG y1, int* value) const {
+  if (!cleared_.known || !(cleared_.flags & D3DCLEAR_STENCIL)) return false;
+  if (BoxesMeet(cleared_.stencilTouched, x0, y0, x1, y1)) return false;
+  *value = static_cast<int>(cleared_.stencil & 0xFF);
+  return true;
+}
+
+void Device::TouchStencil(LONG x0, LONG y0, LONG x1, LONG y1) {
+  Touch(x0, y0, x1, y1);
+  if (!cleared_.known) return;
+  std::vector<RECT>& touched = cleared_.stencilTouched;
+  for (const RECT& r : touched)
+    if (r.left <= x0 && r.top <= y0 && x1 <= r.right && y1 <= r.bottom) return;
+  if (touched.size() >= kTouchedBoxes) {
+    ForgetCleared();
+    return;
+  }
+  touched.push_back(RECT{x0, y0, x1, y1});
+}
+
+void Device::Touch(LONG x0, LONG y0, LONG x1, LONG y1) {
+  if (!cleared_.known) return;
+  std::vector<RECT>& touched = cleared_.touched;
+  for (const RECT& r : touched)
+    if (r.left <= x0 && r.top <= y0 && x1 <= r.right && y1 <= r.bottom) return;
+  if (touched.size() >= kTouchedBoxes) {
+    ForgetCleared();
+    return;
+  }
+  touched.push_back(RECT{x0, y0, x1, y1});
 }
 
 UINT Device::TargetWidth() const { return target_->desc_.Width; }
@@ -386,10 +457,13 @@ void Device::PresentWindow(void* sdlWindow, Surface* colour) {
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
   }
   // Row 0 of the image is the top row: flip it into the window (whose rows
-  // count from the bottom).
+  // count from the bottom).  A picture shown at its own size is copied
+  // texel for texel: filtering would give the same texels at a higher cost.
+  const bool ownSize = picture.right - picture.left == static_cast<LONG>(colour->desc_.Width) &&
+                       picture.bottom - picture.top == static_cast<LONG>(colour->desc_.Height);
   glBlitFramebuffer(0, 0, static_cast<GLint>(colour->desc_.Width), static_cast<GLint>(colour->desc_.Height),
                     picture.left, wh - picture.top, picture.right, wh - picture.bottom, GL_COLOR_BUFFER_BIT,
-                    GL_LINEAR);
+                    ownSize ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(w);
   if (w != window_) SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -599,8 +673,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     x1 = std::min(x1, vx1);
     y1 = std::min(y1, vy1);
     if (x1 <= x0 || y1 <= y0) return;
+    if (StillCleared(flags, colour, z, stencil, x0, y0, x1, y1)) return;
     glScissor(x0, y0, x1 - x0, y1 - y0);
     glClear(mask);
+    NoteClear(flags, colour, z, stencil, x0, y0, x1, y1);
   };
   if (rects && count) {
     for (DWORD i = 0; i < count; ++i) clearBox(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);

@@ -169,7 +169,219 @@ bool Combiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2) {
   return known;
 }
 
+// What the fixed pipeline's alpha is known to be: 0..255, or kAlphaUnknown.
+constexpr int kAlphaUnknown = -1;
+
+// The alpha one combiner argument reads (as Argument maps it).
+int ArgumentAlpha(DWORD arg, int current, int texture, int factor, int diffuse) {
+  int a;
+  switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_CURRENT:
+    case D3DTA_TEMP: a = current; break;
+    case D3DTA_TEXTURE: a = texture; break;
+    case D3DTA_TFACTOR: a = factor; break;
+    default: a = diffuse; break;
+  }
+  return a != kAlphaUnknown && (arg & D3DTA_COMPLEMENT) ? 255 - a : a;
+}
+
+// The alpha a stage's alpha operation gives (as Combiner sets it up), for
+// the operations whose result is exact.
+int OperationAlpha(DWORD op, int a1, int a2, int current) {
+  switch (op) {
+    case D3DTOP_DISABLE: return current;
+    case D3DTOP_SELECTARG1: return a1;
+    case D3DTOP_SELECTARG2: return a2;
+    case D3DTOP_MODULATE:
+      if (a1 == 0 || a2 == 0) return 0;
+      if (a1 == 255) return a2;
+      if (a2 == 255) return a1;
+      return kAlphaUnknown;
+    default: return kAlphaUnknown;
+  }
+}
+
+// 1 when a fragment of alpha `a` passes the alpha test against `ref`, 0
+// when it fails, -1 when the two are equal (short of 0 and 255, exact in any
+// arithmetic) and the test is left to the rasteriser.
+int AlphaTestResult(DWORD func, int a, int ref) {
+  if (a == ref && a != 0 && a != 255) return -1;
+  switch (func) {
+    case D3DCMP_NEVER: return 0;
+    case D3DCMP_LESS: return a < ref;
+    case D3DCMP_EQUAL: return a == ref;
+    case D3DCMP_LESSEQUAL: return a <= ref;
+    case D3DCMP_GREATER: return a > ref;
+    case D3DCMP_NOTEQUAL: return a != ref;
+    case D3DCMP_GREATEREQUAL: return a >= ref;
+    default: return 1;
+  }
+}
+
+// The stencil value an operation leaves of `value` (only the bits of
+// `write` change), as GL does it for the operation StencilOp gives.
+int StencilAfter(DWORD op, int value, int ref, int write) {
+  int next;
+  switch (op) {
+    case D3DSTENCILOP_ZERO: next = 0; break;
+    case D3DSTENCILOP_REPLACE: next = ref; break;
+    case D3DSTENCILOP_INCRSAT: next = std::min(value + 1, 255); break;
+    case D3DSTENCILOP_DECRSAT: next = std::max(value - 1, 0); break;
+    case D3DSTENCILOP_INVERT: next = ~value & 0xFF; break;
+    case D3DSTENCILOP_INCR: next = (value + 1) & 0xFF; break;
+    case D3DSTENCILOP_DECR: next = (value - 1) & 0xFF; break;
+    default: next = value; break;
+  }
+  return (next & write) | (value & ~write & 0xFF);
+}
+
+// Whether the stencil test passes for a stored `value` (GL compares the
+// reference with it, both through the mask).
+bool StencilPasses(DWORD func, int ref, int value, int mask) {
+  const int r = ref & mask, v = value & mask;
+  switch (func) {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return r < v;
+    case D3DCMP_EQUAL: return r == v;
+    case D3DCMP_LESSEQUAL: return r <= v;
+    case D3DCMP_GREATER: return r > v;
+    case D3DCMP_NOTEQUAL: return r != v;
+    case D3DCMP_GREATEREQUAL: return r >= v;
+    default: return true;
+  }
+}
+
 }  // namespace
+
+bool Device::SettleStencilUse() {
+  const LONG x0 = static_cast<LONG>(viewport_.X), y0 = static_cast<LONG>(viewport_.Y);
+  const LONG x1 = x0 + static_cast<LONG>(viewport_.Width), y1 = y0 + static_cast<LONG>(viewport_.Height);
+  bool test = rs_[D3DRS_STENCILENABLE] != 0;
+  if (test) {
+    int value = 0;
+    bool kept = false;  // every operation leaves the known value as it is
+    if (KnownStencil(x0, y0, x1, y1, &value)) {
+      const int ref = static_cast<int>(rs_[D3DRS_STENCILREF] & 0xFF);
+      const int write = static_cast<int>(rs_[D3DRS_STENCILWRITEMASK] & 0xFF);
+      auto keeps = [&](D3DRENDERSTATETYPE op) { return StencilAfter(rs_[op], value, ref, write) == value; };
+      const bool passes =
+          StencilPasses(rs_[D3DRS_STENCILFUNC], ref, value, static_cast<int>(rs_[D3DRS_STENCILMASK] & 0xFF));
+      // Failing everywhere and keeping the values, the draw changes nothing.
+      if (!passes && keeps(D3DRS_STENCILFAIL)) return false;
+      kept = keeps(D3DRS_STENCILFAIL) && keeps(D3DRS_STENCILZFAIL) && keeps(D3DRS_STENCILPASS);
+      // Passing everywhere and keeping the values, the test does nothing.
+      if (passes && kept) test = false;
+    }
+    if (!kept) TouchStencil(x0, y0, x1, y1);
+  }
+  if (sentStencilTest_ != static_cast<int>(test)) {
+    if (test) glEnable(GL_STENCIL_TEST); else glDisable(GL_STENCIL_TEST);
+    sentStencilTest_ = test;
+  }
+  return true;
+}
+
+int Device::FragmentAlpha(const Layout& layout, const std::uint8_t* base, UINT stride, UINT first, UINT span) {
+  // The vertex colours' alpha, when the same in every vertex the draw may read.
+  auto vertexAlpha = [&]() {
+    if (span <= first || span - first > kAlphaScanVertices) return kAlphaUnknown;
+    const std::uint8_t* p = base + static_cast<std::size_t>(first) * stride + layout.diffuse + 3;
+    const std::uint8_t a = *p;
+    for (UINT i = 1; i < span - first; ++i)
+      if (p[static_cast<std::size_t>(i) * stride] != a) return kAlphaUnknown;
+    return static_cast<int>(a);
+  };
+  // The primary colour's alpha: lit, the material's diffuse alpha (or the
+  // vertex colour's where it stands in for it); unlit, the vertex colour's,
+  // or opaque white without one.
+  auto primaryAlpha = [&]() {
+    if (!layout.rhw && rs_[D3DRS_LIGHTING]) {
+      const bool tracked =
+          layout.diffuse >= 0 && rs_[D3DRS_COLORVERTEX] && rs_[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
+      if (tracked) return vertexAlpha();
+      return material_.Diffuse.a == 1.0f ? 255 : material_.Diffuse.a == 0.0f ? 0 : kAlphaUnknown;
+    }
+    return layout.diffuse >= 0 ? vertexAlpha() : 255;
+  };
+  int diffuse = -2;  // not yet looked at
+  auto diffuseAlpha = [&]() {
+    if (diffuse == -2) diffuse = primaryAlpha();
+    return diffuse;
+  };
+  const int factor = static_cast<int>(rs_[D3DRS_TEXTUREFACTOR] >> 24);
+  const int units = static_cast<int>(caps_.MaxTextureBlendStages);
+  int current = kAlphaUnknown;
+  bool live = false;
+  for (int u = 0; u < units; ++u) {
+    const DWORD* t = tss_[u];
+    if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+    // The dot product writes its result into alpha too.
+    if (t[D3DTSS_COLOROP] == D3DTOP_DOTPRODUCT3) return kAlphaUnknown;
+    if (!live) current = diffuseAlpha();
+    live = true;
+    int texture = 255;  // no texture reads as opaque white
+    if (const TextureStore* store = StoreOf(textures_[u]); store != nullptr && store->gl_) {
+      const bool border = t[D3DTSS_ADDRESSU] == D3DTADDRESS_BORDER || t[D3DTSS_ADDRESSV] == D3DTADDRESS_BORDER;
+      texture = store->Opaque() && !border ? 255 : kAlphaUnknown;
+    }
+    auto argument = [&](DWORD arg) {
+      const DWORD which = arg & D3DTA_SELECTMASK;
+      const bool primary = which != D3DTA_CURRENT && which != D3DTA_TEMP && which != D3DTA_TEXTURE &&
+                           which != D3DTA_TFACTOR;
+      return ArgumentAlpha(arg, current, texture, factor, primary ? diffuseAlpha() : kAlphaUnknown);
+    };
+    const DWORD op = t[D3DTSS_ALPHAOP];
+    const int a1 = op == D3DTOP_DISABLE || op == D3DTOP_SELECTARG2 ? kAlphaUnknown : argument(t[D3DTSS_ALPHAARG1]);
+    const int a2 = op == D3DTOP_DISABLE || op == D3DTOP_SELECTARG1 ? kAlphaUnknown : argument(t[D3DTSS_ALPHAARG2]);
+    current = OperationAlpha(op, a1, a2, current);
+    if (current == kAlphaUnknown) return kAlphaUnknown;
+  }
+  return live ? current : diffuseAlpha();
+}
+
+bool Device::SettleAlphaUse(const Layout& layout, const std::uint8_t* base, UINT stride, UINT first, UINT span) {
+  const bool blendAsked = rs_[D3DRS_ALPHABLENDENABLE] != 0, testAsked = rs_[D3DRS_ALPHATESTENABLE] != 0;
+  bool blend = blendAsked, test = testAsked, write = true;
+  const DWORD source = rs_[D3DRS_SRCBLEND], dest = rs_[D3DRS_DESTBLEND];
+  if (blendAsked && source == D3DBLEND_ZERO && dest == D3DBLEND_ONE) {
+    // The target keeps every colour it has.
+    blend = false;
+    write = false;
+  } else if (blendAsked && source == D3DBLEND_ONE && dest == D3DBLEND_ZERO) {
+    blend = false;
+  }
+  const bool byAlpha = blend && source == D3DBLEND_SRCALPHA && dest == D3DBLEND_INVSRCALPHA;
+  if (test || byAlpha) {
+    const int a = FragmentAlpha(layout, base, stride, first, span);
+    if (a != kAlphaUnknown) {
+      if (test) {
+        const int result = AlphaTestResult(rs_[D3DRS_ALPHAFUNC], a, static_cast<int>(rs_[D3DRS_ALPHAREF] & 0xFF));
+        if (result == 0) return false;
+        if (result == 1) test = false;
+      }
+      if (byAlpha && a == 255) blend = false;
+      if (byAlpha && a == 0) {
+        blend = false;
+        write = false;
+      }
+    }
+  }
+  if (sentBlend_ != static_cast<int>(blend)) {
+    if (blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+    sentBlend_ = blend;
+  }
+  if (sentAlphaTest_ != static_cast<int>(test)) {
+    if (test) glEnable(GL_ALPHA_TEST); else glDisable(GL_ALPHA_TEST);
+    sentAlphaTest_ = test;
+  }
+  const int mask = write ? static_cast<int>(rs_[D3DRS_COLORWRITEENABLE] & 0xF) : 0;
+  if (sentColourMask_ != mask) {
+    glColorMask((mask & 1) ? GL_TRUE : GL_FALSE, (mask & 2) ? GL_TRUE : GL_FALSE, (mask & 4) ? GL_TRUE : GL_FALSE,
+                (mask & 8) ? GL_TRUE : GL_FALSE);
+    sentColourMask_ = mask;
+  }
+  return true;
+}
 
 bool Device::ParseFvf(DWORD fvf, Layout* l) const {
   *l = Layout{};
@@ -480,17 +692,21 @@ void Device::ApplyState(const Layout& layout) {
   }
   if (dirty_ & kDirtyTransform) ApplyTransforms(layout.rhw);
   if (dirty_ & kDirtyLighting) ApplyLighting(!layout.rhw && rs_[D3DRS_LIGHTING], layout);
+  // Whether blending, the alpha test and colour writes are on is settled
+  // draw by draw (SettleAlphaUse); here their parameters.
   if (dirty_ & kDirtyBlend) {
-    if (rs_[D3DRS_ALPHABLENDENABLE]) glEnable(GL_BLEND); else glDisable(GL_BLEND);
     glBlendFunc(BlendFactor(rs_[D3DRS_SRCBLEND]), BlendFactor(rs_[D3DRS_DESTBLEND]));
+    sentBlend_ = -1;
+    sentColourMask_ = -1;
   }
   if (dirty_ & kDirtyDepth) {
     if (rs_[D3DRS_ZENABLE] && depth_) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
     glDepthMask(rs_[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     glDepthFunc(CompareFunc(rs_[D3DRS_ZFUNC]));
   }
+  // Whether the stencil test is on is settled draw by draw (SettleStencilUse).
   if (dirty_ & kDirtyStencil) {
-    if (rs_[D3DRS_STENCILENABLE]) glEnable(GL_STENCIL_TEST); else glDisable(GL_STENCIL_TEST);
+    sentStencilTest_ = -1;
     glStencilFunc(CompareFunc(rs_[D3DRS_STENCILFUNC]), static_cast<GLint>(rs_[D3DRS_STENCILREF] & 0xFF),
                   rs_[D3DRS_STENCILMASK]);
     glStencilOp(StencilOp(rs_[D3DRS_STENCILFAIL]), StencilOp(rs_[D3DRS_STENCILZFAIL]),
@@ -498,7 +714,7 @@ void Device::ApplyState(const Layout& layout) {
     glStencilMask(rs_[D3DRS_STENCILWRITEMASK]);
   }
   if (dirty_ & kDirtyAlpha) {
-    if (rs_[D3DRS_ALPHATESTENABLE]) glEnable(GL_ALPHA_TEST); else glDisable(GL_ALPHA_TEST);
+    sentAlphaTest_ = -1;
     glAlphaFunc(CompareFunc(rs_[D3DRS_ALPHAFUNC]), static_cast<float>(rs_[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
   }
   if (dirty_ & kDirtyRaster) {
@@ -531,9 +747,7 @@ void Device::ApplyState(const Layout& layout) {
     } else {
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    DWORD w = rs_[D3DRS_COLORWRITEENABLE];
-    glColorMask((w & 1) ? GL_TRUE : GL_FALSE, (w & 2) ? GL_TRUE : GL_FALSE, (w & 4) ? GL_TRUE : GL_FALSE,
-                (w & 8) ? GL_TRUE : GL_FALSE);
+    sentColourMask_ = -1;
   }
   if (dirty_ & kDirtyFog) {
     DWORD table = rs_[D3DRS_FOGTABLEMODE], vertex = rs_[D3DRS_FOGVERTEXMODE];
@@ -564,6 +778,14 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
   if (pixelShader_) WarnOnce("pixel shaders are kept but not run here; the texture stages draw instead");
   MakeCurrent();
   ApplyState(layout);
+  // A draw whose every fragment the alpha test rejects changes nothing.
+  if (!SettleAlphaUse(layout, base, stride, first, span)) return D3D_OK;
+  // Nor does one whose stencil test fails everywhere and keeps the values.
+  if (!SettleStencilUse()) return D3D_OK;
+  // Nothing is drawn outside the viewport.
+  if (!DrawsUnseen())
+    Touch(static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
+          static_cast<LONG>(viewport_.X + viewport_.Width), static_cast<LONG>(viewport_.Y + viewport_.Height));
 
   const std::uint8_t* position = base;
   GLsizei positionStride = static_cast<GLsizei>(stride);

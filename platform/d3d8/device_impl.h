@@ -113,6 +113,9 @@ class TextureStore {
   void Upload(UINT face, UINT level);
   // Uploads every level again (P8 textures when the palette changes).
   void UploadAll();
+  // Every texel of every level, as last uploaded, has alpha 255 (a render
+  // target's texels are not known: false).
+  bool Opaque() const { return transparentLevels_ == 0; }
   GLenum GlTarget() const { return faces_ == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D; }
   GLenum FaceTarget(UINT face) const {
     return faces_ == 6 ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D;
@@ -128,6 +131,10 @@ class TextureStore {
   std::vector<Surface*> surfaces_;
   std::vector<bool> locked_;
   UINT uploadedPalette_ = 0xFFFFFFFFu;
+  // Levels (of all faces) whose texels, as last uploaded, are not all of
+  // alpha 255; every level counts until its first upload.
+  std::size_t transparentLevels_ = 0;
+  std::vector<bool> levelTransparent_;
   // Sampler settings last sent to GL for this texture.
   GLint minFilter_ = -1, magFilter_ = -1, wrapS_ = -1, wrapT_ = -1, maxLevel_ = -1;
   bool ok_ = false;
@@ -389,9 +396,13 @@ class Device final : public Counted<IDirect3DDevice8> {
     glDisable(GL_COLOR_SUM);
     dirty_ = ~0u;
     glMode_ = -1;
+    ForgetCleared();
   }
   // Warns once per distinct text on stderr.
   void WarnOnce(const std::string& text);
+  // Nothing is known any more of what the target holds (its texels were
+  // written other than by a clear or a draw, or it was changed).
+  void ForgetCleared() { cleared_.known = false; }
 
  private:
   struct Stream {
@@ -422,6 +433,39 @@ class Device final : public Counted<IDirect3DDevice8> {
   // `user` says the vertices are the caller's memory of this call only.
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride, UINT first,
                const void* indices, bool index32, UINT indexCount, UINT span, bool user);
+  // The alpha every fragment of the draw reaches the alpha test with, 0..255,
+  // when the texture stages make it the same everywhere (opaque textures,
+  // the texture factor, vertex colours of one alpha in a small draw); else
+  // -1.  The draw reads vertices first .. span - 1 from base.
+  int FragmentAlpha(const Layout& layout, const std::uint8_t* base, UINT stride, UINT first, UINT span);
+  // Blending, the alpha test and colour writes for this draw: the blend and
+  // the alpha test are left off where they cannot change a pixel (an opaque
+  // fragment over the target, a test every fragment passes) and colour
+  // writes where the blend keeps the target as it is, so that the
+  // rasteriser keeps its fast paths (depth and stencil tested before
+  // shading, no read of the target).  False when the alpha test rejects
+  // every fragment: the draw changes nothing.
+  bool SettleAlphaUse(const Layout& layout, const std::uint8_t* base, UINT stride, UINT first, UINT span);
+  // The box [x0, x1) x [y0, y1) of the target, in viewport coordinates,
+  // holds what the last whole clear left there for every buffer `flags`
+  // names, with the values given: clearing it again would change nothing.
+  bool StillCleared(DWORD flags, D3DCOLOR colour, float z, DWORD stencil, LONG x0, LONG y0, LONG x1, LONG y1) const;
+  // A clear of that box has been sent: a whole-target one starts what is
+  // known afresh, a part of one counts as drawing into the part.
+  void NoteClear(DWORD flags, D3DCOLOR colour, float z, DWORD stencil, LONG x0, LONG y0, LONG x1, LONG y1);
+  // The box may now hold something else than the last whole clear left.
+  void Touch(LONG x0, LONG y0, LONG x1, LONG y1);
+  // The box's stencil values may now differ from the last whole clear's.
+  void TouchStencil(LONG x0, LONG y0, LONG x1, LONG y1);
+  // The stencil value every pixel of the box holds, when it is known (the
+  // last whole clear's, kept since).
+  bool KnownStencil(LONG x0, LONG y0, LONG x1, LONG y1, int* value) const;
+  // The stencil test for this draw: left off where the stencil values in the
+  // viewport are known, the test passes there and no operation changes them
+  // (the 2D layers and the sky then need no depth-stencil buffer at all).
+  // False when it fails everywhere and the values stay: the draw changes
+  // nothing.
+  bool SettleStencilUse();
   // Unbinds stream 0 and the indices after a draw from user memory.
   void UnbindUserStreams(bool indices);
   UINT TargetWidth() const;
@@ -463,6 +507,11 @@ class Device final : public Counted<IDirect3DDevice8> {
   // Which groups of GL state must be sent again before the next draw.
   unsigned dirty_ = ~0u;
   int glMode_ = -1;  // 1 pre-transformed, 0 transformed, -1 unknown
+  // Blending and the alpha test on (1) or off (0), and the colour write
+  // mask, as last sent to GL; -1 unknown.
+  int sentBlend_ = -1, sentAlphaTest_ = -1, sentColourMask_ = -1, sentStencilTest_ = -1;
+  // Vertex colours are compared for one alpha only in draws of at most this many vertices.
+  static constexpr UINT kAlphaScanVertices = 64;
   int lastDiffuse_ = -1;
   unsigned enabledArrays_ = 0;
   int clientUnit_ = 0;
@@ -477,6 +526,21 @@ class Device final : public Counted<IDirect3DDevice8> {
   DWORD layoutFvf_ = 0;
   bool layoutValid_ = false;
   int enabledUnits_ = 0;
+  // What the target held after its last whole clear, and the boxes drawn
+  // or partly cleared into since (a second clear of an untouched box to the
+  // same values is left out: the split views each clear their own part
+  // after the whole screen was cleared).
+  struct Cleared {
+    bool known = false;
+    DWORD flags = 0;
+    D3DCOLOR colour = 0;
+    float z = 0.0f;
+    DWORD stencil = 0;
+    std::vector<RECT> touched;
+    std::vector<RECT> stencilTouched;  // boxes whose stencil may differ
+  } cleared_;
+  // Past this many touched boxes nothing is known any more.
+  static constexpr std::size_t kTouchedBoxes = 16;
   std::vector<float> scratch_;
   std::set<std::string> warned_;
 };

@@ -85,6 +85,7 @@ HRESULT Surface::UnlockRect() {
   } else if (device_ && texture_) {
     // Written texels of a drawn-to image go back into its GL texture.
     device_->MakeCurrent();
+    device_->ForgetCleared();
     std::vector<std::uint8_t> rgba(readback_.size());
     for (std::size_t i = 0; i + 3 < readback_.size(); i += 4) {
       rgba[i] = readback_[i + 2];
@@ -114,6 +115,8 @@ TextureStore::TextureStore(Device* device, UINT width, UINT height, UINT levels,
   if (usage & D3DUSAGE_RENDERTARGET) levels_ = std::min<UINT>(levels_, 1);
   data_.resize(static_cast<std::size_t>(faces_) * levels_);
   locked_.assign(data_.size(), false);
+  levelTransparent_.assign(data_.size(), true);
+  transparentLevels_ = data_.size();
   surfaces_.assign(data_.size(), nullptr);
   for (UINT f = 0; f < faces_; ++f)
     for (UINT l = 0; l < levels_; ++l) Level(f, l).assign(LevelBytes(format_, Width(l), Height(l)), 0);
@@ -180,6 +183,13 @@ void TextureStore::Upload(UINT face, UINT level) {
   const PALETTEENTRY* palette = format_ == D3DFMT_P8 ? device_->CurrentPalette() : nullptr;
   if (format_ == D3DFMT_P8) uploadedPalette_ = device_->CurrentPaletteNumber();
   DecodeToArgb(format_, Level(face, level).data(), LevelPitch(format_, w), w, h, palette, argb.data());
+  bool transparent = false;
+  for (std::uint32_t texel : argb) transparent |= (texel >> 24) != 0xFFu;
+  const std::size_t index = static_cast<std::size_t>(face) * levels_ + level;
+  if (levelTransparent_[index] != transparent) {
+    levelTransparent_[index] = transparent;
+    transparentLevels_ += transparent ? 1 : static_cast<std::size_t>(-1);
+  }
   // ARGB words are B, G, R, A bytes in memory: GL reads them as BGRA.
   glBindTexture(GlTarget(), gl_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
