@@ -398,10 +398,12 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
     for (int kind : kSaveKindOrder) {
       const std::uint32_t size = SaveRecordSize(kind);
       for (std::uint32_t n = 0; n < counts.OfKind(kind) && scan.HasRoom(size); ++n) {
-        if (RecordObject(ByteReader(scan.Current(), size), kind) == nullptr) {
-          const std::int32_t id = ByteReader(scan.Current(), 4).I32();
-          if (g_HLOManager != nullptr && g_HLOManager->GetObjectById(id) == nullptr) RemakeObject(kind, scan);
-        }
+        // Only an id no object has is made again: that look-up first, the
+        // walk of the record's side and kind only for such an id.
+        const std::int32_t id = ByteReader(scan.Current(), 4).I32();
+        if (g_HLOManager != nullptr && g_HLOManager->GetObjectById(id) == nullptr &&
+            RecordObject(ByteReader(scan.Current(), size), kind) == nullptr)
+          RemakeObject(kind, scan);
         scan.Skip(size);
       }
     }
