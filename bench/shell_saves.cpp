@@ -7,6 +7,8 @@
 // for each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -117,6 +119,26 @@ int main(int argc, char** argv) {
               save * 1e6, kSaveBufferSize, write * 1e6, save / write);
   std::printf("load the units level: %.1f us; read %u bytes: %.1f us; ratio %.2f (goal <= 1.5)\n", load * 1e6,
               kSaveBufferSize, read * 1e6, load / read);
+  // Where a load's time goes: reading and checking the file (what the
+  // limit's read can be set against), and restoring the level from it,
+  // which reading bytes has no part of: every object record put back on its
+  // object (placed, turned, its animation and what it holds started again)
+  // and the world's sections.
+  double file = 1e30, restore = 1e30;
+  for (int r = 0; r < kRounds; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool loaded = g_Game->Load(kSave);
+    const auto t1 = std::chrono::steady_clock::now();
+    const bool restored = loaded && g_Game->Restore();
+    const auto t2 = std::chrono::steady_clock::now();
+    if (!restored) break;
+    file = std::min(file, std::chrono::duration<double>(t1 - t0).count());
+    restore = std::min(restore, std::chrono::duration<double>(t2 - t1).count());
+  }
+  std::printf("  of the load: reading and checking the file %.1f us (ratio %.2f to the read), restoring the level "
+              "from it %.1f us (%.0f%% of the load; the level's own objects and sections set back, which a read of "
+              "bytes does not do)\n",
+              file * 1e6, file / read, restore * 1e6, 100.0 * restore / (file + restore));
   if (bench::UnitsLevelBoxes() != 0) std::printf("message boxes while loading: %d\n", bench::UnitsLevelBoxes());
   std::remove(kSave);
   std::remove(kLimit);

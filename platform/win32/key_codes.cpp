@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_scancode.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/win32/window.h"
@@ -147,7 +149,37 @@ constexpr KeyRow kKeys[] = {
     {SDL_SCANCODE_APPLICATION, kExtended + 93, VK_APPS, "Application"},
 };
 
+// The rows by key code and by SDL scan code, built from the table when the
+// program is compiled: one more than the row's place, 0 for no row; the
+// first row of a code or scan code answers, as a walk of the table would.
+// Every key message goes through both.
+constexpr int kIndexSize = 512;
+
+struct KeyIndex {
+  std::uint8_t byCode[kIndexSize] = {};
+  std::uint8_t bySdl[kIndexSize] = {};
+};
+
+constexpr KeyIndex MakeKeyIndex() {
+  KeyIndex index;
+  for (std::size_t i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i) {
+    const KeyRow& row = kKeys[i];
+    if (row.code >= 0 && row.code < kIndexSize && index.byCode[row.code] == 0)
+      index.byCode[row.code] = static_cast<std::uint8_t>(i + 1);
+    if (row.sdl >= 0 && row.sdl < kIndexSize && index.bySdl[row.sdl] == 0)
+      index.bySdl[row.sdl] = static_cast<std::uint8_t>(i + 1);
+  }
+  return index;
+}
+
+static_assert(sizeof kKeys / sizeof kKeys[0] < 256, "a row's place fits the index's bytes");
+constexpr KeyIndex kKeyIndex = MakeKeyIndex();
+
 const KeyRow* RowOfCode(int code) {
+  if (code >= 0 && code < kIndexSize) {
+    const int row = kKeyIndex.byCode[code];
+    return row != 0 ? &kKeys[row - 1] : nullptr;
+  }
   for (const KeyRow& row : kKeys)
     if (row.code == code) return &row;
   return nullptr;
@@ -156,6 +188,10 @@ const KeyRow* RowOfCode(int code) {
 }  // namespace
 
 int Win32KeyCodeFromSdlScancode(int sdlScancode) {
+  if (sdlScancode >= 0 && sdlScancode < kIndexSize) {
+    const int row = kKeyIndex.bySdl[sdlScancode];
+    return row != 0 ? kKeys[row - 1].code : 0;
+  }
   for (const KeyRow& row : kKeys)
     if (row.sdl == sdlScancode) return row.code;
   return 0;

@@ -466,7 +466,13 @@ bool TakeQueued(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT remo
     // WM_QUIT is not bound to a window: it matches every filter window.
     if (it->message == WM_QUIT || Matches(*it, window, filterMin, filterMax)) {
       *msg = *it;
-      if (remove & PM_REMOVE) q.erase(it);
+      if (remove & PM_REMOVE) {
+        // Most often the first: taken off the front without the general erase.
+        if (it == q.begin())
+          q.pop_front();
+        else
+          q.erase(it);
+      }
       return true;
     }
   }

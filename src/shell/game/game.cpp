@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 #include <utility>
 
 #include "control/keymap/lock_table.h"
@@ -399,10 +398,12 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
     for (int kind : kSaveKindOrder) {
       const std::uint32_t size = SaveRecordSize(kind);
       for (std::uint32_t n = 0; n < counts.OfKind(kind) && scan.HasRoom(size); ++n) {
-        if (RecordObject(ByteReader(scan.Current(), size), kind) == nullptr) {
-          const std::int32_t id = ByteReader(scan.Current(), 4).I32();
-          if (g_HLOManager != nullptr && g_HLOManager->GetObjectById(id) == nullptr) RemakeObject(kind, scan);
-        }
+        // Only an id no object has is made again: that look-up first, the
+        // walk of the record's side and kind only for such an id.
+        const std::int32_t id = ByteReader(scan.Current(), 4).I32();
+        if (g_HLOManager != nullptr && g_HLOManager->GetObjectById(id) == nullptr &&
+            RecordObject(ByteReader(scan.Current(), size), kind) == nullptr)
+          RemakeObject(kind, scan);
         scan.Skip(size);
       }
     }
@@ -412,14 +413,21 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
   // The ids the item and weapon records name, read or refused: an item of
   // the level whose record was refused (damaged or unknown data) stays as
   // the level made it; only one no record names was used up during play.
-  std::unordered_set<std::int32_t> namedItems;
+  // Sorted once all are read, and searched by halves.
+  std::vector<std::int32_t> namedItems;
+  {
+    std::size_t records = 0;
+    for (int kind : kSaveKindOrder) records += counts.OfKind(kind);
+    restored.reserve(records);
+    namedItems.reserve(static_cast<std::size_t>(counts.OfKind(HLO_ITEM)) + counts.OfKind(HLO_WEAPON));
+  }
   for (int kind : kSaveKindOrder) {
     const std::uint32_t size = SaveRecordSize(kind);
     for (std::uint32_t n = 0; n < counts.OfKind(kind); ++n) {
       if (kind == HLO_ITEM || kind == HLO_WEAPON) {
         ByteReader id(in.Current(), in.Remaining());
         const std::int32_t named = id.I32();
-        if (id.Ok()) namedItems.insert(named);
+        if (id.Ok()) namedItems.push_back(named);
       }
       CHLO* object = RecordObject(ByteReader(in.Current(), in.Remaining()), kind);
       if (object == nullptr || !IsSavedObject(object) || !LoadObject(object, in)) {
@@ -436,10 +444,11 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
   for (auto it = restored.rbegin(); it != restored.rend(); ++it) SettleObject(*it);
   // Free items and weapons the saved game does not hold were used up or
   // merged into others during play: they go again.
+  std::sort(namedItems.begin(), namedItems.end());
   std::vector<CHLO*> gone;
   for (int kind : {HLO_ITEM, HLO_WEAPON})
     ForEachSavedObject(kind, [&](CHLO* o) {
-      if (namedItems.count(o->Id) != 0 || o->IsUnit()) return;
+      if (std::binary_search(namedItems.begin(), namedItems.end(), o->Id) || o->IsUnit()) return;
       gone.push_back(o);
     });
   for (CHLO* o : gone)
@@ -713,7 +722,7 @@ bool CGame::Save(const char* name, bool checkpoint) {
 
 bool CGame::Load(const char* name) {
   if (name == nullptr || name[0] == '\0') return false;
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t>& bytes = readBuffer_;
   if (!ReadSaveFile(name, kSaveBufferSize, &bytes)) return false;
   SaveHeader h;
   h.version = kSaveFormatVersion;
@@ -724,7 +733,7 @@ bool CGame::Load(const char* name) {
     if (h.version != kSaveFormatVersion) SetScreen(kLoadFailedScreen);
     return false;
   }
-  ApplyChecked(std::move(bytes), h, layout);
+  ApplyChecked(bytes, h, layout);
   return true;
 }
 
@@ -739,12 +748,13 @@ bool CGame::LoadBuffer(const std::uint8_t* data, std::size_t size) {
     if (h.version != kSaveFormatVersion) SetScreen(kLoadFailedScreen);
     return false;
   }
-  ApplyChecked(std::vector<std::uint8_t>(data, data + size), h, layout);
+  std::vector<std::uint8_t> bytes(data, data + size);
+  ApplyChecked(bytes, h, layout);
   return true;
 }
 
-void CGame::ApplyChecked(std::vector<std::uint8_t>&& bytes, const SaveHeader& h, const SaveLayout& layout) {
-  buffer_ = std::move(bytes);
+void CGame::ApplyChecked(std::vector<std::uint8_t>& bytes, const SaveHeader& h, const SaveLayout& layout) {
+  buffer_.swap(bytes);
   header_ = h;
   layout_ = layout;
   checked_ = true;

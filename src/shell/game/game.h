@@ -107,12 +107,16 @@ class CGame {
   std::uint32_t ObjectSectionOffset = kSaveObjectSectionOffset;
 
  private:
-  // Applies a buffer that passed the checks (taken over, not copied).
-  void ApplyChecked(std::vector<std::uint8_t>&& bytes, const SaveHeader& header, const SaveLayout& layout);
+  // Applies a buffer that passed the checks: swapped in, not copied (the
+  // previous buffer's memory is left in `bytes`).
+  void ApplyChecked(std::vector<std::uint8_t>& bytes, const SaveHeader& header, const SaveLayout& layout);
 
   SaveHeader header_;
   SaveObjectCounts levelStartCounts_;
   std::vector<std::uint8_t> buffer_;
+  // What a load reads a file into: the buffer it replaced, kept so that a
+  // load neither takes nor gives back a buffer's worth of memory.
+  std::vector<std::uint8_t> readBuffer_;
   // The layout of the loaded buffer, valid while `checked_`.
   SaveLayout layout_;
   bool checked_ = false;

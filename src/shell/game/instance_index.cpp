@@ -17,9 +17,14 @@ InstanceIndex::InstanceIndex() : previous_(g_index) {
     std::size_t count = 0;
     for (CEnvInstance* i = g_Environment->InstanceList; i != nullptr; i = i->EnvLink) ++count;
     byHash_.reserve(count);
-    for (CEnvInstance* i = g_Environment->InstanceList; i != nullptr; i = i->EnvLink) byHash_.emplace_back(i->NameHash, i);
-    std::stable_sort(byHash_.begin(), byHash_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::uint32_t order = 0;
+    for (CEnvInstance* i = g_Environment->InstanceList; i != nullptr; i = i->EnvLink)
+      byHash_.push_back(Entry{i->NameHash, order++, i});
+    // Equal hashes stay in list order by their places: a plain sort, with
+    // no scratch block of its own.
+    std::sort(byHash_.begin(), byHash_.end(), [](const Entry& a, const Entry& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
+    });
   }
   g_index = this;
 }
@@ -31,8 +36,8 @@ CEnvInstance* FindSavedInstance(std::uint32_t hash) {
   if (g_index != nullptr) {
     const auto& entries = g_index->byHash_;
     const auto found = std::lower_bound(entries.begin(), entries.end(), hash,
-                                        [](const auto& entry, std::uint32_t h) { return entry.first < h; });
-    if (found != entries.end() && found->first == hash) return found->second;
+                                        [](const InstanceIndex::Entry& entry, std::uint32_t h) { return entry.hash < h; });
+    if (found != entries.end() && found->hash == hash) return found->instance;
   }
   return g_Environment->FindInstanceById(hash);
 }

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 class CEnvInstance;
@@ -24,9 +23,14 @@ class InstanceIndex {
 
  private:
   friend CEnvInstance* FindSavedInstance(std::uint32_t hash);
-  // (hash, instance) sorted by hash, equal hashes in list order: one block,
-  // searched by halves.
-  std::vector<std::pair<std::uint32_t, CEnvInstance*>> byHash_;
+  // (hash, place in the list, instance) sorted by hash and place: one
+  // block, searched by halves.
+  struct Entry {
+    std::uint32_t hash;
+    std::uint32_t order;
+    CEnvInstance* instance;
+  };
+  std::vector<Entry> byHash_;
   const InstanceIndex* previous_;
 };
 

@@ -45,17 +45,17 @@ bool ReadSaveFile(const std::string& fileName, std::size_t expectedSize, std::ve
   std::FILE* f = WinFopen(fileName.c_str(), "rb");
   if (f == nullptr) return false;
   // One byte more than expected tells a longer file from a whole one.
-  std::vector<std::uint8_t> data(expectedSize + 1);
-  const std::size_t got = std::fread(data.data(), 1, data.size(), f);
+  bytes->resize(expectedSize + 1);
+  const std::size_t got = std::fread(bytes->data(), 1, bytes->size(), f);
   const bool error = std::ferror(f) != 0;
   std::fclose(f);
   if (error) {
+    bytes->clear();
     DebugTrace("saved game: %s cannot be read\n", fileName.c_str());
     return false;
   }
   if (got != expectedSize) DebugTrace("saved game: %s holds %zu bytes, not %zu\n", fileName.c_str(), got, expectedSize);
-  data.resize(got);
-  *bytes = std::move(data);
+  bytes->resize(got);
   return true;
 }
 

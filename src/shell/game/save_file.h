@@ -16,8 +16,9 @@ std::string SaveTemporaryName(const std::string& fileName);
 // cannot be made, written, flushed or closed, or the rename fails.
 bool WriteSaveFile(const std::string& fileName, const std::uint8_t* data, std::size_t size);
 // Reads the file, at most `expectedSize` + 1 bytes of it (a file of
-// another size is read as it is: the caller checks it); false, `bytes`
-// empty, when it cannot be opened or read.
+// another size is read as it is: the caller checks it), into `bytes`,
+// whose memory is used again when it has room; false, `bytes` empty, when
+// it cannot be opened or read.
 bool ReadSaveFile(const std::string& fileName, std::size_t expectedSize, std::vector<std::uint8_t>* bytes);
 
 // Test hook: called after the temporary file is complete and before the
