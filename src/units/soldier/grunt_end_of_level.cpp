@@ -3,7 +3,6 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "control/players/squad_order.h"
 #include "menus/records/review_soldier.h"
 #include "menus/screens/front_end_shared.h"
 #include "shell/endlevel/end_of_level.h"
@@ -14,6 +13,7 @@
 #include "units/base/unit_mission_access.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/squad_order.h"
 #include "units/soldier/squad_snapshot.h"
 #include "world/objects/chlo_manager.h"
 
