@@ -17,8 +17,8 @@ void ReadSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view);
 // Reads one input message after its type and hands it to the soldier of
 // `slot` (-1: read and dropped) through the control services'
 // ApplyPlayerInput (until it is installed: "not built yet"); false when it
-// cannot be read.  This is the
-// multiplayer layer's player-input hook.
+// cannot be read.  The multiplayer layer's player-input hook (the units')
+// reaches it as the units services' PlayerInputReceived.
 bool ReceivePlayerInput(int slot, CBitStream* stream);
 // The last message applied for each slot (tests, the report).
 const PlayerInputMsg& LastPlayerInput(int slot);
