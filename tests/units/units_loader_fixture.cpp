@@ -6,7 +6,7 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "control/players/nearest_camera.h"
+#include "control/units_control_services.h"
 #include "foundation/files/file_locator.h"
 #include "render/textures/texture_manager.h"
 #include "shell/demo/level_load.h"
@@ -73,9 +73,9 @@ const std::string& UnitsLevelFolder() {
 bool LoadUnitsLevel(UnitsLevelLoad* out, MessageBoxHook hook, void* context, std::string* error) {
   *out = UnitsLevelLoad{};
   SetupHLOCallbacks();
-  // The soldiers measure the local players' cameras, as in the game.
+  // The soldiers ask player control, as in the game.
   UnitsServices services = GetUnitsServices();
-  FillUnitsCameraServices(&services);
+  FillUnitsControlServices(&services);
   InstallUnitsServices(services);
   SetMessageBoxEcho(false);
   SetMessageBoxHook(hook, context);

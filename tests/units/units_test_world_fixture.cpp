@@ -6,7 +6,7 @@
 #include "foundation/files/file_locator.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "control/players/nearest_camera.h"
+#include "control/units_control_services.h"
 #include "net/mp_layer.h"
 #include "units/base/unit_world.h"
 #include "world/effects/explosions.h"
@@ -76,10 +76,10 @@ void UnitsTestWorld::SetUp() {
   manager_ = new CHLOManager(4, 10);
   g_HLOManager = manager_;
   SetupHLOCallbacks();
-  // The soldiers measure the local players' cameras, as in the game.
+  // The soldiers ask player control, as in the game.
   savedServices_ = GetUnitsServices();
   UnitsServices services = savedServices_;
-  FillUnitsCameraServices(&services);
+  FillUnitsControlServices(&services);
   InstallUnitsServices(services);
   g_HLOLocalSide = 0;
   ResetSideHostility();

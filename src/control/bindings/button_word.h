@@ -13,9 +13,7 @@
 #include <cstdint>
 
 #include "control/bindings/input_action.h"
-
-inline constexpr std::uint32_t kUseButtonBit = 0x4;
-inline constexpr std::uint32_t kSecondButtonBit = 0x2;
+#include "units/soldier/button_word_bits.h"
 
 struct ButtonWordBinding {
   InputAction action;

@@ -7,10 +7,10 @@
 
 #include "control/bindings/input_action.h"
 #include "control/players/local_player.h"
-#include "control/players/squad_order.h"
 #include "control/popups/order_popup.h"
 #include "net/mp_layer.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/squad_order.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "control/bindings/input_action.h"
 #include "control/commands/context_actions.h"
 #include "control/players/local_player.h"
-#include "control/players/squad_order.h"
 #include "control/popups/order_popup.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/soldier_menu.h"
@@ -16,6 +15,7 @@
 #include "net/mp_layer.h"
 #include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/squad_order.h"
 
 namespace {
 

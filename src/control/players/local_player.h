@@ -11,6 +11,7 @@
 #include "control/bindings/input_action.h"
 #include "control/players/player_input_msg.h"
 #include "render/geometry/vector3.h"
+#include "units/soldier/soldier_controls.h"
 
 struct AimLineResult;
 class CEffectInstance;
@@ -26,12 +27,6 @@ enum ActionState : std::uint32_t {
   ACTION_STATE_RELEASED = 8,  // went up this frame
 };
 
-enum ControlMode : std::int32_t {
-  CONTROL_STEER = 0,         // the player steers the soldier
-  CONTROL_FIRST_PERSON = 1,  // the first-person aiming view
-  CONTROL_AI = 2,            // the soldier is left to its AI until a control is used
-};
-
 // Controller flag bits: which of the player's bindings are live.
 enum ControllerFlags : std::uint32_t {
   CONTROLLER_KEYBOARD_MOUSE = 1,
@@ -42,14 +37,14 @@ enum ControllerFlags : std::uint32_t {
 extern std::int32_t g_PauseAllowed;
 void SetPauseAllowed(int allowed);
 
-// The local players of this machine.
-inline constexpr int kLocalPlayerCount = 4;
 // The soldier screen, for the joystick bindings the key-binding screen
 // leaves out and the cursor re-centre of the game screen.
 inline constexpr int kScreenInGame = 14;
 inline constexpr int kScreenKeyBinding = 33;
 
-class CLocalPlayer {
+// What the soldier reads of the record (the axes, the mode, the pop-ups, the
+// aim words ...) is its SoldierControls part, declared with the units.
+class CLocalPlayer : public SoldierControls {
  public:
   // Action states up, mouse divisors 200, first draw 1, no controller slot,
   // squared mouse response on, everything else 0.
@@ -241,22 +236,15 @@ class CLocalPlayer {
   CPlayerCamera* camera = nullptr;
   std::int32_t inputEnabled = 0;
   std::uint32_t controllerFlags = 0;
-  float TurnAxis = 0.0f;
-  float ForwardAxis = 0.0f;
   float previousTurn = 0.0f;
   float previousForward = 0.0f;
-  float StrafeAxis = 0.0f;
-  float AimYawAxis = 0.0f;
-  float AimPitchAxis = 0.0f;
   float previousAimYaw = 0.0f;
   float previousAimPitch = 0.0f;
   std::uint32_t actionStates[kInputActionCount];
   std::uint32_t actionDownTimes[kInputActionCount];
   std::int32_t orderKeyActive = 0;
   std::int32_t stanceKeyConsumed = 0;
-  CHLOGrunt* Soldier = nullptr;
   std::uint32_t switchDeadline = 0;
-  std::int32_t ControlMode = CONTROL_STEER;
   std::int32_t headView = 0;
   std::int32_t objectivesShown = 0;
   std::int32_t paused = 0;
@@ -287,10 +275,6 @@ class CLocalPlayer {
   std::int32_t giveTakePartnerId = -1;
   // Set when the goggles were switched in the inventory pop-up's opening.
   std::int32_t goggleToggled = 0;
-  std::int32_t InventoryPopup = 0;
-  std::int32_t GiveTakePopup = 0;
-  std::int32_t VehiclePopup = 0;
-  std::int32_t OrderPopup = 0;
   std::int32_t savedCollisionState = 0;
   float cameraHeadingOffset = 0.0f;
   std::uint32_t hitMarkerExpiry = 0;
@@ -300,39 +284,16 @@ class CLocalPlayer {
   float mouseXDivisor = 200.0f;
   float mouseYDivisor = 200.0f;
   std::int32_t invertMouse = 0;
-  std::int32_t mouseSquaredResponse = 1;
-  float mousePitch = 0.0f;
   float mousePitchDelta = 0.0f;
-  std::int32_t mouseMoved = 0;
-  std::int32_t mouseAimActive = 0;
   std::uint8_t waitForStanceRelease = 0;
   float zoomFogOffsets[2] = {};
-  std::int32_t hudSlot = 0;
-  // Set when a key drove an axis this frame (the mouse then leaves it alone).
-  std::int32_t keyUsed = 0;
-  // Aim words the soldier's torso turn reads: the aim lock (the torso turns
-  // at once) and the fast-aim mode (135 degrees a second).  Zero unless set.
-  std::int32_t aimLock = 0;
-  std::int32_t fastAim = 0;
   // The menus' auto-repeat of the four directions (up, down, left, right:
   // 0 up, 1 held) and the real-clock time of the next repeat; kept across
   // screens and resets.
   std::uint8_t menuRepeat[4] = {};
   std::uint32_t menuRepeatTime = 0;
-  // Words the soldier's use step and aiming read; the player controls that
-  // fill them come later, so they stay zero unless a test sets them.
-  std::uint32_t UseButtons = 0;      // 0x4 the use button, 0x2 the second button
-  std::int32_t RadioWord = 0;        // 1 while the radio (pointer) mode is on
-  CHLO* PointedObject = nullptr;     // what the player's pointer names
-  float PointedDistance = 0.0f;
-  CHLO* ObjectLink = nullptr;        // the player control's object link
-  // The aim line of this frame (UpdateAimLine): the hit point (or the far
-  // end), the distance (99900 when nothing is in the line) and the id of
-  // the world object hit (-1 none; looked up again where it is used, since
-  // the object may go before the frame is drawn).
-  CVector3 aimHitPoint{};
-  float aimDistance = 99900.0f;
-  std::int32_t aimedObjectId = -1;
+  // The aim line of this frame is filled by UpdateAimLine (aimHitPoint,
+  // aimDistance, aimedObjectId).
   std::int32_t closeAim = 0;
   // The first-person view: its angles (pitch, yaw, roll; degrees) relative
   // to the soldier on foot, in a seat the world angles of the seat's gun

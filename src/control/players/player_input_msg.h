@@ -1,64 +1,15 @@
-// The player input message (game message type 25): how a client's player
-// steers its soldier, sent to the host in each input step in which something
-// changed.  Fields and widths on the wire:
-//   unit id (8), control bits (12), stance (5), movement state (8),
-//   yaw (13 bits, tenths of a degree), three rotation angles (10 bits each,
-//   tenths of a degree), aiming flag (1).
-// Angles are held inside their field's range before packing (yaw
-// -409.6..409.5, rotations -51.2..51.1 degrees), so a large angle arrives as
-// the nearest one the field can carry instead of wrapping round.
+// The player input message's ends in player control: the view of the
+// controlled soldier a client's message is built from, the host's receipt
+// of one (read, kept as the slot's last and handed on to steer the soldier)
+// and the last message of each slot.  The message itself is the units'
+// (units/multiplayer/player_input_message.h).
 #pragma once
 
-#include <cstdint>
-
-#include "net/messages/net_message.h"
+#include "units/multiplayer/player_input_message.h"
 
 class CBitStream;
 class CHLOGrunt;
 
-// Control bits.
-enum PlayerInputBits : std::uint32_t {
-  INPUT_STRAFE_LEFT = 1u << 0,
-  INPUT_STRAFE_RIGHT = 1u << 1,
-  INPUT_FORWARD = 1u << 2,
-  INPUT_BACKWARD = 1u << 3,
-  INPUT_TURN_LEFT = 1u << 4,
-  INPUT_TURN_RIGHT = 1u << 5,
-  INPUT_WALK = 1u << 6,
-  INPUT_FIRST_PERSON = 1u << 8,
-};
-
-class PlayerInputMsg : public CNetMessage {
- public:
-  static constexpr std::uint32_t kBits = 6 + 8 + 12 + 5 + 8 + 13 + 3 * 10 + 1;
-
-  // Writes the framing (flag 0, type 25) and the fields; false when the
-  // stream is busy or full.
-  bool Write(CBitStream& stream) override;
-  // Reads the fields after the type; false when the data is cut short.
-  bool Read(CBitStream& stream) override;
-  // Every field equal (integers exactly, angles by equality).
-  bool SameAs(const PlayerInputMsg& other) const;
-
-  std::uint32_t unitId = 0;
-  std::uint32_t controlBits = 0;
-  std::uint32_t stance = 0;
-  std::uint32_t movementState = 0;
-  float yaw = 0;
-  float rotation[3] = {0, 0, 0};
-  std::uint32_t flag = 0;
-};
-
-// What the input message reads of the controlled soldier.
-struct SoldierInputView {
-  std::uint32_t unitId = 0;
-  std::uint32_t stance = 0;
-  std::uint32_t movementState = 0;
-  float yaw = 0;
-  float rotation[3] = {0, 0, 0};
-  bool aiming = false;           // the aiming-state query answers 1
-  bool holdsAimableWeapon = false;
-};
 // Fills the view of a soldier (the control services' SoldierInputView; until
 // it is installed each call says "not built yet" and leaves the view zero).
 void ReadSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view);
@@ -66,8 +17,8 @@ void ReadSoldierInputView(const CHLOGrunt* soldier, SoldierInputView* view);
 // Reads one input message after its type and hands it to the soldier of
 // `slot` (-1: read and dropped) through the control services'
 // ApplyPlayerInput (until it is installed: "not built yet"); false when it
-// cannot be read.  This is the
-// multiplayer layer's player-input hook.
+// cannot be read.  The multiplayer layer's player-input hook (the units')
+// reaches it as the units services' PlayerInputReceived.
 bool ReceivePlayerInput(int slot, CBitStream* stream);
 // The last message applied for each slot (tests, the report).
 const PlayerInputMsg& LastPlayerInput(int slot);

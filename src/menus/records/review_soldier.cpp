@@ -2,11 +2,11 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "control/players/squad_order.h"
 #include "foundation/system/not_built_yet.h"
 #include "menus/menus_services.h"
 #include "shell/mission/mission.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/squad_order.h"
 
 namespace {
 

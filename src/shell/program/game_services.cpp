@@ -1,8 +1,8 @@
 #include "shell/program/game_services.h"
 
 #include "control/control_services.h"
-#include "control/players/nearest_camera.h"
 #include "control/players/soldier_camera_reader.h"
+#include "control/units_control_services.h"
 #include "foundation/system/message_box.h"
 #include "menus/menus_services.h"
 #include "net/net_services.h"
@@ -46,10 +46,10 @@ ControlServices ControlOfTheGame() {
   return s;
 }
 
-// The local players' cameras.
+// The local players, their cameras and views, the lock table.
 UnitsServices UnitsOfTheGame() {
   UnitsServices s;
-  FillUnitsCameraServices(&s);
+  FillUnitsControlServices(&s);
   return s;
 }
 

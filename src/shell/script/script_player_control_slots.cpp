@@ -7,12 +7,12 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "control/players/squad_order.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_objects.h"
 #include "shell/script/script_player_control.h"
 #include "shell/script/script_state.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/squad_order.h"
 #include "world/objects/chlo.h"
 
 namespace {

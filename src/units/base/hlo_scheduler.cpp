@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "control/players/local_player.h"
-#include "control/players/local_player_table.h"
 #include "foundation/time/timer.h"
 #include "net/mp_layer.h"
 #include "shell/mission/mission.h"
@@ -12,6 +10,7 @@
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/boid/boid.h"
+#include "units/units_services.h"
 #include "world/engine.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
@@ -281,8 +280,7 @@ void HLOScheduler::ShiftPendingFlags(bool second) {
 
 void HLOScheduler::CountEnemiesNearPlayer() {
   enemiesNearPlayer = 0;
-  CLocalPlayer* player = g_LocalPlayers.Get(0);
-  CHLO* soldier = player != nullptr ? static_cast<CHLO*>(player->Soldier) : nullptr;
+  CHLO* soldier = LocalPlayerSoldier(0);
   if (soldier == nullptr) return;
   const CVector3 at = soldier->GetPosition();
   const float r2 = nearRadius * nearRadius;

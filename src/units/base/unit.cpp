@@ -12,6 +12,7 @@
 #include "units/base/unit_events.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "units/units_services.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -34,6 +35,8 @@ float SpawnRangeValue(const HLOSpawnRecord& record) {
 }
 
 std::int32_t SpawnWaypoint(const HLOSpawnRecord& record) { return record.furtherId; }
+
+SoldierControls* CUnit::Controls() const { return ControlsOf(player); }
 
 // Construction, in the order of the unit's steps (the world-object base has
 // made the visual from the record already).

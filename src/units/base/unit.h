@@ -25,6 +25,7 @@
 class CFont;
 class CInventoryItem;
 class CLocalPlayer;
+struct SoldierControls;
 
 // One object the unit knows of: an awareness slot (see unit_awareness.h).
 struct SphereEventDesc;
@@ -461,7 +462,11 @@ class CUnit : public CHLO {
   std::uint32_t rangeShrinking = 0;
   float rangeStep = 0.0f;
   CVector3 waypointOffset{};
+  // The local player steering the unit (null: none); opaque here, what he
+  // gives it is Controls().
   CLocalPlayer* player = nullptr;
+  // The controls the player gives (null without a player).
+  SoldierControls* Controls() const;
   std::uint32_t scriptMoveTime = 0;
   CHLO* currentTarget = nullptr;
   std::uint32_t counterA = 1;

@@ -1,7 +1,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "control/players/local_player.h"
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
@@ -14,6 +13,8 @@
 #include "units/damage/combat_statistics.h"
 #include "units/damage/damage.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_controls.h"
+#include "units/units_services.h"
 #include "units/vehicle/vehicle.h"
 #include "world/effects/particle_pool.h"
 #include "world/sky/difficulty.h"
@@ -225,9 +226,10 @@ void CUnit::ApplyDamage(float direction, int kind, int rawAmount, int weaponClas
       soldier->AddWoundMark(soldier->strikePoint);
     soldier->strikePending = 0;
     // 3. The player's hit indicator.
-    if (soldier->player != nullptr) {
-      noPush = soldier->player->ControlMode == 1;
-      if (attacker != nullptr && attacker->Side != Side) soldier->player->SetHitMarker(attacker->GetPosition());
+    if (const SoldierControls* controls = soldier->Controls()) {
+      noPush = controls->ControlMode == 1;
+      if (attacker != nullptr && attacker->Side != Side)
+        UnitsCalls().PlayerHitMarker(soldier->player, attacker->GetPosition());
     }
   }
   // 4. Level counters (a knife or fist blow counts nowhere).

@@ -2,11 +2,11 @@
 // opens when the switch is thrown and closes when it is put back to rest; a
 // door the lock table holds is left as it is, and any other object is left
 // alone.
-#include "control/keymap/lock_table.h"
 #include "units/door/door.h"
+#include "units/units_services.h"
 
 void DoorSwitchCallback(CHLO* object, float state) {
   CHLODoor* door = AsDoor(object);
-  if (door == nullptr || g_LockTable.IsLocked(door->Id)) return;
+  if (door == nullptr || UnitsCalls().DoorLocked(door->Id)) return;
   door->SetState(state == 0.0f ? 1 : 0);
 }

@@ -1,20 +1,16 @@
 #include "units/factory/objective_map_readers.h"
 
-#include "control/players/local_player.h"
-#include "control/players/local_player_table.h"
 #include "menus/screens/objective_menu.h"
 #include "menus/screens/objective_view_screen.h"
 #include "units/soldier/grunt.h"
+#include "units/units_services.h"
 #include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
 
-CHLOGrunt* PlayerZeroSoldier() {
-  CLocalPlayer* player = g_LocalPlayers.Get(0);
-  return player != nullptr ? player->Soldier : nullptr;
-}
+CHLOGrunt* PlayerZeroSoldier() { return LocalPlayerSoldier(0); }
 
 // Some active soldier of the local side holds the object in its awareness.
 bool KnownToLocalSide(const CHLO* object) {

@@ -3,9 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "control/gunshot_alert.h"
-#include "control/player_camera.h"
-#include "control/players/local_player.h"
 #include "units/damage/damage.h"
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
@@ -25,6 +22,8 @@
 #include "units/items/weapon.h"
 #include "units/items/weapon_blast.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_controls.h"
+#include "units/units_services.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/effect_pool.h"
@@ -43,9 +42,8 @@ namespace {
 
 constexpr float kShotLength = 10000.0f;  // a shot's straight flight before it gives up
 ShotTrace* g_shotTrace = nullptr;
-// The player camera's mode of the view through the soldier's eyes; a scoped
-// shot goes to what lies under the cross-hair when it is nearer than this.
-constexpr int kFirstPersonCamera = 2;
+// A scoped shot goes to what lies under the cross-hair when it is nearer
+// than this.
 constexpr float kCrossHairReach = 99900.0f;
 constexpr std::uint32_t kShotNoiseMs = 1000;
 constexpr float kNoiseFactor = 1.0f;
@@ -91,11 +89,11 @@ bool IsSoldier(const CUnit* user) { return user != nullptr && user->Kind == HLO_
 // The local player steering the soldier while his view is zoomed (seen
 // through the soldier's eyes, as the sights show it), else null: his shot is
 // a scoped shot.
-CLocalPlayer* ZoomedPlayer(CUnit* user) {
+const SoldierControls* ZoomedPlayer(CUnit* user) {
   if (!IsSoldier(user) || user->Can(1) == 0) return nullptr;
   CLocalPlayer* player = static_cast<CHLOGrunt*>(user)->player;
-  if (player == nullptr || player->camera == nullptr || player->camera->GetMode() != kFirstPersonCamera) return nullptr;
-  return player;
+  if (player == nullptr || !UnitsCalls().PlayerViewThroughEyes(player)) return nullptr;
+  return ControlsOf(player);
 }
 
 float ShotSpread(CWeapon* weapon, CUnit* user, bool scoped) {
@@ -315,7 +313,7 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
   if (!UnitNetworkGame() && IsSoldier(user) && user->action != kActionFireIntoAir && w != nullptr)
     user->EmitNoise(at, kShotNoiseMs, w->Distance18 * kNoiseFactor);
   // Every soldier in earshot of the muzzle is told of the shot.
-  AlertSoldiersToGunshot(&at);
+  UnitsCalls().ShotFired(at);
   // 10. Shots fired.
   ++g_ItemStatistics.ShotsFired;
 }
@@ -387,7 +385,7 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   ShotPose(user, &desc.Start, &heading, &pitch);
   // A scoped shot leaves the muzzle for the point under the cross-hair (the
   // player's aim line), so that what the sight shows is what is hit.
-  if (CLocalPlayer* player = scoped ? ZoomedPlayer(user) : nullptr; player != nullptr &&
+  if (const SoldierControls* player = scoped ? ZoomedPlayer(user) : nullptr; player != nullptr &&
                                                                     player->aimDistance < kCrossHairReach) {
     const float dx = player->aimHitPoint.x - desc.Start.x, dy = player->aimHitPoint.y - desc.Start.y,
                 dz = player->aimHitPoint.z - desc.Start.z;

@@ -5,10 +5,6 @@
 #include <set>
 #include <vector>
 
-#include "control/player_camera.h"
-#include "control/players/player_input_msg.h"
-#include "control/players/local_player.h"
-#include "control/players/local_player_table.h"
 #include "foundation/system/not_built_yet.h"
 #include "net/messages/game_event_message.h"
 #include "net/mp/mp_game_hooks.h"
@@ -26,8 +22,10 @@
 #include "units/items/inventory_item.h"
 #include "units/items/strike_list.h"
 #include "units/items/weapon.h"
+#include "units/multiplayer/player_input_message.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_messages.h"
+#include "units/units_services.h"
 #include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
@@ -92,7 +90,7 @@ bool Equipped(CHLOGrunt* s) {
   return false;
 }
 
-CLocalPlayer* FirstLocalPlayer() { return g_LocalPlayers.Count() > 0 ? g_LocalPlayers.Get(0) : nullptr; }
+CLocalPlayer* FirstLocalPlayer() { return UnitsCalls().LocalPlayer(0); }
 
 // How many free objects of the record (held by nobody) the world holds with
 // instance flag 0x400.
@@ -179,7 +177,7 @@ void ActivateSoldier(int slot) {
 void RemoveSoldier(int slot) {
   CHLOGrunt* s = MPSlotSoldier(slot);
   if (s == nullptr) return;
-  if (s->player != nullptr) s->player->AttachToGrunt(nullptr);
+  if (s->player != nullptr) UnitsCalls().AttachPlayer(s->player, nullptr);
   s->inputBits = 0;
   s->remoteDriven = false;
   s->remoteAiming = false;
@@ -232,22 +230,22 @@ void RespawnSoldier(int slot, int army, int character, const std::uint16_t* load
   }
   if (local) {
     g_HLOLocalSide = static_cast<std::uint8_t>(team);
-    if (CLocalPlayer* p = FirstLocalPlayer()) p->AttachToGrunt(s);
+    if (CLocalPlayer* p = FirstLocalPlayer()) UnitsCalls().AttachPlayer(p, s);
   }
 }
 
 void BindLocalSoldier() {
   CLocalPlayer* p = FirstLocalPlayer();
-  if (p == nullptr || p->Soldier != nullptr || Layer() == nullptr) return;
+  if (p == nullptr || LocalPlayerSoldier(0) != nullptr || Layer() == nullptr) return;
   CHLOGrunt* s = MPSlotSoldier(Layer()->localSlot_);
-  if (s != nullptr && (s->Flags & HLOF_ACTIVE) != 0) p->AttachToGrunt(s);
+  if (s != nullptr && (s->Flags & HLOF_ACTIVE) != 0) UnitsCalls().AttachPlayer(p, s);
 }
 
 void WatchPlayer(int slot) {
   CLocalPlayer* p = FirstLocalPlayer();
   CHLOGrunt* s = MPSlotSoldier(slot);
-  if (p == nullptr || s == nullptr || p->camera == nullptr) return;
-  p->camera->SetTarget(s);
+  if (p == nullptr || s == nullptr) return;
+  UnitsCalls().PlayerViewFollows(p, s);
 }
 
 bool ObjectDestroyed(int list, int index) {
@@ -454,7 +452,7 @@ int MPEnterSlotSoldier(int slot, int team, int character, bool local) {
   if (!local && Layer() != nullptr && Layer()->IsHost()) s->remoteDriven = true;
   if (local) {
     g_HLOLocalSide = static_cast<std::uint8_t>(team);
-    if (CLocalPlayer* p = FirstLocalPlayer()) p->AttachToGrunt(s);
+    if (CLocalPlayer* p = FirstLocalPlayer()) UnitsCalls().AttachPlayer(p, s);
   }
   return s->Id;
 }
@@ -557,7 +555,7 @@ void FillUnitMultiplayerServices(NetServices* services) {
   h.addStrike = AddStrike;
   h.leaveObject = LeaveObject;
   h.fillLoadout = FillLoadout;
-  h.playerInput = ReceivePlayerInput;
+  h.playerInput = [](int slot, CBitStream* stream) { return UnitsCalls().PlayerInputReceived(slot, stream); };
   MPItemOps& items = services->Items;
   items.deactivate = ItemDeactivate;
   items.activate = ItemActivate;

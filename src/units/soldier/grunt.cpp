@@ -1,12 +1,12 @@
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_controls.h"
+#include "units/units_services.h"
 #include "world/objects/chlo_manager.h"
 #include "units/items/weapon.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "control/players/local_player.h"
-#include "control/players/local_player_table.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/system/message_box.h"
@@ -270,7 +270,8 @@ CHLOGrunt::CHLOGrunt(const HLOSpawnRecord& record, const void* stats, const void
 CHLOGrunt::~CHLOGrunt() {
   MEM_OWNER();
   // A player steering this soldier is left with none.
-  if (player != nullptr && player->Soldier == this) player->Soldier = nullptr;
+  if (SoldierControls* controls = Controls(); controls != nullptr && controls->Soldier == this)
+    controls->Soldier = nullptr;
   // A soldier deleted aboard leaves its seat empty.
   if (vehicle != nullptr) vehicle->DropCrewMember(this);
   // What the soldier carried stays in the object manager: it no longer has a holder.
@@ -439,13 +440,14 @@ DamageFeedbackSink g_damageFeedbackSink = nullptr;
 // The flash on the player's view (the screen effects of his HUD slot) and
 // the rumble of his controller.
 void DeliverDamageFeedback(const DamageFeedback& feedback) {
-  CLocalPlayer* player = g_LocalPlayers.Get(feedback.Player);
-  if (player == nullptr) return;
-  if (player->hudSlot >= 0 && player->hudSlot < kScreen2DViews)
-    if (CScreen2D* view = g_ViewScreens2D[player->hudSlot])
+  CLocalPlayer* player = UnitsCalls().LocalPlayer(feedback.Player);
+  const SoldierControls* controls = ControlsOf(player);
+  if (controls == nullptr) return;
+  if (controls->hudSlot >= 0 && controls->hudSlot < kScreen2DViews)
+    if (CScreen2D* view = g_ViewScreens2D[controls->hudSlot])
       view->Flash.Start(static_cast<std::uint32_t>(std::max(feedback.FlashMs, 0)), feedback.Red, feedback.Green,
                         feedback.Blue);
-  player->StartRumble(feedback.RumbleEffect, feedback.RumbleStrength);
+  UnitsCalls().PlayerRumble(player, feedback.RumbleEffect, feedback.RumbleStrength);
 }
 
 }  // namespace
@@ -462,8 +464,7 @@ int DamageFlashDuration(float amount, float maxHealth) {
 void CHLOGrunt::PlayDamageFeedback(float amount, CHLO* source) {
   (void)source;
   for (int i = 0; i < kLocalPlayerCount; ++i) {
-    CLocalPlayer* player = g_LocalPlayers.Get(i);
-    if (player == nullptr || player->Soldier != this) continue;
+    if (LocalPlayerSoldier(i) != this) continue;
     DamageFeedback feedback;
     feedback.Player = i;
     feedback.FlashMs = DamageFlashDuration(amount, GetMaxHealth());

@@ -6,7 +6,6 @@
 #include <set>
 #include <utility>
 
-#include "control/player_camera.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/debug_output.h"
 #include "foundation/system/message_box.h"
@@ -16,6 +15,7 @@
 #include "units/soldier/grunt.h"
 #include "units/items/inventory_item.h"
 #include "shell/stats/stats_names.h"
+#include "units/units_services.h"
 #include "world/animation/anim_set.h"
 
 namespace {
@@ -123,7 +123,7 @@ void CHLOGrunt::SetMovementState(int state) {
   unitFlags &= ~UNITF_ANIM_FINISHED;
   // The takedown's end puts the view back behind its player's soldier.
   if (movementState == MS_KNIFE_TAKEDOWN && state != MS_KNIFE_TAKEDOWN && player != nullptr)
-    ResetBlendOfViewsFollowing(this);
+    UnitsCalls().ViewsFollowingMoved(this);
   movementState = state;
   movementAnimStart = UnitGameTime();
   movementEventSeen = 1;

@@ -2,8 +2,6 @@
 // first), leaving at a free exit point, and boarding a vehicle nearby.
 #include <cmath>
 
-#include "control/player_camera.h"
-#include "control/players/local_player.h"
 #include "shell/stats/stats_names.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
@@ -11,6 +9,7 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_messages.h"
 #include "units/soldier/soldier_state_tables.h"
+#include "units/units_services.h"
 #include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
@@ -120,8 +119,8 @@ int CHLOGrunt::ChangeSeat(int seat, bool forced) {
     SendEventToClients(GE_ENTER_VEHICLE, v, static_cast<std::uint32_t>(seat), static_cast<std::uint32_t>(role));
   // The player's camera is re-placed behind the vehicle.
   if (player != nullptr) {
-    player->ResetCamera();
-    if (player->camera != nullptr) player->camera->SetTarget(v);
+    UnitsCalls().ResetPlayerView(player);
+    UnitsCalls().PlayerViewFollows(player, v);
   }
   return 1;
 }

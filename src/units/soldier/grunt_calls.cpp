@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "control/players/local_player.h"
 #include "foundation/maths/angles.h"
 #include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
@@ -13,6 +12,8 @@
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_controls.h"
+#include "units/units_services.h"
 #include "world/effects/particle_pool.h"
 #include "world/engine_routines.h"
 #include "world/environment/env_instance.h"
@@ -188,8 +189,9 @@ bool CHLOGrunt::HasSquadMateNear(CHLOGrunt* soldier) {
 // --- The player's queries ----------------------------------------------------------------------
 
 CHLOGrunt* CHLOGrunt::GetPointedSoldier(int onlyFriends) {
-  if (player == nullptr || player->RadioWord != 1) return nullptr;
-  CHLOGrunt* g = AsSoldier(player->PointedObject);
+  const SoldierControls* controls = Controls();
+  if (controls == nullptr || controls->RadioWord != 1) return nullptr;
+  CHLOGrunt* g = AsSoldier(controls->PointedObject);
   if (g == nullptr || g == this) return nullptr;
   if (g->Side == Side) return g;
   if (!onlyFriends && !SidesHostile(Side, g->Side)) return g;
@@ -220,7 +222,8 @@ CHLOGrunt* CHLOGrunt::FindSoldierInView(float range, int includeOthers) {
 
 CHLOGrunt* CHLOGrunt::GetCommandTarget() {
   CHLOGrunt* g = nullptr;
-  if (player != nullptr && player->RadioWord == 1) g = GetPointedSoldier(1);
+  if (const SoldierControls* controls = Controls(); controls != nullptr && controls->RadioWord == 1)
+    g = GetPointedSoldier(1);
   else g = FindSoldierInView(kCommandRange, 0);
   if (g == nullptr || g->health <= 0.0f || g->squadId != squadId) return nullptr;
   return g;
@@ -264,7 +267,7 @@ void CHLOGrunt::ApplyImpact(float strength) {
   if (strength > kImpactFelt) {
     if (!UnitNetworkGame() && IsFriendly()) EmitNoise(kImpactNoise, kImpactNoiseMs);
     if (Can(1) != 0 || UnitNetworkGame()) {
-      if (player != nullptr) player->StartRumble(kImpactRumble, 1.0f);
+      if (player != nullptr) UnitsCalls().PlayerRumble(player, kImpactRumble, 1.0f);
       if (g_SoundManager != nullptr) {
         const CVector3 at = GetPosition();
         g_SoundManager->PlayEvent(nullptr, health > 0.0f ? 11 : 760, &at, 1000.0f, 0);

@@ -3,14 +3,13 @@
 // blink of a speaking soldier's entry, and the calm enemy's mumble.
 #include <cmath>
 
-#include "control/players/local_player.h"
-#include "control/players/local_player_table.h"
 #include "foundation/maths/random_tables.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_controls.h"
 #include "units/vehicle/vehicle.h"
 #include "world/objects/chlo_manager.h"
 
@@ -34,7 +33,10 @@ int CHLOGrunt::Can(int capability) {
   const std::int32_t type = StatsCharacterType(Stats);
   switch (capability) {
     case 0: return IsEnemy() && currentTarget == nullptr && stance == STANCE_WALK;
-    case 1: return player != nullptr && player->ControlMode != CONTROL_AI;
+    case 1: {
+      const SoldierControls* controls = Controls();
+      return controls != nullptr && controls->ControlMode != CONTROL_AI;
+    }
     case 2: return health > 0.0f;
     case 3: {
       // Dead, and the body has come to rest: lying dead, or its dying

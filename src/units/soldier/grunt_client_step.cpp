@@ -5,13 +5,13 @@
 #include <cfloat>
 #include <cmath>
 
-#include "control/player_camera.h"
 #include "foundation/maths/angles.h"
 #include "net/mp_layer.h"
 #include "render/bsp/bsp_tree.h"
 #include "render/textures/surfaces.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/units_services.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
 #include "world/engine.h"
@@ -125,7 +125,7 @@ void CHLOGrunt::ClientMoveStep() {
     CHLO::PlaceAt(at, 0, 1, 0, 0);
     moveController.Position = at;
     CHLO::SetRotation(CVector3{0.0f, targetHeading, 0.0f});
-    if (player) ResetBlendOfViewsFollowing(this);
+    if (player) UnitsCalls().ViewsFollowingMoved(this);
     if (distance >= kForgetDistance && player) {
       ForgetTargets();
       ForgetSoldierEverywhere(this);

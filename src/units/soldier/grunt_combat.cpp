@@ -4,7 +4,6 @@
 // pending health over time, and the engagement question.
 #include <cmath>
 
-#include "control/players/local_player.h"
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
 #include "shell/stats/stats_names.h"
@@ -18,6 +17,7 @@
 #include "units/soldier/grunt.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt_combat_seams.h"
+#include "units/soldier/soldier_controls.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/rule_table.h"
 #include "world/objects/chlo_manager.h"
@@ -82,7 +82,8 @@ int SolveLobAngle(const CVector3& start, const CVector3& end, float speed, float
 
 float CHLOGrunt::GetStanceFactor() {
   if (!HasMovedOutOfRange()) return 2.0f;
-  const bool firstPerson = Can(1) != 0 && player != nullptr && player->ControlMode == 1;
+  const SoldierControls* controls = Controls();
+  const bool firstPerson = Can(1) != 0 && controls != nullptr && controls->ControlMode == 1;
   switch (stance) {
     case STANCE_CRAWL: return firstPerson ? 0.25f : 0.5f;
     case STANCE_KNEEL: return firstPerson ? 0.5f : 0.75f;

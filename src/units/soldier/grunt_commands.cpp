@@ -3,8 +3,6 @@
 // of the aim rotation, and the scheduled respawn of a multiplayer soldier.
 #include <cmath>
 
-#include "control/player_camera.h"
-#include "control/players/local_player.h"
 #include "net/mp_layer.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_events.h"
@@ -12,6 +10,8 @@
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/soldier/soldier_controls.h"
+#include "units/units_services.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
@@ -50,7 +50,9 @@ void CHLOGrunt::ToggleFireAtWill(CHLOGrunt* mate) {
 
 void CHLOGrunt::ToggleSquadFireAtWill(int all) {
   // 1.
-  if (Can(kCapabilityPlayer) != 0 && player != nullptr && player->OrderPopup == 1) return;
+  if (const SoldierControls* controls = Controls();
+      Can(kCapabilityPlayer) != 0 && controls != nullptr && controls->OrderPopup == 1)
+    return;
   if (g_HLOManager == nullptr) return;
   // 2.
   bool anyWithout = false;
@@ -166,7 +168,7 @@ void CHLOGrunt::Respawn() {
   respawnTime = 0;
   respawnPending = 0;
   // 9.
-  if (Can(kCapabilityPlayer) != 0) ResetBlendOfViewsFollowing(this);
+  if (Can(kCapabilityPlayer) != 0) UnitsCalls().ViewsFollowingMoved(this);
   // 10.
   GruntTraceStep("respawn: enable");
   if (Instance != nullptr) Instance->Enable();

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/player_camera.h"
-#include "control/players/local_player.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/text/locale_table.h"
 #include "menus/effects/hud_message.h"
@@ -25,9 +23,10 @@
 #include "shell/script/script_object_activity.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_controls.h"
+#include "units/units_services.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
-#include "world/cameras/movie_camera.h"
 #include "world/engine_routines.h"
 #include "world/effects/sphere_events.h"
 #include "world/environment/env_instance.h"
@@ -103,11 +102,8 @@ void RemoveAtOnce(CHLOGrunt* s) {
 }
 
 // The camera of the player's view shakes (a shake already running goes on).
-void ShakePlayerCamera(const CLocalPlayer* p) {
-  if (p == nullptr || p->camera == nullptr) return;
-  CMovieCamera* cameras = p->camera->GetManager();
-  const int n = p->camera->GetCamera();
-  if (cameras != nullptr && cameras->IsUsed(n)) cameras->StartShake(n, kHitShakeMagnitude, 0.0f, kHitShakeMs);
+void ShakePlayerCamera(CLocalPlayer* p) {
+  if (p != nullptr) UnitsCalls().ShakePlayerView(p, kHitShakeMagnitude, kHitShakeMs);
 }
 
 bool VoiceSilent(const CHLOGrunt* s) {
@@ -432,12 +428,12 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
   // 7. A friend of the local player.
   if (IsFriendly()) {
     FindNearbyListener();
-    if (Can(1) != 0 && player != nullptr) {
-      player->InventoryPopup = 0;
-      player->GiveTakePopup = 0;
-      player->VehiclePopup = 0;
-      player->OrderPopup = 0;
-      player->ResetCamera();
+    if (SoldierControls* controls = Controls(); Can(1) != 0 && controls != nullptr) {
+      controls->InventoryPopup = 0;
+      controls->GiveTakePopup = 0;
+      controls->VehiclePopup = 0;
+      controls->OrderPopup = 0;
+      UnitsCalls().ResetPlayerView(player);
     }
     if (vehicle != nullptr) ExitVehicle(false, false);
     if (!network) ++deathCount;

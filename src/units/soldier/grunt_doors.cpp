@@ -3,10 +3,10 @@
 // and the end of a key's turn in a locked door.
 #include <cmath>
 
-#include "control/keymap/lock_table.h"
 #include "units/door/door.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "units/units_services.h"
 #include "world/objects/chlo_manager.h"
 #include "world/routes/route_marker.h"
 
@@ -84,7 +84,7 @@ void CHLOGrunt::FinishItemUse() {
   useTarget = nullptr;
   if (item == nullptr) return;
   SelectPreviousItem();
-  if (target != nullptr) g_LockTable.Unlock(item->Id, target->Id);
+  if (target != nullptr) UnitsCalls().UnlockWithKey(item->Id, target->Id);
 }
 
 void CHLOGrunt::UpdateDoorByDistance(CHLODoor* door) {

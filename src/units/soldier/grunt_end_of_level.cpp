@@ -1,9 +1,5 @@
 #include "units/soldier/grunt_end_of_level.h"
 
-#include "control/player_camera.h"
-#include "control/players/local_player.h"
-#include "control/players/local_player_table.h"
-#include "control/players/squad_order.h"
 #include "menus/records/review_soldier.h"
 #include "menus/screens/front_end_shared.h"
 #include "shell/endlevel/end_of_level.h"
@@ -14,7 +10,9 @@
 #include "units/base/unit_mission_access.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/squad_order.h"
 #include "units/soldier/squad_snapshot.h"
+#include "units/units_services.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -84,17 +82,7 @@ void SwitchAIOff() {
 
 // Every local player's camera watches the soldier; with none, the first
 // player's camera goes back to his own soldier.
-void AttachCameras(CHLO* object) {
-  for (int i = 0; i < g_LocalPlayers.Count(); ++i) {
-    CLocalPlayer* p = g_LocalPlayers.Get(i);
-    if (p == nullptr || p->camera == nullptr) continue;
-    if (object != nullptr) {
-      p->camera->SetTarget(object);
-    } else if (i == 0 && p->Soldier != nullptr) {
-      p->camera->SetTarget(p->Soldier);
-    }
-  }
-}
+void AttachCameras(CHLO* object) { UnitsCalls().ViewsWatch(object); }
 
 // --- the mission review's soldier record ------------------------------------------------
 

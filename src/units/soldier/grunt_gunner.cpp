@@ -4,9 +4,9 @@
 // and the gunner's pose following the mount's elevation.
 #include <cmath>
 
-#include "control/players/local_player.h"
 #include "foundation/maths/angles.h"
 #include "foundation/maths/fast_trig.h"
+#include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/vehicle_stats.h"
@@ -14,6 +14,7 @@
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_turret_steering.h"
+#include "units/soldier/soldier_controls.h"
 #include "units/soldier/soldier_state_tables.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
@@ -133,11 +134,11 @@ float PlayerGunnerTurnRate(CHLOGrunt* soldier) {
 
 void SteerTurretByPlayer(CHLOGrunt* soldier, CVector3* wantedAngles) {
   CHLOVehicle* vehicle = soldier != nullptr ? soldier->vehicle : nullptr;
-  CLocalPlayer* player = soldier != nullptr ? soldier->player : nullptr;
+  const SoldierControls* player = soldier != nullptr ? soldier->Controls() : nullptr;
   const int weapon = vehicle != nullptr ? soldier->SeatWeaponIndex() : -1;
   if (player == nullptr || weapon < 0 || vehicle->GetWeapon(weapon) == nullptr) return;
   CVector3 aim = vehicle->GetWantedAim(weapon);
-  if (ScreenId == kScreenInGame && player->VehiclePopup == 0) {
+  if (ScreenId == SCREEN_IN_GAME && player->VehiclePopup == 0) {
     const float step = PlayerGunnerTurnRate(soldier) * UnitFrameTime();
     const float turn = player->TurnAxis;
     if (turn != 0.0f) aim.y += step * turn;

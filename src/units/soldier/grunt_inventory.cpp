@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "control/players/local_player.h"
 #include "foundation/system/debug_output.h"
 #include "foundation/system/message_box.h"
 #include "foundation/system/not_built_yet.h"
@@ -18,6 +17,7 @@
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/units_services.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -268,7 +268,7 @@ int CHLOGrunt::RemoveUsedUpMediKit(CInventoryItem* kit) {
   inventory[slot] = nullptr;
   kit->holder = nullptr;
   if (kit->Instance != nullptr) kit->Instance->Flags |= kInstanceGunMode;
-  if (player != nullptr) player->ResetCamera();
+  if (player != nullptr) UnitsCalls().ResetPlayerView(player);
   return 1;
 }
 

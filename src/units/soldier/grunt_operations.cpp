@@ -7,7 +7,6 @@
 #include <cmath>
 #include <vector>
 
-#include "control/viewport_config.h"
 #include "foundation/maths/random_tables.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/weapon_stats.h"
@@ -15,6 +14,7 @@
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/units_services.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
 #include "world/regions/region.h"
@@ -208,8 +208,8 @@ float CHLOGrunt::GetPlantingProgress() {
 
 void CHLOGrunt::AssignSquadId() {
   squadId = 0;
-  if (g_ViewportConfig.SplitScreen == 0) return;
-  const int players = g_ViewportConfig.PlayerCount;
+  int players = 0;
+  if (!UnitsCalls().SplitScreen(&players)) return;
   if (Can(8)) {
     squadId = 1;
   } else if (Can(7)) {

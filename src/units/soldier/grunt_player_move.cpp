@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/players/local_player.h"
 #include "foundation/maths/angles.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_controls.h"
 #include "units/soldier/soldier_state_tables.h"
 
 namespace {
@@ -42,18 +42,20 @@ float Reduce(float heading) {
 }  // namespace
 
 float CHLOGrunt::PlayerTurnControl() const {
-  if (player == nullptr) return 0.0f;
-  float x = player->TurnAxis;
-  if (player->mouseMoved == 0 && (player->keyUsed != 0 || player->mouseSquaredResponse != 0)) x *= std::fabs(x);
+  const SoldierControls* controls = Controls();
+  if (controls == nullptr) return 0.0f;
+  float x = controls->TurnAxis;
+  if (controls->mouseMoved == 0 && (controls->keyUsed != 0 || controls->mouseSquaredResponse != 0)) x *= std::fabs(x);
   return x;
 }
 
 float CHLOGrunt::GetPlayerTurnInput(float x) {
-  if (player == nullptr || IsPlayerInputBlocked(0)) return 0.0f;
+  const SoldierControls* controls = Controls();
+  if (controls == nullptr || IsPlayerInputBlocked(0)) return 0.0f;
   if (x == 0.0f || !StateTurnsThatWay(movementState, x)) return 0.0f;
   // In the pointer mode only the mouse turns the soldier (keys and sticks
   // steer the pointer).
-  if (player->RadioWord == 1 && player->mouseMoved == 0) return 0.0f;
+  if (controls->RadioWord == 1 && controls->mouseMoved == 0) return 0.0f;
   return GetTurnRate() * UnitFrameTime();
 }
 

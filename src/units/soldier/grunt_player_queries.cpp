@@ -3,7 +3,6 @@
 // labels of a vehicle's seats, and a gunshot heard.
 #include <cmath>
 
-#include "control/players/local_player.h"
 #include "foundation/text/locale_table.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/stats_kind.h"
@@ -14,6 +13,7 @@
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_controls.h"
 #include "units/vehicle/vehicle.h"
 #include "world/objects/chlo_manager.h"
 
@@ -30,13 +30,14 @@ CHLOGrunt* SoldierOf(CHLO* o) { return o != nullptr && o->Kind == HLO_GRUNT ? st
 // The soldier under the player's aim in the first-person view (null when
 // the player is not aiming or the aim names no soldier).
 CHLOGrunt* AimedSoldier(const CHLOGrunt* self) {
-  const CLocalPlayer* p = self->player;
+  const SoldierControls* p = self->Controls();
   if (p == nullptr || p->ControlMode != CONTROL_FIRST_PERSON || g_HLOManager == nullptr) return nullptr;
   return SoldierOf(g_HLOManager->GetObjectById(p->aimedObjectId));
 }
 
 bool InFirstPerson(const CHLOGrunt* self) {
-  return self->player != nullptr && self->player->ControlMode == CONTROL_FIRST_PERSON;
+  const SoldierControls* controls = self->Controls();
+  return controls != nullptr && controls->ControlMode == CONTROL_FIRST_PERSON;
 }
 
 // The nearest soldier (of `side`, or any side when negative) closer than

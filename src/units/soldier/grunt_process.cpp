@@ -5,12 +5,10 @@
 #include <cmath>
 
 #include "units/corpse/corpse_manager.h"
-#include "control/players/local_player.h"
-#include "control/players/local_player_table.h"
-#include "control/viewport_config.h"
 #include "foundation/system/not_built_yet.h"
 #include "menus/screens/screen_manager.h"
 #include "units/items/weapon.h"
+#include "units/soldier/soldier_controls.h"
 #include "world/animation/anim_object.h"
 #include "net/mp_layer.h"
 #include "shell/stats/stats_names.h"
@@ -208,7 +206,8 @@ int CHLOGrunt::UpdateDormancy() {
   if (vehicle != nullptr && !vehicle->IsAsleep()) return 0;
   if ((Flags & HLOF_ACTIVE) == 0 || SideHostility(0, Side) == 0) return 0;
   if (order == LEGGING_IT || order == RETURN_TO_WAYPOINTS) return 0;
-  if (Can(1) != 0 && g_ViewportConfig.SplitScreen) return 0;
+  int players = 0;
+  if (Can(1) != 0 && UnitsCalls().SplitScreen(&players)) return 0;
   const std::uint32_t now = UnitGameTime();
   // The unseen test, but for a rider of a tracked vehicle (seated inside,
   // he is never drawn).
@@ -319,10 +318,11 @@ void GruntScheduledThink(CHLOGrunt* s) {
     s->DropToGround(0.0f);
   }
   // 15. The split-screen partner word.
-  if (g_ViewportConfig.SplitScreen && (s->Can(8) != 0 || s->Can(7) != 0)) {
+  int players = 0;
+  if (UnitsCalls().SplitScreen(&players) && (s->Can(8) != 0 || s->Can(7) != 0)) {
     GruntTraceStep("split-screen partner");
     std::uint32_t word = 0;
-    if (g_LocalPlayers.Count() == 2 && g_HLOManager != nullptr)
+    if (UnitsCalls().LocalPlayerCount() == 2 && g_HLOManager != nullptr)
       for (CHLO* o = g_HLOManager->FirstActive(s->Side, HLO_GRUNT); o != nullptr; o = o->Next) {
         CHLOGrunt* g = AsSoldier(o);
         if (g != nullptr && g != s && g->health > 0.0f && g->partnerWord == 1) word = 1;
@@ -431,8 +431,9 @@ int CHLOGrunt::MaySearchForTargets() {
   if (UnitGameTime() < nextTargetSearchTime) return 0;
   if (unitFlags & UNITF_IGNORE_DISTRACTIONS) return 0;
   if (Can(1) == 0) return 1;
-  if (player->mouseAimActive) return 0;
-  return std::fabs(player->TurnAxis) <= 0.66f && std::fabs(player->ForwardAxis) <= 0.66f ? 1 : 0;
+  const SoldierControls* controls = Controls();
+  if (controls->mouseAimActive) return 0;
+  return std::fabs(controls->TurnAxis) <= 0.66f && std::fabs(controls->ForwardAxis) <= 0.66f ? 1 : 0;
 }
 
 int CHLOGrunt::IsBodyAtRest() const {

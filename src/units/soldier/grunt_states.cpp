@@ -3,10 +3,6 @@
 // events 0..25, the idle variation, and the queries the steps share.
 #include <cmath>
 
-#include "control/bindings/button_word.h"
-#include "control/players/local_player.h"
-#include "control/players/local_player_table.h"
-#include "control/players/player_input_msg.h"
 #include "foundation/maths/random_tables.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_names.h"
@@ -18,9 +14,12 @@
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
+#include "units/soldier/button_word_bits.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_combat_seams.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/soldier/player_input_bits.h"
+#include "units/soldier/soldier_controls.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/rule_table.h"
 #include "world/switches/switch_table.h"
@@ -60,9 +59,15 @@ int CHLOGrunt::RequestUpperBodyState(int event) {
   return 1;
 }
 
-float CHLOGrunt::ForwardControl() const { return player != nullptr ? player->ForwardAxis : 0.0f; }
+float CHLOGrunt::ForwardControl() const {
+  const SoldierControls* controls = Controls();
+  return controls != nullptr ? controls->ForwardAxis : 0.0f;
+}
 
-float CHLOGrunt::SidewaysControl() const { return player != nullptr ? player->StrafeAxis : 0.0f; }
+float CHLOGrunt::SidewaysControl() const {
+  const SoldierControls* controls = Controls();
+  return controls != nullptr ? controls->StrafeAxis : 0.0f;
+}
 
 bool CHLOGrunt::C4Armed() {
   // On a network client a soldier planting (state 35) counts as armed: the
@@ -281,7 +286,8 @@ bool CHLOGrunt::WantsToAim() {
   const std::uint32_t now = UnitGameTime();
   if (Can(1) != 0) {
     if (currentTarget != nullptr) return true;
-    if (weapon->triggerPulled != 0 || player->AimYawAxis != 0.0f || player->AimPitchAxis != 0.0f) {
+    const SoldierControls* controls = Controls();
+    if (weapon->triggerPulled != 0 || controls->AimYawAxis != 0.0f || controls->AimPitchAxis != 0.0f) {
       lastAimTime = now;
       return true;
     }
@@ -303,7 +309,8 @@ bool CHLOGrunt::HoldsItemKind(int kind) { return itemInHand != nullptr && Can(1)
 
 bool CHLOGrunt::IsUsingOptics(int kind) {
   if (!HoldsItemKind(kind)) return false;
-  const bool looking = (player != nullptr && (player->UseButtons & kUseButtonBit) != 0) ||
+  const SoldierControls* controls = Controls();
+  const bool looking = (controls != nullptr && (controls->UseButtons & kUseButtonBit) != 0) ||
                        GruntLinks().IsTriggerPulled(itemInHand);
   // In use while looked through and the soldier is outside his range of
   // his reference point.
@@ -323,22 +330,28 @@ bool CHLOGrunt::IsUsingDetonator() {
 }
 // The radio is in use while held with the player's radio mode on.
 bool CHLOGrunt::IsUsingRadio() {
-  return HoldsItemKind(kItemKindRadio) && player != nullptr && player->RadioWord == 1;
+  if (!HoldsItemKind(kItemKindRadio)) return false;
+  const SoldierControls* controls = Controls();
+  return controls != nullptr && controls->RadioWord == 1;
 }
 
 bool CHLOGrunt::IsPlayerInputBlocked(int ignoreFourthPopup) {
   if (Can(1) == 0 || ScreenId != kInGameScreen) return true;
-  if (player->InventoryPopup || player->GiveTakePopup || player->VehiclePopup) return true;
-  if (player->OrderPopup && !ignoreFourthPopup) return true;
+  const SoldierControls* controls = Controls();
+  if (controls->InventoryPopup || controls->GiveTakePopup || controls->VehiclePopup) return true;
+  if (controls->OrderPopup && !ignoreFourthPopup) return true;
   if (vehicle != nullptr) return true;
   return false;
 }
 
 bool CHLOGrunt::IsMenuBlockingInput(int ignoreFourthPopup) {
   if (UnitNetworkGame() && Can(1) == 0) return false;
-  if (Can(1) != 0 &&
-      (player->InventoryPopup || player->GiveTakePopup || player->VehiclePopup || (player->OrderPopup && !ignoreFourthPopup)))
-    return true;
+  if (Can(1) != 0) {
+    const SoldierControls* controls = Controls();
+    if (controls->InventoryPopup || controls->GiveTakePopup || controls->VehiclePopup ||
+        (controls->OrderPopup && !ignoreFourthPopup))
+      return true;
+  }
   return ScreenId == 13 || ScreenId == 15 || ScreenId == 20 || ScreenId == 52 || ScreenId == 55;
 }
 

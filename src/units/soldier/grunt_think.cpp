@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "control/players/local_player.h"
 #include "foundation/system/debug_output.h"
 #include "net/mp_layer.h"
 #include "shell/stats/stats_names.h"
@@ -18,6 +17,7 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/soldier/grunt_turret_steering.h"
+#include "units/soldier/soldier_controls.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/explosions.h"
@@ -156,7 +156,7 @@ void GruntThink(CHLOGrunt* s) {
     if (s->vehicle == nullptr) {
       GruntTraceStep("player movement step");
       s->PlayerMovementStep(&rotation);
-    } else if (GunnerState(s->movementState) && s->IsVehicleGunner() && s->player->RadioWord != 1) {
+    } else if (GunnerState(s->movementState) && s->IsVehicleGunner() && s->Controls()->RadioWord != 1) {
       // A gunner steers his seat's gun (in the pointer mode the pointer
       // takes the controls).
       GruntTraceStep("SteerTurretByPlayer");

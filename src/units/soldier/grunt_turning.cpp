@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/players/local_player.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_controls.h"
 #include "world/animation/anim_object.h"
 #include "world/objects/hlo_world.h"
 
@@ -78,15 +78,16 @@ void CHLOGrunt::TurnTorsoAndHead() {
     networkTurnFlags &= ~0x20u;
     const float remaining = PointDistance(desiredTorsoRotation, torsoRotation);
     float step;
-    if (Can(1) && player != nullptr && player->aimLock != 0) {
+    const SoldierControls* controls = Controls();
+    if (Can(1) && controls != nullptr && controls->aimLock != 0) {
       step = remaining;  // no limit while the aim lock is held
     } else {
       float rate;
-      if (!Can(1) || player == nullptr) {
+      if (!Can(1) || controls == nullptr) {
         rate = IsEnemy() ? 45.0f : 90.0f;
-      } else if (player->AimYawAxis == 0.0f && player->AimPitchAxis == 0.0f) {
+      } else if (controls->AimYawAxis == 0.0f && controls->AimPitchAxis == 0.0f) {
         rate = 90.0f;
-      } else if (player->fastAim != 0) {
+      } else if (controls->fastAim != 0) {
         rate = 135.0f;
       } else if (remaining < 8.0f) {
         rate = remaining * 0.0625f * 50.0f;

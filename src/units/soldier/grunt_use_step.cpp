@@ -2,13 +2,13 @@
 // the player's use step (the use button pulls and releases the trigger of
 // the item in hand) and the action step in its fixed order, with the two
 // small queries of the aiming code.
-#include "control/bindings/button_word.h"
-#include "control/players/local_player.h"
 #include "foundation/system/not_built_yet.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
+#include "units/soldier/button_word_bits.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
+#include "units/soldier/soldier_controls.h"
 #include "units/vehicle/vehicle.h"
 #include "menus/screens/screen_manager.h"
 #include "world/routes/quad_tree.h"
@@ -34,11 +34,12 @@ bool Pulled(const CInventoryItem* item) { return GruntLinks().IsTriggerPulled(it
 void CHLOGrunt::PlayerUseStep() {
   // 1.-2.
   if (Can(1) == 0) return;
-  const std::uint32_t buttons = player->UseButtons;
+  const SoldierControls* controls = Controls();
+  const std::uint32_t buttons = controls->UseButtons;
   if ((buttons & kUseButton) == 0) soldierFlags &= ~kUseLatch;
   // 3.
-  const bool blocked = ScreenId != kInGameScreen || player->InventoryPopup || player->GiveTakePopup ||
-                       player->VehiclePopup || player->OrderPopup;
+  const bool blocked = ScreenId != kInGameScreen || controls->InventoryPopup || controls->GiveTakePopup ||
+                       controls->VehiclePopup || controls->OrderPopup;
   if (blocked && !IsVehicleGunner()) AskMovementEvent(kEventStop);
   // 4. Nothing in hand: a mounted gun of the vehicle.
   CInventoryItem* item = itemInHand;
@@ -71,7 +72,7 @@ void CHLOGrunt::PlayerUseStep() {
     }
   }
   // 6b.
-  if (player->ObjectLink == nullptr) return;
+  if (controls->ObjectLink == nullptr) return;
   // 6c.-d.
   if ((buttons & kUseButton) && (soldierFlags & kUseLatch) == 0) {
     if (kind == kItemKindDetonator && (buttons & kSecondButton) == 0) Release(item);
@@ -130,10 +131,11 @@ void CHLOGrunt::UpdateActions() {
     if (quantity > 0) {
       GruntTraceStep("UseItem");
       CHLOGrunt* target = this;
-      if (!UnitNetworkGame() && Can(1) != 0 && player->RadioWord == 1) {
-        CHLO* pointed = player->PointedObject;
+      const SoldierControls* controls = Controls();
+      if (!UnitNetworkGame() && Can(1) != 0 && controls->RadioWord == 1) {
+        CHLO* pointed = controls->PointedObject;
         if (pointed != nullptr && pointed->Kind == HLO_GRUNT && pointed->Side == Side &&
-            player->PointedDistance < kMediKitReach)
+            controls->PointedDistance < kMediKitReach)
           target = static_cast<CHLOGrunt*>(pointed);
       }
       GruntLinks().UseItem(itemInHand, this, target, 1, 0);
@@ -157,13 +159,14 @@ void CHLOGrunt::UpdateActions() {
 int CHLOGrunt::ShouldAutoAim() {
   if (CutsceneRunning()) return 1;
   const bool byPlayer = Can(1) != 0;
-  if (byPlayer && player->RadioWord == 1) return 0;
+  const SoldierControls* controls = Controls();
+  if (byPlayer && controls->RadioWord == 1) return 0;
   if (vehicle == nullptr) {
     if (!byPlayer) return 1;
-    return player->AimYawAxis != 0.0f || player->AimPitchAxis != 0.0f ? 0 : 1;
+    return controls->AimYawAxis != 0.0f || controls->AimPitchAxis != 0.0f ? 0 : 1;
   }
-  if (byPlayer && (player->AimYawAxis != 0.0f || player->AimPitchAxis != 0.0f || player->ForwardAxis != 0.0f ||
-                   player->StrafeAxis != 0.0f))
+  if (byPlayer && (controls->AimYawAxis != 0.0f || controls->AimPitchAxis != 0.0f || controls->ForwardAxis != 0.0f ||
+                   controls->StrafeAxis != 0.0f))
     return 0;
   if (IsVehicleGunner()) return vehicle->CanGunnerFire(this) ? 1 : 0;
   return 1;

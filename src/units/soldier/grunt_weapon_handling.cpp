@@ -6,8 +6,6 @@
 // the reload request, and defusing an armed timed charge with a kit.
 #include <cmath>
 
-#include "control/players/local_player.h"
-#include "control/viewport_config.h"
 #include "menus/records/armed_charge_table.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
@@ -20,6 +18,8 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_combat_seams.h"
 #include "units/soldier/grunt_messages.h"
+#include "units/soldier/soldier_controls.h"
+#include "units/units_services.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/rule_table.h"
 #include "world/objects/chlo_manager.h"
@@ -128,7 +128,8 @@ void CHLOGrunt::UpdateWeaponHandling() {
   }
   // 4. The target the trigger is given.
   CHLO* target = currentTarget;
-  if (Can(1) != 0 && player != nullptr && player->RadioWord == 1) target = nullptr;
+  if (const SoldierControls* controls = Controls(); Can(1) != 0 && controls != nullptr && controls->RadioWord == 1)
+    target = nullptr;
   if (Can(1) == 0 && UnitNetworkGame()) target = nullptr;
   // 5.
   if (user != nullptr) {
@@ -188,7 +189,8 @@ void CHLOGrunt::ReleaseGrenade() {
   grenade->Throw(this);
   ShowWeaponModel();
   soldierFlags |= kWeaponUseLatch;
-  const bool split = g_ViewportConfig.SplitScreen != 0;
+  int players = 0;
+  const bool split = UnitsCalls().SplitScreen(&players);
   Speak(kThrownLine, kThrownLineAlt, split ? 0 : 1, 1, 0, 0);
   // 4. The warning: an enemy's grenade at a friend of the local side.
   if (IsEnemy() && currentTarget != nullptr && currentTarget->Kind == HLO_GRUNT) {

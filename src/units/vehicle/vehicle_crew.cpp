@@ -4,7 +4,6 @@
 // sharing a connector.
 #include <cmath>
 
-#include "control/players/local_player.h"
 #include "foundation/text/hash.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/vehicle_stats.h"

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "control/players/local_player.h"
-#include "control/players/player_input_msg.h"
 #include "foundation/maths/random_tables.h"
 #include "menus/screens/screen_manager.h"
 #include "sound/sound_manager.h"
@@ -13,6 +11,8 @@
 #include "units/base/state_rule_tables.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/player_input_bits.h"
+#include "units/soldier/soldier_controls.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/rule_table.h"
@@ -173,7 +173,7 @@ bool CHLOVehicle::PlayerInputLive() const {
   // A remote player's screens are its own machine's.
   if (driver->Can(1) != 1) return true;
   if (ScreenId != kInGameSoldierScreen) return false;
-  const CLocalPlayer* p = driver->player;
+  const SoldierControls* p = driver->Controls();
   return p != nullptr && p->VehiclePopup == 0 && p->ControlMode != CONTROL_AI;
 }
 
@@ -181,7 +181,7 @@ bool CHLOVehicle::DriverAxes(float* forward, float* turn) const {
   *forward = *turn = 0.0f;
   if (!PlayerInputLive()) return false;
   const CHLOGrunt* driver = GetDriver();
-  if (const CLocalPlayer* p = driver->player) {
+  if (const SoldierControls* p = driver->Controls()) {
     *forward = p->ForwardAxis;
     *turn = p->TurnAxis;
     return true;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/players/local_player.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/debug_output.h"
+#include "net/messages/net_message.h"
 #include "net/mp/multiplayer.h"
 #include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/players/local_player.h"
 #include "foundation/system/not_built_yet.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/vehicle_stats.h"
@@ -13,6 +12,7 @@
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/soldier_controls.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_object.h"
@@ -126,8 +126,9 @@ bool CHLOVehicle::MountAimedAt(int weapon, const CVector3& point) const {
 
 float CHLOVehicle::MountRate(int weapon, float remaining) const {
   const CHLOGrunt* gunner = flying ? nullptr : GetSeat(WeaponToSeatIndex(weapon));
-  const bool player = gunner != nullptr && gunner->player != nullptr && gunner->player->ControlMode != CONTROL_AI;
-  if (player && gunner->player->ControlMode == CONTROL_FIRST_PERSON) return -1.0f;  // direct aim: at once
+  const SoldierControls* controls = gunner != nullptr ? gunner->Controls() : nullptr;
+  const bool player = controls != nullptr && controls->ControlMode != CONTROL_AI;
+  if (player && controls->ControlMode == CONTROL_FIRST_PERSON) return -1.0f;  // direct aim: at once
   float rate = weapons != nullptr && weapon < weaponCount && weapons[weapon] != nullptr && weapons[weapon] == mainCannon
                    ? kCannonRate
                    : kMountRate;

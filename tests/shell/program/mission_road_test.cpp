@@ -18,7 +18,6 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "control/players/squad_order.h"
 #include "menus/screens/briefing_menu.h"
 #include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
@@ -35,6 +34,7 @@
 #include "platform/win32/event_injection.h"
 #include "shell/program/shell_state.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/squad_order.h"
 #include "world/cameras/movie_camera.h"
 #include "world/effects/explosions.h"
 

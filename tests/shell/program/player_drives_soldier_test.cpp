@@ -14,12 +14,12 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "control/players/squad_order.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/input_script_run.h"
 #include "shell/program/program_entry.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/squad_order.h"
 
 namespace {
 

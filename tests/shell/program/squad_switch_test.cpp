@@ -10,7 +10,6 @@
 
 #include "control/bindings/input_action.h"
 #include "control/players/local_player.h"
-#include "control/players/squad_order.h"
 #include "control/players/local_player_table.h"
 #include "foundation/time/timer.h"
 #include "menus/screens/soldier_menu.h"
@@ -18,6 +17,7 @@
 #include "shell/program/units_level_keys_fixture.h"
 #include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/squad_order.h"
 #include "world/engine.h"
 
 namespace {

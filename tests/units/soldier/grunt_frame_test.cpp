@@ -92,7 +92,10 @@ class GruntFrameTest : public UnitsTestWorld {
     ASSERT_TRUE(LoadStats());
     ASSERT_TRUE(LoadRules());
     ResetGruntLinks();
-    InstallUnitsServices(UnitsServices{});  // no cameras to measure: the stand-in
+    // No cameras to measure: the stand-in (player control's other answers stay).
+    UnitsServices services = GetUnitsServices();
+    services.NearestCameraDistance = nullptr;
+    InstallUnitsServices(services);
     FillItemLinks();
     g_partnerItem = nullptr;
     g_nearMissOwner = nullptr;

@@ -33,7 +33,10 @@ class GruntItemUseTest : public UnitsTestWorld {
     ASSERT_TRUE(LoadStats());
     ASSERT_TRUE(LoadRules());
     ResetGruntLinks();
-    InstallUnitsServices(UnitsServices{});  // no cameras to measure: the stand-in
+    // No cameras to measure: the stand-in (player control's other answers stay).
+    UnitsServices services = GetUnitsServices();
+    services.NearestCameraDistance = nullptr;
+    InstallUnitsServices(services);
     g_ArmedChargeTable.Clear();
     savedScreen_ = ScreenId;
     ScreenId = 14;

@@ -27,7 +27,10 @@ class GruntSensesTest : public UnitsTestWorld {
     UnitsTestWorld::SetUp();
     ASSERT_TRUE(LoadStats());
     ResetGruntLinks();
-    InstallUnitsServices(UnitsServices{});  // no cameras to measure: the stand-in
+    // No cameras to measure: the stand-in (player control's other answers stay).
+    UnitsServices services = GetUnitsServices();
+    services.NearestCameraDistance = nullptr;
+    InstallUnitsServices(services);
   }
   void TearDown() override {
     ResetGruntLinks();

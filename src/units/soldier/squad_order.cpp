@@ -1,4 +1,4 @@
-#include "control/players/squad_order.h"
+#include "units/soldier/squad_order.h"
 
 #include <algorithm>
 
