@@ -204,6 +204,13 @@ void PrintSummary() {
     std::printf("%s, 211 soldiers: %.3f ms (%.1f%% of 16.7 ms); %.2f us a soldier\n", what, many,
                 100.0 * many / 16.7, 1000.0 * (many - few) / 200.0);
   }
+  // Where the posed frame of 211 soldiers stands against its goal: the share
+  // of the forced pose evaluations (each soldier's nodes sampled, blended and
+  // multiplied as the game does, bit for bit) and of the soldiers' own frame.
+  if (g_frameMs[1][1] > 3.0 && g_frameMs[1][0] > 0)
+    std::printf("world frame with the poses, 211 soldiers, over its 3 ms goal: the drawn soldiers' pose evaluations %.0f%% of it, "
+                "the soldiers' frame without them %.0f%% (its line queries walk every instance record)\n",
+                100.0 * (g_frameMs[1][1] - g_frameMs[1][0]) / g_frameMs[1][1], 100.0 * g_frameMs[1][0] / g_frameMs[1][1]);
   if (g_groundMs > 0 && g_groundLimitMs > 0)
     std::printf("ground steps of 200 soldiers: %.3f ms (%.1f%% of 16.7 ms); bare line queries %.3f ms; ratio %.2f\n",
                 g_groundMs, 100.0 * g_groundMs / 16.7, g_groundLimitMs, g_groundMs / g_groundLimitMs);

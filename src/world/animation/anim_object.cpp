@@ -249,6 +249,7 @@ int CAnimObject::Init(CRender* render, const EnvInstanceModules& modules, std::u
   ModelMatrices.assign(count, identity);
   WorldMatrices.assign(count, identity);
   InverseWorldMatrices.assign(count, identity);
+  InverseValid.assign(count, 1);
   SampledKeys.assign(count, Pose{});
   CurrentKeys.assign(count, Pose{});
   SampledValid.assign(count, 0);
@@ -568,7 +569,7 @@ void CAnimObject::EvaluatePose() {
       Ribcage->Offset = CVector3{};
     }
     Multiply(&WorldMatrices[n], model, WorldMatrix);
-    InvertWorld(WorldMatrices[n], &InverseWorldMatrices[n]);
+    InverseValid[n] = 0;
   }
   PoseValid = 1;
 }
@@ -579,6 +580,16 @@ const CMatrix* CAnimObject::GetNodeWorldMatrix(int node) const {
 
 const CMatrix* CAnimObject::GetNodeModelMatrix(int node) const {
   return node >= 0 && node < NodeCount ? &ModelMatrices[static_cast<std::size_t>(node)] : nullptr;
+}
+
+const CMatrix* CAnimObject::GetNodeInverseWorldMatrix(int node) const {
+  if (node < 0 || node >= NodeCount) return nullptr;
+  const auto n = static_cast<std::size_t>(node);
+  if (!InverseValid[n]) {
+    InvertWorld(WorldMatrices[n], &InverseWorldMatrices[n]);
+    InverseValid[n] = 1;
+  }
+  return &InverseWorldMatrices[n];
 }
 
 const CMatrix* CAnimObject::GetConnectorTransform(int connector) const {
@@ -974,9 +985,7 @@ void CAnimObject::DrawRigidShadowPass(const CVector3& lightVector) {
       caster = n;
     if (caster == nullptr) continue;
     const CMatrix* world = GetNodeWorldMatrix(n->NodeIndex);
-    const CMatrix* inverse = n->NodeIndex >= 0 && n->NodeIndex < NodeCount
-                                 ? &InverseWorldMatrices[static_cast<std::size_t>(n->NodeIndex)]
-                                 : nullptr;
+    const CMatrix* inverse = GetNodeInverseWorldMatrix(n->NodeIndex);
     if (world == nullptr || inverse == nullptr) continue;
     if (render != nullptr) render->SetWorldMatrix(*world);
     CVector3 inWorld, inNode;

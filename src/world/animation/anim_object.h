@@ -261,6 +261,9 @@ class CAnimObject : public CEnvInstance {
   void Draw(const CFrustum* frustum) { CEnvInstance::Draw(frustum); }
   const CMatrix* GetNodeWorldMatrix(int node) const override;
   const CMatrix* GetNodeModelMatrix(int node) const;
+  // The inverse of the node's world matrix of the last evaluation, worked
+  // out at the first request after it (only the shadow pass needs them).
+  const CMatrix* GetNodeInverseWorldMatrix(int node) const;
   const CMatrix* GetConnectorTransform(int connector) const override;
 
   void SetJointOverrides(JointOverride* overrides) {
@@ -354,7 +357,6 @@ class CAnimObject : public CEnvInstance {
   std::int32_t NodeCount = 0;
   std::vector<CMatrix> ModelMatrices;
   std::vector<CMatrix> WorldMatrices;
-  std::vector<CMatrix> InverseWorldMatrices;
   std::vector<Pose> SampledKeys;
   std::vector<std::int32_t> SampledValid;
   std::vector<Pose> CurrentKeys;
@@ -379,6 +381,10 @@ class CAnimObject : public CEnvInstance {
   void DrawRigidShadowPass(const CVector3& lightVector);
   void DrawBoneMeshPass();
   std::vector<CEnvObject*> NodeByIndex;  // template nodes by node index
+  // By node index: the inverse world matrices, each valid (1) until its node
+  // is evaluated again.
+  mutable std::vector<CMatrix> InverseWorldMatrices;
+  mutable std::vector<std::uint8_t> InverseValid;
 };
 
 // The animated instance of a transform-animated template placed by the

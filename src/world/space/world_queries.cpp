@@ -81,11 +81,17 @@ bool HasNodeTrees(const CEnvObject* t) {
   static std::unordered_map<const CEnvObject*, Answer> answers;
   static const CEnvironment* environment = nullptr;
   static const CEnvInstance* root = nullptr;
+  // The last answer given: a flat query meets the same template (the
+  // soldiers') many times over, one lookup of the table each.
+  static const CEnvObject* lastTemplate = nullptr;
+  static Answer last{};
   if (g_Environment != environment || (g_Environment && g_Environment->RootInstance != root)) {
     answers.clear();
+    lastTemplate = nullptr;
     environment = g_Environment;
     root = g_Environment ? g_Environment->RootInstance : nullptr;
   }
+  if (t == lastTemplate && last.next == t->NextNode && last.next != nullptr) return last.trees;
   Answer& a = answers[t];
   if (a.next != t->NextNode || a.next == nullptr) {
     a.next = t->NextNode;
@@ -93,6 +99,8 @@ bool HasNodeTrees(const CEnvObject* t) {
     for (const CEnvObject* node = t; node && !a.trees; node = node->NextNode)
       a.trees = !(node->Flags & EOF_CONNECTOR) && NodeTree(node);
   }
+  lastTemplate = t;
+  last = a;
   return a.trees;
 }
 

@@ -244,7 +244,7 @@ TEST_F(AnimObjectTest, PoseFollowsKeysParentsAndJointOverridesAtEveryFrame) {
   }
   EXPECT_TRUE(o->IsPoseValid());
   // The inverse world matrices undo the world matrices.
-  RefMatrix product = RefMultiply(RefFrom(*o->GetNodeWorldMatrix(4)), RefFrom(o->InverseWorldMatrices[4]));
+  RefMatrix product = RefMultiply(RefFrom(*o->GetNodeWorldMatrix(4)), RefFrom(*o->GetNodeInverseWorldMatrix(4)));
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) EXPECT_NEAR(product.m[i][j], i == j ? 1.0 : 0.0, 1e-4);
 }
