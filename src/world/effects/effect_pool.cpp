@@ -201,6 +201,16 @@ void CEffectPool::Clear() {
   if (g_ImpactPieces != nullptr) g_ImpactPieces->Reset();
 }
 
+void CEffectPool::ForgetObject(const CHLO* object) {
+  if (instances_ == nullptr || object == nullptr) return;
+  for (int i = 0; i < capacity_; ++i) {
+    CEffectInstance& e = instances_[i];
+    if (e.Owner == object) e.Owner = nullptr;
+    if (e.TargetObject == object) e.TargetObject = nullptr;
+    if (e.LastHitObject == object) e.LastHitObject = nullptr;
+  }
+}
+
 int CEffectPool::IndexOf(const CEffectInstance* effect) const {
   if (effect == nullptr || instances_ == nullptr || effect < instances_ || effect >= instances_ + capacity_) return -1;
   return static_cast<int>(effect - instances_);

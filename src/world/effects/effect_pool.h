@@ -188,6 +188,11 @@ class CEffectPool {
   // asker's (the near misses a soldier hears); null when none.
   CEffectInstance* TestHitsFromOtherSide(const CSphere& shape, const CHLO* asker);
 
+  // The object is going away: no instance keeps it as its owner, its target
+  // or the last object it struck (a round whose shooter is gone flies on
+  // without one).
+  void ForgetObject(const CHLO* object);
+
   // An instance that is not free any more: its trail and piece released, the live count lowered.
   void ForceFree(CEffectInstance* effect);
 

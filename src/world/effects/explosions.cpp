@@ -84,6 +84,14 @@ void CExplosionManager::Reset() {
   dust_ = BlastDust{};
 }
 
+void CExplosionManager::ForgetObject(const CHLO* object) {
+  if (blasts_ == nullptr || object == nullptr) return;
+  for (int i = 0; i < capacity_; ++i) {
+    if (blasts_[i].Owner == object) blasts_[i].Owner = nullptr;
+    if (blasts_[i].Source == object) blasts_[i].Source = nullptr;
+  }
+}
+
 Blast* CExplosionManager::Create(const CVector3& centre, CEnvInstance* zone, float size, float power, CHLO* owner,
                                  int alert, std::uint32_t flags, CHLO* source) {
   if (blasts_ == nullptr) return nullptr;

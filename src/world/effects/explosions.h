@@ -71,6 +71,9 @@ class CExplosionManager {
   // Every blast cleared, indexes and counts 0, the flash off.
   void Reset();
 
+  // The object is going away: no blast keeps it as its owner or source.
+  void ForgetObject(const CHLO* object);
+
   // Starts a blast (never fails: with all active, the one at the search
   // position is overwritten).  Answers it.
   Blast* Create(const CVector3& centre, CEnvInstance* zone, float size, float power, CHLO* owner, int alert,

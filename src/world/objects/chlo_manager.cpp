@@ -1,5 +1,7 @@
 #include "world/objects/chlo_manager.h"
 
+#include "world/effects/effect_pool.h"
+#include "world/effects/explosions.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -151,6 +153,10 @@ void CHLOManager::DeleteObject(CHLO* object) {
     object->Instance->Disable();
     object->Instance->SetVisible(false, false);
   }
+  // Rounds and blasts in flight keep no pointer to it: a near miss of a
+  // round whose shooter is gone must not reach for him.
+  if (g_EffectPool != nullptr) g_EffectPool->ForgetObject(object);
+  if (g_Explosions != nullptr) g_Explosions->ForgetObject(object);
   if (delete_) delete_(object);
 }
 

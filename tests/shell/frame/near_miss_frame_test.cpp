@@ -1,7 +1,9 @@
 // The in-game frame's near misses on the units level: a round of another side
 // passing within 100 units of the player's soldier's head cracks where it
 // passes (sound 3418, heard to 1000) and makes the music tense (kind 3); a
-// round of his own side, or one passing farther off, does neither.
+// round of his own side, or one passing farther off, does neither; nor does a
+// round whose shooter was taken out of the world while it flew (it has no
+// side any more, and nothing reaches for him).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,7 +49,7 @@ class NearMissFrame : public GameStart {
   // Fires a round from `owner` that crosses above the player's head at
   // `above` units, and runs the frames of its flight.  Answers the near-miss
   // sounds played.
-  int FlyOver(CHLOGrunt* owner, float above) {
+  int FlyOver(CHLOGrunt* owner, float above, bool ownerGoes = false) {
     CVector3 head{};
     EXPECT_NE(soldier_->GetJointPoint(JOINT_HEAD, &head), 0);
     g_SoundManager->MusicIntensity().Reset();
@@ -59,6 +61,7 @@ class NearMissFrame : public GameStart {
     d.Speed = 3000.0f;
     d.Owner = owner;
     EXPECT_NE(g_EffectPool->Spawn(d), nullptr);
+    if (ownerGoes) g_HLOManager->DeleteObject(owner);
     for (int i = 0; i < 30; ++i) RunFrame();
     int cracks = 0;
     for (const SoundPlayRecord& r : g_SoundManager->PlayLog())
@@ -98,4 +101,11 @@ TEST_F(NearMissFrame, ARoundOfHisOwnSideOrOneFartherOffPassesUnheard) {
     EXPECT_EQ(FlyOver(owner, c.above), 0);
     EXPECT_EQ(g_SoundManager->MusicIntensity().GetContribution(3), 0.0f);
   }
+}
+
+TEST_F(NearMissFrame, ARoundWhoseShooterIsGoneFliesByWithoutReachingForHim) {
+  CHLOGrunt* enemy = SoldierOf(false);
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_EQ(FlyOver(enemy, 60.0f, true), 0);
+  EXPECT_EQ(g_SoundManager->MusicIntensity().GetContribution(3), 0.0f);
 }
