@@ -2,6 +2,7 @@
 
 #include "world/effects/effect_pool.h"
 #include "world/effects/explosions.h"
+#include "world/effects/sphere_events.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -153,10 +154,12 @@ void CHLOManager::DeleteObject(CHLO* object) {
     object->Instance->Disable();
     object->Instance->SetVisible(false, false);
   }
-  // Rounds and blasts in flight keep no pointer to it: a near miss of a
-  // round whose shooter is gone must not reach for him.
+  // Rounds, blasts and noises still spreading keep no pointer to it: a
+  // near miss of a round whose shooter is gone, or a soldier hearing a shot
+  // of his, must not reach for him.
   if (g_EffectPool != nullptr) g_EffectPool->ForgetObject(object);
   if (g_Explosions != nullptr) g_Explosions->ForgetObject(object);
+  if (g_SphereEvents != nullptr) g_SphereEvents->ForgetSource(object);
   if (delete_) delete_(object);
 }
 

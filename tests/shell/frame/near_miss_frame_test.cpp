@@ -3,7 +3,8 @@
 // passes (sound 3418, heard to 1000) and makes the music tense (kind 3); a
 // round of his own side, or one passing farther off, does neither; nor does a
 // round whose shooter was taken out of the world while it flew (it has no
-// side any more, and nothing reaches for him).
+// side any more, and nothing reaches for him); and a soldier who hears the
+// noise of one who has gone does not reach for him either.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "units/soldier/grunt.h"
 #include "world/animation/anim_object.h"
 #include "world/effects/effect_pool.h"
+#include "world/effects/sphere_events.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -108,4 +110,28 @@ TEST_F(NearMissFrame, ARoundWhoseShooterIsGoneFliesByWithoutReachingForHim) {
   ASSERT_NE(enemy, nullptr);
   EXPECT_EQ(FlyOver(enemy, 60.0f, true), 0);
   EXPECT_EQ(g_SoundManager->MusicIntensity().GetContribution(3), 0.0f);
+}
+
+TEST_F(NearMissFrame, ANoiseWhoseMakerIsGoneLeadsNobodyToHim) {
+  CHLOGrunt* enemy = SoldierOf(false);
+  CHLOGrunt* listener = SoldierOf(true);
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_NE(listener, nullptr);
+  ASSERT_NE(g_SphereEvents, nullptr);
+  // A loud noise of the enemy's where the listener stands, then the enemy
+  // is taken out of the world while it spreads.
+  SphereEventDesc noise;
+  noise.Centre = listener->GetPosition();
+  noise.Duration = 2000;
+  noise.MaxRadius = 3000.0f;
+  noise.Source = enemy;
+  noise.Priority = kSphereEventUrgent;
+  ASSERT_EQ(SphereEventAdd(noise), 1);
+  g_HLOManager->DeleteObject(enemy);
+  for (int i = 0; i < 30; ++i) RunFrame();
+  // The noise spread without a maker, and nobody took the one who is gone
+  // for a target.
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next)
+      EXPECT_NE(static_cast<CHLOGrunt*>(o)->currentTarget, static_cast<CHLO*>(enemy));
 }
