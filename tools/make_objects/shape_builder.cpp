@@ -23,6 +23,9 @@ class FaceWriter {
   // `out`, with flat normals and planar texture coordinates: the face is
   // projected on the axis plane nearest to it, u along x (or z for faces
   // looking along x) and v down y (or along z for faces looking up or down).
+  // The world is left-handed (x right, y up, z ahead): u runs to the right
+  // of a viewer who faces the face from outside, so a picture on it reads
+  // as drawn on every side.
   void Flat(std::vector<CVector3> points, CVector3 out) {
     CVector3 n{0, 0, 0};
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -38,9 +41,9 @@ class FaceWriter {
       if (ay >= ax && ay >= az) {
         u = p.x, v = n.y > 0 ? -p.z : p.z;
       } else if (ax >= az) {
-        u = n.x > 0 ? -p.z : p.z, v = -p.y;
+        u = n.x > 0 ? p.z : -p.z, v = -p.y;
       } else {
-        u = n.z > 0 ? p.x : -p.x, v = -p.y;
+        u = n.z > 0 ? -p.x : p.x, v = -p.y;
       }
       face.Corners.push_back(Vertex(p, n, u, v));
     }

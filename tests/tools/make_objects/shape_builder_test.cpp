@@ -145,6 +145,36 @@ TEST(ShapeBuilder, TextureCoordinatesSpanAFaceOrFollowTheTile) {
   EXPECT_FLOAT_EQ(cyl[0].Corners[0].v, 1);  // bottom
 }
 
+// The world is left-handed (x right, y up, z ahead; a heading h looks along
+// (sin h, 0, cos h) with (cos h, 0, -sin h) on its right): a picture on any
+// upright face of a box, or round a cylinder, reads left to right for a
+// viewer who faces it from outside, and top to bottom.
+TEST(ShapeBuilder, APictureOnAnUprightFaceReadsLeftToRightForItsViewer) {
+  auto check = [](const ShapeFace& f, const char* what) {
+    const V n{f.Corners[0].nx, f.Corners[0].ny, f.Corners[0].nz};
+    if (std::fabs(n.y) > 0.5) return 0;
+    // The viewer looks at the face: ahead is -n, his right is (ahead.z, 0, -ahead.x).
+    const V right{-n.z, 0, n.x};
+    for (const RenderVertex& a : f.Corners)
+      for (const RenderVertex& b : f.Corners) {
+        const double along = Dot(Sub(Pos(b), Pos(a)), right);
+        if (along > 1e-3) {
+          EXPECT_GT(b.u, a.u) << what << " facing " << n.x << " " << n.z;
+        }
+        if (b.y > a.y + 1e-3) {
+          EXPECT_LT(b.v, a.v) << what << " facing " << n.x << " " << n.z;
+        }
+      }
+    return 1;
+  };
+  int upright = 0;
+  for (const ShapeFace& f : Faces("box 200 100 50")) upright += check(f, "box");
+  EXPECT_EQ(upright, 4);
+  upright = 0;
+  for (const ShapeFace& f : Faces("cylinder 10 20 8")) upright += check(f, "cylinder");
+  EXPECT_EQ(upright, 8);
+}
+
 TEST(ShapeBuilder, TerrainFollowsItsHeights) {
   // 2 x 1 cells of 100: x from -100 to 100, z from -50 to 50; rows of 3 heights, -z first.
   std::vector<ShapeFace> faces = Faces("terrain 2 1 100 heights 0 0 40 10 10 50 at 0 5 0");
