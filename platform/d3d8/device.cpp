@@ -258,27 +258,20 @@ bool Device::KnownStencil(LONG x0, LONG y0, LONG x1, LONG y1, int* value) const 
 
 void Device::TouchStencil(LONG x0, LONG y0, LONG x1, LONG y1) {
   Touch(x0, y0, x1, y1);
-  if (!cleared_.known) return;
-  std::vector<RECT>& touched = cleared_.stencilTouched;
-  for (const RECT& r : touched)
-    if (r.left <= x0 && r.top <= y0 && x1 <= r.right && y1 <= r.bottom) return;
-  if (touched.size() >= kTouchedBoxes) {
-    ForgetCleared();
-    return;
-  }
-  touched.push_back(RECT{x0, y0, x1, y1});
+  AddTouched(&cleared_.stencilTouched, x0, y0, x1, y1);
 }
 
-void Device::Touch(LONG x0, LONG y0, LONG x1, LONG y1) {
+void Device::Touch(LONG x0, LONG y0, LONG x1, LONG y1) { AddTouched(&cleared_.touched, x0, y0, x1, y1); }
+
+void Device::AddTouched(std::vector<RECT>* touched, LONG x0, LONG y0, LONG x1, LONG y1) {
   if (!cleared_.known) return;
-  std::vector<RECT>& touched = cleared_.touched;
-  for (const RECT& r : touched)
+  for (const RECT& r : *touched)
     if (r.left <= x0 && r.top <= y0 && x1 <= r.right && y1 <= r.bottom) return;
-  if (touched.size() >= kTouchedBoxes) {
+  if (touched->size() >= kTouchedBoxes) {
     ForgetCleared();
     return;
   }
-  touched.push_back(RECT{x0, y0, x1, y1});
+  touched->push_back(RECT{x0, y0, x1, y1});
 }
 
 UINT Device::TargetWidth() const { return target_->desc_.Width; }

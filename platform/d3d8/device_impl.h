@@ -457,6 +457,9 @@ class Device final : public Counted<IDirect3DDevice8> {
   void Touch(LONG x0, LONG y0, LONG x1, LONG y1);
   // The box's stencil values may now differ from the last whole clear's.
   void TouchStencil(LONG x0, LONG y0, LONG x1, LONG y1);
+  // Adds the box to a touched list unless a box there holds it; too many
+  // boxes and nothing is known any more.
+  void AddTouched(std::vector<RECT>* touched, LONG x0, LONG y0, LONG x1, LONG y1);
   // The stencil value every pixel of the box holds, when it is known (the
   // last whole clear's, kept since).
   bool KnownStencil(LONG x0, LONG y0, LONG x1, LONG y1, int* value) const;
