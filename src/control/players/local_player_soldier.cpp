@@ -65,7 +65,10 @@ void CLocalPlayer::SetControlMode(int mode) {
   if (!IsControllable()) return;
   if (ControlMode == CONTROL_AI && mode != CONTROL_AI) {
     Soldier->desiredHeadRotation = {};
-    Soldier->leader = nullptr;
+    // The player takes him from his leader: he leaves the leader's squad
+    // links as well (the leader would go on counting him in its formation),
+    // and holds where he is when the player leaves him.
+    if (Soldier->leader != nullptr) Soldier->SetLeader(nullptr);
     if (Soldier->action == 3) Soldier->action = 1;
     if (Soldier->order == 0) Soldier->order = 1;
   }

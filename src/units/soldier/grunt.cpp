@@ -295,7 +295,7 @@ CHLOGrunt::~CHLOGrunt() {
     }
   // Every other soldier forgets it, also those out of play (a dead soldier
   // or one placed inactive keeps its links and would reach it later).  A
-  // link may be one-sided (a follower a player took over forgets his leader,
+  // link may be one-sided (a follower reset to his spawn forgets his leader,
   // who still lists him): only this walk clears it, so the manager keeps the
   // soldiers not yet deleted filed while it empties the level.
   if (g_HLOManager != nullptr)

@@ -3,9 +3,12 @@
 // interface's sound 16 and puts the game clock back to its normal pace; a
 // mission that answers event 43 with 0 refuses, and with ORDER held no key
 // switches.  When the controlled soldier dies the game runs slowed for
-// 5000 ms of game time, then control passes to the next living member.
+// 5000 ms of game time, then control passes to the next living member.  A
+// follower the player takes over leaves his leader's squad once the player
+// steers him, and holds where the player leaves him.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "control/bindings/input_action.h"
@@ -14,6 +17,7 @@
 #include "foundation/time/timer.h"
 #include "menus/screens/soldier_menu.h"
 #include "menus/widgets/screen_menu.h"
+#include "shell/script/script_function_table.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
@@ -180,6 +184,72 @@ TEST_F(SquadSwitchRun, TabTakesTheCardAboveTheCurrentOneFromTheTopCardTheBottomO
     // Squad position n stands on card code 1204 - n: each press one code up.
     EXPECT_EQ(g_tab.cardCodes[i], kSoldierCardFirstCode + 3 - positions[i]);
   }
+}
+
+// A member who follows a leader the player does not steer (a mission made
+// member 3 lead member 2): the number key takes him, and while he is left to
+// his AI he still follows.  Once the player steers him (W) he is out of his
+// leader's squad: the leader lists him no more.  When the player goes back to
+// member 1, member 2 holds where he was left.
+struct TakenFollowerRun {
+  bool followsAfterSwitch = false;  // member 2's leader is member 3 just after the switch
+  int leaderLinksSteered = -1;      // member 3's links while the player steers member 2
+  bool leaderListsHim = true;
+  bool leaderCleared = false;
+  CVector3 leftAt{};
+  CVector3 lastAt{};
+  int orderLeft = -1;
+  bool seen = false;
+};
+TakenFollowerRun g_taken;
+
+bool ListsSoldier(const CHLOGrunt* leader, const CHLOGrunt* s) {
+  for (const CHLOGrunt* l : leader->squadLinks)
+    if (l == s) return true;
+  return false;
+}
+
+void WatchTheTakenFollower(int frame) {
+  CHLOGrunt* second = SquadSoldierAt(2);
+  CHLOGrunt* third = SquadSoldierAt(3);
+  if (second == nullptr || third == nullptr) return;
+  if (frame == 2) {
+    // The mission's own calls: nobody follows member 1, member 2 follows member 3.
+    for (int n = 2; n <= 4; ++n)
+      if (CHLOGrunt* s = SquadSoldierAt(n)) g_ScriptFunctionTable.GruntClearLeader(s->Id);
+    g_ScriptFunctionTable.GruntSetLeader(second->Id, third->Id);
+  }
+  if (frame == 15) g_taken.followsAfterSwitch = second->GetLeader() == third && ListsSoldier(third, second);
+  if (frame == 40) {
+    g_taken.leaderLinksSteered = third->CountSquadLinks();
+    g_taken.leaderListsHim = ListsSoldier(third, second);
+    g_taken.leaderCleared = second->GetLeader() == nullptr;
+  }
+  if (frame == 65) {
+    g_taken.leftAt = second->GetPosition();
+    g_taken.orderLeft = second->order;
+  }
+  g_taken.lastAt = second->GetPosition();
+  g_taken.seen = true;
+}
+
+void TakenFollowerLastFrame() {}
+
+TEST_F(SquadSwitchRun, AFollowerThePlayerSteersLeavesHisLeadersSquadAndHoldsWhenLeft) {
+  g_taken = TakenFollowerRun{};
+  atPeace_ = true;
+  RunUnitsLevel("10 keydown 2\n11 keyup 2\n20 keydown W\n50 keyup W\n60 keydown 1\n61 keyup 1\n", 120,
+                WatchTheTakenFollower, &TakenFollowerLastFrame);
+  ASSERT_TRUE(g_taken.seen);
+  // The switch alone changes no squad: left to his AI he follows on.
+  EXPECT_TRUE(g_taken.followsAfterSwitch);
+  // Steered, he is nobody's follower, and his old leader lists no one.
+  EXPECT_TRUE(g_taken.leaderCleared);
+  EXPECT_FALSE(g_taken.leaderListsHim);
+  EXPECT_EQ(g_taken.leaderLinksSteered, 0);
+  // Left again, he holds his place instead of answering a leader he has not got.
+  EXPECT_EQ(g_taken.orderLeft, HOLD_POSITION_AND_LOOK_FOR_TARGETS);
+  EXPECT_LT(std::hypot(g_taken.lastAt.x - g_taken.leftAt.x, g_taken.lastAt.z - g_taken.leftAt.z), 5.0f);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ void DeleteWatching(CHLO* object) {
   DeleteHLO_callback(object);
 }
 
-// A follower a player takes over forgets his leader while the leader still
+// A follower reset to his spawn forgets his leader while the leader still
 // lists him.  Emptying the level deletes the soldiers in their lists' order
 // (the newest first): whichever of the two goes first, the other holds
 // nothing of it when its own turn comes (a stale link would be read as a
@@ -194,11 +194,8 @@ TEST_F(SquadTest, ALevelEmptiedWithAOneSidedSquadLinkFreesBothSoldiersInEitherOr
     ASSERT_TRUE(leader != nullptr && follower != nullptr);
     leader->AddFollower(follower, 0);
     ASSERT_EQ(follower->GetLeader(), leader);
-    CLocalPlayer player;
-    player.Soldier = follower;
-    player.ControlMode = CONTROL_AI;
-    player.SetControlMode(CONTROL_STEER);
-    player.Soldier = nullptr;
+    // The respawn reset forgets his leader and leaves the leader's link.
+    follower->ResetToSpawn();
     ASSERT_EQ(follower->GetLeader(), nullptr);
     ASSERT_EQ(leader->CountSquadLinks(), 1) << "the leader still lists him";
     ASSERT_EQ(manager_->FirstActive(0, HLO_GRUNT), followerFirst ? follower : leader) << "deleted first";
