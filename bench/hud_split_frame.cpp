@@ -5,14 +5,22 @@
 // renderer has finished, against the same frame drawn as one full-screen
 // view in the same run.  The overlays alone (cards, HUDs, radars) are timed
 // beside, and the draw calls of one frame counted from the device's log.
-// Goals: the two-view frame under 16.7 ms, the one-view frame under 11 ms.
+// Goals: the two-view frame under 16.7 ms, the one-view frame under 11 ms,
+// read from the median frame of many (the machine is shared: a frame now and
+// then waits for another program, which the mean would carry), with the
+// mean, the slowest tenth and the CPU time of all the process's threads (the
+// software renderer draws on threads of its own) beside it.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/started_once.h"
 #include "control/hud/player_hud.h"
@@ -40,6 +48,42 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time of every thread of the process so far, in milliseconds.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// What frames of one kind took, one sample a frame.
+struct Samples {
+  std::vector<double> wall, cpu;
+
+  static double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    const std::size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid), v.end());
+    const double upper = v[mid];
+    if (v.size() % 2 != 0) return upper;
+    return (*std::max_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid)) + upper) / 2.0;
+  }
+  // The wall time nine frames in ten stay under.
+  double Slowest10() const {
+    if (wall.empty()) return 0.0;
+    std::vector<double> v = wall;
+    const std::size_t at = v.size() * 9 / 10;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
+    return v[at];
+  }
+  double MedianWall() const { return Median(wall); }
+  double MedianCpu() const { return Median(cpu); }
+  double MeanWall() const {
+    double sum = 0;
+    for (double w : wall) sum += w;
+    return wall.empty() ? 0.0 : sum / static_cast<double>(wall.size());
+  }
+};
 
 struct Game {
   std::filesystem::path previous;
@@ -75,12 +119,18 @@ struct Game {
 
 Game& TheGame() { return StartedOnce<Game>(); }
 
-// One whole frame, finished by a read-back.
-double Frame() {
+// One whole frame, finished by a read-back; its times go into `samples`.
+double Frame(Samples* samples = nullptr) {
+  const double cpu0 = ProcessCpuMs();
   const auto t0 = Clock::now();
   InGameFrame();
   benchmark::DoNotOptimize(D3D8TestReadPixel(g_Render->GetDevice(), 400, 300));
-  return Ms(Clock::now() - t0);
+  const double wall = Ms(Clock::now() - t0);
+  if (samples != nullptr) {
+    samples->wall.push_back(wall);
+    samples->cpu.push_back(ProcessCpuMs() - cpu0);
+  }
+  return wall;
 }
 
 // The overlays of every view drawn once more over the last frame, finished.
@@ -117,15 +167,16 @@ void BM_SplitFrameAgainstOneView(benchmark::State& state) {
     state.SkipWithError("the inventory pop-up did not open");
     return;
   }
-  double two = 0, one = 0, overlaysTwo = 0, overlaysOne = 0;
+  Samples two, one;
+  double overlaysTwo = 0, overlaysOne = 0;
   int frames = 0;
   for (auto _ : state) {
     // The two kinds of frame alternate, so that neither always follows the other.
     SplitDrawing = 1;
-    two += Frame();
+    Frame(&two);
     overlaysTwo += Overlays(2);
     SplitDrawing = 0;
-    one += Frame();
+    Frame(&one);
     overlaysOne += Overlays(1);
     ++frames;
   }
@@ -134,18 +185,25 @@ void BM_SplitFrameAgainstOneView(benchmark::State& state) {
   SplitDrawing = 0;
   const int drawsOne = DrawCalls();
   SplitDrawing = 1;
-  const double a = two / frames, b = one / frames;
+  const double a = two.MedianWall(), b = one.MedianWall();
   state.counters["two_views_ms"] = a;
   state.counters["one_view_ms"] = b;
+  state.counters["two_views_mean_ms"] = two.MeanWall();
+  state.counters["one_view_mean_ms"] = one.MeanWall();
+  state.counters["two_views_cpu_ms"] = two.MedianCpu();
+  state.counters["one_view_cpu_ms"] = one.MedianCpu();
   state.counters["ratio"] = b > 0 ? a / b : 0;
   state.counters["overlays_two_ms"] = overlaysTwo / frames;
   state.counters["draw_calls_two"] = drawsTwo;
   state.counters["draw_calls_one"] = drawsOne;
-  std::printf("units level, 800x600, an inventory pop-up open: two split views %.2f ms a frame (%d draw calls, overlays %.2f ms = %.0f%%), "
-              "one view %.2f ms (%d draw calls, overlays %.2f ms); ratio %.2f; goals two views under 16.7 ms: %s, "
-              "one view under 11 ms: %s\n",
-              a, drawsTwo, overlaysTwo / frames, a > 0 ? overlaysTwo / frames / a * 100.0 : 0.0, b, drawsOne,
-              overlaysOne / frames, b > 0 ? a / b : 0.0, a < 16.7 ? "met" : "not met", b < 11.0 ? "met" : "not met");
+  std::printf("units level, 800x600, an inventory pop-up open, %d frames of each kind: two split views %.2f ms a "
+              "frame (median; mean %.2f, nine in ten under %.2f; CPU of all threads %.2f ms; %d draw calls, "
+              "overlays %.2f ms = %.0f%%), one view %.2f ms (mean %.2f, nine in ten under %.2f; CPU %.2f ms; %d draw "
+              "calls, overlays %.2f ms); ratio %.2f; goals two views under 16.7 ms: %s, one view under 11 ms: %s\n",
+              frames, a, two.MeanWall(), two.Slowest10(), two.MedianCpu(), drawsTwo, overlaysTwo / frames,
+              a > 0 ? overlaysTwo / frames / a * 100.0 : 0.0, b, one.MeanWall(), one.Slowest10(), one.MedianCpu(),
+              drawsOne, overlaysOne / frames, b > 0 ? a / b : 0.0, a < 16.7 ? "met" : "not met",
+              b < 11.0 ? "met" : "not met");
 }
 BENCHMARK(BM_SplitFrameAgainstOneView)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -169,6 +169,24 @@ bool Combiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2) {
   return known;
 }
 
+// One operation of a stage with its two arguments.
+struct StageOperation {
+  DWORD op, arg1, arg2;
+};
+
+// A stage without a texture reads opaque white for D3DTA_TEXTURE (a white
+// texel is bound).  A modulation by that white passes the other argument on
+// unchanged, so the stage is set up as the selection of that argument: the
+// same value, and the rasteriser samples no texture for it.
+StageOperation WithoutTexture(DWORD op, DWORD arg1, DWORD arg2) {
+  auto white = [](DWORD arg) {
+    return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE && (arg & D3DTA_COMPLEMENT) == 0;
+  };
+  if (op == D3DTOP_MODULATE && white(arg2)) return {D3DTOP_SELECTARG1, arg1, arg1};
+  if (op == D3DTOP_MODULATE && white(arg1)) return {D3DTOP_SELECTARG1, arg2, arg2};
+  return {op, arg1, arg2};
+}
+
 // What the fixed pipeline's alpha is known to be: 0..255, or kAlphaUnknown.
 constexpr int kAlphaUnknown = -1;
 
@@ -515,7 +533,11 @@ void Device::ApplyLighting(bool on, const Layout& layout) {
   Colour4(rs_[D3DRS_AMBIENT], ambient);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs_[142] ? GL_TRUE : GL_FALSE);
-  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  // The specular colour is added after texturing, as a second colour, only
+  // when it is on: off, the material's specular is black and that sum would
+  // add zero to every pixel.
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL,
+                rs_[D3DRS_SPECULARENABLE] ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
   if (rs_[D3DRS_NORMALIZENORMALS]) glEnable(GL_NORMALIZE); else glDisable(GL_NORMALIZE);
   // Vertex colours stand in for material colours as the material sources say.
   bool colours = layout.diffuse >= 0 && rs_[D3DRS_COLORVERTEX];
@@ -601,6 +623,8 @@ void Device::ApplyStages() {
     }
     ++live;
     TextureStore* store = StoreOf(textures_[u]);
+    StageOperation colour{s[D3DTSS_COLOROP], s[D3DTSS_COLORARG1], s[D3DTSS_COLORARG2]};
+    StageOperation alpha{s[D3DTSS_ALPHAOP], s[D3DTSS_ALPHAARG1], s[D3DTSS_ALPHAARG2]};
     if (store && store->gl_) {
       if (store->format_ == D3DFMT_P8 && store->uploadedPalette_ != currentPalette_) store->UploadAll();
       GLenum target = store->GlTarget();
@@ -637,12 +661,14 @@ void Device::ApplyStages() {
       glBindTexture(GL_TEXTURE_2D, white_);
       glEnable(GL_TEXTURE_2D);
       glDisable(GL_TEXTURE_CUBE_MAP);
+      colour = WithoutTexture(colour.op, colour.arg1, colour.arg2);
+      alpha = WithoutTexture(alpha.op, alpha.arg1, alpha.arg2);
     }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-    if (!Combiner(false, s[D3DTSS_COLOROP], s[D3DTSS_COLORARG1], s[D3DTSS_COLORARG2]))
+    if (!Combiner(false, colour.op, colour.arg1, colour.arg2))
       WarnOnce("a texture colour operation this device lacks was drawn as modulate");
-    if (!Combiner(true, s[D3DTSS_ALPHAOP], s[D3DTSS_ALPHAARG1], s[D3DTSS_ALPHAARG2]))
+    if (!Combiner(true, alpha.op, alpha.arg1, alpha.arg2))
       WarnOnce("a texture alpha operation this device lacks was drawn as modulate");
     // Generated coordinates in camera space.
     DWORD gen = s[D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;

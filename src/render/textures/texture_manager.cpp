@@ -18,11 +18,45 @@ namespace {
 
 constexpr char kNameDefault[] = "Default";
 
+// Names are compared as at most this many characters.
+constexpr std::size_t kNameLength = 259;
+
 std::string WithoutExtension(const char* name) {
-  char buffer[260];
+  char buffer[kNameLength + 1];
   std::snprintf(buffer, sizeof buffer, "%s", name != nullptr ? name : "");
   ChangePathExtension(buffer, sizeof buffer, "");
   return buffer;
+}
+
+// The name's first characters that WithoutExtension keeps, counted in
+// place: the extension is from the last dot after the last separator (and
+// after a drive's "x:").  A lookup compares many names a frame; this makes
+// no copy of any.
+struct NameStem {
+  const char* text;
+  std::size_t length;
+};
+
+NameStem StemOf(const char* name) {
+  const std::size_t n = strnlen(name, kNameLength);
+  const std::size_t at = n >= 2 && name[1] == ':' ? 2 : 0;
+  std::size_t fileAt = at;
+  for (std::size_t i = at; i < n; ++i)
+    if (name[i] == '\\' || name[i] == '/') fileAt = i + 1;
+  for (std::size_t i = n; i > fileAt; --i)
+    if (name[i - 1] == '.') return {name, i - 1};
+  return {name, n};
+}
+
+bool StemsEqual(const NameStem& a, const NameStem& b) {
+  if (a.length != b.length) return false;
+  for (std::size_t i = 0; i < a.length; ++i) {
+    char ca = a.text[i], cb = b.text[i];
+    if (ca >= 'A' && ca <= 'Z') ca = static_cast<char>(ca - 'A' + 'a');
+    if (cb >= 'A' && cb <= 'Z') cb = static_cast<char>(cb - 'A' + 'a');
+    if (ca != cb) return false;
+  }
+  return true;
 }
 
 // Bytes of the open file not yet read; none when the size is not known.
@@ -38,7 +72,7 @@ bool AtEnd(BufferedFile* file) { return file == nullptr || !file->open || BytesL
 
 bool NamesEqual(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return false;
-  return TextEqualNoCase(WithoutExtension(a).c_str(), WithoutExtension(b).c_str());
+  return StemsEqual(StemOf(a), StemOf(b));
 }
 
 CTextureManager::CTextureManager() { AddDefault(); }
@@ -128,8 +162,9 @@ CTexture* CTextureManager::FindById(std::uint32_t id) const {
 
 CTexture* CTextureManager::FindByName(const char* name) const {
   if (name == nullptr) return nullptr;
+  const NameStem wanted = StemOf(name);
   for (ListNode<CTexture>* n = List.First(); n != nullptr; n = n->Next)
-    if (NamesEqual(n->Item->Name, name)) return n->Item;
+    if (n->Item->Name != nullptr && StemsEqual(StemOf(n->Item->Name), wanted)) return n->Item;
   return nullptr;
 }
 

@@ -379,8 +379,12 @@ void CSky::Draw(DWORD fogColour) {
   Render->SetAlphaTest(0, Render->GetRenderStateCached(D3DRS_ALPHAREF));
 
   // Each layer around the eye with a projection out to four far distances
-  // and a fog of its own.
-  auto drawLayer = [&](const CSkyLayer& layer) {
+  // and a fog of its own.  Layer 0 under a layer 1 that hides it (see
+  // CSkyLayer::Hides) gets its states but no triangles: every pixel it would
+  // give, and every pixel the sprite gives over it, layer 1 covers again
+  // with its own opaque colour (the sprite outside the dome lies over what
+  // was there before either layer).
+  auto drawLayer = [&](const CSkyLayer& layer, bool triangles) {
     if (!layer.IsBuilt()) return;
     CMatrix world;
     world.SetIdentity();
@@ -392,11 +396,11 @@ void CSky::Draw(DWORD fogColour) {
       Render->SetFog(viewColour, kSkyLayerFogStart, 4.0f * d - kSkyLayerFogEndMargin, 1.0f);
     else
       Render->SetFog(PackedColour, kSkyLayerFogStart, 4.0f * d - kSkyLayerFogEndMargin, kSkyLayerFogDensity);
-    layer.Draw(Render);
+    layer.Draw(Render, triangles);
   };
-  drawLayer(Layers[0]);
+  drawLayer(Layers[0], !Layers[1].Hides(Layers[0]));
   DrawSprite(eye);
-  drawLayer(Layers[1]);
+  drawLayer(Layers[1], true);
 
   camera->SetProjection(fov, kSkyNearDistance, d);
   camera->ApplyProjection();

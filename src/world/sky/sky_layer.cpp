@@ -75,11 +75,22 @@ void CSkyLayer::Scroll(float seconds) {
 
 int CSkyLayer::BlendMode() const { return Texture != nullptr && Texture->HasAlpha == 1 ? 1 : 3; }
 
-void CSkyLayer::Draw(CRender* render) const {
+void CSkyLayer::Draw(CRender* render, bool triangles) const {
   if (render == nullptr || VertexCount == 0) return;
   render->SetBlendMode(BlendMode());
   render->SetTexture(0, Texture != nullptr ? Texture->DeviceTexture : nullptr);
   render->SetVertexFormat(kSkyVertexFormat);
+  if (!triangles) return;
   render->DrawIndexedStripUP(static_cast<DWORD>(IndexCount - 2), static_cast<DWORD>(VertexCount), Vertices, Indices,
                              sizeof(SkyVertex));
+}
+
+bool CSkyLayer::Hides(const CSkyLayer& under) const {
+  if (!IsBuilt() || !under.IsBuilt() || FixedY != under.FixedY || Texture != nullptr) return false;
+  if (VertexCount != under.VertexCount || IndexCount != under.IndexCount) return false;
+  for (int i = 0; i < VertexCount; ++i) {
+    const SkyVertex &a = Vertices[i], &b = under.Vertices[i];
+    if (a.x != b.x || a.y != b.y || a.z != b.z || (a.Colour >> 24) != 0xFFu) return false;
+  }
+  return std::equal(Indices, Indices + IndexCount, under.Indices);
 }

@@ -46,8 +46,16 @@ class CSkyLayer {
   void Scroll(float seconds);
   // The blend mode the layer is drawn with: 1 for a texture with alpha, else 3.
   int BlendMode() const;
-  // Draws the grid as one strip (world, projection and fog are the caller's).
-  void Draw(CRender* render) const;
+  // Sets the layer's blend mode, texture and vertex format, then, when
+  // `triangles`, draws the grid as one strip (world, projection and fog are
+  // the caller's).
+  void Draw(CRender* render, bool triangles = true) const;
+  // Drawn right after `under` with the same eye, projection and fog, this
+  // layer leaves no pixel of it to be seen: both are built on the very same
+  // grid (positions and strip; a fixed height only when both have it), so
+  // they cover the same pixels, and every fragment of this layer is opaque
+  // whatever the blending (no texture, every vertex colour of alpha 255).
+  bool Hides(const CSkyLayer& under) const;
   bool IsBuilt() const { return VertexCount != 0; }
 
   CTexture* Texture = nullptr;

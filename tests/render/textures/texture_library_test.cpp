@@ -56,6 +56,44 @@ TEST(TextureLibrary, SameRecordForAnyFolderCaseAndExtension) {
   EXPECT_EQ(library.GetTextureByIndex(1), c);
 }
 
+TEST(TextureLibrary, NamesMatchWithoutTheirExtensionsInAnyCase) {
+  const std::string longName(300, 'a');
+  const struct {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"art\\Wall", "ART\\wall.dds", true},
+      {"wall.old.dds", "WALL.OLD.tga", true},
+      {"wall.old.dds", "WALL.OLD", false},  // only the last dot starts the extension
+      {"wall", "wall.", true},
+      {"c:Wall.bmp", "C:WALL", true},
+      {"maps.v2\\rock", "MAPS.V2\\rock.png", true},  // a dot in a folder is no extension
+      {"maps.v2\\rock", "maps", false},
+      {"maps/rock.png", "maps\\rock", false},
+      {"wall", "walls", false},
+      {"wall", "wal.l", false},
+      {"wall", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NamesEqual(c.a, c.b), c.equal) << c.a << " / " << (c.b != nullptr ? c.b : "null");
+    if (c.b != nullptr) {
+      EXPECT_EQ(NamesEqual(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    }
+  }
+  // Names are compared as their first 259 characters.
+  EXPECT_TRUE(NamesEqual(longName.c_str(), (std::string(259, 'a') + ".dds").c_str()));
+  EXPECT_FALSE(NamesEqual(longName.c_str(), std::string(258, 'a').c_str()));
+
+  CTextureManager library;
+  CTexture* wall = library.GetTexture("art\\Wall.BMP", 0);
+  CTexture* walls = library.GetTexture("art\\Walls", 0);
+  EXPECT_EQ(library.FindByName("ART\\WALL.tga"), wall);
+  EXPECT_EQ(library.FindByName("art\\walls.dds"), walls);
+  EXPECT_EQ(library.FindByName("art\\wal"), nullptr);
+  EXPECT_EQ(library.FindByName("wall"), nullptr) << "the folder is part of the name";
+}
+
 TEST(TextureLibrary, SameBaseNameInTwoFoldersIsReportedTwice) {
   std::vector<std::string> boxes;
   SetMessageBoxHook([](HWND, const char* text, const char*, UINT, void* ctx) {

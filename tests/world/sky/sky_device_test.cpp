@@ -8,11 +8,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "menus/effects/hud_toggle.h"
 #include "foundation/time/timer.h"
 #include "render/geometry/camera.h"
 #include "render/render_fixture.h"
+#include "render/textures/texture.h"
 #include "world/sky/sky.h"
 #include "world/sky/sky_section.h"
 
@@ -182,6 +184,96 @@ TEST_F(SkyDevice, TheDomeShowsEastRedAndWestBlue) {
   EXPECT_GT(Channel(up, 8), 150) << std::hex << up;
   EXPECT_EQ(s_Render->GetClearColour(), 0xFF00FF00u) << "the clear colour is the fog colour of the time";
   s_Render->SetFogEnable(fog);
+}
+
+// The sky's draws of layers (its strips of 64 vertices) in the recorded calls.
+int LayerDraws() {
+  int n = 0;
+  for (const D3D8Call& call : D3D8TestCallsNamed(g_Device, "DrawIndexedPrimitiveUP")) n += call.args[2] == 64u ? 1 : 0;
+  return n;
+}
+
+TEST_F(SkyDevice, TheFirstLayerIsLeftOutOnlyUnderASecondThatHidesIt) {
+  // Layer 0 wears a red texture, so that any of it left in sight would show.
+  CTexture red;
+  red.DeviceTexture = MakeSolidTexture(0xFFFF0000);
+  ASSERT_NE(red.DeviceTexture, nullptr);
+  const CColour grey{0.5f, 0.5f, 0.5f, 1.0f}, blue{0.1f, 0.2f, 0.9f, 1.0f};
+  // Blending on, as the world view draws.
+  const DWORD blending = s_Render->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, 1);
+  // The eye at height 0: a layer at a fixed height 0 lies where one that
+  // follows the eye does, but only a layer of the same kind is known to.
+  auto picture = [&](int fixed0, int fixed1, int* draws) {
+    Apply(2000.0f, grey, blue, grey, blue);
+    sky_->Layers[0].FixedY = fixed0;
+    sky_->Layers[1].FixedY = fixed1;
+    sky_->Layers[0].Texture = &red;
+    Look({0.0f, 0.0f, 0.0f}, {-30.0f, 40.0f, 0.0f}, 2000.0f);
+    Record();
+    DrawSky(0xFF000000);
+    *draws = LayerDraws();
+    return D3D8TestReadPixels(g_Device, 0, 0, 800, 600);
+  };
+  int drawsBoth = 0, drawsOne = 0;
+  const std::vector<D3DCOLOR> both = picture(0, 1, &drawsBoth);
+  const std::vector<D3DCOLOR> one = picture(0, 0, &drawsOne);
+  EXPECT_EQ(drawsBoth, 2);
+  EXPECT_EQ(drawsOne, 1) << "layer 0 under an untextured, opaque layer 1 of the same grid";
+  ASSERT_EQ(both.size(), 800u * 600u);
+  ASSERT_EQ(one, both) << "leaving layer 0 out changes no pixel";
+  int clear = 0;
+  for (D3DCOLOR c : one) clear += c == 0xFF000000u ? 1 : 0;
+  EXPECT_GT(clear, 0) << "the dome ends inside the picture";
+  EXPECT_LT(clear, 800 * 600 / 2) << "the dome fills most of it";
+
+  // Layer 1 not known to hide layer 0: both are drawn.
+  CTexture glass;
+  glass.DeviceTexture = MakeSolidTexture(0x40FFFFFF);
+  glass.HasAlpha = 1;
+  ASSERT_NE(glass.DeviceTexture, nullptr);
+  const struct {
+    const char* what;
+    CTexture* texture1;
+    float height1;
+    float alpha;  // of the dome's colours
+  } shown[] = {
+      {"a see-through texture on layer 1", &glass, 2000.0f, 1.0f},
+      {"layer 1 lower", nullptr, 1500.0f, 1.0f},
+      {"dome colours not opaque", nullptr, 2000.0f, 0.5f},
+  };
+  for (const auto& c : shown) {
+    const CColour g{0.5f, 0.5f, 0.5f, c.alpha}, b{0.1f, 0.2f, 0.9f, c.alpha};
+    Apply(2000.0f, g, b, g, blue);
+    sky_->Layers[1].FixedY = 0;
+    sky_->Layers[0].Texture = &red;
+    sky_->Layers[1].Texture = c.texture1;
+    if (c.height1 != sky_->Layers[1].Height) {
+      SkyLayerSettings lower;
+      lower.TileFactor = 1.0f;
+      lower.Curvature = sky_->Layers[1].Curvature;
+      lower.Height = c.height1;
+      sky_->Layers[1].Set(nullptr, lower, kSkyLayerScale, 2000.0f);
+    }
+    Look({0.0f, 0.0f, 0.0f}, {-30.0f, 40.0f, 0.0f}, 2000.0f);
+    Record();
+    DrawSky(0xFF000000);
+    EXPECT_EQ(LayerDraws(), 2) << c.what;
+  }
+  // Seen through the glass, layer 0's red is there.
+  const CColour white{1.0f, 1.0f, 1.0f, 1.0f};
+  Apply(2000.0f, white, white, white, blue);
+  sky_->Layers[1].FixedY = 0;
+  sky_->Layers[0].Texture = &red;
+  sky_->Layers[1].Texture = &glass;
+  Look({0.0f, 0.0f, 0.0f}, {-30.0f, 40.0f, 0.0f}, 2000.0f);
+  const DWORD fog = s_Render->SetFogEnable(0);
+  DrawSky(0xFF000000);
+  const D3DCOLOR through = D3D8TestReadPixel(g_Device, 400, 300);
+  s_Render->SetFogEnable(fog);
+  EXPECT_GT(Channel(through, 16), Channel(through, 0) + 60) << std::hex << through;
+  sky_->Layers[0].Texture = sky_->Layers[1].Texture = nullptr;
+  s_Render->SetTexture(0, nullptr);
+  s_Render->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, blending);
 }
 
 TEST_F(SkyDevice, TheDayFlagFollowsTheTime) {
