@@ -5,12 +5,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "control/control_services.h"
 #include "control/input/input.h"
 #include "foundation/files/catalog.h"
 #include "foundation/files/file_locator.h"
 #include "foundation/text/locale_table.h"
 #include "make_sprites/sheet_recipes.h"
 #include "menus/screens/menu_metrics.h"
+#include "menus/screens/menus_control_services.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/clocks.h"
 #include "platform/win32/event_injection.h"
@@ -21,6 +23,7 @@
 #include "render/device/render.h"
 #include "render/textures/texture_manager.h"
 #include "shell/program/game_objects.h"
+#include "shell/program/program_control_services.h"
 #include "world/engine.h"
 
 int MenuFrameTest::s_Width = 800;
@@ -79,6 +82,9 @@ CSpriteRender* LoadSet(const char* file, CTextureManager* textures) {
   EXPECT_EQ(set->Load(file, TEXF_32BIT | TEXF_ALPHA, 0, 0, 0), 1) << file;
   return set;
 }
+
+// The control services before a test put the menus' and the program's in.
+ControlServices s_savedControl;
 
 }  // namespace
 
@@ -179,9 +185,17 @@ void MenuFrameTest::SetUp() {
     g_Input->FlushInput();
   }
   Win32ResetInjectedModifiers();
+  // The local players ask the screens, the mission plug-in, the fonts and
+  // the interface sprites through control's services, as in the program.
+  s_savedControl = GetControlServices();
+  ControlServices control = s_savedControl;
+  FillMenusControlServices(&control);
+  FillProgramControlServices(&control);
+  InstallControlServices(control);
 }
 
 void MenuFrameTest::TearDown() {
+  InstallControlServices(s_savedControl);
   if (g_Input != nullptr) {
     g_Input->FlushInput();
     g_Input->SetClocks(nullptr, nullptr);

@@ -11,6 +11,8 @@
 #include "control/aim/first_person.h"
 #include "control/bindings/input_action.h"
 #include "control/commands/context_actions.h"
+#include "control/control_services.h"
+#include "control/current_screen.h"
 #include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/player_camera.h"
@@ -18,9 +20,7 @@
 #include "control/players/local_player_table.h"
 #include "foundation/maths/angles.h"
 #include "foundation/time/timer.h"
-#include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
-#include "shell/level/mission_plugin.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
@@ -196,9 +196,9 @@ void CLocalPlayer::Aim() {
   if (MPIsNetworkGame() && NetworkScreenStopsAim(ScreenId)) return;
   // 3.
   HeadViewToggle();
-  if (ZoomStep() && MissionPluginBound()) {
+  if (ZoomStep() && ControlCalls().MissionBound()) {
     std::int32_t block[1] = {Soldier->Id};
-    RaiseMissionEvent(kEventZoomChanged, block, 1);
+    ControlCalls().MissionEvent(kEventZoomChanged, block, 1);
   }
   // 4.
   const bool wanted = (headView != 0 || ItemWantsFirstPerson(Soldier)) && !HoldsDeployedWeapon(Soldier);
@@ -239,8 +239,8 @@ void CLocalPlayer::FollowScopeLoop() {
     if (scopeLoopSound != 0) g_SoundManager->StopLoop(&scopeLoopSound);
     return;
   }
-  if (scopeLoopSound == 0 && InterfaceSoundBank() != nullptr)
-    scopeLoopSound = g_SoundManager->PlayLoopEvent(InterfaceSoundBank(), kScopeLoopEvent, nullptr, kScopeLoopVolume);
+  if (scopeLoopSound == 0 && ControlCalls().InterfaceSounds() != nullptr)
+    scopeLoopSound = g_SoundManager->PlayLoopEvent(ControlCalls().InterfaceSounds(), kScopeLoopEvent, nullptr, kScopeLoopVolume);
 }
 
 void CLocalPlayer::EnterFirstPerson() {
@@ -385,8 +385,8 @@ bool CLocalPlayer::ZoomStep() {
   if (!step.Changed) return false;
   zoomStepTime = GameNow();
   zoomFogOffsets[0] = zoomFogOffsets[1] = step.FogOffset;
-  if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
-    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), step.SoundEvent);
+  if (g_SoundManager != nullptr && ControlCalls().InterfaceSounds() != nullptr)
+    g_SoundManager->PlayEventSingle(ControlCalls().InterfaceSounds(), step.SoundEvent);
   SetFieldOfView(this, step.FieldOfView);
   return true;
 }
@@ -401,7 +401,7 @@ void CLocalPlayer::HeadViewToggle() {
 }
 
 void CLocalPlayer::ForceHeadView() {
-  if (ControlMode == CONTROL_AI && IsWorldRunning()) return;
+  if (ControlMode == CONTROL_AI && ControlCalls().WorldRunning()) return;
   headView = 1;
 }
 

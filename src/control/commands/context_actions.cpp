@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "control/bindings/input_action.h"
+#include "control/control_services.h"
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/popups/inventory_popup.h"
 #include "foundation/time/timer.h"
 #include "net/mp_layer.h"
-#include "shell/level/mission_plugin.h"
 #include "shell/stats/stats_kind.h"
 #include "sound/sound_manager.h"
 #include "units/items/inventory_item.h"
@@ -61,9 +61,9 @@ struct Found {
 bool RadioUsable(CHLOGrunt* soldier) {
   const CInventoryItem* item = soldier->itemInHand;
   if (item == nullptr || item->ItemType() != STATS_RADIO) return false;
-  if (!MissionPluginBound()) return true;
+  if (!ControlCalls().MissionBound()) return true;
   std::int32_t block[1] = {soldier->Id};
-  return RaiseMissionEvent(kEventRadioUsable, block, 1) != 0;
+  return ControlCalls().MissionEvent(kEventRadioUsable, block, 1) != 0;
 }
 
 // The detection on foot with nothing else in reach (single player only):
@@ -105,9 +105,9 @@ void PerformSpecialStateAction(CHLOGrunt* soldier) {
 void SetUpHeldWeapon(CHLOGrunt* soldier) {
   CInventoryItem* charge = soldier->itemInHand;
   if (charge == nullptr) return;
-  if (MissionPluginBound()) {
+  if (ControlCalls().MissionBound()) {
     std::int32_t block[2] = {soldier->Id, 0};
-    RaiseMissionEvent(kEventChargePlaced, block, 2);
+    ControlCalls().MissionEvent(kEventChargePlaced, block, 2);
     if (block[1] == 0) return;
   }
   charge->PullTrigger(soldier);
@@ -128,7 +128,7 @@ int DesignatorAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* it
 
 int FirstPersonItemAction(CLocalPlayer* player) {
   CHLOGrunt* s = player != nullptr ? player->Soldier : nullptr;
-  if (s == nullptr || player->camera == nullptr || player->camera->GetMode() != 2 || !MissionPluginBound()) return 0;
+  if (s == nullptr || player->camera == nullptr || player->camera->GetMode() != 2 || !ControlCalls().MissionBound()) return 0;
   CInventoryItem* item = s->itemInHand;
   // An item acts once: a used one offers nothing.
   if (item == nullptr || item->lastUseTime != kItemNeverUsed) return 0;
@@ -144,7 +144,7 @@ namespace {
 int RadioAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* item) {
   // The mission says whether what is aimed at (or nothing) may be called on.
   std::int32_t query[2] = {player->aimedObjectId >= 0 ? player->aimedObjectId : kNoAimedObject, 1};
-  RaiseMissionEvent(kEventAimedItemQuery, query, 2);
+  ControlCalls().MissionEvent(kEventAimedItemQuery, query, 2);
   if (query[1] == 0) return 0;
   if (!Pressed(*player, ACTION)) return 1;
   std::int32_t used[5] = {s->Id, 0, 0, 0, player->aimDistance < kAimNothingDistance ? 1 : 0};
@@ -152,7 +152,7 @@ int RadioAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* item) {
   std::memcpy(&used[1], &player->aimHitPoint.x, sizeof(float));
   std::memcpy(&used[2], &player->aimHitPoint.y, sizeof(float));
   std::memcpy(&used[3], &player->aimHitPoint.z, sizeof(float));
-  RaiseMissionEvent(kEventAimedItemUsed, used, 5);
+  ControlCalls().MissionEvent(kEventAimedItemUsed, used, 5);
   MarkUsed(item);
   if (g_SoundManager != nullptr && item->soundBank != nullptr) {
     const CVector3 at = s->GetPosition();
@@ -177,11 +177,11 @@ int DesignatorAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* it
     return 0;
   }
   std::int32_t query[2] = {target->Id, 1};
-  RaiseMissionEvent(kEventDesignatorQuery, query, 2);
+  ControlCalls().MissionEvent(kEventDesignatorQuery, query, 2);
   if (query[1] == 0) return 0;
   if (!Pressed(*player, ACTION)) return 1;
   std::int32_t asked[2] = {0, target->Id};
-  RaiseMissionEvent(kEventDesignatorUsed, asked, 2);
+  ControlCalls().MissionEvent(kEventDesignatorUsed, asked, 2);
   if (asked[0] != 0) {
     s->AwardTargetExperience(target);
     MarkUsed(item);
@@ -209,14 +209,14 @@ bool CLocalPlayer::ProcessPlayerCommands() {
   } else {
     // (a) The mission's own code; the key pressed on it ends the frame's
     // command work.
-    if (MissionPluginBound()) {
+    if (ControlCalls().MissionBound()) {
       std::int32_t block[2] = {soldier->Id, 0};
-      RaiseMissionEvent(kEventContextQuery, block, 2);
+      ControlCalls().MissionEvent(kEventContextQuery, block, 2);
       if (block[1] != 0) {
         contextAction = block[1];
         if (!Pressed(*this, ACTION)) return false;
         std::int32_t raised[2] = {soldier->Id, block[1]};
-        RaiseMissionEvent(kEventPluginContextAction, raised, 2);
+        ControlCalls().MissionEvent(kEventPluginContextAction, raised, 2);
         return true;
       }
     }

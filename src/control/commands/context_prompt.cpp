@@ -1,9 +1,9 @@
 #include "control/commands/context_prompt.h"
 
+#include "control/control_services.h"
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "foundation/time/timer.h"
-#include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_kind.h"
 #include "sound/sound_manager.h"
 #include "units/items/inventory_item.h"
@@ -11,7 +11,6 @@
 #include "world/engine.h"
 #include "foundation/text/locale_table.h"
 #include "render/2d/font.h"
-#include "shell/program/game_objects.h"
 
 namespace {
 
@@ -46,16 +45,16 @@ bool DrawContextPrompt(int player, int code, bool currentItemKind25, std::uint32
   }
   const char* text = g_Locale != nullptr ? g_Locale->GetString(id) : nullptr;
   float x = 0.0f, y = 0.0f;
-  if (text == nullptr || g_MainFont == nullptr || !GetHudPosition(player, HUD_ACTION_HINT, &x, &y)) return false;
-  g_MainFont->SetColour(0xFFFFFFFF);
-  g_MainFont->DrawString(text, static_cast<int>(x) - g_MainFont->GetStringWidth(text), static_cast<int>(y), 0);
+  if (text == nullptr || ControlCalls().MainFont() == nullptr || !GetHudPosition(player, HUD_ACTION_HINT, &x, &y)) return false;
+  ControlCalls().MainFont()->SetColour(0xFFFFFFFF);
+  ControlCalls().MainFont()->DrawString(text, static_cast<int>(x) - ControlCalls().MainFont()->GetStringWidth(text), static_cast<int>(y), 0);
   return true;
 }
 
 namespace {
 
 void PlayPromptSound(int event) {
-  if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr) g_SoundManager->PlayEventSingle(InterfaceSoundBank(), event);
+  if (g_SoundManager != nullptr && ControlCalls().InterfaceSounds() != nullptr) g_SoundManager->PlayEventSingle(ControlCalls().InterfaceSounds(), event);
 }
 
 }  // namespace

@@ -7,10 +7,9 @@
 
 #include "control/bindings/input_action.h"
 #include "control/commands/context_actions.h"
+#include "control/control_services.h"
 #include "control/players/local_player.h"
 #include "control/popups/order_popup.h"
-#include "menus/screens/screen_manager.h"
-#include "menus/screens/soldier_menu.h"
 #include "menus/widgets/screen_menu.h"
 #include "net/mp_layer.h"
 #include "sound/sound_manager.h"
@@ -28,8 +27,8 @@ bool OrderPressed(const CLocalPlayer& p, int action) { return (p.actionStates[ac
 bool OrderDown(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_DOWN) != 0; }
 
 void PlaySelectionSound() {
-  if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
-    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kSelectionSound);
+  if (g_SoundManager != nullptr && ControlCalls().InterfaceSounds() != nullptr)
+    g_SoundManager->PlayEventSingle(ControlCalls().InterfaceSounds(), kSelectionSound);
 }
 
 bool Holding(const CHLOGrunt* s) { return s->order == HOLD_POSITION || s->order == HOLD_POSITION_AND_LOOK_FOR_TARGETS; }
@@ -124,7 +123,7 @@ void CLocalPlayer::OrderCommands() {
   }
   orderKeyActive = 1;
   if (OrderPopup == 0) {
-    CHLOGrunt* selection = SoldierMenuFindLastLivingSoldier(this);
+    CHLOGrunt* selection = ControlCalls().LastLivingSoldier(this);
     if (selection != nullptr && ControlMode != CONTROL_AI) {
       orderMenuSelection = selection;
       ShowOrderPopup(this, 1);
@@ -133,9 +132,9 @@ void CLocalPlayer::OrderCommands() {
   } else {
     CHLO* before = orderMenuSelection;
     if (OrderPressed(*this, ORDER_UP)) {
-      if (CHLOGrunt* next = SoldierMenuCycleSoldier(this, false)) orderMenuSelection = next;
+      if (CHLOGrunt* next = ControlCalls().CycleSoldier(this, false)) orderMenuSelection = next;
     } else if (OrderPressed(*this, ORDER_DOWN)) {
-      if (CHLOGrunt* next = SoldierMenuCycleSoldier(this, true)) orderMenuSelection = next;
+      if (CHLOGrunt* next = ControlCalls().CycleSoldier(this, true)) orderMenuSelection = next;
     }
     if (orderMenuSelection != before) PlaySelectionSound();
     // The order keys take their row at once (the accept takes the
@@ -148,7 +147,7 @@ void CLocalPlayer::OrderCommands() {
   }
   for (int n = 1; n <= 4; ++n) {
     if (!OrderPressed(*this, GRUNT_FOLLOW_HALT_1 + n - 1)) continue;
-    CHLOGrunt* member = SoldierMenuGetSoldierAt(n);
+    CHLOGrunt* member = ControlCalls().SoldierAt(n);
     if (member == nullptr || member == Soldier || member->health <= 0.0f) continue;
     if (member->leader != Soldier) {
       if (bits & kOneFollowsBit) Soldier->AddFollower(member, 1);

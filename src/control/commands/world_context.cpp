@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "control/control_services.h"
 #include "control/keymap/lock_table.h"
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "net/mp_layer.h"
-#include "shell/level/mission_plugin.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_record.h"
 #include "sound/sound_manager.h"
@@ -164,9 +164,9 @@ bool PerformUnlock(CLocalPlayer* player) {
   CInventoryItem* key = CarriedKeyFor(s, target);
   if (key == nullptr) return false;
   if (s->itemInHand != key) s->SelectItem(key, false);
-  if (MissionPluginBound()) {
+  if (ControlCalls().MissionBound()) {
     std::int32_t block[2] = {s->Id, key->Id};
-    RaiseMissionEvent(kEventKeyUsed, block, 2);
+    ControlCalls().MissionEvent(kEventKeyUsed, block, 2);
   }
   CHLODoor* door = AsDoor(target);
   if (door == nullptr) {

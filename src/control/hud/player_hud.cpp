@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "control/aim/aim_line.h"
+#include "control/control_services.h"
 #include "world/space/left_out_of_line_checks.h"
 #include "control/hud/hud_script_words.h"
 #include "control/player_camera.h"
@@ -14,16 +15,12 @@
 #include "menus/draw_line_2d.h"
 #include "menus/draw_quad_2d.h"
 #include "menus/screen_2d.h"
-#include "menus/screens/menu_text_ids.h"
-#include "menus/screens/screen_manager.h"
 #include "menus/widgets/menu.h"
 #include "menus/world_to_screen.h"
 #include "net/mp_layer.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "render/device/render.h"
-#include "shell/level/mission_plugin.h"
-#include "shell/program/game_objects.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
@@ -112,11 +109,11 @@ CHLO* ObjectById(std::int32_t id) {
   return id >= 0 && g_HLOManager != nullptr ? g_HLOManager->GetObjectById(id) : nullptr;
 }
 
-void Sheet(std::uint32_t colour) { g_InterfaceSprites->SetColour(colour, 0); }
+void Sheet(std::uint32_t colour) { ControlCalls().InterfaceSprites()->SetColour(colour, 0); }
 
 // The cell's middle on the point, whatever its hot spot.
 void DrawCentred(int cell, float x, float y) {
-  CSpriteRender* s = g_InterfaceSprites;
+  CSpriteRender* s = ControlCalls().InterfaceSprites();
   s->Draw(cell, static_cast<int>(x) - s->GetWidth(cell) / 2 - s->GetHotX(cell),
           static_cast<int>(y) - s->GetHeight(cell) / 2 - s->GetHotY(cell));
 }
@@ -132,10 +129,10 @@ void Quad(float x, float y, float w, float h, std::uint8_t r, std::uint8_t g, st
 void DrawMask(int cell, const ViewBox& v) {
   enum : int { kAsIs = 0, kLeftRight = 1, kBothWays = 2, kTopBottom = 3 };
   const float cx = v.CentreX(), cy = v.CentreY();
-  g_InterfaceSprites->DrawToRectMirrored(cell, v.left, v.top, cx, cy, kAsIs);
-  g_InterfaceSprites->DrawToRectMirrored(cell, cx, v.top, v.right, cy, kLeftRight);
-  g_InterfaceSprites->DrawToRectMirrored(cell, v.left, cy, cx, v.bottom, kTopBottom);
-  g_InterfaceSprites->DrawToRectMirrored(cell, cx, cy, v.right, v.bottom, kBothWays);
+  ControlCalls().InterfaceSprites()->DrawToRectMirrored(cell, v.left, v.top, cx, cy, kAsIs);
+  ControlCalls().InterfaceSprites()->DrawToRectMirrored(cell, cx, v.top, v.right, cy, kLeftRight);
+  ControlCalls().InterfaceSprites()->DrawToRectMirrored(cell, v.left, cy, cx, v.bottom, kTopBottom);
+  ControlCalls().InterfaceSprites()->DrawToRectMirrored(cell, cx, cy, v.right, v.bottom, kBothWays);
 }
 
 // The four thick posts towards the centre (the bottom one `bottomShare` of
@@ -149,7 +146,7 @@ void DrawPosts(const ViewBox& v, float bottomShare) {
 }
 
 void DrawRangeReadout(const CLocalPlayer* player, float x, float y, bool nightVision) {
-  CFont* font = g_MainFont;
+  CFont* font = ControlCalls().MainFont();
   if (font == nullptr || font->Sprites == nullptr) return;
   const std::string text = HudRangeText(player->aimDistance);
   CSpriteRender* glyphs = font->Sprites;
@@ -194,7 +191,7 @@ void DrawScope(const CLocalPlayer* player, const ViewBox& v, bool nightVision, b
   Sheet(kWhite);
   DrawMask(kScopeMask, v);
   if (sniper)
-    g_InterfaceSprites->DrawStretched(kSniperRing, static_cast<int>(v.left + w / 4.0f), static_cast<int>(v.top + h / 4.0f),
+    ControlCalls().InterfaceSprites()->DrawStretched(kSniperRing, static_cast<int>(v.left + w / 4.0f), static_cast<int>(v.top + h / 4.0f),
                                       static_cast<int>(v.right - w / 4.0f), static_cast<int>(v.bottom - h / 4.0f));
   DrawRangeReadout(player, cx + w / 8.0f, cy - 4.0f, nightVision);
   Sheet(nightVision ? kNightYellow : kBlack);
@@ -281,12 +278,12 @@ bool ObjectIsDead(CHLO* o) {
 }
 
 void PlayInterface(int event) {
-  if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
-    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), event);
+  if (g_SoundManager != nullptr && ControlCalls().InterfaceSounds() != nullptr)
+    g_SoundManager->PlayEventSingle(ControlCalls().InterfaceSounds(), event);
 }
 
 void DrawDesignatorText(std::uint32_t textId, const ViewBox& v) {
-  CFont* font = g_MainFont;
+  CFont* font = ControlCalls().MainFont();
   const char* text = CMenu::TextOf(textId);
   if (font == nullptr || font->Sprites == nullptr || text == nullptr) return;
   CSpriteRender* glyphs = font->Sprites;
@@ -303,9 +300,9 @@ void DrawDesignator(CLocalPlayer* player, const ViewBox& v, bool nightVision, st
   bool locked = false;
   CHLO* o = ObjectById(player->aimedObjectId);
   if (o != nullptr && o->Side != player->Soldier->Side) {
-    if (MissionPluginBound()) {
+    if (ControlCalls().MissionBound()) {
       std::int32_t block[2] = {o->Id, 0};
-      RaiseMissionEvent(kDesignatorMissionEvent, block, 2);
+      ControlCalls().MissionEvent(kDesignatorMissionEvent, block, 2);
       locked = block[1] == 1 && !ObjectIsDead(o);
     } else {
       locked = true;
@@ -361,7 +358,7 @@ void DrawCameraDial(const CLocalPlayer* player, const ViewBox& v, bool nightVisi
   Sheet(0xFF000000u | kRed);
   CVector3 rotation{};
   if (player->Soldier != nullptr) player->Soldier->GetRotation(rotation);
-  g_InterfaceSprites->DrawRotated(kCameraDial, static_cast<int>(v.CentreX()), static_cast<int>(v.CentreY()),
+  ControlCalls().InterfaceSprites()->DrawRotated(kCameraDial, static_cast<int>(v.CentreX()), static_cast<int>(v.CentreY()),
                                   -(rotation.y + 180.0f));
   Sheet(kWhite);
   DrawRangeReadout(player, v.CentreX() + v.Width() / 16.0f, v.CentreY() - 4.0f, nightVision);
@@ -371,7 +368,7 @@ void DrawCameraDial(const CLocalPlayer* player, const ViewBox& v, bool nightVisi
 // friendly marker's cell at the HUD's scale.
 void DrawScriptMarkers(int index) {
   if (index < 0 || index >= kHudTrackers) return;
-  CSpriteRender* s = g_InterfaceSprites;
+  CSpriteRender* s = ControlCalls().InterfaceSprites();
   const float k = g_HudScriptWords.scale;
   const int cell = kFriendlyMarker;
   s->SetScale(100.0f * k);
@@ -523,11 +520,11 @@ void PrepareHudView(CLocalPlayer* player) {
 }
 
 CHLO* DrawPlayerHud(CLocalPlayer* player) {
-  if (player == nullptr || g_InterfaceSprites == nullptr || g_Render == nullptr || g_hudHidden) return nullptr;
+  if (player == nullptr || ControlCalls().InterfaceSprites() == nullptr || g_Render == nullptr || g_hudHidden) return nullptr;
   if (MPIsNetworkGame() && !MPIsRoundStarted()) return nullptr;
   const std::uint32_t pulse = HudPulseColour(Now());
   const int blend = g_Render->GetBlendMode();
-  CSpriteRender* sheet = g_InterfaceSprites;
+  CSpriteRender* sheet = ControlCalls().InterfaceSprites();
   const std::uint32_t colour = sheet->Colour, drawColour = sheet->DrawColour;
   Sheet(kWhite);
   CHLO* target = nullptr;

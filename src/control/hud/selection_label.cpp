@@ -2,15 +2,15 @@
 // the top of that player's view on the play screen, blinking once a second.
 #include <cstdint>
 
+#include "control/control_services.h"
+#include "control/current_screen.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
-#include "menus/screens/screen_manager.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "render/device/render.h"
-#include "shell/program/game_objects.h"
 #include "world/engine.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
@@ -25,7 +25,7 @@ constexpr int kDimAlpha = 127, kFullAlpha = 255;
 
 void CLocalPlayer::DrawSelectionLabel() {
   if (ScreenId != kScreenInGame || Soldier == nullptr || Soldier->labelTextId >= kNoLabel) return;
-  CFont* font = g_LargeFont;
+  CFont* font = ControlCalls().LargeFont();
   const char* text = g_Locale != nullptr ? g_Locale->GetString(Soldier->labelTextId) : nullptr;
   const D3DVIEWPORT8* view = g_Render != nullptr ? g_Render->GetViewportRecord(static_cast<DWORD>(hudSlot)) : nullptr;
   if (font == nullptr || font->Sprites == nullptr || text == nullptr || view == nullptr || view->Width == 0) return;

@@ -113,6 +113,9 @@ class CInput {
   bool InitInput(HINSTANCE instance, HWND window);
   // Releases every device and the interface, and the mouse capture.
   void ShutdownInput();
+  // The window the input was started with (the game window); null before
+  // InitInput and after ShutdownInput.
+  HWND Window() const { return window_; }
 
   // Window activation: active acquires the mouse, inactive lets it go and
   // releases every key and mouse button that is down (keys going up while

@@ -3,15 +3,14 @@
 #include "control/players/local_player.h"
 
 #include "control/bindings/control_mapper.h"
+#include "control/cheat_mode.h"
+#include "control/current_screen.h"
 #include "control/input/input.h"
 #include "control/player_camera.h"
 #include "control/players/local_player_table.h"
 #include "foundation/time/timer.h"
-#include "menus/screens/screen_manager.h"
 #include "platform/win32/cursor_position.h"
 #include "platform/win32/window.h"
-#include "shell/program/command_line.h"
-#include "shell/program/shell_state.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
@@ -267,10 +266,11 @@ void CLocalPlayer::SampleInput() {
   // The cursor goes back to the middle of the game window while the mouse
   // steers on the game screen.
   if (mouseMoved && !CheatMode && ScreenId == kScreenInGame) {
+    const HWND window = g_Input != nullptr ? g_Input->Window() : nullptr;
     RECT client{};
-    if (MainWindow && GetClientRect(MainWindow, &client)) {
+    if (window && GetClientRect(window, &client)) {
       POINT middle{client.right / 2, client.bottom / 2};
-      ClientToScreen(MainWindow, &middle);
+      ClientToScreen(window, &middle);
       SetCursorPos(middle.x, middle.y);
     }
   }

@@ -2,11 +2,12 @@
 // client sends to the host, and the controller's rumble.
 #include <cmath>
 
+#include "control/control_services.h"
+#include "control/current_screen.h"
 #include "control/input/input.h"
 #include "control/players/local_player.h"
 #include "control/players/rumble_table.h"
 #include "foundation/time/timer.h"
-#include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "world/engine.h"
 
@@ -63,7 +64,7 @@ PlayerInputMsg CLocalPlayer::BuildInputState() {
 }
 
 void CLocalPlayer::SendInputState() {
-  if (!MPIsNetworkGame() || MPIsHost() || MPGetSessionState() != MPS_PLAYING || !IsWorldRunning()) return;
+  if (!MPIsNetworkGame() || MPIsHost() || MPGetSessionState() != MPS_PLAYING || !ControlCalls().WorldRunning()) return;
   PlayerInputMsg candidate = BuildInputState();
   if (candidate.SameAs(inputMessage)) return;
   inputMessage = candidate;
@@ -72,7 +73,7 @@ void CLocalPlayer::SendInputState() {
 }
 
 void CLocalPlayer::StartRumble(int n, float strength) {
-  const bool paused = !IsWorldRunning() || (g_GameClock != nullptr && !g_GameClock->IsRunning());
+  const bool paused = !ControlCalls().WorldRunning() || (g_GameClock != nullptr && !g_GameClock->IsRunning());
   if (paused && ScreenId != kScreenOptions) return;
   JoystickEffectRequest request;
   if (!MakeRumbleRequest(n, strength, &request)) return;

@@ -6,16 +6,13 @@
 #include <cstdint>
 
 #include "control/bindings/input_action.h"
+#include "control/control_services.h"
+#include "control/current_screen.h"
 #include "control/input/input.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "menus/drawing/screen_forwarding.h"
-#include "menus/multiplayer/score_table.h"
-#include "menus/screens/menu_input_checks.h"
-#include "menus/screens/mission_record_link.h"
-#include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
-#include "shell/level/mission_plugin.h"
+#include "shell/mission/mission.h"
 #include "sound/sound_manager.h"
 
 std::int32_t g_PauseAllowed = 1;
@@ -35,8 +32,8 @@ constexpr int kLeftMouseButton = 0;
 constexpr std::int32_t kLastObjectivesMission = 14;
 
 void PlayInterfaceSound(int sound) {
-  if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
-    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), sound);
+  if (g_SoundManager != nullptr && ControlCalls().InterfaceSounds() != nullptr)
+    g_SoundManager->PlayEventSingle(ControlCalls().InterfaceSounds(), sound);
 }
 
 // The back key that went down with the toggle must not also act as "back"
@@ -56,7 +53,7 @@ bool LeftClicked() { return g_Input != nullptr && g_Input->WasMouseButtonPressed
 void SetPauseAllowed(int allowed) { g_PauseAllowed = allowed != 0 ? 1 : 0; }
 
 void CLocalPlayer::TogglePause() {
-  if (g_PauseAllowed == 0 || IsScreenChangePending() || !Pressed(*this, PAUSE)) return;
+  if (g_PauseAllowed == 0 || ControlCalls().ScreenChangePending() || !Pressed(*this, PAUSE)) return;
   if (ScreenId != kScreenInGame && ScreenId != kScreenPause) return;
   // The word follows the screen on show rather than this player's last
   // press: the pause screen is also reached without this key (the save
@@ -64,9 +61,9 @@ void CLocalPlayer::TogglePause() {
   // press must never leave the player where he was.
   paused = ScreenId == kScreenPause ? 0 : 1;
   if (paused != 0) {
-    if (ScreenId != kScreenPause) SetScreen(kScreenPause);
+    if (ScreenId != kScreenPause) ControlCalls().ShowScreen(kScreenPause);
   } else if (ScreenId != kScreenInGame) {
-    SetScreen(kScreenInGame);
+    ControlCalls().ShowScreen(kScreenInGame);
     ClearPendingBackInput();
   }
   PlayInterfaceSound(kToggleSound);
@@ -76,49 +73,49 @@ void CLocalPlayer::ToggleObjectives() {
   if (MPIsNetworkGame()) return;
   // Outside a session only the campaign's missions (ids up to 14) have an
   // objectives screen.
-  if (!MPIsSessionRunning() && MissionRecordId() > kLastObjectivesMission) return;
-  if (IsScreenChangePending() || !Pressed(*this, OBJECTIVES)) return;
+  if (!MPIsSessionRunning() && CurrentMissionId() > kLastObjectivesMission) return;
+  if (ControlCalls().ScreenChangePending() || !Pressed(*this, OBJECTIVES)) return;
   if (ScreenId != kScreenInGame && ScreenId != kScreenObjectives) return;
   objectivesShown = objectivesShown != 0 ? 0 : 1;
   if (objectivesShown != 0) {
-    if (ScreenId != kScreenObjectives) SetScreen(kScreenObjectives);
+    if (ScreenId != kScreenObjectives) ControlCalls().ShowScreen(kScreenObjectives);
   } else {
-    SetScreen(kScreenInGame);
+    ControlCalls().ShowScreen(kScreenInGame);
     ClearPendingBackInput();
   }
   PlayInterfaceSound(kToggleSound);
-  if (MissionPluginBound()) {
+  if (ControlCalls().MissionBound()) {
     std::int32_t block[1] = {objectivesShown};
-    RaiseMissionEvent(kEventObjectivesToggled, block, 1);
+    ControlCalls().MissionEvent(kEventObjectivesToggled, block, 1);
   }
 }
 
 void CLocalPlayer::ObjectiveScreenInput() {
   if (ScreenId != kScreenObjectives) return;
-  const bool clickOnSelection = LeftClicked() && IsMouseOverObjectiveSelection();
-  if (ObjectiveDetailActive() == 0) {
+  const bool clickOnSelection = LeftClicked() && ControlCalls().MouseOverObjectiveSelection();
+  if (ControlCalls().ObjectiveDetail() == 0) {
     if (Pressed(*this, MENU_FORWARD) || clickOnSelection) {
       PlayInterfaceSound(kZoomSound);
-      SetObjectiveDetail(1);
-      ClearObjectiveTextPage();
+      ControlCalls().SetObjectiveDetail(1);
+      ControlCalls().ResetObjectiveTextPage();
     }
     return;
   }
   if (Pressed(*this, MENU_BACK) || clickOnSelection) {
     if (clickOnSelection) PlayInterfaceSound(kZoomSound);
-    SetObjectiveDetail(ObjectiveDetailActive() != 0 ? 0 : 1);
+    ControlCalls().SetObjectiveDetail(ControlCalls().ObjectiveDetail() != 0 ? 0 : 1);
   }
 }
 
 void CLocalPlayer::ProcessNetworkScreenKeys() {
-  if (!MPIsNetworkGame() || IsScreenChangePending()) return;
+  if (!MPIsNetworkGame() || ControlCalls().ScreenChangePending()) return;
   if (Pressed(*this, SHOW_SCORES) && (ScreenId == kScreenInGame || ScreenId == kScreenInGameMultiplayer)) {
     if (ScreenId == kScreenInGame) {
-      SetScreen(kScreenInGameMultiplayer);
+      ControlCalls().ShowScreen(kScreenInGameMultiplayer);
     } else {
-      SetScreen(kScreenInGame);
+      ControlCalls().ShowScreen(kScreenInGame);
       ClearPendingBackInput();
-      ShowTeamChangeNotice();
+      ControlCalls().TeamChangeNotice();
     }
     return;
   }
@@ -129,13 +126,13 @@ void CLocalPlayer::ProcessNetworkScreenKeys() {
   }
   if (MPGetSessionState() != MPS_PLAYING) return;
   if (Pressed(*this, SEND_GLOBAL_MSG))
-    SetScreen(kScreenChatAll);
+    ControlCalls().ShowScreen(kScreenChatAll);
   else if (Pressed(*this, SEND_TEAM_MSG))
-    SetScreen(kScreenChatTeam);
+    ControlCalls().ShowScreen(kScreenChatTeam);
 }
 
 void CLocalPlayer::BriefingScreenInput() {
   if (ScreenId != kScreenBriefing && ScreenId != kScreenObjectives) return;
-  if (Pressed(*this, MENU_UP)) ObjectiveViewQueryA();
-  if (Pressed(*this, MENU_DOWN)) ObjectiveViewQueryB();
+  if (Pressed(*this, MENU_UP)) ControlCalls().ObjectiveViewUp();
+  if (Pressed(*this, MENU_DOWN)) ControlCalls().ObjectiveViewDown();
 }

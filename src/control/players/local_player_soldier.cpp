@@ -7,6 +7,8 @@
 #include "control/bindings/button_word.h"
 #include "control/bindings/input_action.h"
 #include "control/commands/stance_key.h"
+#include "control/control_services.h"
+#include "control/current_screen.h"
 #include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/keymap/key_map.h"
@@ -18,9 +20,6 @@
 #include "net/mp_layer.h"
 #include "units/items/inventory_item.h"
 #include "foundation/time/timer.h"
-#include "menus/screens/screen_manager.h"
-#include "menus/screens/soldier_menu.h"
-#include "shell/level/mission_plugin.h"
 #include "sound/sound_manager.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/squad_order.h"
@@ -44,16 +43,16 @@ constexpr std::uint32_t kEventVehicleMenuQuery = 42;
 std::uint32_t SoldierGameNow() { return g_GameClock ? g_GameClock->GetGameTime() : 0; }
 
 void PlaySwitchSound() {
-  if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
-    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kSwitchSound);
+  if (g_SoundManager != nullptr && ControlCalls().InterfaceSounds() != nullptr)
+    g_SoundManager->PlayEventSingle(ControlCalls().InterfaceSounds(), kSwitchSound);
 }
 
 // The mission's say on a switch: its answer word starts at 0 and a plug-in
 // allows by setting it; without a plug-in the question is skipped.
 bool MissionAllowsSwitch() {
-  if (!MissionPluginBound()) return true;
+  if (!ControlCalls().MissionBound()) return true;
   std::int32_t block[1] = {0};
-  RaiseMissionEvent(kMissionSwitchQuery, block, 1);
+  ControlCalls().MissionEvent(kMissionSwitchQuery, block, 1);
   return block[0] != 0;
 }
 
@@ -98,7 +97,7 @@ void CLocalPlayer::AttachToGrunt(CHLOGrunt* soldier) {
   soldier->player = this;
   if (squadFollowed) soldier->TakeSquadLead();
   if (camera != nullptr) camera->SetTarget(soldier);
-  SoldierMenuSelectSoldier(soldier);
+  ControlCalls().SelectSoldier(soldier);
   ResetHudTracking();
   contextAction = 0;
 }
@@ -173,7 +172,7 @@ void TakeOver(CLocalPlayer* p, CHLOGrunt* next) {
 
 int CLocalPlayer::SwitchToSquadMember(int n) {
   if (!MissionAllowsSwitch()) return 0;
-  CHLOGrunt* next = SoldierMenuGetSoldierAt(n);
+  CHLOGrunt* next = ControlCalls().SoldierAt(n);
   if (next == nullptr || next->IsDeadAndExpired() || next == Soldier) return 0;
   TakeOver(this, next);
   ResetHudTracking();
@@ -182,7 +181,7 @@ int CLocalPlayer::SwitchToSquadMember(int n) {
 
 int CLocalPlayer::SwitchToAdjacent(bool backwards, bool allowDying) {
   if (Soldier == nullptr) return 0;
-  CHLOGrunt* next = SoldierMenuStepSoldier(this, backwards, allowDying);
+  CHLOGrunt* next = ControlCalls().StepSoldier(this, backwards, allowDying);
   if (next == nullptr || next == Soldier) return 0;
   if (!MissionAllowsSwitch()) return 0;
   TakeOver(this, next);
@@ -237,25 +236,25 @@ void CLocalPlayer::InventoryKey() {
   if (InventoryPopup || GiveTakePopup || VehiclePopup || OrderPopup) return;
   if (Soldier->vehicle != nullptr) {
     // In a vehicle: the seat pop-up, when the mission answers event 42 with 1.
-    if (MissionPluginBound()) {
+    if (ControlCalls().MissionBound()) {
       std::int32_t block[3] = {Soldier->Id, Soldier->vehicle->Id, 0};
-      RaiseMissionEvent(kEventVehicleMenuQuery, block, 3);
+      ControlCalls().MissionEvent(kEventVehicleMenuQuery, block, 3);
       if (block[2] != 1) return;
     }
     ShowVehiclePopup(this, 1);
-    if (VehiclePopup && g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
-      g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kPopupOpenSound);
+    if (VehiclePopup && g_SoundManager != nullptr && ControlCalls().InterfaceSounds() != nullptr)
+      g_SoundManager->PlayEventSingle(ControlCalls().InterfaceSounds(), kPopupOpenSound);
     return;
   }
   if (!Soldier->HasUsableItem(false)) return;
-  if (MissionPluginBound()) {
+  if (ControlCalls().MissionBound()) {
     std::int32_t block[3] = {Soldier->Id, Soldier->itemInHand != nullptr ? Soldier->itemInHand->Id : -1, 1};
-    RaiseMissionEvent(kEventInventoryKey, block, 3);
+    ControlCalls().MissionEvent(kEventInventoryKey, block, 3);
     if (block[2] != 1) return;
   }
   ShowInventoryPopup(this, 1);
-  if (InventoryPopup && g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
-    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kPopupOpenSound);
+  if (InventoryPopup && g_SoundManager != nullptr && ControlCalls().InterfaceSounds() != nullptr)
+    g_SoundManager->PlayEventSingle(ControlCalls().InterfaceSounds(), kPopupOpenSound);
 }
 
 void CLocalPlayer::InventoryCommands() {
@@ -266,13 +265,13 @@ void CLocalPlayer::InventoryCommands() {
   const bool left = keyboard && (actionStates[INVENTORY_MODE_LEFT] & ACTION_STATE_PRESSED);
   const bool right = keyboard && (actionStates[INVENTORY_MODE_RIGHT] & ACTION_STATE_PRESSED);
   if ((!left && !right) || Soldier == nullptr) return;
-  if (MissionPluginBound()) {
+  if (ControlCalls().MissionBound()) {
     std::int32_t block[3] = {Soldier->Id, Soldier->itemInHand != nullptr ? Soldier->itemInHand->Id : -1, 1};
-    RaiseMissionEvent(kEventModeChangeQuery, block, 3);
+    ControlCalls().MissionEvent(kEventModeChangeQuery, block, 3);
     if (block[2] != 1) return;
   }
-  if (CycleFireModeOfPlayer(this, !left) && g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
-    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kFireModeSound);
+  if (CycleFireModeOfPlayer(this, !left) && g_SoundManager != nullptr && ControlCalls().InterfaceSounds() != nullptr)
+    g_SoundManager->PlayEventSingle(ControlCalls().InterfaceSounds(), kFireModeSound);
 }
 
 void CLocalPlayer::SwitchKeys() {
@@ -288,7 +287,7 @@ void CLocalPlayer::SwitchKeys() {
 }
 
 void CLocalPlayer::ProcessControl() {
-  if (!IsWorldRunning()) return;
+  if (!ControlCalls().WorldRunning()) return;
   // The screen toggles work with no soldier attached too: a level without a
   // squad, or one whose squad is gone, can still be paused and left.
   TogglePause();

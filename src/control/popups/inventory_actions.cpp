@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "control/control_services.h"
 #include "control/players/local_player.h"
 #include "control/popups/inventory_popup.h"
 #include "control/popups/vehicle_popup.h"
 #include "foundation/text/locale_table.h"
 #include "menus/effects/hud_toggle.h"
-#include "menus/screens/screen_manager.h"
 #include "menus/widgets/screen_menu.h"
 #include "net/mp_layer.h"
 #include "shell/stats/item_stats.h"
@@ -64,7 +64,7 @@ void ToggleGoggles(CLocalPlayer* player, CInventoryItem* goggles) {
   if (player == nullptr || player->Soldier == nullptr || player->hudSlot < 0 || player->hudSlot >= kLocalViews) return;
   CHudToggle& toggle = g_HudToggles[player->hudSlot];
   const int on = toggle.GetOn() != 0 ? 0 : 1;
-  toggle.Set(on, InterfaceSoundBank(), kGogglesOnSound, kGogglesOffSound);
+  toggle.Set(on, ControlCalls().InterfaceSounds(), kGogglesOnSound, kGogglesOffSound);
   // In single player the whole side puts its goggles on (or off) together.
   auto wear = [on](CHLOGrunt* s, CInventoryItem* own) {
     s->SetFaceItem(on != 0 ? own : nullptr);
@@ -99,8 +99,8 @@ bool DropSelectedItem(CLocalPlayer* player) {
   CInventoryItem* item = player != nullptr && player->InventoryPopup != 0 ? SelectedRowItem(player) : nullptr;
   if (soldier == nullptr || item == nullptr) return false;
   if (soldier->DropItem(item, 0) == 0) return false;
-  if (g_SoundManager != nullptr && InterfaceSoundBank() != nullptr)
-    g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kDropSound);
+  if (g_SoundManager != nullptr && ControlCalls().InterfaceSounds() != nullptr)
+    g_SoundManager->PlayEventSingle(ControlCalls().InterfaceSounds(), kDropSound);
   CScreenMenu* menu = PlayerItemMenu(player);
   if (menu != nullptr && soldier->HasUsableItem(false)) FillItemMenu(menu, soldier, false);
   else ShowInventoryPopup(player, 0);

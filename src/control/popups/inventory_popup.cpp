@@ -3,20 +3,18 @@
 #include <algorithm>
 
 #include "control/bindings/input_action.h"
+#include "control/control_services.h"
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/order_popup.h"
+#include "control/popups/popup_scale.h"
 #include "control/popups/vehicle_popup.h"
-#include "menus/screens/menu_input_checks.h"
-#include "menus/screens/screen_manager.h"
-#include "menus/screens/screen_size.h"
 #include "menus/widgets/screen_menu.h"
 #include "net/mp_layer.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
-#include "shell/level/mission_plugin.h"
-#include "shell/program/game_objects.h"
+#include "render/device/screen_size.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
@@ -70,8 +68,8 @@ void DrawInventoryRow(std::uint16_t code, int x, int y, int, int, std::uint16_t,
   auto* player = static_cast<CLocalPlayer*>(owner);
   CScreenMenu* menu = PlayerItemMenu(player);
   CInventoryItem* item = InventoryRowItem(player, code);
-  if (menu == nullptr || item == nullptr || g_InterfaceSprites == nullptr) return;
-  CSpriteRender* sheet = g_InterfaceSprites;
+  if (menu == nullptr || item == nullptr || ControlCalls().InterfaceSprites() == nullptr) return;
+  CSpriteRender* sheet = ControlCalls().InterfaceSprites();
   const int w = sheet->GetWidth(kPopupRowCell), h = sheet->GetHeight(kPopupRowCell);
   const bool selected = menu->SelectedItem() != nullptr && menu->SelectedItem()->Id == code;
   if (selected) DrawQuad2D(x, y, w, h, 255, 255, 255, 96, 1, 0);
@@ -150,8 +148,8 @@ int InventoryRank(const CInventoryItem* item, const CHLOGrunt* soldier, bool giv
 CScreenMenu* PlayerPopupMenu(CScreenMenu* (&menus)[kLocalPlayerCount], CLocalPlayer* player, int rows, int style) {
   const int index = PlayerIndex(player);
   if (index < 0 || index >= kLocalPlayerCount) return nullptr;
-  if (menus[index] == nullptr && g_MainFont != nullptr) {
-    auto* menu = new CScreenMenu(g_MainFont, g_InterfaceSprites, style);
+  if (menus[index] == nullptr && ControlCalls().MainFont() != nullptr) {
+    auto* menu = new CScreenMenu(ControlCalls().MainFont(), ControlCalls().InterfaceSprites(), style);
     if (!menu->AllocateItems(rows)) {
       delete menu;
       return nullptr;
@@ -201,14 +199,14 @@ int SetUpPopupMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accep
   menu->SetState(MENU_STATE_ACTIVE);
   menu->SetKeepActive(1);
   if (upDown)
-    menu->SetInputHandlers(accept, InventoryUpPressed, InventoryDownPressed, nullptr, nullptr, index, index, index, 0, 0);
+    menu->SetInputHandlers(accept, ControlCalls().InventoryUpPressed, ControlCalls().InventoryDownPressed, nullptr, nullptr, index, index, index, 0, 0);
   else
     menu->SetInputHandlers(accept, nullptr, nullptr, nullptr, nullptr, index, 0, 0, 0, 0);
-  const int rowWidth = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetWidth(kPopupRowCell) : 100;
-  const int rowHeight = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetHeight(kPopupRowCell) : 14;
+  const int rowWidth = ControlCalls().InterfaceSprites() != nullptr ? ControlCalls().InterfaceSprites()->GetWidth(kPopupRowCell) : 100;
+  const int rowHeight = ControlCalls().InterfaceSprites() != nullptr ? ControlCalls().InterfaceSprites()->GetHeight(kPopupRowCell) : 14;
   menu->SetItemWidth(rowWidth);
   menu->SetItemHeight(rowHeight);
-  menu->SoundBank = InterfaceSoundBank();
+  menu->SoundBank = ControlCalls().InterfaceSounds();
   menu->MoveSound = kMenuMoveSound;
   menu->Owner = player;
   return rowWidth;
@@ -218,7 +216,7 @@ void PlaceItemMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accep
   const int index = PlayerIndex(player);
   const int rowWidth = SetUpPopupMenu(player, menu, accept, true);
   const int wide = std::max(ScreenWidth(), 800);
-  int height = static_cast<int>(static_cast<int>(wide * 245 / 800) * InterfaceScaleY());
+  int height = static_cast<int>(static_cast<int>(wide * 245 / 800) * PopupScaleY());
   // Stacked views (and four players) give the pop-ups of all but the first half the height.
   if (g_ViewportConfig.SplitScreen != 0 &&
       ((!g_ViewportConfig.HasFullHeightViewports() && index != 0) || g_ViewportConfig.PlayerCount >= 4))
@@ -253,10 +251,10 @@ void InventoryChoice(CLocalPlayer* player, std::uint16_t code) {
     return;
   }
   // The mission is asked, except for goggles in a network game.
-  if (MissionPluginBound() && soldier->itemInHand != nullptr &&
+  if (ControlCalls().MissionBound() && soldier->itemInHand != nullptr &&
       (!MPIsNetworkGame() || chosen->ItemType() != STATS_NIGHT_VISION_GOGGLES)) {
     std::int32_t block[4] = {soldier->Id, soldier->itemInHand->Id, chosen->Id, 1};
-    RaiseMissionEvent(kEventInventoryChoice, block, 4);
+    ControlCalls().MissionEvent(kEventInventoryChoice, block, 4);
     if (block[3] == 0) {
       ShowInventoryPopup(player, 0);
       return;
@@ -283,9 +281,9 @@ bool CycleFireModeOfPlayer(CLocalPlayer* player, bool forwards) {
     if (CScreenMenu* menu = PlayerItemMenu(player); menu != nullptr && menu->SelectedItem() != nullptr)
       item = InventoryRowItem(player, menu->SelectedItem()->Id);
   if (!CycleItemFireMode(item, forwards)) return false;
-  if (MissionPluginBound()) {
+  if (ControlCalls().MissionBound()) {
     std::int32_t block[1] = {player->Soldier->Id};
-    RaiseMissionEvent(kEventFireModeChanged, block, 1);
+    ControlCalls().MissionEvent(kEventFireModeChanged, block, 1);
   }
   return true;
 }

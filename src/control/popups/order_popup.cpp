@@ -6,17 +6,15 @@
 #include <algorithm>
 
 #include "control/bindings/pop_up_bindings.h"
+#include "control/control_services.h"
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
-#include "menus/screens/screen_manager.h"
-#include "menus/screens/screen_size.h"
+#include "control/popups/popup_scale.h"
 #include "menus/widgets/screen_menu.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
-#include "shell/level/mission_plugin.h"
-#include "shell/program/game_objects.h"
 #include "units/soldier/grunt.h"
 #include "world/objects/chlo_manager.h"
 
@@ -53,8 +51,8 @@ void DrawOrderRow(std::uint16_t code, int x, int y, int, int, std::uint16_t, voi
   auto* player = static_cast<CLocalPlayer*>(owner);
   const OrderRow* row = RowOf(code);
   CScreenMenu* menu = PlayerOrderMenu(player);
-  if (row == nullptr || menu == nullptr || g_InterfaceSprites == nullptr) return;
-  CSpriteRender* sheet = g_InterfaceSprites;
+  if (row == nullptr || menu == nullptr || ControlCalls().InterfaceSprites() == nullptr) return;
+  CSpriteRender* sheet = ControlCalls().InterfaceSprites();
   const int w = sheet->GetWidth(kPopupRowCell), h = sheet->GetHeight(kPopupRowCell);
   sheet->Draw(kPopupRowCell, x, y);
   const bool selected = menu->SelectedItem() != nullptr && menu->SelectedItem()->Id == code;
@@ -89,9 +87,9 @@ std::uint32_t OrderPermissionBit(std::uint16_t code) {
 }
 
 std::uint32_t MissionOrderPermissions(const CHLOGrunt* soldier) {
-  if (!MissionPluginBound() || soldier == nullptr) return 255;
+  if (!ControlCalls().MissionBound() || soldier == nullptr) return 255;
   std::int32_t block[2] = {soldier->Id, 255};
-  RaiseMissionEvent(kEventOrderPermissions, block, 2);
+  ControlCalls().MissionEvent(kEventOrderPermissions, block, 2);
   return static_cast<std::uint32_t>(block[1]);
 }
 
@@ -118,7 +116,7 @@ void ShowOrderPopup(CLocalPlayer* player, int on) {
     player->OrderPopup = 0;
     return;
   }
-  const float sx = InterfaceScaleX(), sy = InterfaceScaleY();
+  const float sx = PopupScaleX(), sy = PopupScaleY();
   SetUpPopupMenu(player, menu, OrderAccept, false);
   float x = 0.0f, y = 0.0f;
   GetHudPosition(player->hudSlot, HUD_ORDER_POPUP, &x, &y);

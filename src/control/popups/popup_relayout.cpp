@@ -3,23 +3,24 @@
 
 #include <algorithm>
 
+#include "control/control_services.h"
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
+#include "control/popups/popup_scale.h"
 #include "control/popups/vehicle_popup.h"
 #include "control/viewport_config.h"
-#include "menus/screens/screen_size.h"
 #include "menus/widgets/screen_menu.h"
 #include "render/2d/sprite_render.h"
-#include "shell/program/game_objects.h"
+#include "render/device/screen_size.h"
 
 namespace {
 
 // Reference lengths of an 800-wide screen, scaled to this one (at least 800 wide).
 int Reference(int wide, int length) { return wide * length / 800; }
 
-int RowWidth() { return g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetWidth(kPopupRowCell) : 100; }
+int RowWidth() { return ControlCalls().InterfaceSprites() != nullptr ? ControlCalls().InterfaceSprites()->GetWidth(kPopupRowCell) : 100; }
 
 }  // namespace
 
@@ -27,7 +28,7 @@ bool RelaidItemMenuRect(int index, int* x, int* y, int* width, int* height) {
   if (index < 0 || index >= kLocalPlayerCount) return false;
   const int screenW = ScreenWidth(), screenH = ScreenHeight();
   const int wide = std::max(screenW, 800);
-  const float sx = InterfaceScaleX(), sy = InterfaceScaleY();
+  const float sx = PopupScaleX(), sy = PopupScaleY();
   const int row = RowWidth();
   const bool split = g_ViewportConfig.SplitScreen != 0;
   const bool stacked = split && !g_ViewportConfig.HasFullHeightViewports();
@@ -56,7 +57,7 @@ void RelayoutPlayerPopupMenus() {
     if (CScreenMenu* seats = PlayerVehicleMenu(p)) {
       float vx = 0.0f, vy = 0.0f;
       GetHudPosition(p->hudSlot, HUD_VEHICLE_POPUP, &vx, &vy);
-      int height = static_cast<int>(Reference(wide, 250) * InterfaceScaleY());
+      int height = static_cast<int>(Reference(wide, 250) * PopupScaleY());
       if (stacked) height /= 2;
       seats->SetRect(static_cast<int>(vx), static_cast<int>(vy), RowWidth(), height);
     }

@@ -6,19 +6,18 @@
 
 #include <algorithm>
 
+#include "control/control_services.h"
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
 #include "control/popups/order_popup.h"
+#include "control/popups/popup_scale.h"
 #include "control/viewport_config.h"
-#include "menus/screens/menu_input_checks.h"
-#include "menus/screens/screen_manager.h"
-#include "menus/screens/screen_size.h"
 #include "menus/widgets/screen_menu.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
-#include "shell/program/game_objects.h"
+#include "render/device/screen_size.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
@@ -43,11 +42,11 @@ void DrawSeatRow(std::uint16_t code, int x, int y, int, int, std::uint16_t, void
   CScreenMenu* menu = PlayerVehicleMenu(player);
   CHLOGrunt* soldier = player != nullptr ? player->Soldier : nullptr;
   CHLOVehicle* vehicle = soldier != nullptr ? soldier->vehicle : nullptr;
-  if (menu == nullptr || vehicle == nullptr || g_InterfaceSprites == nullptr) return;
+  if (menu == nullptr || vehicle == nullptr || ControlCalls().InterfaceSprites() == nullptr) return;
   const int seat = code - kVehicleFirstCode;
-  CSpriteRender* sheet = g_InterfaceSprites;
+  CSpriteRender* sheet = ControlCalls().InterfaceSprites();
   const bool selected = menu->SelectedItem() != nullptr && menu->SelectedItem()->Id == code;
-  const float sx = InterfaceScaleX(), sy = InterfaceScaleY();
+  const float sx = PopupScaleX(), sy = PopupScaleY();
   const std::uint32_t colour = sheet->Colour, drawColour = sheet->DrawColour;
   sheet->Colour = sheet->DrawColour = Grey(selected && player->VehiclePopup != 0 ? 255 : 127);
   sheet->Draw(kPopupRowCell, x, y);
@@ -101,7 +100,7 @@ void ShowVehiclePopup(CLocalPlayer* player, int on) {
   }
   const int rowWidth = SetUpPopupMenu(player, menu, VehicleAccept, true);
   const int wide = std::max(ScreenWidth(), 800);
-  int height = static_cast<int>(static_cast<int>(wide * 250 / 800) * InterfaceScaleY());
+  int height = static_cast<int>(static_cast<int>(wide * 250 / 800) * PopupScaleY());
   if (g_ViewportConfig.SplitScreen != 0 && !g_ViewportConfig.HasFullHeightViewports()) height /= 2;
   float x = 0.0f, y = 0.0f;
   GetHudPosition(player->hudSlot, HUD_VEHICLE_POPUP, &x, &y);

@@ -50,7 +50,6 @@
 #include "shell/program/sound_mode.h"
 #include "world/engine.h"
 
-int ScreenId = 0;
 int PreviousScreenId = 0;
 
 namespace {

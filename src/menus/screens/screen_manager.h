@@ -11,12 +11,13 @@
 
 #include <cstdint>
 
+#include "control/current_screen.h"
+
 class CMenuScreen;
 class CScreenMenu;
 class CSoundBank;
 
-// The current screen id (1 the front end, 14 in the game) and the one before.
-extern int ScreenId;
+// The current screen id is ScreenId (control/current_screen.h); the one before.
 extern int PreviousScreenId;
 
 // The result codes of UpdateCurrentScreen and of a screen's Update.

@@ -3,9 +3,9 @@
 // layouts.  Main thread only.
 #pragma once
 
-// The render target's size (0 without a render object).
-int ScreenWidth();
-int ScreenHeight();
+// The render target's size, ScreenWidth and ScreenHeight.
+#include "render/device/screen_size.h"
+
 // The interface sprite set's x and y scale factors (1 at 800 x 600, and
 // without the set).
 float InterfaceScaleX();

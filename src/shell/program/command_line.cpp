@@ -11,7 +11,6 @@
 
 unsigned int NoTexturePreload = 0;
 unsigned int ScriptQueryWord = 0;
-unsigned int CheatMode = 0;
 
 namespace {
 

@@ -8,6 +8,8 @@
 // start; CR, LF or the end of the text ends the parse.
 #pragma once
 
+#include "control/cheat_mode.h"
+
 // The built-in command line "-f -d".
 inline constexpr const char* kBuiltInCommandLine = "-f -d";
 
@@ -24,7 +26,6 @@ const char* GameCommandLine();
 // name stays empty.  Answers 1, or 0 when a word was refused.
 int ParseCommandLine(const char* commandLine);
 
-// Words set by the letters.
+// Words set by the letters (X sets CheatMode, control/cheat_mode.h).
 extern unsigned int NoTexturePreload;  // T
 extern unsigned int ScriptQueryWord;   // I
-extern unsigned int CheatMode;         // X

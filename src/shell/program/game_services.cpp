@@ -5,10 +5,12 @@
 #include "control/units_control_services.h"
 #include "foundation/system/message_box.h"
 #include "menus/menus_services.h"
+#include "menus/screens/menus_control_services.h"
 #include "net/net_services.h"
 #include "shell/multiplayer/mp_game_services.h"
 #include "shell/endlevel/end_of_level.h"
 #include "shell/game/saved_game_menus.h"
+#include "shell/program/program_control_services.h"
 #include "sound/sound_effects_hooks.h"
 #include "units/door/door.h"
 #include "units/factory/objective_map_readers.h"
@@ -43,6 +45,10 @@ ControlServices ControlOfTheGame() {
   // An unlocked door may open by itself again.
   s.DoorUnlocked = UnlockedDoorUpdate;
   s.HearNoise = [](CHLO* soldier, const CVector3& at) { static_cast<CHLOGrunt*>(soldier)->HearNoise(at); };
+  // The screens the players' keys bring up; the mission plug-in, the fonts
+  // and the interface sprites.
+  FillMenusControlServices(&s);
+  FillProgramControlServices(&s);
   return s;
 }
 

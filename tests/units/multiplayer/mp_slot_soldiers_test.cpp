@@ -24,6 +24,7 @@
 #include "foundation/text/hash.h"
 #include "foundation/time/timer.h"
 #include "menus/overlays/radar.h"
+#include "menus/screens/menus_control_services.h"
 #include "menus/screens/screen_manager.h"
 #include "net/net_services.h"
 #include "shell/stats/stats_kind.h"
@@ -99,10 +100,13 @@ class MPSlotSoldiers : public UnitsLevelTest {
     session_ = std::make_unique<MPTestSession>();
     // The game's screens and events stay the recorders; the soldiers, items
     // and world objects are the units' own, and so are the input message's
-    // view of a soldier and the host's steering by a received one.
+    // view of a soldier and the host's steering by a received one.  What the
+    // local players ask of the screens (the world held under a full menu
+    // among it) is the screens' own.
     EditNetServices([](NetServices& s) { FillUnitMultiplayerServices(&s); });
     savedControl_ = GetControlServices();
     ControlServices control = savedControl_;
+    FillMenusControlServices(&control);
     control.SoldierInputView = MPSoldierInputView;
     control.ApplyPlayerInput = MPApplyPlayerInput;
     InstallControlServices(control);

@@ -1,0 +1,3 @@
+#include "control/cheat_mode.h"
+
+unsigned int CheatMode = 0;

@@ -1,0 +1,3 @@
+#include "control/current_screen.h"
+
+int ScreenId = 0;
