@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,10 +15,38 @@
 
 #include "foundation/time/timer.h"
 #include "game_engine_bench.h"
+#include "shell/stats/stats_record.h"
+#include "units/items/inventory_item.h"
+#include "units/soldier/grunt.h"
 #include "units/units_loader_fixture.h"
 #include "world/engine.h"
+#include "world/objects/chlo_manager.h"
 
 namespace bench {
+
+// The CPU time this thread has used, in milliseconds: on a loaded machine a
+// frame's wall time also holds the time others took the core away.
+inline double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+// Frame by frame: the mean and the worst wall and CPU times, and which frame
+// was the worst in CPU time.
+struct FrameTimes {
+  double sum = 0.0, worst = 0.0, cpuSum = 0.0, cpuWorst = 0.0;
+  int frames = 0, cpuWorstFrame = -1;
+  void Add(double ms, double cpuMs) {
+    sum += ms;
+    worst = std::max(worst, ms);
+    if (cpuMs > cpuWorst) cpuWorst = cpuMs, cpuWorstFrame = frames;
+    cpuSum += cpuMs;
+    ++frames;
+  }
+  double Mean() const { return frames > 0 ? sum / frames : 0.0; }
+  double CpuMean() const { return frames > 0 ? cpuSum / frames : 0.0; }
+};
 
 // Message boxes raised since the program started.
 inline int& UnitsLevelBoxes() {
@@ -57,6 +87,26 @@ class UnitsLevel {
   GameEngine engine_;
   bool loaded_ = false;
 };
+
+// Takes an object a benchmark made out of the level again, with what a
+// soldier carries: the visuals leave their zones (a deleted object's visual
+// stays hung where it was, and a soldier's items stay in the object
+// manager), so that each run of a benchmark meets the level as the last one
+// found it, not with the made objects of every run before it left behind.
+inline void Unmake(CHLO* o) {
+  if (o == nullptr) return;
+  std::vector<CHLO*> carried;
+  if (o->Kind == HLO_GRUNT)
+    if (CInventoryItem** inventory = static_cast<CHLOGrunt*>(o)->inventory)
+      for (int i = 0; i < kStatsItemSlots; ++i)
+        if (inventory[i] != nullptr) carried.push_back(inventory[i]);
+  o->DetachInstance();
+  g_HLOManager->DeleteObject(o);
+  for (CHLO* c : carried) {
+    c->DetachInstance();
+    g_HLOManager->DeleteObject(c);
+  }
+}
 
 // The console table, with each run also handed to `take` by name, so that main
 // can print its ratios after the table.

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/maths/random_tables.h"
 #include "foundation/time/timer.h"
 #include "game_engine_bench.h"
 #include "units_level_bench.h"
@@ -87,12 +88,15 @@ void Frame(const std::vector<CHLOGrunt*>* posed) {
 
 // Frame times (ms) by [extra soldiers > 0][posed].
 double g_frameMs[2][2] = {};
+// The same in CPU time (the machine may be loaded).
+double g_frameCpuMs[2][2] = {};
 // The ground steps of 200 soldiers and their bare line queries (ms a frame).
 double g_groundMs = 0.0, g_groundLimitMs = 0.0;
 
 void BM_IdleFrame(benchmark::State& state) {
   const int extra = static_cast<int>(state.range(0));
   const bool posed = state.range(1) != 0;
+  SeedRandomTables(1);
   std::vector<CHLO*> made;
   for (int i = 0; i < extra; ++i) made.push_back(MakeSoldier(i));
   g_HLOScheduler->ResetCursors();
@@ -104,10 +108,8 @@ void BM_IdleFrame(benchmark::State& state) {
   int animated = 0;
   for (CHLOGrunt* s : soldiers) animated += s->GetAnimObject() != nullptr && s->GetAnimObject()->GetChannelSet(0) != nullptr;
   state.counters["animated"] = animated;
-  for (CHLO* o : made)
-    if (o != nullptr) g_HLOManager->DeleteObject(o);
+  for (CHLO* o : made) bench::Unmake(o);
   g_HLOScheduler->ResetCursors();
-
 }
 
 void BM_MakeSoldier(benchmark::State& state) {
@@ -117,14 +119,12 @@ void BM_MakeSoldier(benchmark::State& state) {
     made.push_back(MakeSoldier(i++));
     if (made.size() == 200) {
       state.PauseTiming();
-      for (CHLO* o : made)
-        if (o != nullptr) g_HLOManager->DeleteObject(o);
+      for (CHLO* o : made) bench::Unmake(o);
       made.clear();
       state.ResumeTiming();
     }
   }
-  for (CHLO* o : made)
-    if (o != nullptr) g_HLOManager->DeleteObject(o);
+  for (CHLO* o : made) bench::Unmake(o);
 }
 
 void GroundSteps(const std::vector<CHLOGrunt*>& soldiers) {
@@ -177,8 +177,7 @@ void BM_GroundSteps(benchmark::State& state) {
   state.counters["soldiers"] = static_cast<double>(soldiers.size());
   state.counters["limit_ms"] = limitMs;
   g_groundLimitMs = limitMs;
-  for (CHLO* o : made)
-    if (o != nullptr) g_HLOManager->DeleteObject(o);
+  for (CHLO* o : made) bench::Unmake(o);
   g_HLOScheduler->ResetCursors();
 }
 
@@ -193,6 +192,7 @@ void TakeRun(const std::string& name, const benchmark::BenchmarkReporter::Run& r
   const bool many = name.find("/200/") != std::string::npos;
   const bool posed = name.find("/1/") != std::string::npos;
   g_frameMs[many ? 1 : 0][posed ? 1 : 0] = r.GetAdjustedRealTime();
+  g_frameCpuMs[many ? 1 : 0][posed ? 1 : 0] = r.GetAdjustedCPUTime();
 }
 
 void PrintSummary() {
@@ -201,15 +201,16 @@ void PrintSummary() {
     if (many <= 0) continue;
     const char* what = posed ? "world frame with the poses" : "world frame";
     std::printf("%s, 11 soldiers: %.3f ms (%.1f%% of 16.7 ms)\n", what, few, 100.0 * few / 16.7);
-    std::printf("%s, 211 soldiers: %.3f ms (%.1f%% of 16.7 ms); %.2f us a soldier\n", what, many,
-                100.0 * many / 16.7, 1000.0 * (many - few) / 200.0);
+    std::printf("%s, 211 soldiers: %.3f ms (%.1f%% of 16.7 ms); %.2f us a soldier; CPU time %.3f ms (11 soldiers %.3f ms)\n",
+                what, many, 100.0 * many / 16.7, 1000.0 * (many - few) / 200.0, g_frameCpuMs[1][posed],
+                g_frameCpuMs[0][posed]);
   }
   // Where the posed frame of 211 soldiers stands against its goal: the share
   // of the forced pose evaluations (each soldier's nodes sampled, blended and
   // multiplied as the game does, bit for bit) and of the soldiers' own frame.
   if (g_frameMs[1][1] > 3.0 && g_frameMs[1][0] > 0)
     std::printf("world frame with the poses, 211 soldiers, over its 3 ms goal: the drawn soldiers' pose evaluations %.0f%% of it, "
-                "the soldiers' frame without them %.0f%% (its line queries walk every instance record)\n",
+                "the soldiers' frame without them %.0f%%\n",
                 100.0 * (g_frameMs[1][1] - g_frameMs[1][0]) / g_frameMs[1][1], 100.0 * g_frameMs[1][0] / g_frameMs[1][1]);
   if (g_groundMs > 0 && g_groundLimitMs > 0)
     std::printf("ground steps of 200 soldiers: %.3f ms (%.1f%% of 16.7 ms); bare line queries %.3f ms; ratio %.2f\n",

@@ -96,6 +96,7 @@ void Frame() {
 }
 
 double g_meanMs = 0.0, g_worstMs = 0.0;
+bench::FrameTimes g_times;
 int g_soldiers = 0;
 
 void BM_SquadFrames(benchmark::State& state) {
@@ -103,22 +104,23 @@ void BM_SquadFrames(benchmark::State& state) {
   MakeSquads();
   g_soldiers = static_cast<int>(g_made.size());
   for (int i = 0; i < 30; ++i) Frame();  // a second into the walk
-  double sum = 0.0, worst = 0.0;
-  int frames = 0;
+  bench::FrameTimes times;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = bench::ThreadCpuMs();
     Frame();
+    const double cpuMs = bench::ThreadCpuMs() - cpuStart;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(ms / 1000.0);
-    sum += ms;
-    worst = std::max(worst, ms);
-    ++frames;
+    times.Add(ms, cpuMs);
   }
-  g_meanMs = frames > 0 ? sum / frames : 0.0;
-  g_worstMs = worst;
+  g_meanMs = times.Mean();
+  g_worstMs = times.worst;
+  g_times = times;
+  const double worst = times.worst;
   state.counters["soldiers"] = g_soldiers;
   state.counters["worst_ms"] = worst;
-  for (CHLO* o : g_made) g_HLOManager->DeleteObject(o);
+  for (CHLO* o : g_made) bench::Unmake(o);
   g_made.clear();
   g_HLOScheduler->ResetCursors();
 }
@@ -170,7 +172,7 @@ void BM_RouteRequests(benchmark::State& state) {
   }
   state.counters["route_points"] = viaUnit ? static_cast<double>(s->routePath.Count) : static_cast<double>(g_Router->CountResult());
   state.SetItemsProcessed(state.iterations());
-  g_HLOManager->DeleteObject(s);
+  bench::Unmake(s);
   g_HLOScheduler->ResetCursors();
 }
 
@@ -183,6 +185,9 @@ void TakeRun(const std::string& name, const benchmark::BenchmarkReporter::Run& r
 }
 
 void PrintSummary() {
+  if (g_times.frames > 0)
+    std::printf("squads, CPU time of the thread: mean frame %.3f ms, worst %.3f ms (frame %d of %d)\n",
+                g_times.CpuMean(), g_times.cpuWorst, g_times.cpuWorstFrame, g_times.frames);
   if (g_meanMs > 0.0)
     std::printf("squads: %d soldiers in 50 squads besides the level's 11: mean frame %.3f ms (%.1f%% of 16.7 ms, goal 4 ms), "
                 "worst of 600 %.3f ms (%.1f%%, goal 8 ms)\n",

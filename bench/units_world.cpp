@@ -122,6 +122,7 @@ void Frame() {
 }
 
 double g_meanMs = 0.0, g_worstMs = 0.0;
+bench::FrameTimes g_times;
 int g_physics = 0;
 
 void Populate() {
@@ -137,19 +138,20 @@ void Populate() {
 
 void BM_WorldFrames(benchmark::State& state) {
   Populate();
-  double sum = 0.0, worst = 0.0;
-  int frames = 0;
+  bench::FrameTimes times;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = bench::ThreadCpuMs();
     Frame();
+    const double cpuMs = bench::ThreadCpuMs() - cpuStart;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(ms / 1000.0);
-    sum += ms;
-    worst = std::max(worst, ms);
-    ++frames;
+    times.Add(ms, cpuMs);
   }
-  g_meanMs = frames > 0 ? sum / frames : 0.0;
-  g_worstMs = worst;
+  g_meanMs = times.Mean();
+  g_worstMs = times.worst;
+  g_times = times;
+  const double worst = times.worst;
   state.counters["soldiers"] = static_cast<double>(g_soldiers.size());
   state.counters["vehicles"] = static_cast<double>(g_vehicles.size());
   state.counters["under_physics"] = g_physics;
@@ -186,6 +188,9 @@ void TakeRun(const std::string& name, const benchmark::BenchmarkReporter::Run& r
 }
 
 void PrintSummary() {
+  if (g_times.frames > 0)
+    std::printf("units world, CPU time of the thread: mean frame %.3f ms, worst %.3f ms (frame %d of %d)\n",
+                g_times.CpuMean(), g_times.cpuWorst, g_times.cpuWorstFrame, g_times.frames);
   if (g_meanMs > 0.0)
     std::printf("units world: %zu soldiers and %zu vehicles (%d under physics) besides the level's own: mean frame "
                 "%.3f ms (%.1f%% of 16.7 ms, goal 5 ms), worst of 600 %.3f ms (%.1f%%, goal 8 ms)\n",
@@ -200,7 +205,7 @@ void PrintSummary() {
 
 int main(int argc, char** argv) {
   return bench::RunOnUnitsLevel(argc, argv, {"halberd_bench_units_world", TakeRun, nullptr, PrintSummary, [] {
-    for (CHLOVehicle* v : g_vehicles) g_HLOManager->DeleteObject(v);
-    for (CHLO* o : g_soldiers) g_HLOManager->DeleteObject(o);
+    for (CHLOVehicle* v : g_vehicles) bench::Unmake(v);
+    for (CHLO* o : g_soldiers) bench::Unmake(o);
   }});
 }

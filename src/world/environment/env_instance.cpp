@@ -22,6 +22,7 @@ EnvInstanceGlobals g_EnvInstanceGlobals;
 FastAllocator<CEnvInstance> g_EnvInstancePool;
 CEnvInstance* g_GlobalDynamicInstances = nullptr;
 std::uint64_t g_CopiedBoxChanges = 1;
+std::uint64_t g_StaticBoxChanges = 1;
 
 namespace {
 
@@ -55,16 +56,22 @@ void ForSubtree(CEnvInstance* top, Fn&& fn) {
   for (CEnvInstance* c = top->FirstChild; c != nullptr; c = c->NextSibling) ForSubtree(c, fn);
 }
 
-// Unlinks an instance from a list chained through ZoneLink; false when it was not in it.
-bool UnlinkFromList(CEnvInstance** head, CEnvInstance* instance) {
-  for (CEnvInstance** link = head; *link != nullptr; link = &(*link)->ZoneLink) {
-    if (*link == instance) {
-      *link = instance->ZoneLink;
-      instance->ZoneLink = nullptr;
-      return true;
-    }
-  }
-  return false;
+// Takes an instance out of the registered list it is in (a zone's, or the
+// global dynamic list when `zone` is null), in place through its back link.
+void UnlinkRegistered(CEnvInstance* instance, ZoneRecord* zone) {
+  *instance->ZoneBackLink = instance->ZoneLink;
+  if (instance->ZoneLink != nullptr)
+    instance->ZoneLink->ZoneBackLink = instance->ZoneBackLink;
+  else if (zone != nullptr)
+    zone->RegisteredTail = instance->ZoneBackLink;
+  instance->ZoneLink = nullptr;
+  instance->ZoneBackLink = nullptr;
+  instance->ListedZone = nullptr;
+}
+
+// An instance registered again leaves the list that still holds it first.
+void UnlinkIfListed(CEnvInstance* instance) {
+  if (instance->ZoneBackLink != nullptr) UnlinkRegistered(instance, instance->ListedZone);
 }
 
 // The eight corners of a box.
@@ -91,8 +98,12 @@ void CEnvInstance::Construct(CRender* render, const EnvInstanceModules& modules,
   // the record counts as not copied until then.
   NoteBoxChange();
   BoxCopied = false;
+  ++g_StaticBoxChanges;
   WorldBoxMin = WorldBoxMax = {};
   EnvLink = FirstChild = NextSibling = Parent = nullptr;
+  LastChild = PrevSibling = nullptr;
+  ZoneBackLink = nullptr;
+  ListedZone = nullptr;
   NodeOverride = 0;
   HitCallback = &CEnvInstance::DefaultHitCallback;
   Template = nullptr;
@@ -343,13 +354,12 @@ void CEnvInstance::AttachChild(CEnvInstance* child) {
   child->Detach();
 
   child->NextSibling = nullptr;
-  if (FirstChild == nullptr) {
+  child->PrevSibling = LastChild;
+  if (LastChild != nullptr)
+    LastChild->NextSibling = child;
+  else
     FirstChild = child;
-  } else {
-    CEnvInstance* last = FirstChild;
-    while (last->NextSibling != nullptr) last = last->NextSibling;
-    last->NextSibling = child;
-  }
+  LastChild = child;
   child->Parent = this;
 
   // Register the dynamic part of the child's subtree: in the global dynamic
@@ -365,18 +375,22 @@ void CEnvInstance::AttachChild(CEnvInstance* child) {
   if (global) {
     ForSubtree(child, [](CEnvInstance* i) {
       if (i->IsStatic()) return;
+      UnlinkIfListed(i);
       i->StateBits |= INSTS_GLOBAL_DYNAMIC;
       i->ZoneLink = g_GlobalDynamicInstances;
+      i->ZoneBackLink = &g_GlobalDynamicInstances;
+      if (i->ZoneLink != nullptr) i->ZoneLink->ZoneBackLink = &i->ZoneLink;
       g_GlobalDynamicInstances = i;
     });
-  } else if (root->Zone != nullptr) {
-    CEnvInstance** tail = &root->Zone->RegisteredInstances;
-    while (*tail != nullptr) tail = &(*tail)->ZoneLink;
-    ForSubtree(child, [&tail](CEnvInstance* i) {
+  } else if (ZoneRecord* zone = root->Zone) {
+    ForSubtree(child, [zone](CEnvInstance* i) {
       if (i->IsStatic()) return;
+      UnlinkIfListed(i);
       i->ZoneLink = nullptr;
-      *tail = i;
-      tail = &i->ZoneLink;
+      i->ZoneBackLink = zone->RegisteredTail;
+      i->ListedZone = zone;
+      *zone->RegisteredTail = i;
+      zone->RegisteredTail = &i->ZoneLink;
     });
   }
 }
@@ -397,25 +411,30 @@ void CEnvInstance::Detach() {
   ZoneRecord* zone = root != this ? root->Zone : nullptr;
   ForSubtree(this, [zone](CEnvInstance* i) {
     if (i->StateBits & INSTS_GLOBAL_DYNAMIC) {
-      UnlinkFromList(&g_GlobalDynamicInstances, i);
+      if (i->ZoneBackLink != nullptr && i->ListedZone == nullptr) UnlinkRegistered(i, nullptr);
       i->StateBits &= ~INSTS_GLOBAL_DYNAMIC;
-    } else if (zone != nullptr) {
-      UnlinkFromList(&zone->RegisteredInstances, i);
+    } else if (zone != nullptr && i->ZoneBackLink != nullptr && i->ListedZone == zone) {
+      UnlinkRegistered(i, zone);
     }
   });
-  if (Parent != nullptr) {
-    for (CEnvInstance** link = &Parent->FirstChild; *link != nullptr; link = &(*link)->NextSibling) {
-      if (*link == this) {
-        *link = NextSibling;
-        break;
-      }
-    }
+  // Only from a list that holds it (a parent set by hand holds nothing).
+  if (Parent != nullptr && (PrevSibling != nullptr ? PrevSibling->NextSibling : Parent->FirstChild) == this) {
+    if (PrevSibling != nullptr)
+      PrevSibling->NextSibling = NextSibling;
+    else
+      Parent->FirstChild = NextSibling;
+    if (NextSibling != nullptr)
+      NextSibling->PrevSibling = PrevSibling;
+    else
+      Parent->LastChild = PrevSibling;
   }
   Parent = nullptr;
   NextSibling = nullptr;
+  PrevSibling = nullptr;
 }
 
 void CEnvInstance::SetDynamic() {
+  ++g_StaticBoxChanges;
   ForSubtree(this, [](CEnvInstance* i) {
     if (i->NodeOverride != 0)
       i->StateBits &= ~INSTS_STATIC_OVERRIDE;
@@ -528,7 +547,10 @@ void CEnvInstance::UpdateWorldBox(CVector3* min, CVector3* max) {
   ComputeWorldBox(&lo, &hi);
   // Compared bit for bit: a box that differs in any way (a sign of zero, a
   // payload of a NaN) is a change to those who copied the old one.
-  if (std::memcmp(&lo, &WorldBoxMin, sizeof lo) != 0 || std::memcmp(&hi, &WorldBoxMax, sizeof hi) != 0) NoteBoxChange();
+  if (std::memcmp(&lo, &WorldBoxMin, sizeof lo) != 0 || std::memcmp(&hi, &WorldBoxMax, sizeof hi) != 0) {
+    NoteBoxChange();
+    if (IsStatic()) ++g_StaticBoxChanges;
+  }
   WorldBoxMin = lo;
   WorldBoxMax = hi;
   if (min != nullptr) *min = WorldBoxMin;

@@ -177,6 +177,10 @@ constexpr std::uint32_t kGatherSkipPassThrough = 64;
 // their lists (see octree.h): a tree whose copies were taken at another count
 // takes them again before its next segment walk.  Starts at 1.
 extern std::uint64_t g_CopiedBoxChanges;
+// Counts what may change the stored world box of a static instance or make
+// one dynamic (a record made anew, a static box that moved, SetDynamic), for
+// those who keep the static boxes of many instances side by side.
+extern std::uint64_t g_StaticBoxChanges;
 
 class CEnvInstance {
  public:
@@ -456,6 +460,15 @@ class CEnvInstance {
   int TransformMode = TRANSFORMMODE_WORLD;
   int ConnectorIndex = 0;
   CEnvInstance* ZoneLink = nullptr;
+  // The back links of the two lists, so that an instance leaves them and a
+  // child is appended in constant time: the last child, the previous
+  // sibling, the link that points at this instance in the registered list
+  // it is in (null: in none) and the zone whose list that is (null: the
+  // global dynamic list).  Kept by AttachChild and Detach alone.
+  CEnvInstance* LastChild = nullptr;
+  CEnvInstance* PrevSibling = nullptr;
+  CEnvInstance** ZoneBackLink = nullptr;
+  ZoneRecord* ListedZone = nullptr;
   std::uint32_t OverrideTexture = 0;
   InstancePreDrawHook PreDrawHook = nullptr;
   void* HookData = nullptr;

@@ -559,30 +559,26 @@ struct FlatCandidate {
   CVector3 localStart, localEnd;
 };
 
-void GatherFlat(CEnvironment& env, const std::vector<CEnvInstance*>& listed, const CVector3& start,
-                const CVector3& end, std::uint32_t flags, std::vector<FlatCandidate>* out) {
+void GatherFlat(CEnvironment& env, const std::vector<CEnvInstance*>& listed, const std::vector<ListedBox>& boxes,
+                const CVector3& start, const CVector3& end, std::uint32_t flags, std::vector<FlatCandidate>* out) {
   out->clear();
-  // The list's order, newest first; the records, scattered in memory, are
-  // asked for a few ahead of their turn.
+  const CVector3 delta = end - start;
+  // The list's order, newest first.  A static instance whose box the segment
+  // misses is passed over on its box alone; the records of the others,
+  // scattered in memory, are asked for a few ahead of their turn.
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = listed.size(); k-- > 0;) {
-    if (k >= kAhead) {
+    if (boxes[k].Known) {
+      float entry;
+      if (!SegmentEntersBox(start, delta, boxes[k].Min, boxes[k].Max, &entry)) continue;
+    }
+    if (k >= kAhead && !boxes[k - kAhead].Known) {
       const auto* ahead = reinterpret_cast<const char*>(listed[k - kAhead]);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
     }
     CEnvInstance* instance = listed[k];
     if (Skipped(instance, flags) || instance == env.ExcludedInstance || !instance->Template) continue;
-    // The stored box of a static instance, once it has been computed.
-    const bool known = instance->WorldBoxMin.x <= instance->WorldBoxMax.x &&
-                       (instance->WorldBoxMin.x != 0 || instance->WorldBoxMax.x != 0 ||
-                        instance->WorldBoxMin.y != 0 || instance->WorldBoxMax.y != 0);
-    if (instance->IsStatic() && known) {
-      float entry;
-      const CVector3 pad{1, 1, 1};
-      if (!SegmentEntersBox(start, end - start, instance->WorldBoxMin - pad, instance->WorldBoxMax + pad, &entry))
-        continue;
-    }
     ForEachNode(instance, [&](const NodeFrame& frame) {
       FlatCandidate c{instance, frame, 0, {}, {}};
       frame.ToLocal().TransformPoint(start, &c.localStart);
@@ -680,6 +676,7 @@ const std::vector<CEnvInstance*>& CWorldQueries::ListedInstances() {
   if (i != newest) {
     // The newest held is no longer listed: read the whole list again.
     listed_.clear();
+    ++listedReads_;
     for (CEnvInstance* j = head; j != nullptr; j = j->EnvLink) listed_.push_back(j);
     std::reverse(listed_.begin(), listed_.end());
     return listed_;
@@ -688,6 +685,31 @@ const std::vector<CEnvInstance*>& CWorldQueries::ListedInstances() {
   listed_.resize(at);
   for (CEnvInstance* j = head; j != newest; j = j->EnvLink) listed_[--at] = j;
   return listed_;
+}
+
+// The stored box of a static instance, once it has been computed, widened by
+// 1 so that surfaces on the box pass.
+ListedBox BoxOfListed(const CEnvInstance* instance) {
+  ListedBox b;
+  const bool known = instance->WorldBoxMin.x <= instance->WorldBoxMax.x &&
+                     (instance->WorldBoxMin.x != 0 || instance->WorldBoxMax.x != 0 ||
+                      instance->WorldBoxMin.y != 0 || instance->WorldBoxMax.y != 0);
+  if (!instance->IsStatic() || !known) return b;
+  const CVector3 pad{1, 1, 1};
+  b.Min = instance->WorldBoxMin - pad;
+  b.Max = instance->WorldBoxMax + pad;
+  b.Known = true;
+  return b;
+}
+
+const std::vector<ListedBox>& CWorldQueries::ListedBoxes() {
+  if (boxesAtChanges_ != g_StaticBoxChanges || boxesAtReads_ != listedReads_ || listedBoxes_.size() > listed_.size()) {
+    listedBoxes_.clear();
+    boxesAtChanges_ = g_StaticBoxChanges;
+    boxesAtReads_ = listedReads_;
+  }
+  for (std::size_t k = listedBoxes_.size(); k < listed_.size(); ++k) listedBoxes_.push_back(BoxOfListed(listed_[k]));
+  return listedBoxes_;
 }
 
 WorldHit& CWorldQueries::StaticHit() { return g_StaticHit; }
@@ -757,7 +779,8 @@ int CWorldQueries::LineTestFlat(const CVector3& start, const CVector3& end, Worl
   if (!g_Environment) return 0;
   // Kept from query to query (the flat tests do not nest).
   static std::vector<FlatCandidate> candidates;
-  GatherFlat(Env(), Env().ListedInstances(), start, end, flags, &candidates);
+  const std::vector<CEnvInstance*>& listed = Env().ListedInstances();
+  GatherFlat(Env(), listed, Env().ListedBoxes(), start, end, flags, &candidates);
   bool first = true;
   for (const FlatCandidate& c : candidates) {
     if (first) {
@@ -790,7 +813,8 @@ int CWorldQueries::LineTestFlatNearest(const CVector3& start, const CVector3& en
   hit->Distance = kStartDistance;  // here: best |f - target|
   if (!g_Environment) return 0;
   static std::vector<FlatCandidate> candidates;
-  GatherFlat(Env(), Env().ListedInstances(), start, end, flags, &candidates);
+  const std::vector<CEnvInstance*>& listed = Env().ListedInstances();
+  GatherFlat(Env(), listed, Env().ListedBoxes(), start, end, flags, &candidates);
   for (FlatCandidate& c : candidates) {
     // Each candidate is ray-tested again past each surface it finds.
     CVector3 ls = c.localStart;

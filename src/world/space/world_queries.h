@@ -90,6 +90,14 @@ struct DecalRequest {
   float Colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+// The padded world box of a listed instance that is static with its box
+// worked out (known); the flat tests pass over those a segment misses without
+// reading their records.
+struct ListedBox {
+  CVector3 Min{}, Max{};
+  bool Known = false;
+};
+
 class CWorldQueries {
  public:
   // 1 when the line from start to end is clear, 0 when blocked.  Zone walk
@@ -218,6 +226,13 @@ class CWorldQueries {
   // only ever join the list at its head, so the ones before the newest
   // already held are the new ones.
   const std::vector<CEnvInstance*>& ListedInstances();
+  // The boxes of the listed instances (after ListedInstances), entry k for
+  // instance k: taken again when the list was read anew or a static box may
+  // have changed (g_StaticBoxChanges), else only the new instances' added.
+  const std::vector<ListedBox>& ListedBoxes();
 
   std::vector<CEnvInstance*> listed_;
+  std::uint64_t listedReads_ = 0;  // whole readings of the list
+  std::vector<ListedBox> listedBoxes_;
+  std::uint64_t boxesAtChanges_ = 0, boxesAtReads_ = 0;
 };

@@ -20,6 +20,7 @@ struct ZoneRecord {
   Portal* Portals = nullptr;                     // newest first
   std::int32_t PortalCount = 0;                  // portals made for the zone
   CEnvInstance* RegisteredInstances = nullptr;   // linked through the instances' ZoneLink
+  CEnvInstance** RegisteredTail = &RegisteredInstances;  // the list's last link, where the next one goes
 
   ZoneRecord();
   // Frees the octree; portals and registered instances are left alone.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -378,6 +380,98 @@ TEST(EnvInstanceZones, DynamicSubtreeIsAppendedToTheRootZoneInSubtreeOrder) {
   child.Detach();
   EXPECT_EQ(List(zone.RegisteredInstances), (std::vector<CEnvInstance*>{&earlier}));
   EXPECT_EQ(grandchild.ZoneLink, nullptr);
+}
+
+// Soldiers re-hung on their ground every frame: each hanging again goes to
+// the end of its parent's children and of the zone's list, a detached one
+// leaves both, from the front, the middle or the end; the static one is
+// never listed.  Both lists keep the order of a plain model of them.
+TEST(EnvInstanceZones, HangingAgainAndDetachingKeepBothListsInOrder) {
+  CEnvObject t;
+  MakeBox(&t);
+  ZoneRecord zone{};
+  Placed root(&t);
+  root.Zone = &zone;
+  std::vector<std::unique_ptr<Placed>> hung;
+  for (int k = 0; k < 5; ++k) {
+    hung.push_back(std::make_unique<Placed>(&t));
+    if (k != 2) hung.back()->StateBits |= INSTS_DYNAMIC;
+  }
+  Placed carried(&t);  // hangs under instance 0 and travels with it
+  carried.StateBits |= INSTS_DYNAMIC;
+  hung[0]->AttachChild(&carried);
+  struct Step {
+    int instance;
+    bool detach;
+  } steps[] = {{0, false}, {1, false}, {2, false}, {3, false}, {4, false},  // first hanging
+               {0, false}, {3, false}, {4, false}, {1, false},             // again: to the ends
+               {2, true},  {1, true},  {0, false}, {1, false},             // from the middle and the end
+               {3, true},  {3, false}, {4, true},  {0, true},  {2, false}};
+  std::vector<CEnvInstance*> children, listed;
+  auto erase = [](std::vector<CEnvInstance*>* v, CEnvInstance* i) {
+    for (auto it = v->begin(); it != v->end(); ++it)
+      if (*it == i) {
+        v->erase(it);
+        return;
+      }
+  };
+  for (std::size_t n = 0; n < std::size(steps); ++n) {
+    CEnvInstance* i = hung[static_cast<std::size_t>(steps[n].instance)].get();
+    erase(&children, i);
+    erase(&listed, i);
+    erase(&listed, &carried);
+    if (steps[n].detach) {
+      i->Detach();
+    } else {
+      root.AttachChild(i);
+      children.push_back(i);
+      if (!i->IsStatic()) listed.push_back(i);
+    }
+    // The carried instance follows its bearer into the list, right after it.
+    for (auto it = listed.begin(); it != listed.end(); ++it)
+      if (*it == hung[0].get()) {
+        listed.insert(it + 1, &carried);
+        break;
+      }
+    EXPECT_EQ(Children(root), children) << "step " << n;
+    EXPECT_EQ(List(zone.RegisteredInstances), listed) << "step " << n;
+    std::vector<CEnvInstance*> backwards;
+    for (CEnvInstance* c = root.LastChild; c != nullptr; c = c->PrevSibling) backwards.insert(backwards.begin(), c);
+    EXPECT_EQ(backwards, children) << "step " << n;
+  }
+  EXPECT_EQ(hung[2]->ZoneLink, nullptr);
+  EXPECT_EQ(hung[2]->ZoneBackLink, nullptr);
+}
+
+// Instances in the middle of the global list leave it in place, the others
+// keeping their order.
+TEST(EnvInstanceZones, GloballyListedInstancesLeaveFromAnyPlace) {
+  CEnvObject t;
+  MakeBox(&t);
+  ZoneRecord zone{};
+  Placed parent(&t), a(&t), b(&t), c(&t);
+  parent.Zone = &zone;
+  parent.StateBits |= INSTS_DYNAMIC | INSTS_GLOBAL_DYNAMIC;
+  CEnvInstance* before = g_GlobalDynamicInstances;
+  std::vector<CEnvInstance*> rest = List(before);
+  for (Placed* i : {&a, &b, &c}) {
+    i->StateBits |= INSTS_DYNAMIC;
+    parent.AttachChild(i);
+  }
+  auto with = [&rest](std::vector<CEnvInstance*> front) {
+    front.insert(front.end(), rest.begin(), rest.end());
+    return front;
+  };
+  EXPECT_EQ(List(g_GlobalDynamicInstances), with({&c, &b, &a}));
+  b.Detach();
+  EXPECT_EQ(List(g_GlobalDynamicInstances), with({&c, &a}));
+  a.Detach();
+  EXPECT_EQ(List(g_GlobalDynamicInstances), with({&c}));
+  parent.AttachChild(&a);
+  EXPECT_EQ(List(g_GlobalDynamicInstances), with({&a, &c}));
+  c.Detach();
+  a.Detach();
+  EXPECT_EQ(g_GlobalDynamicInstances, before);
 }
 
 TEST(EnvInstanceZones, ChildrenOfAGloballyListedParentGoToTheGlobalList) {

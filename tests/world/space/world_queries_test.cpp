@@ -652,3 +652,46 @@ TEST(WorldQueriesFlatList, AFlatTestMeetsAnInstanceListedAfterAnEarlierTest) {
   EXPECT_EQ(hit.Instance, higher);
   EXPECT_NEAR(hit.Distance, 0.2f, 1e-4f);
 }
+
+// The flat test passes over a static instance on its stored box: a box
+// stored anew where the instance now stands, or an instance made dynamic
+// (met wherever it stands), must be seen by the next test.
+TEST(WorldQueriesFlatList, AFlatTestFollowsAStaticBoxStoredAnewAndAnInstanceMadeDynamic) {
+  std::unique_ptr<World> world = space_fixture::MakeWorld({});
+  CWorldQueries queries;
+  auto* plate = new CEnvObject;
+  plate->TemplateKind = OTYPE_ENV;
+  const std::vector<CVector3> up{{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}, {50, 0, -50}};
+  const std::vector<CVector3> down(up.rbegin(), up.rend());
+  plate->Bounds.Min = {-50, 0, -50};
+  plate->Bounds.Max = {50, 0, 50};
+  plate->Bsp = CompileBspTree(BspSource{{up, 0}, {down, 0}}).release();
+  plate->CollisionBsp = plate->Bsp;
+  world->env->AddObject(plate);
+  CEnvInstance* placed = world->env->CreateInstance(nullptr, plate, {-2000, 2700, -2000}, {0, 0, 0}, nullptr, 0, 0);
+  ASSERT_NE(placed, nullptr);
+  placed->StateBits &= ~INSTS_DYNAMIC;  // scenery, as a level file places it
+  ASSERT_TRUE(placed->IsStatic());
+  placed->UpdateWorldBox(nullptr, nullptr);
+  // Down through the first place and through a second one 1000 to the east.
+  const CVector3 a{-2000, 3000, -2000}, b{-2000, 2500, -2000};
+  const CVector3 c{-1000, 3000, -2000}, d{-1000, 2500, -2000};
+  WorldHit hit;
+  ASSERT_EQ(queries.LineTestFlat(a, b, &hit, 0), 1);
+  EXPECT_EQ(hit.Instance, placed);
+  EXPECT_EQ(queries.LineTestFlat(c, d, &hit, 0), 0);
+
+  placed->SetPosition({-1000, 2700, -2000}, false);
+  placed->UpdateWorldBox(nullptr, nullptr);
+  EXPECT_EQ(queries.LineTestFlat(a, b, &hit, 0), 0);
+  ASSERT_EQ(queries.LineTestFlat(c, d, &hit, 0), 1);
+  EXPECT_EQ(hit.Instance, placed);
+  EXPECT_NEAR(hit.Distance, 0.6f, 1e-4f);
+
+  // Made dynamic and moved back without storing its box: met where it stands.
+  placed->SetDynamic();
+  placed->SetPosition({-2000, 2700, -2000}, false);
+  ASSERT_EQ(queries.LineTestFlat(a, b, &hit, 0), 1);
+  EXPECT_EQ(hit.Instance, placed);
+  EXPECT_EQ(queries.LineTestFlat(c, d, &hit, 0), 0);
+}
