@@ -5,6 +5,7 @@
 #include "control/units_control_services.h"
 #include "foundation/system/message_box.h"
 #include "menus/menus_services.h"
+#include "menus/screen_world_services.h"
 #include "net/net_services.h"
 #include "shell/multiplayer/mp_game_services.h"
 #include "shell/endlevel/end_of_level.h"
@@ -53,11 +54,12 @@ UnitsServices UnitsOfTheGame() {
   return s;
 }
 
-// The engine's members and the sound's.
+// The engine's members, the sound's and the screen overlays'.
 WorldServices WorldOfTheGame() {
   WorldServices s;
   FillEngineWorldServices(&s);
   FillSoundWorldServices(&s);
+  FillScreenWorldServices(&s);
   return s;
 }
 

@@ -76,10 +76,13 @@ TEST_F(GameStart, AServiceMemberLeftOutStopsTheStartUpNamingIt) {
       {"net.Items.dropItem", [] { Net([](NetServices* s) { s->Items.dropItem = nullptr; }); }},
       {"net.ConnectText", [] { Net([](NetServices* s) { s->ConnectText = nullptr; }); }},
       {"world.SoundPaused", [] { World([](WorldServices* s) { s->SoundPaused = nullptr; }); }},
+      {"world.PlayInterfaceEvent", [] { World([](WorldServices* s) { s->PlayInterfaceEvent = nullptr; }); }},
       {"world.FlashLight", [] { World([](WorldServices* s) { s->FlashLight = nullptr; }); }},
       {"world.Draw.DrawMesh", [] { World([](WorldServices* s) { s->Draw.DrawMesh = nullptr; }); }},
       {"world.Shadows.DrawSkinShadow", [] { World([](WorldServices* s) { s->Shadows.DrawSkinShadow = nullptr; }); }},
       {"world.TimeOfDay", [] { World([](WorldServices* s) { s->TimeOfDay = nullptr; }); }},
+      {"world.ResetScreenOverlay", [] { World([](WorldServices* s) { s->ResetScreenOverlay = nullptr; }); }},
+      {"world.ReloadOverlayTextures", [] { World([](WorldServices* s) { s->ReloadOverlayTextures = nullptr; }); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.member);
