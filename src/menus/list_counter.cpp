@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/screen_2d.h"
 #include "render/2d/font.h"
 #include "render/device/render.h"
@@ -29,7 +29,7 @@ void DrawListCounter(int total, int current, const char* caption) {
                                                             static_cast<float>(g_bar.Width))
                                         : 0;
   // The filled part green with a lighter rim, then the whole bar's white outline.
-  CScreen2D::DrawQuadPair(g_bar.X, g_bar.Y, filled, g_bar.Height, 40, 160, 40, 255, 120, 220, 120, 255, 0);
+  DrawQuadPair(g_bar.X, g_bar.Y, filled, g_bar.Height, 40, 160, 40, 255, 120, 220, 120, 255, 0);
   DrawQuad2D(g_bar.X, g_bar.Y, g_bar.Width, g_bar.Height, 255, 255, 255, 255, 0, 0);
   if (caption != nullptr && g_bar.Font != nullptr) {
     char text[256];

@@ -7,7 +7,7 @@
 
 #include "foundation/maths/fast_trig.h"
 #include "foundation/time/timer.h"
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/screens/screen_size.h"
 #include "render/textures/texture_manager.h"
 #include "world/engine.h"
@@ -149,14 +149,6 @@ void CScreen2D::ShowSecondMessage(const char* text) {
 void CScreen2D::ReloadNoiseTexture(CTextureManager* textures) {
   if (textures == nullptr) return;
   noise_ = textures->GetTexture("Noise", 0);
-}
-
-void CScreen2D::DrawQuadPair(int x, int y, int width, int height, std::uint8_t red, std::uint8_t green,
-                             std::uint8_t blue, std::uint8_t alpha, std::uint8_t outlineRed, std::uint8_t outlineGreen,
-                             std::uint8_t outlineBlue, std::uint8_t outlineAlpha, int additive) {
-  if (width == 0 || height == 0) return;
-  DrawQuad2D(x, y, width, height, red, green, blue, alpha, 1, additive);
-  DrawQuad2D(x, y, width, height, outlineRed, outlineGreen, outlineBlue, outlineAlpha, 0, additive);
 }
 
 void CScreen2D::DrawFlash(const ScreenViewRect& v) {

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "menus/effects/hud_message.h"
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "menus/effects/lens_flare.h"
 #include "menus/effects/screen_flash.h"
 
@@ -108,12 +108,6 @@ class CScreen2D {
   // the texture slot; nothing without a library.
   void ReloadNoiseTexture(CTextureManager* textures);
   CTexture* GetNoiseTexture() const { return noise_; }
-
-  // A filled quad in the first colour, then its one-pixel outline in the
-  // second (colour bytes; see DrawQuad2D); nothing when the size is 0.
-  static void DrawQuadPair(int x, int y, int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                           std::uint8_t alpha, std::uint8_t outlineRed, std::uint8_t outlineGreen, std::uint8_t outlineBlue,
-                           std::uint8_t outlineAlpha, int additive);
 
   // The interface clock (transition, fades) and the game clock (flash,
   // messages); without one set, the program's real and game clocks.

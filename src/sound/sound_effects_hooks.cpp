@@ -15,6 +15,10 @@ void SetSoundPaused(bool paused) {
   if (g_connected != nullptr) g_connected->SetPaused(paused);
 }
 
+void PlayInterfaceEvent(const CSoundBank* bank, int event) {
+  if (g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(bank, event);
+}
+
 }  // namespace
 
 void ConnectSoundToEffects(CSoundManager* manager) { g_connected = manager; }
@@ -22,4 +26,5 @@ void ConnectSoundToEffects(CSoundManager* manager) { g_connected = manager; }
 void FillSoundWorldServices(WorldServices* services) {
   services->SwitchEnvironmentSound = SetEnvironmentSound;
   services->SoundPaused = SetSoundPaused;
+  services->PlayInterfaceEvent = PlayInterfaceEvent;
 }

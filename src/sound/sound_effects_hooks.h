@@ -1,6 +1,8 @@
 // The sound's part of the world's services: breakables switching environment
 // sounds, and the world pause pausing the world's sounds, both on the sound
-// manager connected now.  Main thread only.
+// manager connected now; and the interface events the world plays (a view's
+// night-vision indicator switched), on the program's sound manager.  Main
+// thread only.
 #pragma once
 
 class CSoundManager;

@@ -65,6 +65,24 @@ bool PlayerInputReceivedStandIn(int, CBitStream*) {
   return false;
 }
 
+int CurrentScreenStandIn() {
+  NotBuiltYet("units: the current screen (menus)");
+  return 0;
+}
+
+void SoldierMenuChangedStandIn() { NotBuiltYet("units: the soldier menu (menus)"); }
+
+void ShowHudMessageStandIn(const char*, std::uint32_t) { NotBuiltYet("units: the HUD message (menus)"); }
+
+void FlashPlayerViewStandIn(int, std::uint32_t, std::uint8_t, std::uint8_t, std::uint8_t) {
+  NotBuiltYet("units: a player's view flash (menus)");
+}
+
+const CSoundBank* InterfaceSoundsStandIn() {
+  NotBuiltYet("units: the interface sounds (menus)");
+  return nullptr;
+}
+
 // The table in use before anything is installed.
 constexpr UnitsServices StandIns() {
   UnitsServices s;
@@ -85,6 +103,11 @@ constexpr UnitsServices StandIns() {
   s.UnlockWithKey = UnlockWithKeyStandIn;
   s.ShotFired = ShotFiredStandIn;
   s.PlayerInputReceived = PlayerInputReceivedStandIn;
+  s.CurrentScreen = CurrentScreenStandIn;
+  s.SoldierMenuChanged = SoldierMenuChangedStandIn;
+  s.ShowHudMessage = ShowHudMessageStandIn;
+  s.FlashPlayerView = FlashPlayerViewStandIn;
+  s.InterfaceSounds = InterfaceSoundsStandIn;
   return s;
 }
 
@@ -117,6 +140,11 @@ void Refresh() {
   TakeOrStandIn(&g_inUse.UnlockWithKey, s.UnlockWithKey, standIn.UnlockWithKey);
   TakeOrStandIn(&g_inUse.ShotFired, s.ShotFired, standIn.ShotFired);
   TakeOrStandIn(&g_inUse.PlayerInputReceived, s.PlayerInputReceived, standIn.PlayerInputReceived);
+  TakeOrStandIn(&g_inUse.CurrentScreen, s.CurrentScreen, standIn.CurrentScreen);
+  TakeOrStandIn(&g_inUse.SoldierMenuChanged, s.SoldierMenuChanged, standIn.SoldierMenuChanged);
+  TakeOrStandIn(&g_inUse.ShowHudMessage, s.ShowHudMessage, standIn.ShowHudMessage);
+  TakeOrStandIn(&g_inUse.FlashPlayerView, s.FlashPlayerView, standIn.FlashPlayerView);
+  TakeOrStandIn(&g_inUse.InterfaceSounds, s.InterfaceSounds, standIn.InterfaceSounds);
 }
 
 }  // namespace
@@ -150,6 +178,11 @@ const char* MissingUnitsService() {
   if (s.UnlockWithKey == nullptr) return "UnlockWithKey";
   if (s.ShotFired == nullptr) return "ShotFired";
   if (s.PlayerInputReceived == nullptr) return "PlayerInputReceived";
+  if (s.CurrentScreen == nullptr) return "CurrentScreen";
+  if (s.SoldierMenuChanged == nullptr) return "SoldierMenuChanged";
+  if (s.ShowHudMessage == nullptr) return "ShowHudMessage";
+  if (s.FlashPlayerView == nullptr) return "FlashPlayerView";
+  if (s.InterfaceSounds == nullptr) return "InterfaceSounds";
   return nullptr;
 }
 

@@ -6,8 +6,10 @@
 // soldier's `player`, opaque to the units), his view, controller and HUD
 // marks; the views that follow a soldier put somewhere else at once, or
 // that watch him at the end of a level; the locks on doors; the shot fired
-// that soldiers around may hear; and a player's input message received at
-// the host.  The
+// that soldiers around may hear; a player's input message received at
+// the host; and what the units ask of the screens: the screen shown, the
+// soldier menu made again, the HUD message, a player's view flashed and the
+// interface sounds.  The
 // game's start-up installs the whole table (InstallGameServices); a member
 // left empty keeps the units' own stand-in, which says "not built yet"
 // where it is reached (the units' own tests run without the game).  Main
@@ -22,6 +24,7 @@ class CBitStream;
 class CHLO;
 class CHLOGrunt;
 class CLocalPlayer;
+class CSoundBank;
 struct SoldierControls;
 
 // The distance from the point to the nearest local camera.
@@ -71,6 +74,21 @@ using ShotFiredFn = void (*)(const CVector3& at);
 // dropped): it is read after its type and steers that slot's soldier; false
 // when it cannot be read.
 using PlayerInputReceivedFn = bool (*)(int slot, CBitStream* stream);
+// The screen shown now, by its number (kGameScreen: the game itself; 13,
+// 15, 20, 52 and 55 the menus over it that hold the soldiers' input).
+using CurrentScreenFn = int (*)();
+constexpr int kGameScreen = 14;
+// The soldiers a player can switch to changed: the in-game soldier menu is
+// made again.
+using SoldierMenuChangedFn = void (*)();
+// The HUD's message line shows `text` for `ms` milliseconds (null: nothing).
+using ShowHudMessageFn = void (*)(const char* text, std::uint32_t ms);
+// The view of HUD slot `view` (0..3) flashes in the colour, fading over
+// `ms` milliseconds (a slot without a view: nothing).
+using FlashPlayerViewFn = void (*)(int view, std::uint32_t ms, std::uint8_t red, std::uint8_t green,
+                                   std::uint8_t blue);
+// The bank of the interface sounds (null when none is loaded).
+using InterfaceSoundsFn = const CSoundBank* (*)();
 
 struct UnitsServices {
   NearestCameraDistanceFn NearestCameraDistance = nullptr;
@@ -91,6 +109,11 @@ struct UnitsServices {
   UnlockWithKeyFn UnlockWithKey = nullptr;
   ShotFiredFn ShotFired = nullptr;
   PlayerInputReceivedFn PlayerInputReceived = nullptr;
+  CurrentScreenFn CurrentScreen = nullptr;
+  SoldierMenuChangedFn SoldierMenuChanged = nullptr;
+  ShowHudMessageFn ShowHudMessage = nullptr;
+  FlashPlayerViewFn FlashPlayerView = nullptr;
+  InterfaceSoundsFn InterfaceSounds = nullptr;
 };
 
 // Replaces the whole table.
@@ -103,8 +126,10 @@ const char* MissingUnitsService();
 // NearestCameraDistance (whose callers keep their own answer) replaced by
 // its stand-in: not split, no local player and no controls, nothing done
 // to a player's view, controller or HUD, no view moved, no door locked, no
-// lock taken off, nobody hears the shot, no input message read.  Each but
-// ViewsWatch's (no local player: no view to turn) says "not built yet".
+// lock taken off, nobody hears the shot, no input message read, no screen
+// shown (0), no soldier menu, no HUD message, no flash, no interface sounds.
+// Each but ViewsWatch's (no local player: no view to turn) says "not built
+// yet".
 const UnitsServices& UnitsCalls();
 
 // The controls of the soldier's player (null for none).

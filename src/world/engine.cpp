@@ -10,7 +10,6 @@
 #include "foundation/system/fpu_control.h"
 #include "foundation/time/step_timer.h"
 #include "foundation/time/timer.h"
-#include "menus/screen_2d.h"
 #include "render/device/pixel_shader.h"
 #include "render/device/vertex_shader.h"
 #include "render/geometry/camera.h"
@@ -36,6 +35,7 @@
 #include "world/objects/chlo.h"
 #include "world/regions/region_list.h"
 #include "world/switches/switch_table.h"
+#include "world/world_services.h"
 
 CCamera* g_MainCamera = nullptr;
 CTextureManager* g_LevelTextures = nullptr;
@@ -314,10 +314,8 @@ int EngineReset() {
   }
   if (g_MainCamera != nullptr) g_MainCamera->SetFarClip(kMainCameraFarClip);
   ok = CreateEnvironment() && ok;
-  if (g_Screen2D != nullptr) {
-    g_Screen2D->Reset();
+  if (const auto reset = GetWorldServices().ResetScreenOverlay; reset != nullptr && reset())
     Note('0', "2D overlay");
-  }
   ok = CreateDynamicsWorld() && ok;
   return ok ? 1 : 0;
 }

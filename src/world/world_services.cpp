@@ -14,6 +14,7 @@ const char* MissingWorldService() {
   const WorldServices& s = g_services;
   if (s.SwitchEnvironmentSound == nullptr) return "SwitchEnvironmentSound";
   if (s.SoundPaused == nullptr) return "SoundPaused";
+  if (s.PlayInterfaceEvent == nullptr) return "PlayInterfaceEvent";
   if (s.SwitchLightOff == nullptr) return "SwitchLightOff";
   if (s.FlashLight == nullptr) return "FlashLight";
   if (s.Draw.DrawMesh == nullptr) return "Draw.DrawMesh";
@@ -25,5 +26,7 @@ const char* MissingWorldService() {
   if (s.Shadows.LightStrength == nullptr) return "Shadows.LightStrength";
   if (s.Shadows.DrawSkinShadow == nullptr) return "Shadows.DrawSkinShadow";
   if (s.TimeOfDay == nullptr) return "TimeOfDay";
+  if (s.ResetScreenOverlay == nullptr) return "ResetScreenOverlay";
+  if (s.ReloadOverlayTextures == nullptr) return "ReloadOverlayTextures";
   return nullptr;
 }

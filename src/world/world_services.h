@@ -2,12 +2,13 @@
 // its effects (a breakable switching an environment sound, the world pause
 // pausing the world's sounds), the light table's part (the blast flash, a
 // table light switched off by number), the mesh draw paths and the shadows
-// of plain and animated instances, and the hour of the level.  The engine's
-// start-up installs what the engine has (InstallEngineServices, called from
-// EngineInitialise: the scene's members and the sky's hour); the game's
-// start-up and the engine's demo add the sound's members and check the whole
-// table.  A member left empty keeps the world's own stand-in: nothing drawn,
-// no shadow, no sound, noon (the world's own tests run without the rest).
+// of plain and animated instances, the hour of the level, and the screen
+// overlays' level start.  The engine's start-up installs what the engine has
+// (InstallEngineServices, called from EngineInitialise: the scene's members
+// and the sky's hour); the game's start-up and the engine's demo add the
+// sound's and the menus' members and check the whole table.  A member left
+// empty keeps the world's own stand-in: nothing drawn, no shadow, no sound,
+// noon, no overlay (the world's own tests run without the rest).
 // Main thread only.
 #pragma once
 
@@ -17,12 +18,18 @@
 #include "world/animation/anim_object.h"
 #include "world/environment/env_object.h"
 
+class CSoundBank;
+class CTextureManager;
+
 struct WorldServices {
   // --- the sound of the effects ---
   // Switches an environment sound of the level on or off.
   void (*SwitchEnvironmentSound)(int id, bool on) = nullptr;
   // Pauses the world's sounds, or lets them go on.
   void (*SoundPaused)(bool paused) = nullptr;
+  // Plays an event of the bank on the interface channel (a view's
+  // night-vision indicator switched).
+  void (*PlayInterfaceEvent)(const CSoundBank* bank, int event) = nullptr;
 
   // --- the light table ---
   // Switches a light of the table off (stand-in: the table's own record is cleared).
@@ -36,6 +43,14 @@ struct WorldServices {
 
   // --- the sky: the hour of the level (0 to 24) ---
   float (*TimeOfDay)() = nullptr;
+
+  // --- the screen overlays drawn over the world ---
+  // A level starts: the whole-screen overlay goes back to its start state;
+  // answers whether there is one.
+  bool (*ResetScreenOverlay)() = nullptr;
+  // The level's textures are loaded: every overlay fetches its texture
+  // ("Noise") from them.
+  void (*ReloadOverlayTextures)(CTextureManager* textures) = nullptr;
 };
 
 // Replaces the whole table.

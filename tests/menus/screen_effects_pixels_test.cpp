@@ -1,6 +1,6 @@
 // The view effects as pixels on the offscreen device: the cinematic bars,
 // a flash at its height, the split-view band and the night-vision wash.
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/menu_frame_fixture.h"
 #include "menus/screen_2d.h"
 

@@ -14,7 +14,7 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "shell/stats/stats_kind.h"

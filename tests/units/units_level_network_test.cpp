@@ -18,7 +18,7 @@
 #include "control/players/local_player_table.h"
 #include "control/popups/vehicle_popup.h"
 #include "foundation/time/timer.h"
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 #include "net/bits/bit_stream.h"
 #include "net/mp/mp_game_hooks.h"
 #include "net/mp_layer.h"

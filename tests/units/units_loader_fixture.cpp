@@ -7,6 +7,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/units_control_services.h"
+#include "menus/units_menus_services.h"
 #include "foundation/files/file_locator.h"
 #include "render/textures/texture_manager.h"
 #include "shell/demo/level_load.h"
@@ -73,9 +74,10 @@ const std::string& UnitsLevelFolder() {
 bool LoadUnitsLevel(UnitsLevelLoad* out, MessageBoxHook hook, void* context, std::string* error) {
   *out = UnitsLevelLoad{};
   SetupHLOCallbacks();
-  // The soldiers ask player control, as in the game.
+  // The soldiers ask player control and the screens, as in the game.
   UnitsServices services = GetUnitsServices();
   FillUnitsControlServices(&services);
+  FillUnitsMenusServices(&services);
   InstallUnitsServices(services);
   SetMessageBoxEcho(false);
   SetMessageBoxHook(hook, context);

@@ -7,6 +7,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/units_control_services.h"
+#include "menus/units_menus_services.h"
 #include "net/mp_layer.h"
 #include "units/base/unit_world.h"
 #include "world/effects/explosions.h"
@@ -76,10 +77,11 @@ void UnitsTestWorld::SetUp() {
   manager_ = new CHLOManager(4, 10);
   g_HLOManager = manager_;
   SetupHLOCallbacks();
-  // The soldiers ask player control, as in the game.
+  // The soldiers ask player control and the screens, as in the game.
   savedServices_ = GetUnitsServices();
   UnitsServices services = savedServices_;
   FillUnitsControlServices(&services);
+  FillUnitsMenusServices(&services);
   InstallUnitsServices(services);
   g_HLOLocalSide = 0;
   ResetSideHostility();

@@ -11,6 +11,7 @@
 #include "foundation/memory/memory_manager.h"
 #include "foundation/time/timer.h"
 #include "menus/screen_2d.h"
+#include "menus/screen_world_services.h"
 #include "platform/win32/registry.h"
 #include "render/2d/sprite_render.h"
 #include "render/textures/material_list.h"
@@ -153,7 +154,7 @@ TEST_F(Engine, StartsEverythingAndShutsItAllDown) {
 }
 
 // The engine's start-up installs every member of the world's services but
-// the sound's, which the game or the demo adds.
+// the sound's and the screen overlays', which the game or the demo adds.
 TEST_F(Engine, StartUpInstallsTheEnginesMembersOfTheWorldsServices) {
   const WorldServices before = GetWorldServices();
   InstallWorldServices(WorldServices{});
@@ -161,8 +162,14 @@ TEST_F(Engine, StartUpInstallsTheEnginesMembersOfTheWorldsServices) {
   WorldServices installed = GetWorldServices();
   EXPECT_STREQ(MissingWorldService(), "SwitchEnvironmentSound");
   EXPECT_EQ(installed.SoundPaused, nullptr);
+  EXPECT_EQ(installed.PlayInterfaceEvent, nullptr);
+  EXPECT_EQ(installed.ResetScreenOverlay, nullptr);
+  EXPECT_EQ(installed.ReloadOverlayTextures, nullptr);
   installed.SwitchEnvironmentSound = [](int, bool) {};
   installed.SoundPaused = [](bool) {};
+  installed.PlayInterfaceEvent = [](const CSoundBank*, int) {};
+  installed.ResetScreenOverlay = [] { return false; };
+  installed.ReloadOverlayTextures = [](CTextureManager*) {};
   InstallWorldServices(installed);
   EXPECT_EQ(MissingWorldService(), nullptr);
   EngineShutdown();
@@ -269,10 +276,13 @@ TEST_F(Engine, ResetRenewsExactlyTheLevelBoundModules) {
   overlay.ToggleTransition();
   ASSERT_EQ(overlay.GetTransitionState(), CScreen2D::TRANSITION_RISING);
   g_Screen2D = &overlay;
+  const WorldServices services = GetWorldServices();
+  EditWorldServices([](WorldServices& w) { FillScreenWorldServices(&w); });
 
   const int mark = EngineModuleEventCount();
   ASSERT_EQ(EngineReset(), 1);
   g_Screen2D = nullptr;
+  InstallWorldServices(services);
   const std::vector<std::string> expected = {
       "-regions", "-switches", "0decals", "0transparent queue", "0transparent buffer", "0lights", "-environment",
       "-dynamics world", "-scene manager", "0animation sets", "-surfaces", "-level textures", "-level materials",

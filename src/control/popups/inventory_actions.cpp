@@ -10,7 +10,7 @@
 #include "control/popups/inventory_popup.h"
 #include "control/popups/vehicle_popup.h"
 #include "foundation/text/locale_table.h"
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "menus/widgets/screen_menu.h"
 #include "net/mp_layer.h"
 #include "shell/stats/item_stats.h"

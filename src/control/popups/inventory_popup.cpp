@@ -20,7 +20,7 @@
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "world/objects/chlo_manager.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/screens/screen_size.h"
 #include "menus/widgets/menu.h"
 #include "render/2d/font.h"

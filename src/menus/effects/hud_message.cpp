@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/screen_2d.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 #include "render/2d/sprite_render.h"
 #include "render/geometry/camera.h"
 #include "world/engine.h"

@@ -6,7 +6,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/time/timer.h"
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/screen_2d.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"

@@ -3,7 +3,7 @@
 #include "control/input/input.h"
 #include "control/keymap/key_map.h"
 #include "foundation/system/command_switches.h"
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/panel_drawing.h"
 #include "menus/screens/screen_ids.h"

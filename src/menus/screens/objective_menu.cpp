@@ -5,7 +5,7 @@
 #include "control/input/input.h"
 #include "control/keymap/key_map.h"
 #include "foundation/system/not_built_yet.h"
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/screens/briefing_menu.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/menu_metrics.h"

@@ -9,7 +9,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
-#include "menus/draw_line_2d.h"
+#include "render/2d/draw_line_2d.h"
 #include "menus/drawing/menu_backdrop.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/panel_drawing.h"

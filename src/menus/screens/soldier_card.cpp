@@ -5,7 +5,7 @@
 
 #include "control/players/local_player.h"
 #include "foundation/time/timer.h"
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/drawing/soldier_portrait.h"
 #include "menus/screens/panel_drawing.h"
 #include "menus/screens/screen_size.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/screens/menu_screen.h"
 #include "menus/screens/panel_drawing.h"
 #include "menus/screens/screen_size.h"

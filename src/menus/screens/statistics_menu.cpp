@@ -5,7 +5,7 @@
 #include "control/input/input.h"
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/drawing/text_boxes.h"
 #include "menus/records/review_soldier.h"
 #include "menus/screens/front_end_shared.h"

@@ -1,7 +1,7 @@
 #include "menus/screens/success_menu.h"
 
 #include "foundation/system/command_switches.h"
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "menus/screens/front_end_shared.h"
 #include "menus/screens/menu_input_checks.h"
 #include "menus/screens/mission_record_link.h"

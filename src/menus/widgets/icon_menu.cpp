@@ -1,6 +1,6 @@
 #include "menus/widgets/icon_menu.h"
 
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "render/2d/sprite_render.h"
 
 void SizeItemsAsIcons(CMenu* menu) {

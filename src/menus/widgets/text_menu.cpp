@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/screen_2d.h"
 #include "menus/widgets/menu_choice_item.h"
 #include "menus/widgets/menu_slider_item.h"
@@ -45,7 +45,7 @@ void CTextMenu::DrawItem(CMenuItem* item, int x, int y) {
     if (HighlightCell >= 0 && Sprites != nullptr)
       Sprites->Draw(HighlightCell, x, y - ItemHeight / 2);
     else if (FrameCell < 0 && (item->Flags & MENU_ITEM_NO_BOX) == 0)
-      CScreen2D::DrawQuadPair(x, y, ItemWidth, ItemHeight, 89, 102, 87, 255, 191, 191, 191, 255, 0);
+      DrawQuadPair(x, y, ItemWidth, ItemHeight, 89, 102, 87, 255, 191, 191, 191, 255, 0);
     else
       highlighted = true;
   }

@@ -5,7 +5,7 @@
 
 #include "foundation/maths/fast_trig.h"
 #include "foundation/time/timer.h"
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "render/geometry/camera.h"
 #include "render/device/render.h"
 #include "render/2d/sprite_render.h"

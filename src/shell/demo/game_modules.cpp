@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/memory/memory_manager.h"
+#include "menus/screen_world_services.h"
 #include "render/2d/sprite_render.h"
 #include "render/textures/texture_manager.h"
 #include "scene/lights/light_effects_hooks.h"
@@ -68,8 +69,12 @@ void LoadParticleSheet() { LoadSheet(g_ParticleSheet, "particles.spr"); }
 
 bool StartGameModules() {
   // The world's services: the engine's start-up put in its own; the demo has
-  // no sound manager for the effects, so the sound's members act on none.
-  EditWorldServices([](WorldServices& services) { FillSoundWorldServices(&services); });
+  // no sound manager for the effects, so the sound's members act on none,
+  // and no screen overlay, so the overlays' members find none.
+  EditWorldServices([](WorldServices& services) {
+    FillSoundWorldServices(&services);
+    FillScreenWorldServices(&services);
+  });
   if (const char* missing = MissingWorldService()) {
     std::fprintf(stderr, "halberd: the service world.%s is not installed\n", missing);
     return false;

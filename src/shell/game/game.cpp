@@ -13,7 +13,7 @@
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
 #include "menus/effects/hud_message.h"
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/game/callback_code_table.h"

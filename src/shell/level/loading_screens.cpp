@@ -8,7 +8,7 @@
 #include "foundation/system/fpu_control.h"
 #include "foundation/text/hash.h"
 #include "foundation/text/locale_table.h"
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/screens/slide_show.h"
 #include "net/mp_layer.h"
 #include "platform/win32/clocks.h"

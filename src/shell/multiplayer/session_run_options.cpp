@@ -8,7 +8,7 @@
 #include <string>
 
 #include "menus/multiplayer/mp_screens_report.h"
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "net/session/net_session.h"

@@ -6,6 +6,9 @@
 #include "foundation/system/message_box.h"
 #include "menus/menus_services.h"
 #include "menus/screens/menus_control_services.h"
+#include "menus/records/grunt_review_access.h"
+#include "menus/screen_world_services.h"
+#include "menus/units_menus_services.h"
 #include "net/net_services.h"
 #include "shell/multiplayer/mp_game_services.h"
 #include "shell/endlevel/end_of_level.h"
@@ -13,10 +16,9 @@
 #include "shell/program/program_control_services.h"
 #include "sound/sound_effects_hooks.h"
 #include "units/door/door.h"
-#include "units/factory/objective_map_readers.h"
+#include "menus/screens/objective_map_readers.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
-#include "units/soldier/grunt_end_of_level.h"
 #include "units/units_services.h"
 #include "world/engine_services.h"
 #include "world/world_services.h"
@@ -52,18 +54,20 @@ ControlServices ControlOfTheGame() {
   return s;
 }
 
-// The local players, their cameras and views, the lock table.
+// The local players, their cameras and views, the lock table; the screens.
 UnitsServices UnitsOfTheGame() {
   UnitsServices s;
   FillUnitsControlServices(&s);
+  FillUnitsMenusServices(&s);
   return s;
 }
 
-// The engine's members and the sound's.
+// The engine's members, the sound's and the screen overlays'.
 WorldServices WorldOfTheGame() {
   WorldServices s;
   FillEngineWorldServices(&s);
   FillSoundWorldServices(&s);
+  FillScreenWorldServices(&s);
   return s;
 }
 

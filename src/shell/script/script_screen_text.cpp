@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/time/timer.h"
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "menus/drawing/text_boxes.h"
 #include "menus/screens/screen_manager.h"
 #include "render/device/render.h"

@@ -9,7 +9,7 @@
 #include "foundation/maths/angles.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/not_built_yet.h"
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 #include "render/2d/font.h"
 #include "render/debug/debug_draw.h"
 #include "units/base/side_hostility.h"

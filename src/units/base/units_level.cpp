@@ -1,7 +1,7 @@
 #include "units/base/units_level.h"
 
 #include "foundation/memory/memory_manager.h"
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 #include "shell/stats/stats_assets.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/boid/boid.h"

@@ -1,7 +1,7 @@
 #include "units/items/item_save_tail.h"
 
 #include "foundation/byte_reader.h"
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 #include "shell/game/object_records.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/stats_kind.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "foundation/system/message_box.h"
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 #include "foundation/system/not_built_yet.h"
 #include "shell/mission/mission.h"
 #include "shell/stats/stats_kind.h"

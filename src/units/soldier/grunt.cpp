@@ -11,7 +11,6 @@
 #include "foundation/memory/memory_manager.h"
 #include "foundation/system/message_box.h"
 #include "foundation/text/hash.h"
-#include "menus/screen_2d.h"
 #include "net/mp_layer.h"
 #include "render/textures/texture_manager.h"
 #include "shell/mission/mission.h"
@@ -443,10 +442,8 @@ void DeliverDamageFeedback(const DamageFeedback& feedback) {
   CLocalPlayer* player = UnitsCalls().LocalPlayer(feedback.Player);
   const SoldierControls* controls = ControlsOf(player);
   if (controls == nullptr) return;
-  if (controls->hudSlot >= 0 && controls->hudSlot < kScreen2DViews)
-    if (CScreen2D* view = g_ViewScreens2D[controls->hudSlot])
-      view->Flash.Start(static_cast<std::uint32_t>(std::max(feedback.FlashMs, 0)), feedback.Red, feedback.Green,
-                        feedback.Blue);
+  UnitsCalls().FlashPlayerView(controls->hudSlot, static_cast<std::uint32_t>(std::max(feedback.FlashMs, 0)),
+                               feedback.Red, feedback.Green, feedback.Blue);
   UnitsCalls().PlayerRumble(player, feedback.RumbleEffect, feedback.RumbleStrength);
 }
 

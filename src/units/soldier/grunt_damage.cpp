@@ -6,8 +6,6 @@
 
 #include "foundation/maths/random_tables.h"
 #include "foundation/text/locale_table.h"
-#include "menus/effects/hud_message.h"
-#include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"
@@ -473,8 +471,10 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
   DamageRemoveFromOthers(this);
   // 13. A civilian killed by the local side.
   if (!network && IsCivilian() && source != nullptr && source->Side == g_HLOLocalSide) {
-    ShowHudMessageText(g_Locale != nullptr ? g_Locale->GetString(kCivilianKilledText) : nullptr, kCivilianKilledMs);
-    if (g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kCivilianKilledSound);
+    UnitsCalls().ShowHudMessage(g_Locale != nullptr ? g_Locale->GetString(kCivilianKilledText) : nullptr,
+                                kCivilianKilledMs);
+    if (g_SoundManager != nullptr)
+      g_SoundManager->PlayEventSingle(UnitsCalls().InterfaceSounds(), kCivilianKilledSound);
   }
   // 14.
   if (IsFriendly() && (Flags & kObjectFlagKeepsOrders) == 0) {

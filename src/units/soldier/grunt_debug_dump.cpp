@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 #include "render/2d/font.h"
 #include "render/geometry/camera.h"
 #include "shell/stats/weapon_stats.h"

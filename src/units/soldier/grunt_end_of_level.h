@@ -1,19 +1,14 @@
 // The soldier's side of the end of a won mission: the operations the game
 // shell's end-of-level sequence calls (which squad soldiers it may show,
-// what each has to tell, his place and the cameras), and the soldier record
-// the mission review reads (the menus' service ReviewSoldiers).  Main thread
-// only.
+// what each has to tell, his place and the cameras).  Main thread only.
 #pragma once
 
 #include "shell/endlevel/end_of_level.h"
 
 class CHLOGrunt;
-class CReviewSoldierAccess;
 
 // The squad soldiers' operations of the end-of-level sequence.
 EndOfLevelSoldierOps GruntEndOfLevelOps();
-// The review's access to the soldier record (one for the program's life).
-CReviewSoldierAccess* GruntReviewAccess();
 
 // What the sequence tells of a soldier: promotion and rank, the skill he
 // gained (the first held now that he lacked at the mission's start), the

@@ -8,8 +8,6 @@
 
 #include "foundation/maths/random_tables.h"
 #include "foundation/text/locale_table.h"
-#include "menus/effects/hud_message.h"
-#include "menus/screens/screen_manager.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
@@ -25,6 +23,7 @@
 #include "units/soldier/squad_snapshot.h"
 #include "world/objects/chlo_manager.h"
 #include "world/sky/difficulty.h"
+#include "units/units_services.h"
 
 SquadStartSlot g_SquadStart[kSquadSnapshotSlots];
 
@@ -124,9 +123,9 @@ void CHLOGrunt::AwardKill(const WeaponStats* weapon, bool explosion, CUnit* vict
   const char* text = g_Locale != nullptr ? g_Locale->GetString(kKillText) : nullptr;
   char line[160];
   std::snprintf(line, sizeof line, "%s : %s", GetName(), text != nullptr ? text : "");
-  ShowHudMessageText(line, kKillMessageMs);
+  UnitsCalls().ShowHudMessage(line, kKillMessageMs);
   AddExperiencePoints(points);
-  if (g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kKillSound);
+  if (g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(UnitsCalls().InterfaceSounds(), kKillSound);
 }
 
 void CHLOGrunt::AwardTargetExperience(CHLO* target) {

@@ -6,8 +6,6 @@
 
 #include "foundation/maths/angles.h"
 #include "foundation/maths/fast_trig.h"
-#include "menus/screens/screen_ids.h"
-#include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/vehicle_stats.h"
 #include "units/base/unit_world.h"
@@ -18,6 +16,7 @@
 #include "units/soldier/soldier_state_tables.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
+#include "units/units_services.h"
 
 namespace {
 
@@ -138,7 +137,7 @@ void SteerTurretByPlayer(CHLOGrunt* soldier, CVector3* wantedAngles) {
   const int weapon = vehicle != nullptr ? soldier->SeatWeaponIndex() : -1;
   if (player == nullptr || weapon < 0 || vehicle->GetWeapon(weapon) == nullptr) return;
   CVector3 aim = vehicle->GetWantedAim(weapon);
-  if (ScreenId == SCREEN_IN_GAME && player->VehiclePopup == 0) {
+  if (UnitsCalls().CurrentScreen() == kGameScreen && player->VehiclePopup == 0) {
     const float step = PlayerGunnerTurnRate(soldier) * UnitFrameTime();
     const float turn = player->TurnAxis;
     if (turn != 0.0f) aim.y += step * turn;

@@ -6,8 +6,6 @@
 
 #include "foundation/maths/random_tables.h"
 #include "foundation/text/locale_table.h"
-#include "menus/effects/hud_message.h"
-#include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
@@ -20,6 +18,7 @@
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_world.h"
+#include "units/units_services.h"
 
 namespace {
 
@@ -138,8 +137,8 @@ void CHLOGrunt::PickUpItem(CInventoryItem* item) {
   }
   // 3.
   if (player != nullptr) {
-    ShowHudMessageText(g_pickUpText, kPickUpMessageMs);
-    if (g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(InterfaceSoundBank(), kPickUpSound);
+    UnitsCalls().ShowHudMessage(g_pickUpText, kPickUpMessageMs);
+    if (g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(UnitsCalls().InterfaceSounds(), kPickUpSound);
   }
   // 4.
   std::uint32_t block[3] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(item->Id), tookAmmo ? 1u : 0u};

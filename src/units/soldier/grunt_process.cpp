@@ -6,7 +6,6 @@
 
 #include "units/corpse/corpse_manager.h"
 #include "foundation/system/not_built_yet.h"
-#include "menus/screens/screen_manager.h"
 #include "units/items/weapon.h"
 #include "units/soldier/soldier_controls.h"
 #include "world/animation/anim_object.h"
@@ -329,7 +328,7 @@ void GruntScheduledThink(CHLOGrunt* s) {
       }
     const bool changed = word != s->partnerWord;
     s->partnerWord = word;
-    if (changed) RefreshSoldierMenu();
+    if (changed) UnitsCalls().SoldierMenuChanged();
   }
   // 16.
   GruntTraceStep("ForgetDeadTargets");

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "foundation/maths/random_tables.h"
-#include "menus/screens/screen_manager.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
@@ -23,6 +22,7 @@
 #include "units/vehicle/vehicle.h"
 #include "world/animation/rule_table.h"
 #include "world/switches/switch_table.h"
+#include "units/units_services.h"
 
 namespace {
 
@@ -336,7 +336,7 @@ bool CHLOGrunt::IsUsingRadio() {
 }
 
 bool CHLOGrunt::IsPlayerInputBlocked(int ignoreFourthPopup) {
-  if (Can(1) == 0 || ScreenId != kInGameScreen) return true;
+  if (Can(1) == 0 || UnitsCalls().CurrentScreen() != kInGameScreen) return true;
   const SoldierControls* controls = Controls();
   if (controls->InventoryPopup || controls->GiveTakePopup || controls->VehiclePopup) return true;
   if (controls->OrderPopup && !ignoreFourthPopup) return true;
@@ -352,7 +352,8 @@ bool CHLOGrunt::IsMenuBlockingInput(int ignoreFourthPopup) {
         (controls->OrderPopup && !ignoreFourthPopup))
       return true;
   }
-  return ScreenId == 13 || ScreenId == 15 || ScreenId == 20 || ScreenId == 52 || ScreenId == 55;
+  const int screen = UnitsCalls().CurrentScreen();
+  return screen == 13 || screen == 15 || screen == 20 || screen == 52 || screen == 55;
 }
 
 bool CHLOGrunt::IsVehicleGunner() const {

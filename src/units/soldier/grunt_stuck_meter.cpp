@@ -3,7 +3,7 @@
 // the health bars of the developer display.
 #include <algorithm>
 
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 #include "render/debug/debug_draw.h"
 #include "render/geometry/camera.h"
 #include "render/geometry/vector3.h"

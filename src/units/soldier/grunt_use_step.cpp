@@ -10,8 +10,8 @@
 #include "units/soldier/grunt_frame_links.h"
 #include "units/soldier/soldier_controls.h"
 #include "units/vehicle/vehicle.h"
-#include "menus/screens/screen_manager.h"
 #include "world/routes/quad_tree.h"
+#include "units/units_services.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ void CHLOGrunt::PlayerUseStep() {
   const std::uint32_t buttons = controls->UseButtons;
   if ((buttons & kUseButton) == 0) soldierFlags &= ~kUseLatch;
   // 3.
-  const bool blocked = ScreenId != kInGameScreen || controls->InventoryPopup || controls->GiveTakePopup ||
-                       controls->VehiclePopup || controls->OrderPopup;
+  const bool blocked = UnitsCalls().CurrentScreen() != kInGameScreen || controls->InventoryPopup ||
+                       controls->GiveTakePopup || controls->VehiclePopup || controls->OrderPopup;
   if (blocked && !IsVehicleGunner()) AskMovementEvent(kEventStop);
   // 4. Nothing in hand: a mounted gun of the vehicle.
   CInventoryItem* item = itemInHand;

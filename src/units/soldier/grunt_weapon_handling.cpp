@@ -6,7 +6,7 @@
 // the reload request, and defusing an armed timed charge with a kit.
 #include <cmath>
 
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"

@@ -8,7 +8,7 @@
 
 #include "foundation/files/file_locator.h"
 #include "foundation/system/debug_output.h"
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 #include "render/2d/font.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/vehicle_stats.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "foundation/maths/random_tables.h"
-#include "menus/screens/screen_manager.h"
 #include "sound/sound_manager.h"
 #include "units/base/anim_slot_ids.h"
 #include "units/base/state_rule_tables.h"
@@ -16,6 +15,7 @@
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/rule_table.h"
+#include "units/units_services.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ bool CHLOVehicle::PlayerInputLive() const {
   CHLOGrunt* driver = GetDriver();
   // A remote player's screens are its own machine's.
   if (driver->Can(1) != 1) return true;
-  if (ScreenId != kInGameSoldierScreen) return false;
+  if (UnitsCalls().CurrentScreen() != kInGameSoldierScreen) return false;
   const SoldierControls* p = driver->Controls();
   return p != nullptr && p->VehiclePopup == 0 && p->ControlMode != CONTROL_AI;
 }

@@ -16,7 +16,6 @@
 #include "foundation/system/message_box.h"
 #include "foundation/text/hash.h"
 #include "foundation/byte_reader.h"
-#include "menus/screen_2d.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/clocks.h"
 #include "render/textures/text_compare.h"
@@ -33,6 +32,7 @@
 #include "world/environment/render_info_block.h"
 #include "world/space/portal.h"
 #include "world/space/zone_record.h"
+#include "world/world_services.h"
 
 int g_EnvFileVersion = 0;
 
@@ -509,9 +509,7 @@ void Loader::Finish() {
   env_->BuildAnimatedList();
   for (EnvLoadFinishHook hook : g_FinishHooks)
     if (hook != nullptr) hook(env_);
-  if (g_Screen2D != nullptr) g_Screen2D->ReloadNoiseTexture(env_->Textures);
-  for (CScreen2D* view : g_ViewScreens2D)
-    if (view != nullptr) view->ReloadNoiseTexture(env_->Textures);
+  if (const auto reload = GetWorldServices().ReloadOverlayTextures) reload(env_->Textures);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // their index.  Each view keeps its own visibility bit and fade per light.
 #include <cmath>
 
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "foundation/time/timer.h"
 #include "render/colour/colour.h"
 #include "render/geometry/camera.h"

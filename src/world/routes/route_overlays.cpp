@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "render/debug/debug_draw.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "foundation/system/debug_output.h"
 #include "foundation/time/timer.h"
 #include "render/2d/sprite_render.h"

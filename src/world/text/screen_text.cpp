@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "world/text/text_screen.h"

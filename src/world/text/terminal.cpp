@@ -6,7 +6,7 @@
 #include <new>
 
 #include "foundation/time/timer.h"
-#include "menus/screen_2d.h"
+#include "render/2d/draw_quad_2d.h"
 #include "render/2d/font.h"
 #include "world/text/text_screen.h"
 
@@ -86,10 +86,10 @@ void CTerminal::TerminalDraw() {
   if (rows == 0 || font_ == nullptr) return;
   const float rowHeight = TextRowHeight(font_);
   if (Background && screen_ != nullptr)
-    screen_->DrawQuadPair(X - 2, Y - 1, Width + 2, static_cast<int>(static_cast<float>(rows) * rowHeight) + 2,
-                          Byte(kTerminalBoxBack, 16), Byte(kTerminalBoxBack, 8), Byte(kTerminalBoxBack, 0),
-                          Byte(kTerminalBoxBack, 24), Byte(kTerminalBoxFront, 16), Byte(kTerminalBoxFront, 8),
-                          Byte(kTerminalBoxFront, 0), Byte(kTerminalBoxFront, 24), 0);
+    DrawQuadPair(X - 2, Y - 1, Width + 2, static_cast<int>(static_cast<float>(rows) * rowHeight) + 2,
+                 Byte(kTerminalBoxBack, 16), Byte(kTerminalBoxBack, 8), Byte(kTerminalBoxBack, 0),
+                 Byte(kTerminalBoxBack, 24), Byte(kTerminalBoxFront, 16), Byte(kTerminalBoxFront, 8),
+                 Byte(kTerminalBoxFront, 0), Byte(kTerminalBoxFront, 24), 0);
   if (!KeepColour) font_->SetColour(0xFFFFFFFF);
   float y = static_cast<float>(Y);
   for (int k = 0; k < lineCount_; ++k) {

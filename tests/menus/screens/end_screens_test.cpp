@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "foundation/system/command_switches.h"
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "menus/menus_services.h"
 #include "menus/screens/menu_screen.h"
 #include "menus/screens/mission_record_fixture.h"

@@ -18,7 +18,7 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/debug_output.h"
 #include "render/device/render.h"

@@ -27,7 +27,7 @@
 #include "foundation/text/hash.h"
 #include "foundation/text/locale_table.h"
 #include "menus/effects/hud_message.h"
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "menus/screens/mission_record_link.h"
 #include "menus/screens/saved_games_link.h"
 #include "menus/screen_2d.h"

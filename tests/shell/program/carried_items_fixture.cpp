@@ -1,7 +1,7 @@
 // halberd: own compile unit
 #include "shell/program/carried_items_fixture.h"
 
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/stats_tables.h"

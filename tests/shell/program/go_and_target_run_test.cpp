@@ -15,7 +15,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/order_popup.h"
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/program/units_level_keys_fixture.h"

@@ -14,7 +14,7 @@
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
 #include "foundation/time/timer.h"
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "menus/widgets/screen_menu.h"
 #include "net/mp_layer.h"
 #include "platform/d3d8/d3d8_test_hooks.h"

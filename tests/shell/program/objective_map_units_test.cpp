@@ -23,7 +23,7 @@
 #include "shell/program/game_objects.h"
 #include "shell/program/game_services.h"
 #include "shell/program/game_start_fixture.h"
-#include "units/factory/objective_map_readers.h"
+#include "menus/screens/objective_map_readers.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "world/engine.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 
 namespace {
 

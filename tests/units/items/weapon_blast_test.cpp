@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"

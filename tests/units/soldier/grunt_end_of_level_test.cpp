@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "menus/menus_services.h"
+#include "menus/records/grunt_review_access.h"
 #include "menus/records/review_soldier.h"
 #include "menus/screens/front_end_shared.h"
 #include "shell/endlevel/end_of_level.h"

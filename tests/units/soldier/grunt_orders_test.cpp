@@ -6,7 +6,7 @@
 // target marker.
 #include <gtest/gtest.h>
 
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 #include "render/geometry/camera.h"
 #include "units/soldier/soldier_orders_world.h"
 

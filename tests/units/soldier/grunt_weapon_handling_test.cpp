@@ -14,7 +14,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/memory/memory_manager.h"
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/stats_tables.h"

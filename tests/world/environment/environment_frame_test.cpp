@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "foundation/time/timer.h"
 #include "render/2d/sprite_render.h"
 #include "render/textures/material_list.h"

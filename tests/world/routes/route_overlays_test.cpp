@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "foundation/time/timer.h"
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 #include "world/overlay_fixture.h"
 #include "world/routes/move_controller.h"
 #include "world/routes/quad_tree.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "foundation/time/timer.h"
 #include "render/geometry/camera.h"
 #include "render/render_fixture.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <tuple>
 
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 #include "foundation/time/timer.h"
 #include "render/geometry/camera.h"
 #include "scene/lights/light_table.h"

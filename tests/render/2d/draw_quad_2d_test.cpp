@@ -1,12 +1,10 @@
 // The screen-space primitives as pixels: filled quads and one-pixel
-// outlines, additive quads, translucent colours, lines, quad pairs and the
-// stacked list counters; every state they change is put back.
-#include "menus/draw_quad_2d.h"
+// outlines, additive quads, translucent colours, lines and quad pairs; every
+// state they change is put back.
+#include "render/2d/draw_quad_2d.h"
 
-#include "menus/draw_line_2d.h"
-#include "menus/list_counter.h"
+#include "render/2d/draw_line_2d.h"
 #include "menus/menu_frame_fixture.h"
-#include "menus/screen_2d.h"
 #include "render/2d/font.h"
 #include "render/device/render.h"
 #include "shell/program/game_objects.h"
@@ -62,8 +60,8 @@ TEST_F(ScreenPrimitives, TranslucentAndAdditiveColoursBlendAndStatesArePutBack) 
 TEST_F(ScreenPrimitives, LinesAndQuadPairs) {
   BeginFrame();
   DrawLine2D(50, 300, 250, 300, 255, 255, 255, 255);
-  CScreen2D::DrawQuadPair(400, 300, 100, 40, 20, 40, 60, 255, 250, 250, 0, 255, 0);
-  CScreen2D::DrawQuadPair(600, 300, 0, 40, 250, 0, 0, 255, 250, 0, 0, 255, 0);  // nothing
+  DrawQuadPair(400, 300, 100, 40, 20, 40, 60, 255, 250, 250, 0, 255, 0);
+  DrawQuadPair(600, 300, 0, 40, 250, 0, 0, 255, 250, 0, 0, 255, 0);  // nothing
   EndFrame();
   const PixelBox line = BoundsOf(0xFFFFFFFF);
   EXPECT_NEAR(line.x1, 50, 1);
@@ -75,29 +73,6 @@ TEST_F(ScreenPrimitives, LinesAndQuadPairs) {
   EXPECT_NEAR(rim.x1, 400, 1);
   EXPECT_NEAR(rim.x2, 500, 1);
   EXPECT_EQ(CountOf(0xFFFA0000), 0);
-}
-
-TEST_F(ScreenPrimitives, ListCountersStackAndClampTheirCurrentToTheTotal) {
-  SetUpListCounter(20, 40, 30, 200, 16, g_MainFont);
-  BeginFrame();
-  DrawListCounter(10, 5, "USED");
-  DrawListCounter(4, 9, nullptr);  // above the total: a full bar
-  DrawListCounter(0, 0, nullptr);  // no total: an empty bar
-  EndFrame();
-  EXPECT_EQ(GetListCounter().Y, 40 + 3 * 30);
-  const std::uint32_t fill = 0xFF28A028;
-  const PixelBox first = BoundsOf(fill, 4, {20, 40, 400, 56});
-  EXPECT_NEAR(first.Width(), 100, 2);  // half of 200
-  const PixelBox second = BoundsOf(fill, 4, {20, 70, 400, 86});
-  EXPECT_NEAR(second.Width(), 200, 2);
-  EXPECT_EQ(CountOf(fill, 4, {20, 100, 400, 116}), 0);
-  // Every bar's white outline spans the whole width.
-  EXPECT_NEAR(BoundsOf(0xFFFFFFFF, 4, {0, 95, 300, 120}).Width(), 201, 2);
-  // The caption "USED [5/10]" stands right of the first bar.
-  const PixelBox caption = InkBounds({222, 30, 799, 60});
-  EXPECT_FALSE(caption.Empty());
-  EXPECT_NEAR(caption.x1, 226, 1);
-  EXPECT_NEAR(caption.Width(), g_MainFont->GetStringWidth("USED [5/10]"), 3);
 }
 
 }  // namespace

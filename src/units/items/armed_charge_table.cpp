@@ -1,4 +1,4 @@
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 
 ArmedChargeTable g_ArmedChargeTable;
 

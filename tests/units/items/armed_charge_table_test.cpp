@@ -1,6 +1,6 @@
 // The table of armed timed charges: four entries, a fifth refused, a charge
 // entered twice kept once, a freed entry taken again.
-#include "menus/records/armed_charge_table.h"
+#include "units/items/armed_charge_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "menus/effects/hud_toggle.h"
+#include "world/views/hud_toggle.h"
 
-#include "sound/sound_manager.h"
+#include "world/world_services.h"
 
 CHudToggle g_HudToggles[kLocalViews];
 int g_CurrentView = 0;
@@ -15,7 +15,8 @@ void CHudToggle::Set(int on, const CSoundBank* bank, int onEvent, int offEvent) 
     On = 0;
     event = offEvent;
   }
-  if (event >= 0 && bank != nullptr && g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(bank, event);
+  if (event < 0 || bank == nullptr) return;
+  if (const auto play = GetWorldServices().PlayInterfaceEvent) play(bank, event);
 }
 
 CHudToggle& CurrentHudToggle() {

@@ -1,7 +1,7 @@
 // Projection of world points to the screen through the current camera: the
 // screen point is always written, and only points in front of the camera
 // inside the viewport's depth range are visible.
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "menus/screen_draw_state.h"
+#include "render/2d/screen_draw_state.h"
 
 ScreenDrawState::ScreenDrawState(CRender* render, int blendMode)
     : render_(render),

@@ -1,7 +1,7 @@
-#include "menus/draw_line_2d.h"
+#include "render/2d/draw_line_2d.h"
 
-#include "menus/draw_quad_2d.h"
-#include "menus/screen_draw_state.h"
+#include "render/2d/draw_quad_2d.h"
+#include "render/2d/screen_draw_state.h"
 
 void DrawLine2D(int x0, int y0, int x1, int y1, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                 std::uint8_t alpha) {

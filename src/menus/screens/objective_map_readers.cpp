@@ -1,4 +1,4 @@
-#include "units/factory/objective_map_readers.h"
+#include "menus/screens/objective_map_readers.h"
 
 #include "menus/screens/objective_menu.h"
 #include "menus/screens/objective_view_screen.h"

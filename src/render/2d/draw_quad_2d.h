@@ -32,6 +32,12 @@ struct QuadRect {
 void DrawQuad2D(const QuadRect& rect, std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha,
                 int filled, int additive);
 
+// A filled quad in the first colour, then its one-pixel outline in the
+// second; nothing when the size is 0.
+void DrawQuadPair(int x, int y, int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                  std::uint8_t alpha, std::uint8_t outlineRed, std::uint8_t outlineGreen, std::uint8_t outlineBlue,
+                  std::uint8_t outlineAlpha, int additive);
+
 // A textured rectangle through the same path: the texture's rows u1..u2 and
 // v1..v2 stretched over (x, y)-(x + width, y + height), modulated by the ARGB
 // colour (its alpha blends too).  Nothing when the size is 0 or the texture has no

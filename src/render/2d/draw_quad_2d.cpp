@@ -1,6 +1,6 @@
-#include "menus/draw_quad_2d.h"
+#include "render/2d/draw_quad_2d.h"
 
-#include "menus/screen_draw_state.h"
+#include "render/2d/screen_draw_state.h"
 #include "render/textures/texture.h"
 
 namespace {
@@ -54,4 +54,12 @@ void DrawTexturedQuad2D(int x, int y, int width, int height, std::uint32_t colou
   const ScreenVertex quad[4] = {At(x1, y1, colour, u1, v1), At(x2, y1, colour, u2, v1), At(x2, y2, colour, u2, v2),
                                 At(x1, y2, colour, u1, v2)};
   g_Render->DrawScreenQuad(quad);
+}
+
+void DrawQuadPair(int x, int y, int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                  std::uint8_t alpha, std::uint8_t outlineRed, std::uint8_t outlineGreen, std::uint8_t outlineBlue,
+                  std::uint8_t outlineAlpha, int additive) {
+  if (width == 0 || height == 0) return;
+  DrawQuad2D(x, y, width, height, red, green, blue, alpha, 1, additive);
+  DrawQuad2D(x, y, width, height, outlineRed, outlineGreen, outlineBlue, outlineAlpha, 0, additive);
 }

@@ -1,4 +1,4 @@
-#include "menus/world_to_screen.h"
+#include "render/2d/world_to_screen.h"
 
 #include <cmath>
 

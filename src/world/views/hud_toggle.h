@@ -17,8 +17,9 @@ constexpr int kLocalViews = 4;
 class CHudToggle {
  public:
   // on = 1: on word 1, colour word 0xFF001900 (A8R8G8B8) and the bank's on
-  // event; on = 0: on word 0 and the off event.  Events are played on the
-  // sound manager's interface channel; nothing plays without a bank.
+  // event; on = 0: on word 0 and the off event.  Events are played through
+  // the world's services (PlayInterfaceEvent: the sound manager's interface
+  // channel); nothing plays without a bank.
   void Set(int on, const CSoundBank* bank, int onEvent, int offEvent);
   std::uint32_t GetOn() const { return On; }
   std::uint32_t GetColour() const { return Colour; }
