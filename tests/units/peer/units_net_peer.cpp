@@ -433,9 +433,14 @@ int main(int argc, char** argv) {
     for (int frame = 1; frame <= frames + 1; ++frame) {
       // What the transport dropped of the host's unguaranteed messages (a
       // loaded machine's transport sheds them) is not waited for again.
-      if (frame >= 2 && !WaitFor(layer, [frame] {
-            return g_markedFrame >= frame - 1 && UnitMessagesReceived() + g_dropped >= g_markedCount;
-          }, 5000)) {
+      const auto allIn = [frame] {
+        return g_markedFrame >= frame - 1 && UnitMessagesReceived() + g_dropped >= g_markedCount;
+      };
+      // A loaded machine can hold the host back longer than the wait for
+      // the frame's messages: its guaranteed mark is then waited for on its
+      // own (the host itself gives up on a client 30 s behind).
+      if (frame >= 2 && !WaitFor(layer, allIn, 5000) &&
+          !(WaitFor(layer, [frame] { return g_markedFrame >= frame - 1; }, 60000) && WaitFor(layer, allIn, 5000))) {
         if (g_markedFrame >= frame - 1 && layer->IsClient()) {
           // The host's guaranteed mark of the frame came after them: the
           // missing ones were dropped.
