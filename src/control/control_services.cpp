@@ -1,6 +1,7 @@
 #include "control/control_services.h"
 
 #include "foundation/system/not_built_yet.h"
+#include "foundation/system/take_or_stand_in.h"
 
 namespace {
 
@@ -90,11 +91,6 @@ constexpr ControlServices StandIns() {
 
 ControlServices g_services;
 ControlServices g_inUse = StandIns();
-
-template <typename Fn>
-void TakeOrStandIn(Fn* member, Fn installed, Fn standIn) {
-  *member = installed != nullptr ? installed : standIn;
-}
 
 void Refresh() {
   const ControlServices& s = g_services;

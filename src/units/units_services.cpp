@@ -1,6 +1,7 @@
 #include "units/units_services.h"
 
 #include "foundation/system/not_built_yet.h"
+#include "foundation/system/take_or_stand_in.h"
 #include "units/soldier/soldier_controls.h"
 
 namespace {
@@ -113,11 +114,6 @@ constexpr UnitsServices StandIns() {
 
 UnitsServices g_services;
 UnitsServices g_inUse = StandIns();
-
-template <typename Fn>
-void TakeOrStandIn(Fn* member, Fn installed, Fn standIn) {
-  *member = installed != nullptr ? installed : standIn;
-}
 
 void Refresh() {
   const UnitsServices& s = g_services;
