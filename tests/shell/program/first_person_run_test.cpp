@@ -286,7 +286,6 @@ CVector3 Along(const CVector3& angles) {
 float Turned(float from, float to) { return AngleDifference(from, to); }
 
 TEST_F(FirstPersonSeat, TheViewFromTheJeepsGunFollowsTheGunAndHisOwnComesBackOnFoot) {
-  StepClocksByTestFrames();
   // Nobody's target draws the gun.
   MakePeace();
   CHLOGrunt* s = player_->Soldier;

@@ -76,6 +76,9 @@ void GameStart::SetUp() {
   SetMessageBoxEcho(false);
   SetMessageBoxHook(CaptureBox, &boxes_);
   ResetShellWords();
+  // Each test counts its own frames against the window's close when no
+  // display is there to close it, as when it runs alone in its process.
+  SetFrameLimit(0, nullptr);
   D3D8TestTakeUnseenReads();
 }
 
