@@ -185,7 +185,6 @@ class HudOverlaysLevel : public GameStart {
   void Close() { TearDown(); }
   using GameStart::kTestFrameMs;
   using GameStart::Start;
-  using GameStart::StepClocksByTestFrames;
   void TestBody() override {}
 };
 
@@ -240,8 +239,6 @@ class HudOverlays : public ::testing::TestWithParam<int> {
     view_ = GetParam();
     if (GetParam() >= 0) ApplySplitOption(GetParam());
     ASSERT_EQ(level_->Start("-d Units.loa"), 1);
-    // Each frame covers the same game and real time on any machine.
-    HudOverlaysLevel::StepClocksByTestFrames();
     RunFrame();
     for (int i = 0; i < 3; ++i) RunFrame();
     ASSERT_EQ(ScreenId, 14);

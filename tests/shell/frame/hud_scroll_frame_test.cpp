@@ -17,7 +17,6 @@ class HudScrollFrame : public GameStart {
   void SetUp() override {
     GameStart::SetUp();
     ASSERT_EQ(Start("-d Units.loa"), 1);
-    StepClocksByTestFrames();
     for (int i = 0; i < 5; ++i) RunFrame();
     ASSERT_TRUE(LevelRunning());
     ASSERT_NE(g_Render, nullptr);

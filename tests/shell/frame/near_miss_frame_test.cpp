@@ -29,7 +29,6 @@ class NearMissFrame : public GameStart {
   void SetUp() override {
     GameStart::SetUp();
     ASSERT_EQ(Start("-d Units.loa"), 1);
-    StepClocksByTestFrames();
     for (int i = 0; i < 5; ++i) RunFrame();
     ASSERT_TRUE(LevelRunning());
     CLocalPlayer* player = g_LocalPlayers.Get(0);

@@ -35,7 +35,6 @@ class CameraRoundLevel : public GameStart {
   void SetUp() override {
     GameStart::SetUp();
     ASSERT_EQ(Start("-d Units.loa"), 1);
-    StepClocksByTestFrames();
     for (int i = 0; i < 5; ++i) RunFrame();
     ASSERT_TRUE(LevelRunning());
     player_ = g_LocalPlayers.Get(0);

@@ -375,7 +375,6 @@ class SavedGameLevel : public GameStart {
   void SetUp() override {
     GameStart::SetUp();
     ASSERT_EQ(Start("-d Units.loa"), 1);
-    StepClocksByTestFrames();
     RunFrame();
     ASSERT_TRUE(LevelRunning());
     ASSERT_NE(g_Game, nullptr);

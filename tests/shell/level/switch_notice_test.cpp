@@ -53,7 +53,6 @@ class SwitchNotice : public GameStart {
 
 TEST_F(SwitchNotice, ALeverThatEndsAMoveTellsThePluginItsStateAndWhoWorkedIt) {
   ASSERT_EQ(Start("-d UnitsDemo.dll"), 1);
-  StepClocksByTestFrames();
   for (int i = 0; i < 5; ++i) RunFrame();
   ASSERT_TRUE(LevelRunning());
   ASSERT_TRUE(MissionPluginBound());
@@ -91,7 +90,6 @@ TEST_F(SwitchNotice, ALeverThatEndsAMoveTellsThePluginItsStateAndWhoWorkedIt) {
 // Without a plug-in the level still works its switches, and tells no one.
 TEST_F(SwitchNotice, ALevelWithoutAPluginWorksItsLeversQuietly) {
   ASSERT_EQ(Start("-d Units.loa"), 1);
-  StepClocksByTestFrames();
   for (int i = 0; i < 5; ++i) RunFrame();
   ASSERT_TRUE(LevelRunning());
   ASSERT_FALSE(MissionPluginBound());

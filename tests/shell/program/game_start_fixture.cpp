@@ -107,7 +107,9 @@ int GameStart::Start(const char* commandLine) {
   if (!CreateMainWindow(nullptr, 0)) return -1;
   DirectStart = 0;
   ParseCommandLine(commandLine);
-  return GameInitialise();
+  const int started = GameInitialise();
+  if (started == 1 && g_GameClock != nullptr && g_RealClock != nullptr) StepClocksByTestFrames();
+  return started;
 }
 
 void GameStart::StepClocksByTestFrames() {

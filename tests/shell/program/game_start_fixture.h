@@ -24,11 +24,13 @@ class GameStart : public RegistryFolderTest {
   static constexpr unsigned kTestFrameMs = 33;
 
   // Creates the hidden window, parses `commandLine` and runs game initialise;
-  // answers what GameInitialise answered.
+  // answers what GameInitialise answered.  Once started, the clocks step by
+  // kTestFrameMs at each frame the test runs (StepClocksByTestFrames): a
+  // test's count of frames covers the same game time on any machine.
   int Start(const char* commandLine = "-f -d");
-  // After a Start whose frames the test runs itself: the game and real
-  // clocks step by kTestFrameMs at each frame, so that a number of frames
-  // covers the same game time on any machine, however fast it draws.
+  // The game and real clocks step by kTestFrameMs at each frame, so that a
+  // number of frames covers the same game time on any machine, however fast
+  // it draws (Start does it; a test that made its clocks anew calls it).
   static void StepClocksByTestFrames();
   // Destroys the window (the game shuts down through WM_DESTROY) and takes
   // the quit message it posts out of the queue; answers its wParam (-1 none).

@@ -47,7 +47,6 @@ void UnitsLevelRun::RunUnitsLevel(const std::string& script, int frames, void (*
 void UnitsLevelKeys::SetUp() {
   GameStart::SetUp();
   ASSERT_EQ(Start("-d Units.loa"), 1);
-  StepClocksByTestFrames();
   RunFrame();
   player_ = g_LocalPlayers.Get(0);
   ASSERT_NE(player_, nullptr);

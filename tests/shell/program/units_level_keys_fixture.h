@@ -30,8 +30,6 @@ class UnitsLevelRun : public GameStart {
 class UnitsLevelKeys : public GameStart {
  protected:
   // The level started and one frame run; local player 0 has a soldier.
-  // Each frame covers kTestFrameMs of game time, however fast the machine
-  // runs it: a test's frame count means the same time on any machine.
   void SetUp() override;
   // Frees the plug-in a test bound.
   void TearDown() override;
