@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_seed_file.h"
-#include "sound/environment_sound_section.h"
+#include "world/environment/environment_sound_section.h"
 #include "sound_fuzz.h"
 #include "world/environment/env_text_cursor.h"
 

@@ -7,14 +7,19 @@ if(NOT IS_DIRECTORY "${SRC_DIR}")
   message(FATAL_ERROR "SRC_DIR \"${SRC_DIR}\" is no folder")
 endif()
 
-# Each folder of src/ and the folders its files may not include.
+# Each folder of src/ and the folders its files may not include.  The
+# engine's libraries by the order they are built in: foundation, render,
+# physics, world and scene, then sound and net.  The world and the scene are
+# one library in two folders and include each other; what the renderer asks
+# of the layers above it is its services table, what the world asks of the
+# sound is the world's.
 set(game_layers shell units control menus)
-set(forbidden_foundation ${game_layers})
-set(forbidden_render ${game_layers})
-set(forbidden_scene ${game_layers})
-set(forbidden_physics ${game_layers})
-set(forbidden_world ${game_layers})
-set(forbidden_sound ${game_layers})
+set(forbidden_foundation ${game_layers} render physics world scene sound net)
+set(forbidden_render ${game_layers} physics world scene sound net)
+set(forbidden_scene ${game_layers} sound net)
+set(forbidden_physics ${game_layers} world scene sound net)
+set(forbidden_world ${game_layers} sound net)
+set(forbidden_sound ${game_layers} net)
 set(forbidden_net ${game_layers})
 set(forbidden_units control menus)
 # Player control's pop-up menus are made of the menus' widgets, and it reads

@@ -1,6 +1,7 @@
 #include "sound/sound_effects_hooks.h"
 
 #include "sound/sound_manager.h"
+#include "world/environment/environment_sound_section.h"
 #include "world/world_services.h"
 
 namespace {
@@ -19,6 +20,13 @@ void PlayInterfaceEvent(const CSoundBank* bank, int event) {
   if (g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(bank, event);
 }
 
+std::uint32_t NextSoundEmitterId() { return g_SoundManager != nullptr ? g_SoundManager->NextEmitterId() : 0; }
+
+bool ReadEnvironmentSounds(EnvTextCursor& text) {
+  if (g_SoundManager != nullptr) return g_SoundManager->ReadEnvironmentSounds(text);
+  return ReadEnvironmentSoundSectionAside(text);
+}
+
 }  // namespace
 
 void ConnectSoundToEffects(CSoundManager* manager) { g_connected = manager; }
@@ -27,4 +35,6 @@ void FillSoundWorldServices(WorldServices* services) {
   services->SwitchEnvironmentSound = SetEnvironmentSound;
   services->SoundPaused = SetSoundPaused;
   services->PlayInterfaceEvent = PlayInterfaceEvent;
+  services->NextSoundEmitterId = NextSoundEmitterId;
+  services->ReadEnvironmentSounds = ReadEnvironmentSounds;
 }

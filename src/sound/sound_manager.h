@@ -15,11 +15,11 @@
 
 #include "platform/win32/win_types.h"
 #include "render/geometry/vector3.h"
-#include "sound/environment_sound_section.h"
 #include "sound/music_intensity.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_cache.h"
 #include "sound/sound_channel.h"
+#include "world/environment/environment_sound_section.h"
 
 class CCamera;
 class EnvTextCursor;

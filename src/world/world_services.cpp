@@ -15,6 +15,8 @@ const char* MissingWorldService() {
   if (s.SwitchEnvironmentSound == nullptr) return "SwitchEnvironmentSound";
   if (s.SoundPaused == nullptr) return "SoundPaused";
   if (s.PlayInterfaceEvent == nullptr) return "PlayInterfaceEvent";
+  if (s.NextSoundEmitterId == nullptr) return "NextSoundEmitterId";
+  if (s.ReadEnvironmentSounds == nullptr) return "ReadEnvironmentSounds";
   if (s.SwitchLightOff == nullptr) return "SwitchLightOff";
   if (s.FlashLight == nullptr) return "FlashLight";
   if (s.Draw.DrawMesh == nullptr) return "Draw.DrawMesh";

@@ -6,7 +6,7 @@
 
 #include "foundation/files/file_locator.h"
 #include "make_level/level_description.h"
-#include "sound/environment_sound_section.h"
+#include "world/environment/environment_sound_section.h"
 #include "sound/sound_fixture.h"
 #include "world/environment/env_text_cursor.h"
 

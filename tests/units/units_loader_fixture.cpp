@@ -8,6 +8,7 @@
 #include "control/players/local_player_table.h"
 #include "control/units_control_services.h"
 #include "menus/units_menus_services.h"
+#include "sound/sound_effects_hooks.h"
 #include "foundation/files/file_locator.h"
 #include "render/textures/texture_manager.h"
 #include "shell/demo/level_load.h"
@@ -19,6 +20,7 @@
 #include "units/base/units_level.h"
 #include "units/factory/hlo_factory.h"
 #include "units/units_services.h"
+#include "world/world_services.h"
 #include "world/animation/anim_set.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
@@ -79,6 +81,9 @@ bool LoadUnitsLevel(UnitsLevelLoad* out, MessageBoxHook hook, void* context, std
   FillUnitsControlServices(&services);
   FillUnitsMenusServices(&services);
   InstallUnitsServices(services);
+  // The objects take their sound tags from the game's sound manager, and the
+  // level's sound section goes to it, through the world's services.
+  EditWorldServices([](WorldServices& s) { FillSoundWorldServices(&s); });
   SetMessageBoxEcho(false);
   SetMessageBoxHook(hook, context);
   const std::string data = UNITS_DATA_DIR;

@@ -16,6 +16,7 @@
 #include "foundation/time/timer.h"
 #include "units/units_services.h"
 #include "world/objects/hlo_spawn_record.h"
+#include "world/world_services.h"
 
 class CHLOGrunt;
 class CHLOManager;
@@ -69,4 +70,5 @@ class UnitsTestWorld : public ::testing::Test {
   bool catalogStarted_ = false;
   class HLOWorld* savedWorld_ = nullptr;
   UnitsServices savedServices_;
+  WorldServices savedWorldServices_;
 };

@@ -14,6 +14,7 @@
 #include "platform/win32/message_box.h"
 #include "shell/mission/mission.h"
 #include "shell/stats/stats_tables.h"
+#include "sound/sound_effects_hooks.h"
 #include "sound/sound_manager.h"
 #include "units/base/state_rule_tables.h"
 #include "units/base/unit_events.h"
@@ -83,6 +84,9 @@ void UnitsTestWorld::SetUp() {
   FillUnitsControlServices(&services);
   FillUnitsMenusServices(&services);
   InstallUnitsServices(services);
+  // The objects take their sound tags from the game's sound manager.
+  savedWorldServices_ = GetWorldServices();
+  EditWorldServices([](WorldServices& s) { FillSoundWorldServices(&s); });
   g_HLOLocalSide = 0;
   ResetSideHostility();
   sound_ = new CSoundManager;
@@ -115,6 +119,7 @@ void UnitsTestWorld::TearDown() {
   g_worldBoxes = nullptr;
   SetHLOWorld(savedWorld_);
   InstallUnitsServices(savedServices_);
+  InstallWorldServices(savedWorldServices_);
 }
 
 void UnitsTestWorld::SetTime(std::uint32_t ms) {

@@ -14,6 +14,7 @@
 #include "menus/screen_world_services.h"
 #include "platform/win32/registry.h"
 #include "render/2d/sprite_render.h"
+#include "render/render_services.h"
 #include "render/textures/material_list.h"
 #include "render/textures/texture_manager.h"
 #include "scene/manager/scene_manager.h"
@@ -154,26 +155,35 @@ TEST_F(Engine, StartsEverythingAndShutsItAllDown) {
 }
 
 // The engine's start-up installs every member of the world's services but
-// the sound's and the screen overlays', which the game or the demo adds.
+// the sound's and the screen overlays', which the game or the demo adds, and
+// the whole of the renderer's.
 TEST_F(Engine, StartUpInstallsTheEnginesMembersOfTheWorldsServices) {
   const WorldServices before = GetWorldServices();
+  const RenderServices renderBefore = GetRenderServices();
   InstallWorldServices(WorldServices{});
+  InstallRenderServices(RenderServices{});
   ASSERT_EQ(EngineInitialise(nullptr, window_, GameDeviceCallback, 1), 1);
+  EXPECT_EQ(MissingRenderService(), nullptr);
   WorldServices installed = GetWorldServices();
   EXPECT_STREQ(MissingWorldService(), "SwitchEnvironmentSound");
   EXPECT_EQ(installed.SoundPaused, nullptr);
   EXPECT_EQ(installed.PlayInterfaceEvent, nullptr);
+  EXPECT_EQ(installed.NextSoundEmitterId, nullptr);
+  EXPECT_EQ(installed.ReadEnvironmentSounds, nullptr);
   EXPECT_EQ(installed.ResetScreenOverlay, nullptr);
   EXPECT_EQ(installed.ReloadOverlayTextures, nullptr);
   installed.SwitchEnvironmentSound = [](int, bool) {};
   installed.SoundPaused = [](bool) {};
   installed.PlayInterfaceEvent = [](const CSoundBank*, int) {};
+  installed.NextSoundEmitterId = [] { return 0u; };
+  installed.ReadEnvironmentSounds = [](EnvTextCursor&) { return true; };
   installed.ResetScreenOverlay = [] { return false; };
   installed.ReloadOverlayTextures = [](CTextureManager*) {};
   InstallWorldServices(installed);
   EXPECT_EQ(MissingWorldService(), nullptr);
   EngineShutdown();
   InstallWorldServices(before);
+  InstallRenderServices(renderBefore);
 }
 
 TEST_F(Engine, CreatesEveryModuleInOrderAndFreesThemAll) {

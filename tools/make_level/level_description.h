@@ -100,7 +100,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/environment_sound_section.h"
+#include "world/environment/environment_sound_section.h"
 #include "world/effects/particle_emitters.h"
 #include "world/environment/env_file_writer.h"
 #include "world/shrubbery/shrubbery_section.h"

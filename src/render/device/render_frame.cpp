@@ -10,7 +10,7 @@
 #include "foundation/memory/memory_manager.h"
 #include "render/geometry/matrix_stack.h"
 #include "render/device/render.h"
-#include "scene/light_table.h"
+#include "render/render_services.h"
 
 SwapChainRecord* g_SwapChains[kMaxSwapChains] = {};
 HWND g_SwapChainWindows[kMaxSwapChains] = {};
@@ -95,7 +95,8 @@ bool CRender::CheckDevice() {
   m_BlendMode = -1;
   m_Palette = kNoPalette;
   SetDefaultStates();
-  CLightTable::ResendLights();
+  // The reset took the lights too.
+  if (const auto resend = GetRenderServices().ResendLights) resend();
   return true;
 }
 

@@ -1,29 +1,23 @@
 #include "render/textures/surfaces.h"
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "foundation/maths/angles.h"
 #include "foundation/files/buffered_file.h"
-#include "foundation/maths/fast_trig.h"
 #include "foundation/text/keyword_readers.h"
 #include "foundation/memory/linear_buffer.h"
 #include "foundation/files/load_file.h"
 #include "foundation/memory/memory_category.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/system/message_box.h"
-#include "foundation/maths/random_tables.h"
 #include "foundation/text/scanner.h"
 #include "render/bsp/bsp_query.h"
 #include "render/geometry/matrix.h"
 #include "render/textures/text_compare.h"
 #include "render/textures/texture_manager.h"
-#include "world/effects/particle_pool.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 CSurfaces* g_BspSurfaces = nullptr;
 
 bool LookUpForBsp(std::uint32_t id, BspSurfaceFields* out) {
@@ -275,48 +269,4 @@ SurfaceTextureEntry* CSurfaces::GetTextureEntry(std::uint32_t surface, std::uint
       static_cast<std::int64_t>(surface) >= Count)
     return nullptr;
   return &TextureTable[static_cast<std::size_t>(surface) * static_cast<std::size_t>(Columns) + column];
-}
-
-void CSurface::SpawnImpactEffect(const CVector3& position, const CVector3& direction, const CSurface* hit) const {
-  if (g_ParticlePool == nullptr) return;
-  int n = ImpactCountMin;
-  if (ImpactCountMax > ImpactCountMin) n = ImpactCountMin + RandomIntBelow(ImpactCountMax - ImpactCountMin);
-  Vector3 angles;
-  DirectionToAngles(Vector3{direction.x, direction.y, direction.z}, &angles);
-  for (int i = 0; i < 2 * n; ++i) {
-    CParticle* p = g_ParticlePool->Spawn(position, 13, nullptr);
-    if (p == nullptr) return;
-    const int choice = ImpactChoiceCount > 0 ? RandomIntBelow(ImpactChoiceCount) : 0;
-    p->Frame = static_cast<float>(ImpactImage[choice]);
-    // A cone of +-45 degrees about the direction; fastest along the axis.
-    const float dp = RandomFloatRange(-45.0f, 45.0f);
-    const float dy = RandomFloatRange(-45.0f, 45.0f);
-    CVector3 unit;
-    AnglesToDirection(CVector3{angles.x + dp, angles.y + dy, 0.0f}, &unit);
-    const float speed =
-        (ImpactSpeedAxis - ImpactSpeedEdge) * std::fabs(FastCos(2.0f * dp * kDegreesToRadians)) + ImpactSpeedEdge;
-    p->Velocity = CVector3{unit.x * speed, unit.y * speed, unit.z * speed};
-    p->SetSize(RandomFloatRange(ImpactSizeMin, ImpactSizeMax));
-    p->Flags &= ~0x20000u;
-    p->Flags |= (ImpactFlags & 1) ? 0x6022u : 0x6020u;
-    p->Colour = ImpactColour[choice];
-    p->AlphaScale = static_cast<float>(p->Colour >> 24) / 255.0f;
-
-    if (hit != nullptr && (hit->Flags & SURF_DUST_ON_IMPACT)) {
-      CParticle* dust = g_ParticlePool->Spawn(position, 9, nullptr);
-      if (dust == nullptr) continue;
-      const float vx = RandomFloatRange(-10.0f, 10.0f);
-      const float vy = RandomFloatRange(5.0f, 20.0f);
-      const float vz = RandomFloatRange(-10.0f, 10.0f);
-      dust->Velocity = CVector3{vx, vy, vz};
-      dust->SpeedScale = 3.0f;
-      dust->SetSize(80.0f);
-      dust->SetTimeToLive(200);
-      dust->Flags |= 0x22020u;
-      std::uint32_t colour = hit->Colour[2];
-      if ((colour & 0xFFFFFF) == 0xFFFFFF) colour = 0x337F7F7F;
-      dust->Colour = colour;
-      dust->AlphaScale = static_cast<float>(colour >> 24) / 255.0f;
-    }
-  }
 }

@@ -1,7 +1,8 @@
 // Surface properties: what each world surface is made of (colours, flags that
-// queries, footsteps and effects test, per-context integers, an optional
-// impact spray), read from the ".spl" property list, and a per-surface table
-// of decal textures read from the ".sdl" table.  Main thread only.
+// queries, footsteps and effects test, per-context integers, the numbers of
+// an optional impact spray), read from the ".spl" property list, and a
+// per-surface table of decal textures read from the ".sdl" table.  Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -24,13 +25,10 @@ enum SurfaceFlags : std::uint32_t {
   SURF_IMPACT_DATA = 0x400,
 };
 
+// One surface's record.  The Impact... fields describe the spray of
+// particles a hit throws out (the world's effects spawn it).
 class CSurface {
  public:
-  // Spawns the impact particles at the position along the direction, and dust
-  // puffs when the hit surface (may be null) has SURF_DUST_ON_IMPACT.  Stops
-  // when the particle pool is full.
-  void SpawnImpactEffect(const CVector3& position, const CVector3& direction, const CSurface* hit) const;
-
   std::uint32_t Colour[5] = {};
   std::uint32_t Flags = 0;
   std::uint32_t QueryBits = 0;

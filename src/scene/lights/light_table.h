@@ -271,8 +271,8 @@ class CLightTable {
   static inline CLightTable* s_Current = nullptr;
 };
 
-// The device functions are inline: the render device's reset and the
-// instance drawer use them without the rest of the table.
+// The device functions are inline: the renderer's services (the device's
+// reset) and the instance drawer use them without the rest of the table.
 inline void CLightTable::ResendLights() {
   if (g_Device == nullptr || Lights == nullptr) return;
   for (int i = 0; i < Count; ++i)

@@ -6,6 +6,7 @@
 #include "foundation/memory/memory_manager.h"
 #include "menus/screen_world_services.h"
 #include "render/2d/sprite_render.h"
+#include "render/render_services.h"
 #include "render/textures/texture_manager.h"
 #include "scene/lights/light_effects_hooks.h"
 #include "scene/lights/light_table.h"
@@ -70,13 +71,18 @@ void LoadParticleSheet() { LoadSheet(g_ParticleSheet, "particles.spr"); }
 bool StartGameModules() {
   // The world's services: the engine's start-up put in its own; the demo has
   // no sound manager for the effects, so the sound's members act on none,
-  // and no screen overlay, so the overlays' members find none.
+  // and no screen overlay, so the overlays' members find none.  The
+  // renderer's services are the engine's own.
   EditWorldServices([](WorldServices& services) {
     FillSoundWorldServices(&services);
     FillScreenWorldServices(&services);
   });
   if (const char* missing = MissingWorldService()) {
     std::fprintf(stderr, "halberd: the service world.%s is not installed\n", missing);
+    return false;
+  }
+  if (const char* missing = MissingRenderService()) {
+    std::fprintf(stderr, "halberd: the service render.%s is not installed\n", missing);
     return false;
   }
   if (!Make(g_EnvWaypoints)) return false;

@@ -29,7 +29,7 @@
 #include "shell/script/script_game_words.h"
 #include "shell/script/script_state.h"
 #include "shell/script/spawn_points.h"
-#include "sound/environment_sound_section.h"
+#include "world/environment/environment_sound_section.h"
 #include "sound/sound_manager.h"
 #include "units/items/inventory_item.h"
 #include "units/items/strike_list.h"

@@ -10,6 +10,7 @@
 #include "menus/screen_world_services.h"
 #include "menus/units_menus_services.h"
 #include "net/net_services.h"
+#include "render/render_services.h"
 #include "shell/multiplayer/mp_game_services.h"
 #include "shell/endlevel/end_of_level.h"
 #include "shell/game/saved_game_menus.h"
@@ -71,6 +72,13 @@ WorldServices WorldOfTheGame() {
   return s;
 }
 
+// The light table's lights after a device reset.
+RenderServices RenderOfTheGame() {
+  RenderServices s;
+  FillEngineRenderServices(&s);
+  return s;
+}
+
 NetServices NetOfTheGame() {
   NetServices s;
   FillMultiplayerServices(&s);
@@ -91,6 +99,7 @@ void InstallGameServices() {
   InstallUnitsServices(UnitsOfTheGame());
   InstallNetServices(NetOfTheGame());
   InstallWorldServices(WorldOfTheGame());
+  InstallRenderServices(RenderOfTheGame());
   if (g_edit != nullptr) g_edit();
 }
 
@@ -100,6 +109,7 @@ std::string MissingGameService() {
   if (missing.empty()) missing = Named("units", MissingUnitsService());
   if (missing.empty()) missing = Named("net", MissingNetService());
   if (missing.empty()) missing = Named("world", MissingWorldService());
+  if (missing.empty()) missing = Named("render", MissingRenderService());
   return missing;
 }
 

@@ -16,6 +16,7 @@
 #include "shell/script/script_objects.h"
 #include "world/effects/particle_emitters.h"
 #include "world/effects/particle_types.h"
+#include "world/effects/surface_impact.h"
 #include "world/engine.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo.h"
@@ -122,7 +123,7 @@ void TexturePlaceAtWaypoint(int32_t waypoint, int32_t texture) {
   if (w == nullptr || g_Surfaces == nullptr || texture < 0 || texture >= g_Surfaces->Count) return;
   const CSurface* surface = g_Surfaces->GetSurface(static_cast<std::uint32_t>(texture));
   if (surface == nullptr) return;
-  surface->SpawnImpactEffect(w->position, TurnedWaypointDirection(*w), surface);
+  SpawnSurfaceImpact(*surface, w->position, TurnedWaypointDirection(*w), surface);
 }
 
 }  // namespace script_slot

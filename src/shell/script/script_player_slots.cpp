@@ -12,7 +12,7 @@
 #include "shell/script/script_speech_queue.h"
 #include "shell/script/script_state.h"
 #include "shell/script/script_world_effects.h"
-#include "sound/environment_sound_section.h"
+#include "world/environment/environment_sound_section.h"
 #include "sound/sound_manager.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo.h"

@@ -30,6 +30,7 @@
 #include "world/effects/effects_hooks.h"
 #include "world/effects/effects_math.h"
 #include "world/effects/sphere_events.h"
+#include "world/effects/surface_impact.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
@@ -208,7 +209,7 @@ const CSurface* StruckSurface(const WorldHit& hit) {
 void ImpactEffects(const CEffectInstance& effect, const WorldHit& hit, const CSurface& surface) {
   const CVector3 at = effect.GetHitPoint(hit);
   const CVector3 normal = CEffectInstance::GetHitNormal(hit);
-  if ((surface.Flags & SURF_IMPACT_DATA) != 0) surface.SpawnImpactEffect(at, normal, &surface);
+  if ((surface.Flags & SURF_IMPACT_DATA) != 0) SpawnSurfaceImpact(surface, at, normal, &surface);
   const std::uint32_t index = hit.Polygon->SurfaceId & kSurfaceIndexMask;
   const SurfaceTextureEntry* picture = g_Surfaces->GetTextureEntry(index, kImpactDecalColumn);
   if (picture != nullptr && picture->Texture != nullptr)

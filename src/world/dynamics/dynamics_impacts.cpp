@@ -13,6 +13,7 @@
 #include "world/dynamics/dynamics_world.h"
 #include "world/environment/env_instance.h"
 #include "world/effects/particle_pool.h"
+#include "world/effects/surface_impact.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void SpawnContactEffect(CEnvInstance* instance, int effectFlags, const McdInters
   const CVector3 at{p[0] * 100.0f, p[1] * 100.0f, p[2] * 100.0f};
   if (effectFlags & 0x02) {
     const float* n = result->contacts[0].normal;
-    surface->SpawnImpactEffect(at, {n[0], n[1], n[2]}, surface);
+    SpawnSurfaceImpact(*surface, at, {n[0], n[1], n[2]}, surface);
   }
   if ((effectFlags & 0x01) && g_ParticlePool) {
     if (CParticle* particle = g_ParticlePool->Spawn(at, 9, 0)) {

@@ -1,13 +1,12 @@
 #include "world/environment/env_file_sections.h"
 
 #include <cstring>
-#include <vector>
 
 #include "foundation/system/debug_output.h"
-#include "sound/environment_sound_section.h"
-#include "sound/sound_manager.h"
+#include "world/environment/environment_sound_section.h"
 #include "world/environment/env_text_cursor.h"
 #include "world/environment/env_waypoints.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -27,10 +26,8 @@ bool Stopped(EnvTextCursor& text, const char* section) {
 bool SkipLights(EnvTextCursor& text, const EnvSectionContext&) { return EnvSkipToWord(text, "ENDL"); }
 
 bool ReadSounds(EnvTextCursor& text, const EnvSectionContext&) {
-  if (g_SoundManager != nullptr) return g_SoundManager->ReadEnvironmentSounds(text);
-  // Without the game's manager the section is still read whole, into a scratch list.
-  static std::vector<EnvironmentSound> scratch;
-  return ReadEnvironmentSoundSection(text, &scratch);
+  if (const auto read = GetWorldServices().ReadEnvironmentSounds) return read(text);
+  return ReadEnvironmentSoundSectionAside(text);
 }
 
 bool ReadWaypoints(EnvTextCursor& text, const EnvSectionContext& context) {

@@ -5,12 +5,12 @@
 #include "foundation/system/message_box.h"
 #include "platform/win32/message_box.h"
 #include "foundation/text/hash.h"
-#include "sound/sound_manager.h"
 #include "world/effects/impact_debris.h"
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
 #include "world/objects/hlo_world.h"
+#include "world/world_services.h"
 
 std::uint8_t g_HLOLocalSide = 0;
 
@@ -71,7 +71,8 @@ CHLO::CHLO(const HLOSpawnRecord& record, const void* stats, const char* statsNam
   TakesGroundLights = record.takesGroundLights;
   Stats = stats;
   Flags = record.objectFlags;
-  SoundEmitterId = g_SoundManager ? g_SoundManager->NextEmitterId() : 0;
+  const auto emitterId = GetWorldServices().NextSoundEmitterId;
+  SoundEmitterId = emitterId != nullptr ? emitterId() : 0;
   Side = record.side;
   Id = record.id;
 

@@ -7,7 +7,7 @@
 #include "platform/d3dx8/d3dx8.h"
 #include "render/device/dx_error_name.h"
 #include "render/render_fixture.h"
-#include "scene/light_table.h"
+#include "render/render_services.h"
 
 namespace {
 
@@ -21,13 +21,13 @@ std::vector<ScreenVertex> DrawnVertices(const D3D8Call& draw, size_t count) {
   return v;
 }
 
+int g_lightsResent = 0;
+
 TEST_F(RenderFrame, LostDeviceSkipsFramesThenRecoversWithStatesResent) {
-  LightRecord lights[2] = {};
-  lights[0].Flags = kLightOnDevice;
-  lights[0].Light.Type = D3DLIGHT_DIRECTIONAL;
-  lights[1].Flags = 0;
-  CLightTable::Lights = lights;
-  CLightTable::Count = 2;
+  // The layers above put their lights back through the renderer's services.
+  const RenderServices before = GetRenderServices();
+  g_lightsResent = 0;
+  EditRenderServices([](RenderServices& s) { s.ResendLights = [] { ++g_lightsResent; }; });
 
   s_Render->SetBlendMode(2);
   s_Render->SetTextureFactor(0x12345678);
@@ -41,6 +41,7 @@ TEST_F(RenderFrame, LostDeviceSkipsFramesThenRecoversWithStatesResent) {
   MakeScreenQuad(quad, 0, 0, 10, 10, 0xFFFFFFFF);
   EXPECT_EQ(s_Render->DrawTriangleFan(2, quad, sizeof(ScreenVertex)), D3DERR_DEVICELOST);
   for (const std::string& name : CallNames()) EXPECT_EQ(name, "TestCooperativeLevel") << "a lost device is left alone";
+  EXPECT_EQ(g_lightsResent, 0);
 
   D3D8TestAllowReset(g_Device);
   Record();
@@ -53,10 +54,8 @@ TEST_F(RenderFrame, LostDeviceSkipsFramesThenRecoversWithStatesResent) {
   EXPECT_EQ(StageState(0, D3DTSS_ALPHAARG1), D3DTA_DIFFUSE);
   EXPECT_EQ(StageState(0, D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_DISABLE));
   EXPECT_EQ(s_Render->GetBlendMode(), 2);
-  // Only the light marked as on the device is sent again.
-  const auto lightsSent = Calls("SetLight");
-  ASSERT_EQ(lightsSent.size(), 1u);
-  EXPECT_EQ(lightsSent[0].args[0], 0u);
+  // The lights are asked for once, after the reset.
+  EXPECT_EQ(g_lightsResent, 1);
   // A state set before the loss reaches the device once more, then is cached again.
   Record();
   s_Render->SetTextureFactor(0x12345678);
@@ -66,9 +65,8 @@ TEST_F(RenderFrame, LostDeviceSkipsFramesThenRecoversWithStatesResent) {
   s_Render->SetVertexFormat(kFvfScreen);
   EXPECT_EQ(s_Render->DrawTriangleFan(2, quad, sizeof(ScreenVertex)), D3D_OK);
   EXPECT_EQ(s_Render->GetBackBufferDesc().Width, 800u);
-
-  CLightTable::Lights = nullptr;
-  CLightTable::Count = 0;
+  EXPECT_EQ(g_lightsResent, 1);
+  InstallRenderServices(before);
 }
 
 TEST_F(RenderFrame, TwoDAdjustmentsChangeOnlyScreenVertices) {

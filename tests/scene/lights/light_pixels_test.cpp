@@ -1,6 +1,7 @@
 // Lights from the table on the real device: a lit grid read back in pixels
 // shows the point light's attenuation, the spot light's cone edge and that a
-// ninth light reaching an instance is not enabled.
+// ninth light reaching an instance is not enabled, and the table's lights
+// back on the device after it was lost and reset.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +9,10 @@
 #include <vector>
 
 #include "render/geometry/render_vertex.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/render_fixture.h"
+#include "render/render_services.h"
+#include "scene/lights/light_render_services.h"
 #include "scene/lights/light_table.h"
 
 namespace {
@@ -141,6 +145,40 @@ TEST_F(LitGrid, TheNinthLightOfAnInstanceIsNotEnabled) {
       EXPECT_GT(Channel(c, 8), 250) << "the eighth is";
     CLightTable::ClearActive();
   }
+}
+
+// A lost device forgets its lights in the reset: the light table's part of
+// the renderer's services sends them again; without it (the renderer's
+// stand-in) the red light is gone.
+TEST_F(LitGrid, TheTablesLightsComeBackAfterADeviceReset) {
+  const RenderServices before = GetRenderServices();
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "the light table's services" : "the stand-in");
+    RenderServices services;
+    if (installed) FillLightRenderServices(&services);
+    InstallRenderServices(services);
+    CLightTable table(4);
+    table.CreateDirectionalLight({}, {0, 0, 0}, CColour{1, 0, 0, 1}, CColour{0, 0, 0, 1}, "red", 255);
+    ASSERT_EQ(table.SelectLightsForSphere({0, 0, 0.5f}, 1.0f), 1);
+    Draw(4);
+    ASSERT_GT(Channel(At(0.0f, 0.0f), 16), 250) << "lit red before the loss";
+    CLightTable::ClearActive();
+
+    D3D8TestLoseDevice(g_Device);
+    D3D8TestAllowReset(g_Device);
+    ASSERT_TRUE(s_Render->CheckDevice());
+    ASSERT_EQ(table.SelectLightsForSphere({0, 0, 0.5f}, 1.0f), 1);
+    Draw(4);
+    const D3DCOLOR c = At(0.0f, 0.0f);
+    if (installed) {
+      EXPECT_GT(Channel(c, 16), 250);
+      EXPECT_EQ(Channel(c, 8), 0);
+    } else {
+      EXPECT_FALSE(Channel(c, 16) > 250 && Channel(c, 8) == 0) << std::hex << c;
+    }
+    CLightTable::ClearActive();
+  }
+  InstallRenderServices(before);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "control/control_services.h"
 #include "menus/menus_services.h"
 #include "net/net_services.h"
+#include "render/render_services.h"
 #include "shell/program/game_services.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/startup_trace.h"
@@ -30,6 +31,7 @@ void Control(void (*empty)(ControlServices*)) { TakeOut(GetControlServices, Inst
 void Units(void (*empty)(UnitsServices*)) { TakeOut(GetUnitsServices, InstallUnitsServices, empty); }
 void Net(void (*empty)(NetServices*)) { TakeOut(GetNetServices, InstallNetServices, empty); }
 void World(void (*empty)(WorldServices*)) { TakeOut(GetWorldServices, InstallWorldServices, empty); }
+void Render(void (*empty)(RenderServices*)) { TakeOut(GetRenderServices, InstallRenderServices, empty); }
 
 }  // namespace
 
@@ -107,12 +109,15 @@ TEST_F(GameStart, AServiceMemberLeftOutStopsTheStartUpNamingIt) {
       {"net.ConnectText", [] { Net([](NetServices* s) { s->ConnectText = nullptr; }); }},
       {"world.SoundPaused", [] { World([](WorldServices* s) { s->SoundPaused = nullptr; }); }},
       {"world.PlayInterfaceEvent", [] { World([](WorldServices* s) { s->PlayInterfaceEvent = nullptr; }); }},
+      {"world.NextSoundEmitterId", [] { World([](WorldServices* s) { s->NextSoundEmitterId = nullptr; }); }},
+      {"world.ReadEnvironmentSounds", [] { World([](WorldServices* s) { s->ReadEnvironmentSounds = nullptr; }); }},
       {"world.FlashLight", [] { World([](WorldServices* s) { s->FlashLight = nullptr; }); }},
       {"world.Draw.DrawMesh", [] { World([](WorldServices* s) { s->Draw.DrawMesh = nullptr; }); }},
       {"world.Shadows.DrawSkinShadow", [] { World([](WorldServices* s) { s->Shadows.DrawSkinShadow = nullptr; }); }},
       {"world.TimeOfDay", [] { World([](WorldServices* s) { s->TimeOfDay = nullptr; }); }},
       {"world.ResetScreenOverlay", [] { World([](WorldServices* s) { s->ResetScreenOverlay = nullptr; }); }},
       {"world.ReloadOverlayTextures", [] { World([](WorldServices* s) { s->ReloadOverlayTextures = nullptr; }); }},
+      {"render.ResendLights", [] { Render([](RenderServices* s) { s->ResendLights = nullptr; }); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.member);

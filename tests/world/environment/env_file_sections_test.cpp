@@ -7,11 +7,13 @@
 
 #include <string>
 
+#include "sound/sound_effects_hooks.h"
 #include "sound/sound_manager.h"
 #include "world/environment/env_file_fixture.h"
 #include "world/environment/env_file_writer.h"
 #include "world/environment/env_text_cursor.h"
 #include "world/environment/env_waypoints.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -107,6 +109,10 @@ TEST(EnvFileSections, BuiltInReadersFailOnDamagedOrCutText) {
 TEST(EnvFileSections, EnvironmentSoundsAndWaypointsGoToTheGameLists) {
   CSoundManager sounds;
   EnvWaypointList waypoints;
+  // The sound section reaches the game's sound manager through the sound's
+  // part of the world's services.
+  const WorldServices before = GetWorldServices();
+  EditWorldServices([](WorldServices& s) { FillSoundWorldServices(&s); });
   g_SoundManager = &sounds;
   g_EnvWaypoints = &waypoints;
   waypoints.Add({9, 9, 9}, nullptr);
@@ -139,6 +145,7 @@ TEST(EnvFileSections, EnvironmentSoundsAndWaypointsGoToTheGameLists) {
   s.SetEnvironmentSoundEnabled(5, 1);  // out of range: nothing
   g_SoundManager = nullptr;
   g_EnvWaypoints = nullptr;
+  InstallWorldServices(before);
 }
 
 TEST(EnvFileSections, TableRejectsUnknownIds) {

@@ -1,4 +1,4 @@
-#include "world/animation/anim_sound_cues.h"
+#include "sound/anim_sound_cues.h"
 
 #include "sound/sound_manager.h"
 #include "world/animation/anim_object.h"

@@ -1,4 +1,4 @@
-#include "sound/environment_sound_section.h"
+#include "world/environment/environment_sound_section.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,6 +64,11 @@ bool ReadEnvironmentSoundSection(EnvTextCursor& text, std::vector<EnvironmentSou
     }
     out->push_back(s);
   }
+}
+
+bool ReadEnvironmentSoundSectionAside(EnvTextCursor& text) {
+  static std::vector<EnvironmentSound> aside;
+  return ReadEnvironmentSoundSection(text, &aside);
 }
 
 std::string WriteEnvironmentSoundSection(const std::vector<EnvironmentSound>& sounds) {

@@ -1,17 +1,41 @@
 // The environment-sound section of the level text: read as written, at most
 // 40 entries, long words cut rather than overrun.
-#include "sound/environment_sound_section.h"
+#include "world/environment/environment_sound_section.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "sound/sound_fixture.h"
+#include "platform/win32/message_box.h"
 #include "world/environment/env_text_cursor.h"
 
 namespace {
 
-class EnvironmentSoundSectionTest : public sound_test::SoundTest {};
+struct CapturedBox {
+  std::string text, caption;
+};
+
+// The boxes the reader shows, captured.
+class EnvironmentSoundSectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMessageBoxEcho(false);
+    SetMessageBoxHook(
+        [](HWND, const char* text, const char* caption, UINT, void* self) {
+          static_cast<EnvironmentSoundSectionTest*>(self)->boxes_.push_back({text ? text : "", caption ? caption : ""});
+          return IDOK;
+        },
+        this);
+  }
+  void TearDown() override {
+    SetMessageBoxHook(nullptr, nullptr);
+    SetMessageBoxEcho(true);
+  }
+
+  std::vector<CapturedBox> boxes_;
+};
 
 EnvironmentSound Entry(const char* name, const char* file, int flags, float range, int minMs, int maxMs) {
   EnvironmentSound s;

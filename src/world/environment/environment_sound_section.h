@@ -15,7 +15,9 @@
 //       script's parameter; min and max: the pause in milliseconds before it
 //       plays again once it has played (max 0: it loops); enabled: 1 or 0.
 // then the next entry's name or "ENDENVS".  The rest of the name's line is
-// not read.  Main thread only.
+// not read.  The environment file's reader hands the section to the sound
+// manager through the world's services (ReadEnvironmentSounds), which reads
+// it with this reader and plays the entries.  Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -57,5 +59,9 @@ std::string EnvironmentSampleName(const char* sampleFile);
 // is cut (the debug output names the line).  False, with the entries read so
 // far kept, when the text ends first or an entry's numbers are missing.
 bool ReadEnvironmentSoundSection(EnvTextCursor& text, std::vector<EnvironmentSound>* out);
+// The same into a list of its own that nothing plays (the section read past
+// where there is no sound manager to play it): the same answer, boxes and
+// cursor.
+bool ReadEnvironmentSoundSectionAside(EnvTextCursor& text);
 // The section's text for `sounds`, "ENDENVS" included.
 std::string WriteEnvironmentSoundSection(const std::vector<EnvironmentSound>& sounds);

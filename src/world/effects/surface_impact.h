@@ -1,0 +1,16 @@
+// A surface's impact spray: the particles a hit on a surface throws out,
+// as its record in the surface properties (render/textures/surfaces.h)
+// describes them, and dust puffs where the hit surface raises dust.  Main
+// thread only.
+#pragma once
+
+#include "render/geometry/vector3.h"
+
+class CSurface;
+
+// Spawns the surface's impact particles at the position along the
+// direction, and dust puffs when the hit surface (may be null) has
+// SURF_DUST_ON_IMPACT.  Stops when the particle pool is full; nothing
+// without the game's particle pool.
+void SpawnSurfaceImpact(const CSurface& surface, const CVector3& position, const CVector3& direction,
+                        const CSurface* hit);
