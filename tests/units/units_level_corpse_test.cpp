@@ -171,8 +171,10 @@ TEST_F(CorpseLevelTest, ADeadGuardBecomesAFrozenCorpseUnderItsHolderWithABloodPo
 }
 
 // Witnesses standing still (holding their post) at places round a body that
-// lies in the open south of the west house: facing it in the open, with
-// their back to it, and with the house between.
+// lies in the open south of the west house: facing it in the open (near and
+// as far off as the one behind the house), with their back to it, and with
+// the house between (north-west of it, so that every line from his eyes to
+// the body meets the house's walls, well clear of its doorway).
 TEST_F(CorpseLevelTest, AGuardWhoSeesAComradesBodyGoesAfterTheKillerAndOneWhoCannotDoesNot) {
   CHLOCorpse* corpse = KillVictimAt(-900.0f, -500.0f);
   ASSERT_NE(corpse, nullptr);
@@ -184,7 +186,8 @@ TEST_F(CorpseLevelTest, AGuardWhoSeesAComradesBodyGoesAfterTheKillerAndOneWhoCan
   const Case cases[] = {
       {"facing it across open ground", -900.0f, -1300.0f, -900.0f, -500.0f, true},
       {"with its back to it", -900.0f, -1300.0f, -900.0f, -2000.0f, false},
-      {"behind the west house", -900.0f, 1000.0f, -900.0f, -500.0f, false},
+      {"facing it from as far off across open ground", 200.0f, -1700.0f, -900.0f, -500.0f, true},
+      {"behind the west house", -1300.0f, 1000.0f, -900.0f, -500.0f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);

@@ -81,12 +81,16 @@ class ShotLineTest : public UnitsLevelTest {
   // Fires one round from (x, z) at the point, flies it out and answers its
   // segment (start, end of its full length) with where it ended.
   RoundEnd Fire(float x, float z, const CVector3& aim, CVector3* start, CVector3* end) {
-    Put(shooter_, x, z, 0.0f);
+    // Turned to face the aim from his hand: the hand swings round with him,
+    // so the turn is taken again from where it then holds the rifle.
+    float yaw = 0.0f;
     CVector3 hand{};
-    EXPECT_TRUE(shooter_->GetJointPoint(JOINT_R_HAND, &hand));
-    const float dx = aim.x - hand.x, dz = aim.z - hand.z;
-    float yaw = std::atan2(dx, dz) * 180.0f / 3.14159265f;
-    if (yaw < 0.0f) yaw += 360.0f;
+    for (int step = 0; step < 4; ++step) {
+      Put(shooter_, x, z, yaw);
+      EXPECT_TRUE(shooter_->GetJointPoint(JOINT_R_HAND, &hand));
+      yaw = std::atan2(aim.x - hand.x, aim.z - hand.z) * 180.0f / 3.14159265f;
+      if (yaw < 0.0f) yaw += 360.0f;
+    }
     Put(shooter_, x, z, yaw);
     shooter_->GetJointPoint(JOINT_R_HAND, &hand);
     const float look = std::atan2(hand.y - aim.y, std::hypot(aim.x - hand.x, aim.z - hand.z)) * 180.0f / 3.14159265f;

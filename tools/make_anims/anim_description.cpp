@@ -89,6 +89,8 @@ bool ReadAnimDescription(const std::string& text, AnimDescription* out, std::str
         if (out->FindNode(n.Name) >= 0) return fail("node " + n.Name + " twice");
         if (n.Parent != "ROOT" && out->FindNode(n.Parent) < 0) return fail("parent " + n.Parent + " not listed before");
         out->Nodes.push_back(n);
+      } else if (key == "turn") {
+        if (w.size() != 2 || !Number(w[1], &out->FigureTurn)) return fail("turn <degrees>");
       } else if (key == "anim") {
         AnimEntry entry;
         if (w.size() != 6 || w[2] != "keys" || w[4] != "rate" || !Whole(w[3], &entry.Keys) || !Whole(w[5], &entry.Rate) ||
@@ -170,6 +172,10 @@ CVector4 AnglesToKeyQuaternion(const CVector3& degrees) {
   m.RotateX(degrees.x);
   m.RotateY(degrees.y);
   m.RotateZ(degrees.z);
+  return MatrixToKeyQuaternion(m);
+}
+
+CVector4 MatrixToKeyQuaternion(const CMatrix& m) {
   // The key matrix has row i = image of axis i with the quaternion terms of
   // the renderer (m01 = 2(xy - wz) ...); the largest of w, x, y, z is found
   // first so that the division is well conditioned.
@@ -236,6 +242,23 @@ void BuildAnimSet(const AnimDescription& description, const AnimEntry& entry, An
         key.translation.y += entry.BobAmplitude * std::sin(2.0f * cycle + Radians(entry.BobPhase)) - entry.Lower - drop;
       key.scale = CVector3{1.0f, 1.0f, 1.0f};
       key.rotation = AnglesToKeyQuaternion(angles[static_cast<std::size_t>(i)]);
+      if (node.Parent == "ROOT" && description.FigureTurn != 0.0f) {
+        // The whole figure turned about y after the root's own turns: the
+        // root's rotation and its place (about the figure's origin) turn.
+        const CVector3& a = angles[static_cast<std::size_t>(i)];
+        CMatrix r;
+        r.SetIdentity();
+        r.RotateX(a.x);
+        r.RotateY(a.y);
+        r.RotateZ(a.z);
+        r.RotateY(description.FigureTurn);
+        key.rotation = MatrixToKeyQuaternion(r);
+        CMatrix turn;
+        turn.SetIdentity();
+        turn.RotateY(description.FigureTurn);
+        const CVector3 t = key.translation;
+        key.translation = CVector3{t.x * turn.m[0][0] + t.z * turn.m[2][0], t.y, t.x * turn.m[0][2] + t.z * turn.m[2][2]};
+      }
       // Where the joint stands in the figure's space, for the bounds.
       CMatrix local;
       PoseToMatrix(key, &local);

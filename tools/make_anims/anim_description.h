@@ -3,6 +3,8 @@
 // count and rate, the joint angles that shape the keys and the timed events.
 //
 //   node "<name>" <parent name or ROOT> <x> <y> <z>      rest offset from the parent (cm)
+//   turn <degrees>                          the whole figure written turned about y by this (after
+//                                           the root's own turns; the root's keys carry it)
 //   anim <name> keys <n> rate <frames per second>
 //     pose "<node>" <rx> <ry> <rz>          a constant turn (degrees about x, then y, then z)
 //     swing "<node>" <x|y|z> <degrees> <phase>   + degrees x sin(360 k / n + phase) on that axis
@@ -70,6 +72,7 @@ struct AnimEntry {
 struct AnimDescription {
   std::vector<FigureNode> Nodes;
   std::vector<AnimEntry> Anims;
+  float FigureTurn = 0.0f;  // degrees about y, applied to the whole figure in every key
   // Index of the named node, or -1.
   int FindNode(const std::string& name) const;
 };
@@ -80,6 +83,8 @@ bool ReadAnimDescription(const std::string& text, AnimDescription* out, std::str
 // The rotation of turns about x, then y, then z (degrees) as a key
 // quaternion: PoseToMatrix of a key with it gives that rotation.
 CVector4 AnglesToKeyQuaternion(const CVector3& degrees);
+// The key quaternion of a rotation matrix's upper 3x3 (rows the images of the axes).
+CVector4 MatrixToKeyQuaternion(const CMatrix& m);
 
 // The set of one animation: a track per node with its keys, the events
 // (time unit seconds) and, per key, the figure's bounds.

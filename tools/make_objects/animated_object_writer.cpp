@@ -82,6 +82,13 @@ EvoNodeSource NodeOf(const ObjectSource& object, const std::string& name, const 
   return node;
 }
 
+// A point of the figure turned about y as the engine's RotateY of that many
+// degrees carries it (a row vector times the turn).
+CVector3 TurnedAboutY(const CVector3& p, float degrees) {
+  const float a = degrees * 0.0174532925f, c = std::cos(a), s = std::sin(a);
+  return {p.x * c - p.z * s, p.y, p.x * s + p.z * c};
+}
+
 }  // namespace
 
 std::vector<CVector3> BoneRestPositions(const ObjectSource& object) {
@@ -131,6 +138,14 @@ bool WriteSkinnedObjectFile(const ObjectSource& object, const ObjectDescription&
     key.translation = i < bones ? object.Bones[static_cast<std::size_t>(i)].At : CVector3{0, 0, 0};
     key.scale = {1, 1, 1};
     key.rotation = {0, 0, 0, 1};
+    if (i == 0 && object.Turn != 0.0f) {
+      // The whole figure turned about y: the root's rest key turns (the
+      // bones below it and the skins bound to them follow; the skins'
+      // positions in their bones' space stay as they are).
+      const float half = object.Turn * 0.00872665f;  // degrees / 2 in radians
+      key.rotation = {0.0f, std::sin(half), 0.0f, std::cos(half)};
+      key.translation = TurnedAboutY(key.translation, object.Turn);
+    }
     nodes[0].TransformKeys.push_back(key);
   }
 
@@ -206,6 +221,16 @@ bool WriteSkinnedObjectFile(const ObjectSource& object, const ObjectDescription&
     AddLists(&node, description, groups[g].first, groups[g].second);
     node.OtherMeshBody = chunk.Data();
     nodes.push_back(std::move(node));
+  }
+  if (object.Turn != 0.0f && whole.Any) {
+    Box turned;
+    for (const float x : {whole.Min.x, whole.Max.x})
+      for (const float z : {whole.Min.z, whole.Max.z})
+        for (const float y : {whole.Min.y, whole.Max.y}) {
+          const CVector3 p = TurnedAboutY(CVector3{x, y, z}, object.Turn);
+          turned.Add(p.x, p.y, p.z);
+        }
+    whole = turned;
   }
   for (EvoNodeSource& node : nodes) SetBounds(&node, whole);
   *bytes = EvoWriteFile(nodes);

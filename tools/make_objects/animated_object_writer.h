@@ -17,7 +17,8 @@
 inline constexpr std::int32_t kBuiltTypeVertexAnim = 3;
 inline constexpr std::int32_t kBuiltTypeTransformAnim = 4;
 
-// The rest position of every bone in object space, in bone order.
+// The rest position of every bone in the figure's own space (before its
+// turn, if it has one), in bone order.
 std::vector<CVector3> BoneRestPositions(const ObjectSource& object);
 
 // The file's bytes; false with the reason in error when a mesh cannot be built.

@@ -229,6 +229,8 @@ class Parser {
         o.Connectors.push_back(c);
       } else if (w.text == "bone" && o.Kind == ObjectKind::Skinned) {
         if (!ReadBone(&o)) return false;
+      } else if (w.text == "turn" && o.Kind == ObjectKind::Skinned) {
+        if (!Number("the turn in degrees", &o.Turn)) return false;
       } else if (w.text == "skinbox" && o.Kind == ObjectKind::Skinned) {
         if (!ReadSkinBox(&o, w.line)) return false;
       } else if (w.text == "flag" && o.Kind == ObjectKind::VertexAnim) {

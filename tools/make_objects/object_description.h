@@ -35,6 +35,8 @@
 //                                                 a box in the bone's space (bottom centred on
 //                                                 the bone plus "at"); with blend, the corners of
 //                                                 its bottom face hang half on the other bone
+//       turn <degrees>                            the whole figure turned about y (its root's
+//                                                 rest turn): bones and boxes are given unturned
 // A vertex-animated object plays <frames> frames; its shapes stand still and
 // its flags wave:
 //       flag <width> <height> <columns> <rows> <amplitude> <options>
@@ -150,6 +152,9 @@ struct ObjectSource {
   std::vector<ConnectorSource> Connectors;
   std::vector<BoneSource> Bones;  // skinned objects, parents first
   std::vector<SkinBoxSource> SkinBoxes;
+  // Skinned objects: the whole figure turned about y by this many degrees
+  // (its root bone's rest turn), for a model the engine turns half round.
+  float Turn = 0.0f;
   std::vector<FlagSource> Flags;  // vertex-animated objects
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/byte_reader.h"
 #include "shell/game/object_records.h"
 #include "shell/stats/stats_record.h"
+#include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
@@ -242,6 +243,10 @@ bool ReadSoldierSaveTail(CHLO* object, ByteReader& in, int words) {
   s->killedFlag = t.killedFlag;
   s->medicalUnits = t.medicalUnits;
   s->pendingHealing = t.pendingHealing >= 0.0f && t.pendingHealing <= 1e6f ? t.pendingHealing : 0.0f;
+  // What is pending goes on healing from the restored game time (the clock
+  // is set before the records are read): the fresh level's soldier last
+  // healed at its start, and the whole time since would come in at once.
+  s->lastHealingTime = UnitGameTime();
   if (t.combatStance >= 0 && t.combatStance <= STANCE_KNEEL_RUN) s->combatStance = t.combatStance;
   if (t.initialStance >= 0 && t.initialStance <= STANCE_KNEEL_RUN) s->initialStance = t.initialStance;
   s->bodyArmour = static_cast<std::uint16_t>(t.armour & 0xFFFF);

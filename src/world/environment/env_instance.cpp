@@ -166,7 +166,11 @@ void CEnvInstance::RebuildMatrices(bool direct) {
   local.Scale(Scale.x, Scale.y, Scale.z);
   local.RotateZ(-Rotation.z);
   local.RotateX(-Rotation.x);
-  local.RotateY(direct ? -(180.0f - Rotation.y) : -Rotation.y);
+  // The direct form turns by 180 - ry: the plain turn (-ry, which carries
+  // the model's +z to heading ry) and half round, so that a figure drawn by
+  // it (a soldier) has its front on the model's -z.  Both follow the yaw the
+  // same way round.
+  local.RotateY(direct ? 180.0f - Rotation.y : -Rotation.y);
   local.SetTranslation(LocalPosition);
   const CMatrix* parent = nullptr;
   if (TransformMode != TRANSFORMMODE_WORLD && Parent != nullptr) {

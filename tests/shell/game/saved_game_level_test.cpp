@@ -49,6 +49,7 @@
 #include "shell/stats/stats_assets.h"
 #include "shell/stats/stats_kind.h"
 #include "units/base/unit.h"
+#include "units/base/unit_world.h"
 #include "units/base/unit_stats.h"
 #include "units/corpse/corpse.h"
 #include "units/corpse/corpse_manager.h"
@@ -871,6 +872,64 @@ TEST_F(SavedGameLevel, AVehicleKeepsItsFacingAndACrewmanKilledInHisSeatSitsThere
   CVector3 turn{};
   s->GetRotation(turn);
   EXPECT_LT(AngleBetween(turn.y, seatTurn.y), 20.0f);
+}
+
+// A wounded soldier's pending healing (a medi-kit's, let in at 7.5 health a
+// second of game time) goes on at its rate after a load, on foot and seated
+// in a vehicle: the load's game time goes on from the save's, and none of
+// the time before the save heals him again, all at once.
+TEST_F(SavedGameLevel, PendingHealingGoesOnAtItsRateAfterALoad) {
+  constexpr float kHealingPerMs = 0.0075f;
+  for (const bool seated : {false, true}) {
+    SCOPED_TRACE(seated ? "seated in a vehicle" : "on foot");
+    // A soldier of the player's side, in play and not steered.
+    CHLOGrunt* s = nullptr;
+    for (CHLOGrunt* g : Soldiers())
+      if (s == nullptr && g->Side == 0 && g->health > 0.0f && g->vehicle == nullptr && g->player == nullptr &&
+          (g->Flags & HLOF_ACTIVE) != 0)
+        s = g;
+    ASSERT_NE(s, nullptr);
+    // Treated a second ago: healing on its way in.
+    s->health = 20.0f;
+    s->pendingHealing = 50.0f;
+    s->lastHealingTime = UnitGameTime();
+    for (unsigned i = 0; i < 1000 / kTestFrameMs; ++i) RunFrame();
+    ASSERT_GT(s->health, 21.0f) << "his healing comes in";
+    ASSERT_LT(s->health, 40.0f);
+    // Seated at the save (left to himself he would get out again).
+    if (seated) {
+      for (CUnit* u : Units()) {
+        CHLOVehicle* v = AsVehicle(u);
+        int role = 0, seat = 0;
+        if (s->vehicle != nullptr || v == nullptr || !v->FindAnySeat(s, &role, &seat)) continue;
+        s->vehicle = v;
+        if (v->AddCrewMember(s, role, seat) == 0) s->vehicle = nullptr;
+      }
+      ASSERT_NE(s->vehicle, nullptr) << "a seat for soldier " << s->Id;
+    }
+    ASSERT_EQ(s->vehicle != nullptr, seated);
+    const float health = s->health, pending = s->pendingHealing;
+    const std::int32_t id = s->Id;
+    const std::uint32_t savedAt = UnitGameTime();
+    ASSERT_TRUE(g_Game->Save("healing", false));
+    s->health = 1.0f;
+    s->pendingHealing = 0.0f;
+
+    ASSERT_TRUE(g_Game->Load("healing.sav"));
+    ChangeLevelTo("Units.loa");
+    ASSERT_TRUE(LevelRunning());
+    CHLO* o = g_HLOManager->GetObjectById(id);
+    ASSERT_TRUE(o != nullptr && o->Kind == HLO_GRUNT);
+    s = static_cast<CHLOGrunt*>(o);
+    EXPECT_EQ(s->vehicle != nullptr, seated) << "restored";
+    for (unsigned i = 0; i < 500 / kTestFrameMs; ++i) RunFrame();
+    ASSERT_GE(UnitGameTime(), savedAt);
+    const float played = kHealingPerMs * static_cast<float>(UnitGameTime() - savedAt);
+    EXPECT_GT(s->health, health) << "his healing goes on";
+    EXPECT_LE(s->health, health + played + 0.05f) << "no faster than its rate over " << UnitGameTime() - savedAt
+                                                  << " ms of play";
+    EXPECT_NEAR(s->health + s->pendingHealing, health + pending, 0.05f) << "none of it lost";
+  }
 }
 
 TEST_F(SavedGameLevel, ARecordWhoseObjectIsGoneIsSkippedByItsFullSize) {

@@ -11,13 +11,15 @@
 // one he steered at the save, not the leader the mission's load puts him
 // on), and the
 // units the mission's set-up touches (the squad, the prisoner, the boat:
-// side, flags, health, seat and what they carry) a few frames into play.
+// side, flags, health, seat and what they carry) a few frames into play,
+// where the healing pending at the save has gone on at its rate.
 // The mission still goes on from every row: the next objective completes,
 // and the last rows end in the win, boarded by the keys as the won run
 // boards.
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -46,12 +48,20 @@
 #include "shell/program/saved_world_dump_fixture.h"
 #include "shell/program/shell_state.h"
 #include "shell/script/script_objects.h"
+#include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 
 namespace {
 
 constexpr std::int32_t kWatchedUnits[] = {0, 1, 5, 7, kPrisoner, kBoat};
+// A soldier's pending healing comes in at 7.5 health a second of game time.
+constexpr float kHealingPerMs = 0.0075f;
+
+// A watched unit's health and the healing still pending on it.
+struct Health {
+  float now = 0.0f, pending = 0.0f;
+};
 
 // What a row compares: the game at the save and the game after the load.
 struct GameState {
@@ -61,6 +71,8 @@ struct GameState {
   std::int32_t result = -1;
   std::int32_t steered = -1;  // the soldier the player steers
   std::string units;          // the watched units, a line each
+  std::vector<Health> health;  // the watched units', in their order
+  std::uint32_t time = 0;      // the game time
 };
 
 // One row of the table: where the game is saved.
@@ -104,7 +116,7 @@ std::string UnitLine(std::int32_t id) {
   std::snprintf(line, sizeof line, "%d side %u flags %08x", id, o->Side, o->Flags);
   std::string t = line;
   if (auto* u = dynamic_cast<CUnit*>(o)) {
-    std::snprintf(line, sizeof line, " unit %08x health %.2f order %d", u->unitFlags, u->health, u->order);
+    std::snprintf(line, sizeof line, " unit %08x order %d", u->unitFlags, u->order);
     t += line;
   }
   if (s != nullptr) {
@@ -129,7 +141,14 @@ GameState Capture() {
   }
   CHLOGrunt* steered = Steered();
   g.steered = steered != nullptr ? steered->Id : -1;
-  for (std::int32_t id : kWatchedUnits) g.units += UnitLine(id);
+  for (std::int32_t id : kWatchedUnits) {
+    g.units += UnitLine(id);
+    Health h;
+    if (auto* u = dynamic_cast<CUnit*>(ScriptFindObject(id))) h.now = u->health;
+    if (CHLOGrunt* s = ScriptFindSoldier(id)) h.pending = s->pendingHealing;
+    g.health.push_back(h);
+  }
+  g.time = UnitGameTime();
   return g;
 }
 
@@ -253,8 +272,10 @@ class Mission1Save : public GameStart {
 
 std::string Describe(const GameState& g) {
   std::string t = "objectives " + g.objectives + " score " + std::to_string(g.score) + " result " +
-                  std::to_string(g.result) + " steered " + std::to_string(g.steered) + "\n" + g.units;
-  return t;
+                  std::to_string(g.result) + " steered " + std::to_string(g.steered) + " time " +
+                  std::to_string(g.time) + "\n" + g.units + "health";
+  for (const Health& h : g.health) t += " " + std::to_string(h.now) + "+" + std::to_string(h.pending);
+  return t + "\n";
 }
 
 TEST_F(Mission1Save, SavedAtEachStageAndLoadedTheMissionGoesOnFromWhereItWasToTheWin) {
@@ -296,6 +317,17 @@ TEST_F(Mission1Save, SavedAtEachStageAndLoadedTheMissionGoesOnFromWhereItWasToTh
     // mission's start-up touches are as saved once play goes on.
     EXPECT_EQ(r.afterLoad.steered, r.atSave.steered);
     EXPECT_EQ(r.afterLoad.units, freed ? WithTheFreedPrisonerOnTheSquadsSide(r.atSave.units, true) : r.atSave.units);
+    // Their health as saved, and what was pending at the save healed in at
+    // its rate from the restored game time on, no faster.
+    ASSERT_EQ(r.afterLoad.health.size(), r.atSave.health.size());
+    ASSERT_GE(r.afterLoad.time, r.atSave.time);
+    const float healing = kHealingPerMs * static_cast<float>(r.afterLoad.time - r.atSave.time);
+    for (std::size_t u = 0; u < r.atSave.health.size(); ++u) {
+      const Health& saved = r.atSave.health[u];
+      const float healed = std::min(saved.pending, healing);
+      EXPECT_NEAR(r.afterLoad.health[u].now, saved.now + healed, 0.05f) << "unit " << kWatchedUnits[u];
+      EXPECT_NEAR(r.afterLoad.health[u].pending, saved.pending - healed, 0.05f) << "unit " << kWatchedUnits[u];
+    }
   }
   // Saved after the cell door, the freed prisoner was on his way to the pier
   // off the squad's side; he came back on it and still walked on to the pier.

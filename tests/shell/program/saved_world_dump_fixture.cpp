@@ -51,8 +51,8 @@ void DumpObject(std::string* out, CHLO* o) {
   if (o->Kind == HLO_GRUNT) {
     auto* s = dynamic_cast<CHLOGrunt*>(o);
     if (s != nullptr) {
-      Add(out, " xp %d/%d leader %d vehicle %d hand %d items", s->experienceLevel, s->experiencePoints,
-          IdOf(s->leader), IdOf(s->vehicle), IdOf(s->itemInHand));
+      Add(out, " heal %.2f xp %d/%d leader %d vehicle %d hand %d items", s->pendingHealing, s->experienceLevel,
+          s->experiencePoints, IdOf(s->leader), IdOf(s->vehicle), IdOf(s->itemInHand));
       for (int i = 0; s->inventory != nullptr && i < 25; ++i)
         if (s->inventory[i] != nullptr) Add(out, " %d", s->inventory[i]->Id);
     }
@@ -68,6 +68,18 @@ void DumpObject(std::string* out, CHLO* o) {
   if (CWeapon* w = AsWeapon(o)) Add(out, " rounds %d spent %d", w->quantity, w->spent);
   if (CHLODoor* d = AsDoor(o)) Add(out, " open %.2f", d->OpenFraction());
   *out += "\n";
+}
+
+// The line with the value after " <key> " taken from `from` (the line as
+// it is when `from` lacks the key).
+std::string WithValueOf(std::string line, const std::string& from, const std::string& key) {
+  const std::string tag = " " + key + " ";
+  const std::size_t at = line.find(tag), source = from.find(tag);
+  if (at == std::string::npos || source == std::string::npos) return line;
+  const std::size_t start = at + tag.size(), sourceStart = source + tag.size();
+  const std::size_t end = std::min(line.find(' ', start), line.size());
+  const std::size_t sourceEnd = std::min(from.find(' ', sourceStart), from.size());
+  return line.replace(start, end - start, from.substr(sourceStart, sourceEnd - sourceStart));
 }
 
 }  // namespace
@@ -119,7 +131,13 @@ std::string SavedWorldDumpWithSeatsSettled(const std::string& atSave, const std:
     const bool seated = i < saved.size() && saved[i].find(" kind 1 ") != std::string::npos &&
                         saved[i].find(" vehicle ") != std::string::npos &&
                         saved[i].find(" vehicle -1 ") == std::string::npos;
-    out += (seated && i < later.size() ? later[i] : restored[i]) + "\n";
+    if (!seated || i >= later.size()) {
+      out += restored[i] + "\n";
+      continue;
+    }
+    // His health and pending healing as restored: what is pending goes on
+    // healing him in play.
+    out += WithValueOf(WithValueOf(later[i], restored[i], "health"), restored[i], "heal") + "\n";
   }
   return out;
 }

@@ -19,6 +19,6 @@ std::string SavedWorldDumpDifferences(const std::string& a, const std::string& b
 // The dump taken at the restore (`atRestore`), but for the soldiers sitting
 // in a vehicle at the save (`atSave`): their seats put them in place with the
 // first frame of play, so their lines are taken from a dump a few frames into
-// play (`inPlay`).
+// play (`inPlay`), with their health and pending healing as restored.
 std::string SavedWorldDumpWithSeatsSettled(const std::string& atSave, const std::string& atRestore,
                                            const std::string& inPlay);

@@ -107,6 +107,58 @@ TEST(AnimDescriptionTest, KeyQuaternionsGiveTheTurnsAboutXThenYThenZ) {
   }
 }
 
+// A figure written turned (turn <degrees>) has every joint of every key
+// where the unturned figure has it, carried about y by the turn, whatever
+// its root's own turns: half round, (x, y, z) goes to (-x, y, -z).
+TEST(AnimDescriptionTest, AFigureWrittenTurnedHasEveryJointTurnedAboutY) {
+  const std::string figure =
+      "node \"A\" ROOT 5 90 2\nnode \"B\" \"A\" 0 10 0\nnode \"C\" \"B\" 7 0 12\n"
+      "anim a keys 4 rate 10\n pose \"A\" -90 0 0\n swing \"B\" x 30 0\n pose \"C\" 10 20 30\n bob 2 0\nend\n"
+      "anim b keys 3 rate 10\n ramp \"A\" z 0 80\n pose \"B\" 0 45 0\nend\n";
+  for (const float turn : {180.0f, 90.0f}) {
+    SCOPED_TRACE(turn);
+    AnimDescription plain, turned;
+    std::string error;
+    ASSERT_TRUE(ReadAnimDescription(figure, &plain, &error)) << error;
+    ASSERT_TRUE(ReadAnimDescription("turn " + std::to_string(turn) + "\n" + figure, &turned, &error)) << error;
+    EXPECT_EQ(turned.FigureTurn, turn);
+    CMatrix about;
+    about.SetIdentity();
+    about.RotateY(turn);
+    for (std::size_t e = 0; e < plain.Anims.size(); ++e) {
+      AnimSet a, b;
+      BuildAnimSet(plain, plain.Anims[e], &a);
+      BuildAnimSet(turned, turned.Anims[e], &b);
+      for (int k = 0; k < a.KeyCount; ++k) {
+        std::vector<CMatrix> ma(plain.Nodes.size()), mb(plain.Nodes.size());
+        for (std::size_t i = 0; i < plain.Nodes.size(); ++i) {
+          CMatrix la, lb;
+          PoseToMatrix(a.Tracks[i].Keys[static_cast<std::size_t>(k)], &la);
+          PoseToMatrix(b.Tracks[i].Keys[static_cast<std::size_t>(k)], &lb);
+          const int parent = plain.FindNode(plain.Nodes[i].Parent);
+          if (parent >= 0) {
+            MatrixMultiply(&ma[i], la, ma[static_cast<std::size_t>(parent)]);
+            MatrixMultiply(&mb[i], lb, mb[static_cast<std::size_t>(parent)]);
+          } else {
+            ma[i] = la;
+            mb[i] = lb;
+          }
+          // The unturned joint's frame, turned: rows (axes and place) times the turn.
+          CMatrix want;
+          MatrixMultiply(&want, ma[i], about);
+          for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+              EXPECT_NEAR(mb[i].m[r][c], want.m[r][c], 1e-3f) << "anim " << e << " key " << k << " node " << i;
+        }
+      }
+    }
+  }
+  AnimDescription d;
+  std::string error;
+  EXPECT_FALSE(ReadAnimDescription("turn\n" + figure, &d, &error));
+  EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+}
+
 // The figure's skeleton as a template, as the object files give it.
 class FigureTemplate {
  public:

@@ -31,6 +31,11 @@
 
 namespace {
 
+// How far a point of the figure lies ahead of it: the clips turn the figure
+// half round, so that its front is the model's -z (the way the engine's
+// direct rotation carries a soldier's model to his heading).
+float Ahead(const CVector3& p) { return -p.z; }
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -209,8 +214,8 @@ TEST_F(SoldierAnimsTest, EachSeatRoleHasAPoseOfItsOwn) {
   EXPECT_LT(passenger.head.y, 130.0f);
   EXPECT_GT(gunner.head.y, 145.0f) << "the gunner stands";
   // The driver's hands reach forward at the wheel's height; the passenger's rest lower and nearer.
-  EXPECT_GT(driver.hand.z, 40.0f);
-  EXPECT_GT(driver.hand.z, passenger.hand.z + 10.0f);
+  EXPECT_GT(Ahead(driver.hand), 40.0f);
+  EXPECT_GT(Ahead(driver.hand), Ahead(passenger.hand) + 10.0f);
   EXPECT_GT(driver.hand.y, passenger.hand.y + 10.0f);
   // The gunner's hands go up with the gun, above his head when it is raised.
   EXPECT_GT(gunner.raisedHand.y, gunner.hand.y + 30.0f);
@@ -250,7 +255,7 @@ TEST_F(SoldierAnimsTest, WeaponAnimationsAreClipsOfTheirOwn) {
     return hand;
   };
   const CVector3 drawnBack = handAt(0.0f), released = handAt(9.0f);
-  EXPECT_GT(released.z, drawnBack.z + 20.0f) << "the arm has come over by the release";
+  EXPECT_GT(Ahead(released), Ahead(drawnBack) + 20.0f) << "the arm has come over by the release";
 }
 
 TEST(AnimAliasesTest, FilesWithoutASlotMayBeManyButEachOnce) {

@@ -372,3 +372,54 @@ TEST_F(MakeObjectsTest, AnimatedDemoObjectsLoadAndMove) {
   EXPECT_GT(still, 0);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
 }
+
+// A skinned object written turned half round (the fixed gun) stands in the
+// file as its unturned figure carried about y: at rest every bone's place
+// and axes, and every vertex of its skins drawn by the rest pose, have x and
+// z negated; the bones' own spaces (where the vertices are given) are as
+// described.
+TEST_F(MakeObjectsTest, ASkinnedObjectTurnedHalfRoundHasEveryBoneAndVertexTurned) {
+  InstallObjectMeshHooks();
+  RunTool();
+  const ObjectSource* gunSource = nullptr;
+  for (const ObjectSource& o : description_.Objects)
+    if (o.Kind == ObjectKind::Skinned && o.Name == "Gun01") gunSource = &o;
+  ASSERT_NE(gunSource, nullptr);
+  EXPECT_EQ(gunSource->Turn, 180.0f);
+  CEnvObject* gun = Load(gunSource->Name);
+  ASSERT_NE(gun, nullptr);
+  const std::vector<CVector3> rest = BoneRestPositions(*gunSource);
+  const std::vector<CMatrix> restModel = TemplateRestModelMatrices(gun);
+  ASSERT_GE(restModel.size(), rest.size());
+  for (std::size_t b = 0; b < rest.size(); ++b) {
+    SCOPED_TRACE(gunSource->Bones[b].Name);
+    EXPECT_NEAR(restModel[b].m[3][0], -rest[b].x, 1e-3f);
+    EXPECT_NEAR(restModel[b].m[3][1], rest[b].y, 1e-3f);
+    EXPECT_NEAR(restModel[b].m[3][2], -rest[b].z, 1e-3f);
+    const float axes[3][3] = {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(restModel[b].m[r][c], axes[r][c], 1e-5f) << r << c;
+  }
+  int vertices = 0, ahead = 0;
+  for (CEnvObject* node = gun; node != nullptr; node = node->NextNode) {
+    if (node->MeshKind != MESHKIND_SKINNED) continue;
+    CSkin* skin = SkinOfNode(node);
+    ASSERT_NE(skin, nullptr);
+    SkinRenderNode(node, restModel.data(), static_cast<int>(restModel.size()), nullptr, 0);
+    const RenderVertex* v = skin->LockCurrent();
+    for (int i = 0; i < skin->VertexCount(); ++i, ++vertices) {
+      const SkinInfluence& s = skin->Data.FirstOf(i);
+      ASSERT_EQ(skin->Data.InfluenceCount(i), 1);
+      EXPECT_NEAR(v[i].x, -(s.Position.x + rest[s.Bone].x), 1e-3f) << i;
+      EXPECT_NEAR(v[i].y, s.Position.y + rest[s.Bone].y, 1e-3f) << i;
+      EXPECT_NEAR(v[i].z, -(s.Position.z + rest[s.Bone].z), 1e-3f) << i;
+      ahead += v[i].z < -70.0f;  // the sandbags, described at +z, now on -z
+    }
+    skin->UnlockCurrent();
+  }
+  EXPECT_GT(vertices, 0);
+  EXPECT_GT(ahead, 0);
+  // Bounds hold the turned gun.
+  EXPECT_LT(gun->WholeBounds.Min.z, -70.0f);
+  EXPECT_LT(gun->WholeBounds.Max.z, 70.0f);
+}

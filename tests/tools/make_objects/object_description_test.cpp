@@ -148,6 +148,7 @@ TEST(ObjectDescription, SkinnedAndVertexAnimatedObjects) {
       "  bone hips at 0 90 0\n"
       "  bone leg parent hips at 0 -45 0\n"
       "  skinbox 10 20 30 bone leg blend hips at 1 2 3\n"
+      "  turn 180\n"
       "end\n"
       "object banner vertexanim 8\n"
       "  box 2 100 2\n"
@@ -167,6 +168,7 @@ TEST(ObjectDescription, SkinnedAndVertexAnimatedObjects) {
   EXPECT_EQ(man.SkinBoxes[0].Blend, "hips");
   EXPECT_FLOAT_EQ(man.SkinBoxes[0].Box.Size[2], 30.0f);
   EXPECT_FLOAT_EQ(man.SkinBoxes[0].Box.At.z, 3.0f);
+  EXPECT_FLOAT_EQ(man.Turn, 180.0f);
   const ObjectSource& banner = d.Objects[1];
   EXPECT_EQ(banner.Kind, ObjectKind::VertexAnim);
   EXPECT_EQ(banner.Frames, 8);
@@ -190,6 +192,8 @@ TEST(ObjectDescription, SkinnedAndVertexAnimatedObjects) {
       {"object f vertexanim 4 flag 1 1 0 1 1 end", "line 1: the number of columns must be a whole number from 1 to 64"},
       {"object f vertexanim 4 end", "line 1: object f has no shapes"},
       {"object p box 1 1 1 bone a at 0 0 0 end", "line 1: expected a shape, node, connector, cutout or end, not 'bone'"},
+      {"object m skinned bone a at 0 0 0 turn half end", "line 1: expected the turn in degrees, not 'half'"},
+      {"object p box 1 1 1 turn 180 end", "line 1: expected a shape, node, connector, cutout or end, not 'turn'"},
   };
   for (const Case& c : cases) {
     ObjectDescription bad;

@@ -80,9 +80,11 @@ TEST_F(VehicleSightTest, AFixedGunsGunnerTakesOnlyWhatItsGunsTraverseBearsOn) {
   CHLOGrunt* target = LoneSquadSoldier();
   ASSERT_NE(target, nullptr);
   gunner->SetAlertness(ALERT);
-  // The gunner looks out beside its gun's right limit, so that its own view
-  // cone takes in both what the gun bears on and what it does not.
-  Face(gunner, gun->Heading() + 60.0f);
+  // The gunner looks out along his gun (his facing is his seat's: the gun's
+  // heading and its wanted aim), the gun turned to its right limit, so that
+  // his own view cone takes in both what the gun bears on and what it does
+  // not.  (His scan turns the gun: it is turned back before each look.)
+  auto lookOutAtTheRightLimit = [&] { gun->SetAimAngles(0, CVector3{0.0f, 60.0f, 0.0f}, false); };
   const CVector3 mount = gun->MountPosition(0);
   int seenOutside = 0, takenInside = 0;
   for (float off : {0.0f, 30.0f, 58.0f, 62.0f, 70.0f, 80.0f, 100.0f, -30.0f}) {
@@ -91,6 +93,7 @@ TEST_F(VehicleSightTest, AFixedGunsGunnerTakesOnlyWhatItsGunsTraverseBearsOn) {
     Put(target, mount.x + std::sin(a) * 900.0f, mount.z + std::cos(a) * 900.0f, 0.0f);
     const bool bears = std::fabs(off) <= 60.0f;
     EXPECT_EQ(gun->MountBearsOn(0, target->GetPosition()), bears);
+    lookOutAtTheRightLimit();
     // Whether the gunner sees it at all (its own view cone, range and line).
     const bool seen = gunner->CanSee(target, gunner->sightJoint, 1, 1);
     if (seen && !bears) ++seenOutside;
