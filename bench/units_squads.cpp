@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -100,26 +99,22 @@ bench::FrameTimes g_times;
 int g_soldiers = 0;
 
 void BM_SquadFrames(benchmark::State& state) {
+  // Each run (repetitions too) on the level as it loads.
+  g_made.clear();
+  if (!bench::FreshUnitsLevel()) return state.SkipWithError("the units level did not load again");
   SeedRandomTables(1);
   MakeSquads();
   g_soldiers = static_cast<int>(g_made.size());
   for (int i = 0; i < 30; ++i) Frame();  // a second into the walk
   bench::FrameTimes times;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = bench::ThreadCpuMs();
-    Frame();
-    const double cpuMs = bench::ThreadCpuMs() - cpuStart;
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(ms / 1000.0);
-    times.Add(ms, cpuMs);
-  }
+  bench::TimeFrames(state, &times, Frame);
   g_meanMs = times.Mean();
   g_worstMs = times.worst;
   g_times = times;
   const double worst = times.worst;
   state.counters["soldiers"] = g_soldiers;
   state.counters["worst_ms"] = worst;
+  state.counters["alive"] = bench::SoldiersAlive();
   for (CHLO* o : g_made) bench::Unmake(o);
   g_made.clear();
   g_HLOScheduler->ResetCursors();
@@ -185,9 +180,7 @@ void TakeRun(const std::string& name, const benchmark::BenchmarkReporter::Run& r
 }
 
 void PrintSummary() {
-  if (g_times.frames > 0)
-    std::printf("squads, CPU time of the thread: mean frame %.3f ms, worst %.3f ms (frame %d of %d)\n",
-                g_times.CpuMean(), g_times.cpuWorst, g_times.cpuWorstFrame, g_times.frames);
+  bench::PrintWorstFrame("squads", g_times);
   if (g_meanMs > 0.0)
     std::printf("squads: %d soldiers in 50 squads besides the level's 11: mean frame %.3f ms (%.1f%% of 16.7 ms, goal 4 ms), "
                 "worst of 600 %.3f ms (%.1f%%, goal 8 ms)\n",

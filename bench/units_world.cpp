@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -125,8 +124,12 @@ double g_meanMs = 0.0, g_worstMs = 0.0;
 bench::FrameTimes g_times;
 int g_physics = 0;
 
-void Populate() {
-  if (!g_soldiers.empty()) return;
+// The level as it loads (each run, repetitions too, starts from the same
+// world), then the soldiers and vehicles made and a second run.
+bool Populate() {
+  g_soldiers.clear();
+  g_vehicles.clear();
+  if (!bench::FreshUnitsLevel()) return false;
   SeedRandomTables(1);
   MakeSoldiers();
   MakeVehicles();
@@ -134,20 +137,13 @@ void Populate() {
   for (int i = 0; i < 30; ++i) Frame();  // the vehicles' physics made, a second into the drive
   g_physics = 0;
   for (CHLOVehicle* v : g_vehicles) g_physics += (v->vehicleFlags & VEHF_PHYSICS) != 0 ? 1 : 0;
+  return true;
 }
 
 void BM_WorldFrames(benchmark::State& state) {
-  Populate();
+  if (!Populate()) return state.SkipWithError("the units level did not load again");
   bench::FrameTimes times;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = bench::ThreadCpuMs();
-    Frame();
-    const double cpuMs = bench::ThreadCpuMs() - cpuStart;
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(ms / 1000.0);
-    times.Add(ms, cpuMs);
-  }
+  bench::TimeFrames(state, &times, Frame);
   g_meanMs = times.Mean();
   g_worstMs = times.worst;
   g_times = times;
@@ -156,6 +152,7 @@ void BM_WorldFrames(benchmark::State& state) {
   state.counters["vehicles"] = static_cast<double>(g_vehicles.size());
   state.counters["under_physics"] = g_physics;
   state.counters["worst_ms"] = worst;
+  state.counters["alive"] = bench::SoldiersAlive();
 }
 
 double g_vehicleUs = 0.0, g_dynamicsUs = 0.0;
@@ -163,7 +160,7 @@ double g_vehicleUs = 0.0, g_dynamicsUs = 0.0;
 // The vehicles' own step, then the physics step of the same frame, each
 // timed alone (the clocks move one frame per iteration).
 void BM_VehicleStep(benchmark::State& state) {
-  Populate();
+  if (!Populate()) return state.SkipWithError("the units level did not load again");
   const bool vehicles = state.range(0) == 1;
   for (auto _ : state) {
     state.PauseTiming();
@@ -188,9 +185,7 @@ void TakeRun(const std::string& name, const benchmark::BenchmarkReporter::Run& r
 }
 
 void PrintSummary() {
-  if (g_times.frames > 0)
-    std::printf("units world, CPU time of the thread: mean frame %.3f ms, worst %.3f ms (frame %d of %d)\n",
-                g_times.CpuMean(), g_times.cpuWorst, g_times.cpuWorstFrame, g_times.frames);
+  bench::PrintWorstFrame("units world", g_times);
   if (g_meanMs > 0.0)
     std::printf("units world: %zu soldiers and %zu vehicles (%d under physics) besides the level's own: mean frame "
                 "%.3f ms (%.1f%% of 16.7 ms, goal 5 ms), worst of 600 %.3f ms (%.1f%%, goal 8 ms)\n",
