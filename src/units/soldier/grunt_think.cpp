@@ -2,6 +2,7 @@
 // control by the network, a local player or the AI, the movement, and the
 // publishing of the result to the instance, the statistics, the lights, the
 // switch plates and the sounds that follow the soldier.
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -46,18 +47,36 @@ float Reduce(float heading) {
 
 bool GunnerState(int state) { return state == 67 || state == 68 || state == 74; }
 
-// What the ground-lights trace last wrote: the soldier, his ground and its
-// light count.
+// What the ground-lights trace last wrote for a local player: his soldier,
+// the soldier's ground and its light count.  Each player of a split screen
+// has his own record, so that two players standing still are not told
+// again every frame by turns.
 struct GroundLightsTraced {
+  const CLocalPlayer* player = nullptr;
   std::int32_t soldier = -1;
   const CEnvInstance* ground = nullptr;
   int lights = -1;
 };
-GroundLightsTraced g_groundLightsTraced;
+constexpr int kTracedPlayers = 4;
+std::array<GroundLightsTraced, kTracedPlayers> g_groundLightsTraced;
+int g_nextTracedPlayer = 0;
+
+// The record of `player`, or the oldest one taken for him.
+GroundLightsTraced& GroundLightsTracedOf(const CLocalPlayer* player) {
+  for (GroundLightsTraced& record : g_groundLightsTraced)
+    if (record.player == player) return record;
+  GroundLightsTraced& taken = g_groundLightsTraced[g_nextTracedPlayer];
+  g_nextTracedPlayer = (g_nextTracedPlayer + 1) % kTracedPlayers;
+  taken = GroundLightsTraced{player};
+  return taken;
+}
 
 }  // namespace
 
-void ResetGroundLightsTrace() { g_groundLightsTraced = GroundLightsTraced{}; }
+void ResetGroundLightsTrace() {
+  g_groundLightsTraced.fill(GroundLightsTraced{});
+  g_nextTracedPlayer = 0;
+}
 
 void CHLOGrunt::RequestFlee(const CVector3& danger) {
   if (Can(kCapabilityPlayer) != 0 || order == LEGGING_IT) return;
@@ -357,8 +376,8 @@ void CHLOGrunt::TakeLightsOfGround(bool byPlayer) {
   // trace is written when they change (another soldier, other ground, another
   // count), not again on every frame he stands on the same ground: a line
   // a frame told nothing more and buried every other line of the output.
-  const GroundLightsTraced now{Id, ground, ground->GetActiveLightCount()};
-  GroundLightsTraced& last = g_groundLightsTraced;
+  const GroundLightsTraced now{player, Id, ground, ground->GetActiveLightCount()};
+  GroundLightsTraced& last = GroundLightsTracedOf(player);
   if (now.soldier == last.soldier && now.ground == last.ground && now.lights == last.lights) return;
   last = now;
   DebugTrace("Player on %s, %d lights (\n", ground->GetIdString(), now.lights);

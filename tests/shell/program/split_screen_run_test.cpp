@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
+#include "platform/win32/debug_output.h"
 #include "render/device/render.h"
 #include "shell/frame/frame_screenshot.h"
 #include "shell/frame/run_frame.h"
@@ -206,6 +208,25 @@ TEST_F(SplitScreenRun, TheKeyboardWalksPlayerZerosSoldierAndThePadPlayerOnesInBo
     EXPECT_GT(pad1, 0.03f);
     EXPECT_LT(pad0, 0.5f * pad1) << pad0 << " " << pad1;
   }
+}
+
+// Lines of the debug output that tell a player's soldier's ground lights.
+int g_groundLightLines = 0;
+void CountGroundLightLines(const char* text, void*) {
+  if (std::strncmp(text, "Player on ", 10) == 0) ++g_groundLightLines;
+}
+
+// Each player's soldier's ground lights are told when they change, as with
+// one player: two players standing still are told once each, not again at
+// every frame by turns.
+TEST_F(SplitScreenRun, EachPlayersGroundLightsAreToldOnceWhileHeStandsStill) {
+  ApplySplitOption(0);
+  atPeace_ = true;
+  g_groundLightLines = 0;
+  SetDebugOutputHook(&CountGroundLightLines, nullptr);
+  RunUnitsLevel("", 90, nullptr, nullptr);
+  SetDebugOutputHook(nullptr, nullptr);
+  EXPECT_EQ(g_groundLightLines, 2) << "of 90 frames";
 }
 
 }  // namespace
