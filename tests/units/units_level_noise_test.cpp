@@ -109,7 +109,16 @@ TEST_F(UnitsLevelNoiseTest, AShotIsHeardAsFarAsTheWeaponsNoiseRangeOnceASecond) 
   CWeapon* rifle = shooter->HandWeapon();
   ASSERT_NE(rifle, nullptr);
   shooter->nearestEnemyDistance = 10000.0f;
+  // A guard within earshot of the shot (800 units) hears it at once, where
+  // it was fired, as the game's player control tells the soldiers.
+  CHLOGrunt* nearGuard = guards_[0];
+  const CVector3 at = shooter->GetPosition();
+  nearGuard->PlaceAt(CVector3{at.x + 300.0f, at.y, at.z}, 0.0f, CVector3{}, 0, 1);
+  nearGuard->heardNoise = 0;
   rifle->Fire(shooter, nullptr);
+  EXPECT_EQ(nearGuard->heardNoise, 1);
+  const CVector3& heard = nearGuard->heardNoisePoint;
+  EXPECT_LT(std::hypot(heard.x - at.x, heard.y - at.y, heard.z - at.z), 200.0f) << "heard at the shot";
   const SphereEvent* noise = NoiseOf(shooter);
   ASSERT_NE(noise, nullptr);
   EXPECT_FLOAT_EQ(noise->MaxRadius, rifle->WeaponRecord()->Distance18);

@@ -6,6 +6,8 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/control_services.h"
+#include "control/soldier_control_services.h"
 #include "control/units_control_services.h"
 #include "menus/units_menus_services.h"
 #include "sound/sound_effects_hooks.h"
@@ -81,6 +83,11 @@ bool LoadUnitsLevel(UnitsLevelLoad* out, MessageBoxHook hook, void* context, std
   FillUnitsControlServices(&services);
   FillUnitsMenusServices(&services);
   InstallUnitsServices(services);
+  // Player control asks the soldiers (a soldier hearing a shot ...), as in
+  // the game.
+  ControlServices control = GetControlServices();
+  FillSoldierControlServices(&control);
+  InstallControlServices(control);
   // The objects take their sound tags from the game's sound manager, and the
   // level's sound section goes to it, through the world's services.
   EditWorldServices([](WorldServices& s) { FillSoundWorldServices(&s); });

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "control/control_services.h"
 #include "foundation/time/timer.h"
 #include "units/units_services.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -71,4 +72,5 @@ class UnitsTestWorld : public ::testing::Test {
   class HLOWorld* savedWorld_ = nullptr;
   UnitsServices savedServices_;
   WorldServices savedWorldServices_;
+  ControlServices savedControlServices_;
 };

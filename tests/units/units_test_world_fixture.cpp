@@ -6,6 +6,7 @@
 #include "foundation/files/file_locator.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/soldier_control_services.h"
 #include "control/units_control_services.h"
 #include "menus/units_menus_services.h"
 #include "net/mp_layer.h"
@@ -84,6 +85,12 @@ void UnitsTestWorld::SetUp() {
   FillUnitsControlServices(&services);
   FillUnitsMenusServices(&services);
   InstallUnitsServices(services);
+  // Player control asks the soldiers (a soldier hearing a shot ...), as in
+  // the game.
+  savedControlServices_ = GetControlServices();
+  ControlServices control = savedControlServices_;
+  FillSoldierControlServices(&control);
+  InstallControlServices(control);
   // The objects take their sound tags from the game's sound manager.
   savedWorldServices_ = GetWorldServices();
   EditWorldServices([](WorldServices& s) { FillSoundWorldServices(&s); });
@@ -120,6 +127,7 @@ void UnitsTestWorld::TearDown() {
   SetHLOWorld(savedWorld_);
   InstallUnitsServices(savedServices_);
   InstallWorldServices(savedWorldServices_);
+  InstallControlServices(savedControlServices_);
 }
 
 void UnitsTestWorld::SetTime(std::uint32_t ms) {

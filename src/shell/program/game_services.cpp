@@ -1,7 +1,7 @@
 #include "shell/program/game_services.h"
 
 #include "control/control_services.h"
-#include "control/players/soldier_camera_reader.h"
+#include "control/soldier_control_services.h"
 #include "control/units_control_services.h"
 #include "foundation/system/message_box.h"
 #include "menus/menus_services.h"
@@ -16,10 +16,7 @@
 #include "shell/game/saved_game_menus.h"
 #include "shell/program/program_control_services.h"
 #include "sound/sound_effects_hooks.h"
-#include "units/door/door.h"
 #include "menus/screens/objective_map_readers.h"
-#include "units/multiplayer/mp_slot_soldiers.h"
-#include "units/soldier/grunt.h"
 #include "units/units_services.h"
 #include "world/engine_services.h"
 #include "world/world_services.h"
@@ -42,12 +39,9 @@ MenusServices MenusOfTheGame() {
 
 ControlServices ControlOfTheGame() {
   ControlServices s;
-  s.CameraTarget = ReadSoldierCameraTarget;
-  s.SoldierInputView = MPSoldierInputView;
-  s.ApplyPlayerInput = MPApplyPlayerInput;
-  // An unlocked door may open by itself again.
-  s.DoorUnlocked = UnlockedDoorUpdate;
-  s.HearNoise = [](CHLO* soldier, const CVector3& at) { static_cast<CHLOGrunt*>(soldier)->HearNoise(at); };
+  // What the soldiers answer: the camera's target, the player input
+  // message, a door after an unlock, a soldier hearing a shot.
+  FillSoldierControlServices(&s);
   // The screens the players' keys bring up; the mission plug-in, the fonts
   // and the interface sprites.
   FillMenusControlServices(&s);
