@@ -65,10 +65,25 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     const DWORD count = enumCount != 0 ? enumCount : 5;
     LogCall("Client.EnumHosts host=" + (name.empty() ? std::string("(broadcast)") : name) +
             " port=" + std::to_string(port) + " retry=" + std::to_string(retry));
+    ENetAddress target{};
+    target.port = static_cast<enet_uint16>(port);
+    if (name.empty()) {
+      target.host = ENET_HOST_BROADCAST;
+    } else if (!SetHost(&target, name)) {
+      std::fprintf(stderr, "dplay8: cannot resolve the host \"%s\"\n", name.c_str());
+      return DPNERR_INVALIDPARAM;
+    }
     const GUID application = desc->guidApplication;
     const DPNHANDLE handle = nextHandle_++;
-    const HRESULT r = Call([=, this] { return EnumOnThread(application, name, port, retry, count, userContext, handle); });
-    if (FAILED(r)) return r;
+    auto start = [=, this] { return EnumOnThread(application, target, retry, count, userContext, handle); };
+    if (HostOpen()) {
+      // Nothing left to fail: the thread starts the search (its first query
+      // goes in that same pass) while the caller goes on.
+      Post([start] { start(); });
+    } else {
+      const HRESULT r = Call(start);
+      if (FAILED(r)) return r;
+    }
     *asyncHandle = handle;
     return DPNSUCCESS_PENDING;
   }
@@ -120,12 +135,10 @@ class Client final : public IDirectPlay8Client, public Endpoint {
       LogCall(line.str());
     }
     if (!connected_.load()) return DPNERR_NOCONNECTION;
-    ENetPacket* packet = MakePacket(dplay8_wire::PACKET_DATA, buffers, bufferCount, DPN_MAX_USER_MESSAGE_SIZE,
-                                    (flags & DPNSEND_GUARANTEED) != 0);
-    if (packet == nullptr) return DPNERR_INVALIDPARAM;
+    const HRESULT queued = PostSend(0, flags, dplay8_wire::PACKET_DATA, buffers, bufferCount, DPN_MAX_USER_MESSAGE_SIZE);
+    if (FAILED(queued)) return queued;
     if (handle != nullptr) *handle = 0;
     ++messagesSent_;
-    PostSend(SendItem{0, flags, packet});
     return DPNSUCCESS_PENDING;
   }
 
@@ -253,39 +266,39 @@ class Client final : public IDirectPlay8Client, public Endpoint {
   // reliable command and one acknowledgement instead of one each); any
   // other send first lets the bundle go, so the order holds.
   void OnSend(const SendItem& item) override {
-    ENetPacket* packet = item.packet;
-    const bool reliable = (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
-    const std::size_t size = packet->dataLength - 1;
+    const bool reliable = (item.flags & DPNSEND_GUARANTEED) != 0;
+    const std::size_t size = item.size - 1;
     if (reliable && size > 0 && size <= kBundlePartLimit) {
       if (bundleBytes_ + dplay8_wire::BundlePartBytes(size) > kBundleLimit) SendBundle();
-      bundle_.push_back(packet);
+      bundle_.push_back(item);
       bundleBytes_ += dplay8_wire::BundlePartBytes(size);
       return;
     }
     SendBundle();
-    SendToHost(packet);
+    SendToHost(PacketOf(item));
   }
 
   void OnSendsDone() override { SendBundle(); }
 
   void SendToHost(ENetPacket* packet) {
+    if (packet == nullptr) return;
     if (peer_ != nullptr && state_ == State::kConnected)
       enet_peer_send(peer_, (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0 ? 0 : 1, packet);
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
   }
 
+  // The held messages, written straight into the packet that carries them.
   void SendBundle() {
     if (bundle_.size() == 1) {
-      SendToHost(bundle_.front());
+      SendToHost(PacketOf(bundle_.front()));
     } else if (bundle_.size() > 1) {
-      ByteWriter out;
-      out.U8(dplay8_wire::PACKET_BUNDLE);
-      for (ENetPacket* p : bundle_) {
-        dplay8_wire::WriteBundlePart(out, p->data + 1, p->dataLength - 1);
-        enet_packet_destroy(p);
+      ENetPacket* packet = enet_packet_create(nullptr, 1 + bundleBytes_, ENET_PACKET_FLAG_RELIABLE);
+      if (packet != nullptr) {
+        std::uint8_t* out = packet->data;
+        *out++ = dplay8_wire::PACKET_BUNDLE;
+        for (const SendItem& part : bundle_) out = dplay8_wire::WriteBundlePart(out, part.bytes + 1, part.size - 1);
+        SendToHost(packet);
       }
-      ENetPacket* packet = enet_packet_create(out.Data().data(), out.Size(), ENET_PACKET_FLAG_RELIABLE);
-      if (packet != nullptr) SendToHost(packet);
     }
     bundle_.clear();
     bundleBytes_ = 0;
@@ -350,17 +363,9 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     return true;
   }
 
-  HRESULT EnumOnThread(const GUID& application, const std::string& name, std::uint32_t port, DWORD retry, DWORD count,
+  HRESULT EnumOnThread(const GUID& application, const ENetAddress& target, DWORD retry, DWORD count,
                        void* userContext, DPNHANDLE handle) {
     if (!EnsureHost()) return DPNERR_OUTOFMEMORY;
-    ENetAddress target{};
-    target.port = static_cast<enet_uint16>(port);
-    if (name.empty()) {
-      target.host = ENET_HOST_BROADCAST;
-    } else if (!SetHost(&target, name)) {
-      std::fprintf(stderr, "dplay8: cannot resolve the host \"%s\"\n", name.c_str());
-      return DPNERR_INVALIDPARAM;
-    }
     enumTarget_ = target;
     enumApplication_ = application;
     enumRetry_ = retry;
@@ -503,7 +508,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
   // of at most kBundleLimit bytes of parts; larger messages go alone.
   static constexpr std::size_t kBundleLimit = 1200;
   static constexpr std::size_t kBundlePartLimit = 1024;
-  std::vector<ENetPacket*> bundle_;
+  std::vector<SendItem> bundle_;
   std::size_t bundleBytes_ = 0;
   dplay8_wire::ConnectRequest request_;
   std::shared_ptr<Waiter> waiter_;

@@ -4,9 +4,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/dplay8/enet_compression.h"
 #include "platform/dplay8/enet_oversized.h"
@@ -17,24 +18,87 @@ namespace {
 
 std::once_flag g_enetStarted;
 
-// Buffers kept by handlers, by handle, over all objects.
+// Buffers kept by handlers, by handle, over all objects: a table of open
+// addressing (no allocation per message), a free slot's handle 0.
 // The transport's own packet is kept (no copy); its data stays where the
-// handler saw it until the buffer is given back.
+// handler saw it until the last buffer in it is given back.  The packet's
+// reference count, unused by ENet once it has handed the packet over,
+// counts its kept buffers and the pass handling it (under g_buffersMutex).
 struct KeptBuffer {
+  DPNHANDLE handle;
   const Endpoint* owner;
   ENetPacket* packet;
 };
-std::mutex g_buffersMutex;
-std::unordered_map<DPNHANDLE, KeptBuffer> g_buffers;
-std::atomic<DPNHANDLE> g_nextBuffer{1};
-std::atomic<std::uint64_t> g_outstanding{0};
-// The object whose network thread this is (ENet hosts carry no user word).
-thread_local Endpoint* t_endpoint = nullptr;
 // More kept buffers than this, and further messages are dropped.
 constexpr std::size_t kMaxKeptBuffers = 4096;
+// Twice the most kept, a power of two: probes stay short.
+constexpr std::size_t kKeptSlots = 2 * kMaxKeptBuffers;
+constexpr std::size_t kNoSlot = kKeptSlots;
+std::mutex g_buffersMutex;
+KeptBuffer g_kept[kKeptSlots];
+std::size_t g_keptCount = 0;
+std::atomic<DPNHANDLE> g_nextBuffer{1};
+std::atomic<std::uint64_t> g_outstanding{0};
 
+// Handles are handed out in order: the handle itself spreads them.
+std::size_t HomeSlot(DPNHANDLE handle) { return handle & (kKeptSlots - 1); }
+
+std::size_t FindKept(DPNHANDLE handle) {
+  if (handle == 0) return kNoSlot;
+  for (std::size_t i = HomeSlot(handle);; i = (i + 1) & (kKeptSlots - 1)) {
+    if (g_kept[i].handle == handle) return i;
+    if (g_kept[i].handle == 0) return kNoSlot;
+  }
+}
+
+void InsertKept(const KeptBuffer& kept) {
+  std::size_t i = HomeSlot(kept.handle);
+  while (g_kept[i].handle != 0) i = (i + 1) & (kKeptSlots - 1);
+  g_kept[i] = kept;
+  ++g_keptCount;
+}
+
+// Empties slot `at`, moving back the entries after it that it would hide
+// from their search.
+void EraseKept(std::size_t at) {
+  std::size_t hole = at;
+  for (std::size_t j = (hole + 1) & (kKeptSlots - 1); g_kept[j].handle != 0; j = (j + 1) & (kKeptSlots - 1)) {
+    const std::size_t home = HomeSlot(g_kept[j].handle);
+    // Moves when its home does not lie in (hole, j], cyclically.
+    const bool homeInRange = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+    if (!homeInRange) {
+      g_kept[hole] = g_kept[j];
+      hole = j;
+    }
+  }
+  g_kept[hole] = KeptBuffer{0, nullptr, nullptr};
+  --g_keptCount;
+}
+
+// One holder of a received packet fewer; the last one destroys it
+// (g_buffersMutex held).
+void DropPacketHoldLocked(ENetPacket* packet) {
+  if (--packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+void DropPacketHold(ENetPacket* packet) {
+  std::lock_guard<std::mutex> hold(g_buffersMutex);
+  DropPacketHoldLocked(packet);
+}
+
+// The object whose network thread this is (ENet hosts carry no user word).
+thread_local Endpoint* t_endpoint = nullptr;
 // Largest packet ENet accepts from a peer: a user message and its kind byte, with room.
 constexpr std::size_t kMaxEnetPacket = 8192;
+
+// The blocks queued messages' bytes are copied into, and how many emptied
+// ones an object keeps for use again: as many as a flood of sends took (up
+// to 4 MB, so that the next flood finds them), and a few once none has
+// come for a second.
+constexpr std::size_t kSendBlockBytes = 64 * 1024;
+constexpr std::size_t kMostSpareSendBlocks = 64;
+constexpr std::size_t kIdleSpareSendBlocks = 4;
+constexpr std::uint32_t kSpareSendBlocksKeptMs = 1000;
 
 }  // namespace
 
@@ -66,14 +130,15 @@ Endpoint::~Endpoint() {
   Shutdown();
   // Buffers the application never gave back go with the object.
   std::lock_guard<std::mutex> hold(g_buffersMutex);
-  for (auto it = g_buffers.begin(); it != g_buffers.end();) {
-    if (it->second.owner == this) {
-      enet_packet_destroy(it->second.packet);
-      it = g_buffers.erase(it);
-      --g_outstanding;
-    } else {
-      ++it;
-    }
+  std::vector<DPNHANDLE> own;
+  for (const KeptBuffer& kept : g_kept)
+    if (kept.handle != 0 && kept.owner == this) own.push_back(kept.handle);
+  for (DPNHANDLE handle : own) {
+    const std::size_t at = FindKept(handle);
+    ENetPacket* packet = g_kept[at].packet;
+    EraseKept(at);
+    DropPacketHoldLocked(packet);
+    --g_outstanding;
   }
 }
 
@@ -125,9 +190,8 @@ void Endpoint::Shutdown() {
   wakeFd_ = -1;
   std::lock_guard<std::mutex> hold(workMutex_);
   work_.clear();
-  for (const SendItem& item : sends_)
-    if (item.packet->referenceCount == 0) enet_packet_destroy(item.packet);
   sends_.clear();
+  sendBlocks_.clear();
 }
 
 void Endpoint::Wake() {
@@ -179,18 +243,48 @@ HRESULT Endpoint::Call(std::function<HRESULT()> work, std::uint32_t timeoutMs) {
   return state->done ? state->result : DPNERR_TIMEDOUT;
 }
 
-void Endpoint::PostSend(const SendItem& item) {
+HRESULT Endpoint::PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count,
+                           DWORD limit) {
+  if (count > 0 && buffers == nullptr) return DPNERR_INVALIDPARAM;
+  std::size_t total = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    if (buffers[i].dwBufferSize > 0 && buffers[i].pBufferData == nullptr) return DPNERR_INVALIDPARAM;
+    total += buffers[i].dwBufferSize;
+    if (total > limit) return DPNERR_INVALIDPARAM;
+  }
   bool wasEmpty = false;
   {
     std::lock_guard<std::mutex> hold(workMutex_);
     wasEmpty = work_.empty() && sends_.empty();
-    sends_.push_back(item);
+    const std::size_t size = 1 + total;
+    if (sendBlocks_.empty() || sendBlocks_.back().used + size > sendBlocks_.back().capacity) {
+      if (!spareBlocks_.empty() && spareBlocks_.back().capacity >= size) {
+        sendBlocks_.push_back(std::move(spareBlocks_.back()));
+        spareBlocks_.pop_back();
+      } else {
+        SendBlock block;
+        block.capacity = std::max(kSendBlockBytes, size);
+        block.bytes.reset(new std::uint8_t[block.capacity]);
+        sendBlocks_.push_back(std::move(block));
+      }
+    }
+    SendBlock& block = sendBlocks_.back();
+    std::uint8_t* const start = block.bytes.get() + block.used;
+    std::uint8_t* out = start;
+    *out++ = kind;
+    for (DWORD i = 0; i < count; ++i) {
+      if (buffers[i].dwBufferSize > 0) std::memcpy(out, buffers[i].pBufferData, buffers[i].dwBufferSize);
+      out += buffers[i].dwBufferSize;
+    }
+    block.used += size;
+    sends_.push_back(SendItem{to, flags, start, size});
   }
   // A handler's send (on the network thread) goes out in the pass that runs
   // the handler, before that pass flushes: no wake-up, no extra pass.  A
   // burst's sends wait for its end.
-  if (OnNetworkThread() || bursts_.load() > 0) return;
+  if (OnNetworkThread() || bursts_.load() > 0) return DPN_OK;
   if (wasEmpty) Wake();
+  return DPN_OK;
 }
 
 void Endpoint::BeginSendBurst() { ++bursts_; }
@@ -205,24 +299,9 @@ void Endpoint::EndSendBurst() {
   if (queued && !OnNetworkThread()) Wake();
 }
 
-ENetPacket* Endpoint::MakePacket(std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count, DWORD limit,
-                                 bool reliable) {
-  if (count > 0 && buffers == nullptr) return nullptr;
-  std::size_t total = 0;
-  for (DWORD i = 0; i < count; ++i) {
-    if (buffers[i].dwBufferSize > 0 && buffers[i].pBufferData == nullptr) return nullptr;
-    total += buffers[i].dwBufferSize;
-    if (total > limit) return nullptr;
-  }
-  ENetPacket* packet = enet_packet_create(nullptr, total + 1, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-  if (packet == nullptr) return nullptr;
-  packet->data[0] = kind;
-  std::size_t at = 1;
-  for (DWORD i = 0; i < count; ++i) {
-    if (buffers[i].dwBufferSize > 0) std::memcpy(packet->data + at, buffers[i].pBufferData, buffers[i].dwBufferSize);
-    at += buffers[i].dwBufferSize;
-  }
-  return packet;
+ENetPacket* Endpoint::PacketOf(const SendItem& item) {
+  return enet_packet_create(item.bytes, item.size,
+                            (item.flags & DPNSEND_GUARANTEED) != 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
 }
 
 void Endpoint::RunQueuedWork() {
@@ -234,14 +313,33 @@ void Endpoint::RunQueuedWork() {
     if (bursts_.load() > 0 && !sends_.empty()) return;
     working_.swap(work_);
     sending_.swap(sends_);
+    sendingBlocks_.swap(sendBlocks_);
   }
   // Messages first: work queued after them (a disconnection, a close) follows them out.
   for (const SendItem& item : sending_) OnSend(item);
   if (!sending_.empty()) OnSendsDone();
   sending_.clear();
+  if (!sendingBlocks_.empty()) {
+    if (sendingBlocks_.size() > kIdleSpareSendBlocks) lastFloodMs_ = NowMs();
+    std::lock_guard<std::mutex> hold(workMutex_);
+    for (SendBlock& block : sendingBlocks_) {
+      if (spareBlocks_.size() >= kMostSpareSendBlocks) break;
+      block.used = 0;
+      spareBlocks_.push_back(std::move(block));
+    }
+    manySpareBlocks_ = spareBlocks_.size() > kIdleSpareSendBlocks;
+    sendingBlocks_.clear();
+  }
   // A piece of work may queue more (it lands in work_, for the next run).
   for (auto& w : working_) w();
   working_.clear();
+}
+
+void Endpoint::TrimSpareBlocks() {
+  if (!manySpareBlocks_ || NowMs() - lastFloodMs_ <= kSpareSendBlocksKeptMs) return;
+  std::lock_guard<std::mutex> hold(workMutex_);
+  if (spareBlocks_.size() > kIdleSpareSendBlocks) spareBlocks_.resize(kIdleSpareSendBlocks);
+  manySpareBlocks_ = false;
 }
 
 void Endpoint::Loop() {
@@ -270,12 +368,17 @@ void Endpoint::Loop() {
           continue;
         }
         if (r == 0) break;
-        packetKept_ = false;
+        // A received packet is held by this pass, and by each buffer in it
+        // that its handler keeps: the last holder destroys it.
+        const bool received = event.type == ENET_EVENT_TYPE_RECEIVE;
+        if (received) event.packet->referenceCount = 1;
+        ENetPacket* packet = received ? event.packet : nullptr;
         OnEvent(event);
-        if (event.type == ENET_EVENT_TYPE_RECEIVE && !packetKept_) enet_packet_destroy(event.packet);
+        if (received) DropPacketHold(packet);
       }
     }
     OnTick();
+    TrimSpareBlocks();
     // What the handlers sent while this pass raised its events (an answer
     // to a message goes out with the acknowledgement of that message).
     RunQueuedWork();
@@ -323,12 +426,14 @@ bool Endpoint::MakeHost(const ENetAddress* bind, std::size_t peers) {
     DestroyHost();
     return false;
   }
+  hostOpen_ = true;
   return true;
 }
 
 void Endpoint::DestroyHost() {
   if (host_ == nullptr) return;
   TakeHostTotals();
+  hostOpen_ = false;
   enet_host_destroy(host_);
   host_ = nullptr;
 }
@@ -382,19 +487,22 @@ HRESULT Endpoint::Raise(DWORD id, void* message) {
   return handler(context_.load(), id, message);
 }
 
-void Endpoint::RaiseReceive(DPNID sender, void* playerContext, ENetPacket* packet, std::size_t offset) {
+void Endpoint::RaiseReceive(DPNID sender, void* playerContext, ENetPacket* packet, std::size_t offset,
+                            std::size_t size) {
   // The buffer is listed before the handler runs: another thread may give
   // it back as soon as the handler has queued it.
   DPNHANDLE handle = 0;
   {
     std::lock_guard<std::mutex> hold(g_buffersMutex);
-    if (g_buffers.size() >= kMaxKeptBuffers) {
+    if (g_keptCount >= kMaxKeptBuffers) {
       DPlay8NoteDrop("too many receive buffers held", "the application is not giving its buffers back");
       return;
     }
-    handle = g_nextBuffer++;
-    if (handle == 0) handle = g_nextBuffer++;
-    g_buffers[handle] = KeptBuffer{this, packet};
+    do {
+      handle = g_nextBuffer++;
+    } while (handle == 0 || FindKept(handle) != kNoSlot);
+    InsertKept(KeptBuffer{handle, this, packet});
+    ++packet->referenceCount;
     ++g_outstanding;
     ++outstanding_;
   }
@@ -404,35 +512,33 @@ void Endpoint::RaiseReceive(DPNID sender, void* playerContext, ENetPacket* packe
   msg.dpnidSender = sender;
   msg.pvPlayerContext = playerContext;
   msg.pReceiveData = packet->data + offset;
-  msg.dwReceiveDataSize = static_cast<DWORD>(packet->dataLength - offset);
+  msg.dwReceiveDataSize = static_cast<DWORD>(size);
   msg.hBufferHandle = handle;
-  // Kept: the list owns the packet from now on (ReturnBuffer frees it).
-  packetKept_ = true;
   if (Raise(DPN_MSGID_RECEIVE, &msg) == DPNSUCCESS_PENDING) return;
   std::lock_guard<std::mutex> hold(g_buffersMutex);
-  auto it = g_buffers.find(handle);
-  if (it == g_buffers.end()) return;  // given back already (and freed)
-  g_buffers.erase(it);
+  const std::size_t at = FindKept(handle);
+  if (at == kNoSlot) return;  // given back already
+  EraseKept(at);
+  DropPacketHoldLocked(packet);
   --g_outstanding;
   --outstanding_;
-  packetKept_ = false;
 }
 
 void Endpoint::RaiseReceive(DPNID sender, void* playerContext, const std::uint8_t* bytes, std::size_t size) {
   ENetPacket* packet = enet_packet_create(bytes, size, 0);
   if (packet == nullptr) return;
-  packetKept_ = false;
-  RaiseReceive(sender, playerContext, packet, 0);
-  if (!packetKept_) enet_packet_destroy(packet);
-  packetKept_ = false;
+  packet->referenceCount = 1;
+  RaiseReceive(sender, playerContext, packet, 0, size);
+  DropPacketHold(packet);
 }
 
 HRESULT Endpoint::ReturnBuffer(DPNHANDLE handle) {
   std::lock_guard<std::mutex> hold(g_buffersMutex);
-  auto it = g_buffers.find(handle);
-  if (it == g_buffers.end() || it->second.owner != this) return DPNERR_INVALIDHANDLE;
-  enet_packet_destroy(it->second.packet);
-  g_buffers.erase(it);
+  const std::size_t at = FindKept(handle);
+  if (at == kNoSlot || g_kept[at].owner != this) return DPNERR_INVALIDHANDLE;
+  ENetPacket* packet = g_kept[at].packet;
+  EraseKept(at);
+  DropPacketHoldLocked(packet);
   --g_outstanding;
   --outstanding_;
   return DPN_OK;

@@ -64,26 +64,31 @@ class Endpoint {
   // destructor, after its Close: the thread calls the object's overrides.
   void Shutdown();
   bool IsStarted() const { return started_.load(); }
+  // True while the thread's ENet host (its socket) is open.
+  bool HostOpen() const { return hostOpen_.load(); }
 
   // Runs work on the network thread (at once when called there).
   void Post(std::function<void()> work);
-  // A user message for the network thread to send: a transport packet made
-  // on the calling thread (its kind byte first), its addressee and send flags.
+  // A user message queued for the network thread: its addressee, its send
+  // flags and its bytes (its kind byte first) in the queue's blocks.
   struct SendItem {
     DPNID to;
     DWORD flags;
-    ENetPacket* packet;
+    const std::uint8_t* bytes;
+    std::size_t size;
   };
-  // Queues a message to send (no allocation beyond the packet's own).
-  void PostSend(const SendItem& item);
+  // Queues a message of the kind byte and the buffers' bytes for the
+  // network thread: the bytes are copied into the queue's blocks of bytes,
+  // which are used again (no allocation per message).  DPNERR_INVALIDPARAM
+  // when the descriptors are not readable or the total is over `limit`.
+  HRESULT PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count, DWORD limit);
   // Sends queued while a burst is on wait for its end (see
   // dplay8_send_burst.h); the end wakes the thread for all of them.
   void BeginSendBurst();
   void EndSendBurst();
-  // A packet of the kind byte and the buffers' bytes; null when the
-  // descriptors are not readable or the total is over `limit`.
-  static ENetPacket* MakePacket(std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count, DWORD limit,
-                                bool reliable);
+  // A transport packet of a queued message's bytes, reliable when the
+  // message is guaranteed.
+  static ENetPacket* PacketOf(const SendItem& item);
   // Runs work on the network thread and waits for its result, at most
   // `timeoutMs`; DPNERR_TIMEDOUT when it did not run in time.
   HRESULT Call(std::function<HRESULT()> work, std::uint32_t timeoutMs = 5000);
@@ -99,10 +104,14 @@ class Endpoint {
   // Raises RECEIVE with a copy of the bytes; the copy is kept when the
   // handler answers DPNSUCCESS_PENDING.
   void RaiseReceive(DPNID sender, void* playerContext, const std::uint8_t* bytes, std::size_t size);
-  // The same for a received ENet packet, its message from `offset` on; the
-  // packet is kept, not copied, when the handler keeps the buffer (then the
-  // thread does not destroy it).
-  void RaiseReceive(DPNID sender, void* playerContext, ENetPacket* packet, std::size_t offset);
+  // The same for the `size` bytes at `offset` in the received packet being
+  // handled, not copied: the packet stays while the buffer of any message
+  // in it is kept (a bundle's messages share theirs), and goes when the
+  // last is given back.
+  void RaiseReceive(DPNID sender, void* playerContext, ENetPacket* packet, std::size_t offset, std::size_t size);
+  void RaiseReceive(DPNID sender, void* playerContext, ENetPacket* packet, std::size_t offset) {
+    RaiseReceive(sender, playerContext, packet, offset, packet->dataLength - offset);
+  }
 
   // The ENet host the thread services (made and destroyed on the thread).
   ENetHost* host_ = nullptr;
@@ -122,8 +131,8 @@ class Endpoint {
   virtual bool OnRawDatagram(const std::uint8_t* data, std::size_t size, const ENetAddress& from) = 0;
   // Timers, once per pass.
   virtual void OnTick() = 0;
-  // Sends a queued message (network thread); the packet is the object's to
-  // send or destroy.
+  // Sends a queued message (network thread); its bytes stay where they are
+  // until the pass's OnSendsDone has returned.
   virtual void OnSend(const SendItem& item) = 0;
   // After the sends that one pass of the thread took (what OnSend held back
   // goes out now).
@@ -139,11 +148,12 @@ class Endpoint {
   void Wake();
   void Loop();
   void RunQueuedWork();
+  // Frees the spare blocks beyond a few once no flood has come for a while.
+  void TrimSpareBlocks();
   void TakeHostTotals();
 
-  // Set when the event being handled kept its packet.
-  bool packetKept_ = false;
   std::atomic<bool> started_{false};
+  std::atomic<bool> hostOpen_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<int> bursts_{0};  // send bursts on (see BeginSendBurst)
   std::atomic<std::thread::id> threadId_{};
@@ -152,8 +162,22 @@ class Endpoint {
   std::mutex workMutex_;
   std::deque<std::function<void()>> work_;
   std::deque<std::function<void()>> working_;  // the work being run (network thread)
+  // Queued messages' bytes, in blocks filled in turn.
+  struct SendBlock {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+  };
   std::vector<SendItem> sends_;
-  std::vector<SendItem> sending_;  // the batch being sent (its capacity kept)
+  std::vector<SendBlock> sendBlocks_;
+  std::vector<SendBlock> spareBlocks_;  // emptied blocks kept for use again
+  // The batch being sent and its blocks (network thread; capacities kept).
+  std::vector<SendItem> sending_;
+  std::vector<SendBlock> sendingBlocks_;
+  // When a batch last took more than a few blocks, and whether more than a
+  // few are kept (network thread).
+  std::uint32_t lastFloodMs_ = 0;
+  bool manySpareBlocks_ = false;
   // Set by Start on the caller's thread, read by the network thread.
   std::atomic<void*> context_{nullptr};
   std::atomic<PFNDPNMESSAGEHANDLER> handler_{nullptr};

@@ -112,12 +112,11 @@ class Server final : public IDirectPlay8Server, public Endpoint {
     }
     if (!hosting_.load()) return DPNERR_NOCONNECTION;
     if (player != DPNID_ALL_PLAYERS_GROUP && !IsPlayer(player)) return DPNERR_INVALIDPLAYER;
-    ENetPacket* packet = MakePacket(dplay8_wire::PACKET_DATA, buffers, bufferCount, DPN_MAX_USER_MESSAGE_SIZE,
-                                    (flags & DPNSEND_GUARANTEED) != 0);
-    if (packet == nullptr) return DPNERR_INVALIDPARAM;
+    const HRESULT queued =
+        PostSend(player, flags, dplay8_wire::PACKET_DATA, buffers, bufferCount, DPN_MAX_USER_MESSAGE_SIZE);
+    if (FAILED(queued)) return queued;
     if (handle != nullptr) *handle = 0;
     ++messagesSent_;
-    PostSend(SendItem{player, flags, packet});
     return DPNSUCCESS_PENDING;
   }
 
@@ -472,14 +471,14 @@ class Server final : public IDirectPlay8Server, public Endpoint {
           DPlay8NoteDrop("message before the connection was accepted", HostText(peer->address).c_str());
           return;
         }
-        dplay8_wire::Bundle bundle;
-        if (!bundle.Read(in)) {
+        if (!bundle_.Read(in)) {
           DPlay8NoteDrop("malformed bundle of messages", HostText(peer->address).c_str());
           return;
         }
-        // Each message its own buffer, as if it had come alone.
-        for (const dplay8_wire::Bundle::Part& part : bundle.parts)
-          RaiseReceive(id, info.context, part.bytes, part.size);
+        // Each message its own buffer, as if it had come alone (the
+        // bundle's packet stays while any of them is kept).
+        for (const dplay8_wire::Bundle::Part& part : bundle_.parts)
+          RaiseReceive(id, info.context, current_, static_cast<std::size_t>(part.bytes - current_->data), part.size);
         return;
       }
       default:
@@ -540,37 +539,42 @@ class Server final : public IDirectPlay8Server, public Endpoint {
   }
 
   void OnSend(const SendItem& item) override {
-    ENetPacket* packet = item.packet;
     const bool loop = (item.flags & DPNSEND_NOLOOPBACK) == 0;
     const DPNID own = ownPlayer_.load();
-    if (host_ != nullptr) {
-      if (item.to == DPNID_ALL_PLAYERS_GROUP) {
-        for (auto& [id, p] : peers_)
-          if (p.peer != nullptr && p.state == PeerState::kConnected) enet_peer_send(p.peer, ChannelOf(packet), packet);
-        if (loop && own != 0) Loopback(own, packet);
-      } else if (item.to == own) {
-        if (loop) Loopback(own, packet);
+    if (host_ == nullptr) return;
+    // One packet for every peer it goes to, made when the first takes it.
+    ENetPacket* packet = nullptr;
+    auto sendTo = [&](ENetPeer* peer) {
+      if (packet == nullptr) packet = PacketOf(item);
+      if (packet != nullptr) enet_peer_send(peer, ChannelOf(packet), packet);
+    };
+    if (item.to == DPNID_ALL_PLAYERS_GROUP) {
+      for (auto& [id, p] : peers_)
+        if (p.peer != nullptr && p.state == PeerState::kConnected) sendTo(p.peer);
+      if (loop && own != 0) Loopback(own, item.bytes, item.size);
+    } else if (item.to == own) {
+      if (loop) Loopback(own, item.bytes, item.size);
+    } else {
+      auto it = peers_.find(item.to);
+      if (it == peers_.end() || it->second.peer == nullptr || it->second.state != PeerState::kConnected) {
+        DPlay8NoteDrop("send to a player who has left", std::to_string(item.to).c_str());
       } else {
-        auto it = peers_.find(item.to);
-        if (it == peers_.end() || it->second.peer == nullptr || it->second.state != PeerState::kConnected) {
-          DPlay8NoteDrop("send to a player who has left", std::to_string(item.to).c_str());
-        } else {
-          enet_peer_send(it->second.peer, ChannelOf(packet), packet);
-        }
+        sendTo(it->second.peer);
       }
     }
     // Not taken by any peer: nobody else will free it.
-    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    if (packet != nullptr && packet->referenceCount == 0) enet_packet_destroy(packet);
   }
 
   static enet_uint8 ChannelOf(const ENetPacket* packet) {
     return (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0 ? 0 : 1;
   }
 
-  // The host's own player hears a copy (what the handler keeps is its own).
-  void Loopback(DPNID own, const ENetPacket* packet) {
+  // The host's own player hears a copy (what the handler keeps is its own)
+  // of a queued message (`bytes`: its kind byte first).
+  void Loopback(DPNID own, const std::uint8_t* bytes, std::size_t size) {
     auto it = peers_.find(own);
-    RaiseReceive(own, it != peers_.end() ? it->second.context : nullptr, packet->data + 1, packet->dataLength - 1);
+    RaiseReceive(own, it != peers_.end() ? it->second.context : nullptr, bytes + 1, size - 1);
   }
 
   void AnswerQuery(const std::uint8_t* data, std::size_t size, const ENetAddress& from) {
@@ -634,6 +638,7 @@ class Server final : public IDirectPlay8Server, public Endpoint {
 
   std::atomic<ULONG> refs_{1};
   ENetPacket* current_ = nullptr;  // the packet being handled
+  dplay8_wire::Bundle bundle_;      // the bundle being split (its parts' room kept)
   std::atomic<bool> hosting_{false};
   std::atomic<bool> muted_{false};
   std::atomic<DPNID> ownPlayer_{0};

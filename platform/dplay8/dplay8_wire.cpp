@@ -1,5 +1,7 @@
 #include "platform/dplay8/dplay8_wire.h"
 
+#include <cstring>
+
 namespace dplay8_wire {
 
 void WriteGuid(ByteWriter& out, const GUID& g) {
@@ -151,13 +153,20 @@ bool Bundle::Read(ByteReader& in) {
 }
 
 void WriteBundlePart(ByteWriter& out, const std::uint8_t* bytes, std::size_t size) {
+  const std::size_t at = out.Size();
+  out.Data().resize(at + BundlePartBytes(size));
+  WriteBundlePart(out.Data().data() + at, bytes, size);
+}
+
+std::uint8_t* WriteBundlePart(std::uint8_t* out, const std::uint8_t* bytes, std::size_t size) {
   if (size < kOneByteSizes) {
-    out.U8(static_cast<std::uint8_t>(size));
+    *out++ = static_cast<std::uint8_t>(size);
   } else {
-    out.U8(static_cast<std::uint8_t>((size & 0x7Fu) | 0x80u));
-    out.U8(static_cast<std::uint8_t>(size >> 7));
+    *out++ = static_cast<std::uint8_t>((size & 0x7Fu) | 0x80u);
+    *out++ = static_cast<std::uint8_t>(size >> 7);
   }
-  out.Bytes(bytes, size);
+  if (size > 0) std::memcpy(out, bytes, size);
+  return out + size;
 }
 
 std::size_t BundlePartBytes(std::size_t size) { return (size < kOneByteSizes ? 1 : 2) + size; }

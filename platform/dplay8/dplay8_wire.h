@@ -101,6 +101,9 @@ struct Bundle {
 };
 // Appends one message to a bundle being written (its kind byte first).
 void WriteBundlePart(ByteWriter& out, const std::uint8_t* bytes, std::size_t size);
+// The same into memory with room for BundlePartBytes(size) at `out`;
+// answers the end of what was written.
+std::uint8_t* WriteBundlePart(std::uint8_t* out, const std::uint8_t* bytes, std::size_t size);
 // The bytes a message of `size` takes in a bundle, its size included.
 std::size_t BundlePartBytes(std::size_t size);
 

@@ -103,6 +103,8 @@ bool MPSettings::Read(ByteReader& in) {
 
 std::array<std::uint8_t, MPSettings::kSize> MPSettings::ToBytes() const {
   ByteWriter out;
+  // One block for the whole record (the host's answer is made every frame).
+  out.Data().reserve(kSize);
   Write(out);
   std::array<std::uint8_t, kSize> bytes{};
   std::memcpy(bytes.data(), out.Data().data(), kSize);

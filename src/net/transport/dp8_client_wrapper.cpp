@@ -73,6 +73,7 @@ HRESULT CDP8ClientWrapper::Create() {
     return r;
   }
   disconnected_ = true;
+  pristine_ = true;
   return r;
 }
 
@@ -100,14 +101,25 @@ void CDP8ClientWrapper::ReleaseHostList() {
 HRESULT CDP8ClientWrapper::EnumHosts(const char* hostText, DWORD capacity) {
   if (client_ == nullptr) return E_FAIL;
   StopEnumHosts();
-  client_->Close(0);
-  connected_ = false;
-  disconnected_ = true;
-  HRESULT r = client_->Initialize(this, &ClientMessageCallback, DPNINITIALIZE_DISABLEPARAMVAL);
-  if (FAILED(r)) return r;
+  // A client object that has made no connection since it was started is
+  // searched with as it stands: closing and starting it again would wait
+  // twice for its network thread and open its socket anew.  After a
+  // connection (made, refused or lost) it starts afresh.
+  HRESULT r = DPN_OK;
+  if (!pristine_) {
+    client_->Close(0);
+    connected_ = false;
+    disconnected_ = true;
+    r = client_->Initialize(this, &ClientMessageCallback, DPNINITIALIZE_DISABLEPARAMVAL);
+    if (FAILED(r)) return r;
+    pristine_ = true;
+  }
   ReleaseHostList();
   {
     CLockScope hold(hostLock_);
+    // Answers to an earlier search (raised before it was cancelled) carry
+    // its number and are not listed.
+    ++enumSerial_;
     const DWORD entries = capacity > 1024 ? 1024 : capacity;
     hosts_ = new HostListEntry[entries > 0 ? entries : 1];
     for (DWORD i = 0; i < entries; ++i) hosts_[i].Blank();
@@ -146,7 +158,8 @@ HRESULT CDP8ClientWrapper::EnumHosts(const char* hostText, DWORD capacity) {
       CLockScope hold(hostLock_);
       enumerating_ = true;
     }
-    r = client_->EnumHosts(&desc, host, device, nullptr, 0, kUnlimitedEnumeration, 0, 0, nullptr, &handle, 0);
+    r = client_->EnumHosts(&desc, host, device, nullptr, 0, kUnlimitedEnumeration, 0, 0,
+                           reinterpret_cast<void*>(enumSerial_), &handle, 0);
     if (FAILED(r)) {
       CLockScope hold(hostLock_);
       enumerating_ = false;
@@ -191,7 +204,9 @@ bool CDP8ClientWrapper::GetHostDescription(int index, DPN_APPLICATION_DESC* out)
 
 HRESULT CDP8ClientWrapper::OnEnumHostsResponse(DPNMSG_ENUM_HOSTS_RESPONSE* message) {
   CLockScope hold(hostLock_);
-  if (!enumerating_ || hosts_ == nullptr || message->pApplicationDescription == nullptr) return DPN_OK;
+  if (!enumerating_ || hosts_ == nullptr || message->pApplicationDescription == nullptr ||
+      message->pvUserContext != reinterpret_cast<void*>(enumSerial_))
+    return DPN_OK;
   const DPN_APPLICATION_DESC& desc = *message->pApplicationDescription;
   int index = -1;
   for (int i = 0; i < hostCount_; ++i) {
@@ -253,6 +268,7 @@ HRESULT CDP8ClientWrapper::Connect(int index, const void* connectData, DWORD con
     hosts_[index].hostAddress->Duplicate(&host);
     if (hosts_[index].deviceAddress) hosts_[index].deviceAddress->Duplicate(&device);
   }
+  pristine_ = false;
   const HRESULT r = client_->Connect(&desc, host, device, nullptr, nullptr, connectData, connectSize, nullptr, nullptr,
                                      DPNCONNECT_SYNC);
   if (host) host->Release();
@@ -279,7 +295,7 @@ void CDP8ClientWrapper::Close() {
   client_->Close(0);
   connected_ = false;
   disconnected_ = true;
-  client_->Initialize(this, &ClientMessageCallback, DPNINITIALIZE_DISABLEPARAMVAL);
+  pristine_ = SUCCEEDED(client_->Initialize(this, &ClientMessageCallback, DPNINITIALIZE_DISABLEPARAMVAL));
 }
 
 void CDP8ClientWrapper::OnSessionEnded(DWORD reason) {

@@ -90,6 +90,10 @@ class CDP8ClientWrapper {
   CDP8ClientHandler* handler_;
   const GUID* application_;
   DPNHANDLE enumHandle_ = 0;
+  // Started and no connection tried since (see EnumHosts).
+  bool pristine_ = false;
+  // The running search's number, its answers' context (under hostLock_).
+  std::uintptr_t enumSerial_ = 0;
   std::atomic<bool> enumerating_{false};
   std::atomic<bool> connected_{false};
   std::atomic<bool> disconnected_{true};

@@ -236,6 +236,48 @@ TEST_F(NetSessionTest, AHostThatStopsAnsweringExpiresAfterThreeRetryIntervals) {
   EXPECT_EQ(client->GetHostLatency(0), -1);
 }
 
+// Each search lists the host it names and none that an earlier search
+// found: a second search on the same client, and one after a session the
+// client joined has ended, list their own host alone, answer after answer.
+TEST_F(NetSessionTest, EachSearchListsOnlyTheHostItNames) {
+  DPlay8SetDefaultEnumRetryInterval(20);
+  const std::uint16_t firstPort = port_;
+  CNetSession* first = NewHost();
+  port_ = DPlay8FindFreePort();
+  ASSERT_NE(port_, firstPort);
+  const std::uint16_t secondPort = port_;
+  CNetSession* second = NewHost();
+  CNetSession* client = NewSession();
+  const auto instanceOf = [&](int index) {
+    DPN_APPLICATION_DESC desc{};
+    EXPECT_TRUE(client->GetClient()->GetWrapper()->GetHostDescription(index, &desc));
+    return desc.guidInstance;
+  };
+  const auto search = [&](std::uint16_t port) {
+    const std::string text = "127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(client->EnumHosts(text.c_str(), 4), 0);
+    return PumpUntil({client, first, second}, [&] { return client->GetHostCount() > 0; });
+  };
+  // Ten retry intervals of answers.
+  const auto listsAlone = [&](const GUID& instance) {
+    PumpUntil({client, first, second}, [] { return false; }, std::numeric_limits<int>::max(), 200);
+    return client->GetHostCount() == 1 && instanceOf(0) == instance;
+  };
+  ASSERT_TRUE(search(firstPort));
+  const GUID firstInstance = instanceOf(0);
+  ASSERT_TRUE(search(secondPort));
+  const GUID secondInstance = instanceOf(0);
+  EXPECT_FALSE(secondInstance == firstInstance);
+  EXPECT_TRUE(listsAlone(secondInstance));
+
+  ASSERT_EQ(client->Connect(0), 0);
+  second->StopHosting();
+  ASSERT_TRUE(PumpUntil({client, first, second}, [&] { return client->IsDisconnected() != 0; }));
+  ASSERT_TRUE(search(firstPort));
+  EXPECT_TRUE(instanceOf(0) == firstInstance);
+  EXPECT_TRUE(listsAlone(firstInstance));
+}
+
 TEST_F(NetSessionTest, AClientBehindTheHostTakesItsClockAndSlowsItsRequestsOnceInStep) {
   SetFakeClock(&FakeNow, nullptr);
   AdvanceMs(100000);

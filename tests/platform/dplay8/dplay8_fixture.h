@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -29,12 +30,20 @@ struct RecordedMessage {
   std::uint32_t port = 0;
 };
 
+// A received buffer the handler kept: its handle and where its bytes lie.
+struct KeptReceive {
+  DPNHANDLE handle = 0;
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+};
+
 // Records every message; answers INDICATE_CONNECT with `refuse` and keeps
-// received buffers when `keepBuffers` is set.
+// received buffers when `keepBuffers` is set, or those `keepIf` picks.
 class Recorder {
  public:
   HRESULT refuse = DPN_OK;
   bool keepBuffers = false;
+  std::function<bool(const std::uint8_t* bytes, std::size_t size)> keepIf;
   std::vector<std::uint8_t> enumResponse;
   void* newPlayerContext = nullptr;
 
@@ -61,6 +70,14 @@ class Recorder {
   std::vector<DPNHANDLE> TakeKept() {
     std::lock_guard<std::mutex> hold(mutex_);
     std::vector<DPNHANDLE> out;
+    for (const KeptReceive& k : kept_) out.push_back(k.handle);
+    kept_.clear();
+    return out;
+  }
+  // The kept buffers, their bytes where the transport left them.
+  std::vector<KeptReceive> TakeKeptReceives() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    std::vector<KeptReceive> out;
     out.swap(kept_);
     return out;
   }
@@ -127,9 +144,9 @@ class Recorder {
         auto* msg = static_cast<DPNMSG_RECEIVE*>(message);
         m.player = msg->dpnidSender;
         m.data.assign(msg->pReceiveData, msg->pReceiveData + msg->dwReceiveDataSize);
-        if (keepBuffers) {
+        if (keepBuffers || (keepIf && keepIf(msg->pReceiveData, msg->dwReceiveDataSize))) {
           std::lock_guard<std::mutex> hold(mutex_);
-          kept_.push_back(msg->hBufferHandle);
+          kept_.push_back(KeptReceive{msg->hBufferHandle, msg->pReceiveData, msg->dwReceiveDataSize});
           answer = DPNSUCCESS_PENDING;
         }
         break;
@@ -152,7 +169,7 @@ class Recorder {
   std::mutex mutex_;
   std::condition_variable cv_;
   std::vector<RecordedMessage> messages_;
-  std::vector<DPNHANDLE> kept_;
+  std::vector<KeptReceive> kept_;
 };
 
 // An address object naming a host and port (either may be left out).

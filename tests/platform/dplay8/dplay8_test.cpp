@@ -3,6 +3,7 @@
 // messages, the host's own player, buffers, and players that leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -306,6 +307,79 @@ TEST_F(DPlay8Test, KeptBuffersAreCountedUntilReturned) {
   EXPECT_EQ(DPlay8OutstandingBuffers(), before);
   EXPECT_EQ(client->ReturnBuffer(12345678, 0), DPNERR_INVALIDHANDLE);
   EXPECT_GT(DPlay8GetCounters(server_).datagramsSent, 0u);
+}
+
+// The messages of one bundle share the packet they came in: each one kept
+// reads as sent until it is given back, whatever the order the others go back in.
+TEST_F(DPlay8Test, ABundlesKeptMessagesReadAsSentUntilEachIsGivenBack) {
+  host_.keepBuffers = true;
+  Recorder recorder;
+  IDirectPlay8Client* client = NewClient(&recorder);
+  ASSERT_EQ(Join(client, {}), DPN_OK);
+  ASSERT_TRUE(host_.WaitFor(DPN_MSGID_CREATE_PLAYER, 2));
+  const std::uint64_t before = DPlay8OutstandingBuffers();
+  const auto sent = [](std::size_t i) { return std::vector<std::uint8_t>(30 + i, static_cast<std::uint8_t>(i + 1)); };
+  {
+    DPlay8SendBurst burst(client);
+    for (std::size_t i = 0; i < 6; ++i) ASSERT_EQ(Send(client, sent(i), DPNSEND_GUARANTEED), DPNSUCCESS_PENDING);
+  }
+  ASSERT_TRUE(host_.WaitFor(DPN_MSGID_RECEIVE, 6));
+  std::vector<KeptReceive> kept = host_.TakeKeptReceives();
+  ASSERT_EQ(kept.size(), 6u);
+  EXPECT_EQ(DPlay8OutstandingBuffers(), before + 6);
+  for (std::size_t back : {3u, 0u, 5u, 1u, 4u, 2u}) {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i].bytes == nullptr) continue;
+      EXPECT_EQ(std::vector<std::uint8_t>(kept[i].bytes, kept[i].bytes + kept[i].size), sent(i)) << "message " << i;
+    }
+    EXPECT_EQ(server_->ReturnBuffer(kept[back].handle, 0), DPN_OK);
+    EXPECT_EQ(server_->ReturnBuffer(kept[back].handle, 0), DPNERR_INVALIDHANDLE);
+    kept[back].bytes = nullptr;
+  }
+  EXPECT_EQ(DPlay8OutstandingBuffers(), before);
+}
+
+// Kept buffers are found by their handles however they lie in the table
+// that lists them: handles 8192 apart (the table's size) share a first
+// place, and each is still found and given back, in either order, after the
+// other has gone.
+TEST_F(DPlay8Test, KeptBuffersWhoseHandlesShareAPlaceAreEachFound) {
+  constexpr std::size_t kApart = 8192;
+  constexpr std::size_t kMessages = 2 * kApart + 2;
+  const auto indexOf = [](const std::uint8_t* bytes, std::size_t size) {
+    return size == 3 ? static_cast<std::size_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) : kMessages;
+  };
+  // 0, 8192 and 16384 share a place; 8193 and 16385 the next one.
+  const std::vector<std::size_t> keptIndices{0, kApart, kApart + 1, 2 * kApart, 2 * kApart + 1};
+  host_.keepIf = [&](const std::uint8_t* bytes, std::size_t size) {
+    return std::find(keptIndices.begin(), keptIndices.end(), indexOf(bytes, size)) != keptIndices.end();
+  };
+  Recorder recorder;
+  IDirectPlay8Client* client = NewClient(&recorder);
+  ASSERT_EQ(Join(client, {}), DPN_OK);
+  ASSERT_TRUE(host_.WaitFor(DPN_MSGID_CREATE_PLAYER, 2));
+  const std::uint64_t before = DPlay8OutstandingBuffers();
+  {
+    DPlay8SendBurst burst(client);
+    for (std::size_t i = 0; i < kMessages; ++i) {
+      const std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                                            static_cast<std::uint8_t>(i >> 16)};
+      ASSERT_EQ(Send(client, bytes, DPNSEND_GUARANTEED), DPNSUCCESS_PENDING);
+    }
+  }
+  ASSERT_TRUE(host_.WaitFor(DPN_MSGID_RECEIVE, kMessages));
+  const std::vector<KeptReceive> kept = host_.TakeKeptReceives();
+  ASSERT_EQ(kept.size(), 5u);
+  // The host hears nothing else meanwhile: handles go one a message.
+  ASSERT_EQ(kept[1].handle - kept[0].handle, kApart);
+  ASSERT_EQ(kept[3].handle - kept[0].handle, 2 * kApart);
+  EXPECT_EQ(DPlay8OutstandingBuffers(), before + 5);
+  // The first of a shared place goes first, then one moved on, then the rest.
+  for (std::size_t back : {0u, 3u, 2u, 1u, 4u}) {
+    EXPECT_EQ(indexOf(kept[back].bytes, kept[back].size), keptIndices[back]);
+    EXPECT_EQ(server_->ReturnBuffer(kept[back].handle, 0), DPN_OK) << "kept buffer " << back;
+  }
+  EXPECT_EQ(DPlay8OutstandingBuffers(), before);
 }
 
 TEST_F(DPlay8Test, PlayersThatLeaveAreDestroyedAndTheClientHearsTheEnd) {
