@@ -75,13 +75,14 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     }
     const GUID application = desc->guidApplication;
     const DPNHANDLE handle = nextHandle_++;
-    auto start = [=, this] { return EnumOnThread(application, target, retry, count, userContext, handle); };
     if (HostOpen()) {
-      // Nothing left to fail: the thread starts the search (its first query
-      // goes in that same pass) while the caller goes on.
-      Post([start] { start(); });
+      // Nothing left to fail: the search starts here and its first query
+      // leaves from this thread, with no wait for the network thread (which
+      // sends the query itself should the socket have gone meanwhile).
+      StartEnumeration(application, target, retry, count, userContext, handle);
+      if (!SendDueQuery()) Post([] {});
     } else {
-      const HRESULT r = Call(start);
+      const HRESULT r = Call([=, this] { return EnumOnThread(application, target, retry, count, userContext, handle); });
       if (FAILED(r)) return r;
     }
     *asyncHandle = handle;
@@ -227,7 +228,14 @@ class Client final : public IDirectPlay8Client, public Endpoint {
       DPlay8NoteDrop("enumeration answer with no enumeration running", HostText(from).c_str());
       return true;
     }
-    if (!(answer.application == enumApplication_)) {
+    GUID application{};
+    void* context = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(enumMutex_);
+      application = enumApplication_;
+      context = enumContext_;
+    }
+    if (!(answer.application == application)) {
       DPlay8NoteDrop("enumeration answer for another application", HostText(from).c_str());
       return true;
     }
@@ -254,7 +262,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     msg.pApplicationDescription = &desc;
     msg.pvResponseData = answer.responseData.empty() ? nullptr : answer.responseData.data();
     msg.dwResponseDataSize = static_cast<DWORD>(answer.responseData.size());
-    msg.pvUserContext = enumContext_;
+    msg.pvUserContext = context;
     msg.dwRoundTripLatencyMS = roundTrip;
     Raise(DPN_MSGID_ENUM_HOSTS_RESPONSE, &msg);
     sender->Release();
@@ -306,19 +314,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
 
   void OnTick() override {
     const std::uint32_t now = NowMs();
-    if (enumeration_.load() != 0 && static_cast<std::int32_t>(now - nextQuery_) >= 0 && EnsureHost()) {
-      dplay8_wire::EnumQuery query;
-      query.application = enumApplication_;
-      query.sendTime = now;
-      ByteWriter out;
-      query.Write(out);
-      SendRaw(enumTarget_, out.Data());
-      nextQuery_ = now + enumRetry_;
-      if (enumLeft_ != kUnlimited && --enumLeft_ == 0) {
-        DPNHANDLE running = enumHandle_;
-        enumeration_.compare_exchange_strong(running, 0);
-      }
-    }
+    if (enumeration_.load() != 0 && EnsureHost()) SendDueQuery();
     if ((state_ == State::kConnecting || state_ == State::kAwaitingAnswer || state_ == State::kAwaitingAdmission) &&
         static_cast<std::int32_t>(now - connectDeadline_) >= 0) {
       peer_ = nullptr;
@@ -366,6 +362,14 @@ class Client final : public IDirectPlay8Client, public Endpoint {
   HRESULT EnumOnThread(const GUID& application, const ENetAddress& target, DWORD retry, DWORD count,
                        void* userContext, DPNHANDLE handle) {
     if (!EnsureHost()) return DPNERR_OUTOFMEMORY;
+    StartEnumeration(application, target, retry, count, userContext, handle);
+    return DPN_OK;
+  }
+
+  // Any thread: the search's settings, its first query due at once.
+  void StartEnumeration(const GUID& application, const ENetAddress& target, DWORD retry, DWORD count,
+                        void* userContext, DPNHANDLE handle) {
+    std::lock_guard<std::mutex> hold(enumMutex_);
     enumTarget_ = target;
     enumApplication_ = application;
     enumRetry_ = retry;
@@ -374,7 +378,26 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     enumHandle_ = handle;
     enumeration_ = handle;
     nextQuery_ = NowMs();
-    return DPN_OK;
+  }
+
+  // Any thread: sends the running search's query when one is due; false
+  // when one was due and could not be sent (no socket).
+  bool SendDueQuery() {
+    std::lock_guard<std::mutex> hold(enumMutex_);
+    const std::uint32_t now = NowMs();
+    if (enumeration_.load() == 0 || static_cast<std::int32_t>(now - nextQuery_) < 0) return true;
+    dplay8_wire::EnumQuery query;
+    query.application = enumApplication_;
+    query.sendTime = now;
+    ByteWriter out;
+    query.Write(out);
+    if (!SendRawFromAnyThread(enumTarget_, out.Data())) return false;
+    nextQuery_ = now + enumRetry_;
+    if (enumLeft_ != kUnlimited && --enumLeft_ == 0) {
+      DPNHANDLE running = enumHandle_;
+      enumeration_.compare_exchange_strong(running, 0);
+    }
+    return true;
   }
 
   HRESULT ConnectOnThread(const std::string& name, std::uint32_t port, const dplay8_wire::ConnectRequest& request,
@@ -495,6 +518,9 @@ class Client final : public IDirectPlay8Client, public Endpoint {
   // The running enumeration's handle, 0 when none runs (cancelled from any thread).
   std::atomic<DPNHANDLE> enumeration_{0};
   // Network thread only.
+  // The running search's settings (under enumMutex_: the caller starts a
+  // search and sends its first query, the thread sends the others and reads the answers).
+  std::mutex enumMutex_;
   DPNHANDLE enumHandle_ = 0;
   GUID enumApplication_{};
   ENetAddress enumTarget_{};

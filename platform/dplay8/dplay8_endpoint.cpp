@@ -417,8 +417,12 @@ int Endpoint::Intercept(ENetHost* host, ENetEvent*) {
 
 bool Endpoint::MakeHost(const ENetAddress* bind, std::size_t peers) {
   DestroyHost();
-  host_ = enet_host_create(bind, peers, 2, 0, 0);
-  if (host_ == nullptr) return false;
+  ENetHost* host = enet_host_create(bind, peers, 2, 0, 0);
+  if (host == nullptr) return false;
+  {
+    std::lock_guard<std::mutex> hold(hostMutex_);
+    host_ = host;
+  }
   host_->intercept = &Endpoint::Intercept;
   host_->maximumPacketSize = kMaxEnetPacket;
   if (!UsePacking(host_)) {
@@ -433,6 +437,7 @@ bool Endpoint::MakeHost(const ENetAddress* bind, std::size_t peers) {
 void Endpoint::DestroyHost() {
   if (host_ == nullptr) return;
   TakeHostTotals();
+  std::lock_guard<std::mutex> hold(hostMutex_);
   hostOpen_ = false;
   enet_host_destroy(host_);
   host_ = nullptr;
@@ -479,6 +484,11 @@ bool Endpoint::SendRaw(const ENetAddress& to, const std::vector<std::uint8_t>& b
     rawBytesSent_ += bytes.size();
   }
   return sent;
+}
+
+bool Endpoint::SendRawFromAnyThread(const ENetAddress& to, const std::vector<std::uint8_t>& bytes) {
+  std::lock_guard<std::mutex> hold(hostMutex_);
+  return SendRaw(to, bytes);
 }
 
 HRESULT Endpoint::Raise(DWORD id, void* message) {

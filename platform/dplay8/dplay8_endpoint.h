@@ -122,6 +122,8 @@ class Endpoint {
   bool SendPacket(ENetPeer* peer, std::uint8_t kind, const std::uint8_t* bytes, std::size_t size, bool reliable);
   // Sends a raw UDP datagram from the host's socket.
   bool SendRaw(const ENetAddress& to, const std::vector<std::uint8_t>& bytes);
+  // The same from any thread (false when the host is not open).
+  bool SendRawFromAnyThread(const ENetAddress& to, const std::vector<std::uint8_t>& bytes);
   // Services the host for at most `ms` (teardown: lets disconnects go out).
   void Drain(std::uint32_t ms);
 
@@ -154,6 +156,8 @@ class Endpoint {
 
   std::atomic<bool> started_{false};
   std::atomic<bool> hostOpen_{false};
+  // Held while host_ is made or destroyed, and by sends from other threads.
+  std::mutex hostMutex_;
   std::atomic<bool> stopping_{false};
   std::atomic<int> bursts_{0};  // send bursts on (see BeginSendBurst)
   std::atomic<std::thread::id> threadId_{};
