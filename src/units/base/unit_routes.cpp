@@ -77,7 +77,10 @@ int CUnit::RouteTo(const CVector3& point, std::int32_t tolerance) {
   // 1.
   routeTolerance = tolerance;
   if (!MayMove()) return 0;
-  if (g_QuadTree == nullptr || g_QuadTree->FindLeaf(point) == nullptr) return 0;
+  // The two leaves are found once: the straight test and the router's
+  // markers below read the same ones (nothing here changes the tree).
+  const CQuadTreeNode* const to = g_QuadTree != nullptr ? g_QuadTree->FindLeaf(point) : nullptr;
+  if (to == nullptr) return 0;
   const CVector3 at = GetPosition();
   // 2.
   if (action == ACTION_FOLLOW_ROUTE && !IsStuck() && !HasPendingRoute() && routePath.Count > 0 &&
@@ -86,7 +89,8 @@ int CUnit::RouteTo(const CVector3& point, std::int32_t tolerance) {
   // 3.
   hasDestination = 0;
   // 4.
-  if (QuadTreeRaycastPoints(at, point) == 1) {
+  const CQuadTreeNode* const from = g_QuadTree->FindLeaf(at);
+  if (QuadTreeRaycastLeaves(from, to, at.x, at.z, point.x, point.z) == 1) {
     routePath.Reset();
     routePath.Begin(point);
     routeDestination = point;
@@ -104,9 +108,7 @@ int CUnit::RouteTo(const CVector3& point, std::int32_t tolerance) {
     return 1;
   }
   // 7.
-  const CQuadTreeNode* from = g_QuadTree->FindLeaf(at);
-  const CQuadTreeNode* to = g_QuadTree->FindLeaf(point);
-  if (from == nullptr || to == nullptr) return 0;
+  if (from == nullptr) return 0;
   // 8.
   std::uint32_t start = LeafMarker(from);
   if (start == kRouteMarkerUnset && routePath.IsNearEnd(0, &at) && routePath.GetEndMarker(0, 1) >= 0) {

@@ -6,6 +6,7 @@
 
 #include "foundation/maths/angles.h"
 #include "foundation/maths/fast_trig.h"
+#include "foundation/text/hash.h"
 #include "render/bsp/bsp_tree.h"
 #include "render/textures/surfaces.h"
 #include "units/soldier/grunt.h"
@@ -64,11 +65,16 @@ bool MovableGround(const MovableObject* movable, const CVector3& point, float fl
   return true;
 }
 
-// The posture's box template of the level, looked up by name.
+// The posture's box template of the level, looked up by its name's hash (a
+// template's name is its file name without folder or extension, as these
+// are, hashed without case).  The hashes are taken once: a level without
+// the boxes looks for them every frame for every soldier, and hashing the
+// name was most of that.
 const CEnvObject* BipedBox(int posture) {
   if (g_Environment == nullptr) return nullptr;
-  static const char* const kNames[3] = {"BipedProneDynBox", "BipedKneelDynBox", "BipedStandDynBox"};
-  return g_Environment->FindObjectByName(kNames[posture]);
+  static const std::uint32_t kHashes[3] = {HashStringNoCase("BipedProneDynBox"), HashStringNoCase("BipedKneelDynBox"),
+                                           HashStringNoCase("BipedStandDynBox")};
+  return g_Environment->FindObjectByHash(kHashes[posture]);
 }
 
 }  // namespace

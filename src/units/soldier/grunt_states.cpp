@@ -112,15 +112,34 @@ void CHLOGrunt::StepMovementState(CVector3* position, CVector3* rotation) {
 bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3* position, bool* stop) {
   (void)nextState;
   const std::uint32_t now = UnitGameTime();
-  const bool capability1 = Can(1) != 0;
-  const bool inputFree = !IsPlayerInputBlocked(0);
   const bool forcedCrouch = (unitFlags & UNITF_FORCED_CROUCH) != 0;
-  // At the host, a soldier a remote player steers walks by the key bits its
-  // player's input message brought (the forward and backward keys, the
-  // strafe keys; the first-person bit holds it on a ladder).
-  const bool remote = !inputFree && DrivenByRemoteInput();
-  auto key = [&](std::uint32_t bit) { return remote && (inputBits & bit) != 0; };
-  auto noKey = [&](std::uint32_t bit) { return remote && (inputBits & bit) == 0; };
+  // The player's input is read only by the walking and ladder events, and
+  // once a call: most soldiers of a frame meet none of those events, and
+  // reading it (the controls, the screen) for every event of every soldier
+  // was a good part of the movement step.  At the host, a soldier a remote
+  // player steers walks by the key bits its player's input message brought
+  // (the forward and backward keys, the strafe keys; the first-person bit
+  // holds it on a ladder).
+  bool inputRead = false, capability1 = false, inputFree = false, remote = false;
+  auto readInput = [&] {
+    if (inputRead) return;
+    inputRead = true;
+    capability1 = Can(1) != 0;
+    inputFree = !IsPlayerInputBlocked(0);
+    remote = !inputFree && DrivenByRemoteInput();
+  };
+  auto steered = [&] {
+    readInput();
+    return inputFree && capability1;
+  };
+  auto key = [&](std::uint32_t bit) {
+    readInput();
+    return remote && (inputBits & bit) != 0;
+  };
+  auto noKey = [&](std::uint32_t bit) {
+    readInput();
+    return remote && (inputBits & bit) == 0;
+  };
   switch (event) {
     case ME_DEATH_FOLLOW_UP:
       if ((IsFriendly() || !SidesHostile(g_HLOLocalSide, Side)) && (unitFlags & UNITF_ANIM_FINISHED) &&
@@ -176,19 +195,19 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
       return health <= 0.0f && (anim == nullptr || anim->GetChannel(0).Blending == 0);
     }
     case ME_FORWARD_START:
-      return !forcedCrouch && ((inputFree && capability1 && ForwardControl() < 0.0f) || key(INPUT_FORWARD));
+      return !forcedCrouch && ((steered() && ForwardControl() < 0.0f) || key(INPUT_FORWARD));
     case ME_FORWARD_STOP:
-      return forcedCrouch || (inputFree && capability1 && ForwardControl() >= 0.0f) || noKey(INPUT_FORWARD);
-    case ME_STRAFE_LEFT_START: return (inputFree && capability1 && SidewaysControl() < 0.0f) || key(INPUT_STRAFE_LEFT);
+      return forcedCrouch || (steered() && ForwardControl() >= 0.0f) || noKey(INPUT_FORWARD);
+    case ME_STRAFE_LEFT_START: return (steered() && SidewaysControl() < 0.0f) || key(INPUT_STRAFE_LEFT);
     case ME_STRAFE_LEFT_STOP:
-      return (inputFree && capability1 && SidewaysControl() >= 0.0f) || noKey(INPUT_STRAFE_LEFT);
-    case ME_STRAFE_RIGHT_START: return (inputFree && capability1 && SidewaysControl() > 0.0f) || key(INPUT_STRAFE_RIGHT);
+      return (steered() && SidewaysControl() >= 0.0f) || noKey(INPUT_STRAFE_LEFT);
+    case ME_STRAFE_RIGHT_START: return (steered() && SidewaysControl() > 0.0f) || key(INPUT_STRAFE_RIGHT);
     case ME_STRAFE_RIGHT_STOP:
-      return (inputFree && capability1 && SidewaysControl() <= 0.0f) || noKey(INPUT_STRAFE_RIGHT);
+      return (steered() && SidewaysControl() <= 0.0f) || noKey(INPUT_STRAFE_RIGHT);
     case ME_BACKWARD_START:
-      return !forcedCrouch && ((inputFree && capability1 && ForwardControl() > 0.0f) || key(INPUT_BACKWARD));
+      return !forcedCrouch && ((steered() && ForwardControl() > 0.0f) || key(INPUT_BACKWARD));
     case ME_BACKWARD_STOP:
-      return forcedCrouch || (inputFree && capability1 && ForwardControl() <= 0.0f) || noKey(INPUT_BACKWARD);
+      return forcedCrouch || (steered() && ForwardControl() <= 0.0f) || noKey(INPUT_BACKWARD);
     case ME_CHARGE_ARMED: return c4Armed;
     case ME_INTERACTION_START: return (unitFlags & UNITF_INTERACTING) != 0;
     case ME_CHARGE_NOT_ARMED: return !c4Armed;
@@ -197,10 +216,10 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
     case ME_RELAXED: return Can(0) != 0;
     case ME_DEAD_SETTLED: return health <= 0.0f && (now - settleTime > 500 || now - deathTime > 1000);
     case ME_LADDER_UP:
-      return (inputFree && capability1 && ForwardControl() < 0.0f) ||
+      return (steered() && ForwardControl() < 0.0f) ||
              (key(INPUT_FORWARD) && noKey(INPUT_FIRST_PERSON));
     case ME_LADDER_DOWN:
-      return (inputFree && capability1 && ForwardControl() > 0.0f) ||
+      return (steered() && ForwardControl() > 0.0f) ||
              (key(INPUT_BACKWARD) && noKey(INPUT_FIRST_PERSON));
     case ME_VEHICLE_IDLE_1:
     case ME_VEHICLE_IDLE_2:

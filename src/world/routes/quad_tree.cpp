@@ -674,9 +674,12 @@ CQuadTreeNode* QuadTreeSnapToMarker(CVector3* point, CRouteMarker** markerOut) {
 int QuadTreeRaycast(float ax, float az, float bx, float bz) {
   const CQuadTree* t = g_QuadTree;
   if (!t) return 0;
-  const CQuadTreeNode* a = t->FindLeafXZ(t->Root, ax, az);
-  const CQuadTreeNode* b = t->FindLeafXZ(t->Root, bx, bz);
-  if (!a || !b) return 0;
+  return QuadTreeRaycastLeaves(t->FindLeafXZ(t->Root, ax, az), t->FindLeafXZ(t->Root, bx, bz), ax, az, bx, bz);
+}
+
+int QuadTreeRaycastLeaves(const CQuadTreeNode* a, const CQuadTreeNode* b, float ax, float az, float bx, float bz) {
+  const CQuadTree* t = g_QuadTree;
+  if (!t || !a || !b) return 0;
   if (a == b) return a->IsOpen() ? 1 : 0;
   if (!a->IsOpen() || !b->IsOpen()) return 0;
   float dx = bx - ax, dz = bz - az;

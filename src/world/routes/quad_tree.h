@@ -158,6 +158,10 @@ CQuadTreeNode* QuadTreeSnapToMarker(CVector3* point, struct CRouteMarker** marke
 // 1 when the way from a to b (x, z) crosses only open leaves.
 int QuadTreeRaycast(float ax, float az, float bx, float bz);
 int QuadTreeRaycastPoints(const CVector3& a, const CVector3& b);
+// The same test with the leaves holding a and b already found (FindLeaf's
+// answers, null outside the tree), for callers that test from one point
+// many times or hold the leaves for other uses.
+int QuadTreeRaycastLeaves(const CQuadTreeNode* a, const CQuadTreeNode* b, float ax, float az, float bx, float bz);
 // The component label of the leaf's marker; 0 when it has none.
 std::uint32_t QuadTreeGetLeafComponent(const CQuadTreeNode* leaf);
 

@@ -106,6 +106,7 @@ void CRoutePath::BuildStraightened(const CVector3& start, const CVector3& target
   struct Collected {
     CVector3 p;
     std::int32_t marker;
+    const CQuadTreeNode* leaf = nullptr;  // the quadtree's leaf holding p
   };
   std::vector<Collected> collected;
   for (std::size_t i = 0; i < route.size(); ++i) {
@@ -133,8 +134,11 @@ void CRoutePath::BuildStraightened(const CVector3& start, const CVector3& target
   }
   // Walk: from the last kept point, on along the collected points while the
   // ray test stays clear; the farthest clear one is kept, or the very next
-  // one when not even it is clear.
+  // one when not even it is clear.  Each point's leaf is found once, not
+  // again for every ray test from or to it.
+  for (Collected& c : collected) c.leaf = g_QuadTree != nullptr ? g_QuadTree->FindLeaf(c.p) : nullptr;
   CVector3 last = startFlat;
+  const CQuadTreeNode* lastLeaf = g_QuadTree != nullptr ? g_QuadTree->FindLeaf(last) : nullptr;
   std::size_t kept = 0;  // collected points used so far
   for (std::size_t place = 0; place < collected.size(); ++place) {
     std::size_t pick;
@@ -142,10 +146,14 @@ void CRoutePath::BuildStraightened(const CVector3& start, const CVector3& target
       pick = collected.size() - 1;
     } else {
       pick = kept;
-      for (std::size_t k = kept; k < collected.size() && QuadTreeRaycastPoints(last, collected[k].p); ++k) pick = k;
+      for (std::size_t k = kept; k < collected.size() && QuadTreeRaycastLeaves(lastLeaf, collected[k].leaf, last.x, last.z,
+                                                                              collected[k].p.x, collected[k].p.z);
+           ++k)
+        pick = k;
       kept = pick + 1;
     }
     last = collected[pick].p;
+    lastLeaf = collected[pick].leaf;
     Points[n] = collected[pick].p;
     // The kept point's own marker, so that marker queries never answer one
     // left from an earlier path.

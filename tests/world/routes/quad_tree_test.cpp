@@ -205,7 +205,9 @@ TEST(QuadTreeQueries, RaycastWithinOneLeafOutsideAndThroughWalls) {
 }
 
 // The walk agrees with a test of every leaf the segment crosses, except
-// where it only clips a closed leaf's corner by less than the probe step.
+// where it only clips a closed leaf's corner by less than the probe step;
+// started from the two end leaves already found, it answers as from the
+// points.
 TEST(QuadTreeQueries, RaycastAgreesWithBruteForceOverLeaves) {
   route_fixture::MazeOptions o;
   o.halfCells = 6;
@@ -236,6 +238,11 @@ TEST(QuadTreeQueries, RaycastAgreesWithBruteForceOverLeaves) {
       else expected = false;
     }
     const int got = QuadTreeRaycast(ax, az, bx, bz);
+    // The walk from leaves the caller found answers the same.
+    EXPECT_EQ(QuadTreeRaycastLeaves(g_QuadTree->FindLeafXZ(g_QuadTree->Root, ax, az),
+                                    g_QuadTree->FindLeafXZ(g_QuadTree->Root, bx, bz), ax, az, bx, bz),
+              got)
+        << ax << "," << az << " -> " << bx << "," << bz;
     if (unsure && expected) {
       ++ambiguous;
       continue;
