@@ -17,7 +17,7 @@
 // the first non-zero block column of block row i and NR[j] the last block row
 // the factor's column j reaches (the envelope).  "A" and the factor "Ainv"
 // keep only the envelope: block row i holds its blocks NC[i] .. i one after
-// the other from block rowStart[i], each 16 values, row-major inside (the
+// the other, block (i, j) at block rowStart[i] + j, each 16 values, row-major inside (the
 // Cholesky factor's fill-in stays inside the envelope).  The pool still
 // lends them room for all nb x nb blocks, but a group of many contacts among
 // a few bodies each touches a tenth of it or less: a dense layout spread the
@@ -84,7 +84,7 @@ class KeaMatrixKernel {
   unsigned char* NZ = nullptr;  // nb x nb flags
   int* NR = nullptr;            // nb block rows (ints: a partition may have more than 256 blocks)
   int* NC = nullptr;            // nb block columns
-  int* rowStart = nullptr;      // nb: where block (i, NC[i]) lies in A and Ainv, in blocks
+  int* rowStart = nullptr;      // nb: block (i, j) of A and Ainv is block rowStart[i] + j
   int* previousEntry = nullptr; // per block entry: the body's previous entry (block * keaBlockMaxEntries + e), -1 none
   int* lastEntry = nullptr;     // per body: its latest entry while A is built
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -176,7 +177,7 @@ struct Blocked {
   // Block (i, j) of A or of the factor, NC[i] <= j <= i.
   template <class T>
   static T* blk(T* m, const KeaMatrixKernel& k, int i, int j) {
-    return m + 16 * (static_cast<size_t>(k.rowStart[i]) + static_cast<size_t>(j - k.NC[i]));
+    return m + 16 * static_cast<ptrdiff_t>(k.rowStart[i] + j);
   }
 
   // NC and rowStart from the block map before A is built: block row i
@@ -196,7 +197,7 @@ struct Blocked {
         first = std::min(first, firstBlock[b]);
       }
       k.NC[i] = first;
-      k.rowStart[i] = start;
+      k.rowStart[i] = start - first;  // block (i, j) at rowStart[i] + j
       start += i - first + 1;
     }
   }
