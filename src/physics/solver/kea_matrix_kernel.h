@@ -13,12 +13,17 @@
 // loses most of the digits of A^-1 b: the forces then no longer balance and
 // stacks creep apart and sliding boxes overshoot.
 //
-// Layout: n rows padded to P (a multiple of 4) and nb = P/4 blocks.  "A" and
-// the factor "Ainv" hold nb x nb blocks of 16 floats, block (i, j) at
-// i*nb + j, row-major inside; only j <= i is used.  NZ flags each block:
-// keaBlockNonZero where A has it, keaBlockFillIn where only the factor does,
-// 0 otherwise.  NC[i] is the first non-zero block column of row i and NR[j]
-// the last block row the factor's column j reaches (the envelope).
+// Layout: n rows padded to P (a multiple of 4) and nb = P/4 blocks.  NC[i] is
+// the first non-zero block column of block row i and NR[j] the last block row
+// the factor's column j reaches (the envelope).  "A" and the factor "Ainv"
+// keep only the envelope: block row i holds its blocks NC[i] .. i one after
+// the other, block (i, j) at block rowStart[i] + j, each 16 values, row-major inside (the
+// Cholesky factor's fill-in stays inside the envelope).  The pool still
+// lends them room for all nb x nb blocks, but a group of many contacts among
+// a few bodies each touches a tenth of it or less: a dense layout spread the
+// non-zero blocks of every block row over pages of their own.  NZ flags each
+// block of the nb x nb grid: keaBlockNonZero where A has it, keaBlockFillIn
+// where only the factor does, 0 otherwise.
 #pragma once
 
 #include "physics/util/me_types.h"
@@ -34,14 +39,15 @@ class KeaMatrixKernel {
   virtual ~KeaMatrixKernel() = default;
 
   // Sets n, P, nb and takes "A", "Ainv", "solveresultscache", "rsD", "NZ",
-  // "NR", "NC" and the links between the blocks of each body ("links", for
-  // bodyCount bodies) from the solver pool.  Answers 0 when the pool refused.
+  // "NR", "NC", "rowstart" and the links between the blocks of each body
+  // ("links", for bodyCount bodies) from the solver pool.  Answers 0 when the
+  // pool refused.
   virtual int allocate(int n) = 0;
   // Builds A from the group's J M^-1 (jm) and J-blocks walked through the
   // block map (bodies: keaBlockMaxEntries per block; counts: entries per
   // block), adds softness[r]/h + epsilon to every diagonal element, gives the
-  // padding rows a diagonal of 1, and sets NZ, NC, NR.  The factor starts as
-  // a copy of A.
+  // padding rows a diagonal of 1, and sets NZ, NC, NR and rowStart.  The
+  // factor starts as a copy of A.
   virtual void calcJinvMJT(const MeReal* jm, const MeReal* J, const int* blockBodies, const int* blockCounts,
                            const MeReal* softness) = 0;
   // Blocked Cholesky A = L L^T in place in "Ainv" (lower blocks); rsD gets
@@ -78,6 +84,7 @@ class KeaMatrixKernel {
   unsigned char* NZ = nullptr;  // nb x nb flags
   int* NR = nullptr;            // nb block rows (ints: a partition may have more than 256 blocks)
   int* NC = nullptr;            // nb block columns
+  int* rowStart = nullptr;      // nb: block (i, j) of A and Ainv is block rowStart[i] + j
   int* previousEntry = nullptr; // per block entry: the body's previous entry (block * keaBlockMaxEntries + e), -1 none
   int* lastEntry = nullptr;     // per body: its latest entry while A is built
 };

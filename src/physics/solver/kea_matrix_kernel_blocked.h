@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -31,7 +32,7 @@ inline int matrixKernelMemory(int n, int bodyCount) {
   const int nb = P / 4;
   const int s = keaCacheStride(n);
   return (P * P * 4 + 16) + (P * P * kWide + 16) + roundUp64(kWide * s * s) + 64 + (P * kWide + 16) +
-         roundUp16(nb * nb) + 2 * roundUp16(nb * 4) + linkMemory(n, bodyCount);
+         roundUp16(nb * nb) + 3 * roundUp16(nb * 4) + linkMemory(n, bodyCount);
 }
 
 inline int allocateKernel(KeaMatrixKernel& k, int n) {
@@ -49,7 +50,8 @@ inline int allocateKernel(KeaMatrixKernel& k, int n) {
   void* nz = rsd ? keaPoolAlloc(roundUp16(nb * nb), "NZ") : nullptr;
   void* nr = nz ? keaPoolAlloc(roundUp16(nb * 4), "NR") : nullptr;
   void* nc = nr ? keaPoolAlloc(roundUp16(nb * 4), "NC") : nullptr;
-  void* prev = nc ? keaPoolAlloc(roundUp16(4 * keaBlockMaxEntries * nb) + 16, "links") : nullptr;
+  void* rows = nc ? keaPoolAlloc(roundUp16(nb * 4), "rowstart") : nullptr;
+  void* prev = rows ? keaPoolAlloc(roundUp16(4 * keaBlockMaxEntries * nb) + 16, "links") : nullptr;
   void* last = prev ? keaPoolAlloc(roundUp16(4 * k.bodyCount) + 16, "links") : nullptr;
   if (!last) return 0;
   k.previousEntry = keaAlign16<int>(prev);
@@ -61,6 +63,7 @@ inline int allocateKernel(KeaMatrixKernel& k, int n) {
   k.NZ = static_cast<unsigned char*>(nz);
   k.NR = static_cast<int*>(nr);
   k.NC = static_cast<int*>(nc);
+  k.rowStart = static_cast<int*>(rows);
   return 1;
 }
 
@@ -171,9 +174,32 @@ struct WideOps {
 template <class Ops>
 struct Blocked {
   using W = KeaWide;
+  // Block (i, j) of A or of the factor, NC[i] <= j <= i.
   template <class T>
-  static T* blk(T* m, int nb, int i, int j) {
-    return m + 16 * (static_cast<size_t>(i) * nb + j);
+  static T* blk(T* m, const KeaMatrixKernel& k, int i, int j) {
+    return m + 16 * static_cast<ptrdiff_t>(k.rowStart[i] + j);
+  }
+
+  // NC and rowStart from the block map before A is built: block row i
+  // reaches left to the first block of any body it has an entry for (the
+  // block of that body's first entry), and no further.
+  static void layEnvelope(KeaMatrixKernel& k, const int* blockBodies, const int* blockCounts) {
+    const int nb = k.blocks;
+    int* firstBlock = k.lastEntry;  // reset by calcJinvMJT before it links entries
+    for (int b = 0; b < k.bodyCount; ++b) firstBlock[b] = -1;
+    int start = 0;
+    for (int i = 0; i < nb; ++i) {
+      int first = i;
+      for (int e = 0; e < blockCounts[i]; ++e) {
+        const int b = blockBodies[i * keaBlockMaxEntries + e];
+        if (b < 0 || b >= k.bodyCount) continue;
+        if (firstBlock[b] < 0) firstBlock[b] = i;
+        first = std::min(first, firstBlock[b]);
+      }
+      k.NC[i] = first;
+      k.rowStart[i] = start - first;  // block (i, j) at rowStart[i] + j
+      start += i - first + 1;
+    }
   }
 
   // A_ij = sum over the body entries that blocks i and j share of
@@ -184,6 +210,7 @@ struct Blocked {
   static void calcJinvMJT(KeaMatrixKernel& k, const MeReal* jm, const MeReal* J, const int* blockBodies,
                           const int* blockCounts, const MeReal* softness) {
     const int nb = k.blocks;
+    layEnvelope(k, blockBodies, blockCounts);
     for (int b = 0; b < k.bodyCount; ++b) k.lastEntry[b] = -1;
     std::memset(k.NZ, 0, static_cast<size_t>(nb) * nb);
     // First J-block of each block, for finding an entry's J-block.
@@ -198,7 +225,6 @@ struct Blocked {
       return base + (firstStep[block] + e / 2) * keaJBlockFloatsLocal + (e % 2) * 24;
     };
     for (int i = 0; i < nb; ++i) {
-      k.NC[i] = i;
       for (int e = 0; e < blockCounts[i]; ++e) {
         const int entry = i * keaBlockMaxEntries + e;
         const int b = blockBodies[entry];
@@ -210,12 +236,11 @@ struct Blocked {
         // This entry against every entry of its body so far, itself included.
         for (int other = entry; other >= 0; other = k.previousEntry[other]) {
           const int j = other / keaBlockMaxEntries;
-          MeReal* a = blk(k.A, nb, i, j);
+          MeReal* a = blk(k.A, k, i, j);
           unsigned char& flag = k.NZ[i * nb + j];
           if (flag == 0) {
             Ops::zero16(a);
             flag = keaBlockNonZero;
-            if (j < k.NC[i]) k.NC[i] = j;
           }
           Ops::jmjt(a, jmE, half(J, other));
           // Block i's own entries also meet this one from the other side.
@@ -224,14 +249,14 @@ struct Blocked {
       }
       unsigned char& diagonal = k.NZ[i * nb + i];
       if (diagonal == 0) {
-        Ops::zero16(blk(k.A, nb, i, i));
+        Ops::zero16(blk(k.A, k, i, i));
         diagonal = keaBlockNonZero;
       }
     }
     // Softness and epsilon on the diagonal; the padding rows get 1 so that
     // the factor exists and their x stays 0.
     for (int r = 0; r < k.padded; ++r) {
-      MeReal* d = blk(k.A, nb, r / 4, r / 4) + 5 * (r % 4);
+      MeReal* d = blk(k.A, k, r / 4, r / 4) + 5 * (r % 4);
       if (r < k.n)
         *d += softness[r] * k.invH + k.eps;
       else
@@ -252,7 +277,7 @@ struct Blocked {
     }
     for (int i = 0; i < nb; ++i)
       for (int j = k.NC[i]; j <= i; ++j)
-        if (k.NZ[i * nb + j] == keaBlockNonZero) WideOps::widen16(blk(k.Ainv, nb, i, j), blk(k.A, nb, i, j));
+        if (k.NZ[i * nb + j] == keaBlockNonZero) WideOps::widen16(blk(k.Ainv, k, i, j), blk(k.A, k, i, j));
   }
 
   static bool nonZero(const KeaMatrixKernel& k, int i, int j) { return k.NZ[i * k.blocks + j] != 0; }
@@ -270,16 +295,16 @@ struct Blocked {
     std::vector<int> rowBlocks;
     rowBlocks.reserve(static_cast<size_t>(nb));
     for (int i = 0; i < nb; ++i) {
-      W* d = blk(k.Ainv, nb, i, i);
+      W* d = blk(k.Ainv, k, i, i);
       rowBlocks.clear();
       for (int kk = k.NC[i]; kk < i; ++kk)
         if (nonZero(k, i, kk)) rowBlocks.push_back(kk);
-      for (const int kk : rowBlocks) WideOps::subXYt(d, blk(k.Ainv, nb, i, kk), blk(k.Ainv, nb, i, kk));
+      for (const int kk : rowBlocks) WideOps::subXYt(d, blk(k.Ainv, k, i, kk), blk(k.Ainv, k, i, kk));
       WideOps::cholDiag(d, k.rsD + 4 * i);
       for (int r = i + 1; r <= k.NR[i]; ++r) {
         if (k.NC[r] > i) continue;  // row r is zero up to column i, so is its factor
         unsigned char& flag = k.NZ[r * nb + i];
-        W* b = blk(k.Ainv, nb, r, i);
+        W* b = blk(k.Ainv, k, r, i);
         const int from = k.NC[r];
         bool started = flag != 0;
         for (const int kk : rowBlocks) {
@@ -288,7 +313,7 @@ struct Blocked {
             WideOps::zero16(b);
             started = true;
           }
-          WideOps::subXYt(b, blk(k.Ainv, nb, r, kk), blk(k.Ainv, nb, i, kk));
+          WideOps::subXYt(b, blk(k.Ainv, k, r, kk), blk(k.Ainv, k, i, kk));
         }
         if (!started) continue;  // nothing reaches this block: it stays zero
         if (flag == 0) flag = keaBlockFillIn;
@@ -302,8 +327,8 @@ struct Blocked {
     for (int i = firstBlock; i < nb; ++i) {
       W* yi = y + 4 * i;
       for (int kk = std::max(k.NC[i], firstBlock); kk < i; ++kk)
-        if (nonZero(k, i, kk)) WideOps::subMatVec(yi, blk(k.Ainv, nb, i, kk), y + 4 * kk);
-      WideOps::forwardDiag(yi, blk(k.Ainv, nb, i, i), k.rsD + 4 * i);
+        if (nonZero(k, i, kk)) WideOps::subMatVec(yi, blk(k.Ainv, k, i, kk), y + 4 * kk);
+      WideOps::forwardDiag(yi, blk(k.Ainv, k, i, i), k.rsD + 4 * i);
     }
   }
 
@@ -312,8 +337,8 @@ struct Blocked {
     for (int i = nb - 1; i >= 0; --i) {
       W* xi = x + 4 * i;
       for (int r = i + 1; r <= k.NR[i]; ++r)
-        if (k.NC[r] <= i && nonZero(k, r, i)) WideOps::subMatTVec(xi, blk(k.Ainv, nb, r, i), x + 4 * r);
-      WideOps::backwardDiag(xi, blk(k.Ainv, nb, i, i), k.rsD + 4 * i);
+        if (k.NC[r] <= i && nonZero(k, r, i)) WideOps::subMatTVec(xi, blk(k.Ainv, k, r, i), x + 4 * r);
+      WideOps::backwardDiag(xi, blk(k.Ainv, k, i, i), k.rsD + 4 * i);
     }
   }
 
@@ -335,7 +360,7 @@ struct Blocked {
     for (int i = 0; i < nb; ++i) {
       for (int j = k.NC[i]; j <= i; ++j) {
         if (k.NZ[i * nb + j] != keaBlockNonZero) continue;
-        const MeReal* a = blk(k.A, nb, i, j);
+        const MeReal* a = blk(k.A, k, i, j);
         WideOps::addMatVec(y + 4 * i, a, x + 4 * j);
         if (j < i) WideOps::addMatTVec(y + 4 * j, a, x + 4 * i);
       }
@@ -343,7 +368,7 @@ struct Blocked {
   }
 
   static MeReal factorDiagonal(const KeaMatrixKernel& k, int i) {
-    return static_cast<MeReal>(blk(k.Ainv, k.blocks, i / 4, i / 4)[5 * (i % 4)]);
+    return static_cast<MeReal>(blk(k.Ainv, k, i / 4, i / 4)[5 * (i % 4)]);
   }
 
   static constexpr int keaJBlockFloatsLocal = 48;

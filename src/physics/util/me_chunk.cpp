@@ -56,17 +56,22 @@ void* MeChunkGetMem(MeChunk* chunk, size_t size) {
     // step (the solver's rows as contacts come and go) costs a logarithmic
     // number of allocations, not one per new maximum.  Should the larger
     // block be refused, the exact size is tried before giving up.
+    //
+    // The block is resized rather than freed and taken anew: the contents
+    // are not kept, but a large block keeps the pages it has already touched
+    // (the system moves them to the larger mapping), where a fresh block
+    // would fault each of them in again on the step that grew it.
     const size_t alignment = chunk->alignment;
     const size_t grown = chunk->usableSize + chunk->usableSize / 2;
     const size_t target = grown > size ? grown : size;
-    FreeOwned(chunk);
-    void* raw = MeAlloc(target + alignment);
+    void* raw = chunk->raw ? MeRealloc(chunk->raw, target + alignment) : MeAlloc(target + alignment);
     size_t rawSize = target + alignment;
     if (!raw && target > size) {
-      raw = MeAlloc(size + alignment);
+      raw = chunk->raw ? MeRealloc(chunk->raw, size + alignment) : MeAlloc(size + alignment);
       rawSize = size + alignment;
     }
     if (!raw) {
+      FreeOwned(chunk);
       chunk->alignment = alignment;
       MeFatalError(0, "MeChunkGetMem: Could not allocate memory to resize MeChunk.\n");
       return nullptr;

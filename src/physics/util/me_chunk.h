@@ -29,9 +29,10 @@ void MeChunkSetMem(MeChunk* chunk, void* memory, size_t size, size_t alignment);
 // fatal error when the allocation fails.
 void MeChunkSetAuto(MeChunk* chunk, size_t size, size_t alignment);
 // Aligned memory of at least `size` bytes.  An owning chunk regrows to the
-// larger of `size` and half again its usable size (contents lost; fatal error
-// when not even `size` can be had); a lending chunk asks its callback and
-// answers null when the block is still too small.
+// larger of `size` and half again its usable size, by resizing its block
+// (contents not kept, but a large block keeps the pages it has touched; fatal
+// error when not even `size` can be had); a lending chunk asks its callback
+// and answers null when the block is still too small.
 void* MeChunkGetMem(MeChunk* chunk, size_t size);
 // Frees owned memory.
 void MeChunkTerm(MeChunk* chunk);

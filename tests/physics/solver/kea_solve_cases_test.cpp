@@ -2,8 +2,11 @@
 // sizing, the LCP's exits, and the force outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "kea_fixture.h"
 #include "physics/solver/kea_lcp.h"
@@ -167,6 +170,74 @@ TEST(KeaSolveCases, MemoryRequiredIsEnough) {
       EXPECT_NO_THROW(keaSolve(pk.set, copy.bodies.list.data(), copy.bodies.transforms.data(), bodies, params))
           << d.n << " rows";
     }
+  }
+}
+
+// A chain of `bodies` bodies under gravity hanging from the world, each
+// joined to the one before by three unbounded rows along the axes (a ball
+// joint at the centres): A is banded.
+Problem chainProblem(int bodies) {
+  Problem p;
+  p.bodies = Bodies(bodies);
+  for (int b = 0; b < bodies; ++b) p.bodies.list[b].force[1] = -9.81f;
+  for (int b = 0; b < bodies; ++b) {
+    Constraint k;
+    k.body0 = b;
+    k.body1 = b == 0 ? keaNoBody : b - 1;
+    for (int axis = 0; axis < 3; ++axis) {
+      Row row;
+      row.j0[axis] = 1;
+      row.j1[axis] = -1;
+      row.lo = -MeInfinity;
+      row.hi = MeInfinity;
+      k.rows.push_back(row);
+    }
+    p.constraints.push_back(k);
+  }
+  return p;
+}
+
+// Pages of the solver's pool that a solve of the problem writes to: the pool
+// starts on a page boundary filled with a marker byte.
+int pagesWritten(const Problem& p, int kernel) {
+  constexpr size_t kPage = 4096;
+  constexpr unsigned char kMarker = 0xA5;
+  Problem copy = p;
+  Packing pk;
+  pk.packGroup(copy.constraints);
+  const int bodies = static_cast<int>(copy.bodies.list.size());
+  const size_t size = static_cast<size_t>(keaMemoryRequired(pk.set.rows, bodies));
+  std::vector<unsigned char> memory(size + kPage, kMarker);
+  unsigned char* pool = memory.data() + (kPage - reinterpret_cast<uintptr_t>(memory.data()) % kPage) % kPage;
+  keaParameters params{copy.h, copy.epsilon, copy.gamma, 10, pool, static_cast<int>(size), kernel, 0};
+  keaSolve(pk.set, copy.bodies.list.data(), copy.bodies.transforms.data(), bodies, params);
+  int pages = 0;
+  for (size_t at = 0; at < size; at += kPage) {
+    const unsigned char* page = pool + at;
+    pages += std::any_of(page, page + std::min(kPage, size - at), [](unsigned char c) { return c != kMarker; }) ? 1 : 0;
+  }
+  return pages;
+}
+
+// The solver's matrix keeps only the blocks inside its envelope: a chain
+// twice as long writes little more than twice the pages of its pool (a
+// matrix laid out whole writes them as the square of the rows while its
+// block rows are shorter than a page), and its forces still solve the dense
+// system.
+TEST(KeaSolveCases, BandedGroupWritesPagesInProportionToItsRows) {
+  const Problem longChain = chainProblem(80);
+  const Dense d = denseSystem(longChain);
+  double scaleB = 1;
+  for (double b : d.b) scaleB = std::max(scaleB, std::fabs(b));
+  for (int kernel : {keaKernelX86, keaKernelSse}) {
+    const int shortPages = pagesWritten(chainProblem(40), kernel);
+    const int longPages = pagesWritten(longChain, kernel);
+    EXPECT_LE(longPages * 5, shortPages * 11)
+        << "kernel " << kernel << ": " << shortPages << " pages for 40 bodies, " << longPages << " for 80";
+    const Result r = solve(longChain, kernel);
+    ASSERT_EQ(static_cast<int>(r.lambda.size()), d.n);
+    const Violation v = lcpViolation(d, r.lambda);
+    EXPECT_LE(v.complementarity, 2e-3 + 2e-5 * scaleB) << "kernel " << kernel;
   }
 }
 

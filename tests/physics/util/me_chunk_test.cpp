@@ -28,12 +28,19 @@ TEST(MeChunk, SameBlockWhileTheSizeFitsAndRegrowsBeyond) {
 }
 
 namespace {
+// A grown block comes from the memory table's alloc or resize: the hooks
+// below count or refuse both.
 int g_allocations = 0;
 void* CountingAlloc(size_t n) {
   ++g_allocations;
   return MeMemoryDefaults.alloc(n);
 }
+void* CountingResize(void* p, size_t n) {
+  ++g_allocations;
+  return MeMemoryDefaults.resize(p, n);
+}
 void* RefuseLargeAlloc(size_t n) { return n > 4000 ? nullptr : MeMemoryDefaults.alloc(n); }
+void* RefuseLargeResize(void* p, size_t n) { return n > 4000 ? nullptr : MeMemoryDefaults.resize(p, n); }
 }  // namespace
 
 // A size creeping up by a little many times (the solver's rows as contacts
@@ -44,6 +51,7 @@ TEST(MeChunk, CreepingSizesRegrowGeometrically) {
   MeChunkSetAuto(&c, 1024, 16);
   g_allocations = 0;
   MeMemoryTable.alloc = CountingAlloc;
+  MeMemoryTable.resize = CountingResize;
   for (size_t size = 1024; size <= 1024 * 1024; size += 1024) ASSERT_NE(MeChunkGetMem(&c, size), nullptr);
   MeMemoryTable = MeMemoryDefaults;
   // 1.5^n >= 1024 takes 18 regrowths; growing to each exact size would take 1023.
@@ -59,6 +67,7 @@ TEST(MeChunk, RefusedGrowthFallsBackToTheExactSize) {
   MeChunkInit(&c);
   MeChunkSetAuto(&c, 3000, 16);
   MeMemoryTable.alloc = RefuseLargeAlloc;
+  MeMemoryTable.resize = RefuseLargeResize;
   void* p = MeChunkGetMem(&c, 3200);  // half again would be 4500
   MeMemoryTable = MeMemoryDefaults;
   ASSERT_NE(p, nullptr);
@@ -78,6 +87,7 @@ void LendBigger(MeChunk* chunk, void*, size_t, size_t wanted) {
   MeChunkSetMem(chunk, g_lent, sizeof g_lent, 64);
 }
 void* FailingAlloc(size_t) { return nullptr; }
+void* FailingResize(void*, size_t) { return nullptr; }
 }  // namespace
 
 TEST(MeChunk, LentMemoryAsksTheCallbackOrAnswersNull) {
@@ -111,6 +121,7 @@ TEST(MeChunk, FailedAllocationIsAFatalError) {
   MeMemoryTable = MeMemoryDefaults;
   MeChunkSetAuto(&c, 16, 16);
   MeMemoryTable.alloc = FailingAlloc;
+  MeMemoryTable.resize = FailingResize;
   EXPECT_THROW(MeChunkGetMem(&c, 4096), MeFatalErrorThrown);
   EXPECT_EQ(rec.fatals.at(3), "MeChunkGetMem: Could not allocate memory to resize MeChunk.\n");
   MeMemoryTable = MeMemoryDefaults;
