@@ -751,7 +751,7 @@ TEST(WorldQueriesRegistered, ASweepMeetsTheRegisteredInstancesInTheListsOrder) {
   struct Case {
     int moves;                // the list's first instance registered again, so many times
     bool swapped;             // whether the other one is first afterwards
-  } cases[] = {{1, true}, {2, false}, {3, true}, {5001, true}, {4000, true}};
+  } cases[] = {{1, true}, {2, false}, {3, true}, {1500, false}, {5001, true}, {4000, false}};
   CEnvInstance* front = first;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moves);
