@@ -224,7 +224,47 @@ CAnimObject::CAnimObject() {
 }
 
 CAnimObject::~CAnimObject() {
+  ReleasePoseSlot(PoseSlot);
   if (SkinMarks != nullptr) delete SkinMarks;
+}
+
+// --- Whether a pose call would change anything ----------------------------------------------
+
+namespace {
+// By pose slot: 1 while the object's EvaluatePose may change something, 0
+// once a call would leave everything as it is (see PoseCallMayChange).
+// Never freed: an object freed as the program ends still gives its slot back.
+std::vector<std::uint8_t>* g_PoseCallFlags = nullptr;
+std::vector<std::uint32_t>* g_FreePoseSlots = nullptr;
+}  // namespace
+
+std::uint32_t CAnimObject::TakePoseSlot() {
+  if (g_PoseCallFlags == nullptr) {
+    g_PoseCallFlags = new std::vector<std::uint8_t>;
+    g_FreePoseSlots = new std::vector<std::uint32_t>;
+  }
+  if (!g_FreePoseSlots->empty()) {
+    const std::uint32_t slot = g_FreePoseSlots->back();
+    g_FreePoseSlots->pop_back();
+    (*g_PoseCallFlags)[slot] = 1;
+    return slot;
+  }
+  g_PoseCallFlags->push_back(1);
+  return static_cast<std::uint32_t>(g_PoseCallFlags->size() - 1);
+}
+
+void CAnimObject::ReleasePoseSlot(std::uint32_t slot) {
+  (*g_PoseCallFlags)[slot] = 1;
+  g_FreePoseSlots->push_back(slot);
+}
+
+bool CAnimObject::PoseCallMayChange(std::uint32_t slot) { return (*g_PoseCallFlags)[slot] != 0; }
+
+void CAnimObject::SetPoseCallFlag(bool mayChange) { (*g_PoseCallFlags)[PoseSlot] = mayChange ? 1 : 0; }
+
+void CAnimObject::MarkPoseStale() {
+  PoseValid = 0;
+  (*g_PoseCallFlags)[PoseSlot] = 1;
 }
 
 int CAnimObject::Init(CRender* render, const EnvInstanceModules& modules, std::uint32_t flags, int kindCode,
@@ -235,7 +275,7 @@ int CAnimObject::Init(CRender* render, const EnvInstanceModules& modules, std::u
   for (AnimChannel& c : Channels) c = AnimChannel{};
   Channels[0].Set = initial;
   DrawFlags = ANIMDRAW_RIGID;
-  PoseValid = 0;
+  MarkPoseStale();
 
   NodeByIndex.clear();
   NodeCount = 0;
@@ -279,19 +319,19 @@ int CAnimObject::Init(CRender* render, const EnvInstanceModules& modules, std::u
 
 bool CAnimObject::SetPosition(const CVector3& position, bool moveChildren) {
   const bool changed = CEnvInstance::SetPosition(position, moveChildren);
-  if (changed) PoseValid = 0;
+  if (changed) MarkPoseStale();
   return changed;
 }
 
 bool CAnimObject::SetRotation(const CVector3& degrees, bool moveChildren) {
   const bool changed = CEnvInstance::SetRotation(degrees, moveChildren);
-  if (changed) PoseValid = 0;
+  if (changed) MarkPoseStale();
   return changed;
 }
 
 void CAnimObject::SetRotationDirect(const CVector3& degrees) {
   CEnvInstance::SetRotationDirect(degrees);
-  PoseValid = 0;
+  MarkPoseStale();
 }
 
 // --- Channels ------------------------------------------------------------------------------
@@ -327,7 +367,7 @@ int CAnimObject::StartAnim(int channel, AnimSet* set, std::int32_t repeat, int m
     ch.NextEvent = set->Events.empty() ? -1 : 0;
     ch.PreviousEventTime = 0.0f;
     if (mode == 0) ClearKeyValidity();
-    PoseValid = 0;
+    MarkPoseStale();
     return 1;
   }
   // Stop.  Blending out needs a channel that runs; an idle one stops at once.
@@ -347,7 +387,7 @@ int CAnimObject::StartAnim(int channel, AnimSet* set, std::int32_t repeat, int m
   ch.RepeatCount = repeat;
   ch.BlendSpeed = speed;
   ch.NextEvent = -1;
-  PoseValid = 0;
+  MarkPoseStale();
   return 1;
 }
 
@@ -367,7 +407,7 @@ int CAnimObject::StartAnimAtFrame(int channel, AnimSet* set, std::int32_t repeat
 
 void CAnimObject::SetChannelFrame(int channel, float frame) {
   Channels[Clamp(channel)].CurrentFrame = frame;
-  PoseValid = 0;
+  MarkPoseStale();
 }
 
 float CAnimObject::GetChannelFrameRate(int channel) const {
@@ -400,14 +440,14 @@ int CAnimObject::AdvanceChannel(int channel, float dt) {
       ch.BlendOut = 0;
       if (ch.Set == nullptr) {
         ch.Active = 0;
-        PoseValid = 0;
+        MarkPoseStale();
         return 0;
       }
     }
   } else if (ch.RepeatCount != kAnimRepeatFreeze) {
     if (ch.Set == nullptr || ch.Set->KeyCount < 2) {
       ch.CurrentFrame = 0.0f;
-      PoseValid = 0;
+      MarkPoseStale();
       if (ch.RepeatCount == kAnimRepeatLoop) {
         ch.Ended = 1;
         return 1;
@@ -430,7 +470,7 @@ int CAnimObject::AdvanceChannel(int channel, float dt) {
         --ch.RepeatCount;
         if (ch.RepeatCount < 0) {
           ch.CurrentFrame = keys - 1.0f;
-          PoseValid = 0;
+          MarkPoseStale();
           ch.Active = 0;
           ch.RepeatCount = 0;
           return 0;
@@ -442,7 +482,7 @@ int CAnimObject::AdvanceChannel(int channel, float dt) {
       }
     }
   }
-  if (ch.CurrentFrame != before) PoseValid = 0;
+  if (ch.CurrentFrame != before) MarkPoseStale();
   return 1;
 }
 
@@ -496,6 +536,8 @@ void CAnimObject::EvaluatePose() {
       m.m[3][2] += Ribcage->Offset.z;
       ModelMatrices[static_cast<std::size_t>(Ribcage->NodeIndex)] = m;
     }
+    // A second call would write the same matrix again.
+    SetPoseCallFlag(false);
     return;
   }
   const AnimChannel& upper = Channels[1];
@@ -572,6 +614,9 @@ void CAnimObject::EvaluatePose() {
     InverseValid[n] = 0;
   }
   PoseValid = 1;
+  // The next call puts the ribcage's matrix and offset on its node, which
+  // need not be what the evaluation left there.
+  SetPoseCallFlag(Ribcage != nullptr && Ribcage->NodeIndex >= 0 && Ribcage->NodeIndex < NodeCount);
 }
 
 const CMatrix* CAnimObject::GetNodeWorldMatrix(int node) const {
@@ -702,7 +747,7 @@ void CAnimObject::ShowConnector(int i, int show) {
     c.Flags |= kBitsShownEvaluated;
   else
     c.Flags &= ~kBitsShownEvaluated;
-  PoseValid = 0;
+  MarkPoseStale();
 }
 
 void CAnimObject::AttachToConnector(int i, CEnvInstance* child) {
@@ -720,7 +765,7 @@ void CAnimObject::AttachToConnector(int i, CEnvObject* object) {
     c.Flags |= kBitsAttachedEvaluated;
   else
     c.Flags &= ~kBitsAttachedEvaluated;
-  PoseValid = 0;
+  MarkPoseStale();
 }
 
 CEnvObject* CAnimObject::GetConnectorAttachment(int i) const {
@@ -744,7 +789,7 @@ const CMatrix* CAnimObject::GetConnectorWorldMatrix(int i) {
   AnimConnector& c = Connectors[static_cast<std::size_t>(i)];
   if (!(c.Flags & ACF_EVALUATED)) {
     c.Flags |= ACF_EVALUATED;
-    PoseValid = 0;
+    MarkPoseStale();
     EvaluatePose();
     ResetConnector(i);
   }
@@ -774,7 +819,7 @@ void CAnimObject::ResetConnector(int i) {
 void CAnimObject::ForceConnector(int i) {
   if (i < 0 || i >= ConnectorCount) return;
   Connectors[static_cast<std::size_t>(i)].Flags |= ACF_EVALUATED;
-  PoseValid = 0;
+  MarkPoseStale();
 }
 
 void CAnimObject::LockConnector(int i, bool lock) {
@@ -856,6 +901,7 @@ bool CAnimObject::CreateRibcageOscillator() {
     Ribcage->Node = n;
     Ribcage->NodeIndex = n->NodeIndex;
     if (const CMatrix* m = GetNodeModelMatrix(n->NodeIndex)) Ribcage->Matrix = *m;
+    SetPoseCallFlag(true);
     return true;
   }
   return false;

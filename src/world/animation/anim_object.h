@@ -253,7 +253,7 @@ class CAnimObject : public CEnvInstance {
   void Update();
   void Update(float dt);
 
-  void InvalidatePose() override { PoseValid = 0; }
+  void InvalidatePose() override { MarkPoseStale(); }
   void EvaluatePose() override;
   void UpdateAnimation() override { Update(); }
   void DrawHierarchy() override;
@@ -268,7 +268,7 @@ class CAnimObject : public CEnvInstance {
 
   void SetJointOverrides(JointOverride* overrides) {
     JointOverrides = overrides;
-    PoseValid = 0;
+    MarkPoseStale();
   }
   void SetDrawFlags(std::uint32_t flags) { DrawFlags = flags; }
   std::uint32_t GetDrawFlags() const { return DrawFlags; }
@@ -349,6 +349,16 @@ class CAnimObject : public CEnvInstance {
   int GetBoneCount() const { return BoneCount; }
   bool IsPoseValid() const { return PoseValid != 0; }
 
+  // Every object has a pose slot, the number of a flag kept side by side
+  // with the other objects' flags: set while EvaluatePose may change
+  // something (the pose invalidated, or the ribcage oscillator's matrix and
+  // offset not yet put back on its node after an evaluation), clear while a
+  // call would leave everything as it is.  A walk over many instances that
+  // asks each for its pose may leave out those whose flag is clear without
+  // reading their records.
+  std::uint32_t GetPoseSlot() const { return PoseSlot; }
+  static bool PoseCallMayChange(std::uint32_t slot);
+
   // --- Fields, after the base --------------------------------------------------
   std::int32_t ConnectorCount = 0;
   std::vector<AnimConnector> Connectors;
@@ -380,6 +390,12 @@ class CAnimObject : public CEnvInstance {
   void DrawRigidPass();
   void DrawRigidShadowPass(const CVector3& lightVector);
   void DrawBoneMeshPass();
+  // Invalidates the pose (its call flag set).
+  void MarkPoseStale();
+  void SetPoseCallFlag(bool mayChange);
+  static std::uint32_t TakePoseSlot();
+  static void ReleasePoseSlot(std::uint32_t slot);
+  std::uint32_t PoseSlot = TakePoseSlot();
   std::vector<CEnvObject*> NodeByIndex;  // template nodes by node index
   // By node index: the inverse world matrices, each valid (1) until its node
   // is evaluated again.

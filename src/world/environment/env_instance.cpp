@@ -23,6 +23,40 @@ FastAllocator<CEnvInstance> g_EnvInstancePool;
 CEnvInstance* g_GlobalDynamicInstances = nullptr;
 std::uint64_t g_CopiedBoxChanges = 1;
 std::uint64_t g_StaticBoxChanges = 1;
+std::uint64_t g_TemplateChanges = 1;
+std::uint64_t g_RegisteredChanges = 1;
+
+namespace {
+std::uint64_t g_RegisteredLogStart = 1;
+// Longer than a level's changes between two queries that read the log.
+constexpr std::size_t kRegisteredLogLimit = 4096;
+
+// Never freed: records freed as the program ends still note their unlinks.
+std::vector<RegisteredChange>& Log() {
+  static auto* log = new std::vector<RegisteredChange>;
+  return *log;
+}
+}  // namespace
+
+const std::vector<RegisteredChange>& RegisteredLog() { return Log(); }
+std::uint64_t RegisteredLogStart() { return g_RegisteredLogStart; }
+
+void NoteRegisteredChange(const ZoneRecord* zone, const CEnvInstance* instance, bool linked) {
+  ++g_RegisteredChanges;
+  std::vector<RegisteredChange>& log = Log();
+  if (log.size() >= kRegisteredLogLimit) {
+    log.clear();
+    g_RegisteredLogStart = g_RegisteredChanges;
+    return;
+  }
+  log.push_back({zone, instance, linked});
+}
+
+void RestartRegisteredLog() {
+  ++g_RegisteredChanges;
+  Log().clear();
+  g_RegisteredLogStart = g_RegisteredChanges;
+}
 
 namespace {
 
@@ -59,6 +93,7 @@ void ForSubtree(CEnvInstance* top, Fn&& fn) {
 // Takes an instance out of the registered list it is in (a zone's, or the
 // global dynamic list when `zone` is null), in place through its back link.
 void UnlinkRegistered(CEnvInstance* instance, ZoneRecord* zone) {
+  NoteRegisteredChange(instance->ListedZone, instance, false);
   *instance->ZoneBackLink = instance->ZoneLink;
   if (instance->ZoneLink != nullptr)
     instance->ZoneLink->ZoneBackLink = instance->ZoneBackLink;
@@ -99,6 +134,7 @@ void CEnvInstance::Construct(CRender* render, const EnvInstanceModules& modules,
   NoteBoxChange();
   BoxCopied = false;
   ++g_StaticBoxChanges;
+  ++g_TemplateChanges;
   WorldBoxMin = WorldBoxMax = {};
   EnvLink = FirstChild = NextSibling = Parent = nullptr;
   LastChild = PrevSibling = nullptr;
@@ -141,7 +177,7 @@ void CEnvInstance::Setup(int kindCode, CEnvObject* object, const CVector3* scale
                          const CVector3& position, std::uint32_t nameHash) {
   KindCode = kindCode;
   NameHash = nameHash;
-  if (Template != object) NoteBoxChange();
+  if (Template != object) NoteBoxChange(), ++g_TemplateChanges;
   Template = object;
   Scale = scale != nullptr ? *scale : CVector3{1.0f, 1.0f, 1.0f};
   SetRotation(rotation, false);
@@ -383,6 +419,7 @@ void CEnvInstance::AttachChild(CEnvInstance* child) {
       i->StateBits |= INSTS_GLOBAL_DYNAMIC;
       i->ZoneLink = g_GlobalDynamicInstances;
       i->ZoneBackLink = &g_GlobalDynamicInstances;
+      NoteRegisteredChange(nullptr, i, true);
       if (i->ZoneLink != nullptr) i->ZoneLink->ZoneBackLink = &i->ZoneLink;
       g_GlobalDynamicInstances = i;
     });
@@ -393,6 +430,7 @@ void CEnvInstance::AttachChild(CEnvInstance* child) {
       i->ZoneLink = nullptr;
       i->ZoneBackLink = zone->RegisteredTail;
       i->ListedZone = zone;
+      NoteRegisteredChange(zone, i, true);
       *zone->RegisteredTail = i;
       zone->RegisteredTail = &i->ZoneLink;
     });
@@ -745,7 +783,7 @@ int CEnvInstance::GetNodeForPoint(const CVector3& point) const {
 void CEnvInstance::SwapObject(ObjectTemplatePair* pair) {
   if (pair == nullptr) return;
   CEnvObject* t = Template;
-  if (pair->Template != t) NoteBoxChange();
+  if (pair->Template != t) NoteBoxChange(), ++g_TemplateChanges;
   Template = pair->Template;
   pair->Template = t;
   const std::uint32_t texture = OverrideTexture;

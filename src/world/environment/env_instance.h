@@ -181,6 +181,29 @@ extern std::uint64_t g_CopiedBoxChanges;
 // one dynamic (a record made anew, a static box that moved, SetDynamic), for
 // those who keep the static boxes of many instances side by side.
 extern std::uint64_t g_StaticBoxChanges;
+// Counts the changes of an instance's template (a record made anew, Setup,
+// SwapObject), for those who keep what many instances' templates are.
+extern std::uint64_t g_TemplateChanges;
+// Counts the changes of the registered lists (an instance linked or
+// unlinked, a zone record made or freed), for those who keep copies of them.
+extern std::uint64_t g_RegisteredChanges;
+// A link or unlink of a registered list: the zone's (null: the global
+// dynamic list), the instance, and whether it joined the list (at its end)
+// or left it.
+struct RegisteredChange {
+  const ZoneRecord* zone;
+  const CEnvInstance* instance;
+  bool linked;
+};
+// The registered lists' latest links and unlinks, oldest first: entry k is
+// change RegisteredLogStart() + k + 1 of g_RegisteredChanges.  Any other
+// change (a zone record made or freed) starts the log anew after it, and
+// so does a change that finds it long; a copy of a list taken at change
+// RegisteredLogStart() or later may be brought up to date with it.
+const std::vector<RegisteredChange>& RegisteredLog();
+std::uint64_t RegisteredLogStart();
+void NoteRegisteredChange(const ZoneRecord* zone, const CEnvInstance* instance, bool linked);
+void RestartRegisteredLog();
 
 class CEnvInstance {
  public:

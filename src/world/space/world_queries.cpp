@@ -18,6 +18,7 @@
 #include "render/bsp/bsp_query.h"
 #include "render/bsp/point_in_polygon.h"
 #include "render/geometry/geometry_ops.h"
+#include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
@@ -134,6 +135,36 @@ void ForEachNode(CEnvInstance* instance, F f) {
   frame.localRef = &instance->GetInverseWorldMatrix();
   if (frame.scale <= 0) frame.scale = 1;
   f(frame);
+}
+
+// What the walks must do with an instance, known without reading it (see
+// InstanceWork): read it (kReadInstance); nothing at all (kNoWork: a
+// template with no tree, or asked only for a pose which is no animated
+// object's); or, for an animated object asked only for its pose, its pose
+// slot: read it while its pose call may change something.
+constexpr std::uint32_t kReadInstance = 0xFFFFFFFFu;
+constexpr std::uint32_t kNoWork = 0xFFFFFFFEu;
+
+// The walks' work on the instance: kNoWork when ForEachNode would do nothing
+// with it (a template that is not transform-animated and has no tree), its
+// pose slot when it would do nothing but ask for its pose (a
+// transform-animated template none of whose nodes has a tree: a soldier's
+// skeleton), else kReadInstance.  The answer holds while the instance's
+// template does (g_TemplateChanges).
+std::uint32_t InstanceWork(CEnvInstance* instance) {
+  const CEnvObject* t = instance->Template;
+  if (t == nullptr) return kReadInstance;
+  if (t->TemplateKind != OTYPE_TRANSFORMANIM) return NodeTree(t) ? kReadInstance : kNoWork;
+  if (HasNodeTrees(t)) return kReadInstance;
+  const auto* o = dynamic_cast<const CAnimObject*>(instance);
+  return o != nullptr ? o->GetPoseSlot() : kNoWork;
+}
+
+// Whether a walk may pass over an instance of that work unread: whatever
+// the walk does with it (the query's flags passing it over or not), it
+// would at most call EvaluatePose, and the call would change nothing.
+inline bool PassOver(std::uint32_t work) {
+  return work != kReadInstance && (work == kNoWork || !CAnimObject::PoseCallMayChange(work));
 }
 
 bool Skipped(const CEnvInstance* instance, std::uint32_t flags) {
@@ -290,9 +321,78 @@ void ZoneInstancesOnSegment(const ZoneRecord& zone, const CVector3& a, const CVe
   for (CEnvInstance* i = zone.RegisteredInstances; i; i = i->ZoneLink) g.Add(i);
 }
 
+// A zone's registered instances in their order, each with its InstanceWork:
+// brought up to date with the registered lists' log (see RegisteredLog),
+// taken again when the log does not reach back to the copy or an instance's
+// template changed.
+struct RegisteredEntry {
+  CEnvInstance* instance;
+  std::uint32_t work;
+};
+
+// The work of an entry just linked, found once the log is read (an instance
+// linked and unlinked again since may be gone).
+constexpr std::uint32_t kWorkNotKnown = 0xFFFFFFFDu;
+
+bool FollowRegisteredLog(const ZoneRecord& zone, std::uint64_t at, std::vector<RegisteredEntry>* entries) {
+  const std::vector<RegisteredChange>& log = RegisteredLog();
+  bool linked = false;
+  for (std::size_t k = static_cast<std::size_t>(at - RegisteredLogStart()); k < log.size(); ++k) {
+    const RegisteredChange& change = log[k];
+    if (change.zone != &zone) continue;
+    if (change.linked) {
+      entries->push_back({const_cast<CEnvInstance*>(change.instance), kWorkNotKnown});
+      linked = true;
+      continue;
+    }
+    auto at_entry = std::find_if(entries->rbegin(), entries->rend(),
+                                 [&](const RegisteredEntry& e) { return e.instance == change.instance; });
+    if (at_entry == entries->rend()) return false;
+    entries->erase(std::next(at_entry).base());
+  }
+  if (linked)
+    for (RegisteredEntry& e : *entries)
+      if (e.work == kWorkNotKnown) e.work = InstanceWork(e.instance);
+  return true;
+}
+
+const std::vector<RegisteredEntry>& RegisteredOf(const ZoneRecord& zone) {
+  struct Copy {
+    std::uint64_t atRegistered = 0, atTemplates = 0;
+    std::vector<RegisteredEntry> entries;
+  };
+  static std::unordered_map<const ZoneRecord*, Copy> copies;
+  static const ZoneRecord* lastZone = nullptr;
+  static Copy* last = nullptr;
+  Copy* c = last;
+  if (&zone != lastZone) {
+    // Zone records come and go with levels: the copies of freed ones are
+    // dropped now and then (a record made at a freed one's address is
+    // taken anew, the log having started again since).
+    if (copies.size() > 64 && copies.find(&zone) == copies.end()) copies.clear();
+    c = &copies[&zone];
+    lastZone = &zone;
+    last = c;
+  }
+  if (c->atRegistered == g_RegisteredChanges && c->atTemplates == g_TemplateChanges) return c->entries;
+  const bool follows = c->atTemplates == g_TemplateChanges && c->atRegistered != 0 &&
+                       c->atRegistered >= RegisteredLogStart() && FollowRegisteredLog(zone, c->atRegistered, &c->entries);
+  c->atRegistered = g_RegisteredChanges;
+  c->atTemplates = g_TemplateChanges;
+  if (!follows) {
+    c->entries.clear();
+    for (CEnvInstance* i = zone.RegisteredInstances; i; i = i->ZoneLink) c->entries.push_back({i, InstanceWork(i)});
+  }
+  return c->entries;
+}
+
+// The registered instances the sphere walks (SweepSphere,
+// ForEachPolygonInSphere) have work with are gathered; the others (PassOver)
+// are left out: the walks would do nothing with them.
 void ZoneInstancesInBox(const ZoneRecord& zone, const float* box, Gathering& g) {
   OctreeWalkBox(zone.Root(), box, &CollectLeaf, &g);
-  for (CEnvInstance* i = zone.RegisteredInstances; i; i = i->ZoneLink) g.Add(i);
+  for (const RegisteredEntry& e : RegisteredOf(zone))
+    if (!PassOver(e.work)) g.Add(e.instance);
 }
 
 // A list of instances lent out by one query at a time; a query started while
@@ -560,19 +660,24 @@ struct FlatCandidate {
 };
 
 void GatherFlat(CEnvironment& env, const std::vector<CEnvInstance*>& listed, const std::vector<ListedBox>& boxes,
-                const CVector3& start, const CVector3& end, std::uint32_t flags, std::vector<FlatCandidate>* out) {
+                const std::vector<std::uint32_t>& work, const CVector3& start, const CVector3& end,
+                std::uint32_t flags, std::vector<FlatCandidate>* out) {
   out->clear();
   const CVector3 delta = end - start;
   // The list's order, newest first.  A static instance whose box the segment
-  // misses is passed over on its box alone; the records of the others,
-  // scattered in memory, are asked for a few ahead of their turn.
+  // misses is passed over on its box alone, and one the walk would do
+  // nothing with on its work alone (see InstanceWork); the
+  // records of the others, scattered in memory, are asked for a few ahead
+  // of their turn.
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = listed.size(); k-- > 0;) {
     if (boxes[k].Known) {
       float entry;
       if (!SegmentEntersBox(start, delta, boxes[k].Min, boxes[k].Max, &entry)) continue;
+    } else if (PassOver(work[k])) {
+      continue;
     }
-    if (k >= kAhead && !boxes[k - kAhead].Known) {
+    if (k >= kAhead && !boxes[k - kAhead].Known && work[k - kAhead] == kReadInstance) {
       const auto* ahead = reinterpret_cast<const char*>(listed[k - kAhead]);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
@@ -703,12 +808,18 @@ ListedBox BoxOfListed(const CEnvInstance* instance) {
 }
 
 const std::vector<ListedBox>& CWorldQueries::ListedBoxes() {
-  if (boxesAtChanges_ != g_StaticBoxChanges || boxesAtReads_ != listedReads_ || listedBoxes_.size() > listed_.size()) {
+  if (boxesAtChanges_ != g_StaticBoxChanges || boxesAtReads_ != listedReads_ || boxesAtTemplates_ != g_TemplateChanges ||
+      listedBoxes_.size() > listed_.size()) {
     listedBoxes_.clear();
+    listedWork_.clear();
     boxesAtChanges_ = g_StaticBoxChanges;
     boxesAtReads_ = listedReads_;
+    boxesAtTemplates_ = g_TemplateChanges;
   }
-  for (std::size_t k = listedBoxes_.size(); k < listed_.size(); ++k) listedBoxes_.push_back(BoxOfListed(listed_[k]));
+  for (std::size_t k = listedBoxes_.size(); k < listed_.size(); ++k) {
+    listedBoxes_.push_back(BoxOfListed(listed_[k]));
+    listedWork_.push_back(listedBoxes_.back().Known ? kReadInstance : InstanceWork(listed_[k]));
+  }
   return listedBoxes_;
 }
 
@@ -780,7 +891,7 @@ int CWorldQueries::LineTestFlat(const CVector3& start, const CVector3& end, Worl
   // Kept from query to query (the flat tests do not nest).
   static std::vector<FlatCandidate> candidates;
   const std::vector<CEnvInstance*>& listed = Env().ListedInstances();
-  GatherFlat(Env(), listed, Env().ListedBoxes(), start, end, flags, &candidates);
+  GatherFlat(Env(), listed, Env().ListedBoxes(), Env().listedWork_, start, end, flags, &candidates);
   bool first = true;
   for (const FlatCandidate& c : candidates) {
     if (first) {
@@ -814,7 +925,7 @@ int CWorldQueries::LineTestFlatNearest(const CVector3& start, const CVector3& en
   if (!g_Environment) return 0;
   static std::vector<FlatCandidate> candidates;
   const std::vector<CEnvInstance*>& listed = Env().ListedInstances();
-  GatherFlat(Env(), listed, Env().ListedBoxes(), start, end, flags, &candidates);
+  GatherFlat(Env(), listed, Env().ListedBoxes(), Env().listedWork_, start, end, flags, &candidates);
   for (FlatCandidate& c : candidates) {
     // Each candidate is ray-tested again past each surface it finds.
     CVector3 ls = c.localStart;

@@ -227,12 +227,18 @@ class CWorldQueries {
   // already held are the new ones.
   const std::vector<CEnvInstance*>& ListedInstances();
   // The boxes of the listed instances (after ListedInstances), entry k for
-  // instance k: taken again when the list was read anew or a static box may
-  // have changed (g_StaticBoxChanges), else only the new instances' added.
+  // instance k: taken again when the list was read anew, a static box may
+  // have changed (g_StaticBoxChanges) or a template did (g_TemplateChanges),
+  // else only the new instances' added.
   const std::vector<ListedBox>& ListedBoxes();
 
   std::vector<CEnvInstance*> listed_;
   std::uint64_t listedReads_ = 0;  // whole readings of the list
   std::vector<ListedBox> listedBoxes_;
-  std::uint64_t boxesAtChanges_ = 0, boxesAtReads_ = 0;
+  // Taken with the boxes, entry k for instance k: kept for a static one
+  // whose box is known, else what the flat test must do with it (see
+  // InstanceWork in the source).  Taken again when an instance's template
+  // changed too (g_TemplateChanges).
+  std::vector<std::uint32_t> listedWork_;
+  std::uint64_t boxesAtChanges_ = 0, boxesAtReads_ = 0, boxesAtTemplates_ = 0;
 };

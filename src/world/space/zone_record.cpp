@@ -17,12 +17,14 @@ ZoneRecord* g_FirstLive = nullptr;
 ZoneRecord* FirstLiveZone() { return g_FirstLive; }
 
 ZoneRecord::ZoneRecord() {
+  RestartRegisteredLog();
   NextLive = g_FirstLive;
   if (g_FirstLive) g_FirstLive->PrevLive = this;
   g_FirstLive = this;
 }
 
 ZoneRecord::~ZoneRecord() {
+  RestartRegisteredLog();
   FreeOctree();
   if (PrevLive) PrevLive->NextLive = NextLive;
   else g_FirstLive = NextLive;

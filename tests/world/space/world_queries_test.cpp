@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 #include "render/bsp/bsp_compiler.h"
 #include "render/bsp/bsp_tree.h"
 #include "render/geometry/geometry_ops.h"
+#include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
@@ -694,4 +696,157 @@ TEST(WorldQueriesFlatList, AFlatTestFollowsAStaticBoxStoredAnewAndAnInstanceMade
   ASSERT_EQ(queries.LineTestFlat(a, b, &hit, 0), 1);
   EXPECT_EQ(hit.Instance, placed);
   EXPECT_EQ(queries.LineTestFlat(c, d, &hit, 0), 0);
+}
+
+// The sphere walks meet the instances registered with a zone in the list's
+// order: of two like crates at one place the first registered is the sweep's
+// contact (a later one at the same distance does not replace it).  An
+// instance taken out and registered again goes to the end of the list, once
+// or many times between two sweeps (more changes than the walks keep track
+// of one by one as well).
+TEST(WorldQueriesRegistered, ASweepMeetsTheRegisteredInstancesInTheListsOrder) {
+  std::unique_ptr<World> world = space_fixture::MakeWorld({});
+  CWorldQueries queries;
+  auto* cube = new CEnvObject;
+  cube->TemplateKind = OTYPE_ENV;
+  BspSource faces;
+  for (int axis = 0; axis < 3; ++axis)
+    for (int s = -1; s <= 1; s += 2) {
+      std::vector<CVector3> quad;
+      for (int k = 0; k < 4; ++k) {
+        float c[3];
+        c[axis] = 40.0f * static_cast<float>(s);
+        c[(axis + 1) % 3] = (k == 0 || k == 3) ? -40.0f : 40.0f;
+        c[(axis + 2) % 3] = (k < 2) ? -40.0f : 40.0f;
+        quad.push_back({c[0], c[1], c[2]});
+      }
+      CVector3 n{0, 0, 0};
+      (&n.x)[axis] = static_cast<float>(s);
+      if (geom::Dot(geom::Cross(quad[1] - quad[0], quad[2] - quad[0]), n) < 0) std::reverse(quad.begin(), quad.end());
+      faces.push_back({quad, 0});
+    }
+  cube->Bounds.Min = {-40, -40, -40};
+  cube->Bounds.Max = {40, 40, 40};
+  cube->Bsp = CompileBspTree(faces).release();
+  cube->CollisionBsp = cube->Bsp;
+  world->env->AddObject(cube);
+  const CVector3 at{-2000, 2500, -2000};
+  CEnvInstance* first = world->env->CreateInstance(nullptr, cube, at, {0, 0, 0}, nullptr, 0, 0);
+  CEnvInstance* second = world->env->CreateInstance(nullptr, cube, at, {0, 0, 0}, nullptr, 0, 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  world->land->AttachChild(first);
+  world->land->AttachChild(second);
+  ASSERT_FALSE(first->IsStatic());
+  ASSERT_EQ(first->ListedZone, world->land->Zone);
+  auto contact = [&]() -> CEnvInstance* {
+    CSphere sphere;
+    sphere.Set({at.x, at.y + 200, at.z}, 10);
+    WorldHit hit;
+    if (queries.SweepSphere(world->land, sphere, {0, -400, 0}, &hit, 0) == 0) return nullptr;
+    EXPECT_NEAR(hit.Distance, 150.0f, 0.01f);
+    return hit.Instance;
+  };
+  ASSERT_EQ(contact(), first);
+  struct Case {
+    int moves;                // the list's first instance registered again, so many times
+    bool swapped;             // whether the other one is first afterwards
+  } cases[] = {{1, true}, {2, false}, {3, true}, {1500, false}, {5001, true}, {4000, false}};
+  CEnvInstance* front = first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moves);
+    CEnvInstance* const before = front;
+    for (int m = 0; m < c.moves; ++m) {
+      front->Detach();
+      world->land->AttachChild(front);
+      front = front == first ? second : first;
+    }
+    EXPECT_EQ(front != before, c.swapped);
+    EXPECT_EQ(contact(), front);
+    // Taken out for good: only the other one is met.
+    CEnvInstance* const other = front == first ? second : first;
+    front->Detach();
+    EXPECT_EQ(contact(), other);
+    world->land->AttachChild(front);
+    front = other;
+    EXPECT_EQ(contact(), front);
+  }
+}
+
+// Every walk asks each skeleton it passes (an animated instance whose nodes
+// carry no tree) for its pose wherever it stands: a pose invalidated by a
+// move is worked out again by the next query of any kind, whether it was
+// worked out by the queries or by its owner since the last move.
+TEST(WorldQueriesSkeletons, EveryWalkWorksOutAnInvalidatedSkeletonPoseWhereverItStands) {
+  std::unique_ptr<World> world = space_fixture::MakeWorld({});
+  CWorldQueries queries;
+  CEnvObject* pelvis = NewEnvObjectNode();
+  CEnvObject* head = NewEnvObjectNode();
+  for (CEnvObject* n : {pelvis, head}) n->TemplateKind = OTYPE_TRANSFORMANIM;
+  pelvis->NodeIndex = 0;
+  head->NodeIndex = 1;
+  head->ParentNode = pelvis;
+  pelvis->NextNode = head;
+  world->env->AddObject(pelvis);
+  CEnvInstance* instance =
+      MakeAnimObjectInstance(world->env.get(), "walker", pelvis, {2000, 3000, 2000}, {}, {1, 1, 1});
+  auto* walker = dynamic_cast<CAnimObject*>(instance);
+  ASSERT_NE(walker, nullptr);
+  world->land->AttachChild(walker);
+  ASSERT_FALSE(walker->IsStatic());
+  ASSERT_EQ(walker->ListedZone, world->land->Zone);
+  CEnvInstance* const land = world->land;
+  struct Query {
+    const char* name;
+    std::function<void()> run;
+  } kinds[] = {
+      {"flat line test",
+       [&] {
+         WorldHit hit;
+         queries.LineTestFlat({-2000, 3000, -2000}, {-2000, 2000, -2000}, &hit, 0);
+       }},
+      {"ground probe",
+       [&] {
+         WorldHit hit;
+         queries.ProbeVertical({-1500, 100, -1500}, 300, &hit, true);
+       }},
+      {"sphere sweep",
+       [&] {
+         CSphere s;
+         s.Set({-2000, 500, -2000}, 10);
+         WorldHit hit;
+         queries.SweepSphere(land, s, {0, -100, 0}, &hit, 0);
+       }},
+      {"polygons in a sphere",
+       [&] {
+         PolygonQuery query;
+         query.Callback = [](PolygonQuery*, const BspPolygon*, const float*) {};
+         CSphere s;
+         s.Set({-2000, 0, -2000}, 50);
+         queries.ForEachPolygonInSphere(land, s, &query);
+       }},
+  };
+  float x = 2000;
+  for (const Query& q : kinds) {
+    SCOPED_TRACE(q.name);
+    for (bool ownerFirst : {false, true}) {
+      SCOPED_TRACE(ownerFirst ? "worked out by its owner before" : "worked out by the queries before");
+      if (ownerFirst) walker->EvaluatePose();
+      else q.run();
+      ASSERT_TRUE(walker->IsPoseValid());
+      x += 100;
+      walker->SetPosition({x, 3000, 2000}, false);
+      ASSERT_FALSE(walker->IsPoseValid());
+      q.run();
+      ASSERT_TRUE(walker->IsPoseValid());
+      const CMatrix* m = walker->GetNodeWorldMatrix(1);
+      ASSERT_NE(m, nullptr);
+      EXPECT_FLOAT_EQ(m->m[3][0], x);
+      EXPECT_FLOAT_EQ(m->m[3][1], 3000);
+      // Left alone, the next query keeps it.
+      q.run();
+      EXPECT_TRUE(walker->IsPoseValid());
+      EXPECT_FLOAT_EQ(walker->GetNodeWorldMatrix(1)->m[3][0], x);
+    }
+  }
 }
