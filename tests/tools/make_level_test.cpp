@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "world/glass/glazier.h"
 #include "world/objects/chlo_manager.h"
 #include "world/render_effects/render_effects_file.h"
+#include "world/routes/quad_tree.h"
 #include "world/routes/route_marker.h"
 #include "world/shrubbery/shrubbery.h"
 #include "world/space/portal.h"
@@ -663,5 +665,54 @@ TEST_F(MakeLevelTest, DoorMarkersComeAfterTheBuildersAndJoinTheirOwnSidesOfTheDo
     EXPECT_TRUE(neighbour->HasLink(index)) << "joined both ways";
     EXPECT_EQ(door->Component, neighbour->Component);
     EXPECT_FLOAT_EQ(door->Position.y, neighbour->Position.y);
+  }
+}
+
+// An animated object hung on a parent stands in the route data where play
+// stands it: play places it after its parent every frame turned by the
+// direct rotation, which carries the model's -z (not +z) to its heading.  A
+// hierarchical bench whose block lies on its model's +z, standing on the
+// ground at heading 90, closes the route leaves west of its origin, not east;
+// at heading 0 it closes them south, at 180 north.
+TEST_F(MakeLevelTest, AnAnimatedObjectOnAParentStandsInTheRouteDataAsPlayTurnsIt) {
+  std::ofstream("bench.txt") << "texture dirt 8 8 solid 806040\n"
+                                "material matte diffuse 1 1 1 1\n"
+                                "object InvisPoly\n"
+                                "  box 100 100 2 texture dirt material matte surface 1\n"
+                                "end\n"
+                                "object tile landscape\n"
+                                "  terrain 2 2 1000 heights 0 0 0  0 0 0  0 0 0 texture dirt material matte surface 4\n"
+                                "end\n"
+                                "object bench\n"
+                                "  box 20 20 20 texture dirt material matte surface 1\n"
+                                "  node block box 400 300 600 at 0 0 400 texture dirt material matte surface 1 end\n"
+                                "end\n";
+  struct Case {
+    const char* heading;
+    float closedX, closedZ;  // the block's middle as play turns the bench
+  };
+  const Case cases[] = {{"90", -400.0f, 0.0f}, {"0", 0.0f, -400.0f}, {"180", 0.0f, 400.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("heading ") + c.heading);
+    std::ofstream("t.txt") << "level T\n"
+                              "objects bench.txt\n"
+                              "instance Ground tile kind 5 id 1\n"
+                              "instance Bench bench parent Ground rotate 0 "
+                           << c.heading << " 0 id 2 flags 2\n";
+    LevelDescription level;
+    std::string error;
+    ASSERT_TRUE(ReadLevelDescription("t.txt", &level, &error)) << error;
+    ASSERT_TRUE(MakeLevel(level, "out", nullptr, &error)) << error;
+    const std::string bytes = Read("out/T.qtd");
+    ByteReader in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    std::unique_ptr<CQuadTree> tree = ReadQuadTree(in, &error);
+    ASSERT_NE(tree, nullptr) << error;
+    const CQuadTreeNode* under = tree->FindLeaf({c.closedX, 0.0f, c.closedZ});
+    const float awayX = 0.0f - c.closedX, awayZ = 0.0f - c.closedZ;  // the block's place turned the plain way
+    const CQuadTreeNode* mirrored = tree->FindLeaf({awayX, 0.0f, awayZ});
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_FALSE(under->IsOpen()) << "the block stands at (" << c.closedX << ", " << c.closedZ << ")";
+    EXPECT_TRUE(mirrored->IsOpen()) << "nothing stands at (" << awayX << ", " << awayZ << ")";
   }
 }

@@ -272,6 +272,10 @@ bool LoadLevel(const std::string& name, bool build, const std::vector<CVector3>&
   context.levelFlags = env->LevelFlags;
   ok = ok && GetEnvSectionReader(ENVSECTION_MOVIE_CAMERAS)(cursor, context);
   if (!ok) *error = name + ".env does not load whole (line " + std::to_string(cursor.Line()) + ")";
+  // The octree and the route data are made over the level as play stands it:
+  // an animated object hung on a parent (a soldier, a vehicle, the goat) is
+  // placed after its parent and turned by the direct rotation every frame.
+  env->PlaceAttachedAnimated();
   if (ok && build) {
     if (!env->BuildOctrees(levelPath.c_str(), true)) {
       *error = "cannot write the octree file of " + levelPath;

@@ -132,6 +132,9 @@ bool LoadLevelEnvironment(CEnvironment* environment, const char* levelPath, HLOS
     context.levelFlags = environment->LevelFlags;
     r.cameras = GetEnvSectionReader(ENVSECTION_MOVIE_CAMERAS)(cursor, context);
     MakeWalkingFiguresDynamic(*environment);
+    // The octree and the route data over the instances as play stands them
+    // (as the level tool stood them to make the files).
+    environment->PlaceAttachedAnimated();
     r.octrees = environment->BuildOrLoadOctrees(levelPath);
     environment->BuildStaticList();
     r.renderEffects = LoadLevelRenderEffects(environment, levelPath) == 1;

@@ -417,8 +417,11 @@ int levelInitialise(const char* levelName) {
     if (g_Switches != nullptr) g_Switches->SetEventCallback(nullptr);
     NoMission = 1;
   }
-  // 17. The octree.
+  // 17. The octree, over the instances as play stands them: the level tool
+  // filed the animated objects hung on a parent where the frame's animated
+  // step places them.
   const char* environment = LevelEnvironmentName();
+  g_Environment->PlaceAttachedAnimated();
   if (!g_Environment->BuildOrLoadOctrees(environment)) {
     Step("17 octree missing");
     return 0;

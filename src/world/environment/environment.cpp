@@ -409,9 +409,31 @@ void CEnvironment::CreateGlass(int shardCount) {
   g_Glazier = Glass;
 }
 
+namespace {
 // Attached transform-animated instances are placed again each frame so that
 // they follow a parent that moved: clearing the "position set" and "direct
 // rotation" state bits makes the setters rebuild against the parent's matrix.
+// (One placed by its own matrix, a body under physics, keeps that matrix's
+// turn: only its position is composed.)
+void PlaceAfterParent(CEnvInstance* i) {
+  i->StateBits &= ~(INSTS_POSITION_SET | INSTS_ROTATION_DIRECT);
+  i->SetPosition(i->LocalPosition, false);
+  i->SetRotationDirect(i->Rotation);
+}
+
+bool FollowsParent(const CEnvInstance* i) {
+  return i->Template != nullptr && i->Template->TemplateKind == OTYPE_TRANSFORMANIM && i->Parent != nullptr;
+}
+}  // namespace
+
+void CEnvironment::PlaceAttachedAnimated() {
+  for (CEnvInstance* i = InstanceList; i != nullptr; i = i->EnvLink)
+    if (FollowsParent(i)) PlaceAfterParent(i);
+  // The world's bounds (the route data's extent, the ground probes' column)
+  // were taken as the load placed them.
+  ComputeWorldBounds();
+}
+
 void CEnvironment::UpdateAnimated() {
   const float frameTime = GameClock != nullptr ? GameClock->GetFrameTime() : 0.0f;
   for (std::uint32_t k = 0; k < AnimatedCount; ++k) {
@@ -420,11 +442,7 @@ void CEnvironment::UpdateAnimated() {
     if (i->Template->TemplateKind == OTYPE_VERTEXANIM) {
       i->StepVertexAnim(frameTime);
     } else if (i->Template->TemplateKind == OTYPE_TRANSFORMANIM) {
-      if (i->Parent != nullptr) {
-        i->StateBits &= ~(INSTS_POSITION_SET | INSTS_ROTATION_DIRECT);
-        i->SetPosition(i->LocalPosition, false);
-        i->SetRotationDirect(i->Rotation);
-      }
+      if (FollowsParent(i)) PlaceAfterParent(i);
       i->UpdateAnimation();
     }
   }

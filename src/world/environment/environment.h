@@ -135,6 +135,11 @@ class CEnvironment : public CWorldQueries {
   void BuildAnimatedList();
   // Invalidates and evaluates the pose of every transform-animated instance.
   void ResetAnimatedObjects();
+  // Places every transform-animated instance hung on a parent as the frame's
+  // animated step places it (after its parent, turned by the direct
+  // rotation): the level loader and the level tool stand these instances as
+  // play draws them before the octrees and the route data are made or read.
+  void PlaceAttachedAnimated();
 
   // Octree file of the level: the level path with ".OCT" as extension.
   // Builds the octree of every top-level visible zone root in list order,

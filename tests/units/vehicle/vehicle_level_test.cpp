@@ -776,4 +776,31 @@ TEST_F(VehicleLevelTest, MountedWeaponsHangOnTheirMountsAndTurnWithTheAim) {
   EXPECT_EQ(AsVehicle(g_HLOManager->FindByIdSlow(132))->vehicleFlags & VEHF_SHARED_CONNECTOR, 0);
 }
 
+// Every vehicle of the units level is drawn facing its heading, whatever
+// places it (its dynamics, or the direct rotation the engine gives an
+// animated object standing on a parent every frame): its skeleton's root,
+// whose +z is the model's front as described, points along the heading.
+TEST_F(VehicleLevelTest, EveryVehicleIsDrawnFacingItsHeading) {
+  ASSERT_TRUE(loaded_);
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b) SetSidesHostile(a, b, false);
+  const int ids[] = {kParkedJeepId, 132, 133, 134, 135, 136};
+  for (int id : ids) g_HLOManager->ActivateObject(g_HLOManager->FindByIdSlow(id));
+  RunFrames(3);
+  for (int id : ids) {
+    SCOPED_TRACE(testing::Message() << "vehicle " << id);
+    CHLOVehicle* v = AsVehicle(g_HLOManager->FindByIdSlow(id));
+    ASSERT_NE(v, nullptr);
+    auto* anim = dynamic_cast<CAnimObject*>(v->Instance);
+    ASSERT_NE(anim, nullptr);
+    const CMatrix* root = anim->GetNodeWorldMatrix(0);
+    ASSERT_NE(root, nullptr);
+    const float drawn = std::atan2(root->m[2][0], root->m[2][2]) * 57.29578f;
+    float apart = std::fmod(drawn - v->Heading(), 360.0f);
+    if (apart > 180.0f) apart -= 360.0f;
+    if (apart < -180.0f) apart += 360.0f;
+    EXPECT_NEAR(apart, 0.0f, 3.0f) << "drawn facing " << drawn << ", heading " << v->Heading();
+  }
+}
+
 }  // namespace
