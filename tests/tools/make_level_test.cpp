@@ -40,6 +40,16 @@
 
 namespace {
 
+// Writes `description` as t.txt and makes its level into "out".
+::testing::AssertionResult MakeLevelFromText(const std::string& description) {
+  std::ofstream("t.txt") << description;
+  LevelDescription level;
+  std::string error;
+  if (!ReadLevelDescription("t.txt", &level, &error)) return ::testing::AssertionFailure() << error;
+  if (!MakeLevel(level, "out", nullptr, &error)) return ::testing::AssertionFailure() << error;
+  return ::testing::AssertionSuccess();
+}
+
 std::vector<HLOSpawnRecord> g_spawned;
 // Records each game object and makes it as the level tool does.
 CHLO* Spawn(HLOSpawnRecord& record) {
@@ -567,13 +577,9 @@ TEST_F(MakeLevelTest, ATerrainsFirstHeightIsItsSouthWestCornerInTheLoadedLevel) 
                                "object tile landscape\n"
                                "  terrain 2 2 1000 heights 400 0 0  0 0 0  0 0 0 texture dirt material matte surface 4\n"
                                "end\n";
-  std::ofstream("t.txt") << "level T\n"
-                            "objects tile.txt\n"
-                            "instance Ground tile kind 5 id 1\n";
-  LevelDescription level;
-  std::string error;
-  ASSERT_TRUE(ReadLevelDescription("t.txt", &level, &error)) << error;
-  ASSERT_TRUE(MakeLevel(level, "out", nullptr, &error)) << error;
+  ASSERT_TRUE(MakeLevelFromText("level T\n"
+                                "objects tile.txt\n"
+                                "instance Ground tile kind 5 id 1\n"));
   CaptureBoxes(&boxes_);
   std::filesystem::current_path("out");
   SetWorkDirectory();
@@ -626,15 +632,12 @@ TEST_F(MakeLevelTest, DoorMarkersComeAfterTheBuildersAndJoinTheirOwnSidesOfTheDo
                                  "  box 20 300 940 at 0 0 530 texture dirt material matte surface 1\n"
                                  "  box 240 300 600 at -380 0 0 texture dirt material matte surface 1\n"
                                  "end\n";
-  std::ofstream("t.txt") << "level T\n"
-                            "objects walled.txt\n"
-                            "instance Ground tile kind 5 id 1\n"
-                            "instance Wall wall parent Ground id 2 flags 2\n"
-                            "routedoor -60 0 60 0\n";
-  LevelDescription level;
+  ASSERT_TRUE(MakeLevelFromText("level T\n"
+                                "objects walled.txt\n"
+                                "instance Ground tile kind 5 id 1\n"
+                                "instance Wall wall parent Ground id 2 flags 2\n"
+                                "routedoor -60 0 60 0\n"));
   std::string error;
-  ASSERT_TRUE(ReadLevelDescription("t.txt", &level, &error)) << error;
-  ASSERT_TRUE(MakeLevel(level, "out", nullptr, &error)) << error;
   const std::string bytes = Read("out/T.rmd");
   ByteReader in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   std::unique_ptr<CRouteMarkerList> list = ReadRouteMarkers(in, &error);
@@ -694,15 +697,12 @@ TEST_F(MakeLevelTest, AnAnimatedObjectOnAParentStandsInTheRouteDataAsPlayTurnsIt
   const Case cases[] = {{"90", -400.0f, 0.0f}, {"0", 0.0f, -400.0f}, {"180", 0.0f, 400.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("heading ") + c.heading);
-    std::ofstream("t.txt") << "level T\n"
-                              "objects bench.txt\n"
-                              "instance Ground tile kind 5 id 1\n"
-                              "instance Bench bench parent Ground rotate 0 "
-                           << c.heading << " 0 id 2 flags 2\n";
-    LevelDescription level;
+    ASSERT_TRUE(MakeLevelFromText(std::string("level T\n"
+                                              "objects bench.txt\n"
+                                              "instance Ground tile kind 5 id 1\n"
+                                              "instance Bench bench parent Ground rotate 0 ") +
+                                  c.heading + " 0 id 2 flags 2\n"));
     std::string error;
-    ASSERT_TRUE(ReadLevelDescription("t.txt", &level, &error)) << error;
-    ASSERT_TRUE(MakeLevel(level, "out", nullptr, &error)) << error;
     const std::string bytes = Read("out/T.qtd");
     ByteReader in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     std::unique_ptr<CQuadTree> tree = ReadQuadTree(in, &error);
