@@ -208,21 +208,22 @@ bool MPTestSession::RunUntil(const std::function<bool()>& done, int frames) {
   const auto deadline = start + std::chrono::seconds(60);
   // The frames can run out before the transport's threads were given any
   // time on a machine loaded far past its cores: past the frame count the
-  // wait goes on, a millisecond of wall time a frame, until the network has
-  // had ten seconds of its own (under the thread checker on a loaded
-  // machine three were seen to fall short).
+  // wait goes on until the network has had ten seconds of its own (under the
+  // thread checker on a loaded machine three were seen to fall short).
   const auto networkTime = start + std::chrono::seconds(10);
   for (int i = 0;; ++i) {
     if (done()) return true;
     const auto now = std::chrono::steady_clock::now();
-    if (now > deadline) return false;
-    if (i >= frames) {
-      if (now > networkTime) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (now > deadline || (i >= frames && now > networkTime)) return false;
     Frame();
-    // The transport's threads deliver in real time.
-    std::this_thread::yield();
+    // A millisecond of wall time a frame: the layers' clock then runs at most
+    // ten times as fast as the transport's threads.  Unpaced, the frames ran
+    // seconds of that clock while a transport thread waited a few
+    // milliseconds for the processor, and what the layers send by it (the
+    // clients' clock requests) came to the host in one burst past its
+    // receive queue, whose clock replies then filled its send queue and the
+    // round's own messages were lost.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
