@@ -11,7 +11,8 @@
 //   --frame-ms MS      with --input or --record: the clocks move MS per frame (and by
 //                      every wait, without waiting) instead of following
 //                      the real time, so a replay reaches the same screens
-//                      at the same frames on any machine
+//                      at the same frames on any machine; while the script
+//                      stands at a wait they follow the real time
 //   --dialogs FILE     answer the start-up dialogs with scripted clicks and
 //                      keys (see platform/win32/dialog.h).  Without a display
 //                      and without this option the launch dialog is not

@@ -1,7 +1,9 @@
 #include "shell/program/input_script_run.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "platform/dinput8/input_script.h"
 #include "platform/dsound8/dsound8.h"
@@ -16,11 +18,18 @@ namespace {
 
 // The script's clock: where the real clock stood when it was taken, then the
 // frames' steps and the waits added in milliseconds.  The sound's mix moves
-// with it.
+// with it.  While the script stands (at a wait, or held until its player is
+// in play) it follows the wall clock instead: whoever lets it go on takes
+// the wall's time, and the frames run flat out meanwhile.
 struct ScriptClock {
   LONGLONG startNs = 0;
   std::uint64_t elapsedMs = 0;
   unsigned frameMs = 0;
+  // Standing since the wall clock stood at `wallMark` and this clock at
+  // `markMs`.
+  bool standing = false;
+  std::chrono::steady_clock::time_point wallMark{};
+  std::uint64_t markMs = 0;
 };
 
 struct ScriptedInput {
@@ -47,7 +56,31 @@ void MoveScriptClock(ScriptClock& clock, DWORD milliseconds) {
 }
 
 void ScriptClockSleep(DWORD milliseconds, void* context) {
-  MoveScriptClock(*static_cast<ScriptClock*>(context), milliseconds);
+  auto& clock = *static_cast<ScriptClock*>(context);
+  MoveScriptClock(clock, milliseconds);
+  // A standing clock follows the wall: the sleep takes its time there too.
+  if (clock.standing) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// A frame's step of the clock: its fixed milliseconds, or while the script
+// stands as far as the wall clock has moved since it stood (a sleep then
+// moves both).
+void StepScriptClock(ScriptClock& clock, bool standing) {
+  if (!standing) {
+    clock.standing = false;
+    MoveScriptClock(clock, clock.frameMs);
+    return;
+  }
+  const auto wall = std::chrono::steady_clock::now();
+  if (!clock.standing) {
+    clock.standing = true;
+    clock.wallMark = wall;
+    clock.markMs = clock.elapsedMs;
+    return;
+  }
+  const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(wall - clock.wallMark).count();
+  const std::uint64_t target = clock.markMs + static_cast<std::uint64_t>(passed > 0 ? passed : 0);
+  if (target > clock.elapsedMs) MoveScriptClock(clock, static_cast<DWORD>(target - clock.elapsedMs));
 }
 
 void ReleaseScriptClock() {
@@ -60,7 +93,7 @@ void ReleaseScriptClock() {
 
 void ScriptedFrame(void* context) {
   auto* run = static_cast<ScriptedInput*>(context);
-  if (run->ticks++ != 0 && run->clock.frameMs != 0) MoveScriptClock(run->clock, run->clock.frameMs);
+  if (run->ticks++ != 0 && run->clock.frameMs != 0) StepScriptClock(run->clock, g_held || run->player.Waiting());
   // The input read from here to the frame's own reading is this frame's;
   // what comes in later is the next frame's.
   SetInputRecordingFrame(run->frame);
@@ -99,6 +132,7 @@ void SetInputScriptFrameTime(unsigned milliseconds) {
   clock.startNs = now.QuadPart;
   clock.elapsedMs = 0;
   clock.frameMs = milliseconds;
+  clock.standing = false;
   SetFakeClock(&ScriptClockNow, &clock);
   SetSleepHook(&ScriptClockSleep, &clock);
   // The sound device made from now on plays by this clock too: how far a

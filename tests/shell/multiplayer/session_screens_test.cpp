@@ -15,8 +15,11 @@
 // The runs go by what they say: each script stands at a `wait` after every
 // key that changes the screen, and the test lets it go on once the run has
 // said it reached that screen (or, in the browser, once its report lists
-// the host).  The host's clock moves a second a frame (--frame-ms), so its
-// five-minute round is 300 of its frames however long they take.
+// the host).  The host's clock moves a second a frame (--frame-ms) while its
+// script plays and with the wall clock while the script stands at a wait:
+// its five-minute round ends in the 400 frames its script plays once it is
+// back from the scores, the last of the four score screens looked at,
+// however long the looking took.
 // halberd: own compile unit
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -57,12 +60,14 @@ class ScreensScript {
   }
   // The lobby's last row (the host's start, the joining player's ready)
   // taken, both go the same way: in play the score key and back, at the
-  // round's end on to the round-over menu, and leave.
-  void InTheRound() {
+  // round's end on to the round-over menu, and leave.  Back in play the
+  // script plays on for `playedFrames` before it waits for the round's end.
+  void InTheRound(int playedFrames = 0) {
     Wait();  // in play: the score key
     Press("F1");
     Wait();  // the scores: back to play
     Press("F1");
+    frame_ += playedFrames;
     Wait();  // the round's end: on to the round-over menu
     Press("Escape");
     Wait();  // the round-over menu: leave
@@ -221,7 +226,8 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
     s.Wait();  // the lobby, until the joining player is ready: start
     s.Press("Down", 3);
     s.Press("Return");
-    s.InTheRound();
+    // The five-minute round ends within these frames (a second each).
+    s.InTheRound(400);
     s.Write(folder_ / "host_script.txt");
   }
   {
@@ -326,7 +332,8 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
     ASSERT_NO_FATAL_FAILURE(See(*r, 14, false));
     ASSERT_TRUE(GoOn(*r)) << r->name;
   }
-  for (Run* r : {&host, &client}) {
+  // The host last: once it is back in play its round runs out.
+  for (Run* r : {&client, &host}) {
     SCOPED_TRACE(r->name);
     ASSERT_TRUE(Reach(*r, 55)) << Said();
     ASSERT_TRUE(Look(*r, &report, &picture)) << Said();
