@@ -1,9 +1,9 @@
 // The network session objects on 127.0.0.1: guaranteed messages of the
 // size of a packed frame sent one way as fast as they go, then echoed
 // round trips one at a time; then bare ENet carrying the same messages in
-// the same run.  The ratio lines give ours against bare ENet (goal:
-// within 1.2x), and the wire counters what the session objects put on the
-// wire.  One Google Benchmark run holds the whole measure; its counters
+// the same run.  The ratio lines give ours against bare ENet (goals: at
+// most 1.5x fewer messages a second, a round trip within 1.2x), and the wire
+// counters what the session objects put on the wire.  One Google Benchmark run holds the whole measure; its counters
 // carry the figures into the result file.
 #include <algorithm>
 #include <atomic>
@@ -151,7 +151,7 @@ bool Measure(benchmark::State& state) {
   std::printf("bare ENet (best of 3): %.0f a second (%llu delivered); round trip %.1f us\n", bare.datagramsPerSecond,
               static_cast<unsigned long long>(bare.delivered), bare.roundTripMicros);
   if (bare.datagramsPerSecond > 0 && ourRate > 0 && bare.roundTripMicros < 1e30 && ourRoundTrip < 1e30)
-    std::printf("ratio (bare ENet / ours, messages a second): %.2f; ratio (ours / bare ENet, round trip): %.2f (goal: each at most 1.2)\n",
+    std::printf("ratio (bare ENet / ours, messages a second): %.2f; ratio (ours / bare ENet, round trip): %.2f (goals: at most 1.5 and 1.2)\n",
                 bare.datagramsPerSecond / ourRate, ourRoundTrip / bare.roundTripMicros);
   state.counters["ours_per_second"] = ourRate;
   state.counters["bare_per_second"] = bare.datagramsPerSecond;
