@@ -50,6 +50,20 @@ namespace {
   return ::testing::AssertionSuccess();
 }
 
+// What the objects files of the ground tests start with: the dirt texture,
+// the matte material and the level's invisible polygon object.
+constexpr char kObjectsStart[] =
+    "texture dirt 8 8 solid 806040\n"
+    "material matte diffuse 1 1 1 1\n"
+    "object InvisPoly\n"
+    "  box 100 100 2 texture dirt material matte surface 1\n"
+    "end\n";
+// A flat landscape tile of two by two squares of 1000 units.
+constexpr char kFlatTile[] =
+    "object tile landscape\n"
+    "  terrain 2 2 1000 heights 0 0 0  0 0 0  0 0 0 texture dirt material matte surface 4\n"
+    "end\n";
+
 std::vector<HLOSpawnRecord> g_spawned;
 // Records each game object and makes it as the level tool does.
 CHLO* Spawn(HLOSpawnRecord& record) {
@@ -569,12 +583,8 @@ TEST_F(MakeLevelTest, TheDemoLevelsShrubsLoadIntoTheGroundsGarden) {
 // is its south-west corner (x and z least; north is +z, east +x): each row
 // runs along x from the west, and the rows go from the south.
 TEST_F(MakeLevelTest, ATerrainsFirstHeightIsItsSouthWestCornerInTheLoadedLevel) {
-  std::ofstream("tile.txt") << "texture dirt 8 8 solid 806040\n"
-                               "material matte diffuse 1 1 1 1\n"
-                               "object InvisPoly\n"
-                               "  box 100 100 2 texture dirt material matte surface 1\n"
-                               "end\n"
-                               "object tile landscape\n"
+  std::ofstream("tile.txt") << kObjectsStart
+                            << "object tile landscape\n"
                                "  terrain 2 2 1000 heights 400 0 0  0 0 0  0 0 0 texture dirt material matte surface 4\n"
                                "end\n";
   ASSERT_TRUE(MakeLevelFromText("level T\n"
@@ -619,15 +629,8 @@ TEST_F(MakeLevelTest, ATerrainsFirstHeightIsItsSouthWestCornerInTheLoadedLevel) 
 // nearest marker of all stands east of the wall); nothing joins them to each
 // other (the door's link is the mission's).
 TEST_F(MakeLevelTest, DoorMarkersComeAfterTheBuildersAndJoinTheirOwnSidesOfTheDoorway) {
-  std::ofstream("walled.txt") << "texture dirt 8 8 solid 806040\n"
-                                 "material matte diffuse 1 1 1 1\n"
-                                 "object InvisPoly\n"
-                                 "  box 100 100 2 texture dirt material matte surface 1\n"
-                                 "end\n"
-                                 "object tile landscape\n"
-                                 "  terrain 2 2 1000 heights 0 0 0  0 0 0  0 0 0 texture dirt material matte surface 4\n"
-                                 "end\n"
-                                 "object wall\n"
+  std::ofstream("walled.txt") << kObjectsStart << kFlatTile
+                              << "object wall\n"
                                  "  box 20 300 940 at 0 0 -530 texture dirt material matte surface 1\n"
                                  "  box 20 300 940 at 0 0 530 texture dirt material matte surface 1\n"
                                  "  box 240 300 600 at -380 0 0 texture dirt material matte surface 1\n"
@@ -678,15 +681,8 @@ TEST_F(MakeLevelTest, DoorMarkersComeAfterTheBuildersAndJoinTheirOwnSidesOfTheDo
 // ground at heading 90, closes the route leaves west of its origin, not east;
 // at heading 0 it closes them south, at 180 north.
 TEST_F(MakeLevelTest, AnAnimatedObjectOnAParentStandsInTheRouteDataAsPlayTurnsIt) {
-  std::ofstream("bench.txt") << "texture dirt 8 8 solid 806040\n"
-                                "material matte diffuse 1 1 1 1\n"
-                                "object InvisPoly\n"
-                                "  box 100 100 2 texture dirt material matte surface 1\n"
-                                "end\n"
-                                "object tile landscape\n"
-                                "  terrain 2 2 1000 heights 0 0 0  0 0 0  0 0 0 texture dirt material matte surface 4\n"
-                                "end\n"
-                                "object bench\n"
+  std::ofstream("bench.txt") << kObjectsStart << kFlatTile
+                             << "object bench\n"
                                 "  box 20 20 20 texture dirt material matte surface 1\n"
                                 "  node block box 400 300 600 at 0 0 400 texture dirt material matte surface 1 end\n"
                                 "end\n";
