@@ -517,9 +517,9 @@ class Client final : public IDirectPlay8Client, public Endpoint {
   std::atomic<bool> connected_{false};
   // The running enumeration's handle, 0 when none runs (cancelled from any thread).
   std::atomic<DPNHANDLE> enumeration_{0};
-  // Network thread only.
-  // The running search's settings (under enumMutex_: the caller starts a
-  // search and sends its first query, the thread sends the others and reads the answers).
+  // The running search's settings, under enumMutex_: the caller starts a
+  // search and sends its first query, the thread sends the others and reads
+  // the answers.
   std::mutex enumMutex_;
   DPNHANDLE enumHandle_ = 0;
   GUID enumApplication_{};
@@ -528,6 +528,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
   DWORD enumLeft_ = 0;
   void* enumContext_ = nullptr;
   std::uint32_t nextQuery_ = 0;
+  // Network thread only.
   State state_ = State::kNone;
   ENetPeer* peer_ = nullptr;
   // The guaranteed messages of this pass of the thread, held for one bundle
