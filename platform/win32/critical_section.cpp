@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/win32/spin_count.h"
+
 namespace {
 
 std::recursive_mutex* MutexOf(LPCRITICAL_SECTION section) {
@@ -20,8 +22,10 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section) {
   section->impl = nullptr;
 }
 
+// The game's sections are held for a few microseconds at most: a thread
+// that finds one taken spins a little before it sleeps.
 void EnterCriticalSection(LPCRITICAL_SECTION section) {
-  if (std::recursive_mutex* m = MutexOf(section)) m->lock();
+  if (std::recursive_mutex* m = MutexOf(section)) LockWithSpinCount(*m);
 }
 
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {

@@ -21,6 +21,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 #include "platform/win32/local_time.h"
+#include "platform/win32/spin_count.h"
 
 namespace {
 
@@ -82,6 +83,17 @@ constinit bool gStaticLifetimeEnded = false;
 constinit char gLogFileName[512] = "memory.log";
 constinit MemReleaseObserver gReleaseObserver = nullptr;
 constinit void* gReleaseObserverContext = nullptr;
+
+// The manager's lock, held while a request is booked (and a new block
+// wiped): a thread that finds it taken spins a little before it sleeps, as
+// the network threads and the game's thread ask for memory side by side.
+class Held {
+ public:
+  Held() { LockWithSpinCount(gLock); }
+  ~Held() { gLock.unlock(); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+};
 
 void ResetOwner() {
   tOwnerFile = "??";
@@ -435,18 +447,18 @@ const char* MemSetOwner(const char* file, int line, const char* function) {
 
 void* MemAllocate(const char* file, int line, const char* function, std::uint32_t type, std::size_t size) {
   if (type > MEM_ALLOC_FREE) type = MEM_ALLOC_UNKNOWN;
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   return AllocateLocked(file, line, function, type, size, 0);
 }
 
 void* MemOperatorNew(std::uint32_t type, std::size_t size, std::size_t alignment) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   ++gAllocCallCount;
   return AllocateLocked(tOwnerFile, tOwnerLine, tOwnerFunc, type, size, alignment);
 }
 
 void MemOperatorDelete(std::uint32_t type, void* block) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   ++gReleaseCallCount;
   if (!block) {
     ResetOwner();
@@ -458,7 +470,7 @@ void MemOperatorDelete(std::uint32_t type, void* block) {
 void* MemReallocate(const char* file, int line, const char* function, std::uint32_t type, std::size_t size,
                     void* block) {
   if (type > MEM_ALLOC_FREE) type = MEM_ALLOC_UNKNOWN;
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   if (!block) return AllocateLocked(file, line, function, type, size, 0);
   ++gCurrentAllocationCount;
   if (size == 0) size = 1;
@@ -511,7 +523,7 @@ void* MemReallocate(const char* file, int line, const char* function, std::uint3
 
 void MemRelease(const char* file, int line, const char* function, std::uint32_t type, void* block) {
   if (type > MEM_ALLOC_FREE) type = MEM_ALLOC_UNKNOWN;
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   if (!block) {
     ResetOwner();
     return;
@@ -520,12 +532,12 @@ void MemRelease(const char* file, int line, const char* function, std::uint32_t 
 }
 
 bool MemIsValidAddress(const void* address) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   return FindAllocUnit(address) != nullptr;
 }
 
 bool MemFindUnit(const void* address, MemAllocUnitInfo* out) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   AllocUnit* u = FindAllocUnit(address);
   if (!u) return false;
   if (out) CopyUnit(u, out);
@@ -533,29 +545,29 @@ bool MemFindUnit(const void* address, MemAllocUnitInfo* out) {
 }
 
 bool* MemBreakOnDealloc(void* address) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   AllocUnit* u = FindAllocUnit(address);
   return u ? &u->breakOnDealloc : nullptr;
 }
 
 bool* MemBreakOnRealloc(void* address) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   AllocUnit* u = FindAllocUnit(address);
   return u ? &u->breakOnRealloc : nullptr;
 }
 
 void MemSetPool(std::uint32_t poolId) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   gPoolId = poolId;
 }
 
 std::uint32_t MemGetPool() {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   return gPoolId;
 }
 
 void MemSetReportPoolFilter(std::uint32_t filter) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   gReportPoolFilter = filter;
 }
 
@@ -565,27 +577,27 @@ bool* MemAlwaysWipeAll() { return &gAlwaysWipeAll; }
 bool* MemRandomWipe() { return &gRandomWipe; }
 
 void MemGetStatistics(MemStatistics* out) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   if (out) *out = gStats;
 }
 
 std::uint32_t MemAllocCallCount() {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   return gAllocCallCount;
 }
 
 std::uint32_t MemReleaseCallCount() {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   return gReleaseCallCount;
 }
 
 int MemValidateAllUnits() {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   return ValidateLocked();
 }
 
 bool MemDumpMemoryReport(const char* fileName, bool overwrite) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   std::FILE* fp = std::fopen(fileName, overwrite ? "wb" : "ab");
   if (!fp) return false;
 
@@ -665,7 +677,7 @@ bool MemDumpMemoryReport(const char* fileName, bool overwrite) {
 }
 
 void MemDumpAllocUnit(const void* address, const char* prefix) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   AllocUnit* u = FindAllocUnit(address);
   if (!u) return;
   if (!prefix) prefix = "";
@@ -683,18 +695,18 @@ void MemDumpAllocUnit(const void* address, const char* prefix) {
 }
 
 void MemSetLogFileName(const char* path) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   std::snprintf(gLogFileName, sizeof gLogFileName, "%s", path ? path : "memory.log");
   gCleanLogOnFirstUse = true;
 }
 
 void MemCleanLog() {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   std::remove(gLogFileName);
 }
 
 void MemSetReleaseObserver(MemReleaseObserver observer, void* context) {
-  std::lock_guard<std::mutex> lock(gLock);
+  Held lock;
   gReleaseObserver = observer;
   gReleaseObserverContext = context;
 }
