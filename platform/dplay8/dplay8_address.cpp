@@ -9,10 +9,10 @@ namespace dplay8 {
 namespace {
 
 std::u16string WideName(PCWSTR name) {
-  std::u16string s;
+  std::size_t length = 0;
   if (name != nullptr)
-    for (const WCHAR* p = name; *p != 0 && s.size() < 256; ++p) s.push_back(*p);
-  return s;
+    while (name[length] != 0 && length < 256) ++length;
+  return length == 0 ? std::u16string() : std::u16string(name, name + length);
 }
 
 }  // namespace
@@ -69,15 +69,17 @@ HRESULT Address::GetSP(GUID* sp) {
 }
 
 HRESULT Address::AddComponent(PCWSTR name, const void* data, DWORD size, DWORD type) {
-  const std::u16string key = WideName(name);
+  std::u16string key = WideName(name);
   if (key.empty() || (size > 0 && data == nullptr) || size > 1024) return DPNERR_INVALIDPARAM;
   if (type < DPNA_DATATYPE_STRING || type > DPNA_DATATYPE_STRING_ANSI) return DPNERR_INVALIDPARAM;
   if (type == DPNA_DATATYPE_DWORD && size != sizeof(DWORD)) return DPNERR_INVALIDPARAM;
   std::lock_guard<std::mutex> hold(mutex_);
-  Component c{key, type, std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(data),
-                                                   static_cast<const std::uint8_t*>(data) + size)};
+  Component c{std::move(key), type, std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(data),
+                                                              static_cast<const std::uint8_t*>(data) + size)};
+  // Room for the usual provider's parts (a host name and a port) at once.
+  if (components_.empty()) components_.reserve(2);
   for (Component& existing : components_) {
-    if (existing.name == key) {
+    if (existing.name == c.name) {
       existing = std::move(c);
       return DPN_OK;
     }

@@ -63,8 +63,9 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     const std::uint32_t port = hostAddress && hostAddress->Port() != 0 ? hostAddress->Port() : kSessionPort;
     const DWORD retry = retryInterval != 0 ? retryInterval : DefaultEnumRetryMs();
     const DWORD count = enumCount != 0 ? enumCount : 5;
-    LogCall("Client.EnumHosts host=" + (name.empty() ? std::string("(broadcast)") : name) +
-            " port=" + std::to_string(port) + " retry=" + std::to_string(retry));
+    if (CallLogEnabled())
+      LogCall("Client.EnumHosts host=" + (name.empty() ? std::string("(broadcast)") : name) +
+              " port=" + std::to_string(port) + " retry=" + std::to_string(retry));
     ENetAddress target{};
     target.port = static_cast<enet_uint16>(port);
     if (name.empty()) {
@@ -244,7 +245,6 @@ class Client final : public IDirectPlay8Client, public Endpoint {
       DPlay8NoteDrop("enumeration answer to no query of ours", HostText(from).c_str());
       return true;
     }
-    std::u16string name = answer.sessionName;
     DPN_APPLICATION_DESC desc{};
     desc.dwSize = sizeof desc;
     desc.dwFlags = answer.flags;
@@ -252,7 +252,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     desc.guidApplication = answer.application;
     desc.dwMaxPlayers = answer.maxPlayers;
     desc.dwCurrentPlayers = answer.currentPlayers;
-    desc.pwszSessionName = name.data();
+    desc.pwszSessionName = answer.sessionName.data();
     Address* sender = Address::Make(HostText(from), from.port);
     Address* device = Address::Make("", 0);
     DPNMSG_ENUM_HOSTS_RESPONSE msg{};

@@ -353,8 +353,10 @@ void Endpoint::Loop() {
     // Short waits keep ENet's resends and pings going; a closed object
     // with no host waits for work alone.
     poll(fds, n, host_ == nullptr && !started_.load() ? -1 : 5);
+    // The wake-up is taken only when one came (a read on every pass was
+    // a system call each time the socket alone woke the thread).
     std::uint64_t count = 0;
-    if (read(wakeFd_, &count, sizeof count) < 0) {
+    if ((fds[0].revents & POLLIN) != 0 && read(wakeFd_, &count, sizeof count) < 0) {
     }
     RunQueuedWork();
     if (host_ != nullptr) {

@@ -552,7 +552,9 @@ void CMultiplayer::Update() {
     networkGame_ = levelReady_ && !lost;
   }
   session_->Update();
-  RefreshEnumAnswer();
+  // Only a host is asked for its answer (its player count moves as players
+  // come and go); a client's would be made for nobody, every frame.
+  if (IsHost()) RefreshEnumAnswer();
   RunPosted();
   if (running_) session_->DispatchReceived();
   TakeSessionEnd();
