@@ -6,7 +6,8 @@
 // browser's), run back to back.  Printed: both times, the frames the list
 // took after the host's answer had arrived, and the ratio of the path to
 // the round trip plus one frame (goal: at most 1.5, and the list in the
-// first frame after the answer).
+// first frame after the answer).  Both are timed after ten untimed rounds
+// each; the first search's time is printed apart.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,7 +42,13 @@ struct Bench {
 };
 Bench* g_bench = nullptr;
 
+// Searches (and bare round trips) made before the timed ones: the first
+// search opens the client's socket, and the few after it still meet cold
+// caches and fresh pages.  The first one's time is printed on its own.
+constexpr int kWarmUps = 10;
+
 struct Totals {
+  double firstUs = -1;
   double pathUs = 0, frameUs = 0, bareUs = 0;
   long paths = 0, frames = 0, bares = 0, lateFrames = 0, misses = 0;
 };
@@ -102,6 +109,11 @@ void BM_BrowserListsTheHost(benchmark::State& state) {
     state.SkipWithError("the host or the browser could not be set up");
     return;
   }
+  for (int i = 0; i < kWarmUps; ++i) {
+    long frames = 0, late = 0;
+    const double us = SearchOnce(&frames, &late);
+    if (i == 0) g_totals.firstUs = us;
+  }
   for (auto _ : state) {
     long frames = 0, late = 0;
     const auto frameStart = Clock::now();
@@ -128,6 +140,7 @@ void BM_BareUdpRoundTrip(benchmark::State& state) {
     return;
   }
   const std::vector<std::uint8_t> query = DPlay8EnumQueryBytes(kHalberdApplication);
+  for (int i = 0; i < kWarmUps; ++i) DPlay8UdpRoundTripMicros(g_bench->port, query, 2000);
   for (auto _ : state) {
     const long long us = DPlay8UdpRoundTripMicros(g_bench->port, query, 2000);
     if (us < 0) {
@@ -155,6 +168,8 @@ int main(int argc, char** argv) {
                 "ratio %.2f (goal <= 1.5); at most %ld frames after the answer arrived\n",
                 path, static_cast<double>(g_totals.frames) / static_cast<double>(g_totals.paths), frame, bare,
                 path / (bare + frame), g_totals.lateFrames);
+    std::printf("the first search after start-up (it opens the client's socket; not in the mean): %.0f us\n",
+                g_totals.firstUs);
   }
   if (g_bench != nullptr) {
     {
