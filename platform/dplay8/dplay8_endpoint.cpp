@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/dplay8/enet_compression.h"
 #include "platform/dplay8/enet_oversized.h"
+#include "platform/win32/spin_count.h"
 
 namespace dplay8 {
 
@@ -188,7 +190,7 @@ void Endpoint::Shutdown() {
   threadId_ = std::thread::id{};
   close(wakeFd_);
   wakeFd_ = -1;
-  std::lock_guard<std::mutex> hold(workMutex_);
+  SpinningLockGuard hold(workMutex_);
   work_.clear();
   sends_.clear();
   sendBlocks_.clear();
@@ -207,7 +209,7 @@ void Endpoint::Post(std::function<void()> work) {
   }
   bool wasEmpty = false;
   {
-    std::lock_guard<std::mutex> hold(workMutex_);
+    SpinningLockGuard hold(workMutex_);
     wasEmpty = work_.empty();
     work_.push_back(std::move(work));
   }
@@ -254,7 +256,7 @@ HRESULT Endpoint::PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_B
   }
   bool wasEmpty = false;
   {
-    std::lock_guard<std::mutex> hold(workMutex_);
+    SpinningLockGuard hold(workMutex_);
     wasEmpty = work_.empty() && sends_.empty();
     const std::size_t size = 1 + total;
     if (sendBlocks_.empty() || sendBlocks_.back().used + size > sendBlocks_.back().capacity) {
@@ -264,7 +266,8 @@ HRESULT Endpoint::PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_B
       } else {
         SendBlock block;
         block.capacity = std::max(kSendBlockBytes, size);
-        block.bytes.reset(new std::uint8_t[block.capacity]);
+        block.bytes.reset(static_cast<std::uint8_t*>(std::malloc(block.capacity)));
+        if (block.bytes == nullptr) return DPNERR_OUTOFMEMORY;
         sendBlocks_.push_back(std::move(block));
       }
     }
@@ -293,7 +296,7 @@ void Endpoint::EndSendBurst() {
   if (--bursts_ > 0) return;
   bool queued = false;
   {
-    std::lock_guard<std::mutex> hold(workMutex_);
+    SpinningLockGuard hold(workMutex_);
     queued = !sends_.empty() || !work_.empty();
   }
   if (queued && !OnNetworkThread()) Wake();
@@ -306,7 +309,7 @@ ENetPacket* Endpoint::PacketOf(const SendItem& item) {
 
 void Endpoint::RunQueuedWork() {
   {
-    std::lock_guard<std::mutex> hold(workMutex_);
+    SpinningLockGuard hold(workMutex_);
     if (work_.empty() && sends_.empty()) return;
     // While a burst is on its sends wait, and so does work queued after
     // them (it keeps its place behind them).
@@ -321,7 +324,7 @@ void Endpoint::RunQueuedWork() {
   sending_.clear();
   if (!sendingBlocks_.empty()) {
     if (sendingBlocks_.size() > kIdleSpareSendBlocks) lastFloodMs_ = NowMs();
-    std::lock_guard<std::mutex> hold(workMutex_);
+    SpinningLockGuard hold(workMutex_);
     for (SendBlock& block : sendingBlocks_) {
       if (spareBlocks_.size() >= kMostSpareSendBlocks) break;
       block.used = 0;
@@ -337,7 +340,7 @@ void Endpoint::RunQueuedWork() {
 
 void Endpoint::TrimSpareBlocks() {
   if (!manySpareBlocks_ || NowMs() - lastFloodMs_ <= kSpareSendBlocksKeptMs) return;
-  std::lock_guard<std::mutex> hold(workMutex_);
+  SpinningLockGuard hold(workMutex_);
   if (spareBlocks_.size() > kIdleSpareSendBlocks) spareBlocks_.resize(kIdleSpareSendBlocks);
   manySpareBlocks_ = false;
 }

@@ -25,3 +25,16 @@ void LockWithSpinCount(Lockable& lock, int spinCount = kDefaultSpinCount) {
   }
   lock.lock();
 }
+
+// Holds `lock` for its scope, taken with LockWithSpinCount.
+template <class Lockable>
+class SpinningLockGuard {
+ public:
+  explicit SpinningLockGuard(Lockable& lock) : lock_(lock) { LockWithSpinCount(lock_); }
+  ~SpinningLockGuard() { lock_.unlock(); }
+  SpinningLockGuard(const SpinningLockGuard&) = delete;
+  SpinningLockGuard& operator=(const SpinningLockGuard&) = delete;
+
+ private:
+  Lockable& lock_;
+};

@@ -58,6 +58,8 @@ void* KeyAddress(std::uintptr_t key) { return reinterpret_cast<void*>(~key); }
 
 // Everything below is constant-initialised, so the manager works for
 // requests made before `main`.
+// Held while a request is booked (and a new block wiped), taken spinning
+// first: the network threads and the game's thread ask for memory side by side.
 constinit std::mutex gLock;
 constinit thread_local const char* tOwnerFile = "??";
 constinit thread_local const char* tOwnerFunc = "??";
@@ -83,17 +85,6 @@ constinit bool gStaticLifetimeEnded = false;
 constinit char gLogFileName[512] = "memory.log";
 constinit MemReleaseObserver gReleaseObserver = nullptr;
 constinit void* gReleaseObserverContext = nullptr;
-
-// The manager's lock, held while a request is booked (and a new block
-// wiped): a thread that finds it taken spins a little before it sleeps, as
-// the network threads and the game's thread ask for memory side by side.
-class Held {
- public:
-  Held() { LockWithSpinCount(gLock); }
-  ~Held() { gLock.unlock(); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-};
 
 void ResetOwner() {
   tOwnerFile = "??";
@@ -447,18 +438,18 @@ const char* MemSetOwner(const char* file, int line, const char* function) {
 
 void* MemAllocate(const char* file, int line, const char* function, std::uint32_t type, std::size_t size) {
   if (type > MEM_ALLOC_FREE) type = MEM_ALLOC_UNKNOWN;
-  Held lock;
+  SpinningLockGuard lock(gLock);
   return AllocateLocked(file, line, function, type, size, 0);
 }
 
 void* MemOperatorNew(std::uint32_t type, std::size_t size, std::size_t alignment) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   ++gAllocCallCount;
   return AllocateLocked(tOwnerFile, tOwnerLine, tOwnerFunc, type, size, alignment);
 }
 
 void MemOperatorDelete(std::uint32_t type, void* block) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   ++gReleaseCallCount;
   if (!block) {
     ResetOwner();
@@ -470,7 +461,7 @@ void MemOperatorDelete(std::uint32_t type, void* block) {
 void* MemReallocate(const char* file, int line, const char* function, std::uint32_t type, std::size_t size,
                     void* block) {
   if (type > MEM_ALLOC_FREE) type = MEM_ALLOC_UNKNOWN;
-  Held lock;
+  SpinningLockGuard lock(gLock);
   if (!block) return AllocateLocked(file, line, function, type, size, 0);
   ++gCurrentAllocationCount;
   if (size == 0) size = 1;
@@ -523,7 +514,7 @@ void* MemReallocate(const char* file, int line, const char* function, std::uint3
 
 void MemRelease(const char* file, int line, const char* function, std::uint32_t type, void* block) {
   if (type > MEM_ALLOC_FREE) type = MEM_ALLOC_UNKNOWN;
-  Held lock;
+  SpinningLockGuard lock(gLock);
   if (!block) {
     ResetOwner();
     return;
@@ -532,12 +523,12 @@ void MemRelease(const char* file, int line, const char* function, std::uint32_t 
 }
 
 bool MemIsValidAddress(const void* address) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   return FindAllocUnit(address) != nullptr;
 }
 
 bool MemFindUnit(const void* address, MemAllocUnitInfo* out) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   AllocUnit* u = FindAllocUnit(address);
   if (!u) return false;
   if (out) CopyUnit(u, out);
@@ -545,29 +536,29 @@ bool MemFindUnit(const void* address, MemAllocUnitInfo* out) {
 }
 
 bool* MemBreakOnDealloc(void* address) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   AllocUnit* u = FindAllocUnit(address);
   return u ? &u->breakOnDealloc : nullptr;
 }
 
 bool* MemBreakOnRealloc(void* address) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   AllocUnit* u = FindAllocUnit(address);
   return u ? &u->breakOnRealloc : nullptr;
 }
 
 void MemSetPool(std::uint32_t poolId) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   gPoolId = poolId;
 }
 
 std::uint32_t MemGetPool() {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   return gPoolId;
 }
 
 void MemSetReportPoolFilter(std::uint32_t filter) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   gReportPoolFilter = filter;
 }
 
@@ -577,27 +568,27 @@ bool* MemAlwaysWipeAll() { return &gAlwaysWipeAll; }
 bool* MemRandomWipe() { return &gRandomWipe; }
 
 void MemGetStatistics(MemStatistics* out) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   if (out) *out = gStats;
 }
 
 std::uint32_t MemAllocCallCount() {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   return gAllocCallCount;
 }
 
 std::uint32_t MemReleaseCallCount() {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   return gReleaseCallCount;
 }
 
 int MemValidateAllUnits() {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   return ValidateLocked();
 }
 
 bool MemDumpMemoryReport(const char* fileName, bool overwrite) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   std::FILE* fp = std::fopen(fileName, overwrite ? "wb" : "ab");
   if (!fp) return false;
 
@@ -677,7 +668,7 @@ bool MemDumpMemoryReport(const char* fileName, bool overwrite) {
 }
 
 void MemDumpAllocUnit(const void* address, const char* prefix) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   AllocUnit* u = FindAllocUnit(address);
   if (!u) return;
   if (!prefix) prefix = "";
@@ -695,18 +686,18 @@ void MemDumpAllocUnit(const void* address, const char* prefix) {
 }
 
 void MemSetLogFileName(const char* path) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   std::snprintf(gLogFileName, sizeof gLogFileName, "%s", path ? path : "memory.log");
   gCleanLogOnFirstUse = true;
 }
 
 void MemCleanLog() {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   std::remove(gLogFileName);
 }
 
 void MemSetReleaseObserver(MemReleaseObserver observer, void* context) {
-  Held lock;
+  SpinningLockGuard lock(gLock);
   gReleaseObserver = observer;
   gReleaseObserverContext = context;
 }
