@@ -13,7 +13,10 @@ inline void YieldProcessor() {
 #endif
 }
 
-// About two microseconds of tries on a current processor.
+// At most some nine microseconds of tries (a try and its pause take about
+// 45 ns on a current processor): longer than the game's locks are held, and
+// shorter than a sleep and its wake-up on a busy machine (10-40 us).  Fifty
+// tries listed a searched host later in the browser benchmark.
 constexpr int kDefaultSpinCount = 200;
 
 // Takes `lock` (anything with try_lock and lock), spinning first.
