@@ -167,14 +167,14 @@ class Endpoint {
   std::mutex workMutex_;  // held for a push or a swap: taken spinning first
   std::deque<std::function<void()>> work_;
   std::deque<std::function<void()>> working_;  // the work being run (network thread)
-  // Queued messages' bytes, in blocks filled in turn.
-  // The blocks come from the C heap, as ENet's own packets do: the game's
-  // memory manager, behind `new`, books each block and fills it with its
-  // unused pattern, which at 64 KiB a block was most of a flood's sending
-  // time on the caller's thread.
+  // A send block's bytes come from the C heap, as ENet's own packets do:
+  // the game's memory manager, behind `new`, books each block and fills it
+  // with its unused pattern, which at 64 KiB a block was most of a flood's
+  // sending time on the caller's thread.
   struct FreeBlock {
     void operator()(std::uint8_t* bytes) const { std::free(bytes); }
   };
+  // Queued messages' bytes, in blocks filled in turn.
   struct SendBlock {
     std::unique_ptr<std::uint8_t, FreeBlock> bytes;
     std::size_t capacity = 0;

@@ -58,9 +58,11 @@ void* KeyAddress(std::uintptr_t key) { return reinterpret_cast<void*>(~key); }
 
 // Everything below is constant-initialised, so the manager works for
 // requests made before `main`.
+
 // Held while a request is booked (and a new block wiped), taken spinning
 // first: the network threads and the game's thread ask for memory side by side.
 constinit std::mutex gLock;
+
 constinit thread_local const char* tOwnerFile = "??";
 constinit thread_local const char* tOwnerFunc = "??";
 constinit thread_local int tOwnerLine = 0;
