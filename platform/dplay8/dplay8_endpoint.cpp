@@ -1,6 +1,7 @@
 #include "platform/dplay8/dplay8_endpoint.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -101,6 +102,32 @@ constexpr std::size_t kSendBlockBytes = 64 * 1024;
 constexpr std::size_t kMostSpareSendBlocks = 64;
 constexpr std::size_t kIdleSpareSendBlocks = 4;
 constexpr std::uint32_t kSpareSendBlocksKeptMs = 1000;
+
+// After a pass with something to do, the network thread looks again without
+// sleeping (yielding between looks) for this long before it waits in poll.
+// Traffic comes in runs: the next datagrams of a flood, or the
+// acknowledgements that open the window for them, follow within
+// microseconds.  A thread that sleeps is woken by the peer's datagram onto
+// the processor of the thread that sent it (the kernel's choice for a
+// socket's wake-up), and two endpoints of one machine then take turns on
+// one processor: a flood's window went out, was read and acknowledged in
+// turn, at some 60 % of the rate bare ENet reaches with a single sender.
+constexpr std::chrono::microseconds kBusyPollTime{50};
+
+// Polls the descriptors: first without waiting, for at most kBusyPollTime,
+// when `busy`; then waiting at most `timeoutMs` (-1 for ever).  What poll
+// answered.
+int PollFor(pollfd* fds, nfds_t n, bool busy, int timeoutMs) {
+  if (busy && timeoutMs != 0) {
+    const auto end = std::chrono::steady_clock::now() + kBusyPollTime;
+    do {
+      const int ready = poll(fds, n, 0);
+      if (ready != 0) return ready;
+      sched_yield();
+    } while (std::chrono::steady_clock::now() < end);
+  }
+  return poll(fds, n, timeoutMs);
+}
 
 }  // namespace
 
@@ -348,6 +375,11 @@ void Endpoint::TrimSpareBlocks() {
 void Endpoint::Loop() {
   threadId_ = std::this_thread::get_id();
   t_endpoint = this;
+  // Whether the last pass had something to do (see kBusyPollTime), and
+  // whether it left events in the host's queue (its bound was reached): the
+  // socket's poll does not see those, so the next pass does not wait.
+  bool busy = false;
+  bool eventsLeft = false;
   while (!stopping_.load()) {
     pollfd fds[2];
     nfds_t n = 0;
@@ -355,7 +387,9 @@ void Endpoint::Loop() {
     if (host_ != nullptr) fds[n++] = pollfd{host_->socket, POLLIN, 0};
     // Short waits keep ENet's resends and pings going; a closed object
     // with no host waits for work alone.
-    poll(fds, n, host_ == nullptr && !started_.load() ? -1 : 5);
+    const int timeoutMs = eventsLeft ? 0 : host_ == nullptr && !started_.load() ? -1 : 5;
+    busy = PollFor(fds, n, busy, timeoutMs) > 0 || eventsLeft;
+    eventsLeft = false;
     // The wake-up is taken only when one came (a read on every pass was
     // a system call each time the socket alone woke the thread).
     std::uint64_t count = 0;
@@ -365,7 +399,11 @@ void Endpoint::Loop() {
     if (host_ != nullptr) {
       ENetEvent event;
       // Bounded: a flood cannot keep the thread from its queued work for long.
-      for (int i = 0; i < 256 && host_ != nullptr; ++i) {
+      for (int i = 0; host_ != nullptr; ++i) {
+        if (i == 256) {
+          eventsLeft = true;
+          break;
+        }
         const int r = enet_host_service(host_, &event, 0);
         if (r < 0) {
           // A datagram the transport could not take (cut short by its size, or a socket error).
