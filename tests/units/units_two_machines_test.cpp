@@ -11,10 +11,15 @@
 // hit, the soldier leaves it; the client's player boards it, drives it by
 // its input messages, and the host destroys it: the driver bails out on both
 // machines); and every kind of the units' messages was seen on the wire.
+// A loaded machine's transport may drop the host's unguaranteed messages;
+// what a dropped message changed comes back with the object's next full
+// refresh, so a frame within a refresh of a drop the client found is not
+// compared.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
@@ -41,6 +46,9 @@ constexpr int kSquadJeep = 131;
 constexpr int kClientSoldier = 100;
 // How far from its vehicle's place a rider's seat may be.
 constexpr float kSeatReach = 150.0f;
+// The frames within which every object has sent its full state again (a
+// full refresh every 500 ms, 16 frames of 33 ms), and one more for the way.
+constexpr int kRefreshFrames = 17;
 
 struct SoldierRow {
   float x = 0, y = 0, z = 0, heading = 0;
@@ -77,6 +85,7 @@ struct VehicleRow {
 };
 
 struct Frame {
+  int lastDrop = 0;  // the client's frame of the last drop it found (0: none)
   std::map<int, SoldierRow> soldiers;
   std::map<int, VehicleRow> vehicles;
   std::map<int, int> features;
@@ -100,6 +109,7 @@ Dump Read(const std::filesystem::path& path) {
       int n = 0;
       s >> n;
       current = &d.frames[n];
+      s >> current->lastDrop;
     } else if (tag == "S" && current != nullptr) {
       int id = 0;
       SoldierRow r;
@@ -168,6 +178,12 @@ std::string Tail(const std::filesystem::path& log) {
 // The health as it travels: whole units, held within 0..1023.
 float Sent(float health) { return std::fmin(std::fmax(std::trunc(health), 0.0f), 1023.0f); }
 
+// Whether what the client had at `frame` may still miss a change a dropped
+// message carried.
+bool WithinRefreshOfADrop(int frame, const Frame& client) {
+  return client.lastDrop > 0 && frame - client.lastDrop < kRefreshFrames;
+}
+
 TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() /
@@ -195,6 +211,7 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
   ASSERT_EQ(host.frames.size(), static_cast<std::size_t>(2 * kFrames / 15));
   ASSERT_EQ(client.frames.size(), static_cast<std::size_t>(kFrames / 15));
 
+  int framesCompared = 0, framesAfterDrops = 0;
   int compared = 0, settledCompared = 0, killedSeen = 0, destroyedSeen = 0, ridersSeen = 0, drivenSeen = 0,
       seatedMovingSeen = 0;
   const Frame* before = nullptr;
@@ -215,6 +232,13 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
     auto c = client.frames.find(n + 1);
     ASSERT_NE(c, client.frames.end()) << "the client's frame " << n + 1;
     ASSERT_EQ(c->second.soldiers.size(), h.soldiers.size());
+    if (WithinRefreshOfADrop(n + 1, c->second)) {
+      ++framesAfterDrops;
+      twoBefore = before;
+      before = &h;
+      continue;
+    }
+    ++framesCompared;
     for (const auto& [id, hs] : h.soldiers) {
       const SoldierRow& cs = c->second.soldiers.at(id);
       const SoldierRow& ps = previous.soldiers.at(id);
@@ -286,6 +310,11 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
     twoBefore = before;
     before = &h;
   }
+  if (framesAfterDrops > 0)
+    std::printf("%d of %d frames within a refresh of a dropped message, not compared\n", framesAfterDrops,
+                framesAfterDrops + framesCompared);
+  // Most frames are compared, however loaded the machine.
+  EXPECT_GE(framesCompared, 2 * framesAfterDrops) << framesAfterDrops << " frames within a refresh of a drop";
   EXPECT_GT(compared, 0);
   EXPECT_GT(settledCompared, 0) << "no soldier stood still long enough to compare its place";
   EXPECT_GT(killedSeen, 0) << "the fight killed no one";
@@ -300,13 +329,19 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
   const VehicleRow& jeepAtStart = first.at(kSquadJeep);
   const VehicleRow& jeepAtEnd = last.at(kSquadJeep);
   const VehicleRow& clientJeepAtEnd = clientLast.at(kSquadJeep);
+  // The values the state messages carry, unless a drop may still hide one.
+  const bool endCompared = !WithinRefreshOfADrop(client.frames.rbegin()->first, client.frames.rbegin()->second);
   EXPECT_LT(jeepAtEnd.health, jeepAtStart.health);
-  EXPECT_EQ(clientJeepAtEnd.health, jeepAtEnd.health);
+  if (endCompared) {
+    EXPECT_EQ(clientJeepAtEnd.health, jeepAtEnd.health);
+  }
   // Driven by the client's input: far from where it was parked, on both
   // machines at the same place; a wreck on both, nobody aboard.
   EXPECT_GT(jeepAtEnd.DistanceTo(jeepAtStart), 1000.0f) << "the jeep was not driven";
-  EXPECT_LE(clientJeepAtEnd.DistanceTo(jeepAtEnd), 2.0f);
-  EXPECT_TRUE(clientJeepAtEnd.Faces(jeepAtEnd)) << clientJeepAtEnd.heading << " host " << jeepAtEnd.heading;
+  if (endCompared) {
+    EXPECT_LE(clientJeepAtEnd.DistanceTo(jeepAtEnd), 2.0f);
+    EXPECT_TRUE(clientJeepAtEnd.Faces(jeepAtEnd)) << clientJeepAtEnd.heading << " host " << jeepAtEnd.heading;
+  }
   EXPECT_EQ(jeepAtEnd.wrecked, 1);
   EXPECT_EQ(clientJeepAtEnd.wrecked, 1);
   for (const VehicleRow* row : {&jeepAtEnd, &clientJeepAtEnd})
@@ -316,9 +351,11 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
   const SoldierRow& clientDriver = client.frames.rbegin()->second.soldiers.at(kClientSoldier);
   EXPECT_GT(hostDriver.health, 0.0f);
   EXPECT_EQ(hostDriver.killed, 0);
-  EXPECT_EQ(clientDriver.health, Sent(hostDriver.health));
   EXPECT_EQ(clientDriver.killed, 0);
-  EXPECT_LE(std::hypot(clientDriver.x - hostDriver.x, clientDriver.z - hostDriver.z), 4.0f);
+  if (endCompared) {
+    EXPECT_EQ(clientDriver.health, Sent(hostDriver.health));
+    EXPECT_LE(std::hypot(clientDriver.x - hostDriver.x, clientDriver.z - hostDriver.z), 4.0f);
+  }
   EXPECT_GT(std::hypot(hostDriver.x - jeepAtEnd.x, hostDriver.z - jeepAtEnd.z), 100.0f) << "not out of the wreck";
 
   // Every kind the level's objects send was on the wire: the client keeps
@@ -331,6 +368,10 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
         kinds.insert(std::atoi(name.c_str() + 4));
       }
   for (int kind : {17, 20, 21, 22, 24, 28, 29, 30}) EXPECT_TRUE(kinds.count(kind)) << "kind " << kind << " never seen";
+  // What each machine said, for a failure's reader.
+  if (HasFailure())
+    for (const char* role : {"host", "client"})
+      std::fprintf(stderr, "%s:\n%s", role, Tail(folder / (std::string(role) + ".log")).c_str());
   // The soldiers' messages received go on as seeds of their fuzz target.
   const std::filesystem::path seeds = std::filesystem::temp_directory_path() / "halberd_soldier_streams";
   std::filesystem::create_directories(seeds);

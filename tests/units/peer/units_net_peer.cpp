@@ -87,6 +87,8 @@ constexpr int kDestroyFrame = 780;
 int g_markedFrame = 0;
 std::uint32_t g_markedCount = 0;
 std::uint32_t g_dropped = 0;
+// The client's frame at which it last found some of them dropped (0: none yet).
+int g_lastDropFrame = 0;
 
 void OnText(const char* line) {
   const char* f = std::strstr(line, "FRAME ");
@@ -110,9 +112,10 @@ CHLOGrunt* SoldierById(int id) {
   return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
 }
 
-// The replicated state of the world, one line an object.
+// The replicated state of the world, one line an object, after the frame's
+// line (with the client's frame of its last dropped message).
 void Dump(std::ofstream& out, int frame) {
-  out << "F " << frame << "\n";
+  out << "F " << frame << " " << g_lastDropFrame << "\n";
   const CReplicationLists& lists = MPCurrent()->lists_;
   for (int i = 0; i < lists.Count(1); ++i) {
     auto* s = static_cast<CHLOGrunt*>(lists.ObjectAt(i, 1));
@@ -445,6 +448,7 @@ int main(int argc, char** argv) {
           // The host's guaranteed mark of the frame came after them: the
           // missing ones were dropped.
           g_dropped = g_markedCount - UnitMessagesReceived();
+          g_lastDropFrame = frame;
           std::fprintf(stderr, "frame %d: %u of the host's unguaranteed messages dropped so far\n", frame, g_dropped);
         } else {
           ++lost;
