@@ -1,7 +1,6 @@
 #include "platform/dplay8/dplay8_endpoint.h"
 
 #include <poll.h>
-#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -114,18 +113,26 @@ constexpr std::uint32_t kSpareSendBlocksKeptMs = 1000;
 // turn, at some 60 % of the rate bare ENet reaches with a single sender.
 constexpr std::chrono::microseconds kBusyPollTime{50};
 
+// Asks `done` until it answers true, yielding between asks, for at most
+// `time`: the thread stays runnable for a moment rather than sleeping and
+// being woken.  What `done` last answered.
+template <typename Done>
+bool SpinFor(std::chrono::microseconds time, Done done) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  do {
+    if (done()) return true;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
 // Polls the descriptors: first without waiting, for at most kBusyPollTime,
 // when `busy`; then waiting at most `timeoutMs` (-1 for ever).  What poll
 // answered.
 int PollFor(pollfd* fds, nfds_t n, bool busy, int timeoutMs) {
-  if (busy && timeoutMs != 0) {
-    const auto end = std::chrono::steady_clock::now() + kBusyPollTime;
-    do {
-      const int ready = poll(fds, n, 0);
-      if (ready != 0) return ready;
-      sched_yield();
-    } while (std::chrono::steady_clock::now() < end);
-  }
+  int ready = 0;
+  if (busy && timeoutMs != 0 && SpinFor(kBusyPollTime, [&] { return (ready = poll(fds, n, 0)) != 0; }))
+    return ready;
   return poll(fds, n, timeoutMs);
 }
 
@@ -265,8 +272,7 @@ HRESULT Endpoint::Call(std::function<HRESULT()> work, std::uint32_t timeoutMs) {
   });
   // Most calls take the thread a moment: the caller stays runnable for a
   // short while (yielding) rather than sleeping and waiting to be woken.
-  const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-  while (!state->finished.load() && std::chrono::steady_clock::now() < spinEnd) std::this_thread::yield();
+  SpinFor(std::chrono::microseconds(200), [&] { return state->finished.load(); });
   std::unique_lock<std::mutex> wait(state->m);
   state->cv.wait_for(wait, std::chrono::milliseconds(timeoutMs), [&] { return state->done; });
   return state->done ? state->result : DPNERR_TIMEDOUT;
