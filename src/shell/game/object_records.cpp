@@ -118,7 +118,7 @@ void WriteObjectBlock(CHLO* o, ByteWriter& out) {
   out.U32(static_cast<std::uint8_t>(o->OrderKey));
   out.U32(static_cast<std::uint32_t>(o->TakesGroundLights));
   out.U32(0);
-  out.U32(o->Instance != nullptr ? o->Instance->Flags : 0u);
+  out.U32(o->Instance != nullptr ? static_cast<std::uint32_t>(o->Instance->Flags) : 0u);
   out.U32(InstanceId(o->Instance));
   WriteVector(out, o->GetPosition());
   WriteVector(out, SavedRotation(o));

@@ -161,7 +161,7 @@ void Page3(CHLOGrunt* s, std::vector<std::string>& out) {
   const AnimChannel none{};
   const AnimChannel& body = anim != nullptr ? anim->GetChannel(0) : none;
   const AnimChannel& upper = anim != nullptr ? anim->GetChannel(1) : none;
-  const std::uint32_t flags = s->Instance != nullptr ? s->Instance->Flags : 0u;
+  const std::uint32_t flags = s->Instance != nullptr ? static_cast<std::uint32_t>(s->Instance->Flags) : 0u;
   out.push_back(Format("Upper Body Anim Finished: %s", TrueFalse(upper.Active == 0 || upper.Ended != 0)));
   out.push_back(Format("Upper Body Anim Blending: %d", upper.Blending));
   out.push_back(Format("blending %d frame:%2.2f IFLAGS=$%x", body.Blending, D(body.CurrentFrame), flags));

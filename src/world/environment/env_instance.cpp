@@ -24,6 +24,7 @@ CEnvInstance* g_GlobalDynamicInstances = nullptr;
 std::uint64_t g_CopiedBoxChanges = 1;
 std::uint64_t g_StaticBoxChanges = 1;
 std::uint64_t g_TemplateChanges = 1;
+PassOverFlagChanges g_PassOverFlagChanges;
 std::uint64_t g_RegisteredChanges = 1;
 
 namespace {

@@ -14,6 +14,7 @@
 // one; the environment releases the pool at level end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,47 @@ enum EnvInstanceFlags : std::uint32_t {
   INSTF_BREAKABLE = 0x400000,
   INSTF_LIT_ALL = 0x10000000,       // drawn with the environment's shared lights
   INSTF_ANY_SIZE = 0x40000000,      // drawn however small it projects
+};
+
+// The flags by which the line tests pass an instance over.
+constexpr std::uint32_t kPassOverFlags = INSTF_DISABLED | INSTF_NOT_IN_BOUNDS | (1u << 29);
+
+class InstanceFlagWord;
+// The changes of instances' kPassOverFlags, counted, with the flag words of
+// the last kKept of them by count (change c's at c % kKept), for those who
+// keep those flags of many instances side by side: they bring up to date
+// only the words changed since they last looked, or read all of them again
+// once more than kKept changes have been made.  The count starts at 1.
+struct PassOverFlagChanges {
+  static constexpr std::size_t kKept = 256;
+  std::uint64_t count = 1;
+  const InstanceFlagWord* words[kKept] = {};
+  void Note(const InstanceFlagWord* word) {
+    words[count % kKept] = word;
+    ++count;
+  }
+};
+extern PassOverFlagChanges g_PassOverFlagChanges;
+
+// An instance's flag word: read as the word it holds; a write that changes
+// one of kPassOverFlags is noted in g_PassOverFlagChanges.
+class InstanceFlagWord {
+ public:
+  constexpr InstanceFlagWord(std::uint32_t bits = 0) : bits_(bits) {}
+  constexpr InstanceFlagWord(const InstanceFlagWord& other) : bits_(other.bits_) {}
+  InstanceFlagWord& operator=(const InstanceFlagWord& other) { return *this = other.bits_; }
+  InstanceFlagWord& operator=(std::uint32_t bits) {
+    if (((bits ^ bits_) & kPassOverFlags) != 0) g_PassOverFlagChanges.Note(this);
+    bits_ = bits;
+    return *this;
+  }
+  constexpr operator std::uint32_t() const { return bits_; }
+  InstanceFlagWord& operator|=(std::uint32_t bits) { return *this = bits_ | bits; }
+  InstanceFlagWord& operator&=(std::uint32_t bits) { return *this = bits_ & bits; }
+  InstanceFlagWord& operator^=(std::uint32_t bits) { return *this = bits_ ^ bits; }
+
+ private:
+  std::uint32_t bits_;
 };
 
 // Bits that CopyFlags carries from one instance to another.
@@ -448,7 +490,7 @@ class CEnvInstance {
 
   // Fields, in record order.
   int KindCode = 0;
-  std::uint32_t Flags = 0;
+  InstanceFlagWord Flags = 0;
   std::uint32_t StateBits = 0;
   std::uint32_t CollisionGroup = 0;
   // The dynamic collision box of a unit's visual (a biped box template), or null.

@@ -11,7 +11,9 @@ CHLOManager* g_HLOManager = nullptr;
 
 namespace {
 
-std::uint32_t InstanceFlags(const CHLO* object) { return object->Instance ? object->Instance->Flags : 0u; }
+std::uint32_t InstanceFlags(const CHLO* object) {
+  return object->Instance ? static_cast<std::uint32_t>(object->Instance->Flags) : 0u;
+}
 
 // A physics body moves the instance.
 constexpr std::uint32_t kInstancePhysics = 0x200000;

@@ -167,11 +167,31 @@ inline bool PassOver(std::uint32_t work) {
   return work != kReadInstance && (work == kNoWork || !CAnimObject::PoseCallMayChange(work));
 }
 
-bool Skipped(const CEnvInstance* instance, std::uint32_t flags) {
-  if (instance->Flags & INSTF_DISABLED) return true;  // broken and disabled scenery no longer blocks
-  if ((flags & WQF_SKIP_BIT29) && (instance->Flags & kFlagBit29)) return true;
-  if ((flags & WQF_SKIP_FLAG64) && (instance->Flags & kFlag64)) return true;
+// Whether a query of these flags passes over an instance of that flag word.
+bool SkippedBy(std::uint32_t instanceFlags, std::uint32_t flags) {
+  if (instanceFlags & INSTF_DISABLED) return true;  // broken and disabled scenery no longer blocks
+  if ((flags & WQF_SKIP_BIT29) && (instanceFlags & kFlagBit29)) return true;
+  if ((flags & WQF_SKIP_FLAG64) && (instanceFlags & kFlag64)) return true;
   return false;
+}
+static_assert((kPassOverFlags & (INSTF_DISABLED | kFlagBit29 | kFlag64)) == (INSTF_DISABLED | kFlagBit29 | kFlag64),
+              "the flags SkippedBy reads are the ones whose changes are noted");
+
+bool Skipped(const CEnvInstance* instance, std::uint32_t flags) { return SkippedBy(instance->Flags, flags); }
+
+// In a listed instance's entry of pass-over flags: it has no template (a
+// bit that is not one of kPassOverFlags).
+constexpr std::uint32_t kNoTemplateMark = INSTF_PASS_THROUGH;
+static_assert((kNoTemplateMark & kPassOverFlags) == 0);
+
+std::uint32_t PassOverBits(const CEnvInstance* instance) {
+  return (instance->Flags & kPassOverFlags) | (instance->Template ? 0u : kNoTemplateMark);
+}
+
+// Whether the flat test passes over a listed instance on its entry of
+// pass-over flags, as it would on the record (see Skipped).
+bool PassedOverBy(std::uint32_t passOver, std::uint32_t flags) {
+  return (passOver & kNoTemplateMark) != 0 || SkippedBy(passOver, flags);
 }
 
 // The BSP filter bits from the query flags: 0x80, 0x100, 0x400 ... 0x4000
@@ -660,15 +680,15 @@ struct FlatCandidate {
 };
 
 void GatherFlat(CEnvironment& env, const std::vector<CEnvInstance*>& listed, const std::vector<ListedBox>& boxes,
-                const std::vector<std::uint32_t>& work, const CVector3& start, const CVector3& end,
-                std::uint32_t flags, std::vector<FlatCandidate>* out) {
+                const std::vector<std::uint32_t>& work, const std::vector<std::uint32_t>& passOver,
+                const CVector3& start, const CVector3& end, std::uint32_t flags, std::vector<FlatCandidate>* out) {
   out->clear();
   const CVector3 delta = end - start;
   // The list's order, newest first.  A static instance whose box the segment
-  // misses is passed over on its box alone, and one the walk would do
-  // nothing with on its work alone (see InstanceWork); the
-  // records of the others, scattered in memory, are asked for a few ahead
-  // of their turn.
+  // misses is passed over on its box alone, one the walk would do nothing
+  // with on its work alone (see InstanceWork), and one the query's flags
+  // rule out on its entry of pass-over flags; the records of the others,
+  // scattered in memory, are asked for a few ahead of their turn.
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = listed.size(); k-- > 0;) {
     if (boxes[k].Known) {
@@ -677,13 +697,14 @@ void GatherFlat(CEnvironment& env, const std::vector<CEnvInstance*>& listed, con
     } else if (PassOver(work[k])) {
       continue;
     }
-    if (k >= kAhead && !boxes[k - kAhead].Known && work[k - kAhead] == kReadInstance) {
+    if (PassedOverBy(passOver[k], flags) || listed[k] == env.ExcludedInstance) continue;
+    if (k >= kAhead && !boxes[k - kAhead].Known && work[k - kAhead] == kReadInstance &&
+        !PassedOverBy(passOver[k - kAhead], flags)) {
       const auto* ahead = reinterpret_cast<const char*>(listed[k - kAhead]);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
     }
     CEnvInstance* instance = listed[k];
-    if (Skipped(instance, flags) || instance == env.ExcludedInstance || !instance->Template) continue;
     ForEachNode(instance, [&](const NodeFrame& frame) {
       FlatCandidate c{instance, frame, 0, {}, {}};
       frame.ToLocal().TransformPoint(start, &c.localStart);
@@ -812,15 +833,34 @@ const std::vector<ListedBox>& CWorldQueries::ListedBoxes() {
       listedBoxes_.size() > listed_.size()) {
     listedBoxes_.clear();
     listedWork_.clear();
+    listedPassOver_.clear();
+    listedByFlagWord_.clear();
     boxesAtChanges_ = g_StaticBoxChanges;
     boxesAtReads_ = listedReads_;
     boxesAtTemplates_ = g_TemplateChanges;
   }
+  UpdatePassOver();
   for (std::size_t k = listedBoxes_.size(); k < listed_.size(); ++k) {
     listedBoxes_.push_back(BoxOfListed(listed_[k]));
     listedWork_.push_back(listedBoxes_.back().Known ? kReadInstance : InstanceWork(listed_[k]));
+    listedPassOver_.push_back(PassOverBits(listed_[k]));
+    listedByFlagWord_[&listed_[k]->Flags] = k;
   }
   return listedBoxes_;
+}
+
+void CWorldQueries::UpdatePassOver() {
+  const PassOverFlagChanges& changes = g_PassOverFlagChanges;
+  if (changes.count - passOverAt_ > PassOverFlagChanges::kKept) {
+    for (std::size_t k = 0; k < listedPassOver_.size(); ++k) listedPassOver_[k] = PassOverBits(listed_[k]);
+  } else {
+    for (std::uint64_t c = passOverAt_; c != changes.count; ++c) {
+      const auto it = listedByFlagWord_.find(changes.words[c % PassOverFlagChanges::kKept]);
+      if (it != listedByFlagWord_.end() && it->second < listedPassOver_.size())
+        listedPassOver_[it->second] = PassOverBits(listed_[it->second]);
+    }
+  }
+  passOverAt_ = changes.count;
 }
 
 WorldHit& CWorldQueries::StaticHit() { return g_StaticHit; }
@@ -891,7 +931,8 @@ int CWorldQueries::LineTestFlat(const CVector3& start, const CVector3& end, Worl
   // Kept from query to query (the flat tests do not nest).
   static std::vector<FlatCandidate> candidates;
   const std::vector<CEnvInstance*>& listed = Env().ListedInstances();
-  GatherFlat(Env(), listed, Env().ListedBoxes(), Env().listedWork_, start, end, flags, &candidates);
+  GatherFlat(Env(), listed, Env().ListedBoxes(), Env().listedWork_, Env().listedPassOver_, start, end, flags,
+             &candidates);
   bool first = true;
   for (const FlatCandidate& c : candidates) {
     if (first) {
@@ -925,7 +966,8 @@ int CWorldQueries::LineTestFlatNearest(const CVector3& start, const CVector3& en
   if (!g_Environment) return 0;
   static std::vector<FlatCandidate> candidates;
   const std::vector<CEnvInstance*>& listed = Env().ListedInstances();
-  GatherFlat(Env(), listed, Env().ListedBoxes(), Env().listedWork_, start, end, flags, &candidates);
+  GatherFlat(Env(), listed, Env().ListedBoxes(), Env().listedWork_, Env().listedPassOver_, start, end, flags,
+             &candidates);
   for (FlatCandidate& c : candidates) {
     // Each candidate is ray-tested again past each surface it finds.
     CVector3 ls = c.localStart;

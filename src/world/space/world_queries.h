@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "render/geometry/vector3.h"
@@ -26,6 +27,7 @@ class CEnvironment;
 class CEnvObject;
 class CMaterial;
 class CTexture;
+class InstanceFlagWord;
 struct BspPolygon;
 struct Decal;
 struct Portal;
@@ -240,5 +242,14 @@ class CWorldQueries {
   // InstanceWork in the source).  Taken again when an instance's template
   // changed too (g_TemplateChanges).
   std::vector<std::uint32_t> listedWork_;
+  // Taken with the boxes, entry k for instance k: its flags of
+  // kPassOverFlags, with kNoTemplateMark when it has no template, so that
+  // the flat test passes over those its flags rule out without reading
+  // their records.  Brought up to date by the changes noted in
+  // g_PassOverFlagChanges since passOverAt_, found by their flag words.
+  std::vector<std::uint32_t> listedPassOver_;
+  std::unordered_map<const InstanceFlagWord*, std::size_t> listedByFlagWord_;
+  std::uint64_t passOverAt_ = 0;
+  void UpdatePassOver();
   std::uint64_t boxesAtChanges_ = 0, boxesAtReads_ = 0, boxesAtTemplates_ = 0;
 };

@@ -53,7 +53,7 @@ void DumpObject(std::string* out, CHLO* o) {
                 o->Flags, p.x, p.y, p.z);
   *out += line;
   if (o->Instance != nullptr) {
-    std::snprintf(line, sizeof line, " inst %x", o->Instance->Flags);
+    std::snprintf(line, sizeof line, " inst %x", static_cast<unsigned>(o->Instance->Flags));
     *out += line;
   }
   if (CUnit* u = o->IsUnit() ? dynamic_cast<CUnit*>(o) : nullptr) {

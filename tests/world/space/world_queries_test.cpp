@@ -698,6 +698,58 @@ TEST(WorldQueriesFlatList, AFlatTestFollowsAStaticBoxStoredAnewAndAnInstanceMade
   EXPECT_EQ(queries.LineTestFlat(c, d, &hit, 0), 0);
 }
 
+// The flat test keeps the flags by which it passes instances over beside
+// its copy of the list: a change of them made between two tests, to the
+// instance itself or with more changes to others than are kept one by one
+// in between, must be seen by the next test.
+TEST(WorldQueriesFlatList, AFlatTestFollowsTheFlagsThatPassAnInstanceOver) {
+  std::unique_ptr<World> world = space_fixture::MakeWorld({});
+  CWorldQueries queries;
+  auto* plate = new CEnvObject;
+  plate->TemplateKind = OTYPE_ENV;
+  const std::vector<CVector3> up{{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}, {50, 0, -50}};
+  const std::vector<CVector3> down(up.rbegin(), up.rend());
+  plate->Bounds.Min = {-50, 0, -50};
+  plate->Bounds.Max = {50, 0, 50};
+  plate->Bsp = CompileBspTree(BspSource{{up, 0}, {down, 0}}).release();
+  plate->CollisionBsp = plate->Bsp;
+  world->env->AddObject(plate);
+  CEnvInstance* placed = world->env->CreateInstance(nullptr, plate, {-2000, 2700, -2000}, {0, 0, 0}, nullptr, 0, 0);
+  CEnvInstance* other = world->env->CreateInstance(nullptr, plate, {-1000, 2700, -2000}, {0, 0, 0}, nullptr, 0, 0);
+  ASSERT_NE(placed, nullptr);
+  ASSERT_NE(other, nullptr);
+  const CVector3 a{-2000, 3000, -2000}, b{-2000, 2500, -2000};
+  const auto meets = [&](std::uint32_t flags) {
+    WorldHit hit;
+    return queries.LineTestFlat(a, b, &hit, flags) != 0 && hit.Instance == placed;
+  };
+  // Each flag of the instance, with the query flags that pass it over.
+  struct Case {
+    const char* name;
+    std::uint32_t instanceFlag, queryFlags;
+  } cases[] = {
+      {"disabled", INSTF_DISABLED, 0},
+      {"flag 64", 64, WQF_SKIP_FLAG64},
+      {"bit 29", 1u << 29, WQF_SKIP_BIT29},
+  };
+  ASSERT_TRUE(meets(0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int othersChanges : {0, 1000}) {
+      SCOPED_TRACE(othersChanges);
+      placed->Flags |= c.instanceFlag;
+      for (int k = 0; k < othersChanges; ++k) other->Flags ^= c.instanceFlag;
+      EXPECT_FALSE(meets(c.queryFlags));
+      if (c.queryFlags != 0) {
+        EXPECT_TRUE(meets(0)) << "a query that does not skip the flag";
+      }
+      placed->Flags &= ~c.instanceFlag;
+      for (int k = 0; k < othersChanges; ++k) other->Flags ^= c.instanceFlag;
+      EXPECT_TRUE(meets(c.queryFlags));
+    }
+  }
+}
+
 // The sphere walks meet the instances registered with a zone in the list's
 // order: of two like crates at one place the first registered is the sweep's
 // contact (a later one at the same distance does not replace it).  An
