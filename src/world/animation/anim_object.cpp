@@ -231,10 +231,6 @@ CAnimObject::~CAnimObject() {
 // --- Whether a pose call would change anything ----------------------------------------------
 
 namespace {
-// By pose slot: 1 while the object's EvaluatePose may change something, 0
-// once a call would leave everything as it is (see PoseCallMayChange).
-// Never freed: an object freed as the program ends still gives its slot back.
-std::vector<std::uint8_t>* g_PoseCallFlags = nullptr;
 std::vector<std::uint32_t>* g_FreePoseSlots = nullptr;
 }  // namespace
 
@@ -258,7 +254,6 @@ void CAnimObject::ReleasePoseSlot(std::uint32_t slot) {
   g_FreePoseSlots->push_back(slot);
 }
 
-bool CAnimObject::PoseCallMayChange(std::uint32_t slot) { return (*g_PoseCallFlags)[slot] != 0; }
 
 void CAnimObject::SetPoseCallFlag(bool mayChange) { (*g_PoseCallFlags)[PoseSlot] = mayChange ? 1 : 0; }
 

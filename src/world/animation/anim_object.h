@@ -357,7 +357,7 @@ class CAnimObject : public CEnvInstance {
   // asks each for its pose may leave out those whose flag is clear without
   // reading their records.
   std::uint32_t GetPoseSlot() const { return PoseSlot; }
-  static bool PoseCallMayChange(std::uint32_t slot);
+  static bool PoseCallMayChange(std::uint32_t slot) { return (*g_PoseCallFlags)[slot] != 0; }
 
   // --- Fields, after the base --------------------------------------------------
   std::int32_t ConnectorCount = 0;
@@ -393,6 +393,10 @@ class CAnimObject : public CEnvInstance {
   // Invalidates the pose (its call flag set).
   void MarkPoseStale();
   void SetPoseCallFlag(bool mayChange);
+  // By pose slot: 1 while the object's EvaluatePose may change something, 0
+  // once a call would leave everything as it is.  Never freed: an object
+  // freed as the program ends still gives its slot back.
+  static inline std::vector<std::uint8_t>* g_PoseCallFlags = nullptr;
   static std::uint32_t TakePoseSlot();
   static void ReleasePoseSlot(std::uint32_t slot);
   std::uint32_t PoseSlot = TakePoseSlot();
