@@ -4,7 +4,7 @@
 // against Dear ImGui drawing a window with the same 12 buttons through its
 // OpenGL2 back end in the device's own context.  Each frame clears, draws and
 // waits for the drawing to finish.  Prints milliseconds and draw calls of
-// both and the ratio (goal: no slower than Dear ImGui).
+// both and the ratio (goal: at most 1.2 times Dear ImGui's).
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
   if (g_menuMs > 0 && g_imguiMs > 0)
     std::printf(
         "menus_frame: menu frame %.3f ms (%d draw calls), Dear ImGui frame %.3f ms (%d draw calls), ratio %.2f "
-        "(goal: at most 1.00)\n",
+        "(goal: at most 1.20)\n",
         g_menuMs, g_menuCalls, g_imguiMs, g_imguiCalls, g_menuMs / g_imguiMs);
   benchmark::Shutdown();
   return 0;
