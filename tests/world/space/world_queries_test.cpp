@@ -625,6 +625,24 @@ TEST_F(WorldQueries, VerticalProbesFindTheFirstOrTheMiddleSurface) {
   EXPECT_EQ(Q().ProbeVertical({200, 150, 200}, 100, &hit, true), 0);  // 50..250 inside the room: nothing
 }
 
+namespace {
+
+// A level plate of 100 by 100, both faces, added to the world's objects.
+CEnvObject* AddPlate(World& world) {
+  auto* plate = new CEnvObject;
+  plate->TemplateKind = OTYPE_ENV;
+  const std::vector<CVector3> up{{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}, {50, 0, -50}};
+  const std::vector<CVector3> down(up.rbegin(), up.rend());
+  plate->Bounds.Min = {-50, 0, -50};
+  plate->Bounds.Max = {50, 0, 50};
+  plate->Bsp = CompileBspTree(BspSource{{up, 0}, {down, 0}}).release();
+  plate->CollisionBsp = plate->Bsp;
+  world.env->AddObject(plate);
+  return plate;
+}
+
+}  // namespace
+
 // The flat test reads the instance list through a copy kept in step with it:
 // an instance listed after an earlier test must be met by the next one.
 TEST(WorldQueriesFlatList, AFlatTestMeetsAnInstanceListedAfterAnEarlierTest) {
@@ -634,15 +652,7 @@ TEST(WorldQueriesFlatList, AFlatTestMeetsAnInstanceListedAfterAnEarlierTest) {
   WorldHit hit;
   ASSERT_EQ(queries.LineTestFlat(a, b, &hit, 0), 0);
   // A plate across the segment, both faces, listed now.
-  auto* plate = new CEnvObject;
-  plate->TemplateKind = OTYPE_ENV;
-  const std::vector<CVector3> up{{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}, {50, 0, -50}};
-  const std::vector<CVector3> down(up.rbegin(), up.rend());
-  plate->Bounds.Min = {-50, 0, -50};
-  plate->Bounds.Max = {50, 0, 50};
-  plate->Bsp = CompileBspTree(BspSource{{up, 0}, {down, 0}}).release();
-  plate->CollisionBsp = plate->Bsp;
-  world->env->AddObject(plate);
+  CEnvObject* plate = AddPlate(*world);
   CEnvInstance* placed = world->env->CreateInstance(nullptr, plate, {-2000, 2700, -2000}, {0, 0, 0}, nullptr, 0, 0);
   ASSERT_NE(placed, nullptr);
   ASSERT_EQ(queries.LineTestFlat(a, b, &hit, 0), 1);
@@ -661,15 +671,7 @@ TEST(WorldQueriesFlatList, AFlatTestMeetsAnInstanceListedAfterAnEarlierTest) {
 TEST(WorldQueriesFlatList, AFlatTestFollowsAStaticBoxStoredAnewAndAnInstanceMadeDynamic) {
   std::unique_ptr<World> world = space_fixture::MakeWorld({});
   CWorldQueries queries;
-  auto* plate = new CEnvObject;
-  plate->TemplateKind = OTYPE_ENV;
-  const std::vector<CVector3> up{{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}, {50, 0, -50}};
-  const std::vector<CVector3> down(up.rbegin(), up.rend());
-  plate->Bounds.Min = {-50, 0, -50};
-  plate->Bounds.Max = {50, 0, 50};
-  plate->Bsp = CompileBspTree(BspSource{{up, 0}, {down, 0}}).release();
-  plate->CollisionBsp = plate->Bsp;
-  world->env->AddObject(plate);
+  CEnvObject* plate = AddPlate(*world);
   CEnvInstance* placed = world->env->CreateInstance(nullptr, plate, {-2000, 2700, -2000}, {0, 0, 0}, nullptr, 0, 0);
   ASSERT_NE(placed, nullptr);
   placed->StateBits &= ~INSTS_DYNAMIC;  // scenery, as a level file places it
@@ -705,15 +707,7 @@ TEST(WorldQueriesFlatList, AFlatTestFollowsAStaticBoxStoredAnewAndAnInstanceMade
 TEST(WorldQueriesFlatList, AFlatTestFollowsTheFlagsThatPassAnInstanceOver) {
   std::unique_ptr<World> world = space_fixture::MakeWorld({});
   CWorldQueries queries;
-  auto* plate = new CEnvObject;
-  plate->TemplateKind = OTYPE_ENV;
-  const std::vector<CVector3> up{{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}, {50, 0, -50}};
-  const std::vector<CVector3> down(up.rbegin(), up.rend());
-  plate->Bounds.Min = {-50, 0, -50};
-  plate->Bounds.Max = {50, 0, 50};
-  plate->Bsp = CompileBspTree(BspSource{{up, 0}, {down, 0}}).release();
-  plate->CollisionBsp = plate->Bsp;
-  world->env->AddObject(plate);
+  CEnvObject* plate = AddPlate(*world);
   CEnvInstance* placed = world->env->CreateInstance(nullptr, plate, {-2000, 2700, -2000}, {0, 0, 0}, nullptr, 0, 0);
   CEnvInstance* other = world->env->CreateInstance(nullptr, plate, {-1000, 2700, -2000}, {0, 0, 0}, nullptr, 0, 0);
   ASSERT_NE(placed, nullptr);
