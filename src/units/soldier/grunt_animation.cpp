@@ -260,10 +260,12 @@ void CHLOGrunt::PlaceFullBodyClip(float ms) {
   AnimChannel& channel = anim->Channels[0];
   const float last = static_cast<float>(std::max<std::int32_t>(channel.Set->KeyCount - 1, 0));
   const float frame = std::min(ms * 0.001f * channel.Set->FrameRate, last);
-  if (channel.Blending)
+  if (channel.Blending) {
     channel.StartFrame = frame;
-  else
+    anim->InvalidatePose();
+  } else {
     anim->SetChannelFrame(0, frame);
+  }
 }
 
 void CHLOGrunt::SetAnimSpeedScale(float factor) {

@@ -114,6 +114,8 @@ void CHLOGrunt::TurnTorsoAndHead() {
     }
     torsoRotation.z = Approach(torsoRotation.z, desiredTorsoRotation.z, step);
     BuildJointMatrix(torsoRotation, &jointControls[kTorsoControl].Matrix);
+    // Handed on now: the head below may have nothing to do this frame.
+    if (CAnimObject* anim = GetAnimObject()) anim->SetJointOverrides(jointControls);
   }
 
   // Head.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "foundation/text/hash.h"
 #include "shell/stats/soldier_stats.h"
@@ -101,6 +102,69 @@ TEST_F(GruntFacingTest, ASoldierWalkingTowardsPlusXFacesPlusX) {
   const float walked = HeadingFromTo(at, now);
   // (His head is free to glance about as he goes: his chest shows his way.)
   EXPECT_LT(Apart(chest, walked), kTolerance) << "walking to " << walked << ", his chest faces " << chest;
+}
+
+// What his own steps change of his pose shows in it at once: the pose handed
+// out after the step is the one worked out afresh.  The torso's turn also in
+// a frame in which his head has nothing to do; the placing of a blend's clip
+// (a remote soldier's fall) while the body channel blends.
+TEST_F(GruntFacingTest, HisOwnStepsShowInHisPoseAtOnce) {
+  CAnimObject* anim = walker_->GetAnimObject();
+  ASSERT_NE(anim, nullptr);
+  const auto pose = [anim] {
+    anim->EvaluatePose();
+    std::vector<CMatrix> matrices;
+    for (int n = 0; anim->GetNodeWorldMatrix(n) != nullptr; ++n) matrices.push_back(*anim->GetNodeWorldMatrix(n));
+    return matrices;
+  };
+  const auto same = [](const std::vector<CMatrix>& a, const std::vector<CMatrix>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t n = 0; n < a.size(); ++n)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+          if (std::fabs(a[n].m[r][c] - b[n].m[r][c]) > 1e-3f) return false;
+    return true;
+  };
+  struct Step {
+    const char* name;
+    void (*prepare)(CHLOGrunt* s, CAnimObject* anim);
+    void (*take)(CHLOGrunt* s);
+  } steps[] = {
+      {"the torso turns, the head has nothing to do",
+       [](CHLOGrunt* s, CAnimObject*) {
+         s->desiredHeadRotation = s->headRotation;
+         s->networkTurnFlags = 0;
+         CVector3 turned = s->torsoRotation;
+         turned.y += 60.0f;
+         s->SetDesiredTorsoRotation(turned);
+       },
+       [](CHLOGrunt* s) { s->TurnTorsoAndHead(); }},
+      {"a blend's clip is placed",
+       [](CHLOGrunt*, CAnimObject* anim) {
+         ASSERT_NE(anim->GetChannelSet(0), nullptr);
+         ASSERT_GT(anim->GetChannelSet(0)->KeyCount, 2);
+         anim->StartAnim(0, anim->GetChannelSet(0), 0, 1, 3.0f);
+         anim->Update(0.1f);  // a third of the way from the pose it left
+         ASSERT_NE(anim->GetChannel(0).Blending, 0);
+       },
+       [](CHLOGrunt* s) {
+         const AnimSet* set = s->GetAnimObject()->GetChannelSet(0);
+         s->PlaceFullBodyClip(1000.0f * static_cast<float>(set->KeyCount - 1) / set->FrameRate * 0.5f);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.prepare(walker_, anim);
+    if (HasFatalFailure()) return;
+    const std::vector<CMatrix> before = pose();
+    ASSERT_FALSE(before.empty());
+    step.take(walker_);
+    const std::vector<CMatrix> handedOut = pose();
+    anim->InvalidatePose();
+    const std::vector<CMatrix> afresh = pose();
+    EXPECT_FALSE(same(before, afresh)) << "the step moves his skeleton";
+    EXPECT_TRUE(same(handedOut, afresh)) << "the pose after the step is the one it makes";
+  }
 }
 
 }  // namespace
