@@ -4,7 +4,9 @@
 // engine draws him with, points along the heading (heading 0 along +z, 90
 // along +x), whichever way he turns, for the level's soldier and for one made
 // in play as a multiplayer player's soldier is (turned through the world
-// object's direct-rotation flag); and a soldier walking faces his way.
+// object's direct-rotation flag); a soldier walking faces his way; and what
+// his own steps change of his pose (a torso turn, a blend's clip) shows in
+// the pose at once.
 #include <gtest/gtest.h>
 
 #include <cmath>
