@@ -247,6 +247,9 @@ class CWorldQueries {
   // the flat test passes over those its flags rule out without reading
   // their records.  Brought up to date by the changes noted in
   // g_PassOverFlagChanges since passOverAt_, found by their flag words.
+  // (The boxes, the work and these flags are kept in arrays of their own:
+  // the walk mostly reads only boxes, and one array of whole entries made it
+  // slower.)
   std::vector<std::uint32_t> listedPassOver_;
   std::unordered_map<const InstanceFlagWord*, std::size_t> listedByFlagWord_;
   std::uint64_t passOverAt_ = 0;
