@@ -94,6 +94,7 @@ void CMultiplayer::Stop() {
   state_ = MPS_NONE;
   CLockScope hold(postLock_);
   posted_.clear();
+  anyPosted_ = false;
 }
 
 void CMultiplayer::ResetRecords(bool everything) {
@@ -657,6 +658,7 @@ void CMultiplayer::EndLevel() {
 void CMultiplayer::Post(Posted posted) {
   CLockScope hold(postLock_);
   posted_.push_back(std::move(posted));
+  anyPosted_.store(true, std::memory_order_release);
 }
 
 int CMultiplayer::AnswerConnectVeto() {
@@ -692,10 +694,13 @@ void CMultiplayer::TakeSessionEnd() {
 }
 
 void CMultiplayer::RunPosted() {
+  // Run every frame, and most frames nothing was posted.
+  if (!anyPosted_.load(std::memory_order_acquire)) return;
   std::vector<Posted> work;
   {
     CLockScope hold(postLock_);
     work.swap(posted_);
+    anyPosted_.store(false, std::memory_order_relaxed);
   }
   for (Posted& p : work) {
     switch (p.kind) {

@@ -12,6 +12,7 @@
 // make more and switch between them with CMultiplayer::Scope.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -306,6 +307,9 @@ class CMultiplayer {
 
   CCriticalSectionLock postLock_;
   std::vector<Posted> posted_;
+  // Whether posted_ holds anything: set and cleared under postLock_, read
+  // without it each frame.
+  std::atomic<bool> anyPosted_{false};
   std::uint8_t enumAnswer_[MPSettings::kSize] = {};
   std::uint8_t enumAnswerOut_[MPSettings::kSize] = {};
   int vetoMax_ = 8;

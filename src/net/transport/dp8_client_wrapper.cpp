@@ -89,10 +89,19 @@ void CDP8ClientWrapper::Destroy() {
   ReleaseHostList();
 }
 
+namespace {
+
+// Releases the first `count` entries' addresses and frees the list.
+void FreeHostList(HostListEntry* hosts, int count) {
+  for (int i = 0; i < count; ++i) hosts[i].Release();
+  delete[] hosts;
+}
+
+}  // namespace
+
 void CDP8ClientWrapper::ReleaseHostList() {
   CLockScope hold(hostLock_);
-  for (int i = 0; i < hostCount_; ++i) hosts_[i].Release();
-  delete[] hosts_;
+  FreeHostList(hosts_, hostCount_);
   hosts_ = nullptr;
   hostCount_ = 0;
   hostCapacity_ = 0;
@@ -114,15 +123,21 @@ HRESULT CDP8ClientWrapper::EnumHosts(const char* hostText, DWORD capacity) {
     if (FAILED(r)) return r;
     pristine_ = true;
   }
-  ReleaseHostList();
+  // The last search's list is swapped for an empty one here and freed once
+  // the query is out: the answer is on its way meanwhile.
+  HostListEntry* lastHosts = nullptr;
+  int lastCount = 0;
   {
     CLockScope hold(hostLock_);
     // Answers to an earlier search (raised before it was cancelled) carry
     // its number and are not listed.
     ++enumSerial_;
+    lastHosts = hosts_;
+    lastCount = hostCount_;
     const DWORD entries = capacity > 1024 ? 1024 : capacity;
     hosts_ = new HostListEntry[entries > 0 ? entries : 1];
     for (DWORD i = 0; i < entries; ++i) hosts_[i].Blank();
+    hostCount_ = 0;
     hostCapacity_ = static_cast<int>(entries);
   }
   IDirectPlay8Address* host = NewAddress();
@@ -130,6 +145,7 @@ HRESULT CDP8ClientWrapper::EnumHosts(const char* hostText, DWORD capacity) {
   if (host == nullptr || device == nullptr) {
     if (host) host->Release();
     if (device) device->Release();
+    FreeHostList(lastHosts, lastCount);
     return E_FAIL;
   }
   const std::string text = hostText ? hostText : "";
@@ -169,6 +185,7 @@ HRESULT CDP8ClientWrapper::EnumHosts(const char* hostText, DWORD capacity) {
   }
   host->Release();
   device->Release();
+  FreeHostList(lastHosts, lastCount);
   return SUCCEEDED(r) ? DPN_OK : r;
 }
 
@@ -184,10 +201,7 @@ HRESULT CDP8ClientWrapper::StopEnumHosts() {
   return r == DPNERR_INVALIDHANDLE ? DPN_OK : r;  // an enumeration that already ended
 }
 
-int CDP8ClientWrapper::GetHostCount() {
-  CLockScope hold(hostLock_);
-  return hostCount_;
-}
+int CDP8ClientWrapper::GetHostCount() { return hostCount_.load(std::memory_order_acquire); }
 
 int CDP8ClientWrapper::GetHostLatency(int index) {
   CLockScope hold(hostLock_);
@@ -360,6 +374,9 @@ void CDP8ClientWrapper::Update(DWORD now) {
     lastStatsTime_ = now;
     GetConnectionStat();
   }
+  // Asked every frame: an empty list needs no lock (a host found meanwhile
+  // is looked at next frame).
+  if (hostCount_.load(std::memory_order_acquire) == 0) return;
   CLockScope hold(hostLock_);
   if (!enumerating_ || hostCount_ == 0) return;
   const DWORD clock = timeGetTime();

@@ -101,10 +101,11 @@ class CDP8ClientWrapper {
   DWORD lastStatsTime_ = 0;
   DPN_CONNECTION_INFO connectionInfo_{};
   DWORD statistics_[9] = {};  // rate window: start time, bytes sent and received at its start, rates
-  // The host list, under its own lock.
+  // The host list, under its own lock.  Its count is changed under the lock
+  // and read without it where a frame only asks how many there are.
   CCriticalSectionLock hostLock_;
   HostListEntry* hosts_ = nullptr;
-  int hostCount_ = 0;
+  std::atomic<int> hostCount_{0};
   int hostCapacity_ = 0;
   DWORD expiryInterval_ = 0;
   HostRemovedFn hostRemoved_ = nullptr;
