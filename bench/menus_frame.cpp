@@ -1,10 +1,12 @@
-// One full menu frame at 800 x 600 on the software renderer: the menu
-// backdrop, a framed panel with its title, a menu of 12 standard buttons and
-// the two hint lines, drawn by the screen manager through the render device;
-// against Dear ImGui drawing a window with the same 12 buttons through its
-// OpenGL2 back end in the device's own context.  Each frame clears, draws and
-// waits for the drawing to finish.  Prints milliseconds and draw calls of
-// both and the ratio (goal: at most 1.2 times Dear ImGui's).
+// One full menu frame at 800 x 600 on the software renderer: a framed panel
+// with its title, a menu of 12 standard buttons and the two hint lines, drawn
+// by the screen manager through the render device; against Dear ImGui drawing
+// a window with the same title and 12 buttons through its OpenGL2 back end in
+// the device's own context.  Neither side draws the menu backdrop (the peer
+// has none).  Each frame clears, draws and waits for the drawing to finish.
+// The two sides run in alternate blocks of frames, so that a change in the
+// machine's speed during the run meets both alike.  Prints milliseconds and
+// draw calls of both and the ratio (goal: at most 1.2 times Dear ImGui's).
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -18,7 +20,6 @@
 #include "foundation/files/catalog.h"
 #include "foundation/files/file_locator.h"
 #include "foundation/text/locale_table.h"
-#include "menus/drawing/menu_backdrop.h"
 #include "menus/screens/menu_metrics.h"
 #include "menus/screens/menu_screen.h"
 #include "menus/screens/menu_text_ids.h"
@@ -123,7 +124,6 @@ struct Bench {
     g_LargeFont->Init(g_FontSprites, 0, 255, 12, 0);
     g_InterfaceSprites = Load("startup/GWInt.img");
     g_PanelSprites = Load("startup/8060.img");
-    g_BackdropSprites = Load("startup/Backdrop.img");
     textures->LoadTextures(nullptr);
     ComputeMenuItemHeights(g_PanelSprites);
     g_Locale = new CLocale;
@@ -135,8 +135,7 @@ struct Bench {
     SetScreenObject(2, screen);
     SetScreen(2);
     ResetScreenTransitions();
-    ShowMenuBackdrop(1);
-    for (int i = 0; i < 4; ++i) MenuFrame();  // the backdrop fully in
+    for (int i = 0; i < 4; ++i) MenuFrame();
     imgui = ImGui::CreateContext();
     ImGui::GetIO().DisplaySize = ImVec2(800, 600);
     ImGui::GetIO().IniFilename = nullptr;
@@ -201,46 +200,43 @@ Bench& TheBench() {
   return bench;
 }
 
+// Frames of each side in a block; the sides alternate block by block, 120
+// blocks each (about two seconds of each side on this machine).
+constexpr int kBlockFrames = 20;
+
 double g_menuMs = 0, g_imguiMs = 0;
 int g_menuCalls = 0, g_imguiCalls = 0;
 
-void BM_MenuFrame(benchmark::State& state) {
+// The timed time is the menu frames'; Dear ImGui's blocks run between them.
+void BM_MenuFrameAgainstImGui(benchmark::State& state) {
   Bench& b = TheBench();
   if (!b.ok) {
     state.SkipWithError("the menus could not be set up");
     return;
   }
-  const auto start = std::chrono::steady_clock::now();
-  std::int64_t frames = 0;
+  using Clock = std::chrono::steady_clock;
+  double menuMs = 0, imguiMs = 0;
+  std::int64_t blocks = 0;
   for (auto _ : state) {
-    b.MenuFrame();
-    ++frames;
+    auto start = Clock::now();
+    for (int i = 0; i < kBlockFrames; ++i) b.MenuFrame();
+    const double menu = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    start = Clock::now();
+    for (int i = 0; i < kBlockFrames; ++i) b.ImGuiFrame();
+    imguiMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    menuMs += menu;
+    state.SetIterationTime(menu / 1000.0 / kBlockFrames);
+    ++blocks;
   }
-  g_menuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-             static_cast<double>(frames);
+  g_menuMs = menuMs / static_cast<double>(blocks * kBlockFrames);
+  g_imguiMs = imguiMs / static_cast<double>(blocks * kBlockFrames);
+  g_imguiCalls = Bench::ImGuiDrawCalls();
   g_menuCalls = b.MenuDrawCalls();
   state.counters["draw_calls"] = g_menuCalls;
+  state.counters["imgui_ms"] = g_imguiMs;
+  state.counters["imgui_draw_calls"] = g_imguiCalls;
 }
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_ImGuiFrame(benchmark::State& state) {
-  Bench& b = TheBench();
-  if (!b.ok) {
-    state.SkipWithError("the context could not be set up");
-    return;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  std::int64_t frames = 0;
-  for (auto _ : state) {
-    b.ImGuiFrame();
-    ++frames;
-  }
-  g_imguiMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-              static_cast<double>(frames);
-  g_imguiCalls = Bench::ImGuiDrawCalls();
-  state.counters["draw_calls"] = g_imguiCalls;
-}
-BENCHMARK(BM_ImGuiFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MenuFrameAgainstImGui)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
 
 }  // namespace
 
