@@ -1,6 +1,6 @@
-# A full menu frame (backdrop, framed panel, a 12-item menu, the hint lines)
-# through the render device at 800 x 600, against Dear ImGui drawing a window
-# of the same 12 items through its OpenGL2 back end in the same context.
+# A full menu frame (framed panel, a 12-item menu, the hint lines) through the
+# render device at 800 x 600, against Dear ImGui drawing a window of the same
+# 12 items through its OpenGL2 back end in the same context, in alternate blocks.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 find_package(OpenGL REQUIRED)
