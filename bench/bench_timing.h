@@ -1,6 +1,7 @@
 // Timing helpers the file and data benchmarks share: the best of a few
-// plain wall-clock runs for the ratio lines they print after the Google
-// Benchmark tables, and a byte-throughput benchmark body.
+// plain wall-clock runs (of one side, or of two in turn) for the ratio lines
+// they print after the Google Benchmark tables, and a byte-throughput
+// benchmark body.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 namespace bench {
 
@@ -24,6 +26,19 @@ double BestSeconds(F f, int rounds) {
     else
       benchmark::DoNotOptimize(f());
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// The shortest of `rounds` runs of each of a and b, run in turn (a, b, a,
+// b, ...) so that a change in the machine's speed during them meets both
+// alike; in seconds, a's first.
+template <typename A, typename B>
+std::pair<double, double> BestSecondsInTurn(A a, B b, int rounds) {
+  std::pair<double, double> best{1e30, 1e30};
+  for (int r = 0; r < rounds; ++r) {
+    best.first = std::min(best.first, BestSeconds(a, 1));
+    best.second = std::min(best.second, BestSeconds(b, 1));
   }
   return best;
 }

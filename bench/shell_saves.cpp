@@ -111,10 +111,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   // Both sides alternate over a few rounds; the best of each is compared.
   constexpr int kRounds = 20;
-  const double save = bench::BestSeconds(SaveLevel, kRounds);
-  const double write = bench::BestSeconds(WriteLimit, kRounds);
-  const double load = bench::BestSeconds(LoadLevel, kRounds);
-  const double read = bench::BestSeconds(ReadLimit, kRounds);
+  const auto [save, write] = bench::BestSecondsInTurn(SaveLevel, WriteLimit, kRounds);
+  const auto [load, read] = bench::BestSecondsInTurn(LoadLevel, ReadLimit, kRounds);
   std::printf("save the units level: %.1f us; write, flush and rename %u bytes: %.1f us; ratio %.2f (goal <= 1.5)\n",
               save * 1e6, kSaveBufferSize, write * 1e6, save / write);
   std::printf("load the units level: %.1f us; read %u bytes: %.1f us; ratio %.2f (goal <= 1.5)\n", load * 1e6,

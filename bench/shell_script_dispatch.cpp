@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const double table = bench::BestSeconds([] { return g_pluginCalls(kCalls); }, 7);
-  const double direct = bench::BestSeconds([] { return DirectCalls(kCalls); }, 7);
+  // The two sides in turn, the best of each.
+  const auto [table, direct] =
+      bench::BestSecondsInTurn([] { return g_pluginCalls(kCalls); }, [] { return DirectCalls(kCalls); }, 15);
   std::printf("script dispatch, %d rounds of 2 slots: through the table %.2f ms, direct %.2f ms, ratio %.2f "
               "(goal <= 1.20)\n",
               kCalls, table * 1e3, direct * 1e3, table / direct);
