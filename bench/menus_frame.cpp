@@ -200,9 +200,10 @@ Bench& TheBench() {
   return bench;
 }
 
-// Frames of each side in a block; the sides alternate block by block, 120
-// blocks each (about two seconds of each side on this machine).
+// Frames of each side in a block, and blocks of each: the sides alternate
+// block by block (about two seconds of each side on this machine).
 constexpr int kBlockFrames = 20;
+constexpr int kBlocks = 120;
 
 double g_menuMs = 0, g_imguiMs = 0;
 int g_menuCalls = 0, g_imguiCalls = 0;
@@ -236,7 +237,7 @@ void BM_MenuFrameAgainstImGui(benchmark::State& state) {
   state.counters["imgui_ms"] = g_imguiMs;
   state.counters["imgui_draw_calls"] = g_imguiCalls;
 }
-BENCHMARK(BM_MenuFrameAgainstImGui)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_MenuFrameAgainstImGui)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kBlocks);
 
 }  // namespace
 
