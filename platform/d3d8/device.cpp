@@ -87,6 +87,16 @@ Device* AsDevice(IDirect3DDevice8* device) { return static_cast<Device*>(device)
 
 namespace {
 constexpr int kKeptHeapBytes = 256 << 20;
+
+// Sees every window event as it enters SDL's queue, whoever reads the queue.
+int WatchFocus(void* device, SDL_Event* event) {
+  if (event->type != SDL_WINDOWEVENT) return 1;
+  if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+    static_cast<Device*>(device)->OnWindowFocus(event->window.windowID, false);
+  if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+    static_cast<Device*>(device)->OnWindowFocus(event->window.windowID, true);
+  return 1;
+}
 }  // namespace
 
 Device::Device(Factory* factory, UINT adapter, void* sdlWindow, void* context, const D3DPRESENT_PARAMETERS& params)
@@ -96,6 +106,7 @@ Device::Device(Factory* factory, UINT adapter, void* sdlWindow, void* context, c
 }
 
 Device::~Device() {
+  SDL_DelEventWatch(&WatchFocus, this);
   MakeCurrent();
   for (int i = 0; i < 8; ++i)
     if (textures_[i]) textures_[i]->Release();
@@ -171,6 +182,7 @@ bool Device::Start() {
   SDL_GL_SetSwapInterval(wait ? 1 : 0);
   if (!BuildBackBuffers()) return false;
   SetDefaults();
+  SDL_AddEventWatch(&WatchFocus, this);
   return glGetError() == GL_NO_ERROR;
 }
 
@@ -333,6 +345,19 @@ void Device::SetDefaults() {
 HRESULT Device::TestCooperativeLevel() {
   Record("TestCooperativeLevel", {});
   return cooperative_;
+}
+
+// A full-screen device holds the display only while its window is the one in
+// front: switched away from (the desktop's window switch), it is lost, and
+// draws, clears and presents do nothing until the program resets it, which it
+// may once its window has the focus again.  A windowed device shares the
+// desktop and keeps going in the background.
+void Device::OnWindowFocus(std::uint32_t windowId, bool gained) {
+  if (params_.Windowed || windowId != SDL_GetWindowID(static_cast<SDL_Window*>(window_))) return;
+  if (!gained)
+    cooperative_ = D3DERR_DEVICELOST;
+  else if (cooperative_ == D3DERR_DEVICELOST)
+    cooperative_ = D3DERR_DEVICENOTRESET;
 }
 
 HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {

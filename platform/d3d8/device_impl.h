@@ -377,6 +377,9 @@ class Device final : public Counted<IDirect3DDevice8> {
   bool recording_ = false;
   std::vector<D3D8Call> calls_;
   HRESULT cooperative_ = D3D_OK;
+  // The focus of an SDL window changed: a full-screen device whose window
+  // went to the background is lost, and may be reset once it is back.
+  void OnWindowFocus(std::uint32_t windowId, bool gained);
   // Texture bindings were changed behind the stages: bind them again.
   void TouchTextures() { dirty_ |= kDirtyStages; }
   // Makes the next draw send all GL state again (after foreign GL calls).
