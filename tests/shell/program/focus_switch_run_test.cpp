@@ -24,7 +24,8 @@ struct SwitchSeen {
   std::vector<std::uint8_t> before, after;  // pictures before the switch and after the return
   int width = 0, height = 0;
   int resets = 0;               // device resets
-  int lightsAfterReset = 0;     // lights set in the reset's frame after the reset
+  int lightsAfterReset = 0;     // lights set after the reset, before the frame's first clear
+  int lightsOfAFrame = 0;       // the most lights another frame set before its first clear
   int resetFrame = -1;          // presented frames before the reset
   std::vector<int> presented;   // the frames' counts, in the order the hook saw them
   bool last = false;
@@ -43,15 +44,21 @@ void WatchTheSwitch(int presented) {
   if (presented > kBeforeFrame) {
     // The calls since the last frame's hook: the loop's device check before
     // this frame, and the frame's own drawing.
-    bool reset = false;
+    bool reset = false, cleared = false;
+    int lights = 0;
     for (const D3D8Call& call : D3D8TestCalls(device)) {
       if (call.method == "Reset") {
         reset = true;
         ++g_seen.resets;
         g_seen.resetFrame = presented;
       }
-      if (reset && call.method == "SetLight") ++g_seen.lightsAfterReset;
+      if (call.method == "Clear") cleared = true;
+      if (!cleared && call.method == "SetLight") ++lights;
     }
+    if (reset)
+      g_seen.lightsAfterReset = lights;
+    else if (lights > g_seen.lightsOfAFrame)
+      g_seen.lightsOfAFrame = lights;
   }
   // Started again, and emptied, for the next frame.
   if (presented >= kBeforeFrame) D3D8TestRecordCalls(device, true);
@@ -82,7 +89,9 @@ TEST_F(FocusSwitchRun, TheFullScreenDeviceIsLostInTheBackgroundAndTheGameResetsI
   // the return (the frame the switch began in drew on the lost device).
   EXPECT_GE(g_seen.resetFrame, 28);
   EXPECT_LE(g_seen.resetFrame, 30);
-  EXPECT_GT(g_seen.lightsAfterReset, 0) << "the light table sent its lights again";
+  // The frame sets some lights of its own (the sky's) before it draws; the
+  // reset sent the light table's again before them.
+  EXPECT_GT(g_seen.lightsAfterReset, g_seen.lightsOfAFrame) << "the light table sent its lights again";
   // No frame ran while the window was in the background: the counts go on
   // one by one.
   for (std::size_t i = 1; i < g_seen.presented.size(); ++i)
