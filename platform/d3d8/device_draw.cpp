@@ -503,22 +503,27 @@ GLuint Device::FixedPixelStage() {
 
 bool Device::UseProgram(GLuint vertexStage, GLuint pixelStage, bool fixedVertex, bool fixedPixel) {
   if (!vertexStage || !pixelStage) return false;
-  std::string error;
-  const GLuint program = programs_.Program(vertexStage, pixelStage, &error);
-  if (!program) {
-    WarnOnce("a program did not link: " + error);
-    return false;
-  }
-  auto [at, made] = programRecords_.try_emplace(program);
-  ProgramRecord& record = at->second;
-  if (usedProgram_ != program) {
-    glUseProgram(program);
+  // The same two stages as the last draw: the same program, looked up once.
+  if (usedProgram_ == kNoProgram || usedRecord_ == nullptr || usedStages_[0] != vertexStage ||
+      usedStages_[1] != pixelStage) {
+    std::string error;
+    const GLuint program = programs_.Program(vertexStage, pixelStage, &error);
+    if (!program) {
+      WarnOnce("a program did not link: " + error);
+      return false;
+    }
+    auto [at, made] = programRecords_.try_emplace(program);
+    if (usedProgram_ != program) glUseProgram(program);
     usedProgram_ = program;
+    usedRecord_ = &at->second;
+    usedStages_[0] = vertexStage;
+    usedStages_[1] = pixelStage;
+    if (made) {
+      if (fixedVertex) usedRecord_->vertex.Find(program);
+      if (fixedPixel) usedRecord_->pixel.Find(program);
+    }
   }
-  if (made) {
-    if (fixedVertex) record.vertex.Find(program);
-    if (fixedPixel) record.pixel.Find(program);
-  }
+  ProgramRecord& record = *usedRecord_;
   // Each program keeps its uniforms: it is sent the values that changed
   // since it was last in use.
   if (fixedVertex) {

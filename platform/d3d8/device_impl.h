@@ -579,6 +579,8 @@ class Device final : public Counted<IDirect3DDevice8> {
   std::map<GLuint, ProgramRecord> programRecords_;
   static constexpr GLuint kNoProgram = ~0u;
   GLuint usedProgram_ = kNoProgram;
+  ProgramRecord* usedRecord_ = nullptr;  // the record of usedProgram_ (map nodes stay put)
+  GLuint usedStages_[2] = {0, 0};
   GLuint vertexStage_ = 0, pixelStage_ = 0;  // the stages the state asks for, once settled
   bool stagesSettled_ = false;
   // The uniform values of the device's own stages and their change counts (from 1).
