@@ -1,7 +1,8 @@
 // Drawing for the Direct3D 8 device: vertex formats read straight from the
 // caller's or the buffer's memory through GL client arrays, and the
-// fixed-function states turned into GL state (texture stages into texture
-// environment combiners) just before each draw, only where they changed.
+// fixed-function states turned into GL state and into the GLSL program of
+// the draw (see fixed_vertex_stage.h, fixed_pixel_stage.h) just before each
+// draw, only where they changed.
 #include <SDL2/SDL.h>
 
 #include <algorithm>

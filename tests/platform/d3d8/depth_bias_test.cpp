@@ -17,12 +17,12 @@ struct ColourVertex {
   D3DCOLOR colour;
 };
 
-// The plane x = 20 from z0 to z1 and y0 to y1 as triangles between an n x n
+// The plane x = 200 from z0 to z1 and y0 to y1 as triangles between an n x n
 // grid of vertices.
 std::vector<ColourVertex> Wall(float y0, float y1, float z0, float z1, int n, D3DCOLOR colour) {
   std::vector<ColourVertex> out;
   auto at = [&](int i, int j) {
-    return ColourVertex{20.0f, y0 + (y1 - y0) * static_cast<float>(i) / static_cast<float>(n),
+    return ColourVertex{200.0f, y0 + (y1 - y0) * static_cast<float>(i) / static_cast<float>(n),
                         z0 + (z1 - z0) * static_cast<float>(j) / static_cast<float>(n), colour};
   };
   for (int i = 0; i < n; ++i)
@@ -34,8 +34,9 @@ std::vector<ColourVertex> Wall(float y0, float y1, float z0, float z1, int n, D3
 }
 
 TEST_F(DepthBiasTest, ABiasedDecalHidesTheWallItLiesOnEvenFarAndAtAGrazingAngle) {
-  // A left-handed perspective projection: 60 degrees across, near 1, far 1000.
-  const float n = 1.0f, f = 1000.0f, s = 1.0f / std::tan(0.5235988f);
+  // The game's camera: a left-handed perspective projection 70 degrees
+  // across, near 8, far 10000 (centimetres).
+  const float n = 8.0f, f = 10000.0f, s = 1.0f / std::tan(0.6108652f);
   D3DMATRIX projection{};
   projection._11 = s * static_cast<float>(kHeight) / static_cast<float>(kWidth);
   projection._22 = s;
@@ -48,8 +49,8 @@ TEST_F(DepthBiasTest, ABiasedDecalHidesTheWallItLiesOnEvenFarAndAtAGrazingAngle)
   device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-  const std::vector<ColourVertex> wall = Wall(-40, 40, 30, 900, 1, 0xFFFF0000u);
-  const std::vector<ColourVertex> decal = Wall(-20, 20, 60, 800, 8, 0xFF00FF00u);
+  const std::vector<ColourVertex> wall = Wall(-400, 400, 300, 9900, 1, 0xFFFF0000u);
+  const std::vector<ColourVertex> decal = Wall(-200, 200, 600, 9000, 8, 0xFF00FF00u);
   auto draw = [&](const std::vector<ColourVertex>& v) {
     return device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(),
                                     sizeof(ColourVertex));
