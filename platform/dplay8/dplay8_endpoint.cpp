@@ -279,7 +279,7 @@ HRESULT Endpoint::Call(std::function<HRESULT()> work, std::uint32_t timeoutMs) {
 }
 
 HRESULT Endpoint::PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count,
-                           DWORD limit) {
+                           DWORD limit, DWORD timeoutMs) {
   if (count > 0 && buffers == nullptr) return DPNERR_INVALIDPARAM;
   std::size_t total = 0;
   for (DWORD i = 0; i < count; ++i) {
@@ -313,7 +313,10 @@ HRESULT Endpoint::PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_B
       out += buffers[i].dwBufferSize;
     }
     block.used += size;
-    sends_.push_back(SendItem{to, flags, start, size});
+    // 0 stands for none: a deadline that falls on it is taken a tick later.
+    std::uint32_t expires = timeoutMs != 0 ? NowMs() + timeoutMs : 0;
+    if (timeoutMs != 0 && expires == 0) expires = 1;
+    sends_.push_back(SendItem{to, flags, start, size, expires});
   }
   // A handler's send (on the network thread) goes out in the pass that runs
   // the handler, before that pass flushes: no wake-up, no extra pass.  A
@@ -352,7 +355,14 @@ void Endpoint::RunQueuedWork() {
     sendingBlocks_.swap(sendBlocks_);
   }
   // Messages first: work queued after them (a disconnection, a close) follows them out.
-  for (const SendItem& item : sending_) OnSend(item);
+  const std::uint32_t now = NowMs();
+  for (const SendItem& item : sending_) {
+    if (item.expires != 0 && static_cast<std::int32_t>(now - item.expires) > 0) {
+      DPlay8NoteDrop("message not sent within its time-out", std::to_string(item.size - 1).c_str());
+      continue;
+    }
+    OnSend(item);
+  }
   if (!sending_.empty()) OnSendsDone();
   sending_.clear();
   if (!sendingBlocks_.empty()) {
@@ -450,6 +460,9 @@ void Endpoint::TakeHostTotals() {
   host_->totalReceivedData = 0;
 }
 
+// ENet's peer id of a datagram that asks for a new connection.
+constexpr int kNoPeerYet = 0x0FFF;
+
 int Endpoint::Intercept(ENetHost* host, ENetEvent*) {
   Endpoint* self = t_endpoint;
   if (self == nullptr || self->host_ != host) return 0;
@@ -458,6 +471,12 @@ int Endpoint::Intercept(ENetHost* host, ENetEvent*) {
   // would open it, so that what follows sees its commands; ENet then reads
   // the opened copy.
   if (!OpenPackedDatagram(host)) return 0;  // ENet drops what does not open
+  // A request for a new connection: ENet's peer id field holds its
+  // "no peer yet" value (the low 12 bits of the first two bytes, big-endian).
+  const std::uint8_t* data = host->receivedData;
+  if (host->receivedDataLength >= 2 && (((data[0] << 8) | data[1]) & kNoPeerYet) == kNoPeerYet &&
+      self->OnConnectAttempt(host->receivedAddress))
+    return 1;
   // What ENet reads: the fragments of a packet too large for it become
   // packets it takes (see enet_oversized.h), which the object then drops.
   TameOversizedFragments(host->receivedData, host->receivedDataLength, kMaxEnetPacket);
@@ -466,7 +485,7 @@ int Endpoint::Intercept(ENetHost* host, ENetEvent*) {
 
 bool Endpoint::MakeHost(const ENetAddress* bind, std::size_t peers) {
   DestroyHost();
-  ENetHost* host = enet_host_create(bind, peers, 2, 0, 0);
+  ENetHost* host = enet_host_create(bind, peers, kChannels, 0, 0);
   if (host == nullptr) return false;
   {
     std::lock_guard<std::mutex> hold(hostMutex_);
@@ -507,6 +526,24 @@ void Endpoint::Drain(std::uint32_t ms) {
     }
     if (!busy) break;
   }
+}
+
+int Endpoint::SendOnPeer(ENetPeer* peer, ENetPacket* packet, bool urgent) {
+  const bool reliable = (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+  if (!reliable || !urgent || peer->channelCount <= kUrgentChannel) return enet_peer_send(peer, reliable ? 0 : 1, packet);
+  ENetList* waiting = &peer->outgoingCommands;
+  const ENetListIterator before = enet_list_previous(enet_list_end(waiting));
+  if (enet_peer_send(peer, kUrgentChannel, packet) != 0) return -1;
+  // The commands of the packet (its fragments, when it has several) came
+  // at the end of the peer's waiting commands.
+  const ENetListIterator first = enet_list_next(before);
+  if (first == enet_list_end(waiting)) return 0;
+  const ENetListIterator last = enet_list_previous(enet_list_end(waiting));
+  ENetListIterator at = enet_list_begin(waiting);
+  while (at != first && reinterpret_cast<ENetOutgoingCommand*>(at)->command.header.channelID == kUrgentChannel)
+    at = enet_list_next(at);
+  if (at != first) enet_list_move(at, first, last);
+  return 0;
 }
 
 bool Endpoint::SendPacket(ENetPeer* peer, std::uint8_t kind, const std::uint8_t* bytes, std::size_t size,

@@ -77,12 +77,18 @@ class Endpoint {
     DWORD flags;
     const std::uint8_t* bytes;
     std::size_t size;
+    // The stand-in's clock (NowMs) past which the message is no longer
+    // handed to the transport; 0: no time-out.
+    std::uint32_t expires;
   };
   // Queues a message of the kind byte and the buffers' bytes for the
   // network thread: the bytes are copied into the queue's blocks of bytes,
   // which are used again (no allocation per message).  DPNERR_INVALIDPARAM
   // when the descriptors are not readable or the total is over `limit`.
-  HRESULT PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count, DWORD limit);
+  // A message with a time-out (ms, 0 none) that has not reached the
+  // transport when it runs out is dropped, counted, unsent.
+  HRESULT PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count, DWORD limit,
+                   DWORD timeoutMs = 0);
   // Sends queued while a burst is on wait for its end (see
   // dplay8_send_burst.h); the end wakes the thread for all of them.
   void BeginSendBurst();
@@ -119,6 +125,17 @@ class Endpoint {
   // Makes host_ (network thread); false when the port cannot be had.
   bool MakeHost(const ENetAddress* bind, std::size_t peers);
   void DestroyHost();
+  // The transport's channels: guaranteed messages, the others, and urgent
+  // guaranteed messages, which go ahead of what waits on the other two (a
+  // peer that opened two channels only takes them on the first).
+  static constexpr std::size_t kChannels = 3;
+  static constexpr enet_uint8 kUrgentChannel = 2;
+  // Queues the packet to the peer: a reliable one on channel 0, an unreliable
+  // one on 1; an urgent reliable one on the urgent channel, placed ahead of
+  // every command waiting on the others (behind urgent ones queued before
+  // it), so that it overtakes them while the peer's window is full.  0, or
+  // -1 when ENet refused it (the packet is then the caller's).
+  static int SendOnPeer(ENetPeer* peer, ENetPacket* packet, bool urgent);
   // Sends a packet of the kind byte and bytes on channel 0 (reliable) or 1.
   bool SendPacket(ENetPeer* peer, std::uint8_t kind, const std::uint8_t* bytes, std::size_t size, bool reliable);
   // Sends a raw UDP datagram from the host's socket.
@@ -132,6 +149,14 @@ class Endpoint {
   virtual void OnEvent(ENetEvent& event) = 0;
   // Raw datagrams before ENet sees them: true when consumed.
   virtual bool OnRawDatagram(const std::uint8_t* data, std::size_t size, const ENetAddress& from) = 0;
+  // A datagram that asks the transport for a new connection (its peer id
+  // field names none yet), before ENet makes a peer for it: true when the
+  // request is refused (dropped unread).  Every request is taken unless the
+  // object says otherwise.
+  virtual bool OnConnectAttempt(const ENetAddress& from) {
+    (void)from;
+    return false;
+  }
   // Timers, once per pass.
   virtual void OnTick() = 0;
   // Sends a queued message (network thread); its bytes stay where they are

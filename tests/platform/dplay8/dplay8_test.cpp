@@ -10,6 +10,7 @@
 
 #include "dplay8_fixture.h"
 #include "foundation/byte_reader.h"
+#include "platform/dplay8/dplay8_counters.h"
 #include "platform/dplay8/dplay8_send_burst.h"
 #include "platform/dplay8/dplay8_wire.h"
 
@@ -289,6 +290,104 @@ TEST_F(DPlay8Test, ABurstsMessagesWaitForItsEndAndLeaveTogether) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   const std::uint64_t keepAlive = 2 * (static_cast<std::uint64_t>(elapsed) / 500 + 1);
   EXPECT_LE(DPlay8GetCounters(client).datagramsSent - before.datagramsSent, 1 + keepAlive) << elapsed << " ms";
+}
+
+// While a peer's window is full of guaranteed messages, an urgent one
+// (high priority) sent after them overtakes those still waiting, both ways;
+// the others keep their order.
+TEST_F(DPlay8Test, AnUrgentGuaranteedMessageOvertakesTheNormalOnesWaitingUnderCongestion) {
+  Recorder recorder;
+  IDirectPlay8Client* client = NewClient(&recorder);
+  ASSERT_EQ(Join(client, {}), DPN_OK);
+  ASSERT_TRUE(host_.WaitFor(DPN_MSGID_CREATE_PLAYER, 2));
+  const DPNID clientPlayer = host_.Of(DPN_MSGID_CREATE_PLAYER)[1].player;
+  // More than the transport has in flight to one peer at once.
+  constexpr int kNormal = 150;
+  constexpr std::size_t kSize = 1000;
+  struct Direction {
+    const char* what;
+    IUnknown* sender;
+    Recorder* receiver;
+  } directions[] = {{"host to client", server_, &recorder}, {"client to host", client, &host_}};
+  for (const Direction& d : directions) {
+    SCOPED_TRACE(d.what);
+    const std::size_t before = d.receiver->Count(DPN_MSGID_RECEIVE);
+    auto send = [&](std::vector<std::uint8_t> bytes, DWORD flags) {
+      return d.sender == server_ ? Send(server_, clientPlayer, std::move(bytes), flags | DPNSEND_NOLOOPBACK)
+                                 : Send(client, std::move(bytes), flags);
+    };
+    {
+      // All handed over in one pass of the sender's thread.
+      DPlay8SendBurst burst(d.sender);
+      for (int i = 0; i < kNormal; ++i) {
+        std::vector<std::uint8_t> bytes(kSize, static_cast<std::uint8_t>(i));
+        bytes[0] = 0;
+        ASSERT_EQ(send(bytes, DPNSEND_GUARANTEED | DPNSEND_PRIORITY_LOW), DPNSUCCESS_PENDING);
+      }
+      ASSERT_EQ(send({1, 2, 3}, DPNSEND_GUARANTEED | DPNSEND_PRIORITY_HIGH), DPNSUCCESS_PENDING);
+    }
+    ASSERT_TRUE(d.receiver->WaitFor(DPN_MSGID_RECEIVE, before + kNormal + 1));
+    const auto received = d.receiver->Of(DPN_MSGID_RECEIVE);
+    int urgentAt = -1, normal = 0;
+    for (std::size_t i = before; i < received.size(); ++i) {
+      if (received[i].data == std::vector<std::uint8_t>{1, 2, 3}) {
+        urgentAt = normal;
+        continue;
+      }
+      ASSERT_EQ(received[i].data.size(), kSize);
+      EXPECT_EQ(received[i].data[1], static_cast<std::uint8_t>(normal)) << "normal messages in order";
+      ++normal;
+    }
+    EXPECT_EQ(normal, kNormal);
+    // It came ahead of the normal messages that waited for the window.
+    EXPECT_GE(urgentAt, 0);
+    EXPECT_LT(urgentAt, kNormal / 2) << "the urgent message came after " << urgentAt << " normal ones";
+  }
+}
+
+// A message whose time-out runs out before the transport could take it is
+// dropped unsent, counted; one without a time-out waits as long as it must.
+TEST_F(DPlay8Test, AMessageNotSentWithinItsTimeOutIsDroppedAndCounted) {
+  Recorder recorder;
+  IDirectPlay8Client* client = NewClient(&recorder);
+  ASSERT_EQ(Join(client, {}), DPN_OK);
+  ASSERT_TRUE(host_.WaitFor(DPN_MSGID_CREATE_PLAYER, 2));
+  const DPNID clientPlayer = host_.Of(DPN_MSGID_CREATE_PLAYER)[1].player;
+  const char* kLate = "message not sent within its time-out";
+  const std::uint64_t lateBefore = DPlay8DropCount(kLate);
+  struct Case {
+    DWORD timeout;
+    DWORD flags;
+    std::uint8_t tag;
+    bool arrives;
+  } cases[] = {{20, DPNSEND_NOCOMPLETE, 1, false},
+               {20, DPNSEND_GUARANTEED, 2, false},
+               {0, DPNSEND_NOCOMPLETE, 3, true},
+               {60000, DPNSEND_GUARANTEED, 4, true}};
+  {
+    // Held by a burst well past the short time-outs.
+    DPlay8SendBurst burst(server_);
+    for (const Case& c : cases) {
+      std::vector<std::uint8_t> bytes{c.tag};
+      DPN_BUFFER_DESC buffer{1, bytes.data()};
+      DPNHANDLE handle = 0;
+      ASSERT_EQ(server_->SendTo(clientPlayer, &buffer, 1, c.timeout, nullptr, &handle, c.flags | DPNSEND_NOLOOPBACK),
+                DPNSUCCESS_PENDING);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // The last one sent goes out after all the others.
+  ASSERT_EQ(Send(server_, clientPlayer, {9}, DPNSEND_GUARANTEED | DPNSEND_NOLOOPBACK), DPNSUCCESS_PENDING);
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const RecordedMessage& m : recorder.Of(DPN_MSGID_RECEIVE))
+      if (m.data == std::vector<std::uint8_t>{9}) return true;
+    return false;
+  }));
+  std::vector<std::uint8_t> tags;
+  for (const RecordedMessage& m : recorder.Of(DPN_MSGID_RECEIVE)) tags.push_back(m.data.at(0));
+  for (const Case& c : cases)
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), c.tag), c.arrives ? 1 : 0) << int(c.tag);
+  EXPECT_EQ(DPlay8DropCount(kLate), lateBefore + 2);
 }
 
 TEST_F(DPlay8Test, KeptBuffersAreCountedUntilReturned) {
