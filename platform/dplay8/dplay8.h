@@ -10,8 +10,8 @@
 // reliable channel, best-effort ones on an unreliable channel, as sent or
 // not at all; guaranteed sends of high priority travel in order on a
 // reliable channel of their own, ahead of whatever waits on the other two.
-// A send with a time-out that has not reached the transport when it runs
-// out is dropped (counted, see dplay8_counters.h).  A host holds at most two
+// A send's time-out is not kept: a send reaches the transport within a
+// wake-up of the network thread.  A host holds at most two
 // connections still in the transport's handshake from one address, and
 // keeps peers free for a real join.
 #pragma once

@@ -137,8 +137,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
       LogCall(line.str());
     }
     if (!connected_.load()) return DPNERR_NOCONNECTION;
-    const HRESULT queued =
-        PostSend(0, flags, dplay8_wire::PACKET_DATA, buffers, bufferCount, DPN_MAX_USER_MESSAGE_SIZE, timeout);
+    const HRESULT queued = PostSend(0, flags, dplay8_wire::PACKET_DATA, buffers, bufferCount, DPN_MAX_USER_MESSAGE_SIZE);
     if (FAILED(queued)) return queued;
     if (handle != nullptr) *handle = 0;
     ++messagesSent_;

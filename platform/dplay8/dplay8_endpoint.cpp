@@ -279,7 +279,7 @@ HRESULT Endpoint::Call(std::function<HRESULT()> work, std::uint32_t timeoutMs) {
 }
 
 HRESULT Endpoint::PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count,
-                           DWORD limit, DWORD timeoutMs) {
+                           DWORD limit) {
   if (count > 0 && buffers == nullptr) return DPNERR_INVALIDPARAM;
   std::size_t total = 0;
   for (DWORD i = 0; i < count; ++i) {
@@ -313,10 +313,7 @@ HRESULT Endpoint::PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_B
       out += buffers[i].dwBufferSize;
     }
     block.used += size;
-    // 0 stands for none: a deadline that falls on it is taken a tick later.
-    std::uint32_t expires = timeoutMs != 0 ? NowMs() + timeoutMs : 0;
-    if (timeoutMs != 0 && expires == 0) expires = 1;
-    sends_.push_back(SendItem{to, flags, start, size, expires});
+    sends_.push_back(SendItem{to, flags, start, size});
   }
   // A handler's send (on the network thread) goes out in the pass that runs
   // the handler, before that pass flushes: no wake-up, no extra pass.  A
@@ -355,14 +352,7 @@ void Endpoint::RunQueuedWork() {
     sendingBlocks_.swap(sendBlocks_);
   }
   // Messages first: work queued after them (a disconnection, a close) follows them out.
-  const std::uint32_t now = NowMs();
-  for (const SendItem& item : sending_) {
-    if (item.expires != 0 && static_cast<std::int32_t>(now - item.expires) > 0) {
-      DPlay8NoteDrop("message not sent within its time-out", std::to_string(item.size - 1).c_str());
-      continue;
-    }
-    OnSend(item);
-  }
+  for (const SendItem& item : sending_) OnSend(item);
   if (!sending_.empty()) OnSendsDone();
   sending_.clear();
   if (!sendingBlocks_.empty()) {

@@ -77,18 +77,12 @@ class Endpoint {
     DWORD flags;
     const std::uint8_t* bytes;
     std::size_t size;
-    // The stand-in's clock (NowMs) past which the message is no longer
-    // handed to the transport; 0: no time-out.
-    std::uint32_t expires;
   };
   // Queues a message of the kind byte and the buffers' bytes for the
   // network thread: the bytes are copied into the queue's blocks of bytes,
   // which are used again (no allocation per message).  DPNERR_INVALIDPARAM
   // when the descriptors are not readable or the total is over `limit`.
-  // A message with a time-out (ms, 0 none) that has not reached the
-  // transport when it runs out is dropped, counted, unsent.
-  HRESULT PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count, DWORD limit,
-                   DWORD timeoutMs = 0);
+  HRESULT PostSend(DPNID to, DWORD flags, std::uint8_t kind, const DPN_BUFFER_DESC* buffers, DWORD count, DWORD limit);
   // Sends queued while a burst is on wait for its end (see
   // dplay8_send_burst.h); the end wakes the thread for all of them.
   void BeginSendBurst();

@@ -120,7 +120,7 @@ class Server final : public IDirectPlay8Server, public Endpoint {
     if (!hosting_.load()) return DPNERR_NOCONNECTION;
     if (player != DPNID_ALL_PLAYERS_GROUP && !IsPlayer(player)) return DPNERR_INVALIDPLAYER;
     const HRESULT queued =
-        PostSend(player, flags, dplay8_wire::PACKET_DATA, buffers, bufferCount, DPN_MAX_USER_MESSAGE_SIZE, timeout);
+        PostSend(player, flags, dplay8_wire::PACKET_DATA, buffers, bufferCount, DPN_MAX_USER_MESSAGE_SIZE);
     if (FAILED(queued)) return queued;
     if (handle != nullptr) *handle = 0;
     ++messagesSent_;

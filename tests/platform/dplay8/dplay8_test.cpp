@@ -10,7 +10,6 @@
 
 #include "dplay8_fixture.h"
 #include "foundation/byte_reader.h"
-#include "platform/dplay8/dplay8_counters.h"
 #include "platform/dplay8/dplay8_send_burst.h"
 #include "platform/dplay8/dplay8_wire.h"
 
@@ -343,51 +342,6 @@ TEST_F(DPlay8Test, AnUrgentGuaranteedMessageOvertakesTheNormalOnesWaitingUnderCo
     EXPECT_GE(urgentAt, 0);
     EXPECT_LT(urgentAt, kNormal / 2) << "the urgent message came after " << urgentAt << " normal ones";
   }
-}
-
-// A message whose time-out runs out before the transport could take it is
-// dropped unsent, counted; one without a time-out waits as long as it must.
-TEST_F(DPlay8Test, AMessageNotSentWithinItsTimeOutIsDroppedAndCounted) {
-  Recorder recorder;
-  IDirectPlay8Client* client = NewClient(&recorder);
-  ASSERT_EQ(Join(client, {}), DPN_OK);
-  ASSERT_TRUE(host_.WaitFor(DPN_MSGID_CREATE_PLAYER, 2));
-  const DPNID clientPlayer = host_.Of(DPN_MSGID_CREATE_PLAYER)[1].player;
-  const char* kLate = "message not sent within its time-out";
-  const std::uint64_t lateBefore = DPlay8DropCount(kLate);
-  struct Case {
-    DWORD timeout;
-    DWORD flags;
-    std::uint8_t tag;
-    bool arrives;
-  } cases[] = {{20, DPNSEND_NOCOMPLETE, 1, false},
-               {20, DPNSEND_GUARANTEED, 2, false},
-               {0, DPNSEND_NOCOMPLETE, 3, true},
-               {60000, DPNSEND_GUARANTEED, 4, true}};
-  {
-    // Held by a burst well past the short time-outs.
-    DPlay8SendBurst burst(server_);
-    for (const Case& c : cases) {
-      std::vector<std::uint8_t> bytes{c.tag};
-      DPN_BUFFER_DESC buffer{1, bytes.data()};
-      DPNHANDLE handle = 0;
-      ASSERT_EQ(server_->SendTo(clientPlayer, &buffer, 1, c.timeout, nullptr, &handle, c.flags | DPNSEND_NOLOOPBACK),
-                DPNSUCCESS_PENDING);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  // The last one sent goes out after all the others.
-  ASSERT_EQ(Send(server_, clientPlayer, {9}, DPNSEND_GUARANTEED | DPNSEND_NOLOOPBACK), DPNSUCCESS_PENDING);
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const RecordedMessage& m : recorder.Of(DPN_MSGID_RECEIVE))
-      if (m.data == std::vector<std::uint8_t>{9}) return true;
-    return false;
-  }));
-  std::vector<std::uint8_t> tags;
-  for (const RecordedMessage& m : recorder.Of(DPN_MSGID_RECEIVE)) tags.push_back(m.data.at(0));
-  for (const Case& c : cases)
-    EXPECT_EQ(std::count(tags.begin(), tags.end(), c.tag), c.arrives ? 1 : 0) << int(c.tag);
-  EXPECT_EQ(DPlay8DropCount(kLate), lateBefore + 2);
 }
 
 TEST_F(DPlay8Test, KeptBuffersAreCountedUntilReturned) {

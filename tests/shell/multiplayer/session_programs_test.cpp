@@ -337,10 +337,17 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   EXPECT_GT(hostCombat.taken, 0.0f);
   EXPECT_EQ(clientCombat.taken, -1.0f);
   // The host's soldier lost that amount once (a blow the network game makes
-  // lethal takes more than the health), and both machines see it so.
+  // lethal takes more than the health), and both machines see it so.  A
+  // blow that killed him is counted, and he comes back with full health.
   ASSERT_TRUE(SoldierHealth(host, 0, &hostHealth));
   ASSERT_TRUE(SoldierHealth(client, 0, &clientHealth));
-  EXPECT_NEAR(hostHealth, std::fmax(0.0f, 100.0f - hostCombat.taken), 1.0f);
+  const bool killed = Lines(host, "player 0 state 2 team 0 character 0 deaths 1 score 0 ").size() == 1;
+  EXPECT_EQ(killed, 100.0f - hostCombat.taken <= 1.0f);
+  if (killed) {
+    EXPECT_TRUE(hostHealth == 0.0f || hostHealth == 100.0f) << hostHealth;
+  } else {
+    EXPECT_NEAR(hostHealth, 100.0f - hostCombat.taken, 1.0f);
+  }
   EXPECT_EQ(clientHealth, hostHealth);
   // The shooter took nothing, on either machine.
   ASSERT_TRUE(SoldierHealth(host, 1, &hostHealth));
