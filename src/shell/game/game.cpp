@@ -553,15 +553,19 @@ CHLO* TimedOwnerById(std::uint32_t id) {
 
 bool CheckSaveBuffer(const std::uint8_t* data, std::size_t size, SaveHeader* header, SaveLayout* layout,
                      std::string* why) {
-  if (data == nullptr) {
+  if (data == nullptr && size != 0) {
     *why = "there is no file";
     return false;
   }
   // The version word, whenever the file holds it: a file of another version
-  // is one, whatever its size.
+  // is one, whatever its size.  A file that ends before the word reads as
+  // the cleared buffer it is read into does: version 0, of no version this
+  // game reads.
   if (size >= kSaveVersionOffset + 4) {
     ByteReader version(data + kSaveVersionOffset, 4);
     header->version = version.U32();
+  } else {
+    header->version = 0;
   }
   if (size != kSaveBufferSize) {
     *why = "the file is " + std::to_string(size) + " bytes, not " + std::to_string(kSaveBufferSize);

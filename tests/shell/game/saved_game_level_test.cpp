@@ -1075,7 +1075,10 @@ TEST_F(SavedGameLevel, DamagedFilesAreRefusedWholeWithTheRunningGameUnchanged) {
   ASSERT_EQ(boundaries.size(), 23u);
   for (std::size_t cut : boundaries) {
     ASSERT_LT(cut, good.size());
-    cases.push_back({"cut at a boundary", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), false});
+    // A file that ends before its version word (the empty one among them)
+    // is of no version the game reads.
+    cases.push_back({"cut at a boundary", std::vector<std::uint8_t>(good.begin(), good.begin() + cut),
+                     cut < kSaveVersionOffset + 4});
   }
   {
     std::vector<std::uint8_t> longer = good;
@@ -1087,6 +1090,10 @@ TEST_F(SavedGameLevel, DamagedFilesAreRefusedWholeWithTheRunningGameUnchanged) {
     // Another version is told by the version word, whatever the size.
     cases.push_back({"version 15 cut short", std::vector<std::uint8_t>(v15.begin(), v15.begin() + 4096), true});
     cases.push_back({"version 15 of the version word only", std::vector<std::uint8_t>(v15.begin(), v15.begin() + 8), true});
+    // Too short for the version word: the empty file, six bytes of a good
+    // one, and the word but its last byte.
+    for (std::size_t cut : {std::size_t{0}, std::size_t{6}, kSaveVersionOffset + 3})
+      cases.push_back({"ends before the version word", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), true});
     std::vector<std::uint8_t> longer15 = v15;
     longer15.push_back(0);
     cases.push_back({"version 15 longer", longer15, true});
