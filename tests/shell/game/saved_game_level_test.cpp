@@ -971,12 +971,14 @@ TEST_F(SavedGameLevel, ARecordWhoseObjectIsGoneIsSkippedByItsFullSize) {
   }
 }
 
-// A record never moves an object to another side: a soldier a script sent
-// over (with no plug-in to send him again before the objects are read) and
-// one whose record's side word is damaged come back on the side the level
-// gives them, with the rest of their records read; a side word that names no
-// side at all marks a damaged record, which is passed by.
-TEST_F(SavedGameLevel, ARecordMovesNoObjectToAnotherSide) {
+// A record never moves an object to another side, and is read only into
+// the object of its id and kind on the side it names: a soldier a script
+// sent over (with no plug-in to send him again before the objects are read)
+// and one whose record's side word is damaged come back on the side the
+// level gives them as the level made them, their records passed by; so is
+// one whose side word names no side at all.  The records round them are
+// read.
+TEST_F(SavedGameLevel, ARecordOfAnotherSideIsPassedByAndMovesNoObject) {
   ChangeUnits();
   std::vector<CHLOGrunt*> sideOne;
   for (CHLOGrunt* s : Soldiers())
@@ -999,6 +1001,7 @@ TEST_F(SavedGameLevel, ARecordMovesNoObjectToAnotherSide) {
   ASSERT_TRUE(g_Game->Load("sides.sav"));
   ChangeLevelTo("Units.loa");
   ASSERT_TRUE(LevelRunning());
+  int read = 0;
   for (const auto& [id, nerve] : nerves) {
     SCOPED_TRACE(id);
     CHLO* o = g_HLOManager->GetObjectById(id);
@@ -1006,12 +1009,13 @@ TEST_F(SavedGameLevel, ARecordMovesNoObjectToAnotherSide) {
     if (id == sentId || id == damagedId || id == noSideId) {
       EXPECT_EQ(o->Side, 1u) << "on the side the level gives it";
       EXPECT_EQ(g_HLOManager->FindByIdIn(id, 1, HLO_GRUNT), o);
-    }
-    if (id == noSideId)
-      EXPECT_NE(static_cast<CUnit*>(o)->nerve, nerve) << "the damaged record is passed by";
-    else
+      EXPECT_NE(static_cast<CUnit*>(o)->nerve, nerve) << "its record is passed by";
+    } else {
       EXPECT_EQ(static_cast<CUnit*>(o)->nerve, nerve);
+      ++read;
+    }
   }
+  EXPECT_GT(read, 3);
 }
 
 // The object block's last word says whether a vehicle dynamics object (a
