@@ -48,6 +48,7 @@
 #include "shell/stats/item_stats.h"
 #include "shell/stats/stats_assets.h"
 #include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_names.h"
 #include "units/base/unit.h"
 #include "units/base/unit_world.h"
 #include "units/base/unit_stats.h"
@@ -58,6 +59,7 @@
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
+#include "world/dynamics/dynamics_object.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/environment/env_object.h"
@@ -1036,6 +1038,80 @@ TEST_F(SavedGameLevel, ThePhysicsWordMarksTheObjectsUnderVehicleDynamics) {
   }
   EXPECT_GT(underDynamics, 0) << "the units level's jeep drives as a car";
   EXPECT_GT(others, 0);
+}
+
+// A vehicle's dynamics are made with the vehicle, as the level loads: the
+// level's wheeled and tracked vehicles (those waiting out of play among
+// them, their physics off) have them, with the physics flag, before the
+// level's first frame; a game saved right after a restore, before any frame
+// ran, marks every one of them in its physics word, and the vehicles stand
+// where the game was saved.
+TEST_F(SavedGameLevel, VehiclesHaveTheirDynamicsBeforeTheFirstFrameAndASaveRightAfterARestoreMarksThem) {
+  struct Seen {
+    std::int32_t id;
+    bool dynamics;
+  };
+  auto seen = [] {
+    std::vector<Seen> out;
+    for (CUnit* u : Units())
+      if (const CHLOVehicle* v = AsVehicle(u))
+        out.push_back({v->Id, v->car != nullptr || v->tank != nullptr || v->simple != nullptr});
+    return out;
+  };
+  // A jeep in play moved away from where the level made it.
+  CHLOVehicle* moved = nullptr;
+  for (CUnit* u : Units())
+    if (CHLOVehicle* v = AsVehicle(u);
+        moved == nullptr && v != nullptr && v->car != nullptr && (v->Flags & HLOF_ACTIVE) != 0)
+      moved = v;
+  ASSERT_NE(moved, nullptr) << "a jeep under its dynamics";
+  CVector3 away = moved->GetPosition();
+  away.x += 300.0f;
+  moved->Instance->SetPosition(away, true);
+  moved->PlaceParts();
+  const std::int32_t movedId = moved->Id;
+  ASSERT_TRUE(g_Game->Save("restored", false));
+
+  ASSERT_TRUE(g_Game->Load("restored.sav"));
+  ChangeLevelTo("Units.loa");
+  ASSERT_TRUE(LevelRunning());
+  // No frame has run since the level was loaded and the game restored.
+  const std::vector<Seen> vehicles = seen();
+  int under = 0, waiting = 0;
+  for (CUnit* u : Units()) {
+    const CHLOVehicle* v = AsVehicle(u);
+    if (v == nullptr) continue;
+    SCOPED_TRACE(v->Id);
+    const bool wheelsOrTracks = v->Propulsion() == PROPULSION_WHEELS || v->Propulsion() == PROPULSION_TRACKS;
+    const bool dynamics = v->car != nullptr || v->tank != nullptr;
+    EXPECT_EQ(dynamics, wheelsOrTracks) << "every wheeled and tracked vehicle of the level has its data";
+    EXPECT_EQ((v->vehicleFlags & VEHF_PHYSICS) != 0, v->dynamicsInWorld != nullptr);
+    if (!dynamics) continue;
+    ++under;
+    if ((v->Flags & HLOF_ACTIVE) == 0) {
+      ++waiting;
+      EXPECT_NE(v->dynamicsInWorld->Disabled, 0) << "out of play, its physics off";
+    }
+  }
+  EXPECT_GT(under, 1);
+  EXPECT_GT(waiting, 0) << "the patrol jeep waits for the mission";
+  CHLO* back = g_HLOManager->GetObjectById(movedId);
+  ASSERT_NE(back, nullptr);
+  EXPECT_LT(std::fabs(back->GetPosition().x - away.x), 1.0f) << "where it was saved";
+
+  ASSERT_TRUE(g_Game->Save("again", false));
+  const std::vector<std::uint8_t> bytes = FileBytes("again.sav");
+  for (const Seen& v : vehicles) {
+    SCOPED_TRACE(v.id);
+    const std::size_t at = RecordOffset(bytes, v.id);
+    ASSERT_NE(at, 0u);
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at + 23 * 4, sizeof word);
+    EXPECT_EQ(word, v.dynamics ? 1u : 0u);
+  }
+  // The frames go on with the vehicle where it was saved.
+  for (int i = 0; i < 10; ++i) RunFrame();
+  EXPECT_LT(std::fabs(back->GetPosition().x - away.x), 30.0f);
 }
 
 TEST_F(SavedGameLevel, DamagedFilesAreRefusedWholeWithTheRunningGameUnchanged) {
