@@ -233,7 +233,8 @@ TEST_F(Mission1Level, ThePlacesTheTriggersTestAreWhereThePlayLineNeedsThem) {
     if (o.side != 0 || !o.active) continue;
     const bool squad = id == 0 || id == 1 || id == 5 || id == 7;
     for (int r : squadRegions)
-      EXPECT_EQ(inside(Region(r), o.position), squad && r == 0) << "object " << id << " (" << o.stats << ") region " << r;
+      EXPECT_EQ(inside(Region(r), o.position), squad && r == 0)
+          << "object " << id << " (" << o.stats << ") region " << r;
   }
   // The cue timeline's thirty waypoints run in one chain.
   for (int w = 320; w < 349; ++w) EXPECT_EQ(waypoints_.GetNext(w), w + 1) << w;

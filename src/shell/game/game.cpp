@@ -391,7 +391,8 @@ CHLO* RecordObject(ByteReader peek, int kind, const RecordKeys* beforeMission) {
   if (!peek.Ok() || g_HLOManager == nullptr || side >= g_HLOManager->Sides()) return nullptr;
   if (CHLO* object = g_HLOManager->FindByIdIn(id, static_cast<int>(side), kind)) return object;
   const std::pair<int, std::int32_t> key{kind, id};
-  if (beforeMission == nullptr || !std::binary_search(beforeMission->begin(), beforeMission->end(), key)) return nullptr;
+  if (beforeMission == nullptr || !std::binary_search(beforeMission->begin(), beforeMission->end(), key))
+    return nullptr;
   CHLO* moved = g_HLOManager->GetObjectById(id);
   return moved != nullptr && moved->Kind == kind ? moved : nullptr;
 }

@@ -303,10 +303,10 @@ void MakeOwedVehicleDynamics() {
   if (g_HLOManager == nullptr) return;
   std::vector<CHLOVehicle*> owed;
   for (int side = 0; side < g_HLOManager->Sides(); ++side)
-    for (int list = 0; list < 2; ++list)
-      for (CHLO* o = list == 0 ? g_HLOManager->FirstActive(side, HLO_VEHICLE) : g_HLOManager->FirstInactive(side, HLO_VEHICLE);
-           o != nullptr; o = o->Next)
-        if (CHLOVehicle* vehicle = AsVehicle(o); vehicle != nullptr && vehicle->dynamicsPending) owed.push_back(vehicle);
+    for (CHLO* head : {g_HLOManager->FirstActive(side, HLO_VEHICLE), g_HLOManager->FirstInactive(side, HLO_VEHICLE)})
+      for (CHLO* o = head; o != nullptr; o = o->Next)
+        if (CHLOVehicle* vehicle = AsVehicle(o); vehicle != nullptr && vehicle->dynamicsPending)
+          owed.push_back(vehicle);
   for (CHLOVehicle* vehicle : owed) vehicle->MakeDynamics();
 }
 

@@ -1173,7 +1173,8 @@ TEST_F(SavedGameLevel, DamagedFilesAreRefusedWholeWithTheRunningGameUnchanged) {
     // Too short for the version word: the empty file, six bytes of a good
     // one, and the word but its last byte.
     for (std::size_t cut : {std::size_t{0}, std::size_t{6}, kSaveVersionOffset + 3})
-      cases.push_back({"ends before the version word", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), true});
+      cases.push_back(
+          {"ends before the version word", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), true});
     std::vector<std::uint8_t> longer15 = v15;
     longer15.push_back(0);
     cases.push_back({"version 15 longer", longer15, true});
