@@ -98,6 +98,7 @@ CSpriteRender* g_FontSprites = nullptr;
 CFont* g_MainFont = nullptr;
 CFont* g_LargeFont = nullptr;
 CSpriteRender* g_InterfaceSprites = nullptr;
+CSpriteRender* g_HudSprites = nullptr;
 CSpriteRender* g_PanelSprites = nullptr;
 CSpriteRender* g_EffectsSprites = nullptr;
 CSpriteRender* g_RankBadgeSprites = nullptr;
@@ -388,6 +389,7 @@ int GameInitialise() {
   g_MainFont->Init(g_FontSprites, 0, 255, 8, 17);
   g_LargeFont->Init(g_FontSprites, 0, 255, 12, 0);
   if (!LoadSprites(g_InterfaceSprites, "interface sprite set", "GWInt.img", TEXF_32BIT | TEXF_ALPHA)) return 0;
+  if (!LoadSprites(g_HudSprites, "HUD sprite set", "Hud.img", TEXF_32BIT | TEXF_ALPHA)) return 0;
   const char* panel = ScreenIs640Wide() ? "6448.img" : "8060.img";
   if (!LoadSprites(g_PanelSprites, "panel sprite set", panel, TEXF_32BIT | TEXF_ALPHA)) return 0;
   TraceStep(std::string("21 panel sprites ") + panel);
@@ -410,7 +412,7 @@ int GameInitialise() {
   TraceStep("23 object pools reset");
   // 24. The device textures of everything loaded so far.
   g_PersistentTextures->LoadTextures(nullptr);
-  for (CSpriteRender* sprites : {g_FontSprites, g_InterfaceSprites, g_PanelSprites, g_EffectsSprites, g_RankBadgeSprites})
+  for (CSpriteRender* sprites : {g_FontSprites, g_InterfaceSprites, g_HudSprites, g_PanelSprites, g_EffectsSprites, g_RankBadgeSprites})
     sprites->RecomputeUVs();
   TraceStep("24 device textures");
   // 25. The menu screens, the multiplayer screens, the object factory.
@@ -542,6 +544,7 @@ void GameShutdown() {
   Free(g_LoadListContext, "load-list context");
   RemoveAllKeyMappings();
   FreeSprites(g_InterfaceSprites, "interface sprite set");
+  FreeSprites(g_HudSprites, "HUD sprite set");
   FreeSprites(g_PanelSprites, "panel sprite set");
   Free(g_MainFont, "main font");
   Free(g_LargeFont, "large font");

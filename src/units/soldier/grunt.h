@@ -864,6 +864,9 @@ class CHLOGrunt : public CUnit {
   // The skill (a SkillMask bit) the soldier holds for the item in hand; 0
   // when it lacks it or holds nothing.
   std::uint32_t GetItemSkill();
+  // The skill the soldier holds for any item he might carry (the inventory
+  // pop-up marks each row's); 0 when he lacks it.
+  std::uint32_t GetSkillForItem(const CInventoryItem* item) const;
   void AddRecoil(float kick, float angleDegrees);
   void SettleRecoil();
   bool IsRecoilSettled();

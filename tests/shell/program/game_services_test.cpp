@@ -79,6 +79,7 @@ TEST_F(GameStart, AServiceMemberLeftOutStopsTheStartUpNamingIt) {
       {"control.MainFont", [] { Control([](ControlServices* s) { s->MainFont = nullptr; }); }},
       {"control.LargeFont", [] { Control([](ControlServices* s) { s->LargeFont = nullptr; }); }},
       {"control.InterfaceSprites", [] { Control([](ControlServices* s) { s->InterfaceSprites = nullptr; }); }},
+      {"control.HudSprites", [] { Control([](ControlServices* s) { s->HudSprites = nullptr; }); }},
       {"units.NearestCameraDistance", [] { Units([](UnitsServices* s) { s->NearestCameraDistance = nullptr; }); }},
       {"units.SplitScreen", [] { Units([](UnitsServices* s) { s->SplitScreen = nullptr; }); }},
       {"units.LocalPlayerCount", [] { Units([](UnitsServices* s) { s->LocalPlayerCount = nullptr; }); }},
