@@ -5,11 +5,18 @@
 // samples; a soldier's line for a vehicle he destroyed is his own voice's.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "foundation/time/timer.h"
+#include "menus/screens/screen_manager_state.h"
+#include "shell/frame/run_frame.h"
 #include "sound/sound_bank.h"
+#include "units/items/weapon.h"
+#include "world/animation/anim_object.h"
+#include "world/engine.h"
 #include "units/base/side_hostility.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_sound_fixture.h"
@@ -103,6 +110,55 @@ TEST_F(GruntHudSoundsTest, AHardLandingOfThePlayersSoldierSoundsFromTheInterface
     g_LocalPlayers.RemoveAll();
     s->player = nullptr;
   }
+}
+
+// A guard's round passing within the near-miss sphere of the player's
+// soldier's head, flown by the in-game frame's world step, whizzes past from
+// the interface bank (the screens' bank, which the HUD's sounds come from).
+TEST_F(GruntHudSoundsTest, ARoundPassingThePlayersHeadWhizzesFromTheInterfaceBank) {
+  SetSidesHostile(1, 0, true);
+  SetSidesHostile(0, 1, true);
+  const CSoundBank* savedScreensBank = Screens().interfaceBank;
+  Screens().interfaceBank = g_levelInterfaceBank;
+  CHLOGrunt* own = Soldier(101);
+  CHLOGrunt* guard = Soldier(122);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(guard, nullptr);
+  Put(own, 0.0f, -1300.0f, 0.0f);
+  Put(guard, 0.0f, -2300.0f, 0.0f);
+  for (CHLOGrunt* s : {own, guard}) s->unitFlags &= ~(UNITF_AI_ON | UNITF_TARGET_SEARCH);
+  own->health = own->GetMaxHealth() * 1000.0f;
+  Control(own);
+  CWeapon* rifle = guard->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
+  ASSERT_NE(rifle, nullptr);
+  guard->SelectItem(rifle, true);
+  CVector3 head{};
+  ASSERT_TRUE(own->GetJointPoint(JOINT_HEAD, &head));
+  const CVector3 past{head.x + 60.0f, head.y, head.z};
+  // Turned so that the line from his hand runs through the point (twice:
+  // the hand moves with the turn), and looking along it.
+  const CVector3 at = guard->GetPosition();
+  CVector3 hand = at;
+  for (int turn = 0; turn < 2; ++turn) {
+    float yaw = std::atan2(past.x - hand.x, past.z - hand.z) * 57.29578f;
+    if (yaw < 0.0f) yaw += 360.0f;
+    Put(guard, at.x, at.z, yaw);
+    ASSERT_TRUE(guard->GetJointPoint(JOINT_R_HAND, &hand));
+  }
+  guard->headRotationOffset =
+      CVector3{std::atan2(hand.y - past.y, std::hypot(past.x - hand.x, past.z - hand.z)) * 57.29578f, 0.0f, 0.0f};
+  sound_.SetPlayLog(true);
+  ASSERT_NE(rifle->TraceShot(guard, nullptr, false), nullptr);
+  for (int f = 0; f < 30 && Requests(3418).empty(); ++f) {
+    g_RealClock->Update();
+    g_GameClock->Update();
+    InGameWorldSteps();
+  }
+  Screens().interfaceBank = savedScreensBank;
+  const std::vector<SoundPlayRecord> whizz = Requests(3418);
+  ASSERT_EQ(whizz.size(), 1u) << "the near miss";
+  EXPECT_EQ(whizz.front().bank, g_levelInterfaceBank);
+  EXPECT_TRUE(Audible(whizz.front().bank, 3418));
 }
 
 // A vehicle striking a soldier makes the run-over thud at him from the
