@@ -17,8 +17,6 @@ enum UnitMissionEvent : std::uint32_t {
   MEV_UNIT_DEACTIVATED_DEAD = 1,
   MEV_WAYPOINTS_ENDED = 9,
   MEV_ROUTE_END = 10,
-  // w0 the soldier, w1 the spent anti-tank weapon he threw aside.
-  MEV_ANTI_TANK_DISCARDED = 30,
   MEV_UNIT_RESPAWNED = 50,
 };
 

@@ -414,7 +414,7 @@ void CHLOGrunt::DiscardSpentAntiTank() {
       queue->PushObject(tube);
   }
   std::uint32_t block[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(tube->Id)};
-  RaiseUnitEvent(MEV_ANTI_TANK_DISCARDED, block, 2);
+  RaiseUnitEvent(MEV_UPPER_BODY_STATE, block, 2);
 }
 
 bool CHLOGrunt::ReloadDue() {
