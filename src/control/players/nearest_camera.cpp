@@ -32,4 +32,9 @@ float NearestLocalCameraDistance(const CVector3& point) {
   return nearest;
 }
 
+bool LocalCameraNear(const CVector3& point, float factor) {
+  if (g_MainCamera == nullptr) return false;
+  return NearestLocalCameraDistance(point) <= g_MainCamera->GetFarClip() * factor;
+}
+
 void FillUnitsCameraServices(UnitsServices* services) { services->NearestCameraDistance = NearestLocalCameraDistance; }

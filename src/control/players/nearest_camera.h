@@ -14,3 +14,7 @@ struct UnitsServices;
 float NearestLocalCameraDistance(const CVector3& point);
 // Puts the local players' cameras into the units' table.
 void FillUnitsCameraServices(UnitsServices* services);
+// Whether one of those cameras lies within `factor` times the drawn far
+// distance of the point: the flocks' camera query (in split screen, the
+// second player's camera wakes the birds near him too).
+bool LocalCameraNear(const CVector3& point, float factor);
