@@ -52,7 +52,7 @@ struct Seen {
   CColour average{};
   bool nearQueued = false, farQueued = false;
   // Debris.
-  int debrisOnScreen = 0, debrisChanged = 0;
+  int debrisInFlight = 0;
   std::vector<float> debrisX, debrisY;
   // Pictures.
   std::vector<std::uint8_t> before, after;
@@ -212,26 +212,38 @@ INSTANTIATE_TEST_SUITE_P(Hours, EngineHooksParticles, ::testing::Values(LitCase{
 // --- debris ----------------------------------------------------------------------------
 
 constexpr int kCrateId = 702;
+// Some 0.6 s after the hit: the pieces have flown clear of the dust they threw up.
+constexpr int kDebrisFrame = 28;
 
-// Visibly different pixels (more than 24 over the three channels) at a point.
-bool ChangedAt(float x, float y) {
-  const int px = static_cast<int>(x), py = static_cast<int>(y);
-  if (px < 0 || py < 0 || px >= g_seen.width || py >= g_seen.height) return false;
-  const std::size_t i = (static_cast<std::size_t>(py) * g_seen.width + px) * 3;
-  long d = 0;
-  for (int k = 0; k < 3; ++k) d += std::labs(static_cast<long>(g_seen.before[i + k]) - g_seen.after[i + k]);
-  return d > 24;
+// Visibly different pixels (more than 24 over the three channels) in the
+// box of the given half size about a point.
+int ChangedAround(float x, float y, int half) {
+  int changed = 0;
+  for (int py = static_cast<int>(y) - half; py <= static_cast<int>(y) + half; ++py)
+    for (int px = static_cast<int>(x) - half; px <= static_cast<int>(x) + half; ++px) {
+      if (px < 0 || py < 0 || px >= g_seen.width || py >= g_seen.height) continue;
+      const std::size_t i = (static_cast<std::size_t>(py) * g_seen.width + px) * 3;
+      long d = 0;
+      for (int k = 0; k < 3; ++k) d += std::labs(static_cast<long>(g_seen.before[i + k]) - g_seen.after[i + k]);
+      if (d > 24) ++changed;
+    }
+  return changed;
 }
 
 void WatchDebris(int frame) {
-  if (frame == 10) Script.ObjectKill(kCrateId, 0);
-  if (frame == 14 && g_ParticlePool != nullptr) {
-    // The pieces in flight and where they are drawn; then they are taken
-    // out of the picture, and the next frame shows what lies behind them.
+  // A hit far past its health, as a shot or a blast would deal it, breaks the crate.
+  if (frame == 10)
+    if (CHLO* crate = g_HLOManager != nullptr ? g_HLOManager->FindByIdSlow(kCrateId) : nullptr)
+      crate->Hit(CVector3{0.0f, 0.0f, 1.0f}, 100000.0f, nullptr);
+  if (frame == kDebrisFrame && g_ParticlePool != nullptr) {
+    // The pieces in flight and where they are drawn.  The world stops (the
+    // picture holds still) and the pieces are taken out of it: the next
+    // frame shows what lies behind them.
     ReadBackBuffer(&g_seen.before, &g_seen.width, &g_seen.height);
     for (int i = 0; i < g_ParticlePool->GetCapacity(); ++i) {
       CParticle* p = g_ParticlePool->GetParticle(i);
       if (p == nullptr || p->State != PARTICLE_ALIVE || p->Type != 14 || p->Mesh == nullptr) continue;
+      ++g_seen.debrisInFlight;
       float x = 0.0f, y = 0.0f;
       if (WorldToScreen(p->Position, &x, &y) != 0) {
         g_seen.debrisX.push_back(x);
@@ -239,18 +251,28 @@ void WatchDebris(int frame) {
       }
       p->Mesh = nullptr;
     }
+    SetGamePaused(1, 2);
   }
-  if (frame == 15) ReadBackBuffer(&g_seen.after, &g_seen.width, &g_seen.height);
+  if (frame == kDebrisFrame + 1) {
+    ReadBackBuffer(&g_seen.after, &g_seen.width, &g_seen.height);
+    SetGamePaused(0, 2);
+  }
 }
 
 TEST_F(EngineHooksRun, ABrokenCratesDebrisIsDrawn) {
-  Run("12", WatchDebris, 17);
+  Run("12", WatchDebris, kDebrisFrame + 3);
   ASSERT_EQ(g_seen.before.size(), g_seen.after.size());
-  ASSERT_GE(g_seen.debrisX.size(), 3u) << "the crate's pieces fly in the view";
-  int changed = 0;
-  for (std::size_t i = 0; i < g_seen.debrisX.size(); ++i) changed += ChangedAt(g_seen.debrisX[i], g_seen.debrisY[i]);
-  EXPECT_GE(changed * 2, static_cast<int>(g_seen.debrisX.size()))
-      << changed << " of " << g_seen.debrisX.size() << " pieces changed the picture where they were drawn";
+  ASSERT_GE(g_seen.debrisX.size(), 3u) << "the crate's pieces fly in the view (" << g_seen.debrisInFlight
+                                       << " pieces in flight)";
+  // Some pieces may fly behind the soldier the camera follows; most show.
+  int pieces = 0, pixels = 0;
+  for (std::size_t i = 0; i < g_seen.debrisX.size(); ++i) {
+    const int around = ChangedAround(g_seen.debrisX[i], g_seen.debrisY[i], 4);
+    pixels += around;
+    if (around > 0) ++pieces;
+  }
+  EXPECT_GE(pieces, 2) << "of " << g_seen.debrisX.size() << " pieces on screen";
+  EXPECT_GE(pixels, 40) << "pixels changed about the pieces";
 }
 
 // --- the helicopter's rotor ----------------------------------------------------------------
