@@ -235,10 +235,12 @@ void WatchDebris(int frame) {
   if (frame == 10)
     if (CHLO* crate = g_HLOManager != nullptr ? g_HLOManager->FindByIdSlow(kCrateId) : nullptr)
       crate->Hit(CVector3{0.0f, 0.0f, 1.0f}, 100000.0f, nullptr);
-  if (frame == kDebrisFrame && g_ParticlePool != nullptr) {
-    // The pieces in flight and where they are drawn.  The world stops (the
-    // picture holds still) and the pieces are taken out of it: the next
-    // frame shows what lies behind them.
+  // The world and both clocks stop: from the second frame on the picture
+  // holds still (the camera has come to rest).
+  if (frame == kDebrisFrame) SetGamePaused(1, 0);
+  if (frame == kDebrisFrame + 2 && g_ParticlePool != nullptr) {
+    // The pieces in flight and where they are drawn; then they are taken
+    // out of the picture, and the next frame shows what lies behind them.
     ReadBackBuffer(&g_seen.before, &g_seen.width, &g_seen.height);
     for (int i = 0; i < g_ParticlePool->GetCapacity(); ++i) {
       CParticle* p = g_ParticlePool->GetParticle(i);
@@ -251,16 +253,15 @@ void WatchDebris(int frame) {
       }
       p->Mesh = nullptr;
     }
-    SetGamePaused(1, 2);
   }
-  if (frame == kDebrisFrame + 1) {
+  if (frame == kDebrisFrame + 3) {
     ReadBackBuffer(&g_seen.after, &g_seen.width, &g_seen.height);
-    SetGamePaused(0, 2);
+    SetGamePaused(0, 0);
   }
 }
 
 TEST_F(EngineHooksRun, ABrokenCratesDebrisIsDrawn) {
-  Run("12", WatchDebris, kDebrisFrame + 3);
+  Run("12", WatchDebris, kDebrisFrame + 5);
   ASSERT_EQ(g_seen.before.size(), g_seen.after.size());
   ASSERT_GE(g_seen.debrisX.size(), 3u) << "the crate's pieces fly in the view (" << g_seen.debrisInFlight
                                        << " pieces in flight)";
