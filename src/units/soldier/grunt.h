@@ -90,6 +90,7 @@ struct DamageFeedback {
   float RumbleStrength = 1.0f;
 };
 using DamageFeedbackSink = void (*)(const DamageFeedback& feedback);
+// Test seam.
 void SetDamageFeedbackSink(DamageFeedbackSink sink);
 // 500 ms less 750 ms per fraction of the maximum health taken (the fraction
 // at most 1), never below 0: a hit of two thirds or more does not flash.

@@ -516,7 +516,7 @@ class CHLOVehicle : public CUnit {
 };
 
 // Where the host's vehicle messages go: the session layer by default; a
-// test may catch them (null restores the default).
+// test may catch them (null restores the default).  Test seam.
 using VehicleMessageSink = void (*)(CNetMessage& message);
 void SetVehicleMessageSink(VehicleMessageSink sink);
 void SendVehicleMessage(CNetMessage&& message, bool guaranteed = true);
