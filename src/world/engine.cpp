@@ -18,6 +18,7 @@
 #include "render/textures/material_list.h"
 #include "render/textures/surfaces.h"
 #include "render/textures/texture_manager.h"
+#include "scene/mesh/mesh_draw.h"
 #include "scene/mesh/vertex_buffer.h"
 #include "scene/decals/decals.h"
 #include "scene/lights/light_table.h"
@@ -261,6 +262,9 @@ int EngineInitialise(HINSTANCE instance, HWND window, DeviceCallback callback, i
     return 0;
   }
   render->MakeCurrent();
+  // Mesh drawing's detail, reflection and bump switches follow the device's
+  // render options (what the device and the player's settings allow).
+  SetMeshEffectSwitches(render->GetRenderOptions());
 
   if (!CreateModules()) {
     EngineShutdown();
@@ -362,6 +366,8 @@ void EngineShutdown() {
     Destroy(render, "render device");
     g_Render = nullptr;
   }
+  // Without the engine's device the switches are back at their start value, on.
+  SetMeshEffectSwitches(RENDER_OPTION_0 | RENDER_OPTION_1 | RENDER_OPTION_2);
   ClearEffectsHooks();
   CDriveDynamics::SetJointHook(nullptr);
   FastTrigRelease();

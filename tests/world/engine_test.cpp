@@ -20,6 +20,7 @@
 #include "scene/manager/scene_manager.h"
 #include "scene/decals/decals.h"
 #include "scene/lights/light_table.h"
+#include "scene/mesh/mesh_draw.h"
 #include "scene/transparent/depth_sort_queue.h"
 #include "shell/program/game_device_callback.h"
 #include "world/dynamics/dynamics_world.h"
@@ -380,6 +381,32 @@ TEST_F(Engine, StoredDeviceSettingsReachTheRenderObject) {
   EXPECT_EQ(adapter.Devices[0].CurrentMode, 0u);
   EXPECT_EQ(g_Render->GetModeWidth(), adapter.Devices[0].Modes[0].Width);
   EngineShutdown();
+}
+
+// Mesh drawing's detail, reflection and bump switches follow what the device
+// and the player's stored settings leave of the render options, and are on
+// again once the engine is gone.
+TEST_F(Engine, MeshEffectSwitchesFollowTheStoredDeviceSettings) {
+  const struct {
+    DWORD environmentMaps, detailTextures;  // the stored settings
+    bool detail, reflection, bump;
+  } cases[] = {
+      {1, 1, true, true, true},
+      {0, 1, true, false, true},
+      {1, 0, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "EnvironmentMaps " << c.environmentMaps << " DetailTextures "
+                                    << c.detailTextures);
+    Store("EnvironmentMaps", c.environmentMaps);
+    Store("DetailTextures", c.detailTextures);
+    ASSERT_EQ(EngineInitialise(nullptr, window_, GameDeviceCallback, 1), 1);
+    EXPECT_EQ(g_MeshDetailSwitch, c.detail);
+    EXPECT_EQ(g_MeshReflectionSwitch, c.reflection);
+    EXPECT_EQ(g_MeshBumpSwitch, c.bump);
+    EngineShutdown();
+    EXPECT_TRUE(g_MeshDetailSwitch && g_MeshReflectionSwitch && g_MeshBumpSwitch);
+  }
 }
 
 TEST_F(Engine, VetoedStartUpLeavesNothingBehind) {

@@ -262,6 +262,9 @@ int saveLoadUpdate() {
     return 0;
   }
   const unsigned errorsBefore = ErrorBoxesShown();
+  // The device lets go of every buffer and texture it holds before the old
+  // level frees them.
+  if (g_Render != nullptr) g_Render->UnbindAll();
   LevelShutdown();
   LevelLoaded = 0;
   if (FirstLoad == 1)

@@ -166,6 +166,40 @@ TEST_F(LevelCycle, TheFirstLoadDrawsTwoBlackFramesAndLaterOnesTheLoadingScreen) 
   }
 }
 
+// The level change lets the device go of every stream, the index buffer and
+// the first four texture stages before anything of the next level is made or
+// drawn, so that nothing of the old level stays held by the device.
+TEST_F(LevelCycle, TheLevelChangeUnbindsTheDeviceBeforeTheNextLevelIsMade) {
+  ASSERT_TRUE(StartLevel("Demo.loa"));
+  RunFrame();
+  IDirect3DDevice8* device = g_Render->GetDevice();
+  D3D8TestRecordCalls(device, true);
+  std::strcpy(LevelName, "Demo.loa");
+  FrameMode = FRAME_LEVEL_CHANGE;
+  RunFrame();
+  ASSERT_TRUE(LevelRunning());
+  const std::vector<D3D8Call> calls = D3D8TestCalls(device);
+  D3D8TestRecordCalls(device, false);
+  // Everything up to the first draw or creation of the change.
+  std::size_t end = 0;
+  while (end < calls.size() && calls[end].method.rfind("Draw", 0) != 0 && calls[end].method.rfind("Create", 0) != 0)
+    ++end;
+  ASSERT_LT(end, calls.size()) << "the level change neither drew nor made anything";
+  auto unboundBefore = [&](const char* method, std::uint64_t slot) {
+    for (std::size_t i = 0; i < end; ++i) {
+      const D3D8Call& c = calls[i];
+      if (c.method != method) continue;
+      if (std::string(method) == "SetIndices" ? c.args[0] == 0 : c.args[0] == slot && c.args[1] == 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(unboundBefore("SetIndices", 0));
+  for (std::uint64_t slot = 0; slot < 4; ++slot) {
+    EXPECT_TRUE(unboundBefore("SetStreamSource", slot)) << "stream " << slot;
+    EXPECT_TRUE(unboundBefore("SetTexture", slot)) << "stage " << slot;
+  }
+}
+
 TEST_F(LevelCycle, ACancelledChooserKeepsARunningLevelAndClosesTheProgramWithoutOne) {
   // No level running: the program closes rather than run a frame with nothing loaded.
   ASSERT_EQ(Start(""), 1);
