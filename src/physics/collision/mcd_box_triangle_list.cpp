@@ -52,6 +52,18 @@ int McdBoxTriangleListIntersect(McdModelPair* pair, McdIntersectResult* result) 
     MeReal points[McdBoxTriangleMaxPoints * 3];
     MeReal* cursor = points;
     if (!McdBoxTriangleIntersect(e, &tri, margin, &hit, &cursor)) continue;
+    // The list's triangles are surfaces seen from the front.  A box that has
+    // sunk past its centre through a face (a fast landing covers that much in
+    // one step) would be pushed on through it; it is pushed back out through
+    // the front instead, by the depth of its lowest point, as the sphere is.
+    // A box wholly behind the face keeps the plain answer.  (`reach` is the
+    // box's half-depth along the normal, measured above.)
+    const MeReal nv = MeVector3Dot(n, v[0]);
+    if ((hit.dims >> 8) == McdFeatureFace && MeVector3Dot(hit.normal, n) < 0.0f && nv > 0.0f && nv < reach) {
+      const MeReal lowest = -nv - reach;
+      MeVector3Copy(hit.normal, n);
+      hit.planeOffset = nv - lowest;
+    }
     MeReal worldNormal[3];
     MeMatrix4TMRotate(worldNormal, tb, hit.normal);
     const int written = static_cast<int>((cursor - points) / 3);

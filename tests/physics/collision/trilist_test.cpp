@@ -104,6 +104,48 @@ TEST_F(ShapePairTest, SphereSunkBehindAFaceIsPushedBackOut) {
   EXPECT_NEAR(c.normal[2], 1.0f, 1e-6f);
 }
 
+// A box that has sunk past its centre through a face (a fast landing covers
+// that much in one step) is pushed back out through the front with the depth
+// of its lowest point, as the sphere is; a box whose centre is still in front
+// keeps the plain answer.  A box wholly behind the face is left to the
+// two-sided test.
+TEST_F(ShapePairTest, BoxSunkPastItsCentreIsPushedBackOutThroughTheFront) {
+  struct Case {
+    const char* name;
+    float z;      // box centre height; the face is z = 0, normal +z
+    float angle;  // turn about x
+    float nz;     // expected contact normal's z
+  };
+  const Case cases[] = {
+      {"centre in front", 0.1f, 0.0f, 1.0f},
+      {"centre just behind", -0.1f, 0.0f, 1.0f},
+      {"centre deep behind, turned", -0.25f, 0.4f, 1.0f},
+      {"wholly behind, touching the back", -0.303f, 0.0f, -1.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Terrain terrain;
+    terrain.AddTriangle({-3, -3, 0}, {3, -3, 0}, {0, 3, 0});
+    McdModel* list = AddTerrain(&terrain, MakeTransform({0, 0, 0}));
+    const Vec3 half = {0.4f, 0.5f, 0.3f};
+    McdModel* box = AddBox(half, MakeTransform({0.1f, 0.2f, k.z}, {1, 0, 0}, k.angle), 0.005f);
+    McdModelPair* pair = Open(box, list);
+    ASSERT_EQ(Intersect(pair, 16), 1);
+    ASSERT_GT(result_.contactCount, 0);
+    // The lowest point of the box along +z, and the highest.
+    const Transform& t = TransformOf(box);
+    float reach = 0.0f;
+    for (int a = 0; a < 3; ++a) reach += std::fabs(t[4 * a + 2]) * half[a];
+    const float lowest = k.z - reach, highest = k.z + reach;
+    EXPECT_NEAR(result_.normal[2], k.nz, 1e-4f);
+    for (int i = 0; i < result_.contactCount; ++i) {
+      const McdContact& c = result_.contacts[i];
+      EXPECT_NEAR(c.normal[2], k.nz, 1e-4f);
+      EXPECT_NEAR(c.separation, k.nz > 0 ? lowest : -highest, 1e-4f);
+    }
+  }
+}
+
 TEST_F(ShapePairTest, SphereNearAnObtuseCornerMeasuresTheNearestEdge) {
   // Vertex angle 150 degrees at the origin; the centre lies outside both
   // edges near the corner, where the nearest edge line is not the nearest

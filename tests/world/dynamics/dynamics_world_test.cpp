@@ -138,6 +138,32 @@ TEST(WorldDynamicsScenario, CratesComeToRestOnTerrainAndBuildingsAndSleep) {
   }
 }
 
+// Crates dropped from 3 to 12 m at 30 frames a second land hard: in the step
+// they reach the ground some sink past their centre.  None may end up below
+// the ground; all come to rest on it.
+TEST(WorldDynamicsScenario, CratesDroppedFromHighLandOnTheGroundAndStayOnIt) {
+  dyn_fixture::Options options;
+  options.flatTerrain = true;
+  auto level = dyn_fixture::MakeLevel(options);
+  const DynSimpleData record = dyn_fixture::CrateRecord(60.0f, 0.2f);
+  std::vector<std::unique_ptr<CSimpleDynamics>> crates;
+  for (int k = 0; k < 19; ++k) {
+    const float at[3] = {-1800.0f + 120.0f * k, 300.0f + 50.0f * k, 100.0f};
+    const float angles[3] = {0, 0, 0};
+    auto crate = std::make_unique<CSimpleDynamics>();
+    ASSERT_TRUE(crate->Init(at, angles, level->Instance({at[0], at[1], at[2]}), record));
+    ASSERT_TRUE(level->physics->AddObject(crate.get()));
+    crates.push_back(std::move(crate));
+  }
+  const float half[3] = {0.3f, 0.3f, 0.3f};
+  level->Run(150, 33);
+  for (size_t k = 0; k < crates.size(); ++k) {
+    float lowest = 1e9f;
+    for (const CVector3& c : dyn_fixture::BoxCorners(crates[k]->Body, half)) lowest = std::min(lowest, c.y);
+    EXPECT_NEAR(lowest, 0.0f, 3.0f) << "crate " << k << " dropped from " << 300 + 50 * k;
+  }
+}
+
 // The instance a body moves is where the body is, turned by the axis turn.
 TEST(WorldDynamicsScenario, PosesWrittenBackToInstancesMatchTheBodies) {
   auto level = dyn_fixture::MakeLevel({});
