@@ -27,7 +27,9 @@ void MdtPoseDriveJointAddRows(keaConstraints* hd, MdtConstraint* c, const MeReal
   const MeReal* q1 = two ? b.s1->qrot : identity;
   if (j->useOffset0) MdtQuaternionMultiply(Q0, b.s0->qrot, j->offset0);
   else for (int k = 0; k < 4; ++k) Q0[k] = b.s0->qrot[k];
-  if (j->useOffset1 && two) MdtQuaternionMultiply(Q1, q1, j->offset1);
+  // Against the world, q1 is the identity and frame 1's offset alone turns
+  // the joint frame.
+  if (j->useOffset1) MdtQuaternionMultiply(Q1, q1, j->offset1);
   else for (int k = 0; k < 4; ++k) Q1[k] = q1[k];
   MdtQuaternionConjugate(Q1c, Q1);
   MdtQuaternionMultiply(r, Q1c, Q0);

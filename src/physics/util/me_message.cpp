@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win32/message_box.h"
+
 namespace {
+
+constexpr const char* kFatalCaption = "Halberd Physics Toolkit";
 
 constexpr size_t kBufferSize = 5000;
 char g_buffer[kBufferSize];
@@ -107,9 +111,7 @@ void MeOutputToStderr(int, const char* text) { std::fputs(text, stderr); }
 void MeOutputToStdout(int, const char* text) { std::fputs(text, stdout); }
 void MeOutputNull(int, const char*) {}
 void MeOutputFatalBox(int, const char* text) {
-  std::fprintf(stderr, "[Halberd Physics Toolkit] %s", text);
-  size_t n = std::strlen(text);
-  if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stderr);
+  MessageBoxA(nullptr, text, kFatalCaption, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
 void MeSetInfoLevel(int level) { g_infoLevel = level; }

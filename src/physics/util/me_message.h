@@ -41,8 +41,8 @@ MeFatalExitFn MeSetFatalExit(MeFatalExitFn fn);
 void MeOutputToStderr(int level, const char* text);
 void MeOutputToStdout(int level, const char* text);
 void MeOutputNull(int level, const char* text);
-// The stock fatal output: the message box of the physics toolkit, shown on
-// standard error (the game may install its own box).
+// The stock fatal output: a task-modal message box (OK, exclamation icon,
+// brought to the foreground) captioned with the physics toolkit's name.
 void MeOutputFatalBox(int level, const char* text);
 
 // Verbosity thresholds (0 at start).

@@ -182,6 +182,32 @@ TEST(MdtJointRows, PoseDriveAlwaysRegistersSixRows) {
   EXPECT_LT(std::fabs(r.xi[3]) + std::fabs(r.xi[4]), 1e-5f);
 }
 
+// Held to the world, the joint frame 1 is the world turned by frame 1's
+// offset: a body turned the same way is at its target orientation, an
+// unturned one is not.
+TEST(MdtJointRows, PoseDriveAgainstTheWorldKeepsFrameOnesOffset) {
+  Pair p;
+  MdtPoseDriveJoint* j = MdtPoseDriveJointCreate(p.w.get());
+  MdtConstraintSetBodies(j, p.a, nullptr);
+  for (int i = 0; i < 3; ++i) j->maxForce[i] = j->maxTorque[i] = 10;
+  const float h = std::sqrt(0.5f);
+  const float quarterTurnAboutZ[4] = {h, 0, 0, h};
+  for (int k = 0; k < 4; ++k) j->offset1[k] = quarterTurnAboutZ[k];
+  j->useOffset1 = 1;
+
+  MdtBodySetQuaternion(p.a, h, 0, 0, h);
+  BuiltRows r = BuildRows(j);
+  ASSERT_EQ(r.rows, 6);
+  for (int i = 3; i < 6; ++i) EXPECT_NEAR(r.xi[i], 0.0f, 1e-5f) << "row " << i;
+
+  MdtBodySetQuaternion(p.a, 1, 0, 0, 0);
+  r = BuildRows(j);
+  // The sine of half the quarter turn that separates the frames, about z.
+  EXPECT_NEAR(std::fabs(r.xi[5]), h, 1e-4f);
+  EXPECT_NEAR(r.xi[3], 0.0f, 1e-5f);
+  EXPECT_NEAR(r.xi[4], 0.0f, 1e-5f);
+}
+
 TEST(MdtJointRows, SmallerKinds) {
   Pair p;
   MdtUniversalJoint* u = MdtUniversalJointCreate(p.w.get());

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/win32/message_box.h"
 
 TEST(MeMessage, InfoMakesTwoOutputCallsAtLevelZeroAndNoneAboveThreshold) {
   MessageRecorder rec;
@@ -40,6 +43,45 @@ TEST(MeMessage, FatalErrorSendsPrefixAndTextThenExitsWithCodeOne) {
   EXPECT_EQ(rec.fatals[1], "broken 3");
   ASSERT_EQ(rec.exitCodes.size(), 1u);
   EXPECT_EQ(rec.exitCodes[0], 1);
+}
+
+namespace {
+struct ShownBox {
+  std::string text;
+  std::string caption;
+  UINT type;
+};
+std::vector<ShownBox> g_boxes;
+int RecordBox(HWND, const char* text, const char* caption, UINT type, void*) {
+  g_boxes.push_back({text, caption, type});
+  return IDOK;
+}
+void ThrowInsteadOfExit(int) { throw MeFatalErrorThrown(); }
+}  // namespace
+
+// Without a formatter or output of the caller's, a fatal error puts its two
+// pieces up as task-modal exclamation boxes with an OK button, brought to the
+// foreground and captioned with the toolkit's name.
+TEST(MeMessage, DefaultFatalOutputIsATaskModalExclamationBox) {
+  g_boxes.clear();
+  SetMessageBoxEcho(false);
+  SetMessageBoxHook(RecordBox, nullptr);
+  const MeFatalExitFn oldExit = MeSetFatalExit(ThrowInsteadOfExit);
+  EXPECT_THROW(MeFatalError(0, "pool of %d exhausted", 4), MeFatalErrorThrown);
+  MeSetFatalExit(oldExit);
+  SetMessageBoxHook(nullptr, nullptr);
+  SetMessageBoxEcho(true);
+
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[0].text, "MeFatalError{0}: ");
+  EXPECT_EQ(g_boxes[1].text, "pool of 4 exhausted");
+  for (const ShownBox& box : g_boxes) {
+    EXPECT_EQ(box.caption, "Halberd Physics Toolkit");
+    EXPECT_EQ(box.type & MB_TYPEMASK, MB_OK);
+    EXPECT_EQ(box.type & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_NE(box.type & MB_TASKMODAL, 0u);
+    EXPECT_NE(box.type & MB_SETFOREGROUND, 0u);
+  }
 }
 
 TEST(MeMessageDeathTest, DefaultFatalErrorEndsTheProgramWithCodeOne) {
