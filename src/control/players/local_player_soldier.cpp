@@ -196,7 +196,10 @@ void CLocalPlayer::CheckDeath() {
   if (Soldier->IsDeadAndExpired()) switchDeadline = now - 1;
   if (switchDeadline == 0) return;
   if (static_cast<std::int32_t>(now - switchDeadline) < 0) {
-    if (g_GameClock != nullptr && g_GameClock->GetTimeScale() > 0.25f) g_GameClock->SetTimeScale(0.25f);
+    // Only a game of one machine slows down while control waits: in a
+    // network game the round runs on at its pace for every player.
+    if (!MPIsNetworkGame() && g_GameClock != nullptr && g_GameClock->GetTimeScale() > 0.25f)
+      g_GameClock->SetTimeScale(0.25f);
     return;
   }
   if (SwitchToAdjacent(false, false)) PlaySwitchSound();

@@ -120,6 +120,9 @@ void CGameServer::Update() {
   const std::uint32_t now = timer_.GetElapsedTime();
   if (wrapper_ == nullptr) return;
   wrapper_->NoteTime(now);
+  // The clock started again (each round starts it at 0): the polls go on
+  // from now rather than waiting for the old clock's time to come round.
+  if (nextPoll_ > now + kLatencyPollInterval) nextPoll_ = now;
   if (!wrapper_->IsHosting() || static_cast<std::int32_t>(now - nextPoll_) < 0) return;
   nextPoll_ = now + kLatencyPollInterval;
   // The next used slot after the one polled last, round again after the

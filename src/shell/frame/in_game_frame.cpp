@@ -93,6 +93,9 @@ void ScreenChangeStep() {
     if (g_lastScreen == kPlayScreen && ScreenId != kPlayScreen && g_SoundManager->GetFollowsGameTime() == 1)
       g_SoundManager->SetFollowsGameTime(0);
   }
+  // Back in play from another screen: a stance key still held from the menu
+  // acts only once it has been let go.
+  if (ScreenId == kPlayScreen) g_LocalPlayers.SuppressStanceUntilRelease();
   g_lastScreen = ScreenId;
 }
 

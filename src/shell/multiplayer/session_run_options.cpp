@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/time/timer.h"
 #include "menus/multiplayer/mp_screens_report.h"
 #include "render/2d/world_to_screen.h"
 #include "menus/screens/screen_manager.h"
@@ -26,6 +27,7 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/soldier_state_tables.h"
 #include "units/vehicle/vehicle.h"
+#include "world/engine.h"
 #include "world/environment/env_instance.h"
 
 namespace {
@@ -441,6 +443,11 @@ std::string SessionReportText() {
   std::snprintf(line, sizeof line, "network sent %llu received %llu\n",
                 static_cast<unsigned long long>(wire.bytesSent), static_cast<unsigned long long>(wire.bytesReceived));
   out += line;
+  // The pace of this machine's game clock (1: its own pace).
+  if (g_GameClock != nullptr) {
+    std::snprintf(line, sizeof line, "game clock scale %.3f\n", static_cast<double>(g_GameClock->GetTimeScale()));
+    out += line;
+  }
   // What the screens show.
   std::snprintf(line, sizeof line, "screen %d\n", ScreenId);
   out += line;

@@ -9,7 +9,8 @@
 //                        session (state, player table, the players' soldiers
 //                        and how they move, replicated objects, the respawn
 //                        queues' blocks, the shared random table, the
-//                        rounds fired and the blows dealt on this machine)
+//                        rounds fired and the blows dealt on this machine,
+//                        the pace of its game clock)
 // With --input, the player's script starts when the player comes into play,
 // and a script standing at a wait goes on when the program gets SIGUSR2.
 // A session run writes its report whenever it gets SIGUSR1, and on SIGTERM

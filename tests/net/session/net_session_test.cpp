@@ -381,6 +381,40 @@ TEST_F(NetSessionTest, TheHostPollsOneLatencyEvery250MsGoingRoundAndNeverSlotZer
   EXPECT_EQ(polled, (std::vector<int>{1, 2, 1, 2}));
 }
 
+// Each round starts the host's clock again at 0 (and so does a round reset):
+// the players' latencies are still polled every 250 ms, however long the
+// clock ran before.
+TEST_F(NetSessionTest, TheHostsLatencyPollGoesOnWhenItsClockStartsAgain) {
+  SetFakeClock(&FakeNow, nullptr);
+  CNetSession* host = NewHost();
+  CNetSession* a = NewSession();
+  CNetSession* b = NewSession();
+  ASSERT_EQ(Join(a, host), 0);
+  ASSERT_EQ(Join(b, host), 0);
+  CGameServer* server = host->GetServer();
+  struct Case {
+    const char* what;
+    int runMs;  // how long the clock ran before it starts again
+  } cases[] = {{"after a short lobby", 300}, {"after a ten-minute round", 600000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AdvanceMs(static_cast<std::uint32_t>(c.runMs));
+    host->Update();
+    // The round's start: the host's clock reads 0 again.
+    server->GetTimer().Reset();
+    server->GetTimer().Update();
+    ASSERT_LT(host->GetSessionTime(), 250);
+    std::vector<int> polled;
+    for (int step = 0; step < 4; ++step) {
+      AdvanceMs(250);
+      host->Update();
+      polled.push_back(server->GetPolledSlot());
+    }
+    ASSERT_GE(polled[0], 1);
+    for (int step = 1; step < 4; ++step) EXPECT_NE(polled[step], polled[step - 1]) << "step " << step;
+  }
+}
+
 TEST_F(NetSessionTest, AClockRequestAndTwoGameMessagesInOneDatagramAreHandledInOrder) {
   SetFakeClock(&FakeNow, nullptr);
   CNetSession* host = NewHost();

@@ -427,6 +427,13 @@ TEST_F(SessionPrograms, TheJoiningPlayerKillsTheHostsSoldierWhoComesBackAndBothS
            std::fabs(cx - hx) <= 2.0f && std::fabs(cz - hz) <= 2.0f;
   });
   ASSERT_TRUE(back) << Said() << "host:\n" << host << "client:\n" << client;
+  // A player's death slows no machine's game clock in a network game: the
+  // round runs on at its own pace for everyone, the fallen player's included.
+  for (const std::string* report : {&host, &client}) {
+    float scale = 0.0f;
+    ASSERT_TRUE(ReportNumber(*report, "game clock ", "scale", &scale)) << *report;
+    EXPECT_EQ(scale, 1.0f) << *report;
+  }
   EXPECT_TRUE(counted(host)) << host;
   EXPECT_TRUE(counted(client)) << client;
   EXPECT_EQ(Lines(host, "player"), Lines(client, "player"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "control/players/local_player.h"
+#include "control/players/local_player_table.h"
 #include "menus/screens/screen_manager.h"
 #include "shell/frame/frame_screenshot.h"
 #include "shell/frame/run_frame.h"
@@ -22,6 +23,7 @@
 #include "shell/program/program_entry.h"
 #include "shell/program/units_demo_fixture.h"
 #include "shell/program/shell_state.h"
+#include "units/soldier/grunt.h"
 #include "world/effects/explosions.h"
 
 namespace {
@@ -121,6 +123,56 @@ TEST_F(PauseInPlay, TheObjectivesKeyTogglesTheObjectiveScreenOfAMission) {
 TEST_F(PauseInPlay, OnALevelWithoutAMissionTheObjectivesKeyLeavesPlayAlone) {
   Run("10 keydown O\n11 keyup O\n", 40);
   EXPECT_EQ(g_last.screen, 14);
+}
+
+// The player's soldier's stance at each frame presented (-1: no soldier).
+std::vector<int> g_stances;
+void RecordStance(int frame) {
+  if (frame < 0) return;
+  if (g_stances.size() <= static_cast<std::size_t>(frame)) g_stances.resize(static_cast<std::size_t>(frame) + 1, -1);
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  g_stances[static_cast<std::size_t>(frame)] =
+      player != nullptr && player->Soldier != nullptr ? player->Soldier->stance : -1;
+}
+
+// The stance key (C) held down over the pause screen does nothing when play
+// comes back while it is still held, neither at once nor as a long press,
+// nor when it is let go; pressed afresh in play it changes the stance.
+TEST_F(PauseInPlay, AStanceKeyHeldFromThePauseScreenActsOnlyOncePressedAgainInPlay) {
+  // Escape at frame 10 pauses, at frame 30 resumes.
+  struct Case {
+    const char* what;
+    std::string script;
+    bool changes;
+  } cases[] = {
+      {"no stance key", "10 keydown Escape\n11 keyup Escape\n30 keydown Escape\n31 keyup Escape\n", false},
+      {"held from the pause screen, let go in play",
+       "10 keydown Escape\n11 keyup Escape\n25 keydown C\n30 keydown Escape\n31 keyup Escape\n60 keyup C\n", false},
+      {"pressed afresh in play",
+       "10 keydown Escape\n11 keyup Escape\n25 keydown C\n30 keydown Escape\n31 keyup Escape\n60 keyup C\n"
+       "70 keydown C\n72 keyup C\n",
+       true},
+  };
+  std::vector<int> untouched;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_stances.clear();
+    SetEveryFrameHook(RecordStance);
+    Run(c.script, 100);
+    SetEveryFrameHook(nullptr);
+    EXPECT_EQ(g_last.screen, 14);
+    ASSERT_GE(g_stances.size(), 95u);
+    const std::vector<int> inPlay(g_stances.begin() + 35, g_stances.begin() + 95);
+    for (int stance : inPlay) ASSERT_GE(stance, 0) << "the player steers a soldier";
+    if (untouched.empty()) {
+      untouched = inPlay;
+      continue;
+    }
+    if (c.changes)
+      EXPECT_NE(inPlay, untouched);
+    else
+      EXPECT_EQ(inPlay, untouched);
+  }
 }
 
 TEST_F(PauseInPlay, APauseTheMissionForbidsDoesNotHappen) {
