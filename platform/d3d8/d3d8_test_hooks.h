@@ -26,9 +26,9 @@ void D3D8TestLoseDevice(IDirect3DDevice8* device);
 void D3D8TestAllowReset(IDirect3DDevice8* device);
 
 // Makes the factory, and every device created after, report these vertex
-// and pixel shader versions and vertex constant count (the programs are
-// still not run: their draws are recorded and skipped).  Zeros, the
-// default, report no shader support.
+// and pixel shader versions and vertex constant count instead of vertex
+// shader 1.1 with 96 constants and pixel shader 1.4.  Zeros report no
+// shader support, as a device of fixed stages only.
 void D3D8TestSetShaderCaps(DWORD vertexShaderVersion, DWORD vertexConstants, DWORD pixelShaderVersion);
 
 // Starts (clearing it) or stops recording device calls.

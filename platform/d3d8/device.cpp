@@ -112,6 +112,8 @@ Device::~Device() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (blitFbo_) glDeleteFramebuffers(1, &blitFbo_);
   if (white_) glDeleteTextures(1, &white_);
+  UnbindProgram();
+  programs_.DropGl();
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   factory_->Release();
@@ -888,84 +890,6 @@ HRESULT Device::SetCurrentTexturePalette(UINT number) {
 const PALETTEENTRY* Device::CurrentPalette() const {
   auto it = palettes_.find(currentPalette_);
   return it == palettes_.end() ? nullptr : it->second.data();
-}
-
-// ---- Shaders ---------------------------------------------------------------------
-
-namespace {
-// Copies a token stream up to and including its end token; false when no end
-// token comes within a sane length.
-bool CopyTokens(const DWORD* tokens, DWORD endToken, std::vector<DWORD>* out) {
-  const std::size_t kMaxTokens = 1 << 16;
-  for (std::size_t i = 0; i < kMaxTokens; ++i) {
-    out->push_back(tokens[i]);
-    if (tokens[i] == endToken) return true;
-  }
-  return false;
-}
-}  // namespace
-
-HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage) {
-  Record("CreateVertexShader", {Ptr(declaration), Ptr(function), usage});
-  if (!declaration || !handle) return D3DERR_INVALIDCALL;
-  VertexShaderRecord record;
-  if (!CopyTokens(declaration, D3DVSD_END(), &record.declaration)) return D3DERR_INVALIDCALL;
-  if (function && !CopyTokens(function, 0x0000FFFFu, &record.function)) return D3DERR_INVALIDCALL;
-  // Shader handles are odd; vertex formats never are.
-  DWORD h = (nextShader_++ << 1) | 1u;
-  vertexShaders_[h] = std::move(record);
-  *handle = h;
-  return D3D_OK;
-}
-
-HRESULT Device::SetVertexShader(DWORD handle) {
-  Record("SetVertexShader", {handle});
-  if ((handle & 1u) && !vertexShaders_.count(handle)) return D3DERR_INVALIDCALL;
-  if (handle != vertexShader_) dirty_ |= kDirtyTransform | kDirtyLighting | kDirtyFog;
-  vertexShader_ = handle;
-  return D3D_OK;
-}
-
-HRESULT Device::DeleteVertexShader(DWORD handle) {
-  Record("DeleteVertexShader", {handle});
-  if (!vertexShaders_.erase(handle)) return D3DERR_INVALIDCALL;
-  if (vertexShader_ == handle) vertexShader_ = 0;
-  return D3D_OK;
-}
-
-HRESULT Device::SetVertexShaderConstant(DWORD firstRegister, const void* data, DWORD count) {
-  Record("SetVertexShaderConstant", {firstRegister, count}, data, data ? count * 16 : 0);
-  return data ? D3D_OK : D3DERR_INVALIDCALL;
-}
-
-HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle) {
-  Record("CreatePixelShader", {Ptr(function)});
-  if (!function || !handle) return D3DERR_INVALIDCALL;
-  std::vector<DWORD> tokens;
-  if (!CopyTokens(function, 0x0000FFFFu, &tokens)) return D3DERR_INVALIDCALL;
-  DWORD h = nextShader_++;
-  pixelShaders_[h] = std::move(tokens);
-  *handle = h;
-  return D3D_OK;
-}
-
-HRESULT Device::SetPixelShader(DWORD handle) {
-  Record("SetPixelShader", {handle});
-  if (handle && !pixelShaders_.count(handle)) return D3DERR_INVALIDCALL;
-  pixelShader_ = handle;
-  return D3D_OK;
-}
-
-HRESULT Device::DeletePixelShader(DWORD handle) {
-  Record("DeletePixelShader", {handle});
-  if (!pixelShaders_.erase(handle)) return D3DERR_INVALIDCALL;
-  if (pixelShader_ == handle) pixelShader_ = 0;
-  return D3D_OK;
-}
-
-HRESULT Device::SetPixelShaderConstant(DWORD firstRegister, const void* data, DWORD count) {
-  Record("SetPixelShaderConstant", {firstRegister, count}, data, data ? count * 16 : 0);
-  return data ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 // ---- Streams -------------------------------------------------------------------

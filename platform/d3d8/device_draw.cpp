@@ -300,6 +300,8 @@ bool Device::SettleStencilUse() {
 }
 
 int Device::FragmentAlpha(const Layout& layout, const std::uint8_t* base, UINT stride, UINT first, UINT span) {
+  // A shader's colours are known only once it has run.
+  if (pixelShader_ || ProgrammableShader()) return kAlphaUnknown;
   // The vertex colours' alpha, when the same in every vertex the draw may read.
   auto vertexAlpha = [&]() {
     if (span <= first || span - first > kAlphaScanVertices) return kAlphaUnknown;
@@ -457,10 +459,6 @@ bool Device::CurrentLayout(Layout* l) {
     return true;
   }
   const VertexShaderRecord& shader = vertexShaders_[vertexShader_];
-  if (!shader.function.empty()) {
-    WarnOnce("vertex shader programs are kept but not run here; such draws are skipped");
-    return false;
-  }
   // A declaration without a program feeds the fixed pipeline from stream 0:
   // register 0 position, 3 normal, 5 diffuse, 6 specular, 7.. texture sets.
   *l = Layout{};
@@ -797,13 +795,17 @@ void Device::ApplyState(const Layout& layout) {
 
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
                      UINT first, const void* indices, bool index32, UINT indexCount, UINT span, bool user) {
+  if (ProgrammableShader()) {
+    if (cooperative_ != D3D_OK) return D3D_OK;  // a lost device draws nothing
+    return DrawProgrammable(type, primitiveCount, base, stride, first, indices, index32, indexCount, span, user);
+  }
   Layout layout;
   if (!CurrentLayout(&layout)) return D3DERR_INVALIDCALL;
   if (stride < layout.size) return D3DERR_INVALIDCALL;
   if (cooperative_ != D3D_OK) return D3D_OK;  // a lost device draws nothing
-  if (pixelShader_) WarnOnce("pixel shaders are kept but not run here; the texture stages draw instead");
   MakeCurrent();
   ApplyState(layout);
+  if (!UseFixedVertexPrograms()) return D3D_OK;
   // A draw whose every fragment the alpha test rejects changes nothing.
   if (!SettleAlphaUse(layout, base, stride, first, span)) return D3D_OK;
   // Nor does one whose stencil test fails everywhere and keeps the values.

@@ -15,6 +15,8 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/d3d8/gl_program_cache.h"
+#include "platform/d3d8/shader_translator.h"
 
 namespace d3d8 {
 
@@ -263,9 +265,19 @@ bool IsDepthFormat(D3DFORMAT format);
 // Display and back-buffer formats of the stand-in.
 bool IsDisplayFormat(D3DFORMAT format);
 
+// A vertex shader: its declaration and, unless it feeds the fixed
+// pipeline, its program, both read and checked at creation.
 struct VertexShaderRecord {
   std::vector<DWORD> declaration;
   std::vector<DWORD> function;
+  VertexDeclaration inputs;
+  ParsedShader program;
+  bool programmable = false;
+};
+
+struct PixelShaderRecord {
+  std::vector<DWORD> tokens;
+  ParsedShader program;
 };
 
 // Dirty groups.
@@ -394,9 +406,18 @@ class Device final : public Counted<IDirect3DDevice8> {
     glColor4f(1, 1, 1, 1);
     glNormal3f(0, 0, 0);
     glDisable(GL_COLOR_SUM);
+    UnbindProgram();
+    for (unsigned i = 0; i < 16; ++i)
+      if (enabledAttribs_ & (1u << i)) glDisableVertexAttribArray(i);
+    enabledAttribs_ = 0;
     dirty_ = ~0u;
     glMode_ = -1;
     ForgetCleared();
+  }
+  // Leaves no shader program bound (before foreign GL calls draw).
+  void UnbindProgram() {
+    if (boundProgram_) glUseProgram(0);
+    boundProgram_ = 0;
   }
   // Warns once per distinct text on stderr.
   void WarnOnce(const std::string& text);
@@ -469,6 +490,25 @@ class Device final : public Counted<IDirect3DDevice8> {
   // False when it fails everywhere and the values stay: the draw changes
   // nothing.
   bool SettleStencilUse();
+  // The vertex shader in use when it runs a program of its own, else null.
+  const VertexShaderRecord* ProgrammableShader() const;
+  // A draw through a vertex shader's program (with the pixel shader in use,
+  // or the fixed pixel stages): arguments as Draw's.
+  HRESULT DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
+                           UINT first, const void* indices, bool index32, UINT indexCount, UINT span, bool user);
+  // Before a draw through the fixed vertex stage: binds the pixel shader's
+  // program and its textures when one is in use, else no program.  False
+  // when the pixel shader's program cannot be made (said once).
+  bool UseFixedVertexPrograms();
+  // Binds the program of these stages (0: fixed) and sends its uniforms;
+  // false when it cannot be built (said once).
+  bool UseProgram(const VertexShaderRecord* vertex, const PixelShaderRecord* pixel, int vertexFog, int pixelFog);
+  // Binds the textures a pixel shader samples, with their stages' sampler
+  // states, and fills the key's texture kinds.
+  void BindPixelShaderTextures(const ParsedShader& shader, PixelStageKey* key);
+  // The fog a shader draw asks: 0 off, 1 exp, 2 exp2, 3 linear of the
+  // depth or distance; 4 the vertex shader's fog factor.
+  int ShaderFogMode(bool vertexShader) const;
   // Unbinds stream 0 and the indices after a draw from user memory.
   void UnbindUserStreams(bool indices);
   UINT TargetWidth() const;
@@ -500,7 +540,21 @@ class Device final : public Counted<IDirect3DDevice8> {
   DWORD vertexShader_ = 0;
   DWORD pixelShader_ = 0;
   std::map<DWORD, VertexShaderRecord> vertexShaders_;
-  std::map<DWORD, std::vector<DWORD>> pixelShaders_;
+  std::map<DWORD, PixelShaderRecord> pixelShaders_;
+  std::array<float, 4 * kVertexShaderConstants> vertexConstants_{};
+  std::array<float, 4 * kPixelShaderConstants> pixelConstants_{};
+  // The GLSL stages and programs shader draws use, and each program's
+  // uniform and attribute locations.
+  GlProgramCache programs_;
+  struct ProgramSlots {
+    GLint vertexConstants = -1, pixelOffset = -1;
+    GLint pixelConstants = -1, bumpMatrix = -1, bumpLuminance = -1, fogColour = -1, fogParams = -1;
+    GLint samplers[kPixelShaderStages] = {-1, -1, -1, -1, -1, -1};
+    GLint attributes[16] = {};
+  };
+  std::map<GLuint, ProgramSlots> programSlots_;
+  GLuint boundProgram_ = 0;
+  unsigned enabledAttribs_ = 0;  // generic vertex attribute arrays on
   DWORD nextShader_ = 1;
   Stream streams_[16];
   IndexBuffer* indices_ = nullptr;
@@ -551,11 +605,11 @@ class Device final : public Counted<IDirect3DDevice8> {
 
 Device* AsDevice(IDirect3DDevice8* device);
 
-// Shader versions the factory reports (tests switch them on; none by default).
+// Shader versions the factory reports (tests may report less).
 struct ShaderCaps {
-  DWORD vertexShaderVersion = 0;
-  DWORD vertexShaderConstants = 0;
-  DWORD pixelShaderVersion = 0;
+  DWORD vertexShaderVersion = D3DVS_VERSION(1, 1);
+  DWORD vertexShaderConstants = kVertexShaderConstants;
+  DWORD pixelShaderVersion = D3DPS_VERSION(1, 4);
 };
 extern ShaderCaps g_ShaderCaps;
 

@@ -30,7 +30,7 @@ class ShaderMeshDraw : public DrawScene {
   }
   static void TearDownTestSuite() {
     DrawScene::TearDownTestSuite();
-    D3D8TestSetShaderCaps(0, 0, 0);
+    D3D8TestSetShaderCaps(D3DVS_VERSION(1, 1), 96, D3DPS_VERSION(1, 4));
   }
 
   void SetUp() override {
