@@ -804,6 +804,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
   if (stride < layout.size) return D3DERR_INVALIDCALL;
   if (cooperative_ != D3D_OK) return D3D_OK;  // a lost device draws nothing
   MakeCurrent();
+  ReclaimStages();
   ApplyState(layout);
   if (!UseFixedVertexPrograms()) return D3D_OK;
   // A draw whose every fragment the alpha test rejects changes nothing.

@@ -273,11 +273,15 @@ struct VertexShaderRecord {
   VertexDeclaration inputs;
   ParsedShader program;
   bool programmable = false;
+  // Its compiled GLSL stage for each fog the stage is made for.
+  std::map<int, GLuint> stages;
 };
 
 struct PixelShaderRecord {
   std::vector<DWORD> tokens;
   ParsedShader program;
+  // Its compiled GLSL stage for each draw-time key (PackedKey).
+  std::map<std::uint32_t, GLuint> stages;
 };
 
 // Dirty groups.
@@ -491,7 +495,7 @@ class Device final : public Counted<IDirect3DDevice8> {
   // nothing.
   bool SettleStencilUse();
   // The vertex shader in use when it runs a program of its own, else null.
-  const VertexShaderRecord* ProgrammableShader() const;
+  VertexShaderRecord* ProgrammableShader();
   // A draw through a vertex shader's program (with the pixel shader in use,
   // or the fixed pixel stages): arguments as Draw's.
   HRESULT DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
@@ -502,10 +506,14 @@ class Device final : public Counted<IDirect3DDevice8> {
   bool UseFixedVertexPrograms();
   // Binds the program of these stages (0: fixed) and sends its uniforms;
   // false when it cannot be built (said once).
-  bool UseProgram(const VertexShaderRecord* vertex, const PixelShaderRecord* pixel, int vertexFog, int pixelFog);
+  bool UseProgram(VertexShaderRecord* vertex, PixelShaderRecord* pixel, int vertexFog, int pixelFog);
   // Binds the textures a pixel shader samples, with their stages' sampler
   // states, and fills the key's texture kinds.
   void BindPixelShaderTextures(const ParsedShader& shader, PixelStageKey* key);
+  // After draws through a pixel shader, which bind the stages' textures
+  // their own way: the next draw without one sends the fixed stages again.
+  void ReclaimStages();
+  bool stagesTakenByShader_ = false;
   // The fog a shader draw asks: 0 off, 1 exp, 2 exp2, 3 linear of the
   // depth or distance; 4 the vertex shader's fog factor.
   int ShaderFogMode(bool vertexShader) const;
@@ -546,7 +554,11 @@ class Device final : public Counted<IDirect3DDevice8> {
   // The GLSL stages and programs shader draws use, and each program's
   // uniform and attribute locations.
   GlProgramCache programs_;
+  // Counts changes of the vertex and pixel constants, so that a program is
+  // sent the constants again only when they changed since it last was.
+  std::uint64_t vertexConstantsSerial_ = 1, pixelConstantsSerial_ = 1;
   struct ProgramSlots {
+    std::uint64_t vertexConstantsSent = 0;
     GLint vertexConstants = -1, pixelOffset = -1;
     GLint pixelConstants = -1, bumpMatrix = -1, bumpLuminance = -1, fogColour = -1, fogParams = -1;
     GLint samplers[kPixelShaderStages] = {-1, -1, -1, -1, -1, -1};

@@ -135,6 +135,7 @@ HRESULT Device::SetVertexShaderConstant(DWORD firstRegister, const void* data, D
       count > static_cast<DWORD>(kVertexShaderConstants) - firstRegister)
     return D3DERR_INVALIDCALL;
   std::memcpy(vertexConstants_.data() + 4 * firstRegister, data, count * 16);
+  ++vertexConstantsSerial_;
   return D3D_OK;
 }
 
@@ -186,7 +187,7 @@ HRESULT Device::SetPixelShaderConstant(DWORD firstRegister, const void* data, DW
 
 // ---- Drawing ---------------------------------------------------------------------------
 
-const VertexShaderRecord* Device::ProgrammableShader() const {
+VertexShaderRecord* Device::ProgrammableShader() {
   if (!(vertexShader_ & 1u)) return nullptr;
   auto found = vertexShaders_.find(vertexShader_);
   return found != vertexShaders_.end() && found->second.programmable ? &found->second : nullptr;
@@ -229,28 +230,51 @@ void Device::BindPixelShaderTextures(const ParsedShader& shader, PixelStageKey* 
   }
   glActiveTexture(GL_TEXTURE0);
   // The fixed stages bind their own textures again at the next draw without
-  // a pixel shader.
-  dirty_ |= kDirtyStages;
+  // a pixel shader (ReclaimStages).
+  stagesTakenByShader_ = true;
 }
 
-bool Device::UseProgram(const VertexShaderRecord* vertex, const PixelShaderRecord* pixel, int vertexFog,
-                        int pixelFog) {
+void Device::ReclaimStages() {
+  if (stagesTakenByShader_ && !pixelShader_) {
+    dirty_ |= kDirtyStages;
+    stagesTakenByShader_ = false;
+  }
+}
+
+bool Device::UseProgram(VertexShaderRecord* vertex, PixelShaderRecord* pixel, int vertexFog, int pixelFog) {
   std::string error;
   GLuint vertexStage = 0, pixelStage = 0;
   if (vertex) {
-    VertexStageKey key;
-    key.fog = vertexFog;
-    vertexStage = programs_.Stage(GL_VERTEX_SHADER, VertexStageSource(vertex->program, vertex->inputs, key), &error);
+    // The stage's text is made once for each fog it is drawn with.
+    auto found = vertex->stages.find(vertexFog);
+    if (found == vertex->stages.end()) {
+      VertexStageKey key;
+      key.fog = vertexFog;
+      const GLuint stage =
+          programs_.Stage(GL_VERTEX_SHADER, VertexStageSource(vertex->program, vertex->inputs, key), &error);
+      found = vertex->stages.emplace(vertexFog, stage).first;
+    }
+    vertexStage = found->second;
     if (!vertexStage) {
       WarnOnce("a vertex shader's program did not compile; its draws are left out: " + error);
       return false;
     }
   }
-  PixelStageKey pixelKey;
   if (pixel) {
-    pixelKey.fog = pixelFog;
-    BindPixelShaderTextures(pixel->program, &pixelKey);
-    pixelStage = programs_.Stage(GL_FRAGMENT_SHADER, PixelStageSource(pixel->program, pixelKey), &error);
+    PixelStageKey key;
+    key.fog = pixelFog;
+    BindPixelShaderTextures(pixel->program, &key);
+    // The key packed: a bit a stage for cube maps, two for the projection, the fog.
+    std::uint32_t packed = static_cast<std::uint32_t>(key.fog);
+    for (int n = 0; n < kPixelShaderStages; ++n)
+      packed |= (key.cube[static_cast<std::size_t>(n)] ? 1u : 0u) << (3 + n) |
+                static_cast<std::uint32_t>(key.projectedBy[static_cast<std::size_t>(n)] & 3) << (9 + 2 * n);
+    auto found = pixel->stages.find(packed);
+    if (found == pixel->stages.end()) {
+      const GLuint stage = programs_.Stage(GL_FRAGMENT_SHADER, PixelStageSource(pixel->program, key), &error);
+      found = pixel->stages.emplace(packed, stage).first;
+    }
+    pixelStage = found->second;
     if (!pixelStage) {
       WarnOnce("a pixel shader's program did not compile; its draws are left out: " + error);
       return false;
@@ -288,8 +312,10 @@ bool Device::UseProgram(const VertexShaderRecord* vertex, const PixelShaderRecor
     glUseProgram(program);
     boundProgram_ = program;
   }
-  const ProgramSlots& slots = found->second;
-  if (vertex) {
+  ProgramSlots& slots = found->second;
+  // A program keeps its uniforms: the constants go again only when changed.
+  if (vertex && slots.vertexConstantsSent != vertexConstantsSerial_) {
+    slots.vertexConstantsSent = vertexConstantsSerial_;
     const auto defs = ShaderDefinitions(vertex->program);
     if (defs.empty()) {
       glUniform4fv(slots.vertexConstants, kVertexShaderConstants, vertexConstants_.data());
@@ -298,6 +324,8 @@ bool Device::UseProgram(const VertexShaderRecord* vertex, const PixelShaderRecor
       for (const auto& [reg, value] : defs) std::copy(value.begin(), value.end(), constants.begin() + 4 * reg);
       glUniform4fv(slots.vertexConstants, kVertexShaderConstants, constants.data());
     }
+  }
+  if (vertex) {
     glUniform2f(slots.pixelOffset, 1.0f / static_cast<float>(std::max<DWORD>(viewport_.Width, 1)),
                 1.0f / static_cast<float>(std::max<DWORD>(viewport_.Height, 1)));
   }
@@ -334,7 +362,7 @@ bool Device::UseFixedVertexPrograms() {
     UnbindProgram();
     return true;
   }
-  const PixelShaderRecord& pixel = pixelShaders_[pixelShader_];
+  PixelShaderRecord& pixel = pixelShaders_[pixelShader_];
   if (!UseProgram(nullptr, &pixel, 0, ShaderFogMode(false))) return false;
   // The fixed vertex stage hands coordinates to every texture register of
   // the shader's version, sampled or read as coordinates.
@@ -345,7 +373,7 @@ bool Device::UseFixedVertexPrograms() {
 HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
                                  UINT first, const void* indices, bool index32, UINT indexCount, UINT span,
                                  bool user) {
-  const VertexShaderRecord& shader = *ProgrammableShader();
+  VertexShaderRecord& shader = *ProgrammableShader();
   // Every input the declaration gives must lie inside its stream's vertices.
   struct Source {
     const std::uint8_t* base = nullptr;
@@ -377,10 +405,11 @@ HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, con
   }
   MakeCurrent();
   Layout layout;  // positions to be transformed; nothing of it is read
+  ReclaimStages();
   ApplyState(layout);
   // Fog: the shader's factor, or the table's of the position's depth.
   const int fog = ShaderFogMode(true);
-  const PixelShaderRecord* pixel = pixelShader_ ? &pixelShaders_[pixelShader_] : nullptr;
+  PixelShaderRecord* pixel = pixelShader_ ? &pixelShaders_[pixelShader_] : nullptr;
   if (!pixel && fog == 4) {
     // GL's linear fog from 1 to 0 makes the coordinate the factor.
     glEnable(GL_FOG);

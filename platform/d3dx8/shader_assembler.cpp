@@ -141,12 +141,13 @@ class Assembler {
 bool Assembler::Version(const std::string& word) {
   const std::string w = Lower(word);
   const bool vs = w.rfind("vs", 0) == 0, ps = w.rfind("ps", 0) == 0;
-  if ((!vs && !ps) || w.size() != 6 || (w[2] != '.' && w[2] != '_') || w[4] != w[2] || w[3] != '1' ||
-      !std::isdigit(static_cast<unsigned char>(w[5])))
+  if ((!vs && !ps) || w.size() != 6 || (w[2] != '.' && w[2] != '_') || w[4] != w[2] ||
+      !std::isdigit(static_cast<unsigned char>(w[3])) || !std::isdigit(static_cast<unsigned char>(w[5])))
     return Fail("the shader must begin with its version (vs.1.1, ps.1.1 .. ps.1.4)");
   pixel_ = ps;
   minor_ = w[5] - '0';
-  if ((vs && minor_ > 1) || (ps && minor_ > 4)) return Fail("version " + word + " is not supported");
+  if (w[3] != '1' || (vs && minor_ > 1) || (ps && minor_ > 4))
+    return Fail("version " + word + " is not supported (vs.1.1, ps.1.1 .. ps.1.4 are)");
   tokens_->push_back((pixel_ ? 0xFFFF0000u : 0xFFFE0000u) | 0x100u | static_cast<DWORD>(minor_));
   versioned_ = true;
   return true;
