@@ -72,6 +72,14 @@ int D3D8TestDefaultPoolCount(IDirect3DDevice8* device);
 void D3D8BenchDrawQuadsDirect(IDirect3DDevice8* device, IDirect3DTexture8* texture, const void* vertices,
                               int quads);
 
+// Benchmark reference: draws `quads` quads (four vertices each, fans) of the
+// vertex x, y, z (clip space), D3DCOLOR, u, v from `vertices` through one plain
+// GLSL program of the same two stages as a vertex shader passing them on and
+// a pixel shader modulating `texture` by the colour: the picture the device
+// draws with those shaders, without the device in between.
+void D3D8BenchDrawShadedQuadsDirect(IDirect3DDevice8* device, IDirect3DTexture8* texture, const void* vertices,
+                                    int quads);
+
 // Benchmark reference: runs `draw` with the device's OpenGL context current
 // and its render target bound (the viewport set to the whole target), so that
 // another library's OpenGL renderer draws into the same picture; the device
