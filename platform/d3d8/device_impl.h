@@ -414,6 +414,7 @@ class Device final : public Counted<IDirect3DDevice8> {
     for (unsigned i = 0; i < 16; ++i)
       if (enabledAttribs_ & (1u << i)) glDisableVertexAttribArray(i);
     enabledAttribs_ = 0;
+    ringAttribsBound_ = false;
     dirty_ = ~0u;
     glMode_ = -1;
     ForgetCleared();
@@ -514,6 +515,10 @@ class Device final : public Counted<IDirect3DDevice8> {
   // their own way: the next draw without one sends the fixed stages again.
   void ReclaimStages();
   bool stagesTakenByShader_ = false;
+  std::vector<float> scratchUniforms_;  // the pixel-stage uniforms of a draw
+  // The generic attributes point into the ring for this program.
+  bool ringAttribsBound_ = false;
+  GLuint ringProgram_ = 0;
   // The fog a shader draw asks: 0 off, 1 exp, 2 exp2, 3 linear of the
   // depth or distance; 4 the vertex shader's fog factor.
   int ShaderFogMode(bool vertexShader) const;
@@ -559,6 +564,9 @@ class Device final : public Counted<IDirect3DDevice8> {
   std::uint64_t vertexConstantsSerial_ = 1, pixelConstantsSerial_ = 1;
   struct ProgramSlots {
     std::uint64_t vertexConstantsSent = 0;
+    // The pixel-stage uniforms and the pixel offset as last sent.
+    std::vector<float> pixelUniformsSent;
+    float pixelOffsetSent[2] = {-1.0f, -1.0f};
     GLint vertexConstants = -1, pixelOffset = -1;
     GLint pixelConstants = -1, bumpMatrix = -1, bumpLuminance = -1, fogColour = -1, fogParams = -1;
     GLint samplers[kPixelShaderStages] = {-1, -1, -1, -1, -1, -1};

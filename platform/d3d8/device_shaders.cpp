@@ -326,34 +326,50 @@ bool Device::UseProgram(VertexShaderRecord* vertex, PixelShaderRecord* pixel, in
     }
   }
   if (vertex) {
-    glUniform2f(slots.pixelOffset, 1.0f / static_cast<float>(std::max<DWORD>(viewport_.Width, 1)),
-                1.0f / static_cast<float>(std::max<DWORD>(viewport_.Height, 1)));
+    const float offset[2] = {1.0f / static_cast<float>(std::max<DWORD>(viewport_.Width, 1)),
+                             1.0f / static_cast<float>(std::max<DWORD>(viewport_.Height, 1))};
+    if (offset[0] != slots.pixelOffsetSent[0] || offset[1] != slots.pixelOffsetSent[1]) {
+      glUniform2f(slots.pixelOffset, offset[0], offset[1]);
+      slots.pixelOffsetSent[0] = offset[0];
+      slots.pixelOffsetSent[1] = offset[1];
+    }
   }
   if (pixel) {
     // Pixel shader constants hold -1..1.
-    std::array<float, 4 * kPixelShaderConstants> constants = pixelConstants_;
+    std::vector<float>& u = scratchUniforms_;
+    u.assign(pixelConstants_.begin(), pixelConstants_.end());
     for (const auto& [reg, value] : ShaderDefinitions(pixel->program))
-      std::copy(value.begin(), value.end(), constants.begin() + 4 * reg);
-    for (float& v : constants) v = std::clamp(v, -1.0f, 1.0f);
-    glUniform4fv(slots.pixelConstants, kPixelShaderConstants, constants.data());
-    float bump[4 * kPixelShaderStages], luminance[2 * kPixelShaderStages];
+      std::copy(value.begin(), value.end(), u.begin() + 4 * reg);
+    for (float& v : u) v = std::clamp(v, -1.0f, 1.0f);
+    for (int n = 0; n < kPixelShaderStages; ++n)
+      for (int k = 0; k < 4; ++k) u.push_back(StateFloat(tss_[n][D3DTSS_BUMPENVMAT00 + static_cast<DWORD>(k)]));
     for (int n = 0; n < kPixelShaderStages; ++n) {
-      for (int k = 0; k < 4; ++k) bump[4 * n + k] = StateFloat(tss_[n][D3DTSS_BUMPENVMAT00 + static_cast<DWORD>(k)]);
-      luminance[2 * n] = StateFloat(tss_[n][D3DTSS_BUMPENVLSCALE]);
-      luminance[2 * n + 1] = StateFloat(tss_[n][D3DTSS_BUMPENVLOFFSET]);
+      u.push_back(StateFloat(tss_[n][D3DTSS_BUMPENVLSCALE]));
+      u.push_back(StateFloat(tss_[n][D3DTSS_BUMPENVLOFFSET]));
     }
-    glUniform4fv(slots.bumpMatrix, kPixelShaderStages, bump);
-    glUniform2fv(slots.bumpLuminance, kPixelShaderStages, luminance);
     const DWORD c = rs_[D3DRS_FOGCOLOR];
-    glUniform4f(slots.fogColour, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
-                static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f, 1.0f);
-    glUniform3f(slots.fogParams, StateFloat(rs_[D3DRS_FOGSTART]), StateFloat(rs_[D3DRS_FOGEND]),
-                StateFloat(rs_[D3DRS_FOGDENSITY]));
+    u.insert(u.end(), {static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                       static_cast<float>(c & 0xFF) / 255.0f, 1.0f, StateFloat(rs_[D3DRS_FOGSTART]),
+                       StateFloat(rs_[D3DRS_FOGEND]), StateFloat(rs_[D3DRS_FOGDENSITY])});
+    // Sent only when they differ from what this program holds.
+    if (u != slots.pixelUniformsSent) {
+      const float* p = u.data();
+      glUniform4fv(slots.pixelConstants, kPixelShaderConstants, p);
+      p += 4 * kPixelShaderConstants;
+      glUniform4fv(slots.bumpMatrix, kPixelShaderStages, p);
+      p += 4 * kPixelShaderStages;
+      glUniform2fv(slots.bumpLuminance, kPixelShaderStages, p);
+      p += 2 * kPixelShaderStages;
+      glUniform4fv(slots.fogColour, 1, p);
+      glUniform3fv(slots.fogParams, 1, p + 4);
+      slots.pixelUniformsSent = u;
+    }
   }
   return true;
 }
 
 bool Device::UseFixedVertexPrograms() {
+  ringAttribsBound_ = false;
   // The fixed arrays feed this draw, not generic attributes.
   for (unsigned i = 0; i < 16; ++i)
     if (enabledAttribs_ & (1u << i)) glDisableVertexAttribArray(i);
@@ -451,6 +467,34 @@ HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     dirty_ |= kDirtyLighting;
   }
   ringBound_ = false;
+  // Draws from user memory of stream 0 alone are copied one after another
+  // into the ring, so that a run of them through one program points the
+  // attributes once (as the fixed path does).
+  bool streamZeroOnly = true;
+  for (const VertexInput& input : shader.inputs.inputs) streamZeroOnly = streamZeroOnly && (!input.used || input.stream == 0);
+  const std::size_t bytes = static_cast<std::size_t>(span) * stride;
+  if (user && !indices && streamZeroOnly && bytes <= kRingBytes) {
+    if (ring_.size() != kRingBytes) ring_.assign(kRingBytes, 0);
+    if (stride != ringStride_ || vertexShader_ != ringFormat_ || ringUsed_ + bytes > ring_.size()) {
+      ringUsed_ = 0;
+      ringAttribsBound_ = false;
+    }
+    std::memcpy(ring_.data() + ringUsed_, base, bytes);
+    first = static_cast<UINT>(ringUsed_ / stride);
+    ringUsed_ += bytes;
+    ringStride_ = stride;
+    ringFormat_ = vertexShader_;
+    sources[0].base = ring_.data();
+    if (ringAttribsBound_ && ringProgram_ == boundProgram_) {
+      if (!DrawsUnseen())
+        glDrawArrays(ShaderDrawMode(type), static_cast<GLint>(first), ShaderDrawVertices(type, primitiveCount));
+      return D3D_OK;
+    }
+    ringAttribsBound_ = true;
+    ringProgram_ = boundProgram_;
+  } else {
+    ringAttribsBound_ = false;
+  }
   const ProgramSlots& slots = programSlots_[boundProgram_];
   unsigned wanted = 0;
   for (int r = 0; r < 16; ++r) {
