@@ -317,6 +317,52 @@ TEST_F(ShaderMeshDraw, PerVertexLightsTakeTheSlotsTheVariantsLettersName) {
   part_.Free();
 }
 
+TEST_F(ShaderMeshDraw, TheShadersTransformIsTheOneTheDeviceDrawsWith) {
+  const auto bump = Texture(0xFF8080FF, false);
+  ASSERT_TRUE(part_.PrepareBump(bump.get()));
+  PixelLightSelection selection;
+  selection.Lights[0] = static_cast<std::uint8_t>(sun_);
+  g_PixelLightSelection = &selection;
+  // A camera sets the device's view and projection itself, past the render
+  // object's copies: the shader's c2-c5 follow the device.
+  D3DMATRIX view{}, projection{};
+  view._11 = view._22 = view._33 = view._44 = 1;
+  view._41 = 5;
+  view._42 = -7;
+  view._43 = 300;
+  projection._11 = 1.5f;
+  projection._22 = 2.0f;
+  projection._33 = 1.001f;
+  projection._34 = 1;
+  projection._43 = -8.0f;
+  g_Device->SetTransform(D3DTS_VIEW, &view);
+  g_Device->SetTransform(D3DTS_PROJECTION, &projection);
+  D3DMATRIX world;
+  g_Device->GetTransform(D3DTS_WORLD, &world);
+  Record();
+  part_.DrawDirect(nullptr, nullptr);
+  float want[4][4] = {};  // world x view x projection, rows
+  float wv[4][4] = {};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 4; ++k) wv[r][c] += (&world._11)[r * 4 + k] * (&view._11)[k * 4 + c];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 4; ++k) want[r][c] += wv[r][k] * (&projection._11)[k * 4 + c];
+  bool seen = false;
+  for (const D3D8Call& c : Calls("SetVertexShaderConstant")) {
+    if (c.args[0] != 2) continue;
+    seen = true;
+    float got[16];
+    ASSERT_EQ(c.data.size(), sizeof got);
+    std::memcpy(got, c.data.data(), sizeof got);
+    for (int col = 0; col < 4; ++col)
+      for (int row = 0; row < 4; ++row) EXPECT_NEAR(got[col * 4 + row], want[row][col], 1e-3f) << row << "," << col;
+  }
+  EXPECT_TRUE(seen);
+  part_.Free();
+}
+
 TEST_F(ShaderMeshDraw, WithoutAReflectionRecordThePartDrawsFixedFunction) {
   Record();
   part_.DrawDirect(nullptr, nullptr);
