@@ -8,7 +8,7 @@ void D3D8BenchDrawQuadsDirect(IDirect3DDevice8* device, IDirect3DTexture8* textu
                               int quads) {
   d3d8::Device* d = d3d8::AsDevice(device);
   d->MakeCurrent();
-  d->UnbindProgram();
+  d->ForgetGlState();  // no array of the device's draws left on
   IDirect3DSurface8* target = nullptr;
   device->GetRenderTarget(&target);
   D3DSURFACE_DESC desc;
@@ -22,6 +22,7 @@ void D3D8BenchDrawQuadsDirect(IDirect3DDevice8* device, IDirect3DTexture8* textu
   glLoadMatrixf(m);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  glUseProgram(0);  // the fixed-function pipeline of GL itself
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, static_cast<d3d8::Texture*>(texture)->store_.gl_);
@@ -51,7 +52,7 @@ void D3D8BenchRunInContext(IDirect3DDevice8* device, void (*draw)(void* context)
   target->GetDesc(&desc);
   target->Release();
   glViewport(0, 0, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height));
-  d->UnbindProgram();
+  glUseProgram(0);
   if (draw != nullptr) draw(context);
   // Leave GL as the device expects to find it: everything sent again.
   d->ForgetGlState();
@@ -66,6 +67,7 @@ void D3D8BenchDrawShadedQuadsDirect(IDirect3DDevice8* device, IDirect3DTexture8*
                                     int quads) {
   d3d8::Device* d = d3d8::AsDevice(device);
   d->MakeCurrent();
+  d->ForgetGlState();  // no array of the device's draws left on
   // One program, made once per context: positions as they are, the texture
   // modulated by the colour.
   static GLuint program = 0;

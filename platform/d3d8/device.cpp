@@ -87,6 +87,16 @@ Device* AsDevice(IDirect3DDevice8* device) { return static_cast<Device*>(device)
 
 namespace {
 constexpr int kKeptHeapBytes = 256 << 20;
+
+// Sees every window event as it enters SDL's queue, whoever reads the queue.
+int WatchFocus(void* device, SDL_Event* event) {
+  if (event->type != SDL_WINDOWEVENT) return 1;
+  if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+    static_cast<Device*>(device)->OnWindowFocus(event->window.windowID, false);
+  if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+    static_cast<Device*>(device)->OnWindowFocus(event->window.windowID, true);
+  return 1;
+}
 }  // namespace
 
 Device::Device(Factory* factory, UINT adapter, void* sdlWindow, void* context, const D3DPRESENT_PARAMETERS& params)
@@ -96,6 +106,7 @@ Device::Device(Factory* factory, UINT adapter, void* sdlWindow, void* context, c
 }
 
 Device::~Device() {
+  SDL_DelEventWatch(&WatchFocus, this);
   MakeCurrent();
   for (int i = 0; i < 8; ++i)
     if (textures_[i]) textures_[i]->Release();
@@ -112,7 +123,7 @@ Device::~Device() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (blitFbo_) glDeleteFramebuffers(1, &blitFbo_);
   if (white_) glDeleteTextures(1, &white_);
-  UnbindProgram();
+  glUseProgram(0);
   programs_.DropGl();
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -173,6 +184,7 @@ bool Device::Start() {
   SDL_GL_SetSwapInterval(wait ? 1 : 0);
   if (!BuildBackBuffers()) return false;
   SetDefaults();
+  SDL_AddEventWatch(&WatchFocus, this);
   return glGetError() == GL_NO_ERROR;
 }
 
@@ -320,6 +332,7 @@ void Device::SetDefaults() {
   Identity(&world_);
   Identity(&view_);
   Identity(&projection_);
+  for (D3DMATRIX& m : textureTransforms_) Identity(&m);
   viewport_ = D3DVIEWPORT8{0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
   std::memset(&material_, 0, sizeof material_);
   lights_.clear();
@@ -335,6 +348,19 @@ void Device::SetDefaults() {
 HRESULT Device::TestCooperativeLevel() {
   Record("TestCooperativeLevel", {});
   return cooperative_;
+}
+
+// A full-screen device holds the display only while its window is the one in
+// front: switched away from (the desktop's window switch), it is lost, and
+// draws, clears and presents do nothing until the program resets it, which it
+// may once its window has the focus again.  A windowed device shares the
+// desktop and keeps going in the background.
+void Device::OnWindowFocus(std::uint32_t windowId, bool gained) {
+  if (params_.Windowed || windowId != SDL_GetWindowID(static_cast<SDL_Window*>(window_))) return;
+  if (!gained)
+    cooperative_ = D3DERR_DEVICELOST;
+  else if (cooperative_ == D3DERR_DEVICELOST)
+    cooperative_ = D3DERR_DEVICENOTRESET;
 }
 
 HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
@@ -698,7 +724,9 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
       projection_ = *matrix;
       break;
     default:
-      // Texture transforms are kept by nobody here.
+      if (state < D3DTS_TEXTURE0 || state > D3DTS_TEXTURE0 + 7) return D3DERR_INVALIDCALL;
+      textureTransforms_[state - D3DTS_TEXTURE0] = *matrix;
+      dirty_ |= kDirtyTextureTransform;
       return D3D_OK;
   }
   dirty_ |= kDirtyTransform;
@@ -712,7 +740,10 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     case D3DTS_WORLD: *matrix = world_; return D3D_OK;
     case D3DTS_VIEW: *matrix = view_; return D3D_OK;
     case D3DTS_PROJECTION: *matrix = projection_; return D3D_OK;
-    default: return D3DERR_INVALIDCALL;
+    default:
+      if (state < D3DTS_TEXTURE0 || state > D3DTS_TEXTURE0 + 7) return D3DERR_INVALIDCALL;
+      *matrix = textureTransforms_[state - D3DTS_TEXTURE0];
+      return D3D_OK;
   }
 }
 
@@ -776,6 +807,10 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   Record("SetRenderState", {static_cast<std::uint64_t>(state), value});
   if (state < 0 || static_cast<std::size_t>(state) >= rs_.size()) return D3DERR_INVALIDCALL;
   rs_[static_cast<std::size_t>(state)] = value;
+  if (state == 142) {  // the local viewer
+    dirty_ |= kDirtyLighting;
+    return D3D_OK;
+  }
   switch (state) {
     case D3DRS_SRCBLEND:
     case D3DRS_DESTBLEND:

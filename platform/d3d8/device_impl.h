@@ -15,6 +15,8 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/d3d8/fixed_pixel_stage.h"
+#include "platform/d3d8/fixed_vertex_stage.h"
 #include "platform/d3d8/gl_program_cache.h"
 #include "platform/d3d8/shader_translator.h"
 
@@ -273,6 +275,8 @@ struct VertexShaderRecord {
   VertexDeclaration inputs;
   ParsedShader program;
   bool programmable = false;
+  // The constant registers its program defines (def), over the device's.
+  std::vector<std::pair<int, std::array<float, 4>>> definitions;
   // Its compiled GLSL stage for each fog the stage is made for.
   std::map<int, GLuint> stages;
 };
@@ -280,6 +284,8 @@ struct VertexShaderRecord {
 struct PixelShaderRecord {
   std::vector<DWORD> tokens;
   ParsedShader program;
+  std::vector<std::pair<int, std::array<float, 4>>> definitions;
+  unsigned stagesRead = 0;  // bit n: it samples or reads stage n
   // Its compiled GLSL stage for each draw-time key (PackedKey).
   std::map<std::uint32_t, GLuint> stages;
 };
@@ -296,6 +302,8 @@ enum : unsigned {
   kDirtyStages = 1u << 7,
   kDirtyTransform = 1u << 8,
   kDirtyViewport = 1u << 9,
+  kDirtyTextureTransform = 1u << 10,
+  kDirtyShaderConstants = 1u << 11,
 };
 
 class Device final : public Counted<IDirect3DDevice8> {
@@ -393,6 +401,9 @@ class Device final : public Counted<IDirect3DDevice8> {
   bool recording_ = false;
   std::vector<D3D8Call> calls_;
   HRESULT cooperative_ = D3D_OK;
+  // The focus of an SDL window changed: a full-screen device whose window
+  // went to the background is lost, and may be reset once it is back.
+  void OnWindowFocus(std::uint32_t windowId, bool gained);
   // Texture bindings were changed behind the stages: bind them again.
   void TouchTextures() { dirty_ |= kDirtyStages; }
   // Makes the next draw send all GL state again (after foreign GL calls).
@@ -409,21 +420,17 @@ class Device final : public Counted<IDirect3DDevice8> {
     ringBound_ = false;
     glColor4f(1, 1, 1, 1);
     glNormal3f(0, 0, 0);
-    glDisable(GL_COLOR_SUM);
-    UnbindProgram();
     for (unsigned i = 0; i < 16; ++i)
       if (enabledAttribs_ & (1u << i)) glDisableVertexAttribArray(i);
     enabledAttribs_ = 0;
     ringAttribsBound_ = false;
+    usedProgram_ = kNoProgram;
     dirty_ = ~0u;
     glMode_ = -1;
     ForgetCleared();
   }
-  // Leaves no shader program bound (before foreign GL calls draw).
-  void UnbindProgram() {
-    if (boundProgram_) glUseProgram(0);
-    boundProgram_ = 0;
-  }
+  size_t CompiledStageCount() const { return programs_.StageCount(); }
+  size_t LinkedProgramCount() const { return programs_.ProgramCount(); }
   // Warns once per distinct text on stderr.
   void WarnOnce(const std::string& text);
   // Nothing is known any more of what the target holds (its texels were
@@ -450,10 +457,26 @@ class Device final : public Counted<IDirect3DDevice8> {
   void BindTarget();
   bool ParseFvf(DWORD fvf, Layout* layout) const;
   bool CurrentLayout(Layout* layout);
-  void ApplyState(const Layout& layout);
+  // Sends what changed of the state to GL and picks the program; false (with
+  // a warning) when the program for the state cannot be built.
+  bool ApplyState(const Layout& layout);
   void ApplyStages();
   void ApplyTransforms(bool rhw);
-  void ApplyLighting(bool on, const Layout& layout);
+  void ApplyLighting();
+  // The device's own vertex stage for the state and vertex format, compiled
+  // and kept; 0 (warned once) when it does not compile.
+  GLuint FixedVertexStage(const Layout& layout);
+  // The device's own pixel stage for the texture stage states and the fog,
+  // compiled and kept; 0 (warned once) when it does not compile.  A draw
+  // with a vertex shader and no pixel shader uses this stage beside the
+  // shader's.
+  GLuint FixedPixelStage(PixelFog fog);
+  // Puts the program linking the two stages in use and sends it the uniforms
+  // that changed since it last had them: of the device's own stages, or of
+  // the shaders whose stages they are (`vertexShader`, `pixelShader`; null
+  // for the device's own); false (warned once) when they do not link.
+  bool UseProgram(GLuint vertexStage, GLuint pixelStage, const VertexShaderRecord* vertexShader,
+                  const PixelShaderRecord* pixelShader);
   // Draws from `base` (vertex 0); `first` is the first vertex of a plain
   // draw, `span` the number of vertices from base that may be read.
   // `user` says the vertices are the caller's memory of this call only.
@@ -495,32 +518,43 @@ class Device final : public Counted<IDirect3DDevice8> {
   // False when it fails everywhere and the values stay: the draw changes
   // nothing.
   bool SettleStencilUse();
+  // The uniforms of a shader's stage in a linked program (see
+  // shader_translator.h for their names) and the values last sent.
+  struct ShaderSlots {
+    GLint vertexConstants = -1, pixelOffset = -1;
+    GLint pixelConstants = -1, bumpMatrix = -1, bumpLuminance = -1, fogColour = -1, fogParams = -1;
+    GLint attributes[16] = {};
+    float pixelOffsetSent[2] = {-1.0f, -1.0f};
+  };
   // The vertex shader in use when it runs a program of its own, else null.
   VertexShaderRecord* ProgrammableShader();
+  // The pixel shader in use, or null.
+  PixelShaderRecord* CurrentPixelShader();
   // A draw through a vertex shader's program (with the pixel shader in use,
-  // or the fixed pixel stages): arguments as Draw's.
+  // or the device's own pixel stage): arguments as Draw's.
   HRESULT DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
                            UINT first, const void* indices, bool index32, UINT indexCount, UINT span, bool user);
-  // Before a draw through the fixed vertex stage: binds the pixel shader's
-  // program and its textures when one is in use, else no program.  False
-  // when the pixel shader's program cannot be made (said once).
-  bool UseFixedVertexPrograms();
-  // Binds the program of these stages (0: fixed) and sends its uniforms;
-  // false when it cannot be built (said once).
-  bool UseProgram(VertexShaderRecord* vertex, PixelShaderRecord* pixel, int vertexFog, int pixelFog);
-  // Binds the textures a pixel shader samples, with their stages' sampler
-  // states, and fills the key's texture kinds.
-  void BindPixelShaderTextures(const ParsedShader& shader, PixelStageKey* key);
-  // After draws through a pixel shader, which bind the stages' textures
-  // their own way: the next draw without one sends the fixed stages again.
-  void ReclaimStages();
-  bool stagesTakenByShader_ = false;
-  std::vector<float> scratchUniforms_;  // the pixel-stage uniforms of a draw
-  // The generic attributes point into the ring for this program.
-  bool ringAttribsBound_ = false;
-  GLuint ringProgram_ = 0;
-  // The fog a shader draw asks: 0 off, 1 exp, 2 exp2, 3 linear of the
-  // depth or distance; 4 the vertex shader's fog factor.
+  // Binds a stage's texture to its unit with the stage's sampler states
+  // (the palette of a P8 texture brought up to date); what the stage reads:
+  // kNone when it has no texture.
+  StageTexture BindStageTexture(int stage);
+  // The pixel shader's stages: binds the textures it samples (opaque white
+  // where a stage has none) and notes their kinds in pixelShaderKey_.
+  void ApplyPixelShaderStages(const PixelShaderRecord& shader);
+  // The compiled stage of a vertex shader for the fog it leaves, and of a
+  // pixel shader for the textures bound and the fog; 0 (warned once) when
+  // it does not compile.
+  GLuint VertexShaderStage(VertexShaderRecord& shader, int fog);
+  GLuint PixelShaderStage(PixelShaderRecord& shader, int fog);
+  // A shader stage's uniforms and attributes in a linked program; the
+  // samplers pointed at their units (the program in use).
+  static void FindShaderSlots(GLuint program, ShaderSlots* slots);
+  // The constants of a vertex shader's, and the values of a pixel shader's
+  // uniforms, sent to the program in use.
+  void SendVertexShaderConstants(const VertexShaderRecord& shader, const ShaderSlots& slots);
+  void SendPixelShaderValues(const PixelShaderRecord& shader, const ShaderSlots& slots);
+  // The fog a draw asks: 0 off, 1 exp, 2 exp2, 3 linear of the depth or
+  // distance; 4 a vertex shader's fog factor.
   int ShaderFogMode(bool vertexShader) const;
   // Unbinds stream 0 and the indices after a draw from user memory.
   void UnbindUserStreams(bool indices);
@@ -556,25 +590,11 @@ class Device final : public Counted<IDirect3DDevice8> {
   std::map<DWORD, PixelShaderRecord> pixelShaders_;
   std::array<float, 4 * kVertexShaderConstants> vertexConstants_{};
   std::array<float, 4 * kPixelShaderConstants> pixelConstants_{};
-  // The GLSL stages and programs shader draws use, and each program's
-  // uniform and attribute locations.
-  GlProgramCache programs_;
-  // Counts changes of the vertex and pixel constants, so that a program is
-  // sent the constants again only when they changed since it last was.
-  std::uint64_t vertexConstantsSerial_ = 1, pixelConstantsSerial_ = 1;
-  struct ProgramSlots {
-    std::uint64_t vertexConstantsSent = 0;
-    // The pixel-stage uniforms and the pixel offset as last sent.
-    std::vector<float> pixelUniformsSent;
-    float pixelOffsetSent[2] = {-1.0f, -1.0f};
-    GLint vertexConstants = -1, pixelOffset = -1;
-    GLint pixelConstants = -1, bumpMatrix = -1, bumpLuminance = -1, fogColour = -1, fogParams = -1;
-    GLint samplers[kPixelShaderStages] = {-1, -1, -1, -1, -1, -1};
-    GLint attributes[16] = {};
-  };
-  std::map<GLuint, ProgramSlots> programSlots_;
-  GLuint boundProgram_ = 0;
-  unsigned enabledAttribs_ = 0;  // generic vertex attribute arrays on
+  // Generic vertex attribute arrays on (bit n for attribute n), for shader draws.
+  unsigned enabledAttribs_ = 0;
+  // The generic attributes point into the ring for this program.
+  bool ringAttribsBound_ = false;
+  GLuint ringProgram_ = 0;
   DWORD nextShader_ = 1;
   Stream streams_[16];
   IndexBuffer* indices_ = nullptr;
@@ -589,7 +609,6 @@ class Device final : public Counted<IDirect3DDevice8> {
   int sentBlend_ = -1, sentAlphaTest_ = -1, sentColourMask_ = -1, sentStencilTest_ = -1;
   // Vertex colours are compared for one alpha only in draws of at most this many vertices.
   static constexpr UINT kAlphaScanVertices = 64;
-  int lastDiffuse_ = -1;
   unsigned enabledArrays_ = 0;
   int clientUnit_ = 0;
   // The ring that runs of user-memory draws are copied into.
@@ -620,6 +639,42 @@ class Device final : public Counted<IDirect3DDevice8> {
   static constexpr std::size_t kTouchedBoxes = 16;
   std::vector<float> scratch_;
   std::set<std::string> warned_;
+
+  // The GLSL programs: the stages generated for each fixed-function key, and
+  // for each linked program its uniforms and the change counts of the values
+  // it last received.
+  GlProgramCache programs_;
+  std::map<FixedVertexKey, GLuint> fixedVertexStages_;
+  std::map<FixedPixelKey, GLuint> fixedPixelStages_;
+  struct ProgramRecord {
+    FixedVertexUniforms vertex;
+    FixedPixelUniforms pixel;
+    ShaderSlots shader;
+    unsigned transform = 0, lighting = 0, textureTransforms = 0, pixelValues = 0;
+    unsigned vertexConstants = 0, pixelShaderValues = 0;
+  };
+  std::map<GLuint, ProgramRecord> programRecords_;
+  static constexpr GLuint kNoProgram = ~0u;
+  GLuint usedProgram_ = kNoProgram;
+  ProgramRecord* usedRecord_ = nullptr;  // the record of usedProgram_ (map nodes stay put)
+  GLuint usedStages_[2] = {0, 0};
+  GLuint vertexStage_ = 0, pixelStage_ = 0;  // the stages the state asks for, once settled
+  bool stagesSettled_ = false;
+  // The uniform values of the device's own stages and their change counts (from 1).
+  FixedVertexTransform transform_{};
+  FixedVertexLighting lighting_{};
+  FixedPixelValues pixelValues_{};
+  D3DMATRIX textureTransforms_[8] = {};
+  unsigned transformCount_ = 1, lightingCount_ = 1, textureTransformCount_ = 1, pixelValuesCount_ = 1;
+  // Change counts of the vertex shader constants and of what a pixel
+  // shader's uniforms hold (its constants, the stages' bump-mapping states,
+  // the fog values).
+  unsigned vertexConstantsCount_ = 1, pixelShaderValuesCount_ = 1;
+  // The textures a pixel shader's stage reads, as its text depends on them.
+  PixelStageKey pixelShaderKey_{};
+  StageTexture stageTextures_[8] = {};
+  Layout keyLayout_;  // the vertex format the vertex stage was chosen for
+  bool keyLayoutValid_ = false;
 };
 
 

@@ -45,35 +45,6 @@ float StateFloat(DWORD v) {
   return f;
 }
 
-// Sampler states of a stage sent to its texture (GL keeps them with the texture).
-void ApplySamplerStates(TextureStore* store, const DWORD* s) {
-  const GLenum target = store->GlTarget();
-  const bool linearMin = s[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
-  GLint minFilter;
-  switch (s[D3DTSS_MIPFILTER]) {
-    case D3DTEXF_POINT: minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
-    case D3DTEXF_LINEAR: minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
-    default: minFilter = linearMin ? GL_LINEAR : GL_NEAREST; break;
-  }
-  const GLint magFilter = s[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-  auto wrap = [](DWORD a) -> GLint {
-    switch (a) {
-      case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-      case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-      case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-      default: return GL_REPEAT;
-    }
-  };
-  const GLint ws = wrap(s[D3DTSS_ADDRESSU]), wt = wrap(s[D3DTSS_ADDRESSV]);
-  if (store->minFilter_ != minFilter) glTexParameteri(target, GL_TEXTURE_MIN_FILTER, store->minFilter_ = minFilter);
-  if (store->magFilter_ != magFilter) glTexParameteri(target, GL_TEXTURE_MAG_FILTER, store->magFilter_ = magFilter);
-  if (store->wrapS_ != ws) {
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, store->wrapS_ = ws);
-    if (target == GL_TEXTURE_CUBE_MAP) glTexParameteri(target, GL_TEXTURE_WRAP_R, ws);
-  }
-  if (store->wrapT_ != wt) glTexParameteri(target, GL_TEXTURE_WRAP_T, store->wrapT_ = wt);
-}
-
 }  // namespace
 
 // ---- Creation and constants ----------------------------------------------------------
@@ -94,6 +65,7 @@ HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* functi
       return D3DERR_INVALIDCALL;
     }
     record.function.assign(function, function + record.program.tokenCount);
+    record.definitions = ShaderDefinitions(record.program);
     record.programmable = true;
     // Compiled once now, so that what GL cannot take is refused here.
     MakeCurrent();
@@ -113,19 +85,27 @@ HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* functi
 HRESULT Device::SetVertexShader(DWORD handle) {
   Record("SetVertexShader", {handle});
   if ((handle & 1u) && !vertexShaders_.count(handle)) return D3DERR_INVALIDCALL;
-  if (handle != vertexShader_) dirty_ |= kDirtyTransform | kDirtyLighting | kDirtyFog;
+  // The device's vertex stage made its transforms, lights and texture
+  // transforms only while no vertex shader ran.
+  if (handle != vertexShader_) dirty_ |= kDirtyTransform | kDirtyLighting | kDirtyTextureTransform | kDirtyFog;
   vertexShader_ = handle;
   // A declaration's constants are loaded when its shader is set.
   if (handle & 1u)
-    for (const VertexDeclaration::Constants& c : vertexShaders_[handle].inputs.constants)
+    for (const VertexDeclaration::Constants& c : vertexShaders_[handle].inputs.constants) {
       std::copy(c.values.begin(), c.values.end(), vertexConstants_.begin() + 4 * c.first);
+      ++vertexConstantsCount_;
+      dirty_ |= kDirtyShaderConstants;
+    }
   return D3D_OK;
 }
 
 HRESULT Device::DeleteVertexShader(DWORD handle) {
   Record("DeleteVertexShader", {handle});
   if (!vertexShaders_.erase(handle)) return D3DERR_INVALIDCALL;
-  if (vertexShader_ == handle) vertexShader_ = 0;
+  if (vertexShader_ == handle) {
+    vertexShader_ = 0;
+    dirty_ |= kDirtyTransform | kDirtyLighting | kDirtyTextureTransform | kDirtyFog;
+  }
   return D3D_OK;
 }
 
@@ -135,7 +115,8 @@ HRESULT Device::SetVertexShaderConstant(DWORD firstRegister, const void* data, D
       count > static_cast<DWORD>(kVertexShaderConstants) - firstRegister)
     return D3DERR_INVALIDCALL;
   std::memcpy(vertexConstants_.data() + 4 * firstRegister, data, count * 16);
-  ++vertexConstantsSerial_;
+  ++vertexConstantsCount_;
+  dirty_ |= kDirtyShaderConstants;
   return D3D_OK;
 }
 
@@ -149,6 +130,8 @@ HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle) {
     return D3DERR_INVALIDCALL;
   }
   record.tokens.assign(function, function + record.program.tokenCount);
+  record.definitions = ShaderDefinitions(record.program);
+  record.stagesRead = PixelShaderStagesRead(record.program);
   MakeCurrent();
   const std::string source = PixelStageSource(record.program, PixelStageKey{});
   if (programs_.Stage(GL_FRAGMENT_SHADER, source, &error) == 0) {
@@ -172,7 +155,10 @@ HRESULT Device::SetPixelShader(DWORD handle) {
 HRESULT Device::DeletePixelShader(DWORD handle) {
   Record("DeletePixelShader", {handle});
   if (!pixelShaders_.erase(handle)) return D3DERR_INVALIDCALL;
-  if (pixelShader_ == handle) pixelShader_ = 0;
+  if (pixelShader_ == handle) {
+    pixelShader_ = 0;
+    dirty_ |= kDirtyStages | kDirtyFog;
+  }
   return D3D_OK;
 }
 
@@ -182,6 +168,7 @@ HRESULT Device::SetPixelShaderConstant(DWORD firstRegister, const void* data, DW
       count > static_cast<DWORD>(kPixelShaderConstants) - firstRegister)
     return D3DERR_INVALIDCALL;
   std::memcpy(pixelConstants_.data() + 4 * firstRegister, data, count * 16);
+  dirty_ |= kDirtyShaderConstants;
   return D3D_OK;
 }
 
@@ -191,6 +178,12 @@ VertexShaderRecord* Device::ProgrammableShader() {
   if (!(vertexShader_ & 1u)) return nullptr;
   auto found = vertexShaders_.find(vertexShader_);
   return found != vertexShaders_.end() && found->second.programmable ? &found->second : nullptr;
+}
+
+PixelShaderRecord* Device::CurrentPixelShader() {
+  if (!pixelShader_) return nullptr;
+  auto found = pixelShaders_.find(pixelShader_);
+  return found != pixelShaders_.end() ? &found->second : nullptr;
 }
 
 int Device::ShaderFogMode(bool vertexShader) const {
@@ -207,183 +200,111 @@ int Device::ShaderFogMode(bool vertexShader) const {
   }
 }
 
-void Device::BindPixelShaderTextures(const ParsedShader& shader, PixelStageKey* key) {
-  const unsigned stages = PixelShaderStagesRead(shader);
+void Device::ApplyPixelShaderStages(const PixelShaderRecord& shader) {
+  pixelShaderKey_ = PixelStageKey{};
+  for (int n = 0; n < 8; ++n) stageTextures_[n] = StageTexture::kNone;
   for (int n = 0; n < kPixelShaderStages; ++n) {
-    if (!(stages & (1u << n))) continue;
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + n));
-    TextureStore* store = StoreOf(textures_[n]);
-    if (store && store->gl_) {
-      if (store->format_ == D3DFMT_P8 && store->uploadedPalette_ != currentPalette_) store->UploadAll();
-      glBindTexture(store->GlTarget(), store->gl_);
-      ApplySamplerStates(store, tss_[n]);
-      key->cube[static_cast<std::size_t>(n)] = store->faces_ == 6;
-    } else {
-      // A stage without a texture reads opaque white, as in the fixed stages.
+    if (!(shader.stagesRead & (1u << n))) continue;
+    const StageTexture texture = BindStageTexture(n);
+    if (texture == StageTexture::kNone) {
+      // A stage without a texture reads opaque white, as the device's own stages do.
+      glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + n));
       glBindTexture(GL_TEXTURE_2D, white_);
     }
+    stageTextures_[n] = texture;
+    pixelShaderKey_.cube[static_cast<std::size_t>(n)] = texture == StageTexture::kCube;
     const DWORD flags = tss_[n][D3DTSS_TEXTURETRANSFORMFLAGS];
-    if (flags & 0x100u) {  // projected: divided by the last of the counted coordinates
+    if (flags & D3DTTFF_PROJECTED) {  // divided by the last of the counted coordinates
       const DWORD count = flags & 0xFFu;
-      key->projectedBy[static_cast<std::size_t>(n)] = count >= 3 ? static_cast<int>(count) - 1 : 3;
+      pixelShaderKey_.projectedBy[static_cast<std::size_t>(n)] = count >= 3 ? static_cast<int>(count) - 1 : 3;
     }
   }
   glActiveTexture(GL_TEXTURE0);
-  // The fixed stages bind their own textures again at the next draw without
-  // a pixel shader (ReclaimStages).
-  stagesTakenByShader_ = true;
+  // The device's vertex stage hands coordinates to every texture register
+  // of the shader's version, sampled or read as coordinates.
+  enabledUnits_ = shader.program.minor >= 4 ? 6 : 4;
 }
 
-void Device::ReclaimStages() {
-  if (stagesTakenByShader_ && !pixelShader_) {
-    dirty_ |= kDirtyStages;
-    stagesTakenByShader_ = false;
+GLuint Device::VertexShaderStage(VertexShaderRecord& shader, int fog) {
+  // The stage's text is made once for each fog it is drawn with.
+  auto found = shader.stages.find(fog);
+  if (found == shader.stages.end()) {
+    VertexStageKey key;
+    key.fog = fog;
+    std::string error;
+    const GLuint stage = programs_.Stage(GL_VERTEX_SHADER, VertexStageSource(shader.program, shader.inputs, key),
+                                         &error);
+    if (!stage) WarnOnce("a vertex shader's program did not compile; its draws are left out: " + error);
+    found = shader.stages.emplace(fog, stage).first;
   }
+  return found->second;
 }
 
-bool Device::UseProgram(VertexShaderRecord* vertex, PixelShaderRecord* pixel, int vertexFog, int pixelFog) {
-  std::string error;
-  GLuint vertexStage = 0, pixelStage = 0;
-  if (vertex) {
-    // The stage's text is made once for each fog it is drawn with.
-    auto found = vertex->stages.find(vertexFog);
-    if (found == vertex->stages.end()) {
-      VertexStageKey key;
-      key.fog = vertexFog;
-      const GLuint stage =
-          programs_.Stage(GL_VERTEX_SHADER, VertexStageSource(vertex->program, vertex->inputs, key), &error);
-      found = vertex->stages.emplace(vertexFog, stage).first;
-    }
-    vertexStage = found->second;
-    if (!vertexStage) {
-      WarnOnce("a vertex shader's program did not compile; its draws are left out: " + error);
-      return false;
-    }
+GLuint Device::PixelShaderStage(PixelShaderRecord& shader, int fog) {
+  PixelStageKey key = pixelShaderKey_;
+  key.fog = fog;
+  // The key packed: a bit a stage for cube maps, two for the projection, the fog.
+  std::uint32_t packed = static_cast<std::uint32_t>(key.fog);
+  for (int n = 0; n < kPixelShaderStages; ++n)
+    packed |= (key.cube[static_cast<std::size_t>(n)] ? 1u : 0u) << (3 + n) |
+              static_cast<std::uint32_t>(key.projectedBy[static_cast<std::size_t>(n)] & 3) << (9 + 2 * n);
+  auto found = shader.stages.find(packed);
+  if (found == shader.stages.end()) {
+    std::string error;
+    const GLuint stage = programs_.Stage(GL_FRAGMENT_SHADER, PixelStageSource(shader.program, key), &error);
+    if (!stage) WarnOnce("a pixel shader's program did not compile; its draws are left out: " + error);
+    found = shader.stages.emplace(packed, stage).first;
   }
-  if (pixel) {
-    PixelStageKey key;
-    key.fog = pixelFog;
-    BindPixelShaderTextures(pixel->program, &key);
-    // The key packed: a bit a stage for cube maps, two for the projection, the fog.
-    std::uint32_t packed = static_cast<std::uint32_t>(key.fog);
-    for (int n = 0; n < kPixelShaderStages; ++n)
-      packed |= (key.cube[static_cast<std::size_t>(n)] ? 1u : 0u) << (3 + n) |
-                static_cast<std::uint32_t>(key.projectedBy[static_cast<std::size_t>(n)] & 3) << (9 + 2 * n);
-    auto found = pixel->stages.find(packed);
-    if (found == pixel->stages.end()) {
-      const GLuint stage = programs_.Stage(GL_FRAGMENT_SHADER, PixelStageSource(pixel->program, key), &error);
-      found = pixel->stages.emplace(packed, stage).first;
-    }
-    pixelStage = found->second;
-    if (!pixelStage) {
-      WarnOnce("a pixel shader's program did not compile; its draws are left out: " + error);
-      return false;
-    }
-  }
-  if (!vertexStage && !pixelStage) {
-    UnbindProgram();
-    return true;
-  }
-  const GLuint program = programs_.Program(vertexStage, pixelStage, &error);
-  if (!program) {
-    WarnOnce("a shader program did not link; its draws are left out: " + error);
-    return false;
-  }
-  auto found = programSlots_.find(program);
-  if (found == programSlots_.end()) {
-    ProgramSlots slots;
-    slots.vertexConstants = glGetUniformLocation(program, "c");
-    slots.pixelOffset = glGetUniformLocation(program, "pixelOffset");
-    slots.pixelConstants = glGetUniformLocation(program, "pc");
-    slots.bumpMatrix = glGetUniformLocation(program, "bumpMatrix");
-    slots.bumpLuminance = glGetUniformLocation(program, "bumpLuminance");
-    slots.fogColour = glGetUniformLocation(program, "fogColour");
-    slots.fogParams = glGetUniformLocation(program, "fogParams");
-    for (int n = 0; n < kPixelShaderStages; ++n)
-      slots.samplers[n] = glGetUniformLocation(program, ("s" + std::to_string(n)).c_str());
-    for (int r = 0; r < 16; ++r) slots.attributes[r] = glGetAttribLocation(program, ("iv" + std::to_string(r)).c_str());
-    found = programSlots_.emplace(program, slots).first;
-    glUseProgram(program);
-    boundProgram_ = program;
-    for (int n = 0; n < kPixelShaderStages; ++n)
-      if (slots.samplers[n] >= 0) glUniform1i(slots.samplers[n], n);
-  }
-  if (boundProgram_ != program) {
-    glUseProgram(program);
-    boundProgram_ = program;
-  }
-  ProgramSlots& slots = found->second;
-  // A program keeps its uniforms: the constants go again only when changed.
-  if (vertex && slots.vertexConstantsSent != vertexConstantsSerial_) {
-    slots.vertexConstantsSent = vertexConstantsSerial_;
-    const auto defs = ShaderDefinitions(vertex->program);
-    if (defs.empty()) {
-      glUniform4fv(slots.vertexConstants, kVertexShaderConstants, vertexConstants_.data());
-    } else {
-      std::array<float, 4 * kVertexShaderConstants> constants = vertexConstants_;
-      for (const auto& [reg, value] : defs) std::copy(value.begin(), value.end(), constants.begin() + 4 * reg);
-      glUniform4fv(slots.vertexConstants, kVertexShaderConstants, constants.data());
-    }
-  }
-  if (vertex) {
-    const float offset[2] = {1.0f / static_cast<float>(std::max<DWORD>(viewport_.Width, 1)),
-                             1.0f / static_cast<float>(std::max<DWORD>(viewport_.Height, 1))};
-    if (offset[0] != slots.pixelOffsetSent[0] || offset[1] != slots.pixelOffsetSent[1]) {
-      glUniform2f(slots.pixelOffset, offset[0], offset[1]);
-      slots.pixelOffsetSent[0] = offset[0];
-      slots.pixelOffsetSent[1] = offset[1];
-    }
-  }
-  if (pixel) {
-    // Pixel shader constants hold -1..1.
-    std::vector<float>& u = scratchUniforms_;
-    u.assign(pixelConstants_.begin(), pixelConstants_.end());
-    for (const auto& [reg, value] : ShaderDefinitions(pixel->program))
-      std::copy(value.begin(), value.end(), u.begin() + 4 * reg);
-    for (float& v : u) v = std::clamp(v, -1.0f, 1.0f);
-    for (int n = 0; n < kPixelShaderStages; ++n)
-      for (int k = 0; k < 4; ++k) u.push_back(StateFloat(tss_[n][D3DTSS_BUMPENVMAT00 + static_cast<DWORD>(k)]));
-    for (int n = 0; n < kPixelShaderStages; ++n) {
-      u.push_back(StateFloat(tss_[n][D3DTSS_BUMPENVLSCALE]));
-      u.push_back(StateFloat(tss_[n][D3DTSS_BUMPENVLOFFSET]));
-    }
-    const DWORD c = rs_[D3DRS_FOGCOLOR];
-    u.insert(u.end(), {static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-                       static_cast<float>(c & 0xFF) / 255.0f, 1.0f, StateFloat(rs_[D3DRS_FOGSTART]),
-                       StateFloat(rs_[D3DRS_FOGEND]), StateFloat(rs_[D3DRS_FOGDENSITY])});
-    // Sent only when they differ from what this program holds.
-    if (u != slots.pixelUniformsSent) {
-      const float* p = u.data();
-      glUniform4fv(slots.pixelConstants, kPixelShaderConstants, p);
-      p += 4 * kPixelShaderConstants;
-      glUniform4fv(slots.bumpMatrix, kPixelShaderStages, p);
-      p += 4 * kPixelShaderStages;
-      glUniform2fv(slots.bumpLuminance, kPixelShaderStages, p);
-      p += 2 * kPixelShaderStages;
-      glUniform4fv(slots.fogColour, 1, p);
-      glUniform3fv(slots.fogParams, 1, p + 4);
-      slots.pixelUniformsSent = u;
-    }
-  }
-  return true;
+  return found->second;
 }
 
-bool Device::UseFixedVertexPrograms() {
-  ringAttribsBound_ = false;
-  // The fixed arrays feed this draw, not generic attributes.
-  for (unsigned i = 0; i < 16; ++i)
-    if (enabledAttribs_ & (1u << i)) glDisableVertexAttribArray(i);
-  enabledAttribs_ = 0;
-  if (!pixelShader_) {
-    UnbindProgram();
-    return true;
+void Device::FindShaderSlots(GLuint program, ShaderSlots* slots) {
+  slots->vertexConstants = glGetUniformLocation(program, "c");
+  slots->pixelOffset = glGetUniformLocation(program, "pixelOffset");
+  slots->pixelConstants = glGetUniformLocation(program, "pc");
+  slots->bumpMatrix = glGetUniformLocation(program, "bumpMatrix");
+  slots->bumpLuminance = glGetUniformLocation(program, "bumpLuminance");
+  slots->fogColour = glGetUniformLocation(program, "fogColour");
+  slots->fogParams = glGetUniformLocation(program, "fogParams");
+  for (int n = 0; n < kPixelShaderStages; ++n) {
+    const GLint sampler = glGetUniformLocation(program, ("s" + std::to_string(n)).c_str());
+    if (sampler >= 0) glUniform1i(sampler, n);
   }
-  PixelShaderRecord& pixel = pixelShaders_[pixelShader_];
-  if (!UseProgram(nullptr, &pixel, 0, ShaderFogMode(false))) return false;
-  // The fixed vertex stage hands coordinates to every texture register of
-  // the shader's version, sampled or read as coordinates.
-  enabledUnits_ = std::max(enabledUnits_, pixel.program.minor >= 4 ? 6 : 4);
-  return true;
+  for (int r = 0; r < 16; ++r) slots->attributes[r] = glGetAttribLocation(program, ("iv" + std::to_string(r)).c_str());
+}
+
+void Device::SendVertexShaderConstants(const VertexShaderRecord& shader, const ShaderSlots& slots) {
+  if (slots.vertexConstants < 0) return;
+  if (shader.definitions.empty()) {
+    glUniform4fv(slots.vertexConstants, kVertexShaderConstants, vertexConstants_.data());
+    return;
+  }
+  std::array<float, 4 * kVertexShaderConstants> constants = vertexConstants_;
+  for (const auto& [reg, value] : shader.definitions) std::copy(value.begin(), value.end(), constants.begin() + 4 * reg);
+  glUniform4fv(slots.vertexConstants, kVertexShaderConstants, constants.data());
+}
+
+void Device::SendPixelShaderValues(const PixelShaderRecord& shader, const ShaderSlots& slots) {
+  // Pixel shader constants hold -1..1.
+  std::array<float, 4 * kPixelShaderConstants> constants = pixelConstants_;
+  for (const auto& [reg, value] : shader.definitions) std::copy(value.begin(), value.end(), constants.begin() + 4 * reg);
+  for (float& v : constants) v = std::clamp(v, -1.0f, 1.0f);
+  if (slots.pixelConstants >= 0) glUniform4fv(slots.pixelConstants, kPixelShaderConstants, constants.data());
+  float bump[4 * kPixelShaderStages], luminance[2 * kPixelShaderStages];
+  for (int n = 0; n < kPixelShaderStages; ++n) {
+    for (int k = 0; k < 4; ++k) bump[4 * n + k] = StateFloat(tss_[n][D3DTSS_BUMPENVMAT00 + static_cast<DWORD>(k)]);
+    luminance[2 * n] = StateFloat(tss_[n][D3DTSS_BUMPENVLSCALE]);
+    luminance[2 * n + 1] = StateFloat(tss_[n][D3DTSS_BUMPENVLOFFSET]);
+  }
+  if (slots.bumpMatrix >= 0) glUniform4fv(slots.bumpMatrix, kPixelShaderStages, bump);
+  if (slots.bumpLuminance >= 0) glUniform2fv(slots.bumpLuminance, kPixelShaderStages, luminance);
+  const DWORD c = rs_[D3DRS_FOGCOLOR];
+  if (slots.fogColour >= 0)
+    glUniform4f(slots.fogColour, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f, 1.0f);
+  if (slots.fogParams >= 0)
+    glUniform3f(slots.fogParams, StateFloat(rs_[D3DRS_FOGSTART]), StateFloat(rs_[D3DRS_FOGEND]),
+                StateFloat(rs_[D3DRS_FOGDENSITY]));
 }
 
 HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
@@ -419,37 +340,16 @@ HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, con
       return D3DERR_INVALIDCALL;
     }
   }
+  if (cooperative_ != D3D_OK) return D3D_OK;  // a lost device draws nothing
   MakeCurrent();
-  Layout layout;  // positions to be transformed; nothing of it is read
-  ReclaimStages();
-  ApplyState(layout);
-  // Fog: the shader's factor, or the table's of the position's depth.
-  const int fog = ShaderFogMode(true);
-  PixelShaderRecord* pixel = pixelShader_ ? &pixelShaders_[pixelShader_] : nullptr;
-  if (!pixel && fog == 4) {
-    // GL's linear fog from 1 to 0 makes the coordinate the factor.
-    glEnable(GL_FOG);
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogf(GL_FOG_START, 1.0f);
-    glFogf(GL_FOG_END, 0.0f);
-    const DWORD c = rs_[D3DRS_FOGCOLOR];
-    const float colour[4] = {static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-                             static_cast<float>(c & 0xFF) / 255.0f, 1.0f};
-    glFogfv(GL_FOG_COLOR, colour);
-    dirty_ |= kDirtyFog;
-  }
+  const Layout layout;  // positions to be transformed; nothing else of it is read
+  if (!ApplyState(layout)) return D3D_OK;  // warned: the state has no program
   if (!SettleAlphaUse(layout, base, stride, first, span)) return D3D_OK;
   if (!SettleStencilUse()) return D3D_OK;
   if (!DrawsUnseen())
     Touch(static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
           static_cast<LONG>(viewport_.X + viewport_.Width), static_cast<LONG>(viewport_.Y + viewport_.Height));
-  const int vertexFog = fog == 0 ? 0 : fog == 4 ? 1 : 2;
-  if (!UseProgram(&shader, pixel, vertexFog, fog)) return D3D_OK;
-  // The specular colour is added after the fixed stages when it is on.
-  if (!pixel) {
-    if (rs_[D3DRS_SPECULARENABLE]) glEnable(GL_COLOR_SUM); else glDisable(GL_COLOR_SUM);
-  }
-  // The fixed arrays are off; the inputs go through generic attributes.
+  // The device's arrays are off; the inputs go through generic attributes.
   if (enabledArrays_) {
     for (int u = 0; u < 8; ++u) {
       if (!(enabledArrays_ & (16u << u))) continue;
@@ -463,15 +363,14 @@ HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     if (enabledArrays_ & 4) glDisableClientState(GL_NORMAL_ARRAY);
     if (enabledArrays_ & 8) glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
     enabledArrays_ = 0;
-    // The fixed path's colour sum follows its own array switch.
-    dirty_ |= kDirtyLighting;
   }
   ringBound_ = false;
   // Draws from user memory of stream 0 alone are copied one after another
   // into the ring, so that a run of them through one program points the
-  // attributes once (as the fixed path does).
+  // attributes once (as the device's own stages do).
   bool streamZeroOnly = true;
-  for (const VertexInput& input : shader.inputs.inputs) streamZeroOnly = streamZeroOnly && (!input.used || input.stream == 0);
+  for (const VertexInput& input : shader.inputs.inputs)
+    streamZeroOnly = streamZeroOnly && (!input.used || input.stream == 0);
   const std::size_t bytes = static_cast<std::size_t>(span) * stride;
   if (user && !indices && streamZeroOnly && bytes <= kRingBytes) {
     if (ring_.size() != kRingBytes) ring_.assign(kRingBytes, 0);
@@ -485,17 +384,17 @@ HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     ringStride_ = stride;
     ringFormat_ = vertexShader_;
     sources[0].base = ring_.data();
-    if (ringAttribsBound_ && ringProgram_ == boundProgram_) {
+    if (ringAttribsBound_ && ringProgram_ == usedProgram_) {
       if (!DrawsUnseen())
         glDrawArrays(ShaderDrawMode(type), static_cast<GLint>(first), ShaderDrawVertices(type, primitiveCount));
       return D3D_OK;
     }
     ringAttribsBound_ = true;
-    ringProgram_ = boundProgram_;
+    ringProgram_ = usedProgram_;
   } else {
     ringAttribsBound_ = false;
   }
-  const ProgramSlots& slots = programSlots_[boundProgram_];
+  const ShaderSlots& slots = usedRecord_->shader;
   unsigned wanted = 0;
   for (int r = 0; r < 16; ++r) {
     const GLint location = slots.attributes[r];
@@ -509,7 +408,9 @@ HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, con
       case D3DVSDT_FLOAT1:
       case D3DVSDT_FLOAT2:
       case D3DVSDT_FLOAT3:
-      case D3DVSDT_FLOAT4: glVertexAttribPointer(loc, static_cast<GLint>(input.type) + 1, GL_FLOAT, GL_FALSE, gs, at); break;
+      case D3DVSDT_FLOAT4:
+        glVertexAttribPointer(loc, static_cast<GLint>(input.type) + 1, GL_FLOAT, GL_FALSE, gs, at);
+        break;
       case D3DVSDT_D3DCOLOR: glVertexAttribPointer(loc, 4, GL_UNSIGNED_BYTE, GL_TRUE, gs, at); break;
       case D3DVSDT_UBYTE4: glVertexAttribPointer(loc, 4, GL_UNSIGNED_BYTE, GL_FALSE, gs, at); break;
       case D3DVSDT_SHORT2: glVertexAttribPointer(loc, 2, GL_SHORT, GL_FALSE, gs, at); break;
@@ -525,8 +426,8 @@ HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, con
   enabledAttribs_ = wanted;
   if (DrawsUnseen()) return D3D_OK;
   if (indices)
-    glDrawElements(ShaderDrawMode(type), static_cast<GLsizei>(indexCount), index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                   indices);
+    glDrawElements(ShaderDrawMode(type), static_cast<GLsizei>(indexCount),
+                   index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
   else
     glDrawArrays(ShaderDrawMode(type), static_cast<GLint>(first), ShaderDrawVertices(type, primitiveCount));
   return D3D_OK;

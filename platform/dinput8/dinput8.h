@@ -59,6 +59,7 @@ inline constexpr DWORD DI8DEVCLASS_DEVICE = 1;
 inline constexpr DWORD DI8DEVCLASS_POINTER = 2;
 inline constexpr DWORD DI8DEVCLASS_KEYBOARD = 3;
 inline constexpr DWORD DI8DEVCLASS_GAMECTRL = 4;
+inline constexpr DWORD DI8DEVTYPE_JOYSTICK = 0x14;
 inline constexpr DWORD DI8DEVTYPE_GAMEPAD = 0x15;
 inline constexpr DWORD DIEDFL_ALLDEVICES = 0x0;
 inline constexpr DWORD DIEDFL_ATTACHEDONLY = 0x1;

@@ -53,11 +53,11 @@ class InputSystem {
   void AddMouse(MouseDevice* mouse) { mice_.push_back(mouse); }
   void RemoveMouse(MouseDevice* mouse);
 
-  // The attached game controllers in attach order (SDL instance ids), at
-  // most kMaxControllers.
+  // The attached joysticks, game controllers and plain ones alike, in attach
+  // order (SDL instance ids), at most kMaxControllers.
   static constexpr int kMaxControllers = 8;
   std::vector<SDL_JoystickID> Controllers() const;
-  // The SDL device index of an attached controller instance, or -1.
+  // The SDL device index of an attached joystick instance, or -1.
   static int DeviceIndexOf(SDL_JoystickID instance);
 
   // The call log and failure injection of the test hooks.
@@ -145,7 +145,9 @@ class MouseDevice final : public DeviceBase {
 
 class JoystickDevice final : public DeviceBase {
  public:
-  JoystickDevice(SDL_JoystickID instance, SDL_GameController* controller);
+  // A game controller (`controller`, whose joystick it reads too) or, with
+  // no controller, a plain joystick; the device owns and closes it.
+  JoystickDevice(SDL_JoystickID instance, SDL_GameController* controller, SDL_Joystick* joystick);
   ~JoystickDevice() override;
   HRESULT GetCapabilities(DIDEVCAPS* caps) override;
   HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, void* context, DWORD flags) override;
@@ -155,17 +157,25 @@ class JoystickDevice final : public DeviceBase {
   HRESULT Poll() override;
 
   bool Attached() const;
-  // Sends a rumble strength (0..65535) to both motors; 0 stops it.
-  void Rumble(std::uint16_t strength);
+  bool HasRumble() const;
+  // Sends the strengths (0..65535) of the low-frequency (heavy) and the
+  // high-frequency (light) motor; both 0 stop them.
+  void Rumble(std::uint16_t low, std::uint16_t high);
 
  private:
   DWORD FormatSize() const override { return sizeof(DIJOYSTATE2); }
   HRESULT CanAcquire() const override;
   // An SDL axis value scaled to axis `a`'s range and dead zone.
   LONG Scale(int a, Sint16 raw) const;
+  // What the joystick state reports: a pad's fixed layout, or a plain
+  // joystick's first six axes, first 32 buttons and first four hats.
+  int AxisCount() const;
+  int ButtonCount() const;
+  int HatCount() const;
 
   SDL_JoystickID instance_;
-  SDL_GameController* controller_;
+  SDL_GameController* controller_;  // null for a plain joystick
+  SDL_Joystick* joystick_;
   // Per DirectInput axis X, Y, Z, Rx, Ry, Rz: range and dead zone (0..10000).
   struct Axis {
     LONG min = 0, max = 65535;

@@ -83,12 +83,21 @@ class DirectInput final : public Counted<IDirectInput8A> {
     if (!ControllerFromGuid(instance, &id)) return DIERR_DEVICENOTREG;
     const int index = InputSystem::DeviceIndexOf(id);
     if (index < 0) return DIERR_DEVICENOTREG;
-    SDL_GameController* controller = SDL_GameControllerOpen(index);
-    if (!controller) {
-      std::fprintf(stderr, "dinput8: cannot open game controller %d (%s)\n", index, SDL_GetError());
+    if (SDL_IsGameController(index)) {
+      SDL_GameController* controller = SDL_GameControllerOpen(index);
+      if (!controller) {
+        std::fprintf(stderr, "dinput8: cannot open game controller %d (%s)\n", index, SDL_GetError());
+        return DIERR_GENERIC;
+      }
+      *out = new JoystickDevice(id, controller, nullptr);
+      return DI_OK;
+    }
+    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    if (!joystick) {
+      std::fprintf(stderr, "dinput8: cannot open joystick %d (%s)\n", index, SDL_GetError());
       return DIERR_GENERIC;
     }
-    *out = new JoystickDevice(id, controller);
+    *out = new JoystickDevice(id, nullptr, joystick);
     return DI_OK;
   }
 
@@ -102,11 +111,12 @@ class DirectInput final : public Counted<IDirectInput8A> {
       instance.dwSize = sizeof instance;
       instance.guidInstance = ControllerGuid(id);
       instance.guidProduct = instance.guidInstance;
-      instance.dwDevType = DI8DEVTYPE_GAMEPAD;
-      const char* name = SDL_GameControllerNameForIndex(index);
-      std::snprintf(instance.tszProductName, sizeof instance.tszProductName, "%s", name ? name : "Game controller");
-      std::snprintf(instance.tszInstanceName, sizeof instance.tszInstanceName, "%s %d",
-                    name ? name : "Game controller", static_cast<int>(id));
+      const bool pad = SDL_IsGameController(index) == SDL_TRUE;
+      instance.dwDevType = pad ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
+      const char* name = pad ? SDL_GameControllerNameForIndex(index) : SDL_JoystickNameForIndex(index);
+      if (name == nullptr) name = pad ? "Game controller" : "Joystick";
+      std::snprintf(instance.tszProductName, sizeof instance.tszProductName, "%s", name);
+      std::snprintf(instance.tszInstanceName, sizeof instance.tszInstanceName, "%s %d", name, static_cast<int>(id));
       if (callback(&instance, context) == DIENUM_STOP) break;
     }
     return DI_OK;
@@ -158,8 +168,7 @@ void InputSystem::RemoveMouse(MouseDevice* mouse) {
 std::vector<SDL_JoystickID> InputSystem::Controllers() const {
   std::vector<SDL_JoystickID> ids;
   const int count = SDL_NumJoysticks();
-  for (int i = 0; i < count; ++i)
-    if (SDL_IsGameController(i)) ids.push_back(SDL_JoystickGetDeviceInstanceID(i));
+  for (int i = 0; i < count; ++i) ids.push_back(SDL_JoystickGetDeviceInstanceID(i));
   // Instance ids grow with each attachment: their order is the attach order.
   std::sort(ids.begin(), ids.end());
   if (ids.size() > static_cast<std::size_t>(kMaxControllers)) ids.resize(kMaxControllers);
@@ -169,7 +178,7 @@ std::vector<SDL_JoystickID> InputSystem::Controllers() const {
 int InputSystem::DeviceIndexOf(SDL_JoystickID instance) {
   const int count = SDL_NumJoysticks();
   for (int i = 0; i < count; ++i)
-    if (SDL_JoystickGetDeviceInstanceID(i) == instance) return SDL_IsGameController(i) ? i : -1;
+    if (SDL_JoystickGetDeviceInstanceID(i) == instance) return i;
   return -1;
 }
 

@@ -1,5 +1,6 @@
-// Game controllers as DirectInput joysticks, and the constant-force effect as
-// controller rumble.
+// SDL's joysticks as DirectInput joysticks: game controllers (the pads SDL
+// has a mapping for) in a fixed pad layout, and plain joysticks with their
+// own axes, buttons and hats in order; the constant-force effect as rumble.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,11 +26,33 @@ constexpr SDL_GameControllerButton kButtonSource[14] = {
     SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_DPAD_UP,  SDL_CONTROLLER_BUTTON_DPAD_DOWN,
     SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
 constexpr int kButtons = 16;
+// A plain joystick's buttons and hats that reach the joystick state.
+constexpr int kPlainButtons = 32;
+constexpr int kPlainHats = 4;
 // A trigger pulled past half counts as a pressed button.
 constexpr Sint16 kTriggerButtonThreshold = 16384;
 // How long one rumble request lasts unless renewed: the game renews it every
 // poll, so a game that stops polling does not leave the pad shaking.
 constexpr Uint32 kRumbleHoldMs = 1000;
+// The two motors behind the constant force (see ConstantForceEffect::Send).
+constexpr double kLightMotorForce = 5000.0;
+constexpr double kHeavyMotorForce = 5050.0;
+
+// A hat's position as a point of view: hundredths of a degree clockwise from
+// forward, 0xFFFFFFFF centred.
+DWORD PointOfView(Uint8 hat) {
+  switch (hat) {
+    case SDL_HAT_UP: return 0;
+    case SDL_HAT_RIGHTUP: return 4500;
+    case SDL_HAT_RIGHT: return 9000;
+    case SDL_HAT_RIGHTDOWN: return 13500;
+    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_LEFTDOWN: return 22500;
+    case SDL_HAT_LEFT: return 27000;
+    case SDL_HAT_LEFTUP: return 31500;
+    default: return 0xFFFFFFFFu;
+  }
+}
 
 // Axis index 0..5 of a state offset, or -1.
 int AxisOfOffset(DWORD offset) {
@@ -38,14 +61,40 @@ int AxisOfOffset(DWORD offset) {
 
 }  // namespace
 
-JoystickDevice::JoystickDevice(SDL_JoystickID instance, SDL_GameController* controller)
-    : DeviceBase("Joystick"), instance_(instance), controller_(controller) {}
+JoystickDevice::JoystickDevice(SDL_JoystickID instance, SDL_GameController* controller, SDL_Joystick* joystick)
+    : DeviceBase("Joystick"),
+      instance_(instance),
+      controller_(controller),
+      joystick_(controller ? SDL_GameControllerGetJoystick(controller) : joystick) {}
 
 JoystickDevice::~JoystickDevice() {
-  if (controller_) SDL_GameControllerClose(controller_);
+  if (controller_)
+    SDL_GameControllerClose(controller_);
+  else if (joystick_)
+    SDL_JoystickClose(joystick_);
 }
 
-bool JoystickDevice::Attached() const { return controller_ && SDL_GameControllerGetAttached(controller_); }
+bool JoystickDevice::Attached() const { return joystick_ && SDL_JoystickGetAttached(joystick_); }
+
+bool JoystickDevice::HasRumble() const { return Attached() && SDL_JoystickHasRumble(joystick_); }
+
+int JoystickDevice::AxisCount() const {
+  if (controller_) return 6;
+  const int n = joystick_ ? SDL_JoystickNumAxes(joystick_) : 0;
+  return n < 0 ? 0 : n > 6 ? 6 : n;
+}
+
+int JoystickDevice::ButtonCount() const {
+  if (controller_) return kButtons;
+  const int n = joystick_ ? SDL_JoystickNumButtons(joystick_) : 0;
+  return n < 0 ? 0 : n > kPlainButtons ? kPlainButtons : n;
+}
+
+int JoystickDevice::HatCount() const {
+  if (controller_) return 0;
+  const int n = joystick_ ? SDL_JoystickNumHats(joystick_) : 0;
+  return n < 0 ? 0 : n > kPlainHats ? kPlainHats : n;
+}
 
 HRESULT JoystickDevice::CanAcquire() const { return Attached() ? DI_OK : DIERR_UNPLUGGED; }
 
@@ -53,21 +102,22 @@ HRESULT JoystickDevice::GetCapabilities(DIDEVCAPS* caps) {
   if (const HRESULT hr = DeviceBase::GetCapabilities(caps); hr != DI_OK) return hr;
   if (!Attached()) caps->dwFlags = 0;
   caps->dwFlags |= DIDC_POLLEDDEVICE;
-  if (Attached() && SDL_GameControllerHasRumble(controller_)) caps->dwFlags |= DIDC_FORCEFEEDBACK;
-  caps->dwDevType = DI8DEVTYPE_GAMEPAD;
-  caps->dwAxes = 6;
-  caps->dwButtons = kButtons;
+  if (HasRumble()) caps->dwFlags |= DIDC_FORCEFEEDBACK;
+  caps->dwDevType = controller_ ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
+  caps->dwAxes = static_cast<DWORD>(AxisCount());
+  caps->dwButtons = static_cast<DWORD>(ButtonCount());
+  caps->dwPOVs = static_cast<DWORD>(HatCount());
   return DI_OK;
 }
 
 HRESULT JoystickDevice::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, void* context, DWORD flags) {
   if (!callback) return DIERR_INVALIDPARAM;
-  const bool rumble = Attached() && SDL_GameControllerHasRumble(controller_);
+  const bool rumble = HasRumble();
   const bool wantAxes = flags == DIDFT_ALL || (flags & DIDFT_AXIS) != 0 || (flags & DIDFT_FFACTUATOR) != 0;
   const bool wantButtons = flags == DIDFT_ALL || (flags & DIDFT_BUTTON) != 0;
   const bool actuatorsOnly = (flags & DIDFT_FFACTUATOR) != 0;
   if (wantAxes) {
-    for (int a = 0; a < 6; ++a) {
+    for (int a = 0; a < AxisCount(); ++a) {
       // The two motors act along X and Y.
       const bool actuator = rumble && a < 2;
       if (actuatorsOnly && !actuator) continue;
@@ -83,7 +133,7 @@ HRESULT JoystickDevice::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, voi
     }
   }
   if (wantButtons && !actuatorsOnly) {
-    for (int b = 0; b < kButtons; ++b) {
+    for (int b = 0; b < ButtonCount(); ++b) {
       DIDEVICEOBJECTINSTANCEA object{};
       object.dwSize = sizeof object;
       object.guidType = GUID_Button;
@@ -134,15 +184,16 @@ HRESULT JoystickDevice::Poll() {
     return DIERR_UNPLUGGED;
   }
   if (!acquired_) return DIERR_NOTACQUIRED;
-  // Brings every controller's state up to date (SDL reads devices here).
-  SDL_GameControllerUpdate();
+  // Brings every joystick's state up to date (SDL reads devices here).
+  SDL_JoystickUpdate();
   return DI_OK;
 }
 
 LONG JoystickDevice::Scale(int a, Sint16 raw) const {
-  // Position n in -1..1 (a trigger rests at -1, the low end of its range).
+  // Position n in -1..1 (a pad's trigger rests at -1, the low end of its
+  // range).
   double n = raw / 32767.0;
-  if (a == 3 || a == 4) n = 2.0 * n - 1.0;
+  if (controller_ && (a == 3 || a == 4)) n = 2.0 * n - 1.0;
   if (n > 1.0) n = 1.0;
   if (n < -1.0) n = -1.0;
   // Inside the dead zone the axis reads its centre; outside, the rest of the
@@ -163,8 +214,17 @@ HRESULT JoystickDevice::GetDeviceState(DWORD size, void* data) {
   if (const HRESULT hr = CheckRead(size, data); hr != DI_OK) return hr;
   DIJOYSTATE2 state{};
   LONG* axes[6] = {&state.lX, &state.lY, &state.lZ, &state.lRx, &state.lRy, &state.lRz};
-  for (int a = 0; a < 6; ++a) *axes[a] = Scale(a, SDL_GameControllerGetAxis(controller_, kAxisSource[a]));
   for (DWORD& pov : state.rgdwPOV) pov = 0xFFFFFFFFu;
+  if (!controller_) {
+    // A plain joystick: its axes in order X, Y, Z, Rx, Ry, Rz (those it
+    // lacks at their centre), its buttons, its hats as points of view.
+    for (int a = 0; a < 6; ++a) *axes[a] = Scale(a, a < AxisCount() ? SDL_JoystickGetAxis(joystick_, a) : 0);
+    for (int b = 0; b < ButtonCount(); ++b) state.rgbButtons[b] = SDL_JoystickGetButton(joystick_, b) ? 0x80 : 0;
+    for (int h = 0; h < HatCount(); ++h) state.rgdwPOV[h] = PointOfView(SDL_JoystickGetHat(joystick_, h));
+    std::memcpy(data, &state, sizeof state);
+    return DI_OK;
+  }
+  for (int a = 0; a < 6; ++a) *axes[a] = Scale(a, SDL_GameControllerGetAxis(controller_, kAxisSource[a]));
   for (int b = 0; b < 14; ++b)
     state.rgbButtons[b] = SDL_GameControllerGetButton(controller_, kButtonSource[b]) ? 0x80 : 0;
   state.rgbButtons[14] =
@@ -183,7 +243,7 @@ HRESULT JoystickDevice::CreateEffect(const GUID& kind, const DIEFFECT* effect, I
   system->Log(Call("CreateEffect"));
   if (system->ShouldFail(Call("CreateEffect").c_str())) return DIERR_GENERIC;
   if (!(kind == GUID_ConstantForce)) return DIERR_UNSUPPORTED;
-  if (!Attached() || !SDL_GameControllerHasRumble(controller_)) return DIERR_UNSUPPORTED;
+  if (!HasRumble()) return DIERR_UNSUPPORTED;
   auto* made = new ConstantForceEffect(this);
   if (effect) {
     const HRESULT hr = made->SetParameters(effect, DIEP_TYPESPECIFICPARAMS | DIEP_GAIN);
@@ -196,15 +256,15 @@ HRESULT JoystickDevice::CreateEffect(const GUID& kind, const DIEFFECT* effect, I
   return DI_OK;
 }
 
-void JoystickDevice::Rumble(std::uint16_t strength) {
+void JoystickDevice::Rumble(std::uint16_t low, std::uint16_t high) {
   if (!Attached()) return;
-  SDL_GameControllerRumble(controller_, strength, strength, strength ? kRumbleHoldMs : 0);
+  SDL_JoystickRumble(joystick_, low, high, (low | high) != 0 ? kRumbleHoldMs : 0);
 }
 
 ConstantForceEffect::ConstantForceEffect(JoystickDevice* device) : device_(device) { device_->AddRef(); }
 
 ConstantForceEffect::~ConstantForceEffect() {
-  if (playing_) device_->Rumble(0);
+  if (playing_) device_->Rumble(0, 0);
   device_->Release();
 }
 
@@ -235,17 +295,27 @@ HRESULT ConstantForceEffect::Start(DWORD, DWORD) {
 
 HRESULT ConstantForceEffect::Stop() {
   playing_ = false;
-  device_->Rumble(0);
+  device_->Rumble(0, 0);
   return DI_OK;
 }
 
 void ConstantForceEffect::Send() {
-  // Strength of both motors: the force's size against the nominal maximum,
-  // times the gain, over SDL's 0..65535.
-  double size = std::fabs(static_cast<double>(magnitude_)) / DI_FFNOMINALMAX;
-  if (size > 1.0) size = 1.0;
-  size *= static_cast<double>(gain_) / DI_FFNOMINALMAX;
-  device_->Rumble(static_cast<std::uint16_t>(std::lround(size * 65535.0)));
+  // A pad has two motors, a heavy low-frequency one and a light
+  // high-frequency one, and the constant force has one size: its driver
+  // gives sizes up to kLightMotorForce to the light motor (kLightMotorForce
+  // its full strength) and the sizes from kHeavyMotorForce to the nominal
+  // maximum to the heavy one (the maximum its full strength).  The
+  // direction's sign does not matter to a motor.  The gain scales both.
+  const double gain = static_cast<double>(gain_) / DI_FFNOMINALMAX;
+  const double size = std::fabs(static_cast<double>(magnitude_));
+  auto strength = [gain](double part) {
+    if (part > 1.0) part = 1.0;
+    return static_cast<std::uint16_t>(std::lround(part * gain * 65535.0));
+  };
+  if (size >= kHeavyMotorForce)
+    device_->Rumble(strength((size - kHeavyMotorForce) / (DI_FFNOMINALMAX - kHeavyMotorForce)), 0);
+  else
+    device_->Rumble(0, strength(size / kLightMotorForce));
 }
 
 }  // namespace dinput8

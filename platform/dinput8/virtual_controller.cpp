@@ -84,6 +84,61 @@ int AttachVirtualController(const char* name) {
   return handle;
 }
 
+int AttachVirtualJoystick(const char* name, int axes, int buttons, int hats) {
+  if (axes < 0 || axes > 16 || buttons < 0 || buttons > 16 || hats < 0 || hats > 16) return 0;
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    std::fprintf(stderr, "virtual joystick: no joystick support (%s)\n", SDL_GetError());
+    return 0;
+  }
+  auto pad = std::make_unique<Pad>();
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+  desc.naxes = static_cast<Uint16>(axes);
+  desc.nbuttons = static_cast<Uint16>(buttons);
+  desc.nhats = static_cast<Uint16>(hats);
+  desc.name = name ? name : "Virtual joystick";
+  desc.userdata = pad.get();
+  desc.Rumble = &OnRumble;
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0) {
+    std::fprintf(stderr, "virtual joystick: cannot attach (%s)\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    return 0;
+  }
+  pad->instance = SDL_JoystickGetDeviceInstanceID(index);
+  pad->joystick = SDL_JoystickOpen(index);
+  const int handle = gNextHandle++;
+  Pads()[handle] = std::move(pad);
+  return handle;
+}
+
+bool SetVirtualJoystickAxis(int handle, int axis, float value) {
+  Pad* pad = Find(handle);
+  if (!pad || !pad->joystick || std::isnan(value)) return false;
+  if (value < -1.0f) value = -1.0f;
+  if (value > 1.0f) value = 1.0f;
+  const long raw = std::lround(value * 32767.0f);
+  return SDL_JoystickSetVirtualAxis(pad->joystick, axis, static_cast<Sint16>(raw)) == 0;
+}
+
+bool SetVirtualJoystickButton(int handle, int button, bool down) {
+  Pad* pad = Find(handle);
+  return pad && pad->joystick && SDL_JoystickSetVirtualButton(pad->joystick, button, down ? 1 : 0) == 0;
+}
+
+bool SetVirtualJoystickHat(int handle, int hat, int x, int y) {
+  Pad* pad = Find(handle);
+  if (!pad || !pad->joystick || x < -1 || x > 1 || y < -1 || y > 1) return false;
+  Uint8 value = SDL_HAT_CENTERED;
+  if (y < 0) value |= SDL_HAT_UP;
+  if (y > 0) value |= SDL_HAT_DOWN;
+  if (x < 0) value |= SDL_HAT_LEFT;
+  if (x > 0) value |= SDL_HAT_RIGHT;
+  return SDL_JoystickSetVirtualHat(pad->joystick, hat, value) == 0;
+}
+
 bool DetachVirtualController(int handle) {
   Pad* pad = Find(handle);
   if (!pad) return false;

@@ -1,7 +1,8 @@
 // Game controllers made in software (SDL virtual joysticks attached as game
-// controllers), for tests and the recorded input script.  Each reaches the
-// DirectInput stand-in like a real pad; the game's rumble on it is recorded.
-// Main thread only.
+// controllers), for tests and the recorded input script, and plain joysticks
+// (without a game-controller mapping) for tests.  Each reaches the
+// DirectInput stand-in like a real device; the game's rumble on it is
+// recorded.  Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,17 @@ bool SetVirtualControllerAxis(int handle, VirtualAxis axis, float value);
 // Sets joystick button 0..15 of the stand-in's layout (14 and 15 pull the
 // left and right trigger fully).
 bool SetVirtualControllerButton(int handle, int button, bool down);
+
+// Attaches a plain joystick of `axes` axes, `buttons` buttons and `hats` hats
+// (each at most 16), with two motors; SDL knows no game-controller mapping for
+// it.  Answers its handle (above 0; the pad functions below take it too), or
+// 0 when SDL cannot.
+int AttachVirtualJoystick(const char* name, int axes, int buttons, int hats);
+// Sets a plain joystick's axis (-1..1, clamped), button, or hat (x and y each
+// -1, 0 or 1; y -1 is up).
+bool SetVirtualJoystickAxis(int handle, int axis, float value);
+bool SetVirtualJoystickButton(int handle, int button, bool down);
+bool SetVirtualJoystickHat(int handle, int hat, int x, int y);
 
 // What the game last sent to the pad's motors.
 struct VirtualRumble {

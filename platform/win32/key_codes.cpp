@@ -1,11 +1,13 @@
 #include "platform/win32/key_codes.h"
 
+#include <SDL2/SDL_keyboard.h>
 #include <SDL2/SDL_scancode.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/win32/code_page.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -185,7 +187,72 @@ const KeyRow* RowOfCode(int code) {
   return nullptr;
 }
 
+// ---- The keyboard layout ----------------------------------------------------
+// Keys that type a character (letters, digits, punctuation) type what the
+// layout puts on them; the others are the same on every layout.
+
+Win32KeyLayoutSource gLayoutSource = nullptr;
+
+bool TypesCharacter(const KeyRow& row) {
+  return (row.vk >= 'A' && row.vk <= 'Z') || (row.vk >= '0' && row.vk <= '9') || (row.vk >= 0xBA && row.vk <= 0xE2);
+}
+
+// The code-page byte the row's key types unshifted in the layout; 0 when it
+// types no character of the code page (or the layout says nothing of it).
+int LayoutByte(const KeyRow& row) {
+  if (!TypesCharacter(row)) return 0;
+  const int key = gLayoutSource != nullptr ? gLayoutSource(row.code)
+                                           : static_cast<int>(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(row.sdl)));
+  if (key <= ' ' || (key & SDLK_SCANCODE_MASK) != 0) return 0;
+  const int byte = CodePage1252FromCodePoint(static_cast<unsigned>(key));
+  return byte > ' ' && byte != 0x7F ? byte : 0;
+}
+
+// The virtual key of a row in the layout: a key that types a letter or digit
+// is named by it; a key in a letter's place that types punctuation is named
+// as the US key that types it ("," on a French keyboard's M place); any other
+// key keeps the key of its place (the digit row of a French keyboard stays
+// '1' .. '0').
+WPARAM LayoutVirtualKey(const KeyRow& row) {
+  const int byte = LayoutByte(row);
+  if (byte >= 'a' && byte <= 'z') return static_cast<WPARAM>(byte - 'a' + 'A');
+  if (byte >= '0' && byte <= '9') return static_cast<WPARAM>(byte);
+  if (byte != 0 && row.vk >= 'A' && row.vk <= 'Z') {
+    for (const KeyRow& other : kKeys)
+      if (other.vk >= 0xBA && other.vk <= 0xE2 && other.name[0] == byte && other.name[1] == 0) return other.vk;
+  }
+  return row.vk;
+}
+
 }  // namespace
+
+bool Win32IsLetter1252(int c) { return Win32UpperCase1252(c) != c || Win32LowerCase1252(c) != c; }
+
+int Win32UpperCase1252(int c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+  if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 0x10;
+  if (c == 0xFF) return 0x9F;
+  return c;
+}
+
+int Win32LowerCase1252(int c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  if (c == 0x8A || c == 0x8C || c == 0x8E) return c + 0x10;
+  if (c == 0x9F) return 0xFF;
+  return c;
+}
+
+int Win32LayoutCharacter(int keyCode) {
+  const KeyRow* row = RowOfCode(keyCode);
+  return row ? LayoutByte(*row) : 0;
+}
+
+WPARAM Win32PlaceVirtualKey(int keyCode) {
+  const KeyRow* row = RowOfCode(keyCode);
+  return row ? row->vk : 0;
+}
+
+void Win32TestSetKeyLayout(Win32KeyLayoutSource source) { gLayoutSource = source; }
 
 int Win32KeyCodeFromSdlScancode(int sdlScancode) {
   if (sdlScancode >= 0 && sdlScancode < kIndexSize) {
@@ -199,7 +266,7 @@ int Win32KeyCodeFromSdlScancode(int sdlScancode) {
 
 WPARAM Win32VirtualKeyFromKeyCode(int keyCode) {
   const KeyRow* row = RowOfCode(keyCode);
-  return row ? row->vk : 0;
+  return row ? LayoutVirtualKey(*row) : 0;
 }
 
 int GetKeyNameTextA(LONG lParam, LPSTR buffer, int size) {
@@ -207,9 +274,13 @@ int GetKeyNameTextA(LONG lParam, LPSTR buffer, int size) {
   buffer[0] = 0;
   const KeyRow* row = RowOfCode((static_cast<std::uint32_t>(lParam) >> 16) & 0x1FF);
   if (!row) return 0;
-  int n = static_cast<int>(std::strlen(row->name));
+  // A key that types a character is named by it (a letter in upper case);
+  // the others by their English names.
+  char typed[2] = {static_cast<char>(Win32UpperCase1252(LayoutByte(*row))), 0};
+  const char* name = typed[0] != 0 ? typed : row->name;
+  int n = static_cast<int>(std::strlen(name));
   if (n > size - 1) n = size - 1;
-  std::memcpy(buffer, row->name, static_cast<std::size_t>(n));
+  std::memcpy(buffer, name, static_cast<std::size_t>(n));
   buffer[n] = 0;
   return n;
 }

@@ -38,35 +38,52 @@ UINT MapVirtualKeyA(UINT code, UINT mapType) {
   return 0;
 }
 
-int ToAscii(UINT vk, UINT, const BYTE* state, WORD* out, UINT) {
+namespace {
+
+// The character a virtual key types on a US keyboard.
+char UsCharacter(UINT vk, bool shift, bool caps) {
+  if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift != caps ? vk : vk + ('a' - 'A'));
+  if (vk >= '0' && vk <= '9') return shift ? kShiftedDigits[vk - '0'] : static_cast<char>(vk);
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<char>('0' + (vk - VK_NUMPAD0));
+  if (vk == VK_SPACE) return ' ';
+  if (vk == VK_MULTIPLY) return '*';
+  if (vk == VK_ADD) return '+';
+  if (vk == VK_SUBTRACT) return '-';
+  if (vk == VK_DECIMAL) return '.';
+  if (vk == VK_DIVIDE) return '/';
+  for (const Punctuation& p : kPunctuation)
+    if (p.vk == vk) return shift ? p.shifted : p.plain;
+  return 0;
+}
+
+}  // namespace
+
+int ToAscii(UINT vk, UINT scanCode, const BYTE* state, WORD* out, UINT) {
   if (!out) return 0;
   const bool shift = state && (state[VK_SHIFT] & 0x80);
   const bool caps = state && (state[VK_CAPITAL] & 0x01);
-  char c = 0;
-  if (vk >= 'A' && vk <= 'Z') {
-    c = static_cast<char>(shift != caps ? vk : vk + ('a' - 'A'));
-  } else if (vk >= '0' && vk <= '9') {
-    c = shift ? kShiftedDigits[vk - '0'] : static_cast<char>(vk);
-  } else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) {
-    c = static_cast<char>('0' + (vk - VK_NUMPAD0));
-  } else if (vk == VK_SPACE) {
-    c = ' ';
-  } else if (vk == VK_MULTIPLY) {
-    c = '*';
-  } else if (vk == VK_ADD) {
-    c = '+';
-  } else if (vk == VK_SUBTRACT) {
-    c = '-';
-  } else if (vk == VK_DECIMAL) {
-    c = '.';
-  } else if (vk == VK_DIVIDE) {
-    c = '/';
+  int c = 0;
+  // The key of the scan code, when it is the virtual key's, types what the
+  // layout puts on it: a letter in the case Shift and Caps Lock give; another
+  // character unshifted, and shifted only where it is the US key's own
+  // character (the layout's shifted characters are not known here).  A
+  // letter on the digit row (a French keyboard's e acute) is no letter key:
+  // shifted it types a character not known here.
+  const int typed = scanCode < 512 ? Win32LayoutCharacter(static_cast<int>(scanCode)) : 0;
+  if (typed != 0 && Win32VirtualKeyFromKeyCode(static_cast<int>(scanCode)) == vk) {
+    const UINT place = static_cast<UINT>(Win32PlaceVirtualKey(static_cast<int>(scanCode)));
+    const bool digitRow = place >= '0' && place <= '9';
+    if (Win32IsLetter1252(typed) && !digitRow)
+      c = shift != caps ? Win32UpperCase1252(typed) : Win32LowerCase1252(typed);
+    else if (!shift)
+      c = typed;
+    else if (typed == static_cast<unsigned char>(UsCharacter(place, false, false)))
+      c = static_cast<unsigned char>(UsCharacter(place, true, false));
   } else {
-    for (const Punctuation& p : kPunctuation)
-      if (p.vk == vk) c = shift ? p.shifted : p.plain;
+    c = static_cast<unsigned char>(UsCharacter(vk, shift, caps));
   }
   if (c == 0) return 0;
-  out[0] = static_cast<WORD>(static_cast<unsigned char>(c));
+  out[0] = static_cast<WORD>(c);
   return 1;
 }
 

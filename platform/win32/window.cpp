@@ -15,6 +15,7 @@
 #include "platform/win32/keyboard_layout.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window_bridge.h"
+#include "platform/win32/window_manager.h"
 
 namespace {
 
@@ -245,13 +246,23 @@ void Translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MINIMIZED:
           post(w, WM_SIZE, SIZE_MINIMIZED, 0);
           break;
+        case SDL_WINDOWEVENT_MOVED: {
+          // The client area's new top-left corner on the screen (a
+          // full-screen window's client area is told as lying at its corner).
+          post(w, WM_MOVE, 0, Point(e.window.data1, e.window.data2));
+          break;
+        }
+        // Activation, then the keyboard focus, in the order the desktop
+        // sends them; the focus messages name no other window.
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           post(w, WM_ACTIVATEAPP, 1, 0);
           post(w, WM_ACTIVATE, WA_ACTIVE, 0);
+          post(w, WM_SETFOCUS, 0, 0);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           post(w, WM_ACTIVATE, WA_INACTIVE, 0);
           post(w, WM_ACTIVATEAPP, 0, 0);
+          post(w, WM_KILLFOCUS, 0, 0);
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           post(w, WM_PAINT, 0, 0);
@@ -641,6 +652,21 @@ bool Win32SetFullScreen(void* sdlWindow, bool on, int clientWidth, int clientHei
     return true;
   }
   if (Win32WindowsAreOffscreen() && !System().offscreenFullScreen) return false;
+  // Without a window manager nobody would act on the wish: the window would
+  // stay as it is, at its place, with nothing said.
+  if (!Win32WindowManagerRuns(w->sdl)) {
+    // Said once: a full-screen device asks again at each of its resets.
+    static bool told = false;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w->sdl, &ww, &wh);
+    if (!told)
+      std::fprintf(stderr,
+                   "window: full screen needs a window manager and none runs on this X display: the game stays a "
+                   "%dx%d window\n",
+                   ww, wh);
+    told = true;
+    return false;
+  }
   SDL_Rect display{};
   if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &display) != 0 ||
       SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {

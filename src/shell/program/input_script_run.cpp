@@ -111,6 +111,28 @@ void ScriptedFrame(void* context) {
   RunFrame();
 }
 
+// The loop waits for the next message while the game's window is in the
+// background; in a scripted run the script is what brings it (its "focus
+// gained" line, say).  The script's frames go on meanwhile, the clocks moving
+// with them as with drawn frames, until one of its events gives the window a
+// message.  A script that has nothing more to give (played out, held, or
+// standing at a wait) leaves the wait to the window system.
+BOOL ScriptedWait(void* context) {
+  auto* run = static_cast<ScriptedInput*>(context);
+  MSG msg;
+  while (!g_held && !run->player.Waiting() && !run->player.Finished()) {
+    if (run->clock.frameMs != 0) StepScriptClock(run->clock, false);
+    SetInputRecordingFrame(run->frame);
+    run->player.PlayUpTo(run->frame, MainWindow);
+    if (!run->player.Waiting()) ++run->frame;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
+  }
+  SetWaitMessageHook(nullptr, nullptr);
+  const BOOL arrived = WaitMessage();
+  SetWaitMessageHook(&ScriptedWait, context);
+  return arrived;
+}
+
 }  // namespace
 
 bool StartInputScript(const char* path, std::string* error) {
@@ -119,6 +141,7 @@ bool StartInputScript(const char* path, std::string* error) {
   g_script = std::move(run);
   g_held = false;
   SetLoopFrameHook(&ScriptedFrame, g_script.get());
+  SetWaitMessageHook(&ScriptedWait, g_script.get());
   return true;
 }
 
@@ -145,6 +168,7 @@ void StopInputScript() {
   if (!g_script) return;
   ReleaseScriptClock();
   SetLoopFrameHook(nullptr, nullptr);
+  SetWaitMessageHook(nullptr, nullptr);
   g_script.reset();
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 
 // Loads the script and makes the message loop run each frame through it;
-// false with a message when the script cannot be read.  A null path runs an
+// while the game's window is in the background (no frame runs then) the
+// script's frames go on until one of its events (its "focus gained") reaches
+// the window.  False with a message when the script cannot be read.  A null path runs an
 // empty script: the frames are counted and the clocks can follow them (a run
 // that records its input without replaying any).
 bool StartInputScript(const char* path, std::string* error);

@@ -481,4 +481,7 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
     SetOrder(HOLD_POSITION);
     SetAction(ACTION_HOLD_POSITION);
   }
+  // A player's soldier of a network round: the host counts the kill on every
+  // machine and asks for his return.
+  if (network && UnitIsHost()) MPSlotSoldierKilled(this, source);
 }

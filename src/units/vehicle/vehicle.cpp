@@ -188,12 +188,20 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
   CountGameStatistic(kStatVehiclesCreated);
   maxThrottle = 1.0f;
   throttle = 0.0f;
-  // 13. The moving parts from the dynamics data of the vehicle's template:
-  // made at the first update, once the level's octree has been read over
-  // the instances the level made (the wheels are instances of their own).
+  // 13. The moving parts from the dynamics data of the vehicle's template.
+  // While a level loads, its stored octree numbers the instances the level
+  // file makes: the wheels (instances of their own) and the dynamics are
+  // made once the level is in place (MakeOwedVehicleDynamics), with the
+  // weapons' visuals, before its first frame and before a saved game is
+  // restored into it.  14. Physics off for a vehicle that starts inactive.
   std::snprintf(dynamicsName, sizeof dynamicsName, "%s", record.templateName);
-  dynamicsPending = Instance != nullptr;
-  // 14. Physics off for a vehicle that starts inactive; the scheduler.
+  if (Instance != nullptr) {
+    if (StartingItemsDeferred())
+      dynamicsPending = true;
+    else
+      MakeDynamics();
+  }
+  // 14. The scheduler.
   activity = 0;
   // 15. The main weapon's traverse.
   if (base != nullptr) {
@@ -284,6 +292,22 @@ void CHLOVehicle::MakeWeapons() {
         mainCannon = weapons[i];
         break;
       }
+}
+
+void CHLOVehicle::MakeDynamics() {
+  BuildDynamics();
+  if ((Flags & HLOF_ACTIVE) == 0 && !wrecked) EnablePhysics(false);
+}
+
+void MakeOwedVehicleDynamics() {
+  if (g_HLOManager == nullptr) return;
+  std::vector<CHLOVehicle*> owed;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (CHLO* head : {g_HLOManager->FirstActive(side, HLO_VEHICLE), g_HLOManager->FirstInactive(side, HLO_VEHICLE)})
+      for (CHLO* o = head; o != nullptr; o = o->Next)
+        if (CHLOVehicle* vehicle = AsVehicle(o); vehicle != nullptr && vehicle->dynamicsPending)
+          owed.push_back(vehicle);
+  for (CHLOVehicle* vehicle : owed) vehicle->MakeDynamics();
 }
 
 void MakeOwedVehicleWeapons() {
@@ -685,8 +709,16 @@ void CHLOVehicle::PlaceParts() {
   lastPosition = at;
   const float position[3] = {at.x, at.y, at.z};
   const float angles[3] = {rot.x, rot.y, rot.z};
+  // Placing wakes the bodies: a vehicle out of play keeps its physics off.
+  const bool off = dynamicsInWorld != nullptr && dynamicsInWorld->Disabled != 0;
   if (car != nullptr) car->Place(position, angles);
   if (tank != nullptr) tank->Place(position, angles);
+  if (simple != nullptr) simple->Place(position, angles);
+  if (drive != nullptr) {
+    drive->SetPosition(at);
+    drive->SetAngles(rot);
+  }
+  if (off) dynamicsInWorld->SetEnabled(0);
   for (int i = 0; i < extraInstanceCount; ++i)
     if (extraInstances[i] != nullptr) {
       extraInstances[i]->SetPosition(at, true);

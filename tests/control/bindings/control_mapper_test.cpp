@@ -13,6 +13,7 @@
 #include "control/bindings/key_names.h"
 #include "foundation/text/locale_table.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/key_codes.h"
 
 namespace {
 
@@ -392,6 +393,25 @@ TEST(BindingDisplayName, TextsByDevice) {
   // An unknown device leaves the buffer as it was.
   GetBindingDisplayName(57);
   EXPECT_STREQ(GetBindingDisplayName(0x30001), "Space");
+}
+
+// The key-binding screen names a key as the keyboard's layout types it: on a
+// French keyboard the key of the US Q place is its A, the US semicolon's
+// place its M; keys that type no character keep their names.
+int FrenchKeys(int code) { return code == 16 ? 'a' : code == 30 ? 'q' : code == 39 ? 'm' : 0; }
+
+TEST(BindingDisplayName, KeysAreNamedInTheKeyboardsLayout) {
+  const struct {
+    int code;
+    const char* us;
+    const char* french;
+  } cases[] = {{16, "Q", "A"}, {30, "A", "Q"}, {39, ";", "M"}, {57, "Space", "Space"}, {1, "Esc", "Esc"}};
+  for (const auto& c : cases) {
+    EXPECT_STREQ(GetBindingDisplayName(c.code), c.us);
+    Win32TestSetKeyLayout(&FrenchKeys);
+    EXPECT_STREQ(GetBindingDisplayName(c.code), c.french);
+    Win32TestSetKeyLayout(nullptr);
+  }
 }
 
 }  // namespace

@@ -395,6 +395,24 @@ TEST_F(InputEvents, PadButtonGoesThroughItsFlagSequence) {
   }
 }
 
+// A joystick SDL knows no game-controller mapping for takes a slot beside
+// the pads, in the order they came: its first axis is X, its buttons are its
+// own.
+TEST_F(InputEvents, APlainJoystickTakesASlotAfterThePadBeforeIt) {
+  ASSERT_NE(AttachVirtualController(), 0);
+  const int stick = AttachVirtualJoystick("Flight stick", 3, 8, 1);
+  ASSERT_NE(stick, 0);
+  BeginFrame();
+  ASSERT_EQ(g_Input->GetJoystickCount(), 2);
+  ASSERT_TRUE(SetVirtualJoystickButton(stick, 5, true));
+  ASSERT_TRUE(SetVirtualJoystickAxis(stick, 0, -1.0f));
+  BeginFrame();
+  EXPECT_EQ(g_Input->GetJoystickInput(1, 5).flags, JOY_INPUT_PRESSED | JOY_INPUT_DOWN);
+  EXPECT_FLOAT_EQ(g_Input->GetJoystickInput(1, kXWhole).value, -1.0f);
+  EXPECT_EQ(g_Input->GetJoystickInput(0, 5).flags, JOY_INPUT_UP) << "the pad's own button is still";
+  EXPECT_FLOAT_EQ(g_Input->GetJoystickInput(0, kXWhole).value, 0.0f);
+}
+
 TEST_F(InputEvents, PadsComeAndGoBetweenFramesAndANinthIsIgnored) {
   std::vector<int> pads;
   for (int i = 0; i < 9; ++i) pads.push_back(AttachVirtualController());
@@ -474,46 +492,40 @@ TEST_F(InputEvents, PadWaitCapturesTheFirstMovedAxisAndTheButton) {
   EXPECT_EQ(g_Input->GetCapturedKey(), kNoCapture);
 }
 
-// The strength the pad's motors get for a force (the stand-in scales the
-// force's size to 0..65535).
-std::uint16_t Strength(long force) {
-  return static_cast<std::uint16_t>(std::lround(std::fabs(static_cast<double>(force)) / 10000.0 * 65535.0));
-}
-
 TEST_F(InputEvents, RumblePatternReachesThePadEachPollAndStops) {
   const int pad = AttachVirtualController();
   BeginFrame();
   JoystickEffectRequest steady;
-  steady.left = 16384;  // half: force trunc(0.5 x 5000) + 5050 = 7550
+  steady.left = 16384;  // half: force trunc(0.5 x 5000) + 5050 = 7550, the heavy motor alone
   steady.duration = 300;
   steady.priority = 1;
   g_Input->StartJoystickEffect(steady, 0);
   BeginFrame(100);
-  EXPECT_EQ(GetVirtualControllerRumble(pad).low, Strength(7550));
-  EXPECT_EQ(GetVirtualControllerRumble(pad).high, Strength(7550));
+  EXPECT_EQ(PadMotorsNow(pad), (PadMotors{33098, 0}));
   BeginFrame(100);
-  EXPECT_EQ(GetVirtualControllerRumble(pad).low, Strength(7550));
+  EXPECT_EQ(PadMotorsNow(pad), PadMotorsOfForce(7550));
   // A lower priority does not cut it.
   JoystickEffectRequest weak;
-  weak.right = -32768;  // force trunc(-1 x 5000) = -5000
+  weak.right = -32768;  // force trunc(-1 x 5000) = -5000: the light motor at full
   weak.priority = 0;
   g_Input->StartJoystickEffect(weak, 0);
   BeginFrame(50);
-  EXPECT_EQ(GetVirtualControllerRumble(pad).low, Strength(7550));
+  EXPECT_EQ(PadMotorsNow(pad), PadMotorsOfForce(7550));
   // Past its duration the pattern stops and the motors with it.
   BeginFrame(200);
-  EXPECT_EQ(GetVirtualControllerRumble(pad).low, 0);
+  EXPECT_EQ(PadMotorsNow(pad), PadMotors{});
   // Now the weak one is allowed; endless, it keeps going.
   g_Input->StartJoystickEffect(weak, 0);
   BeginFrame(5000);
-  EXPECT_EQ(GetVirtualControllerRumble(pad).high, Strength(5000));
-  // A full left magnitude stays within the largest force.
+  EXPECT_EQ(PadMotorsNow(pad), (PadMotors{0, 65535}));
+  // A full left magnitude (4999 + 5050, kept within the largest force): the
+  // heavy motor at full strength.
   JoystickEffectRequest full;
   full.left = 32767;
   full.priority = 9;
   g_Input->StartJoystickEffect(full, 0);
   BeginFrame();
-  EXPECT_EQ(GetVirtualControllerRumble(pad).low, 65535);
+  EXPECT_EQ(PadMotorsNow(pad), (PadMotors{65535, 0}));
 }
 
 TEST_F(InputEvents, RumbleEnvelopesFadeAndPulse) {
@@ -525,8 +537,8 @@ TEST_F(InputEvents, RumbleEnvelopesFadeAndPulse) {
   fade.envelope = 1;
   g_Input->StartJoystickEffect(fade, 0);
   BeginFrame(250);
-  // 1 - 250/1000 of the magnitude.
-  EXPECT_EQ(GetVirtualControllerRumble(pad).high, Strength(static_cast<long>(32767 / 32768.0f * 0.75f * 5000)));
+  // 1 - 250/1000 of the magnitude, on the light motor.
+  EXPECT_EQ(PadMotorsNow(pad), PadMotorsOfForce(static_cast<long>(32767 / 32768.0f * 0.75f * 5000)));
   JoystickEffectRequest pulse;
   pulse.right = 32767;
   pulse.period = 200;
@@ -534,7 +546,8 @@ TEST_F(InputEvents, RumbleEnvelopesFadeAndPulse) {
   pulse.priority = 5;
   g_Input->StartJoystickEffect(pulse, 0);
   BeginFrame(100);  // half way through a period: the peak of the half sine
-  EXPECT_NEAR(GetVirtualControllerRumble(pad).high, Strength(4999), 20);
+  EXPECT_NEAR(PadMotorsNow(pad).high, PadMotorsOfForce(4999).high, 20);
+  EXPECT_EQ(PadMotorsNow(pad).low, 0);
   // A pulse with no period and a fade with no duration stay steady.
   JoystickEffectRequest odd;
   odd.right = 32767;
@@ -542,7 +555,7 @@ TEST_F(InputEvents, RumbleEnvelopesFadeAndPulse) {
   odd.priority = 6;
   g_Input->StartJoystickEffect(odd, 0);
   BeginFrame(30);
-  EXPECT_EQ(GetVirtualControllerRumble(pad).high, Strength(4999));
+  EXPECT_EQ(PadMotorsNow(pad), PadMotorsOfForce(4999));
 }
 
 }  // namespace

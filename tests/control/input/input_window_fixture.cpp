@@ -1,5 +1,6 @@
 #include "control/input/input_window_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/dinput8/dinput8_test_hooks.h"
@@ -79,9 +80,24 @@ void InputWindow::Advance(unsigned ms) { gNowNs += static_cast<LONGLONG>(ms) * 1
 
 unsigned InputWindow::NowMs() { return static_cast<unsigned>(gNowNs / 1000000LL); }
 
-std::uint16_t InputWindow::PadLowMotor(std::int16_t left, std::int16_t right) {
-  long force = left != 0 ? static_cast<long>(left / 32768.0f * 5000.0f) + 5050
-                         : static_cast<long>(right / 32768.0f * 5000.0f);
-  if (force > 10000) force = 10000;
-  return static_cast<std::uint16_t>(std::lround(std::fabs(static_cast<double>(force)) / 10000.0 * 65535.0));
+InputWindow::PadMotors InputWindow::PadMotorsOfForce(long force) {
+  const double size = std::fabs(static_cast<double>(force));
+  auto strength = [](double part) { return static_cast<std::uint16_t>(std::lround(std::min(part, 1.0) * 65535.0)); };
+  if (size >= 5050.0) return PadMotors{strength((size - 5050.0) / 4950.0), 0};
+  return PadMotors{0, strength(size / 5000.0)};
+}
+
+InputWindow::PadMotors InputWindow::PadMotorsOf(std::int16_t left, std::int16_t right) {
+  const long force = left != 0 ? static_cast<long>(left / 32768.0f * 5000.0f) + (left > 0 ? 5050 : -5050)
+                               : static_cast<long>(right / 32768.0f * 5000.0f);
+  return PadMotorsOfForce(std::clamp(force, -10000L, 10000L));
+}
+
+InputWindow::PadMotors InputWindow::PadMotorsNow(int pad) {
+  const VirtualRumble r = GetVirtualControllerRumble(pad);
+  return PadMotors{r.low, r.high};
+}
+
+void PrintTo(const InputWindow::PadMotors& motors, std::ostream* out) {
+  *out << "{low " << motors.low << ", high " << motors.high << "}";
 }

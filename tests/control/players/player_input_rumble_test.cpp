@@ -119,8 +119,7 @@ class Rumble : public InputWindowTest {
     ScreenId = 0;
     InputWindowTest::TearDown();
   }
-  static std::uint16_t Expected(std::int16_t left, std::int16_t right) { return PadLowMotor(left, right); }
-  std::uint16_t Low() const { return GetVirtualControllerRumble(pad_).low; }
+  PadMotors Motors() const { return PadMotorsNow(pad_); }
   int pad_ = 0;
   CLocalPlayer* player_ = nullptr;
 };
@@ -136,73 +135,73 @@ TEST_F(Rumble, EveryPatternReachesThePadWithItsMagnitudes) {
     EXPECT_GT(GetVirtualControllerRumble(pad_).calls, before);
     const auto left = static_cast<std::int16_t>(p.magnitudes & 0xFFFF);
     const auto right = static_cast<std::int16_t>(p.magnitudes >> 16);
-    EXPECT_EQ(Low(), Expected(left, right));
+    EXPECT_EQ(Motors(), PadMotorsOf(left, right));
     // Let it end before the next one.
     BeginFrame(p.duration + 1);
     BeginFrame(1);
-    EXPECT_EQ(Low(), 0);
+    EXPECT_EQ(Motors(), PadMotors{});
   }
   // -1 and patterns past the table do nothing.
   const int calls = GetVirtualControllerRumble(pad_).calls;
   player_->StartRumble(-1, 1.0f);
   player_->StartRumble(kRumblePatternCount, 1.0f);
   BeginFrame(0);
-  EXPECT_EQ(Low(), 0);
+  EXPECT_EQ(Motors(), PadMotors{});
   EXPECT_GE(GetVirtualControllerRumble(pad_).calls, calls);
 }
 
 TEST_F(Rumble, StrengthIsClampedAndAZeroStrengthPatternStillRunsItsTime) {
   player_->StartRumble(4, 2.5f);
   BeginFrame(0);
-  EXPECT_EQ(Low(), 65535);
+  EXPECT_EQ(Motors(), PadMotorsOf(32767, 0));
   BeginFrame(400);
   BeginFrame(1);
   player_->StartRumble(4, 0.5f);
   BeginFrame(0);
-  EXPECT_EQ(Low(), Expected(static_cast<std::int16_t>(32767 * 0.5), 0));
+  EXPECT_EQ(Motors(), PadMotorsOf(static_cast<std::int16_t>(32767 * 0.5), 0));
   BeginFrame(400);
   BeginFrame(1);
   // At -1 the motors stay still, but the pattern holds its 300 ms.
   player_->StartRumble(4, -1.0f);
   BeginFrame(0);
-  EXPECT_EQ(Low(), 0);
+  EXPECT_EQ(Motors(), PadMotors{});
   JoystickEffectRequest lower;
   lower.right = 32767;
   lower.priority = 1;
   g_Input->StartJoystickEffect(lower, 0);
   BeginFrame(100);
-  EXPECT_EQ(Low(), 0);
+  EXPECT_EQ(Motors(), PadMotors{});
   BeginFrame(250);
   g_Input->StartJoystickEffect(lower, 0);
   BeginFrame(0);
-  EXPECT_EQ(Low(), Expected(0, 32767));
+  EXPECT_EQ(Motors(), PadMotorsOf(0, 32767));
 }
 
 TEST_F(Rumble, APriorityThreePatternIsNotCutByPriorityTwo) {
   player_->StartRumble(17, 1.0f);
   BeginFrame(0);
-  const std::uint16_t explosion = Low();
-  EXPECT_EQ(explosion, 65535);
+  const PadMotors explosion = Motors();
+  EXPECT_EQ(explosion, PadMotorsOf(32767, 16384)) << "the heavy motor of the two";
   player_->StartRumble(0, 1.0f);
   player_->StartRumble(15, 1.0f);
   BeginFrame(0);
-  EXPECT_EQ(Low(), explosion);
+  EXPECT_EQ(Motors(), explosion);
   // After its 2 s, a priority-2 pattern plays.
   BeginFrame(2001);
   player_->StartRumble(0, 1.0f);
   BeginFrame(0);
-  EXPECT_EQ(Low(), Expected(0, 32767));
+  EXPECT_EQ(Motors(), PadMotorsOf(0, 32767));
 }
 
 TEST_F(Rumble, NothingWhileThePauseHoldsTheWorldExceptOnTheOptionsScreen) {
   gameClock_->SetRunning(0);
   player_->StartRumble(4, 1.0f);
   BeginFrame(0);
-  EXPECT_EQ(Low(), 0);
+  EXPECT_EQ(Motors(), PadMotors{});
   ScreenId = 4;
   player_->StartRumble(4, 1.0f);
   BeginFrame(0);
-  EXPECT_EQ(Low(), 65535);
+  EXPECT_EQ(Motors(), PadMotorsOf(32767, 0));
   gameClock_->SetRunning(1);
 }
 

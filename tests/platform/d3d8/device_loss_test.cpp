@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "device_fixture.h"
+#include "platform/win32/event_injection.h"
 
 namespace {
 
@@ -27,6 +28,63 @@ TEST_F(DeviceLossTest, LostDeviceRefusesResetAndDrawsNothingUntilItMayBeReset) {
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   DrawQuad(0, 0, 32, 32, 0xFF00FF00u);
   EXPECT_EQ(Pixel(8, 8), 0xFF00FF00u);
+}
+
+// Delivers the window system's events queued so far (the focus changes).
+void PumpWindowEvents() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// The desktop's window switch: a full-screen device is lost while its window
+// is in the background and may be reset once the window is back in front; a
+// windowed one goes on drawing.  The focus of another window changes nothing.
+TEST_F(DeviceLossTest, AFullScreenDeviceIsLostWhileItsWindowIsInTheBackground) {
+  HWND other = CreateWindowExA(0, "DeviceFixture", "other", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  for (const BOOL windowed : {TRUE, FALSE}) {
+    SCOPED_TRACE(windowed ? "windowed" : "full screen");
+    D3DPRESENT_PARAMETERS pp = params_;
+    pp.Windowed = windowed;
+    ASSERT_EQ(device_->Reset(&pp), D3D_OK);
+    device_->SetVertexShader(kScreenFvf);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+
+    ASSERT_TRUE(Win32InjectFocus(other, false));
+    PumpWindowEvents();
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK) << "another window's focus";
+    ASSERT_TRUE(Win32InjectFocus(window_, false));
+    PumpWindowEvents();
+    const HRESULT away = windowed ? D3D_OK : D3DERR_DEVICELOST;
+    EXPECT_EQ(device_->TestCooperativeLevel(), away);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), away);
+    if (!windowed) {
+      EXPECT_EQ(device_->Reset(&pp), D3DERR_DEVICELOST);
+    }
+    DrawQuad(0, 0, 32, 32, 0xFF00FF00u);
+    EXPECT_EQ(Pixel(8, 8), windowed ? 0xFF00FF00u : 0xFF000000u) << "a lost device draws nothing";
+
+    ASSERT_TRUE(Win32InjectFocus(window_, true));
+    PumpWindowEvents();
+    if (windowed) {
+      EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+      continue;
+    }
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    // Switched away again before the reset: lost again.
+    ASSERT_TRUE(Win32InjectFocus(window_, false));
+    PumpWindowEvents();
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    ASSERT_TRUE(Win32InjectFocus(window_, true));
+    PumpWindowEvents();
+    ASSERT_EQ(device_->Reset(&pp), D3D_OK);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  }
+  DestroyWindow(other);
 }
 
 TEST_F(DeviceLossTest, ResetNeedsEveryDefaultPoolResourceReleasedButKeepsManagedOnes) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/dinput8/dinput8.h"
@@ -162,7 +163,94 @@ TEST_F(DirectInputStandIn, PadsAreListedInAttachOrderAtMostEightAndRemovalIsRepo
   EXPECT_EQ(gone, nullptr);
 }
 
-TEST_F(DirectInputStandIn, ConstantForceIsSentAsRumbleOnBothMotors) {
+// A joystick SDL has no game-controller mapping for is offered too, beside
+// the pads in the order they were attached, as a joystick with its own axes
+// (X, Y, Z, Rx, ... in order), buttons and hats (points of view); it rumbles
+// as a pad does.
+TEST_F(DirectInputStandIn, APlainJoystickIsADeviceWithItsOwnAxesButtonsAndHats) {
+  const int pad = AttachVirtualController();
+  const int stick = AttachVirtualJoystick("Flight stick", 4, 12, 1);
+  ASSERT_NE(stick, 0);
+  struct Seen {
+    std::vector<GUID> guids;
+    std::vector<DWORD> types;
+    std::vector<std::string> names;
+  } seen;
+  di_->EnumDevices(
+      DI8DEVCLASS_GAMECTRL,
+      [](const DIDEVICEINSTANCEA* i, void* c) -> BOOL {
+        auto* s = static_cast<Seen*>(c);
+        s->guids.push_back(i->guidInstance);
+        s->types.push_back(i->dwDevType);
+        s->names.push_back(i->tszProductName);
+        return DIENUM_CONTINUE;
+      },
+      &seen, DIEDFL_ATTACHEDONLY);
+  ASSERT_EQ(seen.guids.size(), 2u);
+  EXPECT_EQ(seen.types, (std::vector<DWORD>{DI8DEVTYPE_GAMEPAD, DI8DEVTYPE_JOYSTICK}));
+  EXPECT_EQ(seen.names[1], "Flight stick");
+
+  IDirectInputDevice8* d = OpenPad(seen.guids[1]);
+  ASSERT_NE(d, nullptr);
+  DIDEVCAPS caps{};
+  caps.dwSize = sizeof caps;
+  ASSERT_EQ(d->GetCapabilities(&caps), DI_OK);
+  EXPECT_EQ(caps.dwDevType, DI8DEVTYPE_JOYSTICK);
+  EXPECT_EQ(caps.dwAxes, 4u);
+  EXPECT_EQ(caps.dwButtons, 12u);
+  EXPECT_EQ(caps.dwPOVs, 1u);
+  EXPECT_NE(caps.dwFlags & DIDC_FORCEFEEDBACK, 0u);
+
+  // Its four axes are X, Y, Z and Rx; Rz, which it lacks, rests at the centre.
+  ASSERT_TRUE(SetVirtualJoystickAxis(stick, 0, 1.0f));
+  ASSERT_TRUE(SetVirtualJoystickAxis(stick, 1, -0.7f));
+  ASSERT_TRUE(SetVirtualJoystickAxis(stick, 2, -1.0f));
+  ASSERT_TRUE(SetVirtualJoystickButton(stick, 11, true));
+  ASSERT_TRUE(SetVirtualJoystickHat(stick, 0, 1, -1));
+  HRESULT hr;
+  DIJOYSTATE2 s = Read(d, &hr);
+  ASSERT_EQ(hr, DI_OK);
+  EXPECT_EQ(s.lX, 128);
+  EXPECT_EQ(s.lY, -64);
+  EXPECT_EQ(s.lZ, -128);
+  EXPECT_EQ(s.lRz, 0);
+  EXPECT_EQ(s.rgbButtons[11], 0x80);
+  EXPECT_EQ(s.rgbButtons[0], 0);
+  EXPECT_EQ(s.rgdwPOV[0], 4500u);  // up and right
+  EXPECT_EQ(s.rgdwPOV[1], 0xFFFFFFFFu);
+  ASSERT_TRUE(SetVirtualJoystickHat(stick, 0, 0, 0));
+  EXPECT_EQ(Read(d).rgdwPOV[0], 0xFFFFFFFFu);
+
+  // The constant force reaches its motors as a pad's would.
+  DICONSTANTFORCE force{7525};
+  DWORD axes[1] = {DIJOFS_X};
+  LONG direction[1] = {0};
+  DIEFFECT effect{};
+  effect.dwSize = sizeof effect;
+  effect.dwFlags = DIEFF_CARTESIAN | DIEFF_OBJECTOFFSETS;
+  effect.dwDuration = INFINITE;
+  effect.dwGain = DI_FFNOMINALMAX;
+  effect.cAxes = 1;
+  effect.rgdwAxes = axes;
+  effect.rglDirection = direction;
+  effect.cbTypeSpecificParams = sizeof force;
+  effect.lpvTypeSpecificParams = &force;
+  IDirectInputEffect* e = nullptr;
+  ASSERT_EQ(d->CreateEffect(GUID_ConstantForce, &effect, &e, nullptr), DI_OK);
+  ASSERT_EQ(e->Start(1, 0), DI_OK);
+  EXPECT_EQ(GetVirtualControllerRumble(stick).low, 32768);
+  EXPECT_EQ(GetVirtualControllerRumble(pad).calls, 0);
+  e->Release();
+
+  // Plain joysticks count toward the eight devices.
+  for (int i = 0; i < 7; ++i) ASSERT_NE(AttachVirtualJoystick("More", 2, 2, 0), 0);
+  EXPECT_EQ(Pads().size(), 8u);
+}
+
+// The pad's driver takes the constant force's size apart: up to 5000 (its
+// full strength) it turns the light high-frequency motor, from 5050 to the
+// nominal maximum 10000 (its full strength) the heavy low-frequency one.
+TEST_F(DirectInputStandIn, ConstantForceIsSplitBetweenTheHeavyAndTheLightMotor) {
   const int pad = AttachVirtualController();
   IDirectInputDevice8* d = OpenPad(Pads().at(0));
   ASSERT_NE(d, nullptr);
@@ -186,17 +274,28 @@ TEST_F(DirectInputStandIn, ConstantForceIsSentAsRumbleOnBothMotors) {
 
   struct Case {
     LONG magnitude;
-    std::uint16_t strength;
+    DWORD gain;
+    std::uint16_t low, high;
   };
-  const Case cases[] = {{5000, 32768}, {-10000, 65535}, {20000, 65535}, {2500, 16384}};
+  const Case cases[] = {
+      {2500, DI_FFNOMINALMAX, 0, 32768},     {-5000, DI_FFNOMINALMAX, 0, 65535},
+      {5020, DI_FFNOMINALMAX, 0, 65535},     {7525, DI_FFNOMINALMAX, 32768, 0},
+      {-10000, DI_FFNOMINALMAX, 65535, 0},   {20000, DI_FFNOMINALMAX, 65535, 0},
+      {5050, DI_FFNOMINALMAX, 0, 0},         {0, DI_FFNOMINALMAX, 0, 0},
+      {10000, DI_FFNOMINALMAX / 2, 32768, 0}, {-2500, DI_FFNOMINALMAX / 2, 0, 16384},
+  };
   for (const Case& c : cases) {
     force.lMagnitude = c.magnitude;
-    ASSERT_EQ(e->SetParameters(&effect, DIEP_TYPESPECIFICPARAMS | DIEP_DIRECTION | DIEP_START), DI_OK);
+    effect.dwGain = c.gain;
+    ASSERT_EQ(e->SetParameters(&effect, DIEP_TYPESPECIFICPARAMS | DIEP_GAIN | DIEP_DIRECTION | DIEP_START), DI_OK);
     VirtualRumble r = GetVirtualControllerRumble(pad);
-    EXPECT_EQ(r.low, c.strength) << c.magnitude;
-    EXPECT_EQ(r.high, c.strength) << c.magnitude;
+    EXPECT_EQ(r.low, c.low) << c.magnitude << " gain " << c.gain;
+    EXPECT_EQ(r.high, c.high) << c.magnitude << " gain " << c.gain;
   }
   // Releasing the playing effect stops the motors.
+  force.lMagnitude = 2500;
+  ASSERT_EQ(e->SetParameters(&effect, DIEP_TYPESPECIFICPARAMS), DI_OK);
+  ASSERT_NE(GetVirtualControllerRumble(pad).high, 0);
   e->Release();
   VirtualRumble r = GetVirtualControllerRumble(pad);
   EXPECT_EQ(r.low, 0);

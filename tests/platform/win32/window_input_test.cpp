@@ -1,8 +1,10 @@
 // Keyboard, text and mouse input through the window stand-in: SDL events made
 // by the injection functions go through the pump and translation and reach
 // the window procedure as the messages a Windows window would get.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,16 +14,22 @@
 #include "platform/win32/event_injection.h"
 #include "platform/win32/input_recording.h"
 #include "platform/win32/key_codes.h"
+#include "platform/win32/keyboard_layout.h"
 #include "platform/win32/window.h"
 #include "platform/win32/window_bridge.h"
 
 namespace {
 
 std::vector<MSG> gReceived;
+// The window's own messages: moves, activation and the keyboard focus.
+std::vector<MSG> gWindowMessages;
 
 LRESULT Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if ((message >= WM_KEYDOWN && message <= 0x0108) || (message >= WM_MOUSEMOVE && message <= 0x0209))
     gReceived.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+  if (message == WM_MOVE || message == WM_ACTIVATE || message == WM_ACTIVATEAPP || message == WM_SETFOCUS ||
+      message == WM_KILLFOCUS)
+    gWindowMessages.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
   return 0;
 }
 
@@ -166,6 +174,51 @@ TEST(CodePage, Utf8ConvertsToWindows1252AndDropsTheRest) {
   EXPECT_EQ(Utf8ToCodePage1252("abcdef", small, sizeof small), 2u);
 }
 
+// The window system's focus changes and moves reach the procedure as the
+// desktop sends them: activation first, then the keyboard focus; a move
+// tells the client area's new corner.
+TEST_F(WindowInput, FocusChangesAndMovesArriveAsTheirWindowMessages) {
+  struct Sent {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  const struct Case {
+    const char* what;
+    std::function<bool()> make;
+    std::vector<Sent> messages;
+  } cases[] = {
+      {"focus lost", [this] { return Win32InjectFocus(window_, false); },
+       {{WM_ACTIVATE, WA_INACTIVE, 0}, {WM_ACTIVATEAPP, 0, 0}, {WM_KILLFOCUS, 0, 0}}},
+      {"focus gained", [this] { return Win32InjectFocus(window_, true); },
+       {{WM_ACTIVATEAPP, 1, 0}, {WM_ACTIVATE, WA_ACTIVE, 0}, {WM_SETFOCUS, 0, 0}}},
+      {"moved",
+       [this] {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(Win32SdlWindow(window_)));
+         e.window.event = SDL_WINDOWEVENT_MOVED;
+         e.window.data1 = 120;
+         e.window.data2 = 45;
+         return SDL_PushEvent(&e) == 1;
+       },
+       {{WM_MOVE, 0, MAKELONG(120, 45)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gWindowMessages.clear();
+    ASSERT_TRUE(c.make());
+    Pump();
+    ASSERT_EQ(gWindowMessages.size(), c.messages.size());
+    for (std::size_t i = 0; i < c.messages.size(); ++i) {
+      EXPECT_EQ(gWindowMessages[i].hwnd, window_);
+      EXPECT_EQ(gWindowMessages[i].message, c.messages[i].message) << i;
+      EXPECT_EQ(gWindowMessages[i].wParam, c.messages[i].wParam) << i;
+      EXPECT_EQ(gWindowMessages[i].lParam, c.messages[i].lParam) << i;
+    }
+  }
+}
+
 TEST(KeyNames, FixedEnglishNamesByKeyCode) {
   struct Case {
     int code;
@@ -184,6 +237,88 @@ TEST(KeyNames, FixedEnglishNamesByKeyCode) {
   EXPECT_STREQ(buffer, "");
   EXPECT_EQ(GetKeyNameTextA(57 << 16, buffer, sizeof buffer), 3);  // cut to the buffer
   EXPECT_STREQ(buffer, "Spa");
+}
+
+// Part of a French keyboard's layout by key code (the US key of each place
+// in the comment); other keys say nothing, as keys SDL's layout has no
+// character for.
+int FrenchKeys(int code) {
+  switch (code) {
+    case 16: return 'a';   // Q
+    case 30: return 'q';   // A
+    case 17: return 'z';   // W
+    case 44: return 'w';   // Z
+    case 39: return 'm';   // ;
+    case 50: return ',';   // M
+    case 2: return '&';    // 1
+    case 3: return 0xE9;   // 2: e acute
+    case 57: return ' ';   // Space: not a character key
+    default: return 0;
+  }
+}
+
+class KeyLayout : public WindowInput {
+ protected:
+  void SetUp() override {
+    WindowInput::SetUp();
+    Win32TestSetKeyLayout(&FrenchKeys);
+  }
+  void TearDown() override {
+    Win32TestSetKeyLayout(nullptr);
+    Win32ResetKeyboardState();
+    WindowInput::TearDown();
+  }
+};
+
+// The keys that type characters follow the layout: their names, virtual keys
+// and characters; the others keep their fixed names and keys.  Shifted, a
+// letter is a capital; another character is known only where it is the US
+// key's own.
+TEST_F(KeyLayout, NamesVirtualKeysAndCharactersFollowTheLayout) {
+  struct Case {
+    int code;
+    const char* name;
+    WPARAM vk;
+    int plain, shifted;  // ToAscii's characters, 0 none
+  };
+  const Case cases[] = {
+      {16, "A", 'A', 'a', 'A'},          {30, "Q", 'Q', 'q', 'Q'},  {39, "M", 'M', 'm', 'M'},
+      {50, ",", 0xBC, ',', 0},           {2, "&", '1', '&', 0},     {3, "\xC9", '2', 0xE9, 0},
+      {31, "S", 'S', 's', 'S'},          {12, "-", 0xBD, '-', '_'}, {1, "Esc", VK_ESCAPE, 0, 0},
+      {57, "Space", VK_SPACE, ' ', ' '}, {284, "Num Enter", VK_RETURN, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    char name[16];
+    EXPECT_EQ(GetKeyNameTextA(static_cast<LONG>(c.code) << 16, name, sizeof name),
+              static_cast<int>(std::string(c.name).size()));
+    EXPECT_STREQ(name, c.name);
+    const UINT vk = MapVirtualKeyA(static_cast<UINT>(c.code), MAPVK_VSC_TO_VK);
+    EXPECT_EQ(vk, c.vk);
+    BYTE state[256] = {};
+    WORD typed = 0;
+    EXPECT_EQ(ToAscii(vk, static_cast<UINT>(c.code), state, &typed, 0), c.plain != 0 ? 1 : 0);
+    if (c.plain != 0) {
+      EXPECT_EQ(typed, c.plain);
+    }
+    state[VK_SHIFT] = 0x80;
+    typed = 0;
+    EXPECT_EQ(ToAscii(vk, static_cast<UINT>(c.code), state, &typed, 0), c.shifted != 0 ? 1 : 0);
+    if (c.shifted != 0) {
+      EXPECT_EQ(typed, c.shifted);
+    }
+  }
+  EXPECT_EQ(MapVirtualKeyA('A', MAPVK_VK_TO_VSC), 16u);
+  EXPECT_EQ(MapVirtualKeyA('Q', MAPVK_VK_TO_VSC), 30u);
+  // The key of the Q place goes down as the A key, and Caps Lock makes its
+  // letter a capital.
+  EXPECT_EQ(PressAndRelease("Q").at(0).wParam, static_cast<WPARAM>('A'));
+  PressAndRelease("CapsLock");
+  BYTE state[256];
+  GetKeyboardState(state);
+  WORD typed = 0;
+  ASSERT_EQ(ToAscii('A', 16, state, &typed, 0), 1);
+  EXPECT_EQ(typed, 'A');
 }
 
 TEST_F(WindowInput, CursorFollowsMouseEventsAndMovesOnRequest) {

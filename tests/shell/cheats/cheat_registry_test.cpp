@@ -12,6 +12,7 @@
 #include "control/input/input_window_fixture.h"
 #include "menus/screens/screen_manager.h"
 #include "platform/win32/event_injection.h"
+#include "platform/win32/key_codes.h"
 #include "platform/win32/keyboard_layout.h"
 #include "shell/program/command_line.h"
 
@@ -33,6 +34,7 @@ class CheatTyping : public InputWindowTest {
     registry_.SetTyping(1);
   }
   void TearDown() override {
+    Win32TestSetKeyLayout(nullptr);
     Win32ResetKeyboardState();
     InputWindowTest::TearDown();
   }
@@ -103,6 +105,20 @@ TEST_F(CheatTyping, OnlyTheLowestCharacterKeyPressedThisFrameIsTypedAndHeldKeysT
   Frame({"7"});
   Frame({"Keypad 3"});
   EXPECT_EQ(RingText(), "ql73");
+}
+
+// Part of a French keyboard's layout by key code (its A on the US Q place,
+// its Q on the A place, its M on the semicolon's place).
+int FrenchKeys(int code) { return code == 16 ? 'a' : code == 30 ? 'q' : code == 39 ? 'm' : 0; }
+
+TEST_F(CheatTyping, TypedLettersFollowTheKeyboardsLayout) {
+  Win32TestSetKeyLayout(&FrenchKeys);
+  Frame({"Q"});
+  EXPECT_EQ(RingText(), "a");
+  // "plum" on a French keyboard: its M is the US semicolon's key.
+  for (const char* key : {"P", "L", "U", ";"}) Frame({key});
+  EXPECT_EQ(gPlums, 1);
+  EXPECT_TRUE(RingEmpty());
 }
 
 TEST_F(CheatTyping, KeypadEnterEndsTypingOnALaterPressNotOnTheReleaseOfTheFirst) {

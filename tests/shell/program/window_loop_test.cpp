@@ -11,6 +11,7 @@
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/clocks.h"
 #include "platform/win32/cursor.h"
+#include "platform/win32/event_injection.h"
 #include "platform/win32/window.h"
 #include "render/device/render.h"
 #include "shell/program/cursor_control.h"
@@ -94,6 +95,22 @@ TEST_F(WindowAndLoop, TheClipIsTheWindowRectangleInsetFourPixelsLeftRightAndBott
     EXPECT_EQ(clip.bottom, window.bottom - 4);
     EXPECT_EQ(clip.top, window.top);
   }
+}
+
+// The desktop's focus switch through the window system: the window losing
+// the keyboard focus frees the cursor, getting it back clips it again.
+TEST_F(WindowAndLoop, TheWindowSystemsFocusChangesFreeAndClipTheCursor) {
+  ClipCursorToWindow();
+  ASSERT_TRUE(Win32CursorIsClipped());
+  MSG msg;
+  ASSERT_TRUE(Win32InjectFocus(MainWindow, false));
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(WindowActive, 0u);
+  EXPECT_FALSE(Win32CursorIsClipped());
+  ASSERT_TRUE(Win32InjectFocus(MainWindow, true));
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(WindowActive, 1u);
+  EXPECT_TRUE(Win32CursorIsClipped());
 }
 
 struct LoopRecord {

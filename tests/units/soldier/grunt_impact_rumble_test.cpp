@@ -41,20 +41,20 @@ class ImpactRumbleTest : public SoldierOrdersWorld, protected InputWindow {
     Close();
     SoldierOrdersWorld::TearDown();
   }
-  std::uint16_t Low() const { return GetVirtualControllerRumble(pad_).low; }
-  // The pad's low motor for pattern n at full strength.
-  static std::uint16_t PatternLow(int n) {
+  PadMotors Motors() const { return PadMotorsNow(pad_); }
+  // The pad's motors for pattern n at full strength.
+  static PadMotors PatternMotors(int n) {
     const RumblePattern& p = RumbleTable[n];
-    return PadLowMotor(static_cast<std::int16_t>(p.magnitudes & 0xFFFF), static_cast<std::int16_t>(p.magnitudes >> 16));
+    return PadMotorsOf(static_cast<std::int16_t>(p.magnitudes & 0xFFFF), static_cast<std::int16_t>(p.magnitudes >> 16));
   }
-  static std::uint16_t ImpactLow() { return PatternLow(15); }
+  static PadMotors ImpactMotors() { return PatternMotors(15); }
   CTimer* savedClock_ = nullptr;
   int pad_ = 0;
   CLocalPlayer* player_ = nullptr;
 };
 
 TEST_F(ImpactRumbleTest, AFeltBlowShakesOnlyTheControllingPlayersPad) {
-  ASSERT_NE(ImpactLow(), 0) << "the impact pattern moves a motor";
+  ASSERT_NE(ImpactMotors(), PadMotors{}) << "the impact pattern moves a motor";
   struct Case {
     const char* what;
     float strength;
@@ -78,20 +78,20 @@ TEST_F(ImpactRumbleTest, AFeltBlowShakesOnlyTheControllingPlayersPad) {
     player_->ControlMode = c.mode;
     (c.controlled ? own : other)->ApplyImpact(c.strength);
     BeginFrame(0);
-    EXPECT_EQ(Low(), c.shakes ? ImpactLow() : 0);
+    EXPECT_EQ(Motors(), c.shakes ? ImpactMotors() : PadMotors{});
     // Let any pattern run out before the next case.
     BeginFrame(RumbleTable[15].duration + 1);
     BeginFrame(1);
-    ASSERT_EQ(Low(), 0);
+    ASSERT_EQ(Motors(), PadMotors{});
     own->player = nullptr;
     player_->Soldier = nullptr;
   }
 }
 
 TEST_F(ImpactRumbleTest, DamageToTheControlledSoldierShakesHisPadWithTheHitPattern) {
-  const std::uint16_t hit = PatternLow(16);
-  ASSERT_NE(hit, 0) << "the hit pattern moves a motor";
-  ASSERT_NE(hit, ImpactLow()) << "the hit and the blow must be told apart";
+  const PadMotors hit = PatternMotors(16);
+  ASSERT_NE(hit, PadMotors{}) << "the hit pattern moves a motor";
+  ASSERT_NE(hit, ImpactMotors()) << "the hit and the blow must be told apart";
   for (const bool controlled : {true, false}) {
     SCOPED_TRACE(controlled ? "the player's soldier" : "a soldier nobody controls");
     CHLOGrunt* own = Friend(Cell(2, 2));
@@ -104,10 +104,10 @@ TEST_F(ImpactRumbleTest, DamageToTheControlledSoldierShakesHisPadWithTheHitPatte
     hurt->TakeDamage(10.0f, nullptr);
     ASSERT_LT(hurt->health, before);
     BeginFrame(0);
-    EXPECT_EQ(Low(), controlled ? hit : 0);
+    EXPECT_EQ(Motors(), controlled ? hit : PadMotors{});
     BeginFrame(RumbleTable[16].duration + 1);
     BeginFrame(1);
-    ASSERT_EQ(Low(), 0);
+    ASSERT_EQ(Motors(), PadMotors{});
     own->player = nullptr;
     player_->Soldier = nullptr;
   }

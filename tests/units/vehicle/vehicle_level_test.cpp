@@ -61,8 +61,7 @@ class VehicleLevelTest : public UnitsLevelTest {
     UnitsLevelTest::SetUp();
     // The patrol jeep and its driver wait for the mission: woken here.
     for (int id : {kDriverId, kJeepId})
-      if (CHLO* o = g_HLOManager->FindByIdSlow(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0)
-        g_HLOManager->ActivateObject(o);
+      if (CHLO* o = g_HLOManager->FindByIdSlow(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0) WakeObject(o);
     SetUnitEventHandler(vehicle_tests::RecordingPlugin);
   }
   void TearDown() override {
@@ -552,7 +551,7 @@ TEST_F(VehicleLevelTest, AnOverturnedJeepIsDestroyedWithNoAttacker) {
   CHLOVehicle* parked = ParkedJeep();
   ASSERT_NE(jeep, nullptr);
   ASSERT_NE(parked, nullptr);
-  if ((parked->Flags & HLOF_ACTIVE) == 0) g_HLOManager->ActivateObject(parked);
+  if ((parked->Flags & HLOF_ACTIVE) == 0) WakeObject(parked);
   jeep->unitFlags |= UNITF_INVULNERABLE_2;
   g_raised.clear();
   RunFrames(2);
@@ -716,7 +715,7 @@ TEST_F(VehicleLevelTest, MountedWeaponsHangOnTheirMountsAndTurnWithTheAim) {
   // (and with the pop-up target lowered out of the way: a gunner would take
   // it as a target).
   g_HLOManager->FindByIdSlow(711)->SetActive(0);
-  for (int id : {132, 133}) g_HLOManager->ActivateObject(g_HLOManager->FindByIdSlow(id));
+  for (int id : {132, 133}) WakeObject(g_HLOManager->FindByIdSlow(id));
   RunFrames(2);
   struct Mount {
     int vehicle;
@@ -785,7 +784,7 @@ TEST_F(VehicleLevelTest, EveryVehicleIsDrawnFacingItsHeading) {
   for (int a = 0; a < 4; ++a)
     for (int b = 0; b < 4; ++b) SetSidesHostile(a, b, false);
   const int ids[] = {kParkedJeepId, 132, 133, 134, 135, 136};
-  for (int id : ids) g_HLOManager->ActivateObject(g_HLOManager->FindByIdSlow(id));
+  for (int id : ids) WakeObject(g_HLOManager->FindByIdSlow(id));
   RunFrames(3);
   for (int id : ids) {
     SCOPED_TRACE(testing::Message() << "vehicle " << id);
