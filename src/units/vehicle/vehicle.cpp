@@ -91,6 +91,33 @@ CHLOGrunt* FindSoldierByName(const char* name) {
   return object != nullptr && object->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(object) : nullptr;
 }
 
+// The joint-override records a helicopter's two rotors turn through: the
+// last mount's two, which no helicopter's weapons reach.
+constexpr int kRotorJointRecords[2] = {2 * kVehicleMaxWeapons - 2, 2 * kVehicleMaxWeapons - 1};
+
+// Gives the drive record's rotor joints (by name) their joint-override
+// records on the animated body, which then reads them; `records` gets the
+// record of each rotor, -1 for a rotor the body has no joint of.
+void GiveRotorJoints(CEnvInstance* body, const DynDriveData& drive, JointOverride* overrides, int records[2]) {
+  auto* anim = dynamic_cast<CAnimObject*>(body);
+  if (anim == nullptr) return;
+  for (int k = 0; k < 2; ++k) {
+    const std::string& name = drive.joints[k].name;
+    if (name.empty()) continue;
+    const std::uint32_t hash = HashString(name.c_str());
+    bool found = false;
+    for (const CEnvObject* node = anim->Template; node != nullptr && !found; node = node->NextNode)
+      found = node->NameHash == hash;
+    if (!found) continue;
+    JointOverride& record = overrides[kRotorJointRecords[k]];
+    record.JointHash = hash;
+    record.Active = 0;
+    record.Matrix.SetIdentity();
+    records[k] = kRotorJointRecords[k];
+  }
+  if ((records[0] >= 0 || records[1] >= 0) && anim->GetJointSpinner() == nullptr) anim->SetJointOverrides(overrides);
+}
+
 }  // namespace
 
 
@@ -448,7 +475,9 @@ void CHLOVehicle::BuildDynamics() {
         if (const DynDriveData* r = data.GetDrive(name)) {
           drive = MEM_NEW(MEMCAT_WORLD_OBJECT) CDriveDynamics;
           if (drive != nullptr) {
-            drive->Init(at, rot, Instance, r, -1, -1);
+            int rotors[2] = {-1, -1};
+            GiveRotorJoints(Instance, *r, skeletonJoints, rotors);
+            drive->Init(at, rot, Instance, r, rotors[0], rotors[1]);
             made = drive;
           }
           cruisingHeight = at.y;

@@ -86,6 +86,7 @@ enum VehicleSound : int {
   VSND_DRIVER_START = 3584,
   VSND_SKID_LOOP = 2997,
   VSND_TURRET_LOOP = 960,
+  VSND_MOUNT_TURN_LOOP = 1733,
   VSND_TURRET_STOP = 3876,
   VSND_GOAT_BLEAT = 18,
 };
@@ -515,7 +516,7 @@ class CHLOVehicle : public CUnit {
 };
 
 // Where the host's vehicle messages go: the session layer by default; a
-// test may catch them (null restores the default).
+// test may catch them (null restores the default).  Test seam.
 using VehicleMessageSink = void (*)(CNetMessage& message);
 void SetVehicleMessageSink(VehicleMessageSink sink);
 void SendVehicleMessage(CNetMessage&& message, bool guaranteed = true);

@@ -31,6 +31,7 @@ float Wrap360(float a) {
 }  // namespace
 
 void CDriveDynamics::SetJointHook(DriveJointHook hook) { g_JointHook = hook; }
+DriveJointHook CDriveDynamics::GetJointHook() { return g_JointHook; }
 
 void CDriveDynamics::Init(const CVector3& position, const CVector3& angles, CEnvInstance* model,
                           const DynDriveData* record, int firstJoint, int secondJoint) {
