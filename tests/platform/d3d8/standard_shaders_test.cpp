@@ -225,7 +225,8 @@ TEST_F(StandardShaders, TheSkyTakesTheGradientsColourAtEachHeight) {
   const DWORD vs = VertexFile("vsSky.vso", kSky);
   ASSERT_NE(vs, 0u);
   IdentityTransform();
-  const Vec4 east = {1.0f, 0.4f, 0.2f, 1}, sky = {0.2f, 0.4f, 1.0f, 1}, west = {0.6f, 0.2f, 0.6f, 1};
+  // The alpha too runs east into sky into west; the vertices' own colour is not read.
+  const Vec4 east = {1.0f, 0.4f, 0.2f, 1}, sky = {0.2f, 0.4f, 1.0f, 0.6f}, west = {0.6f, 0.2f, 0.6f, 0.2f};
   SetVertexConstant(6, east);
   SetVertexConstant(7, sky);
   SetVertexConstant(8, west);
@@ -252,11 +253,10 @@ TEST_F(StandardShaders, TheSkyTakesTheGradientsColourAtEachHeight) {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(V)), D3D_OK);
     Vec4 want;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
       want[static_cast<std::size_t>(i)] =
           g < 0.5f ? east[static_cast<std::size_t>(i)] + (sky[static_cast<std::size_t>(i)] - east[static_cast<std::size_t>(i)]) * g * 2
                    : sky[static_cast<std::size_t>(i)] + (west[static_cast<std::size_t>(i)] - sky[static_cast<std::size_t>(i)]) * (g - 0.5f) * 2;
-    want[3] = 0x80 / 255.0f;
     EXPECT_TRUE(SameColour(Pixel(32, 24), ColourOf(want), 2)) << "g " << g;
   }
 }

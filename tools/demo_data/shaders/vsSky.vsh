@@ -1,10 +1,11 @@
 ; vsSky.vsh
 ;
 ; The sky dome: each vertex takes the colour of the dome's gradient at its
-; height, east into sky into west, as the software path writes it.
+; place along z, east into sky into west, as the software path writes it
+; into the vertex colours (alpha and all).
 ;
-; Declaration: v0 position, v5 colour (its alpha is kept), v7 texture
-; coordinates.
+; Declaration: v0 position, v5 colour (not read: the constants colour the
+; dome), v7 texture coordinates.
 ; Constants: c0 (0, 1, 0.5, 0.25); c2-c5 world x view x projection, one
 ; column a register; c6 the east colour, c7 the sky colour, c8 the west
 ; colour; c9 (1 / W, 0.484375) with W twice the outer layer's radius.
@@ -23,5 +24,4 @@ sub r2, c7, c6                  ; east into sky by 2g
 mad r3, r2, r1.x, c6
 sub r2, c8, c7                  ; then sky into west by 2g - 1
 mad r3, r2, r1.y, r3
-mov oD0.xyz, r3
-mov oD0.w, v5.w
+mov oD0, r3
