@@ -27,9 +27,9 @@ void D3D8TestLoseDevice(IDirect3DDevice8* device);
 void D3D8TestAllowReset(IDirect3DDevice8* device);
 
 // Makes the factory, and every device created after, report these vertex
-// and pixel shader versions and vertex constant count (the programs are
-// still not run: their draws are recorded and skipped).  Zeros, the
-// default, report no shader support.
+// and pixel shader versions and vertex constant count instead of vertex
+// shader 1.1 with 96 constants and pixel shader 1.4.  Zeros report no
+// shader support, as a device of fixed stages only.
 void D3D8TestSetShaderCaps(DWORD vertexShaderVersion, DWORD vertexConstants, DWORD pixelShaderVersion);
 
 // Starts (clearing it) or stops recording device calls.
@@ -79,6 +79,14 @@ int D3D8TestDefaultPoolCount(IDirect3DDevice8* device);
 // the device in between.
 void D3D8BenchDrawQuadsDirect(IDirect3DDevice8* device, IDirect3DTexture8* texture, const void* vertices,
                               int quads);
+
+// Benchmark reference: draws `quads` quads (four vertices each, fans) of the
+// vertex x, y, z (clip space), D3DCOLOR, u, v from `vertices` through one plain
+// GLSL program of the same two stages as a vertex shader passing them on and
+// a pixel shader modulating `texture` by the colour: the picture the device
+// draws with those shaders, without the device in between.
+void D3D8BenchDrawShadedQuadsDirect(IDirect3DDevice8* device, IDirect3DTexture8* texture, const void* vertices,
+                                    int quads);
 
 // Benchmark reference: runs `draw` with the device's OpenGL context current
 // and its render target bound (the viewport set to the whole target), so that

@@ -195,6 +195,8 @@ bool Device::SettleStencilUse() {
 }
 
 int Device::FragmentAlpha(const Layout& layout, const std::uint8_t* base, UINT stride, UINT first, UINT span) {
+  // A shader's colours are known only once it has run.
+  if (pixelShader_ || ProgrammableShader()) return kAlphaUnknown;
   // The vertex colours' alpha, when the same in every vertex the draw may read.
   auto vertexAlpha = [&]() {
     if (span <= first || span - first > kAlphaScanVertices) return kAlphaUnknown;
@@ -356,10 +358,6 @@ bool Device::CurrentLayout(Layout* l) {
     return true;
   }
   const VertexShaderRecord& shader = vertexShaders_[vertexShader_];
-  if (!shader.function.empty()) {
-    WarnOnce("vertex shader programs are kept but not run here; such draws are skipped");
-    return false;
-  }
   // A declaration without a program feeds the fixed pipeline from stream 0:
   // register 0 position, 3 normal, 5 diffuse, 6 specular, 7.. texture sets.
   *l = Layout{};
@@ -415,50 +413,59 @@ void Device::ApplyLighting() {
   ++lightingCount_;
 }
 
+StageTexture Device::BindStageTexture(int stage) {
+  TextureStore* store = StoreOf(textures_[stage]);
+  if (!store || !store->gl_) return StageTexture::kNone;
+  const DWORD* s = tss_[stage];
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + stage));
+  if (store->format_ == D3DFMT_P8 && store->uploadedPalette_ != currentPalette_) store->UploadAll();
+  const GLenum target = store->GlTarget();
+  glBindTexture(target, store->gl_);
+  // Sampler states belong to the stage here and to the texture in GL.
+  const bool linearMin = s[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+  GLint minFilter;
+  switch (s[D3DTSS_MIPFILTER]) {
+    case D3DTEXF_POINT: minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
+    case D3DTEXF_LINEAR: minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
+    default: minFilter = linearMin ? GL_LINEAR : GL_NEAREST; break;
+  }
+  const GLint magFilter = s[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+  auto wrap = [](DWORD a) -> GLint {
+    switch (a) {
+      case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+      case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+      case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+      default: return GL_REPEAT;
+    }
+  };
+  const GLint ws = wrap(s[D3DTSS_ADDRESSU]), wt = wrap(s[D3DTSS_ADDRESSV]);
+  if (store->minFilter_ != minFilter) glTexParameteri(target, GL_TEXTURE_MIN_FILTER, store->minFilter_ = minFilter);
+  if (store->magFilter_ != magFilter) glTexParameteri(target, GL_TEXTURE_MAG_FILTER, store->magFilter_ = magFilter);
+  if (store->wrapS_ != ws) {
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, store->wrapS_ = ws);
+    if (target == GL_TEXTURE_CUBE_MAP) glTexParameteri(target, GL_TEXTURE_WRAP_R, ws);
+  }
+  if (store->wrapT_ != wt) glTexParameteri(target, GL_TEXTURE_WRAP_T, store->wrapT_ = wt);
+  return target == GL_TEXTURE_CUBE_MAP ? StageTexture::kCube : StageTexture::kPlane;
+}
+
 void Device::ApplyStages() {
+  if (PixelShaderRecord* shader = CurrentPixelShader()) {
+    ApplyPixelShaderStages(*shader);
+    return;
+  }
   const int units = static_cast<int>(caps_.MaxTextureBlendStages);
   bool stopped = false;
   int live = 0;
   for (int u = 0; u < units; ++u) {
-    DWORD* s = tss_[u];
     stageTextures_[u] = StageTexture::kNone;
-    if (stopped || s[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
+    if (stopped || tss_[u][D3DTSS_COLOROP] == D3DTOP_DISABLE) {
       stopped = true;
       continue;
     }
     ++live;
-    TextureStore* store = StoreOf(textures_[u]);
-    if (!store || !store->gl_) continue;  // the pixel stage reads opaque white
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
-    if (store->format_ == D3DFMT_P8 && store->uploadedPalette_ != currentPalette_) store->UploadAll();
-    const GLenum target = store->GlTarget();
-    glBindTexture(target, store->gl_);
-    stageTextures_[u] = target == GL_TEXTURE_CUBE_MAP ? StageTexture::kCube : StageTexture::kPlane;
-    // Sampler states belong to the stage here and to the texture in GL.
-    bool linearMin = s[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
-    GLint minFilter;
-    switch (s[D3DTSS_MIPFILTER]) {
-      case D3DTEXF_POINT: minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
-      case D3DTEXF_LINEAR: minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
-      default: minFilter = linearMin ? GL_LINEAR : GL_NEAREST; break;
-    }
-    GLint magFilter = s[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-    auto wrap = [](DWORD a) -> GLint {
-      switch (a) {
-        case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-        case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-        case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-        default: return GL_REPEAT;
-      }
-    };
-    GLint ws = wrap(s[D3DTSS_ADDRESSU]), wt = wrap(s[D3DTSS_ADDRESSV]);
-    if (store->minFilter_ != minFilter) glTexParameteri(target, GL_TEXTURE_MIN_FILTER, store->minFilter_ = minFilter);
-    if (store->magFilter_ != magFilter) glTexParameteri(target, GL_TEXTURE_MAG_FILTER, store->magFilter_ = magFilter);
-    if (store->wrapS_ != ws) {
-      glTexParameteri(target, GL_TEXTURE_WRAP_S, store->wrapS_ = ws);
-      if (target == GL_TEXTURE_CUBE_MAP) glTexParameteri(target, GL_TEXTURE_WRAP_R, ws);
-    }
-    if (store->wrapT_ != wt) glTexParameteri(target, GL_TEXTURE_WRAP_T, store->wrapT_ = wt);
+    // Without a texture the pixel stage reads opaque white.
+    stageTextures_[u] = BindStageTexture(u);
   }
   enabledUnits_ = live;
   glActiveTexture(GL_TEXTURE0);
@@ -488,10 +495,10 @@ GLuint Device::FixedVertexStage(const Layout& layout) {
   return stage;
 }
 
-GLuint Device::FixedPixelStage() {
+GLuint Device::FixedPixelStage(PixelFog fog) {
   bool unknown = false;
   const FixedPixelKey key = MakeFixedPixelKey(tss_, stageTextures_, static_cast<int>(caps_.MaxTextureBlendStages),
-                                              rs_[D3DRS_SPECULARENABLE] != 0, PixelFogOf(rs_.data()), &unknown);
+                                              rs_[D3DRS_SPECULARENABLE] != 0, fog, &unknown);
   if (unknown) WarnOnce("a texture operation this device lacks was drawn as modulate");
   auto found = fixedPixelStages_.find(key);
   if (found != fixedPixelStages_.end()) return found->second;
@@ -502,7 +509,8 @@ GLuint Device::FixedPixelStage() {
   return stage;
 }
 
-bool Device::UseProgram(GLuint vertexStage, GLuint pixelStage, bool fixedVertex, bool fixedPixel) {
+bool Device::UseProgram(GLuint vertexStage, GLuint pixelStage, const VertexShaderRecord* vertexShader,
+                        const PixelShaderRecord* pixelShader) {
   if (!vertexStage || !pixelStage) return false;
   // The same two stages as the last draw: the same program, looked up once.
   if (usedProgram_ == kNoProgram || usedRecord_ == nullptr || usedStages_[0] != vertexStage ||
@@ -520,29 +528,48 @@ bool Device::UseProgram(GLuint vertexStage, GLuint pixelStage, bool fixedVertex,
     usedStages_[0] = vertexStage;
     usedStages_[1] = pixelStage;
     if (made) {
-      if (fixedVertex) usedRecord_->vertex.Find(program);
-      if (fixedPixel) usedRecord_->pixel.Find(program);
+      if (!vertexShader) usedRecord_->vertex.Find(program);
+      if (!pixelShader) usedRecord_->pixel.Find(program);
+      FindShaderSlots(program, &usedRecord_->shader);
     }
   }
   ProgramRecord& record = *usedRecord_;
   // Each program keeps its uniforms: it is sent the values that changed
   // since it was last in use.
-  if (fixedVertex) {
+  if (!vertexShader) {
     if (record.transform != transformCount_) record.vertex.SendTransform(transform_);
     if (record.lighting != lightingCount_) record.vertex.SendLighting(lighting_);
     if (record.textureTransforms != textureTransformCount_) record.vertex.SendTextureTransforms(textureTransforms_);
     record.transform = transformCount_;
     record.lighting = lightingCount_;
     record.textureTransforms = textureTransformCount_;
+  } else {
+    if (record.vertexConstants != vertexConstantsCount_) {
+      SendVertexShaderConstants(*vertexShader, record.shader);
+      record.vertexConstants = vertexConstantsCount_;
+    }
+    const float offset[2] = {1.0f / static_cast<float>(std::max<DWORD>(viewport_.Width, 1)),
+                             1.0f / static_cast<float>(std::max<DWORD>(viewport_.Height, 1))};
+    float* sent = record.shader.pixelOffsetSent;
+    if (offset[0] != sent[0] || offset[1] != sent[1]) {
+      glUniform2f(record.shader.pixelOffset, offset[0], offset[1]);
+      sent[0] = offset[0];
+      sent[1] = offset[1];
+    }
   }
-  if (fixedPixel) {
+  if (!pixelShader) {
     if (record.pixelValues != pixelValuesCount_) record.pixel.Send(pixelValues_);
     record.pixelValues = pixelValuesCount_;
+  } else if (record.pixelShaderValues != pixelShaderValuesCount_) {
+    SendPixelShaderValues(*pixelShader, record.shader);
+    record.pixelShaderValues = pixelShaderValuesCount_;
   }
   return true;
 }
 
 bool Device::ApplyState(const Layout& layout) {
+  VertexShaderRecord* vertexShader = ProgrammableShader();
+  PixelShaderRecord* pixelShader = CurrentPixelShader();
   int mode = layout.rhw ? 1 : 0;
   if (glMode_ != mode) {
     dirty_ |= kDirtyTransform | kDirtyViewport;
@@ -554,7 +581,7 @@ bool Device::ApplyState(const Layout& layout) {
            (a.specular >= 0) == (b.specular >= 0) && a.texCount == b.texCount &&
            std::equal(std::begin(a.texSize), std::end(a.texSize), std::begin(b.texSize));
   };
-  if (!keyLayoutValid_ || !sameInputs(keyLayout_, layout)) {
+  if (!vertexShader && (!keyLayoutValid_ || !sameInputs(keyLayout_, layout))) {
     stagesSettled_ = false;
     keyLayout_ = layout;
     keyLayoutValid_ = true;
@@ -576,9 +603,14 @@ bool Device::ApplyState(const Layout& layout) {
       glDepthRange(viewport_.MinZ, viewport_.MaxZ);
     }
   }
-  if (dirty_ & kDirtyTransform) ApplyTransforms(layout.rhw);
-  if (dirty_ & kDirtyLighting) ApplyLighting();
-  if (dirty_ & kDirtyTextureTransform) ++textureTransformCount_;
+  // A vertex shader's stage takes none of the transforms, lights or texture
+  // transforms: they are made for the next draw without one (setting a
+  // vertex format again marks them all).
+  if (!vertexShader) {
+    if (dirty_ & kDirtyTransform) ApplyTransforms(layout.rhw);
+    if (dirty_ & kDirtyLighting) ApplyLighting();
+    if (dirty_ & kDirtyTextureTransform) ++textureTransformCount_;
+  }
   // Whether blending, the alpha test and colour writes are on is settled
   // draw by draw (SettleAlphaUse); here their parameters.
   if (dirty_ & kDirtyBlend) {
@@ -642,16 +674,29 @@ bool Device::ApplyState(const Layout& layout) {
     pixelValues_ = FixedPixelValuesOf(rs_.data());
     ++pixelValuesCount_;
   }
+  if (dirty_ & (kDirtyFog | kDirtyStages | kDirtyShaderConstants)) ++pixelShaderValuesCount_;
   // The stages' text depends on the lighting, fog and texture stage states
   // and on the vertex format.
   if (dirty_ & (kDirtyLighting | kDirtyFog | kDirtyStages)) stagesSettled_ = false;
   dirty_ = 0;
   if (!stagesSettled_) {
-    vertexStage_ = FixedVertexStage(layout);
-    pixelStage_ = FixedPixelStage();
+    // Fog: the device's vertex stage leaves the distance for the pixel
+    // stage's formula; a vertex shader leaves its oFog as the factor, or,
+    // where a fog table is set, the depth the table's formula takes.
+    const int fog = ShaderFogMode(vertexShader != nullptr);
+    if (pixelShader) {
+      pixelStage_ = PixelShaderStage(*pixelShader, fog);
+    } else {
+      pixelStage_ = FixedPixelStage(fog == 4 ? PixelFog::kFactor : PixelFogOf(rs_.data()));
+    }
+    if (vertexShader) {
+      vertexStage_ = VertexShaderStage(*vertexShader, fog == 0 ? 0 : fog == 4 ? 1 : 2);
+    } else {
+      vertexStage_ = FixedVertexStage(layout);
+    }
     stagesSettled_ = true;
   }
-  if (!UseProgram(vertexStage_, pixelStage_, true, true)) {
+  if (!UseProgram(vertexStage_, pixelStage_, vertexShader, pixelShader)) {
     usedProgram_ = kNoProgram;
     return false;
   }
@@ -660,13 +705,21 @@ bool Device::ApplyState(const Layout& layout) {
 
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
                      UINT first, const void* indices, bool index32, UINT indexCount, UINT span, bool user) {
+  if (ProgrammableShader())
+    return DrawProgrammable(type, primitiveCount, base, stride, first, indices, index32, indexCount, span, user);
   Layout layout;
   if (!CurrentLayout(&layout)) return D3DERR_INVALIDCALL;
   if (stride < layout.size) return D3DERR_INVALIDCALL;
   if (cooperative_ != D3D_OK) return D3D_OK;  // a lost device draws nothing
-  if (pixelShader_) WarnOnce("pixel shaders are kept but not run here; the texture stages draw instead");
   MakeCurrent();
   if (!ApplyState(layout)) return D3D_OK;  // warned: the state has no program
+  // The device's arrays feed this draw, not a shader's generic attributes.
+  if (enabledAttribs_) {
+    for (unsigned i = 0; i < 16; ++i)
+      if (enabledAttribs_ & (1u << i)) glDisableVertexAttribArray(i);
+    enabledAttribs_ = 0;
+    ringAttribsBound_ = false;
+  }
   // A draw whose every fragment the alpha test rejects changes nothing.
   if (!SettleAlphaUse(layout, base, stride, first, span)) return D3D_OK;
   // Nor does one whose stencil test fails everywhere and keeps the values.

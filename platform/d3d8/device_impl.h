@@ -18,6 +18,7 @@
 #include "platform/d3d8/fixed_pixel_stage.h"
 #include "platform/d3d8/fixed_vertex_stage.h"
 #include "platform/d3d8/gl_program_cache.h"
+#include "platform/d3d8/shader_translator.h"
 
 namespace d3d8 {
 
@@ -266,9 +267,27 @@ bool IsDepthFormat(D3DFORMAT format);
 // Display and back-buffer formats of the stand-in.
 bool IsDisplayFormat(D3DFORMAT format);
 
+// A vertex shader: its declaration and, unless it feeds the fixed
+// pipeline, its program, both read and checked at creation.
 struct VertexShaderRecord {
   std::vector<DWORD> declaration;
   std::vector<DWORD> function;
+  VertexDeclaration inputs;
+  ParsedShader program;
+  bool programmable = false;
+  // The constant registers its program defines (def), over the device's.
+  std::vector<std::pair<int, std::array<float, 4>>> definitions;
+  // Its compiled GLSL stage for each fog the stage is made for.
+  std::map<int, GLuint> stages;
+};
+
+struct PixelShaderRecord {
+  std::vector<DWORD> tokens;
+  ParsedShader program;
+  std::vector<std::pair<int, std::array<float, 4>>> definitions;
+  unsigned stagesRead = 0;  // bit n: it samples or reads stage n
+  // Its compiled GLSL stage for each draw-time key (PackedKey).
+  std::map<std::uint32_t, GLuint> stages;
 };
 
 // Dirty groups.
@@ -284,6 +303,7 @@ enum : unsigned {
   kDirtyTransform = 1u << 8,
   kDirtyViewport = 1u << 9,
   kDirtyTextureTransform = 1u << 10,
+  kDirtyShaderConstants = 1u << 11,
 };
 
 class Device final : public Counted<IDirect3DDevice8> {
@@ -400,6 +420,10 @@ class Device final : public Counted<IDirect3DDevice8> {
     ringBound_ = false;
     glColor4f(1, 1, 1, 1);
     glNormal3f(0, 0, 0);
+    for (unsigned i = 0; i < 16; ++i)
+      if (enabledAttribs_ & (1u << i)) glDisableVertexAttribArray(i);
+    enabledAttribs_ = 0;
+    ringAttribsBound_ = false;
     usedProgram_ = kNoProgram;
     dirty_ = ~0u;
     glMode_ = -1;
@@ -442,14 +466,17 @@ class Device final : public Counted<IDirect3DDevice8> {
   // The device's own vertex stage for the state and vertex format, compiled
   // and kept; 0 (warned once) when it does not compile.
   GLuint FixedVertexStage(const Layout& layout);
-  // The device's own pixel stage for the texture stage states, compiled and
-  // kept; 0 (warned once) when it does not compile.  A draw with a vertex
-  // shader and no pixel shader uses this stage beside the shader's.
-  GLuint FixedPixelStage();
+  // The device's own pixel stage for the texture stage states and the fog,
+  // compiled and kept; 0 (warned once) when it does not compile.  A draw
+  // with a vertex shader and no pixel shader uses this stage beside the
+  // shader's.
+  GLuint FixedPixelStage(PixelFog fog);
   // Puts the program linking the two stages in use and sends it the uniforms
-  // of the device's own stages among them (`fixedVertex`, `fixedPixel`) that
-  // changed since it last had them; false (warned once) when they do not link.
-  bool UseProgram(GLuint vertexStage, GLuint pixelStage, bool fixedVertex, bool fixedPixel);
+  // that changed since it last had them: of the device's own stages, or of
+  // the shaders whose stages they are (`vertexShader`, `pixelShader`; null
+  // for the device's own); false (warned once) when they do not link.
+  bool UseProgram(GLuint vertexStage, GLuint pixelStage, const VertexShaderRecord* vertexShader,
+                  const PixelShaderRecord* pixelShader);
   // Draws from `base` (vertex 0); `first` is the first vertex of a plain
   // draw, `span` the number of vertices from base that may be read.
   // `user` says the vertices are the caller's memory of this call only.
@@ -491,6 +518,44 @@ class Device final : public Counted<IDirect3DDevice8> {
   // False when it fails everywhere and the values stay: the draw changes
   // nothing.
   bool SettleStencilUse();
+  // The uniforms of a shader's stage in a linked program (see
+  // shader_translator.h for their names) and the values last sent.
+  struct ShaderSlots {
+    GLint vertexConstants = -1, pixelOffset = -1;
+    GLint pixelConstants = -1, bumpMatrix = -1, bumpLuminance = -1, fogColour = -1, fogParams = -1;
+    GLint attributes[16] = {};
+    float pixelOffsetSent[2] = {-1.0f, -1.0f};
+  };
+  // The vertex shader in use when it runs a program of its own, else null.
+  VertexShaderRecord* ProgrammableShader();
+  // The pixel shader in use, or null.
+  PixelShaderRecord* CurrentPixelShader();
+  // A draw through a vertex shader's program (with the pixel shader in use,
+  // or the device's own pixel stage): arguments as Draw's.
+  HRESULT DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
+                           UINT first, const void* indices, bool index32, UINT indexCount, UINT span, bool user);
+  // Binds a stage's texture to its unit with the stage's sampler states
+  // (the palette of a P8 texture brought up to date); what the stage reads:
+  // kNone when it has no texture.
+  StageTexture BindStageTexture(int stage);
+  // The pixel shader's stages: binds the textures it samples (opaque white
+  // where a stage has none) and notes their kinds in pixelShaderKey_.
+  void ApplyPixelShaderStages(const PixelShaderRecord& shader);
+  // The compiled stage of a vertex shader for the fog it leaves, and of a
+  // pixel shader for the textures bound and the fog; 0 (warned once) when
+  // it does not compile.
+  GLuint VertexShaderStage(VertexShaderRecord& shader, int fog);
+  GLuint PixelShaderStage(PixelShaderRecord& shader, int fog);
+  // A shader stage's uniforms and attributes in a linked program; the
+  // samplers pointed at their units (the program in use).
+  static void FindShaderSlots(GLuint program, ShaderSlots* slots);
+  // The constants of a vertex shader's, and the values of a pixel shader's
+  // uniforms, sent to the program in use.
+  void SendVertexShaderConstants(const VertexShaderRecord& shader, const ShaderSlots& slots);
+  void SendPixelShaderValues(const PixelShaderRecord& shader, const ShaderSlots& slots);
+  // The fog a draw asks: 0 off, 1 exp, 2 exp2, 3 linear of the depth or
+  // distance; 4 a vertex shader's fog factor.
+  int ShaderFogMode(bool vertexShader) const;
   // Unbinds stream 0 and the indices after a draw from user memory.
   void UnbindUserStreams(bool indices);
   UINT TargetWidth() const;
@@ -522,7 +587,14 @@ class Device final : public Counted<IDirect3DDevice8> {
   DWORD vertexShader_ = 0;
   DWORD pixelShader_ = 0;
   std::map<DWORD, VertexShaderRecord> vertexShaders_;
-  std::map<DWORD, std::vector<DWORD>> pixelShaders_;
+  std::map<DWORD, PixelShaderRecord> pixelShaders_;
+  std::array<float, 4 * kVertexShaderConstants> vertexConstants_{};
+  std::array<float, 4 * kPixelShaderConstants> pixelConstants_{};
+  // Generic vertex attribute arrays on (bit n for attribute n), for shader draws.
+  unsigned enabledAttribs_ = 0;
+  // The generic attributes point into the ring for this program.
+  bool ringAttribsBound_ = false;
+  GLuint ringProgram_ = 0;
   DWORD nextShader_ = 1;
   Stream streams_[16];
   IndexBuffer* indices_ = nullptr;
@@ -577,7 +649,9 @@ class Device final : public Counted<IDirect3DDevice8> {
   struct ProgramRecord {
     FixedVertexUniforms vertex;
     FixedPixelUniforms pixel;
+    ShaderSlots shader;
     unsigned transform = 0, lighting = 0, textureTransforms = 0, pixelValues = 0;
+    unsigned vertexConstants = 0, pixelShaderValues = 0;
   };
   std::map<GLuint, ProgramRecord> programRecords_;
   static constexpr GLuint kNoProgram = ~0u;
@@ -592,6 +666,12 @@ class Device final : public Counted<IDirect3DDevice8> {
   FixedPixelValues pixelValues_{};
   D3DMATRIX textureTransforms_[8] = {};
   unsigned transformCount_ = 1, lightingCount_ = 1, textureTransformCount_ = 1, pixelValuesCount_ = 1;
+  // Change counts of the vertex shader constants and of what a pixel
+  // shader's uniforms hold (its constants, the stages' bump-mapping states,
+  // the fog values).
+  unsigned vertexConstantsCount_ = 1, pixelShaderValuesCount_ = 1;
+  // The textures a pixel shader's stage reads, as its text depends on them.
+  PixelStageKey pixelShaderKey_{};
   StageTexture stageTextures_[8] = {};
   Layout keyLayout_;  // the vertex format the vertex stage was chosen for
   bool keyLayoutValid_ = false;
@@ -600,11 +680,11 @@ class Device final : public Counted<IDirect3DDevice8> {
 
 Device* AsDevice(IDirect3DDevice8* device);
 
-// Shader versions the factory reports (tests switch them on; none by default).
+// Shader versions the factory reports (tests may report less).
 struct ShaderCaps {
-  DWORD vertexShaderVersion = 0;
-  DWORD vertexShaderConstants = 0;
-  DWORD pixelShaderVersion = 0;
+  DWORD vertexShaderVersion = D3DVS_VERSION(1, 1);
+  DWORD vertexShaderConstants = kVertexShaderConstants;
+  DWORD pixelShaderVersion = D3DPS_VERSION(1, 4);
 };
 extern ShaderCaps g_ShaderCaps;
 

@@ -203,11 +203,12 @@ void Factory::FillCaps(UINT adapter, D3DCAPS8* c) const {
   c->MaxVertexIndex = 0xFFFFFF;
   c->MaxStreams = 16;
   c->MaxStreamStride = 255;
-  // Shader token streams are kept but not run: no shader support is reported
-  // (unless a test asks for it), so callers take their fixed-function paths.
+  // Vertex shader 1.1 with its 96 constant registers and pixel shaders up
+  // to 1.4, run as GLSL programs (a test may report less).
   c->VertexShaderVersion = g_ShaderCaps.vertexShaderVersion;
   c->MaxVertexShaderConst = g_ShaderCaps.vertexShaderConstants;
   c->PixelShaderVersion = g_ShaderCaps.pixelShaderVersion;
+  c->MaxPixelShaderValue = g_ShaderCaps.pixelShaderVersion ? kPixelShaderRange : 0.0f;
 }
 
 HRESULT Factory::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) {

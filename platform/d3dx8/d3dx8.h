@@ -79,8 +79,17 @@ HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice8* device, const 
                                                 D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
                                                 IDirect3DCubeTexture8** cube);
 
-// Assembles vertex or pixel shader source from a file into a token stream.
-// This stand-in has no shader assembler yet: it answers E_NOTIMPL (said once
-// on stderr) and sets the outputs to null.
+// Assembles the text of a vertex shader 1.1 or pixel shader 1.1-1.4 (see
+// shader_assembler.h for the syntax) into its token stream.  `constants`
+// receives, for a vertex shader, the declaration tokens of its "def"
+// constants (null when it has none); `errors` the text of the first fault,
+// "<name>(<line>) : error: <what>".  Any output may be null.  D3D_OK, or
+// D3DXERR_INVALIDDATA for text that does not assemble, D3DERR_INVALIDCALL
+// for no text.
+HRESULT D3DXAssembleShader(const void* source, UINT length, DWORD flags, LPD3DXBUFFER* constants,
+                           LPD3DXBUFFER* compiledShader, LPD3DXBUFFER* errors);
+
+// As D3DXAssembleShader, reading the file `file` (a Windows path, resolved
+// in any letter case); D3DERR_NOTFOUND when it cannot be read.
 HRESULT D3DXAssembleShaderFromFile(const char* file, DWORD flags, LPD3DXBUFFER* constants,
                                    LPD3DXBUFFER* compiledShader, LPD3DXBUFFER* errors);

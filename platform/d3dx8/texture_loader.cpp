@@ -321,15 +321,3 @@ HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice8* device, const 
   *cube = c;
   return D3D_OK;
 }
-
-HRESULT D3DXAssembleShaderFromFile(const char*, DWORD, LPD3DXBUFFER* constants, LPD3DXBUFFER* compiledShader,
-                                   LPD3DXBUFFER* errors) {
-  for (LPD3DXBUFFER* out : {constants, compiledShader, errors})
-    if (out) *out = nullptr;
-  static bool said = false;
-  if (!said) {
-    std::fprintf(stderr, "d3dx8: shader source cannot be assembled here\n");
-    said = true;
-  }
-  return E_NOTIMPL;
-}

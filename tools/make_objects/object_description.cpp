@@ -158,8 +158,8 @@ class Parser {
       out->Textures.push_back(std::move(t));
       return true;
     }
-    int colours = PatternColourCount(t.Pattern);
-    if (colours == 0) return Fail(line, "unknown texture pattern '" + t.Pattern + "'");
+    int colours = 0;
+    if (!PatternColours(t.Pattern, &colours)) return Fail(line, "unknown texture pattern '" + t.Pattern + "'");
     for (int i = 0; i < colours; ++i) {
       std::uint32_t c;
       if (!Colour(&c)) return false;
@@ -506,13 +506,18 @@ const MaterialSource* ObjectDescription::FindMaterial(const std::string& name) c
   return nullptr;
 }
 
-int PatternColourCount(const std::string& pattern) {
+bool PatternColours(const std::string& pattern, int* count) {
   if (pattern == "solid" || pattern == "leaves" || pattern == "leftprint" || pattern == "rightprint" ||
       pattern == "pool")
-    return 1;
-  if (pattern == "checker" || pattern == "noise" || pattern == "planks" || pattern == "bricks" || pattern == "bark")
-    return 2;
-  return 0;
+    *count = 1;
+  else if (pattern == "checker" || pattern == "noise" || pattern == "planks" || pattern == "bricks" ||
+           pattern == "bark")
+    *count = 2;
+  else if (pattern == "bricknormals" || pattern == "dimples")
+    *count = 0;
+  else
+    return false;
+  return true;
 }
 
 bool ReadObjectDescription(const std::string& text, ObjectDescription* out, std::string* error,

@@ -184,8 +184,9 @@ struct ObjectDescription {
   const MaterialSource* FindMaterial(const std::string& name) const;
 };
 
-// Colours each texture pattern takes.
-int PatternColourCount(const std::string& pattern);
+// Whether the pattern is known, and the colours it takes (the normal maps,
+// "bricknormals" and "dimples", take none).
+bool PatternColours(const std::string& pattern, int* count);
 
 // Reads a description.  False with "line N: ..." in error for a malformed
 // one: an unknown word, a missing or bad number, a size of 0 or less, a name

@@ -43,10 +43,52 @@ std::uint32_t Shade(std::uint32_t c, float k) {
   return out;
 }
 
+// The height (0..1) a normal-map pattern gives a texel: the bricks pattern's
+// bricks standing out of their mortar, or round dimples pressed into a
+// plate, one in each cell of an 8 x 8 grid.
+float PatternHeight(const std::string& pattern, int x, int y, int w, int h) {
+  x = ((x % w) + w) % w;
+  y = ((y % h) + h) % h;
+  if (pattern == "bricknormals") {
+    const int row_h = std::max(2, h / 8), row = y / row_h;
+    const int len = std::max(2, w / 4), along = (x + (row & 1) * len / 2) % len;
+    const bool mortar = y % row_h == 0 || along == 0;
+    return mortar ? 0.0f : 0.8f + 0.2f * Noise(x / 2, y / 2, 11);
+  }
+  const int cell = std::max(2, std::min(w, h) / 8);
+  const float u = (static_cast<float>(x % cell) + 0.5f) / static_cast<float>(cell) - 0.5f;
+  const float v = (static_cast<float>(y % cell) + 0.5f) / static_cast<float>(cell) - 0.5f;
+  const float r2 = (u * u + v * v) * 6.0f;
+  return r2 < 1.0f ? r2 : 1.0f;
+}
+
+// A normal map of a height pattern: each texel's normal (x right, y down the
+// picture, z out of it) from its neighbours' heights, stored as 0.5 + 0.5 n
+// in red, green and blue.
+std::vector<std::uint32_t> NormalMapPixels(const TextureSource& t) {
+  const int w = t.Width, h = t.Height;
+  constexpr float kDepth = 2.0f;  // how steep a step of the whole height is
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const float dx = PatternHeight(t.Pattern, x + 1, y, w, h) - PatternHeight(t.Pattern, x - 1, y, w, h);
+      const float dy = PatternHeight(t.Pattern, x, y + 1, w, h) - PatternHeight(t.Pattern, x, y - 1, w, h);
+      float n[3] = {-dx * kDepth, -dy * kDepth, 1.0f};
+      const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      std::uint32_t c = 0xFF000000u;
+      for (int k = 0; k < 3; ++k)
+        c |= static_cast<std::uint32_t>((n[k] / length * 0.5f + 0.5f) * 255.0f + 0.5f) << (16 - 8 * k);
+      px[static_cast<std::size_t>(y) * w + x] = c;
+    }
+  }
+  return px;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> MakeTexturePixels(const TextureSource& t) {
   const int w = t.Width, h = t.Height;
+  if (t.Pattern == "bricknormals" || t.Pattern == "dimples") return NormalMapPixels(t);
   if (t.Pattern == "title") {
     // The description's reader has checked that the glyph list makes it.
     std::vector<std::uint32_t> title;

@@ -3,6 +3,7 @@
 // the light-combination table and pixel shader 0).  Row vectors throughout;
 // shader constants take matrices transposed (one column per register).
 #include <cmath>
+#include <utility>
 
 #include "render/device/pixel_shader.h"
 #include "render/device/render.h"
@@ -10,6 +11,7 @@
 #include "render/textures/material_list.h"
 #include "render/textures/texture.h"
 #include "scene/lights/light_table.h"
+#include "scene/mesh/dot3_constants.h"
 #include "scene/mesh/mesh_draw.h"
 #include "scene/mesh/mesh_draw_params.h"
 #include "scene/mesh/vertex_buffer.h"
@@ -26,8 +28,6 @@ constexpr DWORD kRegLightDiffuse = 10;
 constexpr DWORD kRegLightAmbient = 11;
 constexpr DWORD kRegTint = 12;        // tinted path without a light: colour x ambient
 constexpr DWORD kRegEye = 13;         // -camera position turned by the record's matrix
-// Registers of the bump path: three per light from c8.
-constexpr DWORD kRegBumpLights = 8;
 
 void Transposed(const CMatrix& m, float out[16]) {
   for (int r = 0; r < 4; ++r)
@@ -35,8 +35,10 @@ void Transposed(const CMatrix& m, float out[16]) {
 }
 
 void SetWvp(CVertexShader* vs, const CRender* render) {
-  CMatrix wvp;
-  render->GetWorldViewProjectionMatrix(&wvp);
+  CMatrix world, view, projection, worldView, wvp;
+  CurrentTransforms(render, &world, &view, &projection);
+  MatrixMultiply(&worldView, world, view);
+  MatrixMultiply(&wvp, worldView, projection);
   float t[16];
   Transposed(wvp, t);
   vs->SetConstant(kRegTransform, t, 4);
@@ -55,20 +57,12 @@ const D3DLIGHT8* FirstDirectionalLight() {
 
 // A world direction into object space: d x (inverse world), rotation only.
 CVector3 ToObjectDirection(const CRender* render, const CVector3& d) {
-  CMatrix inverse;
+  CMatrix world, view, projection, inverse;
+  CurrentTransforms(render, &world, &view, &projection);
   float determinant = 0.0f;
-  if (!render->GetWorldMatrix().Invert(&inverse, &determinant)) return d;
+  if (!world.Invert(&inverse, &determinant)) return d;
   CVector3 out{};
   inverse.RotateVector(d, &out);
-  return out;
-}
-
-CVector3 ToObjectPoint(const CRender* render, const CVector3& p) {
-  CMatrix inverse;
-  float determinant = 0.0f;
-  if (!render->GetWorldMatrix().Invert(&inverse, &determinant)) return p;
-  CVector3 out{};
-  inverse.TransformPoint(p, &out);
   return out;
 }
 
@@ -93,10 +87,11 @@ bool SetDirectionalLight(CVertexShader* vs, const CRender* render) {
 // c13: the camera position (the inverse view's translation) negated and
 // turned by the record's matrix.
 void SetEye(CVertexShader* vs, const CRender* render, const MeshReflectionRecord& record) {
-  CMatrix inverse;
+  CMatrix world, view, projection, inverse;
+  CurrentTransforms(render, &world, &view, &projection);
   float determinant = 0.0f;
   CVector3 eye{};
-  if (render->GetViewMatrix().Invert(&inverse, &determinant)) eye = {inverse.m[3][0], inverse.m[3][1], inverse.m[3][2]};
+  if (view.Invert(&inverse, &determinant)) eye = {inverse.m[3][0], inverse.m[3][1], inverse.m[3][2]};
   const CVector3 e{-eye.x, -eye.y, -eye.z};
   const float out[4] = {
       e.x * record.Matrix[0][0] + e.y * record.Matrix[1][0] + e.z * record.Matrix[2][0],
@@ -245,6 +240,11 @@ bool CVertexBuffer::DrawBumped(CTexture* textureOverride, const MeshDrawParams* 
       lights[count++] = selection->Lights[k];
   if (count == 0) return false;
   const auto typeOf = [](int i) { return static_cast<int>(CLightTable::Lights[i].Light.Type); };
+  // The per-vertex lights go into the shader's slots in the order its
+  // letters name them: directional, spot, point.
+  if (count == 3 && Dot3LetterRank(CLightTable::Lights[lights[2]].Light.Type) <
+                        Dot3LetterRank(CLightTable::Lights[lights[1]].Light.Type))
+    std::swap(lights[1], lights[2]);
   const int vertexTypes[2] = {count > 1 ? typeOf(lights[1]) : 0, count > 2 ? typeOf(lights[2]) : 0};
   const int base = g_Dot3VariantBase >= 0 ? g_Dot3VariantBase : 0;
   CVertexShader* vs = g_VertexShaders->GetShader(BumpShaderIndex(base, typeOf(lights[0]), vertexTypes));
@@ -269,27 +269,8 @@ bool CVertexBuffer::DrawBumped(CTexture* textureOverride, const MeshDrawParams* 
 
   vs->Apply();
   ps->Apply();
-  SetBaseConstants(vs, render);
-  // Per light: position (point, spot) or -direction (directional) in object
-  // space, its diffuse colour, and (range, 1 / range, a1, a2).
-  for (int k = 0; k < count; ++k) {
-    const D3DLIGHT8& l = CLightTable::Lights[lights[k]].Light;
-    CVector3 v;
-    float w;
-    if (l.Type == D3DLIGHT_DIRECTIONAL) {
-      v = Normalised(ToObjectDirection(render, {-l.Direction.x, -l.Direction.y, -l.Direction.z}));
-      w = 0.0f;
-    } else {
-      v = ToObjectPoint(render, {l.Position.x, l.Position.y, l.Position.z});
-      w = 1.0f;
-    }
-    const float where[4] = {v.x, v.y, v.z, w};
-    const float range[4] = {l.Range, l.Range > 0.0f ? 1.0f / l.Range : 0.0f, l.Attenuation1, l.Attenuation2};
-    const DWORD reg = kRegBumpLights + 3 * static_cast<DWORD>(k);
-    vs->SetConstant(reg, where, 1);
-    vs->SetConstant(reg + 1, &l.Diffuse.r, 1);
-    vs->SetConstant(reg + 2, range, 1);
-  }
+  SetDot3BaseConstants(vs, render);
+  for (int k = 0; k < count; ++k) SetDot3LightConstants(vs, render, k, CLightTable::Lights[lights[k]].Light, 1.0f);
   ps->SetConstant(0, &CLightTable::Lights[lights[0]].Light.Diffuse.r, 1);
 
   vs->SetStreamSource(0, VertexBuffer, kMeshVertexStride);

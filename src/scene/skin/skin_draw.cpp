@@ -12,6 +12,7 @@
 #include "render/textures/material_list.h"
 #include "render/textures/texture.h"
 #include "scene/light_table.h"
+#include "scene/mesh/dot3_constants.h"
 #include "scene/mesh/light_colour_override.h"
 #include "scene/skin/skin.h"
 
@@ -185,11 +186,9 @@ void CSkin::Draw(CTexture* textureOverride, int blendMode) {
   if (specular) render->SetSpecular(0);
 }
 
-// Constants of the per-pixel skin shaders (object space):
-//   c0 = (0, 1, 0.5, 0.25); c2-c5 = transpose(world x view x projection);
-//   c6 = main light: direction towards the light (directional, w 0) or position (w 1);
-//   c7 = main light diffuse colour, w = dominance;
-//   c8 + 2s, c9 + 2s = position/direction and colour of the light in slot s (1, 2).
+// The per-pixel path's constants are the dot-3 shaders' (dot3_constants.h):
+// the main light in slot 0 with its dominance as its colour's w, the other
+// lights in the slots the light table's row gives them.
 void CSkin::DrawShaded(CTexture* textureOverride, const SkinLightSet& set) {
   CRender* render = SkinRender();
   if (render == nullptr || !m_Device || Data.VertexCount == 0 || g_VertexShaders == nullptr) return;
@@ -199,25 +198,6 @@ void CSkin::DrawShaded(CTexture* textureOverride, const SkinLightSet& set) {
   const SkinShaderChoice choice = ChooseSkinShader(set, lights, lightCount);
   CVertexShader* shader = g_VertexShaders->GetShader(g_Dot3VariantBase + choice.ShaderOffset);
   if (shader == nullptr) return;
-
-  CMatrix inverseWorld;
-  float determinant = 0.0f;
-  if (render->GetWorldMatrix().Invert(&inverseWorld, &determinant) == 0) inverseWorld.SetIdentity();
-  auto lightConstant = [&inverseWorld](const D3DLIGHT8& light, float out[4]) {
-    CVector3 v;
-    if (light.Type == D3DLIGHT_DIRECTIONAL) {
-      inverseWorld.RotateVector({-light.Direction.x, -light.Direction.y, -light.Direction.z}, &v);
-      const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-      if (length > 0.0f) v = {v.x / length, v.y / length, v.z / length};
-      out[3] = 0.0f;
-    } else {
-      inverseWorld.TransformPoint({light.Position.x, light.Position.y, light.Position.z}, &v);
-      out[3] = 1.0f;
-    }
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-  };
 
   render->SetAlphaTest(0, 16);
   render->SetBlendMode(1);
@@ -237,36 +217,17 @@ void CSkin::DrawShaded(CTexture* textureOverride, const SkinLightSet& set) {
   render->SetStageClampV(2, 1);
 
   shader->Apply();
-  const float c0[4] = {0.0f, 1.0f, 0.5f, 0.25f};
-  shader->SetConstant(0, c0, 1);
-  CMatrix wvp;
-  render->GetWorldViewProjectionMatrix(&wvp);
-  float transposed[16];
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) transposed[r * 4 + c] = wvp.m[c][r];
-  shader->SetConstant(2, transposed, 4);
+  SetDot3BaseConstants(shader, render);
   if (choice.MainLight >= 0) {
-    float position[4], colour[4];
     const D3DLIGHT8& main = *lights[choice.MainLight];
-    lightConstant(main, position);
-    colour[0] = main.Diffuse.r;
-    colour[1] = main.Diffuse.g;
-    colour[2] = main.Diffuse.b;
-    colour[3] = choice.Dominance;
-    shader->SetConstant(6, position, 1);
-    shader->SetConstant(7, colour, 1);
+    SetDot3LightConstants(shader, render, 0, main, choice.Dominance);
+    const float colour[4] = {main.Diffuse.r, main.Diffuse.g, main.Diffuse.b, choice.Dominance};
     if (g_PixelShaders != nullptr && g_PixelShaders->GetShader(0) != nullptr)
       g_PixelShaders->GetShader(0)->SetConstant(0, colour, 1);
   }
   for (int k = 0; k < 2; ++k) {
     if (choice.OtherLights[k] < 0 || choice.Slots[k] < 0) continue;
-    const D3DLIGHT8& light = *lights[choice.OtherLights[k]];
-    float position[4];
-    lightConstant(light, position);
-    const float colour[4] = {light.Diffuse.r, light.Diffuse.g, light.Diffuse.b, 1.0f};
-    const DWORD base = 8 + 2 * static_cast<DWORD>(choice.Slots[k] - 1);
-    shader->SetConstant(base, position, 1);
-    shader->SetConstant(base + 1, colour, 1);
+    SetDot3LightConstants(shader, render, choice.Slots[k], *lights[choice.OtherLights[k]], 1.0f);
   }
   shader->SetStreamSource(0, m_VertexBuffers[m_Current], kSkinVertexStride);
   shader->SetStreamSource(1, m_TangentBuffers[m_Current], sizeof(TangentFrame));

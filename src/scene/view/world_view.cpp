@@ -6,6 +6,7 @@
 #include "render/device/render.h"
 #include "render/geometry/camera.h"
 #include "scene/lights/light_table.h"
+#include "scene/lights/pixel_light_selection.h"
 #include "scene/mesh/mesh_draw.h"
 #include "scene/shadows/shadows.h"
 #include "scene/transparent/depth_sort_queue.h"
@@ -64,6 +65,7 @@ WorldViewStats DrawWorldInstances(CEnvironment* environment, CCamera* camera, CL
     ++stats.instances;
   }
   CLightTable::ClearActive();
+  ClearPixelLights();
   return stats;
 }
 

@@ -5,6 +5,7 @@
 #include "render/geometry/camera.h"
 #include "scene/decals/decals.h"
 #include "scene/lights/light_table.h"
+#include "scene/lights/pixel_light_selection.h"
 #include "scene/shadows/shadows.h"
 #include "scene/transparent/depth_sort_queue.h"
 #include "units/corpse/corpse_manager.h"
@@ -62,6 +63,7 @@ WorldViewStats DrawWorldView() {
     stats.instances = g_EnvInstanceGlobals.DrawCount - drawn;
     stats.lit = g_EnvInstanceGlobals.LitDrawCount - lit;
     CLightTable::ClearActive();
+    ClearPixelLights();
     QueueTrails();
     env->UpdateFlares(g_MainCamera->GetPosition(), 0);
     if (g_DepthSortQueue != nullptr) stats.queued = QueuedItemCount(*g_DepthSortQueue);

@@ -11,6 +11,7 @@
 #include "render/geometry/camera.h"
 #include "render/geometry/frustum.h"
 #include "scene/light_table.h"
+#include "scene/lights/pixel_light_selection.h"
 #include "world/environment/box_routines.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
@@ -738,6 +739,8 @@ void CEnvInstance::Draw(const CFrustum* frustum) {
     anyLight = CLightTable::ActiveCount > 0;
   }
   if (render != nullptr) render->SetLighting(anyLight && g_EnvInstanceGlobals.LightsAllowed ? TRUE : FALSE);
+  // Of those, the ones its bump-mapped parts and skins light per pixel.
+  SelectPixelLights(WorldSphere.Centre, WorldSphere.Radius);
   ++g_EnvInstanceGlobals.DrawCount;
   if (anyLight) ++g_EnvInstanceGlobals.LitDrawCount;
 

@@ -9,6 +9,7 @@
 #include "foundation/time/timer.h"
 #include "render/2d/sprite_render.h"
 #include "render/device/render.h"
+#include "render/device/vertex_shader.h"
 #include "render/geometry/camera.h"
 #include "render/textures/texture.h"
 #include "render/textures/texture_manager.h"
@@ -27,11 +28,21 @@ constexpr float kSunset = 18.0f;
 // Within 25 minutes of sunrise and sunset the light's colours pass through black.
 constexpr float kChangeHalfWidth = 25.0f / 60.0f;
 constexpr float kChangeScalePerHour = 2.4f;
-// Where the dome gradient's zero lies along z, as a part of W.
-constexpr float kGradientOffset = 0.515625f;
 constexpr float kFlareBias = 0.4f;
 
 CSky* g_CurrentSky = nullptr;
+
+// The constants the sky's vertex shader needs of the device.
+constexpr int kSkyShaderConstants = 16;
+// The sky's vertex shader in the list of standard shaders.
+constexpr int kSkyShaderIndex = 0;
+
+// The sky's vertex shader, when the list has it with a device shader.
+CVertexShader* SkyShader() {
+  if (g_VertexShaders == nullptr || g_VertexShaders->GetCount() <= kSkyShaderIndex) return nullptr;
+  CVertexShader* shader = g_VertexShaders->GetShader(kSkyShaderIndex);
+  return shader != nullptr && shader->GetHandle() != 0 ? shader : nullptr;
+}
 SkyFogOptions g_FogOptions;
 
 CColour Blend(const CColour& a, const CColour& b, float t) {
@@ -81,10 +92,13 @@ CSky::CSky(CRender* render, CTextureManager* textures, CMaterialList* materials,
   const auto& keys = SkyDefaultColourKeys();
   for (int g = 0; g < SKYCOLOUR_GROUPS; ++g)
     for (int k = 0; k < kSkyColourKeys; ++k) Colours[g][k] = keys[g][k];
+  ShaderPath = render != nullptr && render->SupportsVertexShader(1, 0, kSkyShaderConstants) &&
+               (render->GetRenderOptions() & RENDER_OPTION_PIXEL_SHADERS) != 0 && SkyShader() != nullptr;
   g_CurrentSky = this;
 }
 
 CSky::~CSky() {
+  for (CSkyLayer& layer : Layers) layer.ReleaseDeviceBlocks();
   if (g_CurrentSky == this) g_CurrentSky = nullptr;
 }
 
@@ -294,12 +308,12 @@ void CSky::UpdateLighting() {
 // below one half the colour goes from east to sky, above it from sky to west.
 void CSky::WriteDomeGradient() {
   const float w = 2.0f * Layers[1].HalfSize;
-  if (w <= 0.0f || !Layers[0].IsBuilt()) return;
+  if (ShaderPath || w <= 0.0f || !Layers[0].IsBuilt()) return;
   const CColour& east = m_Lighting.Colours[SKYCOLOUR_EAST];
   const CColour& sky = m_Lighting.Colours[SKYCOLOUR_SKY];
   const CColour& west = m_Lighting.Colours[SKYCOLOUR_WEST];
   for (int i = 0; i < kSkyLayerVertices; ++i) {
-    const float g = 1.0f - (Layers[0].Vertices[i].z + w * kGradientOffset) / w;
+    const float g = 1.0f - (Layers[0].Vertices[i].z + w * kSkyGradientOffset) / w;
     const CColour c = g >= 0.5f ? Blend(sky, west, (g - 0.5f) * 2.0f) : Blend(east, sky, g * 2.0f);
     const DWORD packed = c.ToARGB();
     Layers[0].Vertices[i].Colour = packed;
@@ -384,7 +398,11 @@ void CSky::Draw(DWORD fogColour) {
   // give, and every pixel the sprite gives over it, layer 1 covers again
   // with its own opaque colour (the sprite outside the dome lies over what
   // was there before either layer).
-  auto drawLayer = [&](const CSkyLayer& layer, bool triangles) {
+  CVertexShader* shader = ShaderPath ? SkyShader() : nullptr;
+  const CColour& east = m_Lighting.Colours[SKYCOLOUR_EAST];
+  const CColour& sky = m_Lighting.Colours[SKYCOLOUR_SKY];
+  const CColour& west = m_Lighting.Colours[SKYCOLOUR_WEST];
+  auto drawLayer = [&](CSkyLayer& layer, bool triangles) {
     if (!layer.IsBuilt()) return;
     CMatrix world;
     world.SetIdentity();
@@ -396,9 +414,16 @@ void CSky::Draw(DWORD fogColour) {
       Render->SetFog(viewColour, kSkyLayerFogStart, 4.0f * d - kSkyLayerFogEndMargin, 1.0f);
     else
       Render->SetFog(PackedColour, kSkyLayerFogStart, 4.0f * d - kSkyLayerFogEndMargin, kSkyLayerFogDensity);
+    if (shader != nullptr) {
+      SetSkyShaderConstants(shader, Render, east, sky, west, 2.0f * Layers[1].HalfSize);
+      if (layer.DrawShaded(Render, shader, triangles)) return;
+    }
     layer.Draw(Render, triangles);
   };
-  drawLayer(Layers[0], !Layers[1].Hides(Layers[0]));
+  // On the shader path the dome's colours are the constants, not the
+  // vertices': layer 1 hides layer 0 only when they are opaque too.
+  const bool opaque = shader == nullptr || (east.a >= 1.0f && sky.a >= 1.0f && west.a >= 1.0f);
+  drawLayer(Layers[0], !(opaque && Layers[1].Hides(Layers[0])));
   DrawSprite(eye);
   drawLayer(Layers[1], true);
 

@@ -148,7 +148,8 @@ class CSky {
   // light (light 0 of the current light table, when it is used) and the
   // clear colour.  The results stay in Lighting().
   void UpdateLighting();
-  // Draws layer 0, the sprite and layer 1 around the current camera in the
+  // Draws layer 0, the sprite and layer 1 (through the sky's vertex shader
+  // on the shader path) around the current camera in the
   // sky's fog colour, then restores the camera's projection and far
   // distance, the usual states and the fog: its range as it was, in
   // fogColour (the view's own colour when the view's mode word is set).
@@ -188,6 +189,13 @@ class CSky {
   std::int32_t NightSprite = -1;
   // kSkyFlagPaleShadows and the like.
   std::uint32_t Flags = 0;
+  // Decided at construction: the device has vertex shaders of 1.0 with 16
+  // constants, its render options have the pixel shader bit (0x20) and the
+  // sky's vertex shader (vsSky, the first of the list) was created.  The
+  // layers are then drawn from device buffers through that shader, which
+  // takes the dome's colours as constants, and their vertex colours stay
+  // as they were made.
+  bool ShaderPath = false;
 
  private:
   void ApplyFogOptions(SkySettings* settings) const;

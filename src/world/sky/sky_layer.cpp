@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "render/colour/colour.h"
 #include "render/device/render.h"
+#include "render/device/vertex_shader.h"
 #include "render/textures/texture.h"
+#include "scene/mesh/dot3_constants.h"
 #include "world/sky/sky_settings.h"
 
 namespace {
@@ -83,6 +87,56 @@ void CSkyLayer::Draw(CRender* render, bool triangles) const {
   if (!triangles) return;
   render->DrawIndexedStripUP(static_cast<DWORD>(IndexCount - 2), static_cast<DWORD>(VertexCount), Vertices, Indices,
                              sizeof(SkyVertex));
+}
+
+bool CSkyLayer::DrawShaded(CRender* render, CVertexShader* shader, bool triangles) {
+  if (render == nullptr || shader == nullptr || VertexCount == 0) return false;
+  if (DeviceVertices == nullptr)
+    DeviceVertices = render->CreateVertexBuffer(kSkyLayerVertices, kSkyVertexFormat, sizeof(SkyVertex));
+  if (DeviceIndices == nullptr) DeviceIndices = render->CreateIndexBuffer(kSkyLayerIndices);
+  if (DeviceVertices == nullptr || DeviceIndices == nullptr) return false;
+  render->SetBlendMode(BlendMode());
+  render->SetTexture(0, Texture != nullptr ? Texture->DeviceTexture : nullptr);
+  shader->Apply();
+  if (!triangles) return true;
+  // The texture coordinates scroll every frame; the strip is the same for
+  // every grid, but a layer set again may have another count.
+  if (void* to = LockVertexBuffer(DeviceVertices)) {
+    std::memcpy(to, Vertices, sizeof(SkyVertex) * static_cast<std::size_t>(VertexCount));
+    UnlockVertexBuffer(DeviceVertices);
+  }
+  if (void* to = LockIndexBuffer(DeviceIndices)) {
+    std::memcpy(to, Indices, sizeof(std::uint16_t) * static_cast<std::size_t>(IndexCount));
+    UnlockIndexBuffer(DeviceIndices);
+  }
+  shader->SetStreamSource(0, DeviceVertices, sizeof(SkyVertex));
+  render->SetIndices(DeviceIndices);
+  render->DrawIndexedStrip(static_cast<DWORD>(IndexCount - 2), static_cast<DWORD>(VertexCount));
+  return true;
+}
+
+void CSkyLayer::ReleaseDeviceBlocks() {
+  ReleaseVertexBuffer(&DeviceVertices);
+  ReleaseIndexBuffer(&DeviceIndices);
+}
+
+void SetSkyShaderConstants(CVertexShader* shader, const CRender* render, const CColour& east, const CColour& sky,
+                           const CColour& west, float w) {
+  const float constants[4] = {0.0f, 1.0f, 0.5f, 0.25f};
+  shader->SetConstant(0, constants, 1);
+  CMatrix world, view, projection, worldView, wvp;
+  CurrentTransforms(render, &world, &view, &projection);
+  MatrixMultiply(&worldView, world, view);
+  MatrixMultiply(&wvp, worldView, projection);
+  float columns[16];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) columns[c * 4 + r] = wvp.m[r][c];
+  shader->SetConstant(2, columns, 4);
+  const float colours[12] = {east.r, east.g, east.b, east.a, sky.r, sky.g, sky.b, sky.a,
+                             west.r, west.g, west.b, west.a};
+  shader->SetConstant(6, colours, 3);
+  const float gradient[4] = {w > 0.0f ? 1.0f / w : 0.0f, 1.0f - kSkyGradientOffset, 0.0f, 0.0f};
+  shader->SetConstant(9, gradient, 1);
 }
 
 bool CSkyLayer::Hides(const CSkyLayer& under) const {

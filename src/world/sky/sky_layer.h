@@ -12,6 +12,7 @@
 
 class CRender;
 class CTexture;
+class CVertexShader;
 struct SkyLayerSettings;
 
 // A dome vertex (format 0x142): position, packed colour, one texture pair; 24 bytes.
@@ -26,6 +27,9 @@ constexpr int kSkyLayerVertices = kSkyGridSide * kSkyGridSide;  // 64
 // One strip over the 7 x 7 cells, row by row: 16 indices a row and two
 // repeated indices joining each row to the next.
 constexpr int kSkyLayerIndices = 124;
+// Where the dome gradient's zero lies along z, as a part of W (twice the
+// outer layer's radius).
+constexpr float kSkyGradientOffset = 0.515625f;
 
 class CSkyLayer {
  public:
@@ -58,6 +62,15 @@ class CSkyLayer {
   bool Hides(const CSkyLayer& under) const;
   bool IsBuilt() const { return VertexCount != 0; }
 
+  // The shader path: the layer's blend mode and texture, its vertices copied
+  // into a device vertex buffer and its strip into a device index buffer
+  // (both made at the first draw, kept until ReleaseDeviceBlocks), and the
+  // grid drawn through the sky's vertex shader, which colours it from its
+  // constants (see SetSkyShaderConstants).  False, with nothing drawn, when
+  // the device gives no buffers.
+  bool DrawShaded(CRender* render, CVertexShader* shader, bool triangles);
+  void ReleaseDeviceBlocks();
+
   CTexture* Texture = nullptr;
   float TileFactor = 0.0f;
   std::int32_t FixedY = 0;
@@ -70,4 +83,16 @@ class CSkyLayer {
   int IndexCount = 0;
   SkyVertex Vertices[kSkyLayerVertices] = {};
   std::uint16_t Indices[kSkyLayerIndices] = {};
+  // The shader path's device copies of the vertex and index blocks.
+  IDirect3DVertexBuffer8* DeviceVertices = nullptr;
+  IDirect3DIndexBuffer8* DeviceIndices = nullptr;
 };
+
+// Registers of the sky's vertex shader (vsSky): c0 (0, 1, 0.5, 0.25); c2-c5
+// world x view x projection, one column a register; c6, c7, c8 the east,
+// sky and west colours; c9 (1 / W, 0.484375) with W twice the outer layer's
+// radius, so that the shader's gradient g = 0.484375 - z / W is the software
+// path's 1 - (z + 0.515625 W) / W.
+class CColour;
+void SetSkyShaderConstants(CVertexShader* shader, const CRender* render, const CColour& east, const CColour& sky,
+                           const CColour& west, float w);

@@ -450,26 +450,38 @@ TEST_F(DeviceTest, AnUnseenBackBufferKeepsItsPictureButRenderTargetTexturesAreSt
   EXPECT_EQ(target->Release(), 0u);
 }
 
-TEST_F(DeviceTest, ShaderStreamsAreKeptButNoShaderSupportIsReported) {
+TEST_F(DeviceTest, ShaderHandlesAndTheShaderVersionsReported) {
   D3DCAPS8 caps;
   ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
-  EXPECT_EQ(caps.VertexShaderVersion, 0u);
-  EXPECT_EQ(caps.PixelShaderVersion, 0u);
+  EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(1, 1));
+  EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(1, 4));
   const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};
-  const DWORD function[] = {D3DVS_VERSION(1, 1), 0x00000001u, 0x0000FFFFu};
+  const DWORD function[] = {D3DVS_VERSION(1, 1), 0x0000FFFFu};
   DWORD handle = 0;
   ASSERT_EQ(device_->CreateVertexShader(declaration, function, &handle, 0), D3D_OK);
+  // Shader handles are odd, vertex formats even.
   EXPECT_EQ(handle & 1u, 1u);
   ASSERT_EQ(device_->SetVertexShader(handle), D3D_OK);
-  // Programs are not run: the draw is refused rather than drawn wrongly.
-  EXPECT_EQ(DrawQuad(0, 0, 8, 8, 0xFFFFFFFFu), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->DeleteVertexShader(handle), D3D_OK);
   EXPECT_EQ(device_->DeleteVertexShader(handle), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetVertexShader(handle), D3DERR_INVALIDCALL);
   DWORD pixel = 0;
   const DWORD pixelFunction[] = {D3DPS_VERSION(1, 1), 0x0000FFFFu};
   ASSERT_EQ(device_->CreatePixelShader(pixelFunction, &pixel), D3D_OK);
   EXPECT_NE(pixel, 0u);
   EXPECT_EQ(device_->DeletePixelShader(pixel), D3D_OK);
+  EXPECT_EQ(device_->SetPixelShader(pixel), D3DERR_INVALIDCALL);
+  device_->SetVertexShader(kScreenFvf);
+  // A factory told to report no shaders (a device of fixed stages only).
+  D3D8TestSetShaderCaps(0, 0, 0);
+  IDirect3D8* fixedOnly = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(fixedOnly, nullptr);
+  ASSERT_EQ(fixedOnly->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+  D3D8TestSetShaderCaps(D3DVS_VERSION(1, 1), 96, D3DPS_VERSION(1, 4));
+  EXPECT_EQ(caps.VertexShaderVersion, 0u);
+  EXPECT_EQ(caps.MaxVertexShaderConst, 0u);
+  EXPECT_EQ(caps.PixelShaderVersion, 0u);
+  fixedOnly->Release();
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST(Direct3DFactoryTest, AdaptersModesAndFormatsAreWhatTheDeviceCanDo) {
   D3DCAPS8 caps;
   ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
   EXPECT_TRUE(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED);
-  EXPECT_EQ(caps.VertexShaderVersion & 0xFFFF, 0u);
+  EXPECT_EQ(caps.VertexShaderVersion & 0xFFFF, 0x0101u);  // vertex shader 1.1
   EXPECT_GE(caps.MaxTextureBlendStages, 2u);
   EXPECT_NE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_TSSARGTEMP, 0u);  // the stages' temporary register
 

@@ -27,11 +27,16 @@ TEST_F(RenderDevice, StartsWithTheChosenModeAndPublishesItself) {
   EXPECT_EQ(s_Render->GetModeHeight(), 600u);
   EXPECT_EQ(s_Render->GetBackBufferDesc().Width, 800u);
   EXPECT_EQ(s_Render->GetWindowed(), 1u);
-  // The stand-in offers no shaders: both majors are -1 and every query fails.
-  EXPECT_EQ(s_Render->GetVertexShaderMajor(), -1);
-  EXPECT_FALSE(s_Render->SupportsVertexShader(0, 0, 0));
-  EXPECT_FALSE(s_Render->SupportsPixelShader(0, 0));
-  EXPECT_EQ(s_Render->GetRenderOptions() & (RENDER_OPTION_VERTEX_SHADERS | RENDER_OPTION_PIXEL_SHADERS), 0u);
+  // The stand-in offers vertex shader 1.1 with 96 constants and pixel
+  // shader 1.4, so both feature flags and render options hold.
+  EXPECT_EQ(s_Render->GetVertexShaderMajor(), 1);
+  EXPECT_TRUE(s_Render->SupportsVertexShader(1, 1, 96));
+  EXPECT_FALSE(s_Render->SupportsVertexShader(1, 1, 97));
+  EXPECT_TRUE(s_Render->SupportsPixelShader(1, 4));
+  EXPECT_EQ(s_Render->GetFeatureFlags() & (DFF_VERTEX_SHADERS | DFF_PIXEL_SHADERS),
+            static_cast<DWORD>(DFF_VERTEX_SHADERS | DFF_PIXEL_SHADERS));
+  EXPECT_EQ(s_Render->GetRenderOptions() & (RENDER_OPTION_VERTEX_SHADERS | RENDER_OPTION_PIXEL_SHADERS),
+            static_cast<DWORD>(RENDER_OPTION_VERTEX_SHADERS | RENDER_OPTION_PIXEL_SHADERS));
   EXPECT_NE(s_Render->GetAdapterDescription()[0], '\0');
   EXPECT_EQ(s_Render->GetViewport()->Width, 800u);
   EXPECT_EQ(s_Render->GetViewport()->Height, 600u);

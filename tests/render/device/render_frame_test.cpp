@@ -122,12 +122,17 @@ TEST_F(RenderFrame, TwoDAdjustmentsChangeOnlyScreenVertices) {
 }
 
 TEST_F(RenderFrame, UnbindAllClearsStreamsIndicesAndTextures) {
+  s_Render->SetVertexFormat(kFvfScreen);
   Record();
   s_Render->UnbindAll();
-  const std::vector<std::string> expected = {"SetIndices",    "SetStreamSource", "SetStreamSource", "SetStreamSource",
-                                             "SetStreamSource", "SetTexture",    "SetTexture",      "SetTexture",
-                                             "SetTexture"};
-  EXPECT_EQ(CallNames(), expected);  // no shaders on this device: no shader calls
+  // A device with shaders also goes back to the mesh format and no pixel shader.
+  const std::vector<std::string> expected = {"SetVertexShader", "SetPixelShader",  "SetIndices",
+                                             "SetStreamSource", "SetStreamSource", "SetStreamSource",
+                                             "SetStreamSource", "SetTexture",      "SetTexture",
+                                             "SetTexture",      "SetTexture"};
+  EXPECT_EQ(CallNames(), expected);
+  EXPECT_EQ(Calls("SetVertexShader")[0].args[0], static_cast<std::uint64_t>(kFvfMesh));
+  EXPECT_EQ(Calls("SetPixelShader")[0].args[0], 0u);
 }
 
 TEST_F(RenderFrame, ViewportsAndTheirStack) {

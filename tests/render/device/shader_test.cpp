@@ -23,9 +23,18 @@ int RecordBox(HWND, const char* text, const char*, UINT, void*) {
   return IDOK;
 }
 
-// Runs each test in a fresh folder of shader files, as the working directory.
+// Runs each test in a fresh folder of shader files, as the working directory,
+// on a device without shaders (the stand-in told to report none).
 class Shaders : public RenderDeviceTest {
  protected:
+  static void SetUpTestSuite() {
+    D3D8TestSetShaderCaps(0, 0, 0);
+    RenderDeviceTest::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    RenderDeviceTest::TearDownTestSuite();
+    D3D8TestSetShaderCaps(D3DVS_VERSION(1, 1), 96, D3DPS_VERSION(1, 4));
+  }
   void SetUp() override {
     RenderDeviceTest::SetUp();
     previous_ = fs::current_path();

@@ -13,6 +13,10 @@
 #include "render/render_fixture.h"
 #include "scene/lights/light_section.h"
 #include "scene/lights/light_table.h"
+#include "scene/lights/pixel_light_selection.h"
+#include "scene/mesh/mesh_draw.h"
+#include "scene/skin/skin.h"
+#include "scene/transparent/depth_sort_items.h"
 #include "world/environment/env_text_cursor.h"
 
 namespace {
@@ -383,6 +387,32 @@ TEST_F(LightTable, SetAllColoursReachesEveryLightUpToTheHighest) {
   table.RestoreAllColours();
   EXPECT_FLOAT_EQ(table.GetLight(highest)->Light.Diffuse.g, 0.8f);
   EXPECT_FLOAT_EQ(table.GetLight(first)->Light.Diffuse.r, 0.9f);
+}
+
+TEST_F(LightTable, ThePerPixelSelectionIsTheStrongestLightsStrongestFirst) {
+  CLightTable table(8);
+  const int sun = table.CreateDirectionalLight({}, {}, Rgb(0.3f, 0.3f, 0.3f), Rgb(0.3f, 0.3f, 0.3f), "sun", 0);
+  const int nearLight = table.CreatePointLight({10, 0, 0}, Rgb(1, 1, 1), Rgb(1, 1, 1), 100.0f, "near", 1);
+  const int farLight = table.CreatePointLight({90, 0, 0}, Rgb(1, 1, 1), Rgb(1, 1, 1), 100.0f, "far", 2);
+  table.SelectLightsForSphere({0, 0, 0}, 5.0f);
+  // What an instance's draw installs for its bump-mapped parts and skins.
+  SelectPixelLights({0, 0, 0}, 0.0f);
+  ASSERT_NE(g_PixelLightSelection, nullptr);
+  const int want[4] = {nearLight, sun, farLight, kNoLight};
+  const SkinLightSet& skins = GetSkinLightSet();
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(g_PixelLightSelection->Lights[k], want[k]) << k;
+    EXPECT_EQ(skins.Lights[k], want[k]) << k;
+  }
+  EXPECT_GT(skins.Weights[0], skins.Weights[1]);
+  EXPECT_GT(skins.Weights[1], skins.Weights[2]);
+  EXPECT_GT(skins.Weights[2], 0.0f);
+  // No active light: no selection, the bump paths draw plainly.
+  CLightTable::ClearActive();
+  SelectPixelLights({0, 0, 0}, 0.0f);
+  EXPECT_EQ(g_PixelLightSelection, nullptr);
+  EXPECT_EQ(GetSkinLightSet().Lights[0], kNoLight);
+  ClearPixelLights();
 }
 
 TEST_F(LightTable, StrongestLightsAndDropping) {

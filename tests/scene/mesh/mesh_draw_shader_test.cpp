@@ -4,6 +4,7 @@
 // does not run them).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,7 @@ class ShaderMeshDraw : public DrawScene {
   }
   static void TearDownTestSuite() {
     DrawScene::TearDownTestSuite();
-    D3D8TestSetShaderCaps(0, 0, 0);
+    D3D8TestSetShaderCaps(D3DVS_VERSION(1, 1), 96, D3DPS_VERSION(1, 4));
   }
 
   void SetUp() override {
@@ -260,9 +261,11 @@ TEST_F(ShaderMeshDraw, BumpPathBindsTwoStreamsTheTableShaderAndPixelShader) {
   EXPECT_EQ(streams[1].args[1], reinterpret_cast<std::uint64_t>(part_.TangentBuffer));
   EXPECT_EQ(streams[1].args[2], 36u);
   const auto regs = VertexConstants();
+  EXPECT_EQ(regs.at(1), 1u) << "the ambient colour";
   EXPECT_EQ(regs.at(2), 4u);
-  for (std::uint64_t r = 8; r < 14; ++r) EXPECT_EQ(regs.count(r), 1u) << "two lights, three registers each: c" << r;
-  EXPECT_EQ(regs.count(14), 0u);
+  EXPECT_EQ(regs.at(8), 5u) << "the per-pixel light's five registers";
+  EXPECT_EQ(regs.at(13), 5u) << "the per-vertex light's five registers";
+  EXPECT_EQ(regs.count(18), 0u);
   EXPECT_EQ(Calls("SetPixelShaderConstant").size(), 1u);
   // Stages 1 and 2 carry the bump and attenuation textures, then are cleared.
   bool bumpBound = false;
@@ -276,6 +279,87 @@ TEST_F(ShaderMeshDraw, BumpPathBindsTwoStreamsTheTableShaderAndPixelShader) {
   EXPECT_EQ(BumpShaderIndex(7, D3DLIGHT_DIRECTIONAL, none), 8);   // vsDot3_d
   EXPECT_EQ(BumpShaderIndex(7, D3DLIGHT_SPOT, ds), 7 + 21 + 5);   // vsDot3_sds
   EXPECT_EQ(BumpShaderIndex(7, D3DLIGHT_POINT, pp), 7 + 11 + 9);  // vsDot3_ppp
+  part_.Free();
+}
+
+TEST_F(ShaderMeshDraw, PerVertexLightsTakeTheSlotsTheVariantsLettersName) {
+  const auto bump = Texture(0xFF8080FF, false);
+  ASSERT_TRUE(part_.PrepareBump(bump.get()));
+  const int spot = lights_->CreateSpotLight({0, 200, 0}, {90, 0, 0}, CColour{1, 1, 1, 1}, CColour{0, 0, 0, 1},
+                                            20.0f, 40.0f, 800.0f, "spot", 255);
+  ASSERT_GE(spot, 0);
+  // The lamp per pixel; per vertex the spot, then the sun: drawn by
+  // "vsDot3_pds", whose first vertex slot is the directional light's.
+  PixelLightSelection selection;
+  selection.Lights[0] = static_cast<std::uint8_t>(lamp_);
+  selection.Lights[1] = static_cast<std::uint8_t>(spot);
+  selection.Lights[2] = static_cast<std::uint8_t>(sun_);
+  g_PixelLightSelection = &selection;
+  Record();
+  part_.DrawDirect(nullptr, nullptr);
+  EXPECT_TRUE(ShaderSelected(Handle(g_Dot3VariantBase + 16)));
+  // The w of each slot's first register: 0 for a direction, 1 for a position.
+  std::map<std::uint64_t, std::vector<float>> data;
+  for (const D3D8Call& c : Calls("SetVertexShaderConstant")) {
+    std::vector<float> floats(c.data.size() / 4);
+    std::memcpy(floats.data(), c.data.data(), floats.size() * 4);
+    data[c.args[0]] = floats;
+  }
+  ASSERT_EQ(data.count(13), 1u);
+  ASSERT_EQ(data.count(18), 1u);
+  ASSERT_EQ(data[13].size(), 20u);
+  EXPECT_EQ(data[13][3], 0.0f) << "slot 1: the sun";
+  EXPECT_EQ(data[18][3], 1.0f) << "slot 2: the spot";
+  const D3DLIGHT8& light = CLightTable::Lights[spot].Light;
+  EXPECT_NEAR(data[18][15], std::cos(light.Phi / 2), 1e-5f) << "the spot's outer cone";
+  EXPECT_NEAR(data[18][16], std::cos(light.Theta / 2), 1e-5f) << "the spot's inner cone";
+  EXPECT_LT(data[18][15], data[18][16]);
+  part_.Free();
+}
+
+TEST_F(ShaderMeshDraw, TheShadersTransformIsTheOneTheDeviceDrawsWith) {
+  const auto bump = Texture(0xFF8080FF, false);
+  ASSERT_TRUE(part_.PrepareBump(bump.get()));
+  PixelLightSelection selection;
+  selection.Lights[0] = static_cast<std::uint8_t>(sun_);
+  g_PixelLightSelection = &selection;
+  // A camera sets the device's view and projection itself, past the render
+  // object's copies: the shader's c2-c5 follow the device.
+  D3DMATRIX view{}, projection{};
+  view._11 = view._22 = view._33 = view._44 = 1;
+  view._41 = 5;
+  view._42 = -7;
+  view._43 = 300;
+  projection._11 = 1.5f;
+  projection._22 = 2.0f;
+  projection._33 = 1.001f;
+  projection._34 = 1;
+  projection._43 = -8.0f;
+  g_Device->SetTransform(D3DTS_VIEW, &view);
+  g_Device->SetTransform(D3DTS_PROJECTION, &projection);
+  D3DMATRIX world;
+  g_Device->GetTransform(D3DTS_WORLD, &world);
+  Record();
+  part_.DrawDirect(nullptr, nullptr);
+  float want[4][4] = {};  // world x view x projection, rows
+  float wv[4][4] = {};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 4; ++k) wv[r][c] += (&world._11)[r * 4 + k] * (&view._11)[k * 4 + c];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 4; ++k) want[r][c] += wv[r][k] * (&projection._11)[k * 4 + c];
+  bool seen = false;
+  for (const D3D8Call& c : Calls("SetVertexShaderConstant")) {
+    if (c.args[0] != 2) continue;
+    seen = true;
+    float got[16];
+    ASSERT_EQ(c.data.size(), sizeof got);
+    std::memcpy(got, c.data.data(), sizeof got);
+    for (int col = 0; col < 4; ++col)
+      for (int row = 0; row < 4; ++row) EXPECT_NEAR(got[col * 4 + row], want[row][col], 1e-3f) << row << "," << col;
+  }
+  EXPECT_TRUE(seen);
   part_.Free();
 }
 

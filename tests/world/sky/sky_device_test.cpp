@@ -5,10 +5,16 @@
 // time and the device's day flag.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "foundation/files/catalog.h"
+#include "foundation/files/file_locator.h"
+#include "render/device/vertex_shader.h"
 
 #include "world/views/hud_toggle.h"
 #include "foundation/time/timer.h"
@@ -274,6 +280,90 @@ TEST_F(SkyDevice, TheFirstLayerIsLeftOutOnlyUnderASecondThatHidesIt) {
   sky_->Layers[0].Texture = sky_->Layers[1].Texture = nullptr;
   s_Render->SetTexture(0, nullptr);
   s_Render->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, blending);
+}
+
+// The shader path: with the sky's vertex shader (the file the shader tool
+// assembles) in the list, a sky made on this device (vertex shaders 1.1,
+// render option 0x20) draws its two layers from device buffers through the
+// shader, which colours the dome from its constants: the picture is the
+// software path's, where the same gradient is written into the vertices.
+TEST_F(SkyDevice, TheShaderPathDrawsTheDomeThroughTheSkyShaderAsTheSoftwarePathDoes) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(s_Render->SupportsVertexShader(1, 0, 16));
+  ASSERT_NE(s_Render->GetRenderOptions() & RENDER_OPTION_PIXEL_SHADERS, 0u);
+  const fs::path previous = fs::current_path();
+  const fs::path folder = fs::temp_directory_path() / "halberd_sky_shader";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(HALBERD_SHADER_DIR) / "vsSky.vso", folder / "vsSky.vso");
+  fs::current_path(folder);
+  SetWorkDirectory();
+  SetSearchFolders(nullptr);
+  ASSERT_EQ(CatalogStartup(), 1);
+  auto shaders = std::make_unique<CVertexShaderList>(s_Render, 4);
+  ASSERT_EQ(shaders->Add("vsSky.vso", kSkyDeclaration), 0);
+  const DWORD handle = shaders->GetShader(0)->GetHandle();
+  ASSERT_NE(handle, 0u);
+
+  const CColour red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+  const struct {
+    const char* what;
+    CVector3 angles;
+    bool fog;
+  } looks[] = {{"east", {-10.0f, 0.0f, 0.0f}, false},
+               {"west", {-10.0f, 180.0f, 0.0f}, false},
+               {"up", {-90.0f, 0.0f, 0.0f}, false},
+               {"north in the fog", {-5.0f, 90.0f, 0.0f}, true}};
+  auto picture = [&](bool shaderPath, const CVector3& angles, bool fog) {
+    g_VertexShaders = shaderPath ? shaders.get() : nullptr;
+    sky_ = std::make_unique<CSky>(s_Render, nullptr, nullptr, nullptr, nullptr, &clock_);
+    EXPECT_EQ(sky_->ShaderPath, shaderPath);
+    Apply(3000.0f, red, green, blue, CColour{0.5f, 0.5f, 0.5f, 1});
+    const DWORD was = s_Render->SetFogEnable(fog ? 1 : 0);
+    Look({0.0f, 0.0f, 0.0f}, angles, 3000.0f);
+    Record();
+    DrawSky(0xFF000000);
+    s_Render->SetFogEnable(was);
+    return D3D8TestReadPixels(g_Device, 0, 0, 800, 600);
+  };
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.what);
+    const std::vector<D3DCOLOR> software = picture(false, look.angles, look.fog);
+    const std::vector<D3DCOLOR> shaded = picture(true, look.angles, look.fog);
+    // Both layers from the device buffers through the shader; none from memory.
+    int shaderSet = 0;
+    for (const D3D8Call& call : Calls("SetVertexShader")) shaderSet += call.args[0] == handle ? 1 : 0;
+    EXPECT_EQ(shaderSet, 2);
+    EXPECT_EQ(Calls("DrawIndexedPrimitiveUP").size(), 0u);
+    const auto draws = Calls("DrawIndexedPrimitive");
+    ASSERT_EQ(draws.size(), 2u);
+    for (const D3D8Call& call : draws) {
+      EXPECT_EQ(call.args[0], static_cast<std::uint64_t>(D3DPT_TRIANGLESTRIP));
+      EXPECT_EQ(call.args[2], 64u) << "vertices";
+      EXPECT_EQ(call.args[4], 122u) << "triangles of the 124-index strip";
+    }
+    ASSERT_EQ(shaded.size(), software.size());
+    int differing = 0, dome = 0;
+    for (std::size_t i = 0; i < shaded.size(); ++i) {
+      dome += software[i] != 0xFF000000u ? 1 : 0;
+      for (int shift : {0, 8, 16})
+        if (std::abs(Channel(shaded[i], shift) - Channel(software[i], shift)) > 3) {
+          ++differing;
+          break;
+        }
+    }
+    EXPECT_GT(dome, 800 * 600 / 3) << "the dome fills much of the view";
+    // The same colours everywhere; only a few pixels along the dome's rim
+    // may be covered by one picture and not the other (the shader's
+    // transform rounds otherwise than the device's own vertex stage).
+    EXPECT_LE(differing, dome / 10000);
+  }
+  g_VertexShaders = nullptr;
+  sky_ = std::make_unique<CSky>(s_Render, nullptr, nullptr, nullptr, nullptr, &clock_);
+  shaders.reset();
+  CatalogShutdown();
+  fs::current_path(previous);
+  fs::remove_all(folder);
 }
 
 TEST_F(SkyDevice, TheDayFlagFollowsTheTime) {

@@ -1,0 +1,119 @@
+// The launch dialog's shader settings through the whole program: the demo
+// level drawn with "Per pixel lighting" and "Moving vegetation" switched off
+// in the stored device settings is the picture of a device that has no
+// shaders at all, pixel for pixel (the fixed-function paths draw it), while
+// the same device with its shaders left on draws the bump-mapped walls and
+// the shiny pillar through them and gives another picture.
+// halberd: own compile unit
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/win32/library.h"
+#include "shell/frame/frame_screenshot.h"
+#include "shell/program/game_start_fixture.h"
+
+#ifndef HALBERD_GAME_DATA_DIR
+#define HALBERD_GAME_DATA_DIR "data/game"
+#endif
+#ifndef HALBERD_PROGRAM_DIR
+#define HALBERD_PROGRAM_DIR "."
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct View {
+  std::vector<std::uint8_t> rgb;
+  int width = 0, height = 0;
+};
+View g_view;
+
+void ReadTheView() { ReadBackBuffer(&g_view.rgb, &g_view.width, &g_view.height); }
+
+// A copy of the built data root (the program writes into the folder it runs in).
+const fs::path& DataCopy() {
+  static const fs::path root = [] {
+    const fs::path r = fs::temp_directory_path() / ("halberd_shader_settings_" + std::to_string(std::random_device{}()));
+    fs::remove_all(r);
+    fs::copy(HALBERD_GAME_DATA_DIR, r, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return r;
+  }();
+  static const struct Remover {
+    ~Remover() {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+  } remover;
+  return root;
+}
+
+// Pixels whose colour differs by more than `tolerance` in a channel.
+int Differing(const View& a, const View& b, int tolerance) {
+  if (a.rgb.size() != b.rgb.size()) return -1;
+  int n = 0;
+  for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::abs(static_cast<int>(a.rgb[i + c]) - static_cast<int>(b.rgb[i + c])) > tolerance) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+class ShaderSettingsRun : public GameStart {
+ protected:
+  void SetUp() override {
+    SetDataRoot(DataCopy());
+    GameStart::SetUp();
+    Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
+  }
+  void TearDown() override {
+    D3D8TestSetShaderCaps(D3DVS_VERSION(1, 1), 96, D3DPS_VERSION(1, 4));
+    Win32AddLibraryFolder(nullptr);
+    GameStart::TearDown();
+  }
+
+  // The demo level's view after a few frames.
+  View Run() {
+    g_view = View{};
+    char given[] = "";
+    EXPECT_EQ(RunProgram({.commandLine = "-d Demo.loa", .frames = kFrames, .lastFrame = &ReadTheView,
+                          .given = given}),
+              kFrames);
+    for (const CapturedBox& box : boxes_) ADD_FAILURE() << box.caption << ": " << box.text;
+    boxes_.clear();
+    EXPECT_GT(g_view.width, 0);
+    return g_view;
+  }
+
+  static constexpr int kFrames = 20;
+};
+
+TEST_F(ShaderSettingsRun, ShadersOffInTheSettingsDrawTheFixedFunctionPictureOfADeviceWithoutThem) {
+  const View shaded = Run();
+  // A device that reports no vertex or pixel shaders.
+  D3D8TestSetShaderCaps(0, 0, 0);
+  const View none = Run();
+  D3D8TestSetShaderCaps(D3DVS_VERSION(1, 1), 96, D3DPS_VERSION(1, 4));
+  // The device has them again; the stored settings switch them off.
+  StoreDeviceSetting("VShaders", 0);
+  StoreDeviceSetting("PShaders", 0);
+  const View off = Run();
+
+  ASSERT_EQ(shaded.rgb.size(), none.rgb.size());
+  ASSERT_EQ(off.rgb.size(), none.rgb.size());
+  const int pixels = none.width * none.height;
+  EXPECT_EQ(Differing(off, none, 1), 0) << "of " << pixels << " pixels";
+  // The shader paths light the bricks and the pillar per pixel: more than
+  // a few pixels differ (some 1200 of the 480,000 in this view).
+  EXPECT_GT(Differing(shaded, none, 6), pixels / 1000) << "of " << pixels << " pixels";
+}
+
+}  // namespace
