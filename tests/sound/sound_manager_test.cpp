@@ -435,6 +435,40 @@ TEST_F(SoundManagerTest, OfThirtyLoopsTheFourBestPlayEachAtItsOwnPitch) {
   EXPECT_EQ(playing, (std::set<int>{3, 17, 26, 27}));
 }
 
+// A loop coming toward the one listener at 100 m/s is heard higher (the
+// Doppler shift, about 343 / 243 of its pitch); with a second listener
+// (split screen) it is heard at its own pitch: listener 0 stands in for the
+// nearest one, whose motion it does not share.
+TEST_F(SoundManagerTest, WithTwoListenersAMovingSoundKeepsItsPitch) {
+  SoundBankSource bank;
+  bank.name = "Engine.sbk";
+  bank.events.push_back({1, {{"Engine", 1.0f, 0.0f, 1.0f}}});
+  ASSERT_TRUE(Start(CacheBytes({ToneSample("Engine", 700.0f, 0.5f)}, {bank})));
+  const CVector3 ahead{0.0f, 0.0f, 1500.0f};
+  const CVector3 toward{0.0f, 0.0f, -10000.0f};
+  const double shifted = 700.0 * 343.3 / (343.3 - 100.0);
+  struct Case {
+    int listeners;
+    double heardHz, notHz;
+  };
+  for (const Case c : {Case{1, shifted, 700.0}, Case{2, 700.0, shifted}}) {
+    Listen(CVector3{0.0f, 0.0f, 1.0f});
+    manager_.SetListenerCount(c.listeners);
+    // The second view's listener far off behind the first.
+    manager_.SetListener(1, CVector3{0.0f, 0.0f, -30000.0f}, CVector3{0.0f, 0.0f, 1.0f}, CVector3{0.0f, 1.0f, 0.0f});
+    std::uint32_t loop = manager_.PlayLoopEvent(manager_.LoadBank("Engine.sbk", 1), 1, &ahead, 1000.0f);
+    ASSERT_NE(loop, 0u);
+    manager_.SetLoopVelocity(loop, toward);
+    Frames(6);
+    const double heard = Level(0, c.heardHz, 3 * kFrameSamples);
+    const double other = Level(0, c.notHz, 3 * kFrameSamples);
+    EXPECT_GT(heard, 4.0 * other) << c.listeners << " listener(s)";
+    EXPECT_GT(heard, 0.05 * kToneLevel) << c.listeners << " listener(s)";
+    manager_.StopLoop(&loop);
+    Frames(2);
+  }
+}
+
 // An environment sound that has played waits min + rand mod (max - min) ms
 // of game time before it plays again; with max not above min, min.
 TEST_F(SoundManagerTest, EnvironmentSoundsPlayAgainAfterAPauseWithinTheirRange) {
