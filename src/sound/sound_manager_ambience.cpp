@@ -60,8 +60,9 @@ const EnvironmentSound* CSoundManager::GetEnvironmentSound(int index) const {
 void CSoundManager::SetEnvironmentSoundEnabled(int index, int flag) {
   if (index < 0 || index >= EnvironmentSoundCount()) return;
   EnvironmentSound& s = environment_[static_cast<std::size_t>(index)];
-  // Switched on, the sound's timer starts again: it plays at once.
-  if (flag != 0) s.armed = false;
+  // Switched on after being off, the sound's timer starts again: it plays at
+  // once.  Switching on a sound that is on leaves its pause as it runs.
+  if (flag != 0 && s.enabled == 0) s.armed = false;
   s.enabled = flag != 0 ? 1 : 0;
 }
 

@@ -555,6 +555,41 @@ TEST_F(SoundManagerTest, EnvironmentSoundsAreChosenSwitchedAndReported) {
   EXPECT_LT(audio_test::Rms(out_, 0, Mixed() - 2 * kFrameSamples, 2 * kFrameSamples), 1e-6);
 }
 
+// Switching on a timed sound that is already on leaves its pause running (a
+// mission may switch a sound on again and again); one that was off plays at
+// once.
+TEST_F(SoundManagerTest, SwitchingOnRestartsOnlyASoundThatWasOff) {
+  ASSERT_TRUE(Start(CacheBytes({ToneSample("Bell", 1100.0f, 0.09f)})));
+  const std::string text = "Bell\nsounds\\Bell.wav\nbell\n0 0 0\n0 1000 1 1 1 3000 3000 1\nENDENVS";
+  EnvTextCursor cursor(text.c_str());
+  ASSERT_TRUE(manager_.ReadEnvironmentSounds(cursor));
+  auto playing = [&] {
+    for (int k = 0; k < kEnvironmentChannels; ++k)
+      if (Playing(kFirstEnvironmentChannel + k)) return true;
+    return false;
+  };
+  // The first play, then its end: the three-second pause begins.
+  Frame();
+  ASSERT_TRUE(playing());
+  int f = 0;
+  while (playing() && f++ < 20) Frame();
+  ASSERT_FALSE(playing());
+  Frames(2);
+  // On again while on, every frame for a second: still its pause.
+  for (int i = 0; i < 33; ++i) {
+    manager_.SetEnvironmentSoundEnabled(0, 1);
+    Frame();
+    EXPECT_FALSE(playing()) << "frame " << i;
+  }
+  // Off, then on: at once.
+  manager_.SetEnvironmentSoundEnabled(0, 0);
+  Frame();
+  manager_.SetEnvironmentSoundEnabled(0, 1);
+  Frame();
+  EXPECT_TRUE(playing());
+  EXPECT_GT(Level(0, 1100.0, kFrameSamples), 0.3 * kToneLevel);
+}
+
 // --- interactive music --------------------------------------------------------------------
 
 // Sections of distinct pitches: the level (1 at first) chooses the first
