@@ -242,6 +242,10 @@ void CSoundManager::UpdateLoops() {
     }
     SoundChannel& ch = channels_[static_cast<std::size_t>(c)];
     const LoopSlot& l = loops_[i];
+    // A loop placed or unplaced while it plays: its 3-D buffer follows at
+    // once (placed by its position, or heard the same everywhere).
+    if (l.positional != ch.Has(SCF_POSITIONAL) && use3D_ && ch.buffer3D != nullptr)
+      ch.buffer3D->SetMode(l.positional ? DS3DMODE_NORMAL : DS3DMODE_DISABLE, DS3D_IMMEDIATE);
     if (l.positional) {
       ch.flags |= SCF_POSITIONAL;
       ch.position = l.position;

@@ -435,6 +435,37 @@ TEST_F(SoundManagerTest, OfThirtyLoopsTheFourBestPlayEachAtItsOwnPitch) {
   EXPECT_EQ(playing, (std::set<int>{3, 17, 26, 27}));
 }
 
+// A playing loop given a position is heard from there (30 m to the right:
+// on the right, at a third of its level); given none again, it is heard the
+// same everywhere.
+TEST_F(SoundManagerTest, ALoopPlacedAndUnplacedWhilePlayingIsHeardAccordingly) {
+  SoundBankSource bank;
+  bank.name = "Hum.sbk";
+  bank.events.push_back({1, {{"Hum", 1.0f, 0.0f, 1.0f}}});
+  ASSERT_TRUE(Start(CacheBytes({ToneSample("Hum", 600.0f, 0.5f)}, {bank})));
+  std::uint32_t loop = manager_.PlayLoopEvent(manager_.LoadBank("Hum.sbk", 1), 1, nullptr, 1000.0f);
+  ASSERT_NE(loop, 0u);
+  auto levels = [&](double* left, double* right) {
+    Frames(4);
+    *left = Level(0, 600.0, 2 * kFrameSamples);
+    *right = Level(1, 600.0, 2 * kFrameSamples);
+  };
+  double l0, r0, l1, r1, l2, r2;
+  levels(&l0, &r0);
+  ASSERT_GT(l0, 0.3 * kToneLevel);
+  EXPECT_NEAR(r0 / l0, 1.0, 0.05);
+  const CVector3 right{3000.0f, 0.0f, 0.0f};
+  manager_.SetLoopPosition(loop, &right);
+  levels(&l1, &r1);
+  EXPECT_GT(r1, 10.0 * l1) << "placed to the right";
+  EXPECT_NEAR(r1 / kToneLevel, 1.0 / 3.0, 0.03) << "30 m with a minimum distance of 10 m";
+  manager_.SetLoopPosition(loop, nullptr);
+  levels(&l2, &r2);
+  EXPECT_NEAR(l2 / l0, 1.0, 0.05);
+  EXPECT_NEAR(r2 / r0, 1.0, 0.05);
+  manager_.StopLoop(&loop);
+}
+
 // A loop coming toward the one listener at 100 m/s is heard higher (the
 // Doppler shift, about 343 / 243 of its pitch); with a second listener
 // (split screen) it is heard at its own pitch: listener 0 stands in for the
