@@ -10,8 +10,8 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # frame name: each picture is the last frame of a run that many frames long.
-for shot in 3340:1_key 4310:2_cell_door 5560:3_charge_set 10530:4_dump_destroyed 10975:5_boarding \
-            10992:6_mission_complete; do
+for shot in 3490:1_key 4460:2_cell_door 5710:3_charge_set 10680:4_dump_destroyed 11125:5_boarding \
+            11142:6_mission_complete; do
   frames=${shot%%:*}
   name=${shot#*:}
   mkdir -p "$work/$name"

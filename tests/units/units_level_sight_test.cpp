@@ -18,6 +18,7 @@
 #include "units/units_level_houses.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/env_object.h"
 #include "world/environment/environment.h"
 #include "world/space/sight_blockers.h"
 #include "world/space/world_hit.h"
@@ -253,6 +254,45 @@ TEST_F(SightLevelTest, ARecheckThatFailsFreesTheSlotAndDropsTheTarget) {
   guard_->UpdateAwareness();
   EXPECT_FALSE(guard_->IsAwareOf(squaddie_));
   EXPECT_EQ(guard_->currentTarget, nullptr);
+}
+
+// The level's fog options give a visibility scale; every sight range is
+// multiplied by it (a view range still within the largest any unit has).
+TEST_F(SightLevelTest, SightRangesFollowTheLevelsVisibilityScale) {
+  const float field = guard_->visionValues[2];
+  ASSERT_GT(field, 0.0f);
+  guard_->alertness = PASSIVE;
+  guard_->currentTarget = nullptr;
+  Place(guard_, 0.0f, 0.0f, 0.0f, 1000.0f);
+  struct Case {
+    float scale;
+    float squaddieAt;  // straight ahead of the guard
+    bool inRange;
+  };
+  const Case cases[] = {{1.0f, 7000.0f, true},  {1.0f, 9000.0f, false}, {0.5f, 7000.0f, false},
+                        {0.5f, 3900.0f, true},  {1.25f, 9000.0f, true}, {1.25f, 10100.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.squaddieAt);
+    EnvSetVisibilityScale(c.scale);
+    Place(squaddie_, 0.0f, c.squaddieAt, 0.0f, 0.0f);
+    EXPECT_EQ(guard_->IsHostileInRange(squaddie_), c.inRange);
+  }
+  // The view range follows the scale, and never passes the largest range.
+  EnvSetVisibilityScale(1.0f);
+  const float full = guard_->GetViewRange();
+  ASSERT_GT(full, 0.0f);
+  ASSERT_LT(full, kMaxViewRange);
+  EnvSetVisibilityScale(0.5f);
+  EXPECT_FLOAT_EQ(guard_->GetViewRange(), full * 0.5f);
+  EnvSetVisibilityScale(100.0f);
+  EXPECT_FLOAT_EQ(guard_->GetViewRange(), kMaxViewRange);
+  // The second setter changes the current value only.
+  EnvSetVisibilityScale(1.0f);
+  EnvSetCurrentVisibilityScale(0.5f);
+  Place(squaddie_, 0.0f, 7000.0f, 0.0f, 0.0f);
+  EXPECT_FALSE(guard_->IsHostileInRange(squaddie_));
+  EXPECT_FLOAT_EQ(EnvGetBaseVisibilityScale(), 1.0f);
+  EnvSetVisibilityScale(1.0f);
 }
 
 }  // namespace

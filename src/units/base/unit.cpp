@@ -14,6 +14,7 @@
 #include "units/base/unit_world.h"
 #include "units/units_services.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/env_object.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/hlo_spawn_record.h"
 
@@ -244,7 +245,8 @@ void CUnit::NoteAttacker(CHLO* source) {
 
 bool CUnit::IsHostileInRange(CHLO* other) {
   if (other == nullptr || !SidesHostile(Side, other->Side)) return false;
-  const float range = Kind == HLO_GRUNT && IsRiding() ? kHostileRangeRiding : kHostileRange;
+  const float range =
+      (Kind == HLO_GRUNT && IsRiding() ? kHostileRangeRiding : kHostileRange) * EnvGetVisibilityScale();
   return PointDistanceSquared(GetPosition(), other->GetPosition()) < range * range;
 }
 

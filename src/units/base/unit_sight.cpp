@@ -13,6 +13,7 @@
 #include "units/vehicle/vehicle.h"
 #include "world/engine_routines.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/env_object.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 #include "world/space/sight_blockers.h"
@@ -173,7 +174,9 @@ float CUnit::GetViewRange() {
     if (alertness == ALERT || alertness == ALARMED) range = kMaxViewRange;
     else range *= GlobalViewFactor();
   }
-  range = std::min(range, kMaxViewRange);
+  // The level's fog options stretch or shorten every sight range, within
+  // the largest any unit has.
+  range = std::min(range * EnvGetVisibilityScale(), kMaxViewRange);
   viewRange = range;
   return range;
 }

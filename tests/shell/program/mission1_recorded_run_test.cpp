@@ -78,7 +78,7 @@ const Row kRows[] = {
     // 18), and Enter, Enter, Escape, Enter go through the awards (59), the
     // mission review (16) and the second success screen (19) back to the
     // front screen, which the report names at the last frame.
-    {"won", "mission1_won.input", 11250, {18, 59, 16, 19, 14, 1}, "screen 1\n"},
+    {"won", "mission1_won.input", 11400, {18, 59, 16, 19, 14, 1}, "screen 1\n"},
 };
 
 class Mission1RecordedRun : public ::testing::TestWithParam<Row> {};
