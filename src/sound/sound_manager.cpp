@@ -477,17 +477,20 @@ void CSoundManager::UpdateVolumeAndPlace(int c, bool immediate) {
     const int nearest = NearestListener(ch.position, &d2);
     if (use3D_ && ch.buffer3D != nullptr) {
       // With two or more listeners, the sound is placed as far from listener 0
-      // as it lies from the listener nearest to it.
+      // as it lies from the listener nearest to it, and keeps no velocity:
+      // listener 0's motion is not the nearest one's, so no shift of pitch
+      // would be right.
       CVector3 p = ch.position;
+      CVector3 v = ch.velocity;
       if (listenerCount_ >= 2) {
         p.x += listeners_[0].position.x - listeners_[nearest].position.x;
         p.y += listeners_[0].position.y - listeners_[nearest].position.y;
         p.z += listeners_[0].position.z - listeners_[nearest].position.z;
+        v = CVector3{};
       }
       const float far = std::min(ch.range * 50.0f, kMaxFarDistance);
       ch.buffer3D->SetPosition(p.x * kWorldToSound, p.y * kWorldToSound, p.z * kWorldToSound, apply);
-      ch.buffer3D->SetVelocity(ch.velocity.x * kWorldToSound, ch.velocity.y * kWorldToSound,
-                               ch.velocity.z * kWorldToSound, apply);
+      ch.buffer3D->SetVelocity(v.x * kWorldToSound, v.y * kWorldToSound, v.z * kWorldToSound, apply);
       ch.buffer3D->SetMinDistance(std::max(ch.range, 1.0f) * kWorldToSound, apply);
       ch.buffer3D->SetMaxDistance(std::max(far, 1.0f) * kWorldToSound, apply);
     } else if (!use3D_) {

@@ -133,7 +133,8 @@ class CSoundManager {
   bool ReadEnvironmentSounds(EnvTextCursor& text);
   int EnvironmentSoundCount() const { return static_cast<int>(environment_.size()); }
   const EnvironmentSound* GetEnvironmentSound(int index) const;
-  // 1 switches a sound on (its timer starts again), 0 off.
+  // 1 switches a sound on (when it was off, its timer starts again and it
+  // plays at once), 0 off.
   void SetEnvironmentSoundEnabled(int index, int flag);
   // The script's parameter of a sound, taken only while the sound is on.
   void SetEnvironmentSoundLevel(int index, float value);

@@ -60,8 +60,9 @@ const EnvironmentSound* CSoundManager::GetEnvironmentSound(int index) const {
 void CSoundManager::SetEnvironmentSoundEnabled(int index, int flag) {
   if (index < 0 || index >= EnvironmentSoundCount()) return;
   EnvironmentSound& s = environment_[static_cast<std::size_t>(index)];
-  // Switched on, the sound's timer starts again: it plays at once.
-  if (flag != 0) s.armed = false;
+  // Switched on after being off, the sound's timer starts again: it plays at
+  // once.  Switching on a sound that is on leaves its pause as it runs.
+  if (flag != 0 && s.enabled == 0) s.armed = false;
   s.enabled = flag != 0 ? 1 : 0;
 }
 
@@ -241,6 +242,10 @@ void CSoundManager::UpdateLoops() {
     }
     SoundChannel& ch = channels_[static_cast<std::size_t>(c)];
     const LoopSlot& l = loops_[i];
+    // A loop placed or unplaced while it plays: its 3-D buffer follows at
+    // once (placed by its position, or heard the same everywhere).
+    if (l.positional != ch.Has(SCF_POSITIONAL) && use3D_ && ch.buffer3D != nullptr)
+      ch.buffer3D->SetMode(l.positional ? DS3DMODE_NORMAL : DS3DMODE_DISABLE, DS3D_IMMEDIATE);
     if (l.positional) {
       ch.flags |= SCF_POSITIONAL;
       ch.position = l.position;

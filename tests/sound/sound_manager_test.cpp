@@ -435,6 +435,71 @@ TEST_F(SoundManagerTest, OfThirtyLoopsTheFourBestPlayEachAtItsOwnPitch) {
   EXPECT_EQ(playing, (std::set<int>{3, 17, 26, 27}));
 }
 
+// A playing loop given a position is heard from there (30 m to the right:
+// on the right, at a third of its level); given none again, it is heard the
+// same everywhere.
+TEST_F(SoundManagerTest, ALoopPlacedAndUnplacedWhilePlayingIsHeardAccordingly) {
+  SoundBankSource bank;
+  bank.name = "Hum.sbk";
+  bank.events.push_back({1, {{"Hum", 1.0f, 0.0f, 1.0f}}});
+  ASSERT_TRUE(Start(CacheBytes({ToneSample("Hum", 600.0f, 0.5f)}, {bank})));
+  std::uint32_t loop = manager_.PlayLoopEvent(manager_.LoadBank("Hum.sbk", 1), 1, nullptr, 1000.0f);
+  ASSERT_NE(loop, 0u);
+  auto levels = [&](double* left, double* right) {
+    Frames(4);
+    *left = Level(0, 600.0, 2 * kFrameSamples);
+    *right = Level(1, 600.0, 2 * kFrameSamples);
+  };
+  double l0, r0, l1, r1, l2, r2;
+  levels(&l0, &r0);
+  ASSERT_GT(l0, 0.3 * kToneLevel);
+  EXPECT_NEAR(r0 / l0, 1.0, 0.05);
+  const CVector3 right{3000.0f, 0.0f, 0.0f};
+  manager_.SetLoopPosition(loop, &right);
+  levels(&l1, &r1);
+  EXPECT_GT(r1, 10.0 * l1) << "placed to the right";
+  EXPECT_NEAR(r1 / kToneLevel, 1.0 / 3.0, 0.03) << "30 m with a minimum distance of 10 m";
+  manager_.SetLoopPosition(loop, nullptr);
+  levels(&l2, &r2);
+  EXPECT_NEAR(l2 / l0, 1.0, 0.05);
+  EXPECT_NEAR(r2 / r0, 1.0, 0.05);
+  manager_.StopLoop(&loop);
+}
+
+// A loop coming toward the one listener at 100 m/s is heard higher (the
+// Doppler shift, about 343 / 243 of its pitch); with a second listener
+// (split screen) it is heard at its own pitch: listener 0 stands in for the
+// nearest one, whose motion it does not share.
+TEST_F(SoundManagerTest, WithTwoListenersAMovingSoundKeepsItsPitch) {
+  SoundBankSource bank;
+  bank.name = "Engine.sbk";
+  bank.events.push_back({1, {{"Engine", 1.0f, 0.0f, 1.0f}}});
+  ASSERT_TRUE(Start(CacheBytes({ToneSample("Engine", 700.0f, 0.5f)}, {bank})));
+  const CVector3 ahead{0.0f, 0.0f, 1500.0f};
+  const CVector3 toward{0.0f, 0.0f, -10000.0f};
+  const double shifted = 700.0 * 343.3 / (343.3 - 100.0);
+  struct Case {
+    int listeners;
+    double heardHz, notHz;
+  };
+  for (const Case c : {Case{1, shifted, 700.0}, Case{2, 700.0, shifted}}) {
+    Listen(CVector3{0.0f, 0.0f, 1.0f});
+    manager_.SetListenerCount(c.listeners);
+    // The second view's listener far off behind the first.
+    manager_.SetListener(1, CVector3{0.0f, 0.0f, -30000.0f}, CVector3{0.0f, 0.0f, 1.0f}, CVector3{0.0f, 1.0f, 0.0f});
+    std::uint32_t loop = manager_.PlayLoopEvent(manager_.LoadBank("Engine.sbk", 1), 1, &ahead, 1000.0f);
+    ASSERT_NE(loop, 0u);
+    manager_.SetLoopVelocity(loop, toward);
+    Frames(6);
+    const double heard = Level(0, c.heardHz, 3 * kFrameSamples);
+    const double other = Level(0, c.notHz, 3 * kFrameSamples);
+    EXPECT_GT(heard, 4.0 * other) << c.listeners << " listener(s)";
+    EXPECT_GT(heard, 0.05 * kToneLevel) << c.listeners << " listener(s)";
+    manager_.StopLoop(&loop);
+    Frames(2);
+  }
+}
+
 // An environment sound that has played waits min + rand mod (max - min) ms
 // of game time before it plays again; with max not above min, min.
 TEST_F(SoundManagerTest, EnvironmentSoundsPlayAgainAfterAPauseWithinTheirRange) {
@@ -519,6 +584,41 @@ TEST_F(SoundManagerTest, EnvironmentSoundsAreChosenSwitchedAndReported) {
   manager_.SetPaused(true);
   Frames(4);
   EXPECT_LT(audio_test::Rms(out_, 0, Mixed() - 2 * kFrameSamples, 2 * kFrameSamples), 1e-6);
+}
+
+// Switching on a timed sound that is already on leaves its pause running (a
+// mission may switch a sound on again and again); one that was off plays at
+// once.
+TEST_F(SoundManagerTest, SwitchingOnRestartsOnlyASoundThatWasOff) {
+  ASSERT_TRUE(Start(CacheBytes({ToneSample("Bell", 1100.0f, 0.09f)})));
+  const std::string text = "Bell\nsounds\\Bell.wav\nbell\n0 0 0\n0 1000 1 1 1 3000 3000 1\nENDENVS";
+  EnvTextCursor cursor(text.c_str());
+  ASSERT_TRUE(manager_.ReadEnvironmentSounds(cursor));
+  auto playing = [&] {
+    for (int k = 0; k < kEnvironmentChannels; ++k)
+      if (Playing(kFirstEnvironmentChannel + k)) return true;
+    return false;
+  };
+  // The first play, then its end: the three-second pause begins.
+  Frame();
+  ASSERT_TRUE(playing());
+  int f = 0;
+  while (playing() && f++ < 20) Frame();
+  ASSERT_FALSE(playing());
+  Frames(2);
+  // On again while on, every frame for a second: still its pause.
+  for (int i = 0; i < 33; ++i) {
+    manager_.SetEnvironmentSoundEnabled(0, 1);
+    Frame();
+    EXPECT_FALSE(playing()) << "frame " << i;
+  }
+  // Off, then on: at once.
+  manager_.SetEnvironmentSoundEnabled(0, 0);
+  Frame();
+  manager_.SetEnvironmentSoundEnabled(0, 1);
+  Frame();
+  EXPECT_TRUE(playing());
+  EXPECT_GT(Level(0, 1100.0, kFrameSamples), 0.3 * kToneLevel);
 }
 
 // --- interactive music --------------------------------------------------------------------

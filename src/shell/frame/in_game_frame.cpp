@@ -41,6 +41,7 @@
 #include "shell/program/shell_state.h"
 #include "sound/sound_manager.h"
 #include "world/cameras/movie_camera.h"
+#include "world/cameras/movie_camera_record.h"
 #include "world/dynamics/dynamics_world.h"
 #include "world/effects/effect_pool.h"
 #include "world/effects/effects_world.h"
@@ -226,6 +227,30 @@ void InGameFrame() {
   Step("23 frame rate");
 }
 
+namespace {
+// Each local view's camera is a listener of the sound manager, in view
+// order: where the view's movie camera stands and where it faces, as the
+// view is drawn from it.  Without a view camera (no movie camera yet), the
+// main camera as the one listener.
+void SetSoundListeners() {
+  const int players = g_LocalPlayers.Count() > 0 ? g_LocalPlayers.Count() : 1;
+  const int views = SplitDrawingAllowed() ? players : 1;
+  int count = 0;
+  for (int v = 0; v < views && count < kMaxSoundListeners && g_MovieCamera != nullptr; ++v) {
+    const int n = g_MovieCamera->GetViewportCamera(v);
+    const MovieCameraRecord* record = n >= 0 ? g_MovieCamera->GetCameraRecord(n) : nullptr;
+    if (record == nullptr) break;
+    CVector3 position;
+    g_MovieCamera->GetPosition(n, &position);
+    CCamera view;
+    view.SetView(position, record->Angles);
+    g_SoundManager->SetListenerFromCamera(count++, view);
+  }
+  if (count == 0 && g_MainCamera != nullptr) g_SoundManager->SetListenerFromCamera(count++, *g_MainCamera);
+  if (count > 0) g_SoundManager->SetListenerCount(count);
+}
+}  // namespace
+
 bool InGameFrameUpdate() {
   // 1. The reflection transform of menu levels.
   const bool menuLevel = MissionQueryMode() != 0;
@@ -334,10 +359,7 @@ bool InGameFrameUpdate() {
     }
   }
   if (g_SoundManager != nullptr) {
-    if (g_MainCamera != nullptr) {
-      g_SoundManager->SetListenerCount(1);
-      g_SoundManager->SetListenerFromCamera(0, *g_MainCamera);
-    }
+    SetSoundListeners();
     g_SoundManager->Update();
     g_SoundManager->UpdateMusic();
   }

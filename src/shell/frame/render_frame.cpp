@@ -73,12 +73,6 @@ bool g_frameDrawn = true;
 // close its window.
 constexpr int kOffscreenFrames = 300;
 
-bool SplitDrawingAllowed() {
-  if (SplitDrawing == 0) return false;
-  for (int screen : kFullScreenOnlyScreens)
-    if (ScreenId == screen) return false;
-  return true;
-}
 
 // The view records of the split-screen layout in use, written into the
 // render device's per-view records once a frame (the HUD anchors read them
@@ -234,6 +228,13 @@ void Present() {
 }
 
 }  // namespace
+
+bool SplitDrawingAllowed() {
+  if (SplitDrawing == 0) return false;
+  for (int screen : kFullScreenOnlyScreens)
+    if (ScreenId == screen) return false;
+  return true;
+}
 
 void CountSelfPresentedFrame() {
   BeforeFrameCounted();

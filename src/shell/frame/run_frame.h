@@ -57,6 +57,9 @@ void SetLastFrameHook(void (*hook)());
 void SetEveryFrameHook(void (*hook)(int presented));
 // The views the last render drew.
 int LastFrameViews();
+// Whether the local players' views are drawn side by side (split drawing on
+// and the current screen not one of those shown over the whole screen).
+bool SplitDrawingAllowed();
 
 // The render-on word the in-game frame draws with (1; the developer key
 // "Toggle Rendering" switches it): off, a frame only clears the screen.

@@ -78,8 +78,8 @@ void MusicPlayInterfaceTrack(int32_t track) {
   g_SoundManager->PlayMusicEvent(g_SoundManager->LoadBank(kInterfaceBank, 0), track);
 }
 
-// Environment sound n on (it plays again at once) or off; numbers outside
-// the level's list do nothing.
+// Environment sound n on (one that was off plays again at once) or off;
+// numbers outside the level's list do nothing.
 void SoundChannelEnable(int32_t channel) {
   if (g_SoundManager != nullptr) g_SoundManager->SetEnvironmentSoundEnabled(channel, 1);
 }

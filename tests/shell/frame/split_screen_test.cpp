@@ -9,12 +9,18 @@
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
+#include "foundation/byte_reader.h"
 #include "foundation/time/timer.h"
 #include "menus/screens/screen_manager.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/dsound8/dsound8_test_hooks.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/level_root_fixture.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_cache.h"
+#include "sound/sound_manager.h"
+#include "sound/wave_source_psf.h"
 #include "world/cameras/movie_camera.h"
 #include "world/cameras/movie_camera_record.h"
 #include "world/engine.h"
@@ -172,6 +178,87 @@ TEST_F(SplitScreenColours, EachViewsCentreShowsTheBlockBeforeItsCamera) {
     RenderFrame(1);
     EXPECT_TRUE(BlueDominant(ViewCentre(0))) << std::hex << ViewCentre(0);
     EXPECT_TRUE(RedDominant(ViewCentre(1))) << std::hex << ViewCentre(1);
+  }
+}
+
+// The game's sound manager on the loopback device, with a bank of the test's
+// own: event 1, half a second of a square wave.
+class SplitScreenSound : public SplitScreenColours {
+ protected:
+  void SetUp() override {
+    DSound8TestUseLoopback(true);
+    SplitScreenColours::SetUp();
+  }
+  void TearDown() override {
+    SplitScreenColours::TearDown();
+    DSound8TestRecordCalls(false);
+    DSound8TestUseLoopback(false);
+  }
+  static const CSoundBank* TestBank() {
+    PsfMemorySample square;
+    square.name = "SplitBeep";
+    square.rate = 22050;
+    for (int b = 0; b < 368; ++b) {
+      square.blocks.push_back(0x00);
+      const std::uint8_t nibble = (b & 1) ? 0x9 : 0x7;
+      for (int i = 0; i < 15; ++i) square.blocks.push_back(static_cast<std::uint8_t>(nibble | (nibble << 4)));
+    }
+    SoundBankSource bank;
+    bank.name = "SplitTest.sbk";
+    bank.events.push_back({1, {{"SplitBeep", 1.0f, 0.0f, 1.0f}}});
+    ByteWriter w;
+    WriteSoundCacheHeader(w);
+    WritePsfMemoryChunk(w, kAllSampleSets, square);
+    WriteSoundBankChunk(w, bank);
+    PatchSoundCacheLength(w);
+    if (!g_SoundManager->Cache().LoadFromMemory(w.Data().data(), w.Size(), "split.sch")) return nullptr;
+    return g_SoundManager->LoadBank("SplitTest.sbk", 1);
+  }
+};
+
+// Each local view's camera is a listener: with the two views' cameras 300 m
+// apart, a sound 5 m before either camera is placed 5 m before listener 0
+// (the DirectSound listener, view 0's camera) and is heard; neither is out
+// of reach.
+TEST_F(SplitScreenSound, EachViewsCameraIsAListener) {
+  ASSERT_NE(g_SoundManager, nullptr);
+  ASSERT_TRUE(g_SoundManager->IsActive());
+  const CSoundBank* bank = TestBank();
+  ASSERT_NE(bank, nullptr);
+  ApplySplitOption(0);
+  while (g_LocalPlayers.Count() < 2) ASSERT_NE(g_LocalPlayers.Add(), nullptr);
+  const int view0 = g_MovieCamera->GetViewportCamera(0);
+  const int view1 = g_MovieCamera->GetViewCamera(1);
+  ASSERT_GE(view0, 0);
+  ASSERT_GE(view1, 0);
+  g_MovieCamera->StartCamera(1, view1);
+  Facing(view0, -500.0f, 100.0f);
+  Facing(view1, 29500.0f, 300.0f);
+  RunFrame();
+  ASSERT_EQ(LastFrameViews(), 2);
+  const CVector3 beforeView0{-500.0f, 100.0f, 750.0f};
+  const CVector3 beforeView1{29500.0f, 300.0f, 750.0f};
+  const int near0 = g_SoundManager->PlayEvent(bank, 1, &beforeView0, 1000.0f, 0);
+  const int near1 = g_SoundManager->PlayEvent(bank, 1, &beforeView1, 1000.0f, 0);
+  ASSERT_GE(near0, kFirstOrdinaryChannel);
+  ASSERT_GE(near1, kFirstOrdinaryChannel);
+  DSound8TestRecordCalls(true);
+  RunFrame();
+  RunFrame();
+  const std::vector<DSound8Call> listener = DSound8TestCallsNamed("SetPositionListener");
+  ASSERT_FALSE(listener.empty());
+  EXPECT_NEAR(listener.back().args[0], -5.0, 1e-3);
+  EXPECT_NEAR(listener.back().args[1], 1.0, 1e-3);
+  EXPECT_NEAR(listener.back().args[2], 2.5, 1e-3);
+  for (int c : {near0, near1}) {
+    SCOPED_TRACE(c == near0 ? "before view 0" : "before view 1");
+    DSound8BufferState state;
+    ASSERT_TRUE(DSound8TestBufferState(g_SoundManager->GetChannel(c).buffer, &state));
+    EXPECT_TRUE(state.playing);
+    EXPECT_FALSE(state.mutedByDistance);
+    EXPECT_NEAR(state.position[0], -5.0f, 1e-3f);
+    EXPECT_NEAR(state.position[1], 1.0f, 1e-3f);
+    EXPECT_NEAR(state.position[2], 7.5f, 1e-3f);
   }
 }
 
