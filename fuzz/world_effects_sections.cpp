@@ -46,6 +46,12 @@ void WriteSeeds(const std::string& folder) {
   std::string emitters;
   list.WriteSection(&emitters);
   WriteSeedIn(folder, "emitters.txt", emitters);
+  // Found by this target: a maximum lifetime of 1e10 ms, drawn for a
+  // particle and converted to its 32-bit lifetime word.
+  list.Get(1)->MaxLifetime = 1e10f;
+  std::string longLived;
+  list.WriteSection(&longLived);
+  WriteSeedIn(folder, "emitters_long_lifetime.txt", longLived);
   std::string tracers;
   TracerBatteries::Write(&tracers, {{0, 0, 0}, {2000, 50, -300}, {-1500, 0, 900}});
   WriteSeedIn(folder, "tracers.txt", tracers);
@@ -84,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!(e->Flags & PEF_FROM_LEVEL)) continue;
       if (e->Type < 0 || e->Type >= kParticleTypeCount) __builtin_trap();
       if (!(e->MinDelay >= 0.2f)) __builtin_trap();
+      if (e->MinLifetime > kParticleMaxAgeMs || e->MaxLifetime > kParticleMaxAgeMs) __builtin_trap();
     }
     // Run what was read, as the level's frames do, then restart and save.
     for (int frame = 0; frame < 6; ++frame) {

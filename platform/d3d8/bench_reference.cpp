@@ -19,6 +19,7 @@ void D3D8BenchDrawQuadsDirect(IDirect3DDevice8* device, IDirect3DTexture8* textu
   glLoadMatrixf(m);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  glUseProgram(0);  // the fixed-function pipeline of GL itself
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, static_cast<d3d8::Texture*>(texture)->store_.gl_);
@@ -48,6 +49,7 @@ void D3D8BenchRunInContext(IDirect3DDevice8* device, void (*draw)(void* context)
   target->GetDesc(&desc);
   target->Release();
   glViewport(0, 0, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height));
+  glUseProgram(0);
   if (draw != nullptr) draw(context);
   // Leave GL as the device expects to find it: everything sent again.
   d->ForgetGlState();

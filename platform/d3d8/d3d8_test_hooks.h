@@ -2,6 +2,7 @@
 // call log, and reading back drawn pixels.  Not for use by the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +60,13 @@ int D3D8TestTakeUnseenReads();
 // Reads the pixel (x, y) of what the last Present put in the device's
 // window (row 0 at the top) as ARGB; 0 when out of the window's drawable.
 D3DCOLOR D3D8TestReadWindowPixel(IDirect3DDevice8* device, int x, int y);
+
+// Whether the GLSL program the device drew with last samples texture unit
+// `unit` (one of the samplers its stages read points at that unit).
+bool D3D8TestProgramSamples(IDirect3DDevice8* device, int unit);
+// The GLSL stages the device has compiled and the programs it has linked so
+// far (each is made once for a state and kept).
+void D3D8TestProgramCounts(IDirect3DDevice8* device, std::size_t* stages, std::size_t* programs);
 
 // Number of live D3DPOOL_DEFAULT resources (textures, buffers, depth
 // surfaces, swap chains) of the device.

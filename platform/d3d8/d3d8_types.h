@@ -290,6 +290,7 @@ inline constexpr DWORD D3DTTFF_COUNT1 = 1;
 inline constexpr DWORD D3DTTFF_COUNT2 = 2;
 inline constexpr DWORD D3DTTFF_COUNT3 = 3;
 inline constexpr DWORD D3DTTFF_COUNT4 = 4;
+inline constexpr DWORD D3DTTFF_PROJECTED = 256;  // divided by the last coordinate
 
 enum D3DTEXTUREOP : std::int32_t {
   D3DTOP_DISABLE = 1,

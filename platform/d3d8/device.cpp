@@ -123,6 +123,8 @@ Device::~Device() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (blitFbo_) glDeleteFramebuffers(1, &blitFbo_);
   if (white_) glDeleteTextures(1, &white_);
+  glUseProgram(0);
+  programs_.DropGl();
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   factory_->Release();
@@ -330,6 +332,7 @@ void Device::SetDefaults() {
   Identity(&world_);
   Identity(&view_);
   Identity(&projection_);
+  for (D3DMATRIX& m : textureTransforms_) Identity(&m);
   viewport_ = D3DVIEWPORT8{0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
   std::memset(&material_, 0, sizeof material_);
   lights_.clear();
@@ -721,7 +724,9 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
       projection_ = *matrix;
       break;
     default:
-      // Texture transforms are kept by nobody here.
+      if (state < D3DTS_TEXTURE0 || state > D3DTS_TEXTURE0 + 7) return D3DERR_INVALIDCALL;
+      textureTransforms_[state - D3DTS_TEXTURE0] = *matrix;
+      dirty_ |= kDirtyTextureTransform;
       return D3D_OK;
   }
   dirty_ |= kDirtyTransform;
@@ -735,7 +740,10 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     case D3DTS_WORLD: *matrix = world_; return D3D_OK;
     case D3DTS_VIEW: *matrix = view_; return D3D_OK;
     case D3DTS_PROJECTION: *matrix = projection_; return D3D_OK;
-    default: return D3DERR_INVALIDCALL;
+    default:
+      if (state < D3DTS_TEXTURE0 || state > D3DTS_TEXTURE0 + 7) return D3DERR_INVALIDCALL;
+      *matrix = textureTransforms_[state - D3DTS_TEXTURE0];
+      return D3D_OK;
   }
 }
 
@@ -799,6 +807,10 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   Record("SetRenderState", {static_cast<std::uint64_t>(state), value});
   if (state < 0 || static_cast<std::size_t>(state) >= rs_.size()) return D3DERR_INVALIDCALL;
   rs_[static_cast<std::size_t>(state)] = value;
+  if (state == 142) {  // the local viewer
+    dirty_ |= kDirtyLighting;
+    return D3D_OK;
+  }
   switch (state) {
     case D3DRS_SRCBLEND:
     case D3DRS_DESTBLEND:

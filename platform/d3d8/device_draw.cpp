@@ -1,7 +1,8 @@
 // Drawing for the Direct3D 8 device: vertex formats read straight from the
 // caller's or the buffer's memory through GL client arrays, and the
-// fixed-function states turned into GL state (texture stages into texture
-// environment combiners) just before each draw, only where they changed.
+// fixed-function states turned into GL state and into the GLSL program of
+// the draw (see fixed_vertex_stage.h, fixed_pixel_stage.h) just before each
+// draw, only where they changed.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -79,132 +80,26 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT n) {
   }
 }
 
-float AsFloat(DWORD v) {
-  float f;
-  std::memcpy(&f, &v, 4);
-  return f;
-}
-
-void Colour4(D3DCOLOR c, float out[4]) {
-  out[0] = ((c >> 16) & 0xFF) / 255.0f;
-  out[1] = ((c >> 8) & 0xFF) / 255.0f;
-  out[2] = (c & 0xFF) / 255.0f;
-  out[3] = (c >> 24) / 255.0f;
-}
-
-// One combiner argument: its GL source and operand.
-void Argument(bool alpha, int n, DWORD arg) {
-  GLenum source;
-  switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_CURRENT:
-    case D3DTA_TEMP: source = GL_PREVIOUS; break;
-    case D3DTA_TEXTURE: source = GL_TEXTURE; break;
-    case D3DTA_TFACTOR: source = GL_CONSTANT; break;
-    default: source = GL_PRIMARY_COLOR; break;
-  }
-  bool complement = (arg & D3DTA_COMPLEMENT) != 0;
-  GLenum operand;
-  if (alpha || (arg & D3DTA_ALPHAREPLICATE))
-    operand = complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
-  else
-    operand = complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
-  glTexEnvi(GL_TEXTURE_ENV, static_cast<GLenum>((alpha ? GL_SOURCE0_ALPHA : GL_SOURCE0_RGB) + n),
-            static_cast<GLint>(source));
-  glTexEnvi(GL_TEXTURE_ENV, static_cast<GLenum>((alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB) + n),
-            static_cast<GLint>(operand));
-}
-
-// Sets the colour or alpha combiner of the active unit for one texture operation.
-// Answers false for operations it cannot express (they modulate instead).
-bool Combiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2) {
-  GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
-  GLenum scale = alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE;
-  GLint mode = GL_MODULATE;
-  float factor = 1.0f;
-  bool known = true;
-  Argument(alpha, 0, arg1);
-  Argument(alpha, 1, arg2);
-  auto blendBy = [&](GLenum source) {
-    mode = GL_INTERPOLATE;
-    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_SOURCE2_ALPHA : GL_SOURCE2_RGB, static_cast<GLint>(source));
-    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND2_ALPHA : GL_OPERAND2_RGB, GL_SRC_ALPHA);
-  };
-  switch (op) {
-    case D3DTOP_DISABLE:
-      // A disabled alpha operation in a live stage passes the alpha on.
-      mode = GL_REPLACE;
-      Argument(alpha, 0, D3DTA_CURRENT);
-      break;
-    case D3DTOP_SELECTARG1: mode = GL_REPLACE; break;
-    case D3DTOP_SELECTARG2:
-      mode = GL_REPLACE;
-      Argument(alpha, 0, arg2);
-      break;
-    case D3DTOP_MODULATE: break;
-    case D3DTOP_MODULATE2X: factor = 2.0f; break;
-    case D3DTOP_MODULATE4X: factor = 4.0f; break;
-    case D3DTOP_ADD: mode = GL_ADD; break;
-    case D3DTOP_ADDSIGNED: mode = GL_ADD_SIGNED; break;
-    case D3DTOP_ADDSIGNED2X:
-      mode = GL_ADD_SIGNED;
-      factor = 2.0f;
-      break;
-    case D3DTOP_SUBTRACT: mode = GL_SUBTRACT; break;
-    case D3DTOP_BLENDDIFFUSEALPHA: blendBy(GL_PRIMARY_COLOR); break;
-    case D3DTOP_BLENDTEXTUREALPHA: blendBy(GL_TEXTURE); break;
-    case D3DTOP_BLENDFACTORALPHA: blendBy(GL_CONSTANT); break;
-    case D3DTOP_BLENDCURRENTALPHA: blendBy(GL_PREVIOUS); break;
-    case D3DTOP_DOTPRODUCT3:
-      if (!alpha) {
-        mode = GL_DOT3_RGBA;
-        break;
-      }
-      [[fallthrough]];
-    default:
-      known = false;
-      break;
-  }
-  glTexEnvi(GL_TEXTURE_ENV, combine, mode);
-  glTexEnvf(GL_TEXTURE_ENV, scale, factor);
-  return known;
-}
-
-// One operation of a stage with its two arguments.
-struct StageOperation {
-  DWORD op, arg1, arg2;
-};
-
-// A stage without a texture reads opaque white for D3DTA_TEXTURE (a white
-// texel is bound).  A modulation by that white passes the other argument on
-// unchanged, so the stage is set up as the selection of that argument: the
-// same value, and the rasteriser samples no texture for it.
-StageOperation WithoutTexture(DWORD op, DWORD arg1, DWORD arg2) {
-  auto white = [](DWORD arg) {
-    return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE && (arg & D3DTA_COMPLEMENT) == 0;
-  };
-  if (op == D3DTOP_MODULATE && white(arg2)) return {D3DTOP_SELECTARG1, arg1, arg1};
-  if (op == D3DTOP_MODULATE && white(arg1)) return {D3DTOP_SELECTARG1, arg2, arg2};
-  return {op, arg1, arg2};
-}
-
 // What the fixed pipeline's alpha is known to be: 0..255, or kAlphaUnknown.
 constexpr int kAlphaUnknown = -1;
 
-// The alpha one combiner argument reads (as Argument maps it).
-int ArgumentAlpha(DWORD arg, int current, int texture, int factor, int diffuse) {
+// The alpha one stage argument reads (the temporary register starts at 0;
+// the specular colour's alpha is not followed).
+int ArgumentAlpha(DWORD arg, int current, int temp, int texture, int factor, int diffuse) {
   int a;
   switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_CURRENT:
-    case D3DTA_TEMP: a = current; break;
+    case D3DTA_CURRENT: a = current; break;
+    case D3DTA_TEMP: a = temp; break;
     case D3DTA_TEXTURE: a = texture; break;
     case D3DTA_TFACTOR: a = factor; break;
+    case D3DTA_SPECULAR: a = kAlphaUnknown; break;
     default: a = diffuse; break;
   }
   return a != kAlphaUnknown && (arg & D3DTA_COMPLEMENT) ? 255 - a : a;
 }
 
-// The alpha a stage's alpha operation gives (as Combiner sets it up), for
-// the operations whose result is exact.
+// The alpha a stage's alpha operation gives (as the pixel stage computes
+// it), for the operations whose result is exact.
 int OperationAlpha(DWORD op, int a1, int a2, int current) {
   switch (op) {
     case D3DTOP_DISABLE: return current;
@@ -328,15 +223,19 @@ int Device::FragmentAlpha(const Layout& layout, const std::uint8_t* base, UINT s
   };
   const int factor = static_cast<int>(rs_[D3DRS_TEXTUREFACTOR] >> 24);
   const int units = static_cast<int>(caps_.MaxTextureBlendStages);
-  int current = kAlphaUnknown;
+  int current = kAlphaUnknown, temp = 0;
   bool live = false;
   for (int u = 0; u < units; ++u) {
     const DWORD* t = tss_[u];
     if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
-    // The dot product writes its result into alpha too.
-    if (t[D3DTSS_COLOROP] == D3DTOP_DOTPRODUCT3) return kAlphaUnknown;
+    const bool toTemp = (t[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
     if (!live) current = diffuseAlpha();
     live = true;
+    // The dot product writes its result into alpha too.
+    if (t[D3DTSS_COLOROP] == D3DTOP_DOTPRODUCT3) {
+      (toTemp ? temp : current) = kAlphaUnknown;
+      continue;
+    }
     int texture = 255;  // no texture reads as opaque white
     if (const TextureStore* store = StoreOf(textures_[u]); store != nullptr && store->gl_) {
       const bool border = t[D3DTSS_ADDRESSU] == D3DTADDRESS_BORDER || t[D3DTSS_ADDRESSV] == D3DTADDRESS_BORDER;
@@ -346,13 +245,13 @@ int Device::FragmentAlpha(const Layout& layout, const std::uint8_t* base, UINT s
       const DWORD which = arg & D3DTA_SELECTMASK;
       const bool primary = which != D3DTA_CURRENT && which != D3DTA_TEMP && which != D3DTA_TEXTURE &&
                            which != D3DTA_TFACTOR;
-      return ArgumentAlpha(arg, current, texture, factor, primary ? diffuseAlpha() : kAlphaUnknown);
+      return ArgumentAlpha(arg, current, temp, texture, factor, primary ? diffuseAlpha() : kAlphaUnknown);
     };
     const DWORD op = t[D3DTSS_ALPHAOP];
     const int a1 = op == D3DTOP_DISABLE || op == D3DTOP_SELECTARG2 ? kAlphaUnknown : argument(t[D3DTSS_ALPHAARG1]);
     const int a2 = op == D3DTOP_DISABLE || op == D3DTOP_SELECTARG1 ? kAlphaUnknown : argument(t[D3DTSS_ALPHAARG2]);
-    current = OperationAlpha(op, a1, a2, current);
-    if (current == kAlphaUnknown) return kAlphaUnknown;
+    // The result goes to the temporary register or to current.
+    (toTemp ? temp : current) = OperationAlpha(op, a1, a2, current);
   }
   return live ? current : diffuseAlpha();
 }
@@ -498,209 +397,170 @@ bool Device::CurrentLayout(Layout* l) {
 }
 
 void Device::ApplyTransforms(bool rhw) {
-  float W = static_cast<float>(rhw ? TargetWidth() : viewport_.Width);
-  float H = static_cast<float>(rhw ? TargetHeight() : viewport_.Height);
-  glMatrixMode(GL_PROJECTION);
-  if (rhw) {
-    // Screen pixels to clip space: pixel centres sit on whole coordinates, so
-    // half a pixel is added; row 0 is the top; z 0..1 becomes -1..1.
-    const float m[16] = {2.0f / W, 0, 0, 0, 0, 2.0f / H, 0, 0, 0, 0, 2.0f, 0, 1.0f / W - 1.0f, 1.0f / H - 1.0f,
-                         -1.0f, 1.0f};
-    glLoadMatrixf(m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    return;
-  }
-  // Clip space of row-vector matrices to GL: y flipped (row 0 on top), half a
-  // pixel added, z from 0..w to -w..w.  GL's column-major load of a row-major
-  // matrix is its transpose, which is what column vectors need.
-  const float fix[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 2, 0, 1.0f / W, 1.0f / H, -1, 1};
-  glLoadMatrixf(fix);
-  glMultMatrixf(&projection_._11);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(&view_._11);
-  glMultMatrixf(&world_._11);
+  const float w = static_cast<float>(rhw ? TargetWidth() : viewport_.Width);
+  const float h = static_cast<float>(rhw ? TargetHeight() : viewport_.Height);
+  transform_ = FixedVertexTransformOf(world_, view_, projection_, w, h, static_cast<float>(TargetWidth()),
+                                      static_cast<float>(TargetHeight()));
+  ++transformCount_;
 }
 
-void Device::ApplyLighting(bool on, const Layout& layout) {
-  if (!on) {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    return;
-  }
-  glEnable(GL_LIGHTING);
-  float ambient[4];
-  Colour4(rs_[D3DRS_AMBIENT], ambient);
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs_[142] ? GL_TRUE : GL_FALSE);
-  // The specular colour is added after texturing, as a second colour, only
-  // when it is on: off, the material's specular is black and that sum would
-  // add zero to every pixel.
-  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL,
-                rs_[D3DRS_SPECULARENABLE] ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
-  if (rs_[D3DRS_NORMALIZENORMALS]) glEnable(GL_NORMALIZE); else glDisable(GL_NORMALIZE);
-  // Vertex colours stand in for material colours as the material sources say.
-  bool colours = layout.diffuse >= 0 && rs_[D3DRS_COLORVERTEX];
-  bool diffuse = colours && rs_[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
-  bool ambientSrc = colours && rs_[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
-  bool emissive = colours && rs_[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1;
-  GLenum which = 0;
-  if (diffuse && ambientSrc) which = GL_AMBIENT_AND_DIFFUSE;
-  else if (diffuse) which = GL_DIFFUSE;
-  else if (ambientSrc) which = GL_AMBIENT;
-  else if (emissive) which = GL_EMISSION;
-  if (which) {
-    glColorMaterial(GL_FRONT_AND_BACK, which);
-    glEnable(GL_COLOR_MATERIAL);
-  } else {
-    glDisable(GL_COLOR_MATERIAL);
-  }
-  // The material after the colour tracking is settled: while tracking was on,
-  // the tracked colours followed the current vertex colour, and switching it
-  // off keeps that colour unless the material is given again.
-  const float zero[4] = {0, 0, 0, 0};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &material_.Diffuse.r);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &material_.Ambient.r);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, rs_[D3DRS_SPECULARENABLE] ? &material_.Specular.r : zero);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &material_.Emissive.r);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material_.Power, 0.0f, 128.0f));
-  // Lights are given in world space: place them under the view matrix.
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadMatrixf(&view_._11);
-  int unit = 0;
+void Device::ApplyLighting() {
+  D3DLIGHT8 lights[8];
+  int count = 0;
   for (DWORD index : enabledLights_) {
-    if (unit >= 8) break;
-    const D3DLIGHT8& l = lights_[index];
-    GLenum g = static_cast<GLenum>(GL_LIGHT0 + unit++);
-    glEnable(g);
-    glLightfv(g, GL_DIFFUSE, &l.Diffuse.r);
-    glLightfv(g, GL_SPECULAR, &l.Specular.r);
-    glLightfv(g, GL_AMBIENT, &l.Ambient.r);
-    if (l.Type == D3DLIGHT_DIRECTIONAL) {
-      // Direction is where the light travels; GL wants the way to the light.
-      const float p[4] = {-l.Direction.x, -l.Direction.y, -l.Direction.z, 0};
-      glLightfv(g, GL_POSITION, p);
-      glLightf(g, GL_SPOT_CUTOFF, 180.0f);
-      glLightf(g, GL_CONSTANT_ATTENUATION, 1.0f);
-      glLightf(g, GL_LINEAR_ATTENUATION, 0.0f);
-      glLightf(g, GL_QUADRATIC_ATTENUATION, 0.0f);
-    } else {
-      const float p[4] = {l.Position.x, l.Position.y, l.Position.z, 1};
-      glLightfv(g, GL_POSITION, p);
-      float a0 = l.Attenuation0, a1 = l.Attenuation1, a2 = l.Attenuation2;
-      if (a0 == 0 && a1 == 0 && a2 == 0) a0 = 1;
-      glLightf(g, GL_CONSTANT_ATTENUATION, a0);
-      glLightf(g, GL_LINEAR_ATTENUATION, a1);
-      glLightf(g, GL_QUADRATIC_ATTENUATION, a2);
-      if (l.Type == D3DLIGHT_SPOT) {
-        glLightfv(g, GL_SPOT_DIRECTION, &l.Direction.x);
-        glLightf(g, GL_SPOT_CUTOFF, std::clamp(l.Phi * 0.5f * 57.29578f, 0.0f, 90.0f));
-        glLightf(g, GL_SPOT_EXPONENT, std::clamp(l.Falloff, 0.0f, 128.0f));
-      } else {
-        glLightf(g, GL_SPOT_CUTOFF, 180.0f);
-      }
-    }
+    if (count >= 8) break;
+    lights[count++] = lights_[index];
   }
-  for (; unit < 8; ++unit) glDisable(static_cast<GLenum>(GL_LIGHT0 + unit));
-  glPopMatrix();
+  lighting_ = FixedVertexLightingOf(lights, count, view_, material_, rs_[D3DRS_AMBIENT]);
+  ++lightingCount_;
 }
 
 void Device::ApplyStages() {
-  int units = static_cast<int>(caps_.MaxTextureBlendStages);
-  float factor[4];
-  Colour4(rs_[D3DRS_TEXTUREFACTOR], factor);
+  const int units = static_cast<int>(caps_.MaxTextureBlendStages);
   bool stopped = false;
   int live = 0;
   for (int u = 0; u < units; ++u) {
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
     DWORD* s = tss_[u];
+    stageTextures_[u] = StageTexture::kNone;
     if (stopped || s[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
       stopped = true;
-      glDisable(GL_TEXTURE_2D);
-      glDisable(GL_TEXTURE_CUBE_MAP);
       continue;
     }
     ++live;
     TextureStore* store = StoreOf(textures_[u]);
-    StageOperation colour{s[D3DTSS_COLOROP], s[D3DTSS_COLORARG1], s[D3DTSS_COLORARG2]};
-    StageOperation alpha{s[D3DTSS_ALPHAOP], s[D3DTSS_ALPHAARG1], s[D3DTSS_ALPHAARG2]};
-    if (store && store->gl_) {
-      if (store->format_ == D3DFMT_P8 && store->uploadedPalette_ != currentPalette_) store->UploadAll();
-      GLenum target = store->GlTarget();
-      glBindTexture(target, store->gl_);
-      glEnable(target);
-      glDisable(target == GL_TEXTURE_2D ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D);
-      // Sampler states belong to the stage here and to the texture in GL.
-      bool linearMin = s[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
-      GLint minFilter;
-      switch (s[D3DTSS_MIPFILTER]) {
-        case D3DTEXF_POINT: minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
-        case D3DTEXF_LINEAR: minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
-        default: minFilter = linearMin ? GL_LINEAR : GL_NEAREST; break;
+    if (!store || !store->gl_) continue;  // the pixel stage reads opaque white
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
+    if (store->format_ == D3DFMT_P8 && store->uploadedPalette_ != currentPalette_) store->UploadAll();
+    const GLenum target = store->GlTarget();
+    glBindTexture(target, store->gl_);
+    stageTextures_[u] = target == GL_TEXTURE_CUBE_MAP ? StageTexture::kCube : StageTexture::kPlane;
+    // Sampler states belong to the stage here and to the texture in GL.
+    bool linearMin = s[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+    GLint minFilter;
+    switch (s[D3DTSS_MIPFILTER]) {
+      case D3DTEXF_POINT: minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
+      case D3DTEXF_LINEAR: minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
+      default: minFilter = linearMin ? GL_LINEAR : GL_NEAREST; break;
+    }
+    GLint magFilter = s[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    auto wrap = [](DWORD a) -> GLint {
+      switch (a) {
+        case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+        case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+        case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+        default: return GL_REPEAT;
       }
-      GLint magFilter = s[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-      auto wrap = [](DWORD a) -> GLint {
-        switch (a) {
-          case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-          case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-          case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-          default: return GL_REPEAT;
-        }
-      };
-      GLint ws = wrap(s[D3DTSS_ADDRESSU]), wt = wrap(s[D3DTSS_ADDRESSV]);
-      if (store->minFilter_ != minFilter) glTexParameteri(target, GL_TEXTURE_MIN_FILTER, store->minFilter_ = minFilter);
-      if (store->magFilter_ != magFilter) glTexParameteri(target, GL_TEXTURE_MAG_FILTER, store->magFilter_ = magFilter);
-      if (store->wrapS_ != ws) {
-        glTexParameteri(target, GL_TEXTURE_WRAP_S, store->wrapS_ = ws);
-        if (target == GL_TEXTURE_CUBE_MAP) glTexParameteri(target, GL_TEXTURE_WRAP_R, ws);
-      }
-      if (store->wrapT_ != wt) glTexParameteri(target, GL_TEXTURE_WRAP_T, store->wrapT_ = wt);
-    } else {
-      // No texture reads as opaque white.
-      glBindTexture(GL_TEXTURE_2D, white_);
-      glEnable(GL_TEXTURE_2D);
-      glDisable(GL_TEXTURE_CUBE_MAP);
-      colour = WithoutTexture(colour.op, colour.arg1, colour.arg2);
-      alpha = WithoutTexture(alpha.op, alpha.arg1, alpha.arg2);
+    };
+    GLint ws = wrap(s[D3DTSS_ADDRESSU]), wt = wrap(s[D3DTSS_ADDRESSV]);
+    if (store->minFilter_ != minFilter) glTexParameteri(target, GL_TEXTURE_MIN_FILTER, store->minFilter_ = minFilter);
+    if (store->magFilter_ != magFilter) glTexParameteri(target, GL_TEXTURE_MAG_FILTER, store->magFilter_ = magFilter);
+    if (store->wrapS_ != ws) {
+      glTexParameteri(target, GL_TEXTURE_WRAP_S, store->wrapS_ = ws);
+      if (target == GL_TEXTURE_CUBE_MAP) glTexParameteri(target, GL_TEXTURE_WRAP_R, ws);
     }
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-    if (!Combiner(false, colour.op, colour.arg1, colour.arg2))
-      WarnOnce("a texture colour operation this device lacks was drawn as modulate");
-    if (!Combiner(true, alpha.op, alpha.arg1, alpha.arg2))
-      WarnOnce("a texture alpha operation this device lacks was drawn as modulate");
-    // Generated coordinates in camera space.
-    DWORD gen = s[D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;
-    GLint mode = gen == D3DTSS_TCI_CAMERASPACENORMAL     ? GL_NORMAL_MAP
-                 : gen == D3DTSS_TCI_CAMERASPACEPOSITION ? GL_EYE_LINEAR
-                 : gen == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR ? GL_REFLECTION_MAP
-                                                                  : 0;
-    for (GLenum c : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R}) {
-      if (mode) glEnable(c); else glDisable(c);
-    }
-    if (mode) {
-      glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, mode);
-      glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, mode);
-      glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, mode);
-    }
+    if (store->wrapT_ != wt) glTexParameteri(target, GL_TEXTURE_WRAP_T, store->wrapT_ = wt);
   }
   enabledUnits_ = live;
   glActiveTexture(GL_TEXTURE0);
 }
 
-void Device::ApplyState(const Layout& layout) {
+GLuint Device::FixedVertexStage(const Layout& layout) {
+  FixedVertexFormat format;
+  format.screen = layout.rhw;
+  format.normal = layout.normal >= 0;
+  format.diffuse = layout.diffuse >= 0;
+  format.specular = layout.specular >= 0;
+  format.texCount = layout.texCount;
+  std::copy(std::begin(layout.texSize), std::end(layout.texSize), format.texSize);
+  D3DLIGHTTYPE types[8];
+  int lights = 0;
+  for (DWORD index : enabledLights_) {
+    if (lights >= 8) break;
+    types[lights++] = lights_[index].Type;
+  }
+  const FixedVertexKey key = MakeFixedVertexKey(format, rs_.data(), tss_, enabledUnits_, types, lights);
+  auto found = fixedVertexStages_.find(key);
+  if (found != fixedVertexStages_.end()) return found->second;
+  std::string error;
+  const GLuint stage = programs_.Stage(GL_VERTEX_SHADER, FixedVertexSource(key), &error);
+  if (!stage) WarnOnce("a fixed-function vertex stage did not compile: " + error);
+  fixedVertexStages_.emplace(key, stage);
+  return stage;
+}
+
+GLuint Device::FixedPixelStage() {
+  bool unknown = false;
+  const FixedPixelKey key = MakeFixedPixelKey(tss_, stageTextures_, static_cast<int>(caps_.MaxTextureBlendStages),
+                                              rs_[D3DRS_SPECULARENABLE] != 0, PixelFogOf(rs_.data()), &unknown);
+  if (unknown) WarnOnce("a texture operation this device lacks was drawn as modulate");
+  auto found = fixedPixelStages_.find(key);
+  if (found != fixedPixelStages_.end()) return found->second;
+  std::string error;
+  const GLuint stage = programs_.Stage(GL_FRAGMENT_SHADER, FixedPixelSource(key), &error);
+  if (!stage) WarnOnce("a fixed-function pixel stage did not compile: " + error);
+  fixedPixelStages_.emplace(key, stage);
+  return stage;
+}
+
+bool Device::UseProgram(GLuint vertexStage, GLuint pixelStage, bool fixedVertex, bool fixedPixel) {
+  if (!vertexStage || !pixelStage) return false;
+  // The same two stages as the last draw: the same program, looked up once.
+  if (usedProgram_ == kNoProgram || usedRecord_ == nullptr || usedStages_[0] != vertexStage ||
+      usedStages_[1] != pixelStage) {
+    std::string error;
+    const GLuint program = programs_.Program(vertexStage, pixelStage, &error);
+    if (!program) {
+      WarnOnce("a program did not link: " + error);
+      return false;
+    }
+    auto [at, made] = programRecords_.try_emplace(program);
+    if (usedProgram_ != program) glUseProgram(program);
+    usedProgram_ = program;
+    usedRecord_ = &at->second;
+    usedStages_[0] = vertexStage;
+    usedStages_[1] = pixelStage;
+    if (made) {
+      if (fixedVertex) usedRecord_->vertex.Find(program);
+      if (fixedPixel) usedRecord_->pixel.Find(program);
+    }
+  }
+  ProgramRecord& record = *usedRecord_;
+  // Each program keeps its uniforms: it is sent the values that changed
+  // since it was last in use.
+  if (fixedVertex) {
+    if (record.transform != transformCount_) record.vertex.SendTransform(transform_);
+    if (record.lighting != lightingCount_) record.vertex.SendLighting(lighting_);
+    if (record.textureTransforms != textureTransformCount_) record.vertex.SendTextureTransforms(textureTransforms_);
+    record.transform = transformCount_;
+    record.lighting = lightingCount_;
+    record.textureTransforms = textureTransformCount_;
+  }
+  if (fixedPixel) {
+    if (record.pixelValues != pixelValuesCount_) record.pixel.Send(pixelValues_);
+    record.pixelValues = pixelValuesCount_;
+  }
+  return true;
+}
+
+bool Device::ApplyState(const Layout& layout) {
   int mode = layout.rhw ? 1 : 0;
   if (glMode_ != mode) {
-    dirty_ |= kDirtyTransform | kDirtyLighting | kDirtyFog | kDirtyViewport;
+    dirty_ |= kDirtyTransform | kDirtyViewport;
     glMode_ = mode;
   }
-  if (lastDiffuse_ != (layout.diffuse >= 0)) {
-    dirty_ |= kDirtyLighting;
-    lastDiffuse_ = layout.diffuse >= 0;
+  // Another vertex format may need another vertex stage.
+  const auto sameInputs = [](const Layout& a, const Layout& b) {
+    return a.rhw == b.rhw && (a.normal >= 0) == (b.normal >= 0) && (a.diffuse >= 0) == (b.diffuse >= 0) &&
+           (a.specular >= 0) == (b.specular >= 0) && a.texCount == b.texCount &&
+           std::equal(std::begin(a.texSize), std::end(a.texSize), std::begin(b.texSize));
+  };
+  if (!keyLayoutValid_ || !sameInputs(keyLayout_, layout)) {
+    stagesSettled_ = false;
+    keyLayout_ = layout;
+    keyLayoutValid_ = true;
   }
-  if (!dirty_) return;
-  ringBound_ = false;  // arrays follow the stages and the specular switch
+  if (!dirty_ && stagesSettled_) return usedProgram_ != kNoProgram;
+  ringBound_ = false;  // arrays follow the stages
   if (dirty_ & kDirtyViewport) {
     // Nothing is drawn outside the viewport, whatever the vertices: the
     // viewport is also the scissor rectangle.
@@ -717,7 +577,8 @@ void Device::ApplyState(const Layout& layout) {
     }
   }
   if (dirty_ & kDirtyTransform) ApplyTransforms(layout.rhw);
-  if (dirty_ & kDirtyLighting) ApplyLighting(!layout.rhw && rs_[D3DRS_LIGHTING], layout);
+  if (dirty_ & kDirtyLighting) ApplyLighting();
+  if (dirty_ & kDirtyTextureTransform) ++textureTransformCount_;
   // Whether blending, the alpha test and colour writes are on is settled
   // draw by draw (SettleAlphaUse); here their parameters.
   if (dirty_ & kDirtyBlend) {
@@ -740,6 +601,7 @@ void Device::ApplyState(const Layout& layout) {
     glStencilMask(rs_[D3DRS_STENCILWRITEMASK]);
   }
   if (dirty_ & kDirtyAlpha) {
+    // The alpha test stays GL's, after the pixel stage.
     sentAlphaTest_ = -1;
     glAlphaFunc(CompareFunc(rs_[D3DRS_ALPHAFUNC]), static_cast<float>(rs_[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
   }
@@ -775,24 +637,25 @@ void Device::ApplyState(const Layout& layout) {
     }
     sentColourMask_ = -1;
   }
-  if (dirty_ & kDirtyFog) {
-    DWORD table = rs_[D3DRS_FOGTABLEMODE], vertex = rs_[D3DRS_FOGVERTEXMODE];
-    DWORD fogMode = table != D3DFOG_NONE ? table : vertex;
-    if (rs_[D3DRS_FOGENABLE] && fogMode != D3DFOG_NONE) {
-      glEnable(GL_FOG);
-      glFogi(GL_FOG_MODE, fogMode == D3DFOG_EXP ? GL_EXP : fogMode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
-      float colour[4];
-      Colour4(rs_[D3DRS_FOGCOLOR], colour);
-      glFogfv(GL_FOG_COLOR, colour);
-      glFogf(GL_FOG_START, AsFloat(rs_[D3DRS_FOGSTART]));
-      glFogf(GL_FOG_END, AsFloat(rs_[D3DRS_FOGEND]));
-      glFogf(GL_FOG_DENSITY, AsFloat(rs_[D3DRS_FOGDENSITY]));
-    } else {
-      glDisable(GL_FOG);
-    }
-  }
   if (dirty_ & kDirtyStages) ApplyStages();
+  if (dirty_ & (kDirtyFog | kDirtyStages)) {
+    pixelValues_ = FixedPixelValuesOf(rs_.data());
+    ++pixelValuesCount_;
+  }
+  // The stages' text depends on the lighting, fog and texture stage states
+  // and on the vertex format.
+  if (dirty_ & (kDirtyLighting | kDirtyFog | kDirtyStages)) stagesSettled_ = false;
   dirty_ = 0;
+  if (!stagesSettled_) {
+    vertexStage_ = FixedVertexStage(layout);
+    pixelStage_ = FixedPixelStage();
+    stagesSettled_ = true;
+  }
+  if (!UseProgram(vertexStage_, pixelStage_, true, true)) {
+    usedProgram_ = kNoProgram;
+    return false;
+  }
+  return true;
 }
 
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
@@ -803,7 +666,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
   if (cooperative_ != D3D_OK) return D3D_OK;  // a lost device draws nothing
   if (pixelShader_) WarnOnce("pixel shaders are kept but not run here; the texture stages draw instead");
   MakeCurrent();
-  ApplyState(layout);
+  if (!ApplyState(layout)) return D3D_OK;  // warned: the state has no program
   // A draw whose every fragment the alpha test rejects changes nothing.
   if (!SettleAlphaUse(layout, base, stride, first, span)) return D3D_OK;
   // Nor does one whose stencil test fails everywhere and keeps the values.
@@ -883,10 +746,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
   bool normals = layout.normal >= 0 && !layout.rhw;
   if (toggle(4, GL_NORMAL_ARRAY, normals) && !normals) glNormal3f(0, 0, 0);
   if (normals) glNormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), base + layout.normal);
-  bool specular = layout.specular >= 0 && rs_[D3DRS_SPECULARENABLE];
-  if (toggle(8, GL_SECONDARY_COLOR_ARRAY, specular)) {
-    if (specular) glEnable(GL_COLOR_SUM); else glDisable(GL_COLOR_SUM);
-  }
+  bool specular = layout.specular >= 0;
+  toggle(8, GL_SECONDARY_COLOR_ARRAY, specular);
   if (specular)
     glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride), base + layout.specular);
   for (int u = 0; u < 8; ++u) {

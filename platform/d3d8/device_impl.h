@@ -15,6 +15,9 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/d3d8/fixed_pixel_stage.h"
+#include "platform/d3d8/fixed_vertex_stage.h"
+#include "platform/d3d8/gl_program_cache.h"
 
 namespace d3d8 {
 
@@ -280,6 +283,7 @@ enum : unsigned {
   kDirtyStages = 1u << 7,
   kDirtyTransform = 1u << 8,
   kDirtyViewport = 1u << 9,
+  kDirtyTextureTransform = 1u << 10,
 };
 
 class Device final : public Counted<IDirect3DDevice8> {
@@ -396,11 +400,13 @@ class Device final : public Counted<IDirect3DDevice8> {
     ringBound_ = false;
     glColor4f(1, 1, 1, 1);
     glNormal3f(0, 0, 0);
-    glDisable(GL_COLOR_SUM);
+    usedProgram_ = kNoProgram;
     dirty_ = ~0u;
     glMode_ = -1;
     ForgetCleared();
   }
+  size_t CompiledStageCount() const { return programs_.StageCount(); }
+  size_t LinkedProgramCount() const { return programs_.ProgramCount(); }
   // Warns once per distinct text on stderr.
   void WarnOnce(const std::string& text);
   // Nothing is known any more of what the target holds (its texels were
@@ -427,10 +433,23 @@ class Device final : public Counted<IDirect3DDevice8> {
   void BindTarget();
   bool ParseFvf(DWORD fvf, Layout* layout) const;
   bool CurrentLayout(Layout* layout);
-  void ApplyState(const Layout& layout);
+  // Sends what changed of the state to GL and picks the program; false (with
+  // a warning) when the program for the state cannot be built.
+  bool ApplyState(const Layout& layout);
   void ApplyStages();
   void ApplyTransforms(bool rhw);
-  void ApplyLighting(bool on, const Layout& layout);
+  void ApplyLighting();
+  // The device's own vertex stage for the state and vertex format, compiled
+  // and kept; 0 (warned once) when it does not compile.
+  GLuint FixedVertexStage(const Layout& layout);
+  // The device's own pixel stage for the texture stage states, compiled and
+  // kept; 0 (warned once) when it does not compile.  A draw with a vertex
+  // shader and no pixel shader uses this stage beside the shader's.
+  GLuint FixedPixelStage();
+  // Puts the program linking the two stages in use and sends it the uniforms
+  // of the device's own stages among them (`fixedVertex`, `fixedPixel`) that
+  // changed since it last had them; false (warned once) when they do not link.
+  bool UseProgram(GLuint vertexStage, GLuint pixelStage, bool fixedVertex, bool fixedPixel);
   // Draws from `base` (vertex 0); `first` is the first vertex of a plain
   // draw, `span` the number of vertices from base that may be read.
   // `user` says the vertices are the caller's memory of this call only.
@@ -518,7 +537,6 @@ class Device final : public Counted<IDirect3DDevice8> {
   int sentBlend_ = -1, sentAlphaTest_ = -1, sentColourMask_ = -1, sentStencilTest_ = -1;
   // Vertex colours are compared for one alpha only in draws of at most this many vertices.
   static constexpr UINT kAlphaScanVertices = 64;
-  int lastDiffuse_ = -1;
   unsigned enabledArrays_ = 0;
   int clientUnit_ = 0;
   // The ring that runs of user-memory draws are copied into.
@@ -549,6 +567,34 @@ class Device final : public Counted<IDirect3DDevice8> {
   static constexpr std::size_t kTouchedBoxes = 16;
   std::vector<float> scratch_;
   std::set<std::string> warned_;
+
+  // The GLSL programs: the stages generated for each fixed-function key, and
+  // for each linked program its uniforms and the change counts of the values
+  // it last received.
+  GlProgramCache programs_;
+  std::map<FixedVertexKey, GLuint> fixedVertexStages_;
+  std::map<FixedPixelKey, GLuint> fixedPixelStages_;
+  struct ProgramRecord {
+    FixedVertexUniforms vertex;
+    FixedPixelUniforms pixel;
+    unsigned transform = 0, lighting = 0, textureTransforms = 0, pixelValues = 0;
+  };
+  std::map<GLuint, ProgramRecord> programRecords_;
+  static constexpr GLuint kNoProgram = ~0u;
+  GLuint usedProgram_ = kNoProgram;
+  ProgramRecord* usedRecord_ = nullptr;  // the record of usedProgram_ (map nodes stay put)
+  GLuint usedStages_[2] = {0, 0};
+  GLuint vertexStage_ = 0, pixelStage_ = 0;  // the stages the state asks for, once settled
+  bool stagesSettled_ = false;
+  // The uniform values of the device's own stages and their change counts (from 1).
+  FixedVertexTransform transform_{};
+  FixedVertexLighting lighting_{};
+  FixedPixelValues pixelValues_{};
+  D3DMATRIX textureTransforms_[8] = {};
+  unsigned transformCount_ = 1, lightingCount_ = 1, textureTransformCount_ = 1, pixelValuesCount_ = 1;
+  StageTexture stageTextures_[8] = {};
+  Layout keyLayout_;  // the vertex format the vertex stage was chosen for
+  bool keyLayoutValid_ = false;
 };
 
 

@@ -59,3 +59,30 @@ ShaderCaps g_ShaderCaps;
 void D3D8TestSetShaderCaps(DWORD vertexShaderVersion, DWORD vertexConstants, DWORD pixelShaderVersion) {
   d3d8::g_ShaderCaps = {vertexShaderVersion, vertexConstants, pixelShaderVersion};
 }
+
+bool D3D8TestProgramSamples(IDirect3DDevice8* device, int unit) {
+  d3d8::AsDevice(device)->MakeCurrent();
+  GLint program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  if (program == 0) return false;
+  const auto p = static_cast<GLuint>(program);
+  GLint count = 0;
+  glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    char name[64];
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(p, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+    if (type != GL_SAMPLER_2D && type != GL_SAMPLER_CUBE) continue;
+    GLint value = -1;
+    glGetUniformiv(p, glGetUniformLocation(p, name), &value);
+    if (value == unit) return true;
+  }
+  return false;
+}
+
+void D3D8TestProgramCounts(IDirect3DDevice8* device, std::size_t* stages, std::size_t* programs) {
+  d3d8::Device* d = d3d8::AsDevice(device);
+  if (stages) *stages = d->CompiledStageCount();
+  if (programs) *programs = d->LinkedProgramCount();
+}

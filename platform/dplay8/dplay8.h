@@ -8,7 +8,12 @@
 // Calls from other threads reach that thread through a locked queue; none of
 // them waits without a bound.  Guaranteed sends travel in order on a
 // reliable channel, best-effort ones on an unreliable channel, as sent or
-// not at all.
+// not at all; guaranteed sends of high priority travel in order on a
+// reliable channel of their own, ahead of whatever waits on the other two.
+// A send's time-out is not kept: a send reaches the transport within a
+// wake-up of the network thread.  A host holds at most two
+// connections still in the transport's handshake from one address, and
+// keeps peers free for a real join.
 #pragma once
 
 #include "platform/dplay8/dplay8_types.h"

@@ -272,9 +272,14 @@ class Client final : public IDirectPlay8Client, public Endpoint {
 
   // Guaranteed messages of one pass go to the host as one bundle (one
   // reliable command and one acknowledgement instead of one each); any
-  // other send first lets the bundle go, so the order holds.
+  // other send first lets the bundle go, so the order holds.  An urgent
+  // guaranteed message goes alone, ahead of everything that waits.
   void OnSend(const SendItem& item) override {
     const bool reliable = (item.flags & DPNSEND_GUARANTEED) != 0;
+    if (reliable && (item.flags & DPNSEND_PRIORITY_HIGH) != 0) {
+      SendToHost(PacketOf(item), true);
+      return;
+    }
     const std::size_t size = item.size - 1;
     if (reliable && size > 0 && size <= kBundlePartLimit) {
       if (bundleBytes_ + dplay8_wire::BundlePartBytes(size) > kBundleLimit) SendBundle();
@@ -288,10 +293,9 @@ class Client final : public IDirectPlay8Client, public Endpoint {
 
   void OnSendsDone() override { SendBundle(); }
 
-  void SendToHost(ENetPacket* packet) {
+  void SendToHost(ENetPacket* packet, bool urgent = false) {
     if (packet == nullptr) return;
-    if (peer_ != nullptr && state_ == State::kConnected)
-      enet_peer_send(peer_, (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0 ? 0 : 1, packet);
+    if (peer_ != nullptr && state_ == State::kConnected) SendOnPeer(peer_, packet, urgent);
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
   }
 
@@ -407,7 +411,7 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     ENetAddress address{};
     address.port = static_cast<enet_uint16>(port);
     if (!SetHost(&address, name)) return DPNERR_INVALIDPARAM;
-    peer_ = enet_host_connect(host_, &address, 2, 0);
+    peer_ = enet_host_connect(host_, &address, kChannels, 0);
     if (peer_ == nullptr) return DPNERR_OUTOFMEMORY;
     request_ = request;
     waiter_ = waiter;

@@ -450,6 +450,9 @@ void Endpoint::TakeHostTotals() {
   host_->totalReceivedData = 0;
 }
 
+// ENet's peer id of a datagram that asks for a new connection.
+constexpr int kNoPeerYet = 0x0FFF;
+
 int Endpoint::Intercept(ENetHost* host, ENetEvent*) {
   Endpoint* self = t_endpoint;
   if (self == nullptr || self->host_ != host) return 0;
@@ -458,6 +461,12 @@ int Endpoint::Intercept(ENetHost* host, ENetEvent*) {
   // would open it, so that what follows sees its commands; ENet then reads
   // the opened copy.
   if (!OpenPackedDatagram(host)) return 0;  // ENet drops what does not open
+  // A request for a new connection: ENet's peer id field holds its
+  // "no peer yet" value (the low 12 bits of the first two bytes, big-endian).
+  const std::uint8_t* data = host->receivedData;
+  if (host->receivedDataLength >= 2 && (((data[0] << 8) | data[1]) & kNoPeerYet) == kNoPeerYet &&
+      self->OnConnectAttempt(host->receivedAddress))
+    return 1;
   // What ENet reads: the fragments of a packet too large for it become
   // packets it takes (see enet_oversized.h), which the object then drops.
   TameOversizedFragments(host->receivedData, host->receivedDataLength, kMaxEnetPacket);
@@ -466,7 +475,7 @@ int Endpoint::Intercept(ENetHost* host, ENetEvent*) {
 
 bool Endpoint::MakeHost(const ENetAddress* bind, std::size_t peers) {
   DestroyHost();
-  ENetHost* host = enet_host_create(bind, peers, 2, 0, 0);
+  ENetHost* host = enet_host_create(bind, peers, kChannels, 0, 0);
   if (host == nullptr) return false;
   {
     std::lock_guard<std::mutex> hold(hostMutex_);
@@ -507,6 +516,24 @@ void Endpoint::Drain(std::uint32_t ms) {
     }
     if (!busy) break;
   }
+}
+
+int Endpoint::SendOnPeer(ENetPeer* peer, ENetPacket* packet, bool urgent) {
+  const bool reliable = (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+  if (!reliable || !urgent || peer->channelCount <= kUrgentChannel) return enet_peer_send(peer, reliable ? 0 : 1, packet);
+  ENetList* waiting = &peer->outgoingCommands;
+  const ENetListIterator before = enet_list_previous(enet_list_end(waiting));
+  if (enet_peer_send(peer, kUrgentChannel, packet) != 0) return -1;
+  // The commands of the packet (its fragments, when it has several) came
+  // at the end of the peer's waiting commands.
+  const ENetListIterator first = enet_list_next(before);
+  if (first == enet_list_end(waiting)) return 0;
+  const ENetListIterator last = enet_list_previous(enet_list_end(waiting));
+  ENetListIterator at = enet_list_begin(waiting);
+  while (at != first && reinterpret_cast<ENetOutgoingCommand*>(at)->command.header.channelID == kUrgentChannel)
+    at = enet_list_next(at);
+  if (at != first) enet_list_move(at, first, last);
+  return 0;
 }
 
 bool Endpoint::SendPacket(ENetPeer* peer, std::uint8_t kind, const std::uint8_t* bytes, std::size_t size,

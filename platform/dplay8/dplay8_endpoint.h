@@ -119,6 +119,17 @@ class Endpoint {
   // Makes host_ (network thread); false when the port cannot be had.
   bool MakeHost(const ENetAddress* bind, std::size_t peers);
   void DestroyHost();
+  // The transport's channels: guaranteed messages, the others, and urgent
+  // guaranteed messages, which go ahead of what waits on the other two (a
+  // peer that opened two channels only takes them on the first).
+  static constexpr std::size_t kChannels = 3;
+  static constexpr enet_uint8 kUrgentChannel = 2;
+  // Queues the packet to the peer: a reliable one on channel 0, an unreliable
+  // one on 1; an urgent reliable one on the urgent channel, placed ahead of
+  // every command waiting on the others (behind urgent ones queued before
+  // it), so that it overtakes them while the peer's window is full.  0, or
+  // -1 when ENet refused it (the packet is then the caller's).
+  static int SendOnPeer(ENetPeer* peer, ENetPacket* packet, bool urgent);
   // Sends a packet of the kind byte and bytes on channel 0 (reliable) or 1.
   bool SendPacket(ENetPeer* peer, std::uint8_t kind, const std::uint8_t* bytes, std::size_t size, bool reliable);
   // Sends a raw UDP datagram from the host's socket.
@@ -132,6 +143,14 @@ class Endpoint {
   virtual void OnEvent(ENetEvent& event) = 0;
   // Raw datagrams before ENet sees them: true when consumed.
   virtual bool OnRawDatagram(const std::uint8_t* data, std::size_t size, const ENetAddress& from) = 0;
+  // A datagram that asks the transport for a new connection (its peer id
+  // field names none yet), before ENet makes a peer for it: true when the
+  // request is refused (dropped unread).  Every request is taken unless the
+  // object says otherwise.
+  virtual bool OnConnectAttempt(const ENetAddress& from) {
+    (void)from;
+    return false;
+  }
   // Timers, once per pass.
   virtual void OnTick() = 0;
   // Sends a queued message (network thread); its bytes stay where they are

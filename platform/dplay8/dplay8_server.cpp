@@ -24,6 +24,13 @@ constexpr std::size_t kHostPeers = 64;
 // oldest is cut when another comes, so that connections that never finish
 // cannot take every peer of the host while they wait out their time.
 constexpr std::size_t kMostJoining = 16;
+// Transport connections one address (host and port: one socket) may hold
+// at once before they finish the transport's own handshake: an honest
+// client makes one; further requests from there are refused unread.
+constexpr int kHalfMadePerAddress = 2;
+// Peers of the ENet host kept free for a real join: when no more are free,
+// each new request cuts the half-made connection that has waited longest.
+constexpr int kRoomForAJoin = 4;
 // The longest a closing host waits for its players to take what was queued
 // for them and their leave (it stops waiting once every player has gone).
 constexpr std::uint32_t kCloseDrainMs = 500;
@@ -190,8 +197,76 @@ class Server final : public IDirectPlay8Server, public Endpoint {
     return JunkForEnet(data, size, from);
   }
 
+  // A request for a new transport connection, before ENet gives it a peer:
+  // one address holds at most kHalfMadePerAddress connections still in the
+  // transport's handshake, and kRoomForAJoin peers stay free for others.
+  bool OnConnectAttempt(const ENetAddress& from) override {
+    if (host_ == nullptr) return false;
+    const std::uint32_t now = NowMs();
+    NoteHalfMade(now);
+    int fromThere = 0, free = 0;
+    ENetPeer* oldest = nullptr;
+    std::uint32_t oldestSince = 0;
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer* peer = &host_->peers[i];
+      if (peer->state == ENET_PEER_STATE_DISCONNECTED) {
+        ++free;
+        continue;
+      }
+      auto it = halfMade_.find(peer);
+      if (it == halfMade_.end()) continue;
+      if (peer->address.host == from.host && peer->address.port == from.port) {
+        ++fromThere;
+      } else if (oldest == nullptr || static_cast<std::int32_t>(it->second.since - oldestSince) < 0) {
+        oldest = peer;
+        oldestSince = it->second.since;
+      }
+    }
+    if (fromThere >= kHalfMadePerAddress) {
+      DPlay8NoteDrop("connection request over one address's share", HostText(from).c_str());
+      return true;
+    }
+    if (free <= kRoomForAJoin && oldest != nullptr) {
+      DPlay8NoteDrop("half-made connection cut to keep room for a join", HostText(oldest->address).c_str());
+      halfMade_.erase(oldest);
+      enet_peer_reset(oldest);
+    }
+    return false;
+  }
+
+  // The peers still in the transport's handshake (ENet has not reported
+  // them), each with the time it was first seen so.
+  static bool HalfMade(const ENetPeer& peer) {
+    return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || peer.state == ENET_PEER_STATE_CONNECTION_PENDING;
+  }
+  void NoteHalfMade(std::uint32_t now) {
+    std::map<ENetPeer*, HalfMadeSince> still;
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer* peer = &host_->peers[i];
+      if (!HalfMade(*peer)) continue;
+      auto it = halfMade_.find(peer);
+      const bool same = it != halfMade_.end() && it->second.connectId == peer->connectID;
+      still[peer] = same ? it->second : HalfMadeSince{peer->connectID, now};
+    }
+    halfMade_.swap(still);
+  }
+
   void OnTick() override {
     const std::uint32_t now = NowMs();
+    // Connections that never finish the transport's own handshake are cut
+    // as those that never finish their admission are.
+    if (host_ != nullptr && static_cast<std::int32_t>(now - nextHalfMadeCheck_) >= 0) {
+      nextHalfMadeCheck_ = now + 50;
+      NoteHalfMade(now);
+      std::vector<ENetPeer*> stale;
+      for (const auto& [peer, seen] : halfMade_)
+        if (now - seen.since >= HandshakeTimeoutMs()) stale.push_back(peer);
+      for (ENetPeer* peer : stale) {
+        DPlay8NoteDrop("half-made connection not finished in time", HostText(peer->address).c_str());
+        halfMade_.erase(peer);
+        enet_peer_reset(peer);
+      }
+    }
     // Connections that never finish their admission are cut.
     std::vector<ENetPeer*> late;
     for (auto& [id, p] : peers_) {
@@ -540,13 +615,14 @@ class Server final : public IDirectPlay8Server, public Endpoint {
 
   void OnSend(const SendItem& item) override {
     const bool loop = (item.flags & DPNSEND_NOLOOPBACK) == 0;
+    const bool urgent = (item.flags & DPNSEND_PRIORITY_HIGH) != 0;
     const DPNID own = ownPlayer_.load();
     if (host_ == nullptr) return;
     // One packet for every peer it goes to, made when the first takes it.
     ENetPacket* packet = nullptr;
     auto sendTo = [&](ENetPeer* peer) {
       if (packet == nullptr) packet = PacketOf(item);
-      if (packet != nullptr) enet_peer_send(peer, ChannelOf(packet), packet);
+      if (packet != nullptr) SendOnPeer(peer, packet, urgent);
     };
     if (item.to == DPNID_ALL_PLAYERS_GROUP) {
       for (auto& [id, p] : peers_)
@@ -564,10 +640,6 @@ class Server final : public IDirectPlay8Server, public Endpoint {
     }
     // Not taken by any peer: nobody else will free it.
     if (packet != nullptr && packet->referenceCount == 0) enet_packet_destroy(packet);
-  }
-
-  static enet_uint8 ChannelOf(const ENetPacket* packet) {
-    return (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0 ? 0 : 1;
   }
 
   // The host's own player hears a copy (what the handler keeps is its own)
@@ -650,6 +722,12 @@ class Server final : public IDirectPlay8Server, public Endpoint {
   std::u16string sessionName_;
   DPNID nextPlayer_ = 0x1001;
   std::map<DPNID, PeerInfo> peers_;  // network thread only
+  struct HalfMadeSince {
+    enet_uint32 connectId;
+    std::uint32_t since;
+  };
+  std::map<ENetPeer*, HalfMadeSince> halfMade_;  // network thread only
+  std::uint32_t nextHalfMadeCheck_ = 0;
   std::uint32_t nextStats_ = 0;
   std::mutex statsMutex_;
   std::map<DPNID, DPN_CONNECTION_INFO> stats_;  // the players, for any thread

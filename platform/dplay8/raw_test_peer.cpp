@@ -172,6 +172,23 @@ bool SendFrom(int fd, std::uint16_t port, const std::vector<std::uint8_t>& bytes
 
 }  // namespace
 
+DPlay8ConnectFlood::DPlay8ConnectFlood(std::uint16_t port, std::size_t count) {
+  enet_initialize();
+  host_ = enet_host_create(nullptr, count, 2, 0, 0);
+  if (host_ == nullptr) return;
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = port;
+  for (std::size_t i = 0; i < count; ++i)
+    if (enet_host_connect(Host(host_), &address, 2, 0) != nullptr) ++sent_;
+  // Out at once, and never serviced again: the host's answers stay unread.
+  enet_host_flush(Host(host_));
+}
+
+DPlay8ConnectFlood::~DPlay8ConnectFlood() {
+  if (host_ != nullptr) enet_host_destroy(Host(host_));
+}
+
 bool DPlay8SendUdp(std::uint16_t port, const std::vector<std::uint8_t>& bytes) {
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   if (fd < 0) return false;

@@ -59,6 +59,24 @@ class DPlay8RawPeer {
   bool refused_ = false;
 };
 
+// Connection requests of the transport that are never answered: `count`
+// requests to 127.0.0.1:port, all from one socket, each a connection of its
+// own, sent at once; the socket then never reads, so that none of them
+// finishes the transport's handshake while the object lives.
+class DPlay8ConnectFlood {
+ public:
+  DPlay8ConnectFlood(std::uint16_t port, std::size_t count);
+  ~DPlay8ConnectFlood();
+  DPlay8ConnectFlood(const DPlay8ConnectFlood&) = delete;
+  DPlay8ConnectFlood& operator=(const DPlay8ConnectFlood&) = delete;
+  // How many requests went out.
+  std::size_t Sent() const { return sent_; }
+
+ private:
+  void* host_ = nullptr;  // the ENet host (one socket)
+  std::size_t sent_ = 0;
+};
+
 // One UDP datagram to 127.0.0.1:port from a fresh socket; false when not sent.
 bool DPlay8SendUdp(std::uint16_t port, const std::vector<std::uint8_t>& bytes);
 // `count` datagrams from one socket, as fast as they go; how many were sent.

@@ -86,6 +86,7 @@ constexpr ControlServices StandIns() {
   s.MainFont = FontStandIn;
   s.LargeFont = FontStandIn;
   s.InterfaceSprites = SpriteSetStandIn;
+  s.HudSprites = SpriteSetStandIn;
   return s;
 }
 
@@ -120,6 +121,7 @@ void Refresh() {
   TakeOrStandIn(&g_inUse.MainFont, s.MainFont, standIn.MainFont);
   TakeOrStandIn(&g_inUse.LargeFont, s.LargeFont, standIn.LargeFont);
   TakeOrStandIn(&g_inUse.InterfaceSprites, s.InterfaceSprites, standIn.InterfaceSprites);
+  TakeOrStandIn(&g_inUse.HudSprites, s.HudSprites, standIn.HudSprites);
 }
 
 }  // namespace
@@ -163,5 +165,6 @@ const char* MissingControlService() {
   if (s.MainFont == nullptr) return "MainFont";
   if (s.LargeFont == nullptr) return "LargeFont";
   if (s.InterfaceSprites == nullptr) return "InterfaceSprites";
+  if (s.HudSprites == nullptr) return "HudSprites";
   return nullptr;
 }

@@ -112,6 +112,8 @@ struct ControlServices {
   FontFn MainFont = nullptr;
   FontFn LargeFont = nullptr;
   SpriteSetFn InterfaceSprites = nullptr;
+  // The HUD's own sheet: its reticles, masks, dial and markers.
+  SpriteSetFn HudSprites = nullptr;
 };
 
 // Replaces the whole table.

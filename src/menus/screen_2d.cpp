@@ -208,6 +208,9 @@ void CScreen2D::DrawBars() {
 void CScreen2D::Draw(const ScreenViewRect* view) {
   const ScreenViewRect v = view != nullptr ? *view : FullScreen();
   if (v.width <= 0 || v.height <= 0) return;
+  // The fade transition (and the ramp) dim the view by their level.
+  if (level_ > 0.0f)
+    DrawQuad2D(v.x, v.y, v.width, v.height, 0, 0, 0, static_cast<std::uint8_t>(std::min(level_, 1.0f) * 255.0f), 1, 0);
   if (tint_) DrawQuad2D(v.x, v.y, v.width, v.height, 96, 96, 0, 255, 1, 1);
   Flare.Draw(v.x, v.y, v.width, v.height);
   DrawFlash(v);

@@ -110,8 +110,10 @@ class CScreen2D {
   CTexture* GetNoiseTexture() const { return noise_; }
 
   // The interface clock (transition, fades) and the game clock (flash,
-  // messages); without one set, the program's real and game clocks.
+  // messages); without one set, the program's real and game clocks, which
+  // the game keeps.
   void SetClock(Clock clock) { clock_ = clock; }
+  // Test seam.
   void SetGameClock(Clock clock) { gameClock_ = clock; }
   std::uint32_t Now() const;
   std::uint32_t GameNow() const;

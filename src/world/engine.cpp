@@ -26,6 +26,8 @@
 #include "scene/manager/scene_manager.h"
 #include "scene/shadows/shadow_hooks.h"
 #include "world/cameras/movie_camera.h"
+#include "world/animation/anim_object.h"
+#include "world/dynamics/drive_dynamics.h"
 #include "world/dynamics/dynamics_world.h"
 #include "world/animation/anim_set.h"
 #include "world/effects/effects_hooks.h"
@@ -34,6 +36,7 @@
 #include "world/environment/environment.h"
 #include "world/objects/chlo.h"
 #include "world/regions/region_list.h"
+#include "world/sky/sky.h"
 #include "world/switches/switch_table.h"
 #include "world/world_services.h"
 
@@ -212,6 +215,9 @@ bool CreateModules() {
   g_MainCamera->SetFarClip(kMainCameraFarClip);
 
   if (!Create(g_Lights, "lights", kEngineLightCapacity)) return false;
+  // Fades, flickers and the flashing light run on the game clock; lights
+  // with an hour window follow the sky's time of day.
+  g_Lights->SetClocks(g_GameClock, SkyCurrentHours);
   if (!Create(g_TransparentBuffer, "transparent buffer", kTransparentBufferBytes, "Transparent Buffer"))
     return false;
   // The queue's memory comes with each level's pools.
@@ -224,6 +230,8 @@ bool CreateModules() {
   if (!CreateEnvironment()) return false;
   if (!CreateDynamicsWorld()) return false;
   FillEffectsHooks();
+  // A helicopter's rotors turn through its model's joint overrides.
+  CDriveDynamics::SetJointHook(&SetAnimJointOverride);
 
   g_HLOLocalSide = 0;
   return FastTrig(kFastTrigDefaultResolution) != 0;
@@ -355,6 +363,7 @@ void EngineShutdown() {
     g_Render = nullptr;
   }
   ClearEffectsHooks();
+  CDriveDynamics::SetJointHook(nullptr);
   FastTrigRelease();
   CatalogShutdown();
 }

@@ -54,6 +54,7 @@ TEST_F(ControlServicesTable, AnEmptyMemberAnswersWithItsStandIn) {
        nullptr},
       {"MainFont", [] { return ControlCalls().MainFont() == nullptr; }, nullptr},
       {"InterfaceSprites", [] { return ControlCalls().InterfaceSprites() == nullptr; }, nullptr},
+      {"HudSprites", [] { return ControlCalls().HudSprites() == nullptr; }, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.member);

@@ -132,21 +132,22 @@ TEST_F(Mission1Level, TheObjectsTheMissionNamesStandWithTheirStatsAndSides) {
   const Expected expected[] = {
       {0, "SquadRifleman", 1, 0, true},  {1, "SquadSniper", 1, 0, true},  {5, "SquadHeavy", 1, 0, true},
       {7, "SquadEngineer", 1, 0, true},  {31, "Prisoner", 1, 2, true},    {14, "EnemyGuard", 1, 1, true},
-      {37, "CellDoor", 15, 0, true},     {70, "CellKey", 20, 0, true},    {71, "IntelFolder", 22, 0, true},
-      {72, "IntelFolder", 22, 0, true},  {47, "AmmoDump", 3, 1, true},    {76, "DemoBoat", 2, 3, false},
-      {33, "Pistol", 5, 0, true},        {52, "SupplyPack", 22, 0, true}, {245, "SupplyPack", 22, 0, true},
-      // The boat (above) waits for its launch on no side of the fight; the
-      // guards the triggers send about; 3, 23 and 24 wait to be woken.
+      {37, "CellDoor", 15, 3, true},     {70, "CellKey", 20, 3, true},    {71, "IntelFolder", 22, 3, true},
+      {72, "IntelFolder", 22, 3, true},  {47, "AmmoDump", 3, 1, true},    {76, "DemoBoat", 2, 3, false},
+      {33, "Pistol", 5, 3, true},        {52, "SupplyPack", 22, 3, true}, {245, "SupplyPack", 22, 3, true},
+      // The doors, the key and the items lie on no side of the fight, as the
+      // boat (above) waits for its launch; the guards the triggers send
+      // about; 3, 23 and 24 wait to be woken.
       {12, "EnemyGuard", 1, 1, true},    {110, "EnemyGuard", 1, 1, true}, {6, "EnemyGuard", 1, 1, true},
       {2, "EnemyGuard", 1, 1, true},     {3, "EnemyGuard", 1, 1, false},  {23, "EnemyGuard", 1, 1, false},
       {24, "EnemyGuard", 1, 1, false},   {4, "EnemyGuard", 1, 1, true},   {113, "DemoJeep", 2, 1, true},
-      {36, "Gate", 15, 0, true},         {38, "CellDoor", 15, 0, true},   {46, "Gate", 15, 0, true},
-      {65, "Gate", 15, 0, true},
+      {36, "Gate", 15, 3, true},         {38, "CellDoor", 15, 3, true},   {46, "Gate", 15, 3, true},
+      {65, "Gate", 15, 3, true},
       // The rest of the ids the mission names, waiting for its calls: the
       // barracks' doors, the spawn anchors, the guards the triggers name,
       // the parked convoy, the crate of the tower's yard, the intro's actors
       // (two of them and their jeep on the prisoner's side) and a goat.
-      {45, "Gate", 15, 0, true}, {44, "Gate", 15, 0, true}, {25, "EnemyGuard", 1, 1, false},
+      {45, "Gate", 15, 3, true}, {44, "Gate", 15, 3, true}, {25, "EnemyGuard", 1, 1, false},
       {86, "EnemyGuard", 1, 1, false}, {26, "EnemyGuard", 1, 1, false}, {165, "EnemyGuard", 1, 1, false},
       {87, "EnemyGuard", 1, 1, false}, {109, "EnemyGuard", 1, 1, false}, {82, "EnemyGuard", 1, 1, false},
       {99, "EnemyGuard", 1, 1, false}, {111, "EnemyGuard", 1, 1, false}, {68, "EnemyGuard", 1, 1, false},
@@ -223,6 +224,18 @@ TEST_F(Mission1Level, ThePlacesTheTriggersTestAreWhereThePlayLineNeedsThem) {
   // The squad starts in region 0, outside the prison's regions.
   EXPECT_TRUE(inside(Region(0), placed_.at(0).position));
   EXPECT_FALSE(inside(Region(27), placed_.at(0).position));
+  // The triggers that wait for the squad ask whether anything of its side
+  // stands in their region: at the start nothing of side 0 but the squad
+  // stands in any of them, and the squad only in its own start region (a
+  // key or a gate of side 0 in the prison yard raised the alarm at once).
+  const int squadRegions[] = {0, 2, 3, 4, 6, 10, 12, 13, 14, 16, 17, 22, 24, 25, 27, 31, 32};
+  for (const auto& [id, o] : placed_) {
+    if (o.side != 0 || !o.active) continue;
+    const bool squad = id == 0 || id == 1 || id == 5 || id == 7;
+    for (int r : squadRegions)
+      EXPECT_EQ(inside(Region(r), o.position), squad && r == 0)
+          << "object " << id << " (" << o.stats << ") region " << r;
+  }
   // The cue timeline's thirty waypoints run in one chain.
   for (int w = 320; w < 349; ++w) EXPECT_EQ(waypoints_.GetNext(w), w + 1) << w;
 }

@@ -24,17 +24,18 @@ const std::string kParticles = "size 8\nframes 0 2 glow FFFFFF\n";
 // The smallest recipes the game accepts.
 const std::string kRecipes =
     "sheet VHBFont.img VHBFont.tga 256\nfont small FFFFFFFF\nfont large FFFFFFFF\n"
-    "sheet GWInt.img GWInt.tga 107\ndigits 0 small FFFFFFFF\ndigits 73 large FFFFFFFF\nglyph 19 small / FFFFFFFF\n"
+    "sheet GWInt.img GWInt.tga 115\ndigits 0 small FFFFFFFF\ndigits 73 large FFFFFFFF\nglyph 19 small / FFFFFFFF\n"
     "sheet 8060.img 8060.tga 22\nbox 0-21 16 16 FF102030\n"
     "sheet 6448.img 6448.tga 22\nbox 0-21 12 12 FF102030\n"
     "sheet Effects.img Effects.tga 83\nparticles 0\ndisc 81 32 FFF0F0E0\ncursor 82\n"
-    "sheet NewLogo.img NewLogo.tga 13\nbox 0-12 48 48 FF203040 FFE0E0D0\n";
+    "sheet NewLogo.img NewLogo.tga 13\nbox 0-12 48 48 FF203040 FFE0E0D0\n"
+    "sheet Hud.img Hud.tga 107\nbox 1-5 16 16 00FFFFFF FFFFFFFF\n";
 
 TEST(StartupSheets, EachSetHasTheCellsTheGameUses) {
   std::vector<StartupSheet> sheets;
   std::string error;
   ASSERT_TRUE(MakeStartupSheets(kRecipes, kGlyphs, kParticles, &sheets, &error)) << error;
-  ASSERT_EQ(sheets.size(), 6u);
+  ASSERT_EQ(sheets.size(), 7u);
   EXPECT_EQ(sheets[5].name, "NewLogo.img");
   EXPECT_EQ(sheets[5].cells.size(), static_cast<std::size_t>(kLogoCells));
   const StartupSheet& font = sheets[0];
@@ -52,6 +53,10 @@ TEST(StartupSheets, EachSetHasTheCellsTheGameUses) {
   EXPECT_EQ(sheets[1].cells[1].hotY, 0);     // interface digits are placed by their top left
   EXPECT_EQ(sheets[1].cells[74].width, 15);  // the large digit 1
   EXPECT_EQ(sheets[1].cells[19].width, 10);  // "/"
+  // The HUD's own set: its tracking reticles share no cell with the digits.
+  EXPECT_EQ(sheets[6].name, "Hud.img");
+  ASSERT_EQ(sheets[6].cells.size(), static_cast<std::size_t>(kHudCells));
+  EXPECT_EQ(sheets[6].cells[1].width, 16);
   EXPECT_EQ(sheets[2].name, "8060.img");
   EXPECT_EQ(sheets[2].cells.size(), static_cast<std::size_t>(kPanelCells));
   EXPECT_EQ(sheets[3].name, "6448.img");
@@ -74,7 +79,16 @@ TEST(StartupSheets, TheRepositorysSourcesMakeEverySet) {
                                 &error))
       << error;
   ASSERT_GE(sheets.size(), 7u);
-  EXPECT_EQ(sheets[4].cells.size(), static_cast<std::size_t>(kEffectsCells));
+  const struct {
+    const char* name;
+    int cells;
+  } expected[] = {{"Effects.img", kEffectsCells}, {"GWInt.img", kInterfaceCells}, {"Hud.img", kHudCells}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.name);
+    const auto it = std::find_if(sheets.begin(), sheets.end(), [&](const StartupSheet& s) { return s.name == e.name; });
+    ASSERT_NE(it, sheets.end());
+    EXPECT_EQ(it->cells.size(), static_cast<std::size_t>(e.cells));
+  }
   // Every frame and bar cell of both panel sets is drawn, in a colour of its own.
   for (const char* panel : {"8060.img", "6448.img"}) {
     std::vector<std::uint32_t> seen;
@@ -159,6 +173,9 @@ TEST(SheetRecipes, MalformedLinesAreRefusedWithTheirLine) {
   std::string error;
   EXPECT_FALSE(MakeStartupSheets("sheet VHBFont.img VHBFont.tga 256\n", kGlyphs, kParticles, &startup, &error));
   EXPECT_NE(error.find("GWInt.img"), std::string::npos) << error;
+  const std::string withoutHud = kRecipes.substr(0, kRecipes.find("sheet Hud.img"));
+  EXPECT_FALSE(MakeStartupSheets(withoutHud, kGlyphs, kParticles, &startup, &error));
+  EXPECT_NE(error.find("Hud.img"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -154,7 +154,16 @@ CHLOGrunt* UnitsLevelTest::Soldier(int id) {
 
 void UnitsLevelTest::Wake(std::initializer_list<int> ids) {
   for (int id : ids)
-    if (CHLO* o = Object(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0) g_HLOManager->ActivateObject(o);
+    if (CHLO* o = Object(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0) WakeObject(o);
+}
+
+void UnitsLevelTest::WakeObject(CHLO* o) {
+  // A vehicle wakes as the mission's scripts wake it, its physics with it
+  // (off while it waited).
+  if (o->Kind == HLO_VEHICLE)
+    o->SetActive(1);
+  else
+    g_HLOManager->ActivateObject(o);
 }
 
 std::vector<CHLOGrunt*> UnitsLevelTest::Soldiers(int side) const {

@@ -48,6 +48,7 @@ class UnitsLevelTest : public RegistryFolderTest {
   static CHLO* Object(int id);
   static CHLOGrunt* Soldier(int id);
   static void Wake(std::initializer_list<int> ids);
+  static void WakeObject(CHLO* o);
 
   HWND window_ = nullptr;
   bool loaded_ = false;

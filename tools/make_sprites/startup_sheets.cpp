@@ -20,6 +20,7 @@ struct Needed {
 };
 constexpr Needed kNeeded[] = {{"VHBFont.img", kFontSetCells},
                               {"GWInt.img", kInterfaceCells},
+                              {"Hud.img", kHudCells},
                               {"8060.img", kPanelCells},
                               {"6448.img", kPanelCells},
                               {"Effects.img", kEffectsCells},

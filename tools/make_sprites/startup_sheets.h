@@ -1,6 +1,7 @@
 // The sprite sets the game loads at start-up, drawn from the recipes of
 // "sheets.txt" (see sheet_recipes.h) with the demo font's glyph list and the
 // particle sheet: the font set (two fonts over one set), the interface cells,
+// the HUD's cells,
 // the two panel frame sets, the effects set, the title sheet of menu levels
 // and the menu backdrop.  Their pages are packed with a bleed frame around
 // every cell (turned draws of the frames and bars read one texel past a cell).
@@ -23,8 +24,12 @@ struct StartupSheet {
 // cell 128 + c - 32 (c in 33..126) the glyph of code c in the large font;
 // every other cell is blank.
 inline constexpr int kFontSetCells = 256;
-// Cells of the interface set (HUD pieces, digits at 0-9 and 73-82, "/" at 19).
-inline constexpr int kInterfaceCells = 107;
+// Cells of the interface set (digits at 0-9 and 73-82, "/" at 19, the
+// pop-up row at 93, the items' icons up to 114).
+inline constexpr int kInterfaceCells = 115;
+// Cells of the HUD set (tracking reticles at 1-5, the centred reticles,
+// masks, dial and markers up to the friendly-soldier marker at 106).
+inline constexpr int kHudCells = 107;
 // Cells of each panel frame set (corners, edges, bars and arrows).
 inline constexpr int kPanelCells = 22;
 // Cells of the effects set: the particle frames from 0, then the moon at 81

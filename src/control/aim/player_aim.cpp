@@ -18,6 +18,7 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/popups/inventory_popup.h"
 #include "foundation/maths/angles.h"
 #include "foundation/time/timer.h"
 #include "net/mp_layer.h"
@@ -27,6 +28,7 @@
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/items/inventory_item.h"
+#include "units/base/unit_types.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/soldier_state_tables.h"
 #include "units/vehicle/vehicle.h"
@@ -36,6 +38,7 @@
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/sky/sky.h"
+#include "world/views/hud_toggle.h"
 
 namespace {
 
@@ -155,6 +158,11 @@ bool ItemWantsFirstPerson(CHLOGrunt* s) {
 
 CSky* LevelSky() { return g_Environment != nullptr ? g_Environment->Sky : nullptr; }
 
+// The squad's order target point, where the player last sent it (none: the origin).
+bool OrderTargetSet(const CLocalPlayer* p) {
+  return p->orderTargetPoint.x != 0.0f || p->orderTargetPoint.y != 0.0f || p->orderTargetPoint.z != 0.0f;
+}
+
 int PlayerIndex(const CLocalPlayer* p) {
   for (int i = 0; i < g_LocalPlayers.Count(); ++i)
     if (g_LocalPlayers.Get(i) == p) return i;
@@ -202,6 +210,14 @@ void CLocalPlayer::Aim() {
   }
   // 4.
   const bool wanted = (headView != 0 || ItemWantsFirstPerson(Soldier)) && !HoldsDeployedWeapon(Soldier);
+  // 5. Goggles in hand: the view's night vision is on exactly while the view
+  // is wanted through them (switched, with its sound, only when it changes).
+  if (const CInventoryItem* item = Soldier->GetCurrentItem();
+      item != nullptr && item->ItemType() == STATS_NIGHT_VISION_GOGGLES && hudSlot >= 0 && hudSlot < kLocalViews) {
+    CHudToggle& nightVision = g_HudToggles[hudSlot];
+    if ((nightVision.GetOn() != 0) != wanted)
+      nightVision.Set(wanted ? 1 : 0, ControlCalls().InterfaceSounds(), kGogglesOnSound, kGogglesOffSound);
+  }
   // 6.
   if (camera != nullptr && camera->GetMode() == 1 && wanted) EnterFirstPerson();
   if (camera == nullptr || camera->GetMode() != 2) {
@@ -251,9 +267,19 @@ void CLocalPlayer::EnterFirstPerson() {
   if (!IsGamePaused()) ControlMode = CONTROL_FIRST_PERSON;
   // The soldier's own body would stand in the way of the view and its line.
   if (Soldier->Instance != nullptr) savedCollisionState = Soldier->Instance->SetCollidable(false, true) ? 1 : 0;
-  // Aboard, the view starts along the seat's gun.
+  // Aboard, the view starts along the seat's gun; on foot along his head, or
+  // at the squad's order target point when one is set and he is not walking
+  // a route.
   const bool seated = Soldier->vehicle != nullptr;
   firstPersonAngles = seated ? SeatViewAngles(Soldier) : OwnViewAngles(Soldier);
+  if (!seated && OrderTargetSet(this) && Soldier->action != ACTION_FOLLOW_ROUTE) {
+    CVector3 eye{}, towards{}, rotation{};
+    if (!camera->SmoothedTargetPoint(&eye, false)) eye = Soldier->GetPosition();
+    AnglesBetweenPoints(orderTargetPoint, eye, &towards);
+    Soldier->GetRotation(rotation);
+    firstPersonAngles = CVector3{std::clamp(Wrap180(towards.x - rotation.x), -kFirstPersonPitchLimit, kFirstPersonPitchLimit),
+                                 Wrap180(towards.y - rotation.y), 0.0f};
+  }
   firstPersonInSeat = seated ? 1 : 0;
   lookTargetId = -1;
   lookTargetTime = GameNow();
@@ -277,8 +303,7 @@ void CLocalPlayer::LeaveFirstPerson(bool retarget) {
   if (!IsGamePaused()) ControlMode = CONTROL_STEER;
   // The HUD's aim point goes back to the order target point when one is
   // set; the aim line of this frame places it otherwise.
-  const bool targetSet = orderTargetPoint.x != 0.0f || orderTargetPoint.y != 0.0f || orderTargetPoint.z != 0.0f;
-  if (const int index = PlayerIndex(this); index >= 0 && targetSet) SetHudAimPoint(index, orderTargetPoint);
+  if (const int index = PlayerIndex(this); index >= 0 && OrderTargetSet(this)) SetHudAimPoint(index, orderTargetPoint);
   if (Soldier != nullptr) {
     if (Soldier->Instance != nullptr) Soldier->Instance->SetCollidable(savedCollisionState != 0, true);
     if (retarget) camera->SetTarget(Soldier);
@@ -310,10 +335,8 @@ void CLocalPlayer::FirstPersonAim() {
     g_Input->GetSmoothedMouse(&dx, &dy);
     yaw = kMouseFirstPersonScale * dx / mouseXDivisor;
     pitch = kMouseFirstPersonScale * dy / mouseYDivisor;
-    if (invertMouse) {
-      yaw = -yaw;
-      pitch = -pitch;
-    }
+    // Invert mouse turns the view's up and down round, never its left and right.
+    if (invertMouse) pitch = -pitch;
     mouse = yaw != 0.0f || pitch != 0.0f;
   }
   if (!mouse && invertJoystickPitch) pitch = -pitch;
@@ -398,6 +421,13 @@ void CLocalPlayer::HeadViewToggle() {
     headView = headView != 0 ? 0 : 1;
   if (SoldierDown(Soldier)) headView = 0;
   if (Soldier->vehicle != nullptr && !Soldier->IsVehicleGunner()) headView = 0;
+}
+
+void CLocalPlayer::UpdateAdvanceHeading() {
+  const float x = GetAxisValue(ORDER_ADVANCE_DIRVEC_X_AXIS, kNoAction);
+  const float y = -GetAxisValue(ORDER_ADVANCE_DIRVEC_Y_AXIS, kNoAction);
+  cameraHeadingOffset = AdvanceHeading(cameraHeadingOffset, x, y, (actionStates[ORDER_ADVANCE_ROTATE_LEFT] & ACTION_STATE_DOWN) != 0,
+                                       (actionStates[ORDER_ADVANCE_ROTATE_RIGHT] & ACTION_STATE_DOWN) != 0, FrameSeconds());
 }
 
 void CLocalPlayer::ForceHeadView() {

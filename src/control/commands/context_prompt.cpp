@@ -1,6 +1,7 @@
 #include "control/commands/context_prompt.h"
 
 #include "control/control_services.h"
+#include "control/current_screen.h"
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "foundation/time/timer.h"
@@ -60,6 +61,8 @@ void PlayPromptSound(int event) {
 }  // namespace
 
 void DrawPlayerContextPrompt(CLocalPlayer* player) {
+  // A prompt of play: not over the pause screen or any other.
+  if (ScreenId != kScreenInGame) return;
   if (player == nullptr || player->Soldier == nullptr || player->Soldier->Can(5) == 0) return;
   const CInventoryItem* current = player->Soldier->itemInHand;
   const bool kind25 = current != nullptr && current->ItemType() == STATS_WIRECUTTERS;

@@ -130,6 +130,7 @@ void CLocalPlayer::OrderCommands() {
       if (CScreenMenu* menu = PlayerOrderMenu(this)) menu->SetState(MENU_STATE_ACTIVE);
     }
   } else {
+    UpdateAdvanceHeading();
     CHLO* before = orderMenuSelection;
     if (OrderPressed(*this, ORDER_UP)) {
       if (CHLOGrunt* next = ControlCalls().CycleSoldier(this, false)) orderMenuSelection = next;

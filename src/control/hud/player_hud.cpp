@@ -109,11 +109,14 @@ CHLO* ObjectById(std::int32_t id) {
   return id >= 0 && g_HLOManager != nullptr ? g_HLOManager->GetObjectById(id) : nullptr;
 }
 
-void Sheet(std::uint32_t colour) { ControlCalls().InterfaceSprites()->SetColour(colour, 0); }
+// The HUD's own sheet: its reticles, masks, dial and markers.
+CSpriteRender* HudSheet() { return ControlCalls().HudSprites(); }
+
+void Sheet(std::uint32_t colour) { HudSheet()->SetColour(colour, 0); }
 
 // The cell's middle on the point, whatever its hot spot.
 void DrawCentred(int cell, float x, float y) {
-  CSpriteRender* s = ControlCalls().InterfaceSprites();
+  CSpriteRender* s = HudSheet();
   s->Draw(cell, static_cast<int>(x) - s->GetWidth(cell) / 2 - s->GetHotX(cell),
           static_cast<int>(y) - s->GetHeight(cell) / 2 - s->GetHotY(cell));
 }
@@ -129,10 +132,10 @@ void Quad(float x, float y, float w, float h, std::uint8_t r, std::uint8_t g, st
 void DrawMask(int cell, const ViewBox& v) {
   enum : int { kAsIs = 0, kLeftRight = 1, kBothWays = 2, kTopBottom = 3 };
   const float cx = v.CentreX(), cy = v.CentreY();
-  ControlCalls().InterfaceSprites()->DrawToRectMirrored(cell, v.left, v.top, cx, cy, kAsIs);
-  ControlCalls().InterfaceSprites()->DrawToRectMirrored(cell, cx, v.top, v.right, cy, kLeftRight);
-  ControlCalls().InterfaceSprites()->DrawToRectMirrored(cell, v.left, cy, cx, v.bottom, kTopBottom);
-  ControlCalls().InterfaceSprites()->DrawToRectMirrored(cell, cx, cy, v.right, v.bottom, kBothWays);
+  HudSheet()->DrawToRectMirrored(cell, v.left, v.top, cx, cy, kAsIs);
+  HudSheet()->DrawToRectMirrored(cell, cx, v.top, v.right, cy, kLeftRight);
+  HudSheet()->DrawToRectMirrored(cell, v.left, cy, cx, v.bottom, kTopBottom);
+  HudSheet()->DrawToRectMirrored(cell, cx, cy, v.right, v.bottom, kBothWays);
 }
 
 // The four thick posts towards the centre (the bottom one `bottomShare` of
@@ -191,7 +194,7 @@ void DrawScope(const CLocalPlayer* player, const ViewBox& v, bool nightVision, b
   Sheet(kWhite);
   DrawMask(kScopeMask, v);
   if (sniper)
-    ControlCalls().InterfaceSprites()->DrawStretched(kSniperRing, static_cast<int>(v.left + w / 4.0f), static_cast<int>(v.top + h / 4.0f),
+    HudSheet()->DrawStretched(kSniperRing, static_cast<int>(v.left + w / 4.0f), static_cast<int>(v.top + h / 4.0f),
                                       static_cast<int>(v.right - w / 4.0f), static_cast<int>(v.bottom - h / 4.0f));
   DrawRangeReadout(player, cx + w / 8.0f, cy - 4.0f, nightVision);
   Sheet(nightVision ? kNightYellow : kBlack);
@@ -358,7 +361,7 @@ void DrawCameraDial(const CLocalPlayer* player, const ViewBox& v, bool nightVisi
   Sheet(0xFF000000u | kRed);
   CVector3 rotation{};
   if (player->Soldier != nullptr) player->Soldier->GetRotation(rotation);
-  ControlCalls().InterfaceSprites()->DrawRotated(kCameraDial, static_cast<int>(v.CentreX()), static_cast<int>(v.CentreY()),
+  HudSheet()->DrawRotated(kCameraDial, static_cast<int>(v.CentreX()), static_cast<int>(v.CentreY()),
                                   -(rotation.y + 180.0f));
   Sheet(kWhite);
   DrawRangeReadout(player, v.CentreX() + v.Width() / 16.0f, v.CentreY() - 4.0f, nightVision);
@@ -368,7 +371,7 @@ void DrawCameraDial(const CLocalPlayer* player, const ViewBox& v, bool nightVisi
 // friendly marker's cell at the HUD's scale.
 void DrawScriptMarkers(int index) {
   if (index < 0 || index >= kHudTrackers) return;
-  CSpriteRender* s = ControlCalls().InterfaceSprites();
+  CSpriteRender* s = HudSheet();
   const float k = g_HudScriptWords.scale;
   const int cell = kFriendlyMarker;
   s->SetScale(100.0f * k);
@@ -520,12 +523,19 @@ void PrepareHudView(CLocalPlayer* player) {
 }
 
 CHLO* DrawPlayerHud(CLocalPlayer* player) {
-  if (player == nullptr || ControlCalls().InterfaceSprites() == nullptr || g_Render == nullptr || g_hudHidden) return nullptr;
+  if (player == nullptr || ControlCalls().InterfaceSprites() == nullptr || HudSheet() == nullptr || g_Render == nullptr ||
+      g_hudHidden)
+    return nullptr;
   if (MPIsNetworkGame() && !MPIsRoundStarted()) return nullptr;
   const std::uint32_t pulse = HudPulseColour(Now());
   const int blend = g_Render->GetBlendMode();
+  // The script's timed sprites come from the interface sheet (the one the
+  // script loads its sprites into), everything else from the HUD's own.
   CSpriteRender* sheet = ControlCalls().InterfaceSprites();
+  CSpriteRender* hud = HudSheet();
   const std::uint32_t colour = sheet->Colour, drawColour = sheet->DrawColour;
+  const std::uint32_t hudColour = hud->Colour, hudDrawColour = hud->DrawColour;
+  sheet->SetColour(kWhite, 0);
   Sheet(kWhite);
   CHLO* target = nullptr;
 
@@ -589,7 +599,9 @@ CHLO* DrawPlayerHud(CLocalPlayer* player) {
   if (clipped) g_Render->SetViewport(screen);
   sheet->Colour = colour;
   sheet->DrawColour = drawColour;
-  sheet->SetScale(100.0f);
+  hud->Colour = hudColour;
+  hud->DrawColour = hudDrawColour;
+  hud->SetScale(100.0f);
   g_Render->SetBlendMode(blend);
   return target;
 }

@@ -200,7 +200,8 @@ class CInput {
   // Starts a rumble pattern, unless the running one has a higher priority.
   void StartJoystickEffect(const JoystickEffectRequest& request, int slot);
 
-  // The clocks read (null: the engine's game and real clocks).
+  // The clocks read (null: the engine's game and real clocks, which the game
+  // leaves in place).  Test seam.
   void SetClocks(CTimer* game, CTimer* real);
 
  private:

@@ -6,6 +6,7 @@
 #include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "foundation/maths/angles.h"
+#include "units/boid/boid.h"
 #include "units/soldier/grunt.h"
 #include "world/cameras/movie_camera.h"
 #include "world/cameras/movie_camera_record.h"
@@ -64,6 +65,9 @@ void ApplyProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
         break;
       }
       case HLO_BOID:
+        // A bird struck tumbles down for a moment.
+        if (CHLOBoid* bird = AsBoid(struck)) bird->Tumble();
+        break;
       case HLO_VEHICLE:
       case HLO_BUILDING:
       case HLO_MOVER:

@@ -19,7 +19,8 @@ inline constexpr float kCameraProjectileAlertRadius = 1000.0f;
 inline constexpr unsigned kCameraProjectileAlertMs = 2000;
 
 // The impact callback (code 101): a soldier takes 5 of damage kind 4 where
-// he was struck; a boid, vehicle, building or mover takes its own hit of 5;
+// he was struck; a bird tumbles; a vehicle, building or mover takes its own
+// hit of 5;
 // a plain instance of the level takes 5 (breakable ones break in time);
 // then an alert sphere of radius 1000 lasting 2000 ms at the struck point.
 // Without a hit (the round's time ran out) nothing is struck or alerted.

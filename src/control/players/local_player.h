@@ -171,6 +171,10 @@ class CLocalPlayer : public SoldierControls {
   // HEAD_TOGGLE flips the head view; a soldier down, or aboard and not a
   // gunner, has none.
   void HeadViewToggle();
+  // While the order pop-up is open: the direction the advance order's mate
+  // will face, as an offset from the camera's heading (the direction stick,
+  // or the rotate keys at 150 degrees a second).
+  void UpdateAdvanceHeading();
   // The head view switched on (the script's call), unless the soldier is
   // left to his AI (control mode 2) while the world runs.
   void ForceHeadView();

@@ -5,11 +5,15 @@
 #include "control/aim/aim_line.h"
 #include "world/space/left_out_of_line_checks.h"
 #include "control/hud/player_hud.h"
+#include "control/player_camera.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
+#include "world/cameras/movie_camera.h"
+#include "world/cameras/movie_camera_record.h"
 #include "world/objects/chlo_manager.h"
+#include "foundation/maths/angles.h"
 
 namespace {
 
@@ -38,9 +42,20 @@ void CLocalPlayer::UpdateAimLine() {
   if (!Soldier->GetJointPoint(kHeadJoint, &eye)) eye.y += kEyeHeight;
   CVector3 rotation{};
   Soldier->GetRotation(rotation);
-  // Along the first-person view's angles while it is up, else along the
-  // soldier's heading and head pitch.
+  // Along the first-person view's angles while it is up; in the chase view
+  // from the camera along its view (what the player sees at the middle of
+  // his view), the soldier left out of it.
   const bool firstPerson = ControlMode == CONTROL_FIRST_PERSON;
+  if (!firstPerson && camera != nullptr && camera->GetMode() != 2 && camera->GetManager() != nullptr)
+    if (const MovieCameraRecord* view = camera->GetManager()->GetCameraRecord(camera->GetCamera())) {
+      CVector3 viewFrom{}, viewAlong{};
+      camera->GetManager()->GetPosition(camera->GetCamera(), &viewFrom);
+      AddDirection(&viewAlong, view->Angles.x, view->Angles.y, 1.0f);
+      CastAimLine(viewFrom, viewAlong, Soldier->Instance, camera->GetManager()->GetZone(camera->GetCamera()), eye,
+                  Soldier->vehicle == nullptr, &hit);
+      TakeAimLine(hit);
+      return;
+    }
   // A swaying sight aims where it sways to.
   const float yaw = (rotation.y + (firstPerson ? firstPersonAngles.y + weaponSway.y : 0.0f)) * kDegreesToRadians;
   const float pitch =

@@ -14,3 +14,8 @@ struct UnitsServices;
 float NearestLocalCameraDistance(const CVector3& point);
 // Puts the local players' cameras into the units' table.
 void FillUnitsCameraServices(UnitsServices* services);
+// Whether a local player's camera lies within `factor` times the drawn far
+// distance of the point: the camera the world is drawn from, and on a
+// shared screen each player's camera in use (the second player's camera
+// wakes the birds near him too).  The flocks' camera query.
+bool LocalCameraNear(const CVector3& point, float factor);

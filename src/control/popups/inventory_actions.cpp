@@ -28,7 +28,6 @@ std::int32_t g_WeaponNameDisplay = 1;
 
 namespace {
 
-constexpr int kGogglesOnSound = 1214, kGogglesOffSound = 3046;
 constexpr int kDropSound = 976;
 
 CInventoryItem* FirstGoggles(CHLOGrunt* s) {

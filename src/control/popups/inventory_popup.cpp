@@ -23,6 +23,7 @@
 #include "render/2d/draw_quad_2d.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "world/views/hud_toggle.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -57,40 +58,78 @@ int WeaponRank(std::uint32_t weaponClass) {
   }
 }
 
-const char* ItemName(const CInventoryItem* item) {
-  if (const WeaponStats* w = item->WeaponRecord()) return w->Name;
-  if (const InventoryStats* i = item->ItemRecord()) return i->Name;
-  return nullptr;
+// The item's icon on the interface sheet (its record's); -1 for none and
+// for bare hands.
+int ItemIconCell(const CInventoryItem* item) {
+  if (const WeaponStats* w = item->WeaponRecord())
+    return w->WeaponClass == WEAPON_FIST || w->InterfaceId == 0xFFFF ? -1 : w->InterfaceId;
+  if (const InventoryStats* i = item->ItemRecord()) return i->InterfaceId == 0xFFFF ? -1 : i->InterfaceId;
+  return -1;
 }
 
-// A row: the row sprite, a highlight behind the selection, the item's name.
+constexpr std::uint8_t kHighlightAlpha = 160;
+constexpr int kSkillMarkCell = 71;
+constexpr int kMostSkillMarks = 4;
+// The goggles' row says what choosing it does: take them off while night
+// vision is on in the player's view, else put them on.
+constexpr std::uint32_t kGogglesOffText = 75845, kGogglesOnText = 19422851;
+
+// A row: the highlight behind the selected one, the row sprite, the item's
+// icon, the goggles' line and the soldier's skill marks for the item.
 void DrawInventoryRow(std::uint16_t code, int x, int y, int, int, std::uint16_t, void* owner) {
   auto* player = static_cast<CLocalPlayer*>(owner);
   CScreenMenu* menu = PlayerItemMenu(player);
   CInventoryItem* item = InventoryRowItem(player, code);
-  if (menu == nullptr || item == nullptr || ControlCalls().InterfaceSprites() == nullptr) return;
   CSpriteRender* sheet = ControlCalls().InterfaceSprites();
+  if (menu == nullptr || item == nullptr || sheet == nullptr) return;
+  const float sx = PopupScaleX(), sy = PopupScaleY();
   const int w = sheet->GetWidth(kPopupRowCell), h = sheet->GetHeight(kPopupRowCell);
   const bool selected = menu->SelectedItem() != nullptr && menu->SelectedItem()->Id == code;
-  if (selected) DrawQuad2D(x, y, w, h, 255, 255, 255, 96, 1, 0);
-  // The give/take rows are drawn orange (colour modulation 1, 0.5, 0).
+  if (selected) DrawQuad2D(x, y, w, h, 255, 255, 255, kHighlightAlpha, 1, 0);
+  // The give/take rows are drawn orange (colour modulation 1, 0.5, 0) on
+  // both sheets and in the font.
   const bool giveTake = player->GiveTakePopup != 0;
-  const std::uint32_t sheetColour = sheet->Colour, sheetDrawColour = sheet->DrawColour;
-  if (giveTake) sheet->Colour = sheet->DrawColour = kGiveTakeRowColour;
-  sheet->Draw(kPopupRowCell, x, y);
-  sheet->Colour = sheetColour;
-  sheet->DrawColour = sheetDrawColour;
+  CSpriteRender* hud = ControlCalls().HudSprites();
   CFont* font = menu->Font;
-  const char* name = ItemName(item);
-  if (font == nullptr || font->Sprites == nullptr || name == nullptr) return;
-  CSpriteRender* glyphs = font->Sprites;
-  const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
-  font->SetColour(selected ? menu->HighlightColour : menu->TextColour);
-  if (giveTake) glyphs->DrawColour = kGiveTakeRowColour;
-  const FontRect rect = {x + 4, y, x + w - 4, y + h};
-  font->DrawStringInRect(name, &rect, 1, 1, 1);
-  glyphs->Colour = colour;
-  glyphs->DrawColour = drawColour;
+  CSpriteRender* glyphs = font != nullptr ? font->Sprites : nullptr;
+  struct Held {
+    CSpriteRender* set;
+    std::uint32_t colour, drawColour;
+  } held[3] = {{sheet, 0, 0}, {hud, 0, 0}, {glyphs, 0, 0}};
+  for (Held& k : held)
+    if (k.set != nullptr) {
+      k.colour = k.set->Colour;
+      k.drawColour = k.set->DrawColour;
+    }
+  if (giveTake)
+    for (CSpriteRender* set : {sheet, hud}) 
+      if (set != nullptr) set->Colour = set->DrawColour = kGiveTakeRowColour;
+  sheet->Draw(kPopupRowCell, x, y);
+  const int icon = ItemIconCell(item);
+  if (icon >= 0 && icon < sheet->GetSpriteCount())
+    sheet->Draw(icon, x + static_cast<int>(7.0f * sx), y + static_cast<int>(40.0f * sy));
+  if (item->ItemType() == STATS_NIGHT_VISION_GOGGLES && font != nullptr && glyphs != nullptr) {
+    const int view = std::clamp(player->hudSlot, 0, kLocalViews - 1);
+    const char* text = CMenu::TextOf(g_HudToggles[view].GetOn() != 0 ? kGogglesOffText : kGogglesOnText);
+    font->SetColour(selected ? menu->HighlightColour : menu->TextColour);
+    if (giveTake) glyphs->DrawColour = kGiveTakeRowColour;
+    const FontRect rect = {x + static_cast<int>(50.0f * sx), y + static_cast<int>(4.0f * sy), x + w, y + h};
+    if (text != nullptr) font->DrawStringInRect(text, &rect, 0, 1, 1);
+  }
+  if (CHLOGrunt* soldier = ItemMenuSoldier(player); soldier != nullptr && !MPIsNetworkGame())
+    if (const std::uint32_t skill = soldier->GetSkillForItem(item); skill != 0) {
+      const int level = std::min(soldier->GetSkillLevelByMask(skill), kMostSkillMarks);
+      int markX = x + static_cast<int>(65.0f * sx);
+      for (int i = 0; i < level; ++i) {
+        sheet->Draw(kSkillMarkCell, markX, y + static_cast<int>(27.0f * sy));
+        markX += sheet->GetWidth(kSkillMarkCell);
+      }
+    }
+  for (const Held& k : held)
+    if (k.set != nullptr) {
+      k.set->Colour = k.colour;
+      k.set->DrawColour = k.drawColour;
+    }
 }
 
 int Accept(std::uint32_t player) {

@@ -105,6 +105,8 @@ std::uint32_t FireModeTextId(std::uint32_t mode);
 // off) and puts the goggles on or off the face: the player's soldier in a
 // network game, every soldier of his side that carries goggles otherwise.
 void ToggleGoggles(CLocalPlayer* player, CInventoryItem* goggles);
+// The interface bank's events of the goggles going on and coming off.
+inline constexpr int kGogglesOnSound = 1214, kGogglesOffSound = 3046;
 // Uses the item in hand: goggles switch on (only with `on`), a medi-kit
 // with units treats the soldier himself.  False when nothing was done.
 bool UseItemInHand(CLocalPlayer* player, bool on);

@@ -62,10 +62,13 @@ void DrawOrderRow(std::uint16_t code, int x, int y, int, int, std::uint16_t, voi
     CSpriteRender* glyphs = font->Sprites;
     const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
     font->SetColour(selected ? menu->HighlightColour : menu->TextColour);
+    // One line, in the middle of the row.
+    const int line = static_cast<int>(font->GetLineHeight() * glyphs->XScale) + 1;
     const int width = font->GetStringWidth(text);
-    const FontRect rect = {x, y, x + w, y + h};
+    const int top = y + std::max(0, (h - line) / 2);
+    const FontRect rect = {x, top, x + w, top + line};
     font->DrawStringInRect(text, &rect, 1, 1, 1);
-    textRight = x + (w + width) / 2;
+    textRight = x + (w + std::min(width, w)) / 2;
     glyphs->Colour = colour;
     glyphs->DrawColour = drawColour;
   }

@@ -34,6 +34,8 @@ class CRingBuffer {
   void Reset();
   // Visits the live records from the oldest to the newest.
   void ForEach(ForEachCallback callback, void* context) const;
+  // Called with each record the buffer drops to make room.  Test seam: no
+  // ring of the game keeps a record that needs telling.
   void SetEvictCallback(EvictCallback callback) { evict_ = callback; }
 
   // "<count> - <len> <len> ... : Used <percent>%\n".

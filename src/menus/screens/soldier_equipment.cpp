@@ -34,7 +34,9 @@ int EquipmentSy(float v) { return static_cast<int>(v * InterfaceScaleY()); }
 void DrawCentred(CSpriteRender* sprites, int cell, int x, int y) {
   if (cell < 0 || cell == 0xFFFF || cell >= sprites->GetSpriteCount()) return;
   const int box = sprites->GetWidth(kEquipmentBoxCell);
-  sprites->Draw(cell, x + (box - sprites->GetWidth(cell)) / 2, y);
+  // Its top left in the box, whatever its hot spot (an item's icon stands
+  // on its bottom-left corner).
+  sprites->Draw(cell, x + (box - sprites->GetWidth(cell)) / 2 - sprites->GetHotX(cell), y - sprites->GetHotY(cell));
 }
 
 }  // namespace

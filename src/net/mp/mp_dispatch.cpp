@@ -224,6 +224,13 @@ int CMultiplayer::DispatchSession(CGameMessage& m, int sender, bool atHost) {
       for (int i = 0; i < 8; ++i) {
         const PlayerSummary& p = m.table[i];
         MPPlayerRecord& r = players_[i];
+        // The host counts every death and point: a player who joined late
+        // learns the ones counted before he came, and every machine's score
+        // table shows the host's figures.
+        if (p.state == 1 || p.state == 2) {
+          r.deaths = p.deaths;
+          r.score = p.score;
+        }
         if (i == localSlot_) {
           if (settings_.missionType == 5) {
             r.pendingTeam = p.pendingTeam;
@@ -345,6 +352,10 @@ int CMultiplayer::DispatchEvent(CGameEventMessage& m, int sender, bool atHost) {
       }
       // A dead local player watching the victim moves on to the next player.
       if (spectator_ && watchedSlot_ == static_cast<int>(m.a)) WatchNextPlayer();
+      // The host's table goes out with the new figures: one it sent before
+      // it heard its own kill message (a player came or went meanwhile)
+      // would otherwise leave the players with the old ones.
+      if (atHost) SendPlayerTable();
       return 0;
     }
     case GEK_LOADOUT: {

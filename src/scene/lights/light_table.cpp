@@ -333,6 +333,9 @@ void CLightTable::SetDiffuse(int i, const CColour& colour, float fadeTime) {
   if (!Valid(i)) return;
   LightRecord& r = m_Records[i];
   const CColour c = Limited(i, colour);
+  // A fade needs the light's fade record: a light that has none gets its
+  // animators now.
+  if (fadeTime > 0.0f && r.Fade == nullptr) AttachAnimators(i);
   if (fadeTime > 0.0f && r.Fade != nullptr) {
     r.FadeColour = FromDevice(r.Light.Diffuse);
     r.Fade->Start(r.Flags & kLightDiffuseNegated ? Negated(c) : c, &r.FadeColour, fadeTime);

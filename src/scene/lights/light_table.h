@@ -198,6 +198,9 @@ class CLightTable {
 
   // Game clock (milliseconds) and time of day (hours) read by Update; either may be null.
   void SetClocks(const CTimer* gameClock, float (*timeOfDay)());
+  const CTimer* GetGameClock() const { return m_GameClock; }
+  float (*GetTimeOfDay() const)() { return m_TimeOfDay; }
+  int GetGlowCount() const { return GlowCount; }
   // Once for each view while the frame is drawn, with that view's camera:
   // places the NightVision light, steps fades and animations, time windows
   // and attached lights, the average colour, the FlashingLight and the NonDirLight.

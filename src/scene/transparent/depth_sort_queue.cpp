@@ -64,6 +64,7 @@ bool DepthSortQueue::CreatePools(CLinearBuffer* level) {
   Base = Cursor = block;
   End = block + BlockBytes;
   Buckets = buckets;
+  BucketArraySize = BucketCount;
   Lowest = BucketCount;
   Highest = 0;
   return true;
@@ -71,9 +72,31 @@ bool DepthSortQueue::CreatePools(CLinearBuffer* level) {
 
 void DepthSortQueue::FreePools() {
   Buckets = nullptr;
+  BucketArraySize = 0;
   Base = End = Cursor = nullptr;
   Lowest = BucketCount;
   Highest = 0;
+}
+
+void DepthSortQueue::SetBucketCount(std::uint32_t count) {
+  if (count == 0) count = 1;
+  if (Buckets != nullptr && count > BucketArraySize) count = BucketArraySize;
+  // Nothing queued stays in a bucket past the new end.
+  Clear();
+  BucketCount = count;
+  InvBucketCount = 1.0f / static_cast<float>(count);
+  Lowest = BucketCount;
+  Highest = 0;
+}
+
+std::uint32_t DepthSortQueue::FogFadeColour(std::uint32_t colour, std::uint32_t bucket) const {
+  if (m_Render == nullptr) return colour;
+  const float fogStart = m_Render->GetFogStartRatio();
+  const float fraction = static_cast<float>(bucket) * InvBucketCount;
+  if (!(fraction > fogStart)) return colour;
+  const float a = static_cast<float>(colour >> 24) * (1.0f - (fraction - fogStart) * m_Render->GetFogScale());
+  const std::uint32_t alpha = a <= 0.0f ? 0u : a >= 255.0f ? 255u : static_cast<std::uint32_t>(a);
+  return (colour & 0x00FFFFFFu) | (alpha << 24);
 }
 
 void* DepthSortQueue::Alloc(std::uint32_t bytes) {
@@ -155,21 +178,12 @@ void DepthSortQueue::InsertChain(TrailPointItem* first) {
     if (k == 0 || next == nullptr) p->OffsetX = p->OffsetY = 0.0f;
   }
   // 4. Buckets from the depth 1 / r; points past the fog start fade.
-  const float fogStart = m_Render != nullptr ? m_Render->GetFogStartRatio() : 1.0f;
-  const float fogScale = m_Render != nullptr ? m_Render->GetFogScale() : 0.0f;
   for (TrailPointItem* p = first; p != nullptr;) {
     TrailPointItem* next = p->NextPoint;
     const float depth = p->HalfWidth != 0.0f ? FastReciprocal(p->HalfWidth) : 0.0f;
     const float bucketF = far > 0.0f ? depth / far * static_cast<float>(BucketCount) : 0.0f;
     const std::uint32_t bucket = BucketIndex(bucketF);
-    if (!(p->Flags & kTrailFarPlane)) {
-      const float fraction = static_cast<float>(bucket) * InvBucketCount;
-      if (fraction > fogStart) {
-        const float a = static_cast<float>(p->Colour >> 24) * (1.0f - (fraction - fogStart) * fogScale);
-        const std::uint32_t alpha = a <= 0.0f ? 0u : a >= 255.0f ? 255u : static_cast<std::uint32_t>(a);
-        p->Colour = (p->Colour & 0x00FFFFFFu) | (alpha << 24);
-      }
-    }
+    if (!(p->Flags & kTrailFarPlane)) p->Colour = FogFadeColour(p->Colour, bucket);
     Insert(bucket, p);
     p = next;
   }

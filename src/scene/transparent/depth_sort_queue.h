@@ -70,6 +70,15 @@ class DepthSortQueue {
   bool CreatePools(CLinearBuffer* level);
   // Forgets the bucket array and the block (the level buffer gives them back).
   void FreePools();
+  // The number of buckets (at least 1) and its reciprocal, which the fog
+  // fade of trail points and particles reads; the level sets it before its
+  // pools are made.  With a bucket array already made, no more buckets than
+  // it holds.
+  void SetBucketCount(std::uint32_t count);
+  // `colour` with its alpha faded for an item in `bucket`: past the
+  // device's fog start fraction (fog start / fog end) the alpha falls
+  // linearly to 0 at the fog end.  Unchanged without a device.
+  std::uint32_t FogFadeColour(std::uint32_t colour, std::uint32_t bucket) const;
 
   // `bytes` from the frame block (8-byte aligned), or null when they do not fit.
   void* Alloc(std::uint32_t bytes);
@@ -118,6 +127,7 @@ class DepthSortQueue {
   std::uint32_t Lowest = kDepthSortBuckets;
   std::uint32_t Highest = 0;
   DepthSortItem** Buckets = nullptr;
+  std::uint32_t BucketArraySize = 0;  // entries of Buckets
   std::uint32_t Drawing = 0;
 
   // The frame block.

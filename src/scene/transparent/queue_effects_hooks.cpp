@@ -38,6 +38,11 @@ void QueueSprite(const ParticleSprite& s) {
   q->Insert(static_cast<std::uint32_t>(s.Bucket), item);
 }
 
+std::uint32_t FogFade(std::uint32_t colour, int bucket) {
+  DepthSortQueue* q = g_HookedQueue;
+  return q != nullptr && bucket >= 0 ? q->FogFadeColour(colour, static_cast<std::uint32_t>(bucket)) : colour;
+}
+
 // The strip's points as a chain of trail-point items, tail first; the queue
 // projects them and files each in its bucket.
 bool QueueTrailStrip(const TrailStripPoint* points, int n) {
@@ -71,6 +76,7 @@ void InstallQueueEffectsHooks(DepthSortQueue* queue, CSpriteRender* particleSpri
   EffectsHooks& h = g_EffectsHooks;
   if (queue == nullptr) {
     h.BucketOf = nullptr;
+    h.FogFade = nullptr;
     h.QueueSprite = nullptr;
     h.QueueTrailStrip = nullptr;
     return;
@@ -79,6 +85,15 @@ void InstallQueueEffectsHooks(DepthSortQueue* queue, CSpriteRender* particleSpri
   queue->TrailFrame = trailFrame;
   h.BucketOf = BucketOf;
   h.BucketCount = static_cast<int>(queue->BucketCount);
+  h.FogFade = FogFade;
   h.QueueSprite = QueueSprite;
   h.QueueTrailStrip = QueueTrailStrip;
 }
+
+void SetQueueBucketCount(DepthSortQueue* queue, std::uint32_t count) {
+  if (queue == nullptr) return;
+  queue->SetBucketCount(count);
+  if (queue == g_HookedQueue) g_EffectsHooks.BucketCount = static_cast<int>(queue->BucketCount);
+}
+
+const DepthSortQueue* HookedEffectsQueue() { return g_HookedQueue; }

@@ -102,7 +102,7 @@ class CVertexAnim {
 };
 
 // Takes the meshes CVertexAnim::Draw would queue in place of the transparent
-// queue (for tests and tools); null restores the queue.
+// queue; null restores the queue.  Test seam.
 using VertexAnimQueueHook = void (*)(CVertexAnimMesh* mesh, CTexture* textureOverride, float frame, int argument);
 void SetVertexAnimQueueHook(VertexAnimQueueHook hook);
 

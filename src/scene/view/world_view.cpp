@@ -9,9 +9,11 @@
 #include "scene/mesh/mesh_draw.h"
 #include "scene/shadows/shadows.h"
 #include "scene/transparent/depth_sort_queue.h"
+#include "world/effects/effects_world.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/glass/glazier.h"
+#include "world/views/hud_toggle.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ void BeginWorldView(CCamera* camera, CLightTable* lights) {
   camera->ApplyAllTransforms();
   if (lights != nullptr)
     lights->Update(camera->GetPosition(), camera->GetAngles(), camera->GetForward(), camera->GetFarClip());
+  // The particles and trails this view queues take its light and its look.
+  SetEffectsViewState(lights, CurrentHudToggle().GetOn() != 0);
   g_EnvInstanceGlobals.Render = render;
   ++g_EnvInstanceGlobals.FrameNumber;
   render->SetZEnable(1);

@@ -42,6 +42,7 @@ using UnitNoDamageOperation = void (*)(CHLO* unit, bool noDamage);
 void SetUnitNoDamageOperation(UnitNoDamageOperation operation);
 // Whether the session shares one view between its players (the
 // environment's single-view flag); installed by whoever keeps it.  Without
-// it a session counts as not sharing one view.
+// it a session counts as not sharing one view.  Test seam: nothing in the
+// game sets a single-view flag, so the game installs no query.
 using SingleViewQuery = bool (*)();
 void SetSingleViewQuery(SingleViewQuery query);

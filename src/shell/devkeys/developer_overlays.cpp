@@ -6,6 +6,8 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "render/2d/font.h"
+#include "render/2d/world_to_screen.h"
+#include "render/geometry/camera.h"
 #include "render/debug/debug_draw.h"
 #include "render/device/render.h"
 #include "shell/frame/debug_counters.h"
@@ -123,6 +125,17 @@ void DrawDeveloperWorldOverlays() {
 void DrawDeveloperScreenOverlays() {
   const DeveloperOverlays& d = g_DeveloperOverlays;
   if (g_Render == nullptr) return;
+  // With the route markers, each waypoint's number and wait above it.
+  if (d.RouteMarkers && g_HLOScheduler != nullptr && g_MainFont != nullptr) {
+    SchedulerOverlaySink sink;
+    sink.Text = [](const char* text, float x, float y, std::uint32_t colour, void*) {
+      g_MainFont->SetColour(colour);
+      g_MainFont->DrawString(text, static_cast<int>(x), static_cast<int>(y), 0);
+    };
+    sink.Project = [](const CVector3& point, float* x, float* y, void*) { return WorldToScreen(point, x, y) != 0; };
+    sink.CameraPosition = [](void*) { return g_MainCamera != nullptr ? g_MainCamera->GetPosition() : CVector3{}; };
+    g_HLOScheduler->DrawWaypointLabels(sink);
+  }
   // With the senses display, each soldier with a soldier for his target
   // shows whether he sees it.
   if (g_HLOScheduler != nullptr && g_HLOScheduler->debugViews != 0 && g_HLOManager != nullptr)

@@ -125,7 +125,7 @@ void NearMissStep() {
     const CEffectInstance* round = g_EffectPool->TestHitsFromOtherSide(around, soldier);
     if (round == nullptr) continue;
     if (g_SoundManager != nullptr) {
-      g_SoundManager->PlayEvent(nullptr, kNearMissSound, &round->Position, kNearMissSoundRange, 0);
+      g_SoundManager->PlayEvent(InterfaceSoundBank(), kNearMissSound, &round->Position, kNearMissSoundRange, 0);
       g_SoundManager->MusicIntensity().AddEvent(kNearMissIntensity);
     }
     return;

@@ -22,6 +22,7 @@
 #include "render/geometry/camera.h"
 #include "scene/lights/light_table.h"
 #include "scene/mesh/light_colour_override.h"
+#include "shell/script/script_game_words.h"
 #include "shell/script/script_screen_text.h"
 #include "shell/frame/level_view.h"
 #include "shell/frame/engine_life_cycle.h"
@@ -137,7 +138,11 @@ void DrawViewOverlays(int views) {
   if (views > 1)
     DrawSplitSeparator(g_ViewportConfig.IsSideBySide() ? 0 : 1, static_cast<int>(g_Render->GetModeWidth()),
                        static_cast<int>(g_Render->GetModeHeight()));
-  if (g_Screen2D != nullptr) g_Screen2D->Draw();
+  if (g_Screen2D != nullptr) {
+    // The mission script's screen tint is the whole screen's tint wash.
+    g_Screen2D->SetTint(g_ScriptGameWords.tintOn != 0 ? 1 : 0);
+    g_Screen2D->Draw();
+  }
   DrawScriptMessageText();
   DrawScriptSubtitle();
 }

@@ -52,7 +52,8 @@ void CountSelfPresentedFrame();
 // (null: none).
 void SetLastFrameHook(void (*hook)());
 // Runs `hook` just before each frame is presented, with the count of frames
-// presented before it (null: none).  For tests that watch a running level.
+// presented before it (null: none).  Test seam: for tests that watch a
+// running level.
 void SetEveryFrameHook(void (*hook)(int presented));
 // The views the last render drew.
 int LastFrameViews();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "control/keymap/lock_table.h"
 #include "control/players/local_player.h"
@@ -370,26 +371,49 @@ bool ObjectIsCarried(CHLO* o) {
   return item != nullptr && item->holder != nullptr;
 }
 
+// The records whose object stood on the record's side in the level as it
+// was loaded, before the mission's load ran: by kind and id, sorted.
+using RecordKeys = std::vector<std::pair<int, std::int32_t>>;
+
 // The object a record names, or null: the object of its id and the group's
-// kind, on the record's side or, when the level and the mission's load put
-// it on another, there.  A record never moves an object to another side:
-// sides are the level's and the mission's (its load runs before the objects
-// are read and puts back the side changes it made in play), so a soldier a
-// script sent over and the mission did not send again, or a record whose
-// side word is damaged, leaves the object on its side with the rest of the
-// record read.  A side word that names no side at all marks a damaged
-// record: it names no object.
-CHLO* RecordObject(ByteReader peek, int kind) {
+// kind on the record's side.  The mission's load runs before the records
+// are read and may move an object to another side (Mission1 puts a freed
+// prisoner on the squad's side, though he walked on his own side until he
+// reached the boat): a record whose object stood on the record's side as
+// the level was loaded follows that object to the side the mission gave it.
+// A record never moves an object to another side, and one whose side word
+// names a side its object is on at neither point (a soldier a script sent
+// over in play, or a damaged side word) names no object: it is skipped.
+CHLO* RecordObject(ByteReader peek, int kind, const RecordKeys* beforeMission) {
   const std::int32_t id = peek.I32();
   peek.I32();
   const std::uint32_t side = peek.U32();
   if (!peek.Ok() || g_HLOManager == nullptr || side >= g_HLOManager->Sides()) return nullptr;
   if (CHLO* object = g_HLOManager->FindByIdIn(id, static_cast<int>(side), kind)) return object;
-  CHLO* other = g_HLOManager->GetObjectById(id);
-  return other != nullptr && other->Kind == kind ? other : nullptr;
+  const std::pair<int, std::int32_t> key{kind, id};
+  if (beforeMission == nullptr || !std::binary_search(beforeMission->begin(), beforeMission->end(), key))
+    return nullptr;
+  CHLO* moved = g_HLOManager->GetObjectById(id);
+  return moved != nullptr && moved->Kind == kind ? moved : nullptr;
 }
 
-int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
+// Before the mission's load: the records whose object stands on the
+// record's side.
+RecordKeys RecordsOnTheirSides(ByteReader in, const SaveObjectCounts& counts) {
+  RecordKeys keys;
+  for (int kind : kSaveKindOrder) {
+    const std::uint32_t size = SaveRecordSize(kind);
+    for (std::uint32_t n = 0; n < counts.OfKind(kind) && in.HasRoom(size); ++n) {
+      if (RecordObject(ByteReader(in.Current(), size), kind, nullptr) != nullptr)
+        keys.emplace_back(kind, ByteReader(in.Current(), 4).I32());
+      in.Skip(size);
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+int ReadObjects(ByteReader& in, const SaveObjectCounts& counts, const RecordKeys& beforeMission) {
   // Objects made during play (items dropped or split off, for instance) are
   // not in the freshly loaded level: they are made again first, so that the
   // records read before theirs (a soldier carrying one) find them.
@@ -402,7 +426,7 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
         // walk of the record's side and kind only for such an id.
         const std::int32_t id = ByteReader(scan.Current(), 4).I32();
         if (g_HLOManager != nullptr && g_HLOManager->GetObjectById(id) == nullptr &&
-            RecordObject(ByteReader(scan.Current(), size), kind) == nullptr)
+            RecordObject(ByteReader(scan.Current(), size), kind, &beforeMission) == nullptr)
           RemakeObject(kind, scan);
         scan.Skip(size);
       }
@@ -429,7 +453,7 @@ int ReadObjects(ByteReader& in, const SaveObjectCounts& counts) {
         const std::int32_t named = id.I32();
         if (id.Ok()) namedItems.push_back(named);
       }
-      CHLO* object = RecordObject(ByteReader(in.Current(), in.Remaining()), kind);
+      CHLO* object = RecordObject(ByteReader(in.Current(), in.Remaining()), kind, &beforeMission);
       if (object == nullptr || !IsSavedObject(object) || !LoadObject(object, in)) {
         // The object is gone: its record is passed by its full size.
         ++skipped;
@@ -553,15 +577,19 @@ CHLO* TimedOwnerById(std::uint32_t id) {
 
 bool CheckSaveBuffer(const std::uint8_t* data, std::size_t size, SaveHeader* header, SaveLayout* layout,
                      std::string* why) {
-  if (data == nullptr) {
+  if (data == nullptr && size != 0) {
     *why = "there is no file";
     return false;
   }
   // The version word, whenever the file holds it: a file of another version
-  // is one, whatever its size.
+  // is one, whatever its size.  A file that ends before the word reads as
+  // the cleared buffer it is read into does: version 0, of no version this
+  // game reads.
   if (size >= kSaveVersionOffset + 4) {
     ByteReader version(data + kSaveVersionOffset, 4);
     header->version = version.U32();
+  } else {
+    header->version = 0;
   }
   if (size != kSaveBufferSize) {
     *why = "the file is " + std::to_string(size) + " bytes, not " + std::to_string(kSaveBufferSize);
@@ -807,6 +835,10 @@ bool CGame::Restore() {
   g_LockTable.Clear();
   SetClockTime(g_GameClock, h.gameTime);
   SetClockTime(g_RealClock, h.realTime);
+  // Which records find their objects on their sides in the level as loaded,
+  // before the mission's load may move some to another side.
+  const RecordKeys beforeMission =
+      RecordsOnTheirSides(ByteReader(buffer_.data() + layout.objects, layout.objectsSize), h.counts);
   if (layout.pluginSize != 0) {
     if (MissionPluginBound() && MissionCallbacks->Load != nullptr) {
       const std::uint8_t* start = buffer_.data() + layout.plugin;
@@ -834,7 +866,7 @@ bool CGame::Restore() {
   else
     ok = false;
   ByteReader objects(buffer_.data() + layout.objects, layout.objectsSize);
-  const int skipped = ReadObjects(objects, h.counts);
+  const int skipped = ReadObjects(objects, h.counts, beforeMission);
   if (skipped != 0) DebugTrace("saved game: %d records named no object of the level\n", skipped);
   ByteReader instances(buffer_.data() + layout.instances, static_cast<std::size_t>(h.savedInstances) * 8);
   ReadInstanceStates(instances, h.savedInstances);

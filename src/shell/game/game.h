@@ -74,8 +74,9 @@ class CGame {
   bool Save(const char* name, bool checkpoint);
   // Reads a ".sav" file and, when it passes every check, applies it (see
   // LoadBuffer).  A file that cannot be opened answers false at once; a
-  // file of another version (of any size) switches to the load-failed
-  // screen; a damaged one is refused with the running game unchanged.
+  // file of another version (of any size, and one too short to hold its
+  // version word) switches to the load-failed screen; a damaged one is
+  // refused with the running game unchanged.
   bool Load(const char* name);
   // The checks and the application of Load, over bytes in memory.
   bool LoadBuffer(const std::uint8_t* data, std::size_t size);
@@ -128,7 +129,8 @@ extern CGame* g_Game;
 // Checks a buffer's layout without touching the game: size, version,
 // counts and offsets, the mission record's block and the world sections'
 // frames.  False with the reason in `why`; `header` holds the file's version
-// whenever the file holds the version word, whatever its size.
+// whenever the file holds the version word, whatever its size, and 0 for a
+// file too short to hold it.
 bool CheckSaveBuffer(const std::uint8_t* data, std::size_t size, SaveHeader* header, SaveLayout* layout,
                      std::string* why);
 

@@ -48,6 +48,7 @@
 #include "scene/decals/decals.h"
 #include "scene/lights/light_table.h"
 #include "scene/transparent/depth_sort_queue.h"
+#include "scene/transparent/queue_effects_hooks.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/effects/game_effects.h"
 #include "shell/endlevel/end_of_level.h"
@@ -64,6 +65,7 @@
 #include "shell/program/cursor_control.h"
 #include "shell/program/game_initialise.h"
 #include "shell/program/game_objects.h"
+#include "shell/program/game_services.h"
 #include "shell/program/game_setup_dialog.h"
 #include "shell/program/level_run_options.h"
 #include "shell/program/localisation.h"
@@ -108,6 +110,8 @@ namespace {
 
 constexpr int kMaxLevelFiles = 260;
 constexpr int kSuccessScreen = 18;
+// The transparent queue's buckets while a level runs.
+constexpr std::uint32_t kLevelQueueBuckets = 16;
 constexpr int kFlareGlowCell = 81;  // the effects sheet's round disc (the moon's)
 constexpr float kNightVisionInner = 10.0f;
 constexpr float kNightVisionOuter = 90.0f;
@@ -362,7 +366,7 @@ int levelInitialise(const char* levelName) {
   // A pause the last level ended in (leaving the mission from the pause
   // screen) is not carried into this one.
   ResetWorldPause();
-  if (g_DepthSortQueue != nullptr) g_DepthSortQueue->BucketCount = 16;
+  SetQueueBucketCount(g_DepthSortQueue, kLevelQueueBuckets);
   // 11. Training levels are played as the US side.
   if (PlayerNation != 1 && StartsWithNoCase(n.level, "training", 8)) SetPlayerNation(1);
   // 12. The mission.  The record's per-mission part is reset for the new
@@ -555,6 +559,9 @@ int levelInitialise(const char* levelName) {
   g_levelRunning = true;
   // The development run options' hour and strike.
   if (ApplyLevelRunOptions(menuLevel) != 0) Step("32 strike called");
+  // What the level set is where the engine reads it (the queue's bucket
+  // count among them).
+  if (!CheckGameHooks(true)) return 0;
   Step("32 done");
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "shell/program/game_objects.h"
 #include "world/cameras/movie_camera.h"
 #include "world/environment/env_file.h"
+#include "world/environment/env_object.h"
 #include "world/environment/env_file_sections.h"
 #include "world/environment/env_text_cursor.h"
 #include "world/environment/environment.h"
@@ -35,7 +36,12 @@ void Keep(char* slot, const char* name) {
   slot[kNameCapacity - 1] = '\0';
 }
 
-void Progress(const char* caption, int total, int) { LoadingProgress(caption, 0, total); }
+// Each progress point of the load is one step of the bar: the count the
+// level's pool-size file keeps as the next load's total.
+void Progress(const char* caption, int total, int unused) {
+  LoadProgressCallback(caption, total, unused);
+  LoadingProgress(caption, GetLoadProgressCount(), total);
+}
 
 }  // namespace
 
@@ -47,8 +53,12 @@ void ClearLevelEnvironmentName() { g_level[0] = '\0'; }
 int LoadEnvironment(const char* fileName) {
   CEnvironment* env = g_Environment;
   if (fileName == nullptr || fileName[0] == '\0' || env == nullptr) return 0;
-  // 1. (The visibility scale, the sky's fog overrides and night vision have
-  // no counterpart in the environment yet.)
+  // 1. The visibility scale back to 1 and the sky's explicit fog range
+  // unset (the level's sky settings may set them again).
+  EnvSetVisibilityScale(1.0f);
+  SkyFogOptions fog = GetSkyFogOptions();
+  fog.Start = fog.Stop = -1.0f;
+  SetSkyFogOptions(fog);
   // 2. The name, and the loading screen.
   Keep(g_current, fileName);
   ShowLoadingScreen(nullptr);

@@ -1,5 +1,7 @@
 #include "shell/level/loading_screens.h"
 
+#include <vector>
+
 #include <cstring>
 
 #include "foundation/files/catalog.h"
@@ -33,6 +35,7 @@ constexpr int kLoadingHeapMark = 1;
 
 int g_presents = 0;
 bool g_progressStarted = false;
+std::vector<float> g_barValues;
 CSpriteRender* g_logo = nullptr;
 
 void Present() {
@@ -125,7 +128,12 @@ void ShowFullScreenImage(const char* picture, std::uint32_t ms, bool fadeIn, boo
 
 float LoadingPulse(std::uint32_t ms) { return 2.0f - static_cast<float>(ms % 300) * 0.006666667f; }
 
-void ResetLoadingProgress() { g_progressStarted = false; }
+void ResetLoadingProgress() {
+  g_progressStarted = false;
+  g_barValues.clear();
+}
+
+const std::vector<float>& LoadingBarValues() { return g_barValues; }
 
 void LoadingProgress(const char*, int step, int total) {
   if (g_Render == nullptr) return;
@@ -143,6 +151,7 @@ void LoadingProgress(const char*, int step, int total) {
   RestoreFpuControl();
   const int width = static_cast<int>(g_Render->GetModeWidth()), height = static_cast<int>(g_Render->GetModeHeight());
   const float fraction = total > 0 ? static_cast<float>(step) / static_cast<float>(total) : LoadingPulse(GetTickCount()) - 1.0f;
+  if (total > 0) g_barValues.push_back(fraction < 0 ? 0 : fraction > 1 ? 1 : fraction);
   const int barWidth = width * 40 / 100;
   const int x = (width - barWidth) / 2, y = height * 85 / 100;
   for (int buffer = 0; buffer < 2; ++buffer) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CSpriteRender;
 
@@ -37,6 +38,9 @@ void ShowFullScreenImage(const char* picture, std::uint32_t ms, bool fadeIn, boo
 void LoadingProgress(const char* text, int step, int total);
 // Starts a new load for the progress callback (its next call is the first).
 void ResetLoadingProgress();
+// The bar's values (0 to 1) drawn since the load started, one for each
+// call that knew the total.
+const std::vector<float>& LoadingBarValues();
 // The pulse of the bar at real time t (ms): 2.0 - (t mod 300) x 0.006666667.
 float LoadingPulse(std::uint32_t ms);
 // The mission's section header ("SECTIONHDR" of the string table): when

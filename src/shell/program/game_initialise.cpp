@@ -9,6 +9,7 @@
 #include "control/input/input.h"
 #include "control/keymap/key_map.h"
 #include "control/players/local_player_table.h"
+#include "control/players/nearest_camera.h"
 #include "control/player_camera.h"
 #include "control/viewport_config.h"
 #include "foundation/files/file_locator.h"
@@ -17,10 +18,13 @@
 #include "foundation/memory/linear_buffer.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/system/command_switches.h"
+#include "foundation/system/debug_output.h"
+#include "foundation/system/engine_log.h"
 #include "foundation/system/message_box.h"
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
 #include "menus/screen_2d.h"
+#include "menus/screen_world_services.h"
 #include "menus/screens/menu_metrics.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
@@ -90,6 +94,7 @@
 #include "units/soldier/grunt_save_tail.h"
 #include "units/items/item_save_tail.h"
 #include "units/corpse/corpse_save_tail.h"
+#include "units/boid/boid.h"
 #include "units/door/door.h"
 #include "units/factory/hlo_factory.h"
 #include "units/items/strike_list.h"
@@ -98,6 +103,7 @@ CSpriteRender* g_FontSprites = nullptr;
 CFont* g_MainFont = nullptr;
 CFont* g_LargeFont = nullptr;
 CSpriteRender* g_InterfaceSprites = nullptr;
+CSpriteRender* g_HudSprites = nullptr;
 CSpriteRender* g_PanelSprites = nullptr;
 CSpriteRender* g_EffectsSprites = nullptr;
 CSpriteRender* g_RankBadgeSprites = nullptr;
@@ -188,6 +194,20 @@ const GlyphMaps& Maps() {
   return maps;
 }
 
+// The glow sprites the level's lights name, as cells of the effects sheet
+// their lens flares are drawn from: "IMAGE_GLOW" (every light's default) is
+// its round disc.
+constexpr int kEffectsSheetCells = 83;
+constexpr int kGlowDiscCell = 81;
+const char* const* GlowSpriteNames() {
+  static const char* names[kEffectsSheetCells] = {};
+  names[kGlowDiscCell] = "IMAGE_GLOW";
+  return names;
+}
+
+// The engine's log (the verbose loading lines) goes to the debug output.
+void EngineLogLine(const char* text) { DebugTrace("%s\n", text); }
+
 bool ScreenIs640Wide() { return g_Render != nullptr && g_Render->GetModeWidth() == 640; }
 
 // The timed callback list's 200 entries, in a linear buffer of their own
@@ -273,6 +293,7 @@ int GameInitialise() {
     return 0;
   }
   g_made.engine = true;
+  SetEngineLogCallback(&EngineLogLine);
   TraceStep("7 engine started");
   // 8. Low detail: sparser shrubbery.
   if (g_Render->m_ShrubLevelSwitch != 0 && g_Environment != nullptr && g_Environment->Shrubbery != nullptr)
@@ -363,8 +384,13 @@ int GameInitialise() {
   InstallEffectsEngineHooks();
   ConnectLightsToEffects(g_Lights);
   InstallShadowQueueHook(g_DepthSortQueue);
+  // The world pause and the cut-scene cameras bring the overlays' fade
+  // transition up and down.
+  ConnectScreenOverlayTransitions(g_MovieCamera);
   g_made.effectHooks = true;
   // 18. The key-action list, with the developer keys under switch M.
+  // The flocks wake near any local player's camera.
+  SetFlockCameraQuery(&LocalCameraNear);
   InstallDeveloperKeyActions();
   CreateKeyMap();
   TraceStep("18 key map: " + std::to_string(CountKeyMappings()) + " developer keys");
@@ -388,6 +414,7 @@ int GameInitialise() {
   g_MainFont->Init(g_FontSprites, 0, 255, 8, 17);
   g_LargeFont->Init(g_FontSprites, 0, 255, 12, 0);
   if (!LoadSprites(g_InterfaceSprites, "interface sprite set", "GWInt.img", TEXF_32BIT | TEXF_ALPHA)) return 0;
+  if (!LoadSprites(g_HudSprites, "HUD sprite set", "Hud.img", TEXF_32BIT | TEXF_ALPHA)) return 0;
   const char* panel = ScreenIs640Wide() ? "6448.img" : "8060.img";
   if (!LoadSprites(g_PanelSprites, "panel sprite set", panel, TEXF_32BIT | TEXF_ALPHA)) return 0;
   TraceStep(std::string("21 panel sprites ") + panel);
@@ -399,6 +426,7 @@ int GameInitialise() {
   }
   ComputeMenuItemHeights(g_PanelSprites);
   if (!LoadSprites(g_EffectsSprites, "effects sprite set", "Effects.img", 6, 0, 255, 255)) return 0;
+  g_Lights->SetGlowSprites(GlowSpriteNames(), kEffectsSheetCells);
   if (!LoadSprites(g_RankBadgeSprites, "rank badge sprite set", "RankBadges.img", TEXF_32BIT | TEXF_ALPHA)) return 0;
   // 22. The shader lists.
   g_PixelShaders->LoadStandard();
@@ -410,7 +438,7 @@ int GameInitialise() {
   TraceStep("23 object pools reset");
   // 24. The device textures of everything loaded so far.
   g_PersistentTextures->LoadTextures(nullptr);
-  for (CSpriteRender* sprites : {g_FontSprites, g_InterfaceSprites, g_PanelSprites, g_EffectsSprites, g_RankBadgeSprites})
+  for (CSpriteRender* sprites : {g_FontSprites, g_InterfaceSprites, g_HudSprites, g_PanelSprites, g_EffectsSprites, g_RankBadgeSprites})
     sprites->RecomputeUVs();
   TraceStep("24 device textures");
   // 25. The menu screens, the multiplayer screens, the object factory.
@@ -462,6 +490,8 @@ int GameInitialise() {
   // 32. The trails' particle frame.
   InstallQueueEffectsHooks(g_DepthSortQueue, g_EffectsSprites, kTrailFrame);
   TraceStep("32 trail frame 27");
+  // Every hook the engine reads of the game is connected now.
+  if (!CheckGameHooks(false)) return 0;
   return 1;
 }
 
@@ -506,6 +536,8 @@ void GameShutdown() {
     InstallQueueEffectsHooks(nullptr, nullptr, -1);
     RemoveShadowQueueHook(g_DepthSortQueue);
     ConnectLightsToEffects(nullptr);
+    DisconnectScreenOverlayTransitions(g_MovieCamera);
+    SetFlockCameraQuery(nullptr);
     if (g_DepthSortQueue != nullptr) g_DepthSortQueue->ParticleSprites = nullptr;
     g_made.effectHooks = false;
   }
@@ -542,6 +574,7 @@ void GameShutdown() {
   Free(g_LoadListContext, "load-list context");
   RemoveAllKeyMappings();
   FreeSprites(g_InterfaceSprites, "interface sprite set");
+  FreeSprites(g_HudSprites, "HUD sprite set");
   FreeSprites(g_PanelSprites, "panel sprite set");
   Free(g_MainFont, "main font");
   Free(g_LargeFont, "large font");
@@ -554,6 +587,7 @@ void GameShutdown() {
     TraceStep("-control mapper");
   }
   if (g_made.engine) {
+    SetEngineLogCallback(nullptr);
     EngineShutdown();
     g_made.engine = false;
     TraceStep("-engine");

@@ -20,6 +20,7 @@ extern CSpriteRender* g_FontSprites;       // "VHBFont.img"
 extern CFont* g_MainFont;                  // glyph map A over the font set
 extern CFont* g_LargeFont;                 // glyph map B over the font set
 extern CSpriteRender* g_InterfaceSprites;  // "GWInt.img"
+extern CSpriteRender* g_HudSprites;        // "Hud.img" (the HUD's reticles, masks, dial and markers)
 extern CSpriteRender* g_PanelSprites;      // "8060.img", or "6448.img" on a 640-pixel-wide screen
 extern CSpriteRender* g_EffectsSprites;    // "Effects.img" (81 the moon, 82 the mouse cursor)
 extern CSpriteRender* g_RankBadgeSprites;  // "RankBadges.img" (rank badges by rank and uniform choice)

@@ -11,4 +11,5 @@ void FillProgramControlServices(ControlServices* services) {
   s.MainFont = [] { return g_MainFont; };
   s.LargeFont = [] { return g_LargeFont; };
   s.InterfaceSprites = [] { return g_InterfaceSprites; };
+  s.HudSprites = [] { return g_HudSprites; };
 }

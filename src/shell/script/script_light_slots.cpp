@@ -26,8 +26,9 @@ CColour FromArgb(uint32_t argb) {
   return c;
 }
 
-// A fade time in ms; negative times are 0 (at once).
-float FadeTime(int32_t time) { return time > 0 ? static_cast<float>(time) : 0.0f; }
+// A fade time given in ms, as the light table takes it (seconds); negative
+// times are 0 (at once).
+float FadeTime(int32_t time) { return time > 0 ? static_cast<float>(time) * 0.001f : 0.0f; }
 
 // Slots 423-425: a light of the given kind takes three values (a directional
 // or spot light its angles in degrees, a point light its position) and both

@@ -50,6 +50,16 @@ bool Explosion(const CVector3& at, int32_t size, int32_t power, int32_t alert) {
   return true;
 }
 
+// The script counts the plays it asks for (a door's clip played 1 time opens
+// and shuts the door once), where the channel's repeat word counts the plays
+// after the first: n plays are n - 1 repeats.  A count of 0 or less asks for
+// no more than one play; the channel's own loop and freeze words are handed
+// on as they are.
+std::int32_t ChannelRepeatOfPlays(std::int32_t plays) {
+  if (plays == kAnimRepeatLoop || plays == kAnimRepeatFreeze) return plays;
+  return plays > 1 ? plays - 1 : 0;
+}
+
 }  // namespace
 
 namespace script_slot {
@@ -105,14 +115,14 @@ void* EmitterStop(int32_t emitter) {
   return e;
 }
 
-// The set on the first channel of an object with a skeleton; repeat 0 or
-// less loops it.
+// The set on the first channel of an object with a skeleton, blended in,
+// played as many times as the script counts.
 void ObjectPlayAnim(int32_t id, ScriptAnimSet* anim, int32_t repeat) {
   CHLO* o = ScriptFindObject(id);
   auto* set = reinterpret_cast<AnimSet*>(anim);
   auto* object = o != nullptr ? dynamic_cast<CAnimObject*>(o->Instance) : nullptr;
   if (object == nullptr || !KnownSet(set)) return;
-  object->StartAnim(0, set, repeat > 0 ? repeat : kAnimRepeatLoop, 1, kObjectAnimBlend);
+  object->StartAnim(0, set, ChannelRepeatOfPlays(repeat), 1, kObjectAnimBlend);
 }
 
 void ObjectsResetAll(void) { ResetEveryObjectsTransientState(); }

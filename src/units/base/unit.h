@@ -470,6 +470,10 @@ class CUnit : public CHLO {
   std::uint32_t scriptMoveTime = 0;
   CHLO* currentTarget = nullptr;
   std::uint32_t counterA = 1;
+  // How often a shooter has fired at this unit, and when a friend last
+  // called it out (0: never).
+  std::uint32_t firedAtCount = 0;
+  std::uint32_t calledOutTime = 0;
   std::uint32_t searchBlocked = 0;
   std::uint32_t lastDamageTime = 0;
   CUnit* lastAttacker = nullptr;

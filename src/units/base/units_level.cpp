@@ -73,6 +73,9 @@ void UnitsLevelStatsSteps() {
   // The vehicles' weapons after the soldiers' items (the soldiers' items keep
   // the ids they have in a level without vehicles).
   MakeOwedVehicleWeapons();
+  // Their wheels and dynamics, before the first frame and before a saved
+  // game is restored (which places the bodies where the game was saved).
+  MakeOwedVehicleDynamics();
   // Birds of flocks the mission made while the level loaded.
   MakeDeferredFlockBirds();
   // The doors close the portals they stand in (their visual copies are made

@@ -299,3 +299,4 @@ void ToggleBoids() {
 }
 
 void SetFlockCameraQuery(FlockCameraQuery query) { g_cameraQuery = query; }
+FlockCameraQuery GetFlockCameraQuery() { return g_cameraQuery; }

@@ -121,3 +121,4 @@ void ToggleBoids();
 // one the main camera answers.
 using FlockCameraQuery = bool (*)(const CVector3& point, float factor);
 void SetFlockCameraQuery(FlockCameraQuery query);
+FlockCameraQuery GetFlockCameraQuery();

@@ -76,8 +76,9 @@ bool ThrowBloodDrop(const CVector3& at, float heading, float pitch);
 // it stays put).
 void ApplyDeathThrow(CUnit* target, float direction, int weaponClass);
 
-// The game-wide switch a script sets to hold soldiers back from answering
-// attacks (0 at start).
+// The script side's switch that holds soldiers back from answering attacks.
+// No slot of the script table sets it, so in the game it stays 0; the setter
+// is a test seam for the steps that read it.
 void SetAIHoldSwitch(int value);
 int AIHoldSwitch();
 // The game-wide switch that makes soldiers ignore noise and sight cues.

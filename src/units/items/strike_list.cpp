@@ -88,12 +88,13 @@ void StrikeList::StrikeShot(TimedCallbackEntry* entry) {
                        r.aimPoint.z + kShotStartOffset.z};
   r.aimPoint.z += kShotStep;
 
-  // 2-3. The weapon goes up to the start, facing down the line to the
-  // target, and fires when there is ground under the aim.
+  // 2-3. The weapon goes up to the start, on the ground under the aim (the
+  // walk's line, not the shot's side step), facing down the line to the
+  // target, and fires when it stands on ground.
   if (CWeapon* weapon = WeaponById(r.weapon)) {
     if (weapon->Instance != nullptr) weapon->Instance->SetPosition(start, true);
     HLOGroundHit ground;
-    const bool onGround = weapon->FindGroundPoint(target.x, target.z, &ground);
+    const bool onGround = weapon->FindGroundPoint(r.aimPoint.x, r.aimPoint.z, &ground);
     weapon->FaceFrom(target);
     if (onGround) {
       weapon->SetGroundInstance(ground.instance);

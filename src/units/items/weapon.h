@@ -79,7 +79,9 @@ class CWeapon : public CInventoryItem {
   void Fire(CUnit* user, CHLO* target);
   // One shot by the weapon itself from where it stands at a point (a
   // strike's shell): the projectile's owner is the planter, who gets the
-  // credit; zone is the line test's start hint (may be null).
+  // credit; the round comes out of the weapon's count; zone is the line
+  // test's start hint (may be null).  Every machine of a network game runs
+  // its own strikes: the shot is not announced.
   void FireAtPoint(const CVector3& target, CEnvInstance* zone);
   // Launches the shot's projectile; answers it (null when the pool has no
   // room or there is no world).

@@ -18,11 +18,13 @@
 #include "units/base/unit.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
+#include "units/boid/boid.h"
 #include "units/items/muzzle_point.h"
 #include "units/items/weapon.h"
 #include "units/items/weapon_blast.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/soldier_controls.h"
+#include "units/soldier/soldier_state_tables.h"
 #include "units/units_services.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
@@ -315,6 +317,13 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
     user->EmitNoise(at, kShotNoiseMs, w->Distance18 * kNoiseFactor);
   // Every soldier in earshot of the muzzle is told of the shot.
   UnitsCalls().ShotFired(at);
+  // 9. A soldier's emptied anti-tank tube is thrown aside (and at the host
+  // every tube a remote player fires: his copy here never runs dry).
+  if (WeaponClassOf() == WEAPON_ANTI_TANK && IsSoldier(user)) {
+    auto* soldier = static_cast<CHLOGrunt*>(user);
+    if (quantity == 0 || (network && UnitIsHost() && soldier->DrivenByRemoteInput()))
+      soldier->RequestUpperBodyState(UE_ANTI_TANK_FIRE);
+  }
   // 10. Shots fired.
   ++g_ItemStatistics.ShotsFired;
 }
@@ -337,6 +346,11 @@ void CWeapon::FireAtPoint(const CVector3& target, CEnvInstance* zone) {
   lastUseTime = UnitGameTime();
   std::uint32_t block[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(Id)};
   RaiseUnitEvent(MEV_SHOT_FIRED, block, 2);
+  // The round comes out of the weapon's own count (a weapon firing by
+  // itself is never handed a magazine, save by the infinite-ammunition
+  // cheat outside network games).
+  if (!LevelRulesFlag() && quantity > 0) --quantity;
+  if (quantity == 0 && g_InfiniteAmmo != 0 && !UnitNetworkGame()) quantity += MagazineSize();
   fired = 1;
   ++spent;
   if (g_SoundManager != nullptr) {
@@ -517,6 +531,9 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
       if (struck != owner) struck->Hit(effect->GetDirection(), VehicleRoundDamage(w, owner, struck), owner);
     } else if (struck->IsUnit() && static_cast<CUnit*>(struck) != owner) {
       static_cast<CUnit*>(struck)->TakeDamage(damage, owner);
+    } else if (CHLOBoid* bird = AsBoid(struck)) {
+      // A bird struck tumbles down for a moment.
+      bird->Tumble();
     } else {
       struck->Hit(effect->GetDirection(), damage, owner);
     }

@@ -49,6 +49,16 @@ struct VehicleStart {
 std::vector<VehicleStart> g_vehicleStarts;
 // The level point the mission named for the default items.
 CVector3 g_levelPoint{};
+// The respawns of the level so far: each turns the diagonal a respawned
+// soldier stands off his spawn place.
+int g_respawns = 0;
+// How far off his spawn place (in x and in z) a soldier comes back, with
+// which share of his maximum health, and how long after his death animation.
+constexpr float kRespawnOffset = 100.0f;
+constexpr float kRespawnHealthPercent = 100.0f;
+constexpr std::uint32_t kRespawnDelay = 0;
+// How long a player's screen flashes when his soldier comes back.
+constexpr std::uint32_t kRespawnFlashMs = 750;
 // Copies of each weapon and item of the characters' lists the pool holds.
 constexpr int kPoolCopies = 8;
 
@@ -230,7 +240,15 @@ void RespawnSoldier(int slot, int army, int character, const std::uint16_t* load
   }
   if (local) {
     g_HLOLocalSide = static_cast<std::uint8_t>(team);
-    if (CLocalPlayer* p = FirstLocalPlayer()) UnitsCalls().AttachPlayer(p, s);
+    if (CLocalPlayer* p = FirstLocalPlayer()) {
+      // The player is back: his screen flashes, he steers the soldier and
+      // his view follows it afresh, and his soldier's menus are made again.
+      UnitsCalls().FlashPlayerView(0, kRespawnFlashMs, 255, 255, 255);
+      UnitsCalls().AttachPlayer(p, s);
+      UnitsCalls().PlayerViewFollows(p, s);
+      UnitsCalls().ViewsFollowingMoved(s);
+      UnitsCalls().SoldierMenuChanged();
+    }
   }
 }
 
@@ -464,12 +482,38 @@ bool MPRespawnSlotSoldier(int slot) {
   const MPPlayerRecord& r = layer->players_[slot & 7];
   const int team = r.pendingTeam != MPPlayerRecord::kNoTeam ? r.pendingTeam : r.team;
   if (team != 0 && team != 1) return false;
+  float heading = 0;
+  CVector3 at = MPSpawnPlace(slot, team, &heading);
+  const int diagonal = g_respawns++ & 3;
+  at.x += (diagonal == 0 || diagonal == 3) ? kRespawnOffset : -kRespawnOffset;
+  at.z += diagonal < 2 ? kRespawnOffset : -kRespawnOffset;
   // The respawn gives the character's items and announces them.
-  RespawnAtSpawnPlace(s, slot, team);
+  s->ScheduleRespawn(at, CVector3{0, heading, 0}, kRespawnHealthPercent, kRespawnDelay);
   return true;
 }
 
+int MPSlotOfSource(const CHLO* source) {
+  if (source == nullptr) return -1;
+  if (source->Kind == HLO_GRUNT) return MPSlotOfSoldier(source);
+  if (const CInventoryItem* item = AsItem(const_cast<CHLO*>(source)); item != nullptr && item->holder != nullptr)
+    return MPSlotOfSoldier(item->holder);
+  return -1;
+}
+
+void MPSlotSoldierKilled(CHLOGrunt* soldier, const CHLO* source) {
+  CMultiplayer* layer = Layer();
+  const int slot = MPSlotOfSoldier(soldier);
+  if (layer == nullptr || slot < 0 || !layer->IsHost()) return;
+  // A soldier who killed himself scores nothing for it.
+  int killer = MPSlotOfSource(source);
+  if (killer == slot) killer = -1;
+  const std::int32_t now = layer->GetSessionTime();
+  layer->SendKill(slot, killer, static_cast<std::uint32_t>(now > 0 ? now : 0));
+  if (layer->settings_.respawn != 0) MPRespawnSlotSoldier(slot);
+}
+
 void ForgetMPSlotSoldiers() {
+  g_respawns = 0;
   for (int& id : g_slotIds) id = -1;
   g_vehicleStarts.clear();
 }

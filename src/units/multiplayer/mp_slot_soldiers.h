@@ -43,12 +43,25 @@ CVector3 MPSpawnPlace(int slot, int team, float* heading);
 // character of the team's army.  `local`: the local player steers it.
 // Answers its id, -1 when the slot has no soldier.
 int MPEnterSlotSoldier(int slot, int team, int character, bool local);
-// The host's respawn of a slot's dead (or removed) soldier: back at its
-// team's spawn place with full health and its character's items (the
-// player's pending team and character taken), then the loadout (26/3) goes
-// to every machine, which sets the soldier up alike.  False when this is no
-// host or the slot has no soldier or team.
+// The host's respawn request for a slot's dead (or removed) soldier: the
+// soldier's respawn is scheduled at its team's spawn place (the player's
+// pending team taken), moved 100 units in x and z in one of the four
+// diagonal directions, which turn with every respawn of the level; full
+// health, no delay beyond the end of its death animation.  The soldier's own
+// update then brings it back with its character's items and the loadout
+// (26/3) sets it up alike on every machine.  False when this is no host or
+// the slot has no soldier or team.
 bool MPRespawnSlotSoldier(int slot);
+// The host, when a soldier of its network round dies: for a player's
+// soldier the kill goes to every machine (26/2: the victim's slot, the
+// killer's slot, -1 for none or the victim himself, and the session time),
+// and with the respawn option on the soldier's respawn is asked for.  The
+// killer is the player whose soldier dealt the blow, or held the weapon that
+// did.  Nothing on a client or for any other soldier.
+void MPSlotSoldierKilled(CHLOGrunt* soldier, const CHLO* source);
+// The player whose soldier a blow's source is (the soldier, or the holder
+// of the weapon or item): its slot, -1 for none.
+int MPSlotOfSource(const CHLO* source);
 // The level ends: the slots' soldiers are forgotten (the level frees them).
 void ForgetMPSlotSoldiers();
 // Whether the slot's soldier is equipped for the round (set by entering and

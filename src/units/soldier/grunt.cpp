@@ -293,10 +293,10 @@ CHLOGrunt::~CHLOGrunt() {
       }
     }
   // Every other soldier forgets it, also those out of play (a dead soldier
-  // or one placed inactive keeps its links and would reach it later).  A
-  // link may be one-sided (a follower reset to his spawn forgets his leader,
-  // who still lists him): only this walk clears it, so the manager keeps the
-  // soldiers not yet deleted filed while it empties the level.
+  // or one placed inactive keeps its links and would reach it later): only
+  // this walk clears a link that may have gone one-sided (a saved game's
+  // links read back), so the manager keeps the soldiers not yet deleted
+  // filed while it empties the level.
   if (g_HLOManager != nullptr)
     for (int side = 0; side < g_HLOManager->Sides(); ++side)
       for (CHLO* head : {g_HLOManager->FirstActive(side, HLO_GRUNT), g_HLOManager->FirstInactive(side, HLO_GRUNT)})
@@ -323,6 +323,10 @@ void CHLOGrunt::ResetTransientState() {
   faceItem = nullptr;
   ladderIndex = -1;
   currentTarget = nullptr;
+  // He leaves his leader's squad links with the link to his leader (a
+  // soldier set back to his spawn is nobody's follower, and his old leader
+  // must stop counting him).
+  if (leader != nullptr) leader->RemoveSquadLink(this);
   leader = nullptr;
   sphereEvent = nullptr;
   sphereEventTime = 0;

@@ -90,6 +90,7 @@ struct DamageFeedback {
   float RumbleStrength = 1.0f;
 };
 using DamageFeedbackSink = void (*)(const DamageFeedback& feedback);
+// Test seam.
 void SetDamageFeedbackSink(DamageFeedbackSink sink);
 // 500 ms less 750 ms per fraction of the maximum health taken (the fraction
 // at most 1), never below 0: a hit of two thirds or more does not flash.
@@ -853,6 +854,10 @@ class CHLOGrunt : public CUnit {
   // Whether the weapon in hand needs and can take a reload now (the
   // player's trigger on an emptied gun, or the automatic reload's time).
   bool ReloadDue();
+  // The spent anti-tank weapon in hand leaves the inventory at the end of
+  // its throw-aside (soldier flag 0x800 until its hands stop blending).
+  void DiscardSpentAntiTank();
+  static constexpr std::uint32_t kSpentAntiTankAway = 0x800;
   // The weapon in hand (through the item links' kind), or null.
   CWeapon* HandWeapon();
   std::uint32_t reloadDone = 0;            // the upper-body step's reload-done mark
@@ -864,6 +869,9 @@ class CHLOGrunt : public CUnit {
   // The skill (a SkillMask bit) the soldier holds for the item in hand; 0
   // when it lacks it or holds nothing.
   std::uint32_t GetItemSkill();
+  // The skill the soldier holds for any item he might carry (the inventory
+  // pop-up marks each row's); 0 when he lacks it.
+  std::uint32_t GetSkillForItem(const CInventoryItem* item) const;
   void AddRecoil(float kick, float angleDegrees);
   void SettleRecoil();
   bool IsRecoilSettled();
@@ -963,17 +971,16 @@ class CHLOGrunt : public CUnit {
   bool FriendlyInBlastRadius(CHLO* target, float radius);
   void ShootDecision(CWeapon* weapon);
   void WarnTarget(CHLO* target);
-  // A friendly shooter calls out the soldier it fires at: the line of the
-  // target's kind (on foot, or the class of the vehicle he rides), each kind
-  // at most once every 20000 ms game-wide, each target at most once a minute.
-  void CallOutTarget(CHLOGrunt* target);
+  // A friendly shooter calls out the unit it fires at: the line of the
+  // target's kind (a soldier on foot, or the class of the vehicle he rides
+  // or that the target is), each kind at most once every 20000 ms
+  // game-wide, each target at most once a minute.
+  void CallOutTarget(CUnit* target);
   void DisarmCharge();
   // The unit's combat think: pending healing, the shoot decision or the
   // medi-kit, the alertness step.
   void CombatThink();
   std::uint32_t combatStamps[3] = {};
-  std::uint32_t firedAtCount = 0;
-  std::uint32_t calledOutTime = 0;     // when a friend last called this soldier out (0: never)
   std::uint32_t shotAt = 0;
   std::uint32_t shotAtTime = 0;
   std::uint32_t singleShotChosen = 0;      // 0 undecided, 1 single shots, 2 not

@@ -270,7 +270,7 @@ void CHLOGrunt::ApplyImpact(float strength) {
       if (player != nullptr) UnitsCalls().PlayerRumble(player, kImpactRumble, 1.0f);
       if (g_SoundManager != nullptr) {
         const CVector3 at = GetPosition();
-        g_SoundManager->PlayEvent(nullptr, health > 0.0f ? 11 : 760, &at, 1000.0f, 0);
+        g_SoundManager->PlayEvent(UnitsCalls().InterfaceSounds(), health > 0.0f ? 11 : 760, &at, 1000.0f, 0);
       }
     }
     KickUpImpactDust(strength);

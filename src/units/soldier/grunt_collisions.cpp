@@ -9,6 +9,7 @@
 #include "sound/sound_manager.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
+#include "units/units_services.h"
 #include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
@@ -144,7 +145,7 @@ int CHLOGrunt::OnInstanceHit(float amount, CHLO* other) {
   const bool moving = std::fabs(v->throttle) > kMovingThrottle;
   if (g_SoundManager != nullptr && !g_SoundManager->IsSamplePlaying(SoundEmitterId)) {
     const CVector3 at = GetPosition();
-    g_SoundManager->PlayEvent(nullptr, kRunOverSound, &at, kRunOverSoundRange, SoundEmitterId);
+    g_SoundManager->PlayEvent(UnitsCalls().InterfaceSounds(), kRunOverSound, &at, kRunOverSoundRange, SoundEmitterId);
   }
   const bool cutscene = CutsceneRunning();
   if (!friendlyVehicle) {

@@ -39,9 +39,11 @@ constexpr std::uint32_t kCallOutKindGap = 20000;
 constexpr std::uint32_t kCallOutTargetGap = 60000;
 std::uint32_t g_NextCallOut[CALLOUT_KINDS] = {};
 
-int CallOutKindOf(const CHLOGrunt* target) {
-  if (target->vehicle == nullptr) return CALLOUT_ON_FOOT;
-  switch (target->vehicle->Propulsion()) {
+int CallOutKindOf(CUnit* target) {
+  const CHLOVehicle* ridden = AsVehicle(target);
+  if (ridden == nullptr && target->Kind == HLO_GRUNT) ridden = static_cast<CHLOGrunt*>(target)->vehicle;
+  if (ridden == nullptr) return CALLOUT_ON_FOOT;
+  switch (ridden->Propulsion()) {
     case PROPULSION_TRACKS: return CALLOUT_TRACKED;
     case PROPULSION_AMPHIBIOUS: return CALLOUT_BOAT;
     case PROPULSION_AIRPLANE: case PROPULSION_SCUD: case PROPULSION_CHINOOK: case PROPULSION_APACHE: return CALLOUT_AIR;
@@ -431,10 +433,9 @@ void CHLOGrunt::ShootDecision(CWeapon* weapon) {
   }
   // 2. The target is shot at.
   engagedWord = 1;
-  if (target->IsUnit() && !static_cast<CUnit*>(target)->IsCivilian() && target->Kind == HLO_GRUNT) {
-    CHLOGrunt* t = static_cast<CHLOGrunt*>(target);
-    ++t->firedAtCount;
-    t->combatStamps[0] = now;
+  if (target->IsUnit() && !static_cast<CUnit*>(target)->IsCivilian()) {
+    ++static_cast<CUnit*>(target)->firedAtCount;
+    if (target->Kind == HLO_GRUNT) static_cast<CHLOGrunt*>(target)->combatStamps[0] = now;
   }
   WarnTarget(target);
   if (byPlayer || charge) return;
@@ -461,8 +462,9 @@ void CHLOGrunt::WarnTarget(CHLO* target) {
   const bool alive = !target->IsUnit() || static_cast<CUnit*>(target)->health > 0.0f;
   const bool alreadyShotAt = t != nullptr && t->shotAt != 0;
   if (IsFriendly() && Can(1) == 0) {
-    if (t != nullptr && !t->IsCivilian() && SidesHostile(t->Side, 0) && t->firedAtCount != 0 && alive)
-      CallOutTarget(t);
+    CUnit* u = target->IsUnit() ? static_cast<CUnit*>(target) : nullptr;
+    if (u != nullptr && !u->IsCivilian() && SidesHostile(u->Side, 0) && u->firedAtCount != 0 && alive)
+      CallOutTarget(u);
   } else if (SidesHostile(Side, 0)) {
     if (action != kActionFireIntoAir && !IsCivilian() && vehicle == nullptr && alive && !alreadyShotAt) {
       Speak(kShoutUnderFire, kShoutUnderFire, 0, 0, 0, 0);
@@ -482,7 +484,7 @@ void CHLOGrunt::WarnTarget(CHLO* target) {
   }
 }
 
-void CHLOGrunt::CallOutTarget(CHLOGrunt* target) {
+void CHLOGrunt::CallOutTarget(CUnit* target) {
   const std::uint32_t now = UnitGameTime();
   if (target->calledOutTime != 0 && now - target->calledOutTime < kCallOutTargetGap) return;
   const int kind = CallOutKindOf(target);

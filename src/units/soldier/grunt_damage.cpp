@@ -323,6 +323,9 @@ void CHLOGrunt::SetActive(int flag) {
   if (flag != 0 && vehicle != nullptr && vehicle->health <= 0.0f) return;
   CUnit::SetActive(flag);
   if (flag != 0) {
+    // The squad's books: a soldier woken with a leader is in its links
+    // (when it has room).
+    if (leader != nullptr) leader->AddSquadLink(this);
     if (vehicle != nullptr && vehicle->Propulsion() == PROPULSION_TRACKS) UpdateVisibilityInVehicle();
     return;
   }
@@ -450,8 +453,13 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
     // then a dead rider behind a fixed gun leaves it (in a hull it stays).
     if (vehicle != nullptr && vehicle->Propulsion() == PROPULSION_NONE) ExitVehicle(false, false);
   }
-  // 9.
+  // 9. He is forgotten, and leaves his leader's squad: the leader's
+  // formation no longer counts him.
   DamageForgetTargets(this);
+  if (leader != nullptr) {
+    leader->RemoveSquadLink(this);
+    leader = nullptr;
+  }
   // 10.
   const std::uint32_t now = UnitGameTime();
   if (IsCivilian() || StatsCharacterType(Stats) == kStatsClassSpecial) {
@@ -481,4 +489,7 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
     SetOrder(HOLD_POSITION);
     SetAction(ACTION_HOLD_POSITION);
   }
+  // A player's soldier of a network round: the host counts the kill on every
+  // machine and asks for his return.
+  if (network && UnitIsHost()) MPSlotSoldierKilled(this, source);
 }

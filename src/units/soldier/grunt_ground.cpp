@@ -85,14 +85,16 @@ int CHLOGrunt::FitBodyToGround() {
   CVector3 rotation{};
   GetRotation(rotation);
 
-  // 1. The body points in the world, and their centroid.
+  // 1. The body points in the world, and their centroid.  They turn the way
+  // the soldier's instance turns (heading 0 along +z, 90 along +x), by 180
+  // degrees less the heading: the head lies behind him, the feet ahead.
   const float turn = (180.0f - rotation.y) * kDegToRad;
   const float c = std::cos(turn), s = std::sin(turn);
   CVector3 points[3];
   CVector3 centre{0.0f, 0.0f, 0.0f};
   for (int i = 0; i < 3; ++i) {
     const CVector3& p = kBodyPoints[i];
-    points[i] = {position.x + p.x * c + p.z * s, position.y + p.y, position.z - p.x * s + p.z * c};
+    points[i] = {position.x + p.x * c - p.z * s, position.y + p.y, position.z + p.x * s + p.z * c};
     centre = Add(centre, points[i]);
   }
   centre = {centre.x / 3.0f, centre.y / 3.0f, centre.z / 3.0f};

@@ -18,6 +18,7 @@
 #include "units/base/side_hostility.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "units/damage/damage.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/units_services.h"
@@ -361,8 +362,8 @@ CHLO* CHLOGrunt::ReactToNearMiss() {
   if (Can(1) != 0) return nullptr;
   const bool enemy = IsEnemy();
   if (enemy && currentTarget != nullptr) return nullptr;
-  if (enemy && ((unitFlags & UNITF_AI_ON) == 0 || (unitFlags & UNITF_IGNORE_DISTRACTIONS) || IsBusy() ||
-                order == LEGGING_IT))
+  if (enemy && ((unitFlags & UNITF_AI_ON) == 0 || (unitFlags & UNITF_IGNORE_DISTRACTIONS) || AIHoldSwitch() != 0 ||
+                IsBusy() || order == LEGGING_IT))
     return nullptr;
   if (!enemy && currentTarget != nullptr && HandWeaponReaches(currentTarget)) return nullptr;
   // 6.
@@ -378,11 +379,13 @@ CHLO* CHLOGrunt::ReactToNearMiss() {
     if (enemy || currentTarget != owner) ShoutUnderFire();
     const bool alreadyHunting = awareness[0].Target == owner && (order == HUNT_ENEMY || order == HUNT_ENEMY_PERSISTENTLY);
     if (!alreadyHunting) {
-      // An enemy takes the shooter into slot 0; a friend offers it to its
-      // target choice.
+      // An enemy leaves a fixed gun first and takes the shooter into slot 0;
+      // a friend not at a fixed gun offers it to its target choice.
+      const bool onFixedGun = vehicle != nullptr && vehicle->Propulsion() == PROPULSION_NONE;
       if (enemy) {
+        if (onFixedGun) ExitVehicle(false, false);
         AddToAwareness(owner, 1);
-      } else {
+      } else if (!onFixedGun) {
         AddToAwareness(owner, 0);
         if (currentTarget == nullptr) SetTarget(ChooseTarget());
       }
@@ -428,7 +431,7 @@ int CHLOGrunt::MaySearchForTargets() {
   if ((unitFlags & UNITF_TARGET_SEARCH) == 0) return 0;
   if (IsCivilian() && StatsCharacterType(Stats) != 1) return 0;
   if (UnitGameTime() < nextTargetSearchTime) return 0;
-  if (unitFlags & UNITF_IGNORE_DISTRACTIONS) return 0;
+  if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) || AIHoldSwitch() != 0) return 0;
   if (Can(1) == 0) return 1;
   const SoldierControls* controls = Controls();
   if (controls->mouseAimActive) return 0;

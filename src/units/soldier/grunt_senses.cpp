@@ -11,6 +11,7 @@
 #include "sound/sound_manager.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "units/damage/damage.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_combat_seams.h"
 #include "units/soldier/grunt_frame_links.h"
@@ -202,8 +203,8 @@ int CHLOGrunt::NoticeCorpse() {
   // 1.
   if (BackOffFromTarget() == 1) return 1;
   if (HasAwareness() || currentTarget != nullptr) return 0;
-  if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) != 0 || IsBusy() || order == LEGGING_IT || health <= 0.0f ||
-      IsRiding() || (soldierFlags & kIgnoresCorpses) != 0)
+  if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) != 0 || AIHoldSwitch() != 0 || IsBusy() || order == LEGGING_IT ||
+      health <= 0.0f || IsRiding() || (soldierFlags & kIgnoresCorpses) != 0)
     return 0;
   const std::uint32_t now = UnitGameTime();
   // 2. A comrade's body that still names its killer, in sight.

@@ -78,6 +78,13 @@ std::uint32_t CHLOGrunt::GetItemSkill() {
   return (skillMask & skill) != 0 ? skill : 0;
 }
 
+std::uint32_t CHLOGrunt::GetSkillForItem(const CInventoryItem* item) const {
+  if (item == nullptr) return 0;
+  const std::uint32_t kind = item->ItemType();
+  const std::uint32_t skill = kind == STATS_WEAPON ? SkillOfWeaponClass(item->WeaponClassOf()) : SkillOfItemKind(kind);
+  return (skillMask & skill) != 0 ? skill : 0;
+}
+
 float CHLOGrunt::GetSkillModifier(int index, float value) {
   // 1. The bonus rows of a skilled soldier: 1 plus its skill level (at most 4).
   int bonus = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/maths/random_tables.h"
+#include "net/mp/mp_queues.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
@@ -388,7 +389,10 @@ bool CHLOGrunt::IsHoldingFire() {
 
 void CHLOGrunt::StepUpperBodyState() {
   CAnimObject* anim = GetAnimObject();
-  if ((soldierFlags & 0x800) && (anim == nullptr || anim->GetChannel(1).Blending == 0)) soldierFlags &= ~0x800u;
+  if ((soldierFlags & kSpentAntiTankAway) && (anim == nullptr || anim->GetChannel(1).Blending == 0)) {
+    ShowWeaponModel();
+    soldierFlags &= ~kSpentAntiTankAway;
+  }
   if (MovementStateRowOf(movementState).NoWeapon || statesFromHost) return;
   for (int event = 0; event < UPPER_BODY_EVENT_COUNT; ++event) {
     if (Cell(g_UpperBodyRules, event, upperBodyState) < 0) continue;
@@ -399,6 +403,18 @@ void CHLOGrunt::StepUpperBodyState() {
     reloadDone = 0;
     if (StartReload() == 0 && HandWeaponClass() == WEAPON_SHOTGUN) PumpShotgun();
   }
+}
+
+void CHLOGrunt::DiscardSpentAntiTank() {
+  CInventoryItem* tube = itemInHand;
+  soldierFlags |= kSpentAntiTankAway;
+  RemoveItem(tube, false, false);
+  if (tube->respawnQueue != 0) {
+    if (CMPInterfaceQueue* queue = MPInterfaceQueue(static_cast<std::uint32_t>(tube->respawnQueue)))
+      queue->PushObject(tube);
+  }
+  std::uint32_t block[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(tube->Id)};
+  RaiseUnitEvent(MEV_UPPER_BODY_STATE, block, 2);
 }
 
 bool CHLOGrunt::ReloadDue() {
@@ -440,6 +456,13 @@ bool CHLOGrunt::UpperBodyTrigger(int event) {
         reloadTime = 0;
         reloadDone = 1;
       }
+      // The spent anti-tank tube has been thrown aside: it leaves the
+      // inventory (to its respawn queue in a network round) and the mission
+      // hears of it.  Its model comes back once the hands stop blending.
+      if ((upperBodyState == UB_ANTI_TANK_DISCARD || upperBodyState == UB_ANTI_TANK_DISCARD_PRONE) &&
+          HandWeaponClass() == WEAPON_ANTI_TANK) {
+        DiscardSpentAntiTank();
+      }
       // The detonator's animation has played out: its charges go off.
       if ((upperBodyState == UB_DETONATOR || upperBodyState == UB_DETONATOR_PRONE) && itemInHand != nullptr &&
           HandItemKind() == kItemKindDetonator) {
@@ -452,6 +475,14 @@ bool CHLOGrunt::UpperBodyTrigger(int event) {
       CWeapon* weapon = itemInHand != nullptr ? HandWeapon() : nullptr;
       return weapon != nullptr && weapon->IsGrenade() && weapon->quantity > 0 && weapon->IsReadyToUse(this) &&
              weapon->triggerPulled != 0;
+    }
+    case UE_ANTI_TANK_FIRE: {
+      // An emptied anti-tank tube is done with.  (A loaded one is never
+      // thrown aside here: at the host a remote player's fired tube asks for
+      // the throw when it fires.)
+      if (HandWeaponClass() != WEAPON_ANTI_TANK) return false;
+      const CWeapon* tube = HandWeapon();
+      return tube != nullptr && tube->quantity == 0;
     }
     case UE_RELOAD: {
       if (!ReloadDue()) return false;

@@ -91,6 +91,33 @@ CHLOGrunt* FindSoldierByName(const char* name) {
   return object != nullptr && object->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(object) : nullptr;
 }
 
+// The joint-override records a helicopter's two rotors turn through: the
+// last mount's two, which no helicopter's weapons reach.
+constexpr int kRotorJointRecords[2] = {2 * kVehicleMaxWeapons - 2, 2 * kVehicleMaxWeapons - 1};
+
+// Gives the drive record's rotor joints (by name) their joint-override
+// records on the animated body, which then reads them; `records` gets the
+// record of each rotor, -1 for a rotor the body has no joint of.
+void GiveRotorJoints(CEnvInstance* body, const DynDriveData& drive, JointOverride* overrides, int records[2]) {
+  auto* anim = dynamic_cast<CAnimObject*>(body);
+  if (anim == nullptr) return;
+  for (int k = 0; k < 2; ++k) {
+    const std::string& name = drive.joints[k].name;
+    if (name.empty()) continue;
+    const std::uint32_t hash = HashString(name.c_str());
+    bool found = false;
+    for (const CEnvObject* node = anim->Template; node != nullptr && !found; node = node->NextNode)
+      found = node->NameHash == hash;
+    if (!found) continue;
+    JointOverride& record = overrides[kRotorJointRecords[k]];
+    record.JointHash = hash;
+    record.Active = 0;
+    record.Matrix.SetIdentity();
+    records[k] = kRotorJointRecords[k];
+  }
+  if ((records[0] >= 0 || records[1] >= 0) && anim->GetJointSpinner() == nullptr) anim->SetJointOverrides(overrides);
+}
+
 }  // namespace
 
 
@@ -188,12 +215,20 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
   CountGameStatistic(kStatVehiclesCreated);
   maxThrottle = 1.0f;
   throttle = 0.0f;
-  // 13. The moving parts from the dynamics data of the vehicle's template:
-  // made at the first update, once the level's octree has been read over
-  // the instances the level made (the wheels are instances of their own).
+  // 13. The moving parts from the dynamics data of the vehicle's template.
+  // While a level loads, its stored octree numbers the instances the level
+  // file makes: the wheels (instances of their own) and the dynamics are
+  // made once the level is in place (MakeOwedVehicleDynamics), with the
+  // weapons' visuals, before its first frame and before a saved game is
+  // restored into it.  14. Physics off for a vehicle that starts inactive.
   std::snprintf(dynamicsName, sizeof dynamicsName, "%s", record.templateName);
-  dynamicsPending = Instance != nullptr;
-  // 14. Physics off for a vehicle that starts inactive; the scheduler.
+  if (Instance != nullptr) {
+    if (StartingItemsDeferred())
+      dynamicsPending = true;
+    else
+      MakeDynamics();
+  }
+  // 14. The scheduler.
   activity = 0;
   // 15. The main weapon's traverse.
   if (base != nullptr) {
@@ -284,6 +319,22 @@ void CHLOVehicle::MakeWeapons() {
         mainCannon = weapons[i];
         break;
       }
+}
+
+void CHLOVehicle::MakeDynamics() {
+  BuildDynamics();
+  if ((Flags & HLOF_ACTIVE) == 0 && !wrecked) EnablePhysics(false);
+}
+
+void MakeOwedVehicleDynamics() {
+  if (g_HLOManager == nullptr) return;
+  std::vector<CHLOVehicle*> owed;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (CHLO* head : {g_HLOManager->FirstActive(side, HLO_VEHICLE), g_HLOManager->FirstInactive(side, HLO_VEHICLE)})
+      for (CHLO* o = head; o != nullptr; o = o->Next)
+        if (CHLOVehicle* vehicle = AsVehicle(o); vehicle != nullptr && vehicle->dynamicsPending)
+          owed.push_back(vehicle);
+  for (CHLOVehicle* vehicle : owed) vehicle->MakeDynamics();
 }
 
 void MakeOwedVehicleWeapons() {
@@ -424,7 +475,9 @@ void CHLOVehicle::BuildDynamics() {
         if (const DynDriveData* r = data.GetDrive(name)) {
           drive = MEM_NEW(MEMCAT_WORLD_OBJECT) CDriveDynamics;
           if (drive != nullptr) {
-            drive->Init(at, rot, Instance, r, -1, -1);
+            int rotors[2] = {-1, -1};
+            GiveRotorJoints(Instance, *r, skeletonJoints, rotors);
+            drive->Init(at, rot, Instance, r, rotors[0], rotors[1]);
             made = drive;
           }
           cruisingHeight = at.y;
@@ -685,8 +738,16 @@ void CHLOVehicle::PlaceParts() {
   lastPosition = at;
   const float position[3] = {at.x, at.y, at.z};
   const float angles[3] = {rot.x, rot.y, rot.z};
+  // Placing wakes the bodies: a vehicle out of play keeps its physics off.
+  const bool off = dynamicsInWorld != nullptr && dynamicsInWorld->Disabled != 0;
   if (car != nullptr) car->Place(position, angles);
   if (tank != nullptr) tank->Place(position, angles);
+  if (simple != nullptr) simple->Place(position, angles);
+  if (drive != nullptr) {
+    drive->SetPosition(at);
+    drive->SetAngles(rot);
+  }
+  if (off) dynamicsInWorld->SetEnabled(0);
   for (int i = 0; i < extraInstanceCount; ++i)
     if (extraInstances[i] != nullptr) {
       extraInstances[i]->SetPosition(at, true);

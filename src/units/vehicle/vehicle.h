@@ -86,6 +86,7 @@ enum VehicleSound : int {
   VSND_DRIVER_START = 3584,
   VSND_SKID_LOOP = 2997,
   VSND_TURRET_LOOP = 960,
+  VSND_MOUNT_TURN_LOOP = 1733,
   VSND_TURRET_STOP = 3876,
   VSND_GOAT_BLEAT = 18,
 };
@@ -176,6 +177,10 @@ class CHLOVehicle : public CUnit {
   // Makes the mounts' weapons (as world objects of the vehicle's side) on
   // their connectors, and finds the main cannon of a tracked vehicle.
   void MakeWeapons();
+  // Makes the moving parts and the dynamics object from the dynamics data of
+  // the vehicle's template (flag bit 3 with the object); a vehicle that is
+  // not in play has its physics off until it is set active.
+  void MakeDynamics();
   void SetFlag(std::uint8_t bits, bool on);
 
   // --- Crew (boarding and leaving) ------------------------------------------------
@@ -511,7 +516,7 @@ class CHLOVehicle : public CUnit {
 };
 
 // Where the host's vehicle messages go: the session layer by default; a
-// test may catch them (null restores the default).
+// test may catch them (null restores the default).  Test seam.
 using VehicleMessageSink = void (*)(CNetMessage& message);
 void SetVehicleMessageSink(VehicleMessageSink sink);
 void SendVehicleMessage(CNetMessage&& message, bool guaranteed = true);
@@ -531,6 +536,10 @@ void DrawVehiclesDebugInfo(CFont* font);
 // Makes the weapons of every vehicle made while a level loaded (the level's
 // stored octree is read by then, so their visuals keep its numbering).
 void MakeOwedVehicleWeapons();
+// Makes the dynamics of every vehicle made while a level loaded, for the
+// same reason (the wheels are instances of their own): before the level's
+// first frame and before a saved game is restored into it.
+void MakeOwedVehicleDynamics();
 
 // The vehicle of an object, or null when it is not one.
 CHLOVehicle* AsVehicle(CHLO* object);

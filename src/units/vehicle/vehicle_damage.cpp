@@ -180,7 +180,8 @@ void CHLOVehicle::ApplyDamage(float damage, CHLO* attacker, bool killCrew, float
     auto* soldier = static_cast<CHLOGrunt*>(attacker);
     if (g_SoundManager != nullptr) {
       const CVector3 at = soldier->GetPosition();
-      g_SoundManager->PlayEvent(nullptr, KillLine(propulsion), &at, 0.0f, soldier->SoundEmitterId);
+      g_SoundManager->PlayEvent(static_cast<const CSoundBank*>(soldier->soundBank), KillLine(propulsion), &at, 0.0f,
+                                soldier->SoundEmitterId);
     }
     if (propulsion != PROPULSION_NONE) ++soldier->vehiclesDestroyed;
   }
@@ -321,9 +322,9 @@ void CHLOVehicle::ApplyPendingHit() {
   CHLO* causer = pendingHitCauser;
   pendingHitDamage = 0.0f;
   pendingHitCauser = nullptr;
-  // On every machine, a client's too: a collision it sees is its own to take
-  // (the host's damage message brings the host's).
-  if (!(amount > 0.0f)) return;
+  // The host alone decides a vehicle's health: a client drops the collision
+  // it saw, and the host's damage message brings the host's.
+  if (!(amount > 0.0f) || UnitIsClient()) return;
   ApplyDamage(amount, causer, false, kPendingHitBlastScale, false);
 }
 

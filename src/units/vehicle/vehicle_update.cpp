@@ -432,7 +432,7 @@ void CHLOVehicle::EngineSound() {
 void CHLOVehicle::Update() {
   // 1.-2. The base step; a client runs its own.
   CUnit::Update();
-  if (dynamicsPending) BuildDynamics();
+  if (dynamicsPending) MakeDynamics();
   if (UnitIsClient()) {
     ClientUpdate();
     return;

@@ -9,6 +9,7 @@
 #include "shell/stats/stats_names.h"
 #include "shell/stats/vehicle_stats.h"
 #include "shell/stats/weapon_stats.h"
+#include "sound/sound_manager.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
@@ -26,6 +27,9 @@ constexpr float kMountRate = 60.0f;
 constexpr float kCannonRate = 30.0f;
 constexpr float kAimLineReach = 10.0f;
 constexpr float kAimedWithin = 5.0f;
+constexpr float kMountTurnSoundRange = 400.0f;
+constexpr int kChestJoint = JOINT_SPINE1;
+constexpr int kTurretSound = 2;  // the slot of the vehicle's loops the turret's whirr takes
 
 float Wrap180(float a) {
   a = std::fmod(a, 360.0f);
@@ -41,6 +45,16 @@ float Approach(float from, float to, float step) {
   if (r >= 360.0f) r -= 360.0f;
   if (r < -360.0f) r += 360.0f;
   return r;
+}
+
+// Where a gun looks for a unit: a soldier's chest, else a little above the
+// unit's origin (clear of the ground it stands on).
+CVector3 SightPoint(CUnit* unit) {
+  CVector3 at{};
+  if (unit->Kind == HLO_GRUNT && static_cast<CHLOGrunt*>(unit)->GetJointPoint(kChestJoint, &at) != 0) return at;
+  at = unit->GetPosition();
+  at.y += kSeatEyeHeight;
+  return at;
 }
 
 }  // namespace
@@ -151,6 +165,16 @@ void CHLOVehicle::UpdateWeaponAim(float dt) {
     current = rate < 0.0f ? wanted : Approach(current, wanted, dt * rate);
     jointOverrides[r].Active = 1;
   }
+  // A tank's turret whirrs while any mount turns.
+  if (propulsion == PROPULSION_TRACKS && g_SoundManager != nullptr) {
+    std::uint32_t& loop = sounds[kTurretSound];
+    if (turning && loop == 0) {
+      const CVector3 at = VehiclePosition();
+      loop = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_MOUNT_TURN_LOOP, &at, kMountTurnSoundRange);
+    } else if (!turning && loop != 0) {
+      g_SoundManager->StopLoop(&loop);
+    }
+  }
   if (!turning) return;
   // The joints on the skeleton: about the vertical by minus the yaw, about
   // the side axis by the pitch.
@@ -169,9 +193,11 @@ void CHLOVehicle::UpdateWeaponAim(float dt) {
 }
 
 void CHLOVehicle::AimAtTarget(int weapon) {
+  // Only at a target the vehicle knows well, unless it is told to engage
+  // regardless.
   CHLO* target = currentTarget;
-  if (target == nullptr && engageRegardless == 0) return;
   if (target == nullptr) return;
+  if (!IsFullyAwareOf(target) && engageRegardless != 1) return;
   const CVector3 from = MountPosition(weapon);
   const CVector3 to = target->GetPosition();
   const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
@@ -287,13 +313,25 @@ void CHLOVehicle::FlyingWeaponStep() {
   if (chosen >= 0) {
     CWeapon* w = weapons[chosen];
     AimAtTarget(chosen);
+    GrowAwareness();
     CHLO* target = currentTarget;
-    bool mayFire = target != nullptr && TargetOnAimLine(chosen, target);
-    if (mayFire && target->IsUnit()) {
-      auto* unit = static_cast<CUnit*>(target);
-      ++unit->counterA;
-      unit->lastDamageTime = UnitGameTime();
-      if (unit->health <= 0.0f || unit->IsCivilian()) mayFire = false;
+    // Only at a target it is fully aware of: then a unit knows it is shot
+    // at, and the gun holds unless the target lies on its aim line and, for
+    // a unit, is alive, in sight and no civilian.
+    bool mayFire = target != nullptr && IsFullyAwareOf(target);
+    if (mayFire) {
+      if (target->IsUnit()) {
+        auto* unit = static_cast<CUnit*>(target);
+        ++unit->firedAtCount;
+        if (unit->Kind == HLO_GRUNT) static_cast<CHLOGrunt*>(unit)->combatStamps[0] = UnitGameTime();
+      }
+      mayFire = TargetOnAimLine(chosen, target);
+      if (mayFire && target->IsUnit()) {
+        auto* unit = static_cast<CUnit*>(target);
+        CVector3 from{}, dir{};
+        const bool seen = GetMountAim(chosen, &from, &dir) && LineClear(from, SightPoint(unit));
+        if (unit->health <= 0.0f || unit->IsCivilian() || !seen) mayFire = false;
+      }
     }
     if (!mayFire) {
       w->ReleaseTrigger();

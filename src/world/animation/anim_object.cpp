@@ -1092,3 +1092,12 @@ CEnvInstance* MakeAnimObjectInstance(CEnvironment* environment, const char* name
 void PlayNamedAnimOnInstance(CEnvInstance* instance, const char* name) {
   if (auto* o = dynamic_cast<CAnimObject*>(instance)) PlayNamedAnim(o, name);
 }
+
+void SetAnimJointOverride(CEnvInstance* model, int record, const CMatrix& matrix) {
+  auto* object = dynamic_cast<CAnimObject*>(model);
+  if (object == nullptr || object->JointOverrides == nullptr || record < 0 || record >= kJointOverrideCount) return;
+  JointOverride& joint = object->JointOverrides[record];
+  joint.Matrix = matrix;
+  joint.Active = 1;
+  object->InvalidatePose();
+}

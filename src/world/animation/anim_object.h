@@ -190,6 +190,7 @@ struct AnimSkinHooks {
   CTexture* (*TextureOf)(CEnvObject* skinNode) = nullptr;
   void (*ClearTexture)(CEnvObject* skinNode) = nullptr;
 };
+// Test seam: the game keeps the skinned-mesh module's own.
 void SetAnimSkinHooks(const AnimSkinHooks& hooks);
 // Back to the skinned-mesh module's own.
 void ResetAnimSkinHooks();
@@ -335,6 +336,7 @@ class CAnimObject : public CEnvInstance {
   // False when the template has no "BIP01 RIBCAGE CONNECTOR".
   bool CreateRibcageOscillator();
   void SetRibcageParams(float rate, float amplitude, float periodExtra);
+  // Test seam: the game hangs nothing on the ribcage's phase.
   void SetRibcageCallback(RibcageCallback callback, void* argument);
   const RibcageOscillator* GetRibcage() const { return Ribcage.get(); }
   // One step of the oscillator (the skinned pass calls it).
@@ -422,3 +424,10 @@ void PlayNamedAnimOnInstance(CEnvInstance* instance, const char* name);
 int PlayNamedAnim(CAnimObject* object, const char* name);
 // The same with the name read as a word from an open level file.
 int PlayNamedAnimFromFile(CAnimObject* object, BufferedFile* file);
+
+// Puts `matrix` on the animated instance's joint-override record `record`
+// (an index into the overrides its owner installed) and makes the record
+// active: a drive model's rotor joints turn through it.  Nothing for an
+// instance that is no animated object, has no overrides installed, or a
+// record out of range.
+void SetAnimJointOverride(CEnvInstance* model, int record, const CMatrix& matrix);

@@ -52,6 +52,7 @@ class CMovieCamera {
   CTimer* GetClock() const { return clock_; }
   void SetWorld(CEnvironment* environment, CRegionList* regions, const EnvWaypointList* waypoints);
   void SetOverlayHook(OverlayTransitionHook hook) { overlay_ = hook; }
+  OverlayTransitionHook GetOverlayHook() const { return overlay_; }
   // Takes viewport v's screen overlay away (the hook told "off"), as a camera that owned it does when it ends.
   void ClearOverlay(int v) {
     if (overlay_ != nullptr && v >= 0 && v < kMovieViewports) overlay_(v, false);
@@ -135,6 +136,8 @@ class CMovieCamera {
   int AddSource(int n, CameraSourceCallback callback, float weight, void* parameter);
   void RemoveSource(int n, CameraSourceCallback callback);
   void ClearSources(int n);
+  // A target of the camera's own in place of its target track.  Test seam:
+  // optional, and no camera of the game has one.
   void SetTargetCallback(int n, CameraTargetCallback callback);
   void SetPostCallback(int n, CameraPostCallback callback, void* parameter);
 

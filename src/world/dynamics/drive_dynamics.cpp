@@ -31,6 +31,7 @@ float Wrap360(float a) {
 }  // namespace
 
 void CDriveDynamics::SetJointHook(DriveJointHook hook) { g_JointHook = hook; }
+DriveJointHook CDriveDynamics::GetJointHook() { return g_JointHook; }
 
 void CDriveDynamics::Init(const CVector3& position, const CVector3& angles, CEnvInstance* model,
                           const DynDriveData* record, int firstJoint, int secondJoint) {
@@ -129,6 +130,10 @@ void CDriveDynamics::Update(float dt) {
     if (g_JointHook && Model) g_JointHook(Model, Joints[k], m);
   }
   SpinAngle = Wrap360(SpinAngle + 800.0f * dt);
+  // Out of the simulation the craft stays where it is put (on a network
+  // client the host places it; a craft out of play waits hidden): only its
+  // rotors turn.
+  if (!On) return;
 
   if (g_Environment && (g_Environment->Flags & 1)) HoverBlend = 0.0f;
   else HoverBlend = std::clamp(HoverBlend + (Mode == kModeArriveHorizontal ? -0.5f : 0.5f) * dt, 0.0f, 1.0f);

@@ -11,8 +11,8 @@
 
 struct DynDriveData;
 
-// Hands a rotor joint its matrix (instance, joint index, matrix); the
-// animated-model code installs it.
+// Hands a rotor joint its matrix (instance, joint-override record, matrix);
+// the engine's start-up installs the animated model's (SetAnimJointOverride).
 using DriveJointHook = void (*)(CEnvInstance* model, int joint, const CMatrix& matrix);
 
 class CDriveDynamics : public CDynamicsObject {
@@ -43,6 +43,7 @@ class CDriveDynamics : public CDynamicsObject {
   bool IsMoving() const { return Velocity.x != 0.0f || Velocity.y != 0.0f || Velocity.z != 0.0f; }
   const CVector3& GetVelocity() const { return Velocity; }
   static void SetJointHook(DriveJointHook hook);
+  static DriveJointHook GetJointHook();
 
   int On = 0;
   int Mode = kModeFly;

@@ -139,6 +139,18 @@ bool CSimpleDynamics::Init(const float* position, const float* angles, CEnvInsta
   return true;
 }
 
+void CSimpleDynamics::Place(const float* position, const float* angles) {
+  if (!Body) return;
+  float q[4];
+  BodyQuaternionFromAngles(angles, 1.0f, q);
+  MdtBodySetQuaternion(Body, q[0], q[1], q[2], q[3]);
+  MdtBodySetPosition(Body, position[0] * 0.01f + MassOffset[0], position[1] * 0.01f + MassOffset[1],
+                     position[2] * 0.01f + MassOffset[2]);
+  MdtBodySetLinearVelocity(Body, 0.0f, 0.0f, 0.0f);
+  MdtBodySetAngularVelocity(Body, 0.0f, 0.0f, 0.0f);
+  MdtBodyEnable(Body);
+}
+
 void CSimpleDynamics::SetTiltLimit(float degrees) {
   if (!Body) return;
   if (degrees >= 0 && degrees < 180) {

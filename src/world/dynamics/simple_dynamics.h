@@ -20,6 +20,9 @@ class CSimpleDynamics : public CDynamicsObject {
   // the angles (degrees), moving the instance.  False when the physics world
   // is missing or out of bodies (nothing is kept).
   bool Init(const float* position, const float* angles, CEnvInstance* instance, const DynSimpleData& record);
+  // Puts the body at the position turned by the angles, at rest and awake
+  // (as Init placed it).
+  void Place(const float* position, const float* angles);
 
   void Update(float dt) override;
   CEnvInstance* GetInstance() override { return Instance; }

@@ -3,9 +3,12 @@
 #include "foundation/memory/memory_category.h"
 #include "foundation/time/timer.h"
 #include "scene/decals/decals.h"
+#include "scene/lights/light_table.h"
+#include "scene/mesh/mesh_draw_params.h"
 #include "render/device/render.h"
 #include "render/geometry/camera.h"
 #include "render/volumes/sphere.h"
+#include "world/environment/env_object.h"
 #include "world/environment/environment.h"
 #include "world/regions/region_list.h"
 #include "foundation/memory/memory_manager.h"
@@ -38,6 +41,33 @@ void SyncViews() {
     g_Render->GetFog(nullptr, nullptr, &end, nullptr);
     if (end > 0.0f) h.FogEnd = end;
   }
+}
+
+// A mesh particle (debris, giblets) drawn at once at its world matrix: a lit
+// one by the table's first light (the sun) alone, an unlit one with the
+// lighting off; a coloured or fading one with its colour as the texture
+// factor of blend kind 24 or 25.
+void DrawMeshParticle(const MeshParticleDraw& draw) {
+  if (draw.Particle == nullptr || draw.Particle->Mesh == nullptr || g_Render == nullptr) return;
+  g_Render->SetWorldMatrix(draw.World);
+  CLightTable* lights = CLightTable::Current();
+  if (draw.Lit && lights != nullptr) {
+    CLightTable::ClearActive();
+    CLightTable::AddActive(lights->SunIndex);
+    g_Render->SetLighting(1);
+  } else {
+    g_Render->SetLighting(0);
+  }
+  MeshDrawParams params;
+  const bool tinted = draw.ColourMode == static_cast<int>(kMeshDrawTintBlend) ||
+                      draw.ColourMode == static_cast<int>(kMeshDrawTintAdditive);
+  if (tinted) {
+    params.Kind = static_cast<std::uint32_t>(draw.ColourMode);
+    params.Colour = draw.Colour;
+  }
+  draw.Particle->Mesh->SubmitMesh(nullptr, 0, tinted ? &params : nullptr);
+  if (draw.Lit) CLightTable::ClearActive();
+  g_Render->SetLighting(0);
 }
 
 template <class T, class... Args>
@@ -136,7 +166,19 @@ void InstallEffectsEngineHooks() {
     sphere.Set(centre, radius);
     return camera->IsSphereVisible(sphere, nullptr);
   };
+  h.DrawMeshParticle = &DrawMeshParticle;
   g_syncViews = true;
+}
+
+void SetEffectsViewState(const CLightTable* lights, bool nightVision) {
+  EffectsHooks& h = g_EffectsHooks;
+  if (lights != nullptr) {
+    h.Ambient[0] = lights->AverageColour.r;
+    h.Ambient[1] = lights->AverageColour.g;
+    h.Ambient[2] = lights->AverageColour.b;
+    h.Ambient[3] = lights->AverageColour.a;
+  }
+  h.NightVision = nightVision;
 }
 
 void UpdateEffectsWorld() {

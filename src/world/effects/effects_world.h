@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CLightTable;
 class CLinearBuffer;
 class CTimer;
 
@@ -30,11 +31,17 @@ bool CreateEffectPools(CLinearBuffer* level);
 void ResetEffectModules();
 
 // Fills the effect hooks with what the engine has: regions by number (the
-// region of number n; 0 names none), the current camera's sphere test, and,
-// once a frame in AdvanceEffectsAfterViews, the environment's view cameras
-// and the device's fog end for the emitters.  The transparent queue, lights,
-// sounds and decals are filled in by their own modules.
+// region of number n; 0 names none), the current camera's sphere test, the
+// draw of mesh particles (debris, giblets), and, once a frame in
+// AdvanceEffectsAfterViews, the environment's view cameras and the device's
+// fog end for the emitters.  The transparent queue, lights, sounds and
+// decals are filled in by their own modules.
 void InstallEffectsEngineHooks();
+// The view about to be drawn, as the particles and trails read it: the
+// scene's ambient light colour (the light table's average colour, made by
+// its update for the view) and whether the view is in night vision.
+// Called by each view's start (BeginWorldView).
+void SetEffectsViewState(const CLightTable* lights, bool nightVision);
 
 // Frame, world update (while the game clock runs): effects and their hits,
 // sphere events, explosions, trails, effect callbacks.

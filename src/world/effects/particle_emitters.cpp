@@ -232,6 +232,13 @@ bool ReadRecord(EnvTextCursor& text, int version, ParticleEmitter* e, int* regio
   return true;
 }
 
+// A lifetime (ms) within what a timed particle lives; not a number: 0 (an
+// untimed particle, as a lifetime of 0 or less always was).
+float ClampedLifetime(float ms) {
+  if (!(ms > 0.0f)) return ms < 0.0f ? ms : 0.0f;
+  return ms < static_cast<float>(kParticleMaxAgeMs) ? ms : static_cast<float>(kParticleMaxAgeMs);
+}
+
 // Moves past the tokens of a damaged record: stops in front of the next "*"
 // (answers 1), behind "</EMIT>" (answers 2), or at the end of the text (0).
 int SkipToNextRecord(EnvTextCursor& text) {
@@ -299,6 +306,11 @@ bool CParticleEmitterList::ReadSection(EnvTextCursor& text, int version, CEnviro
       e.MinDelay = kEmitterMinDelay;
       if (!(e.MaxDelay >= kEmitterMinDelay)) e.MaxDelay = kEmitterMinDelay;
     }
+    // A particle lives no longer than any timed particle does: a lifetime
+    // beyond that (or one that is not a number) is brought within it, so a
+    // lifetime drawn between the two always fits the particle's word.
+    e.MinLifetime = ClampedLifetime(e.MinLifetime);
+    e.MaxLifetime = ClampedLifetime(e.MaxLifetime);
     e.Flags = (e.Flags & ~PEF_RUNNING_AT_START) | ((e.Flags & PEF_RUNNING) ? PEF_RUNNING_AT_START : 0u);
     e.Flags |= PEF_FROM_LEVEL;
     // The list never grows: records beyond its end are read and dropped.

@@ -66,6 +66,13 @@ void ProgressPoint() {
   ++g_ProgressTicks;
 }
 
+// A progress point with no caption, after each record of an object file the
+// load reads.
+void ObjectRecordProgressPoint() {
+  if (g_Progress != nullptr && g_ProgressTicks % 4 == 0) g_Progress("", g_EnvLoadProgressTotal, 0);
+  ++g_ProgressTicks;
+}
+
 bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 EnvLoadContext ContextOf(const CEnvironment* env) {
@@ -525,6 +532,8 @@ int EnvFileLoadEnvironment(CEnvironment* environment, EnvTextCursor& text, HLOSp
   g_ProgressTicks = 0;
   g_Progress = progress;
   g_Caption[0] = '\0';
+  // The object files read during the load make progress points too.
+  if (progress != nullptr) SetEvoProgressHook(&ObjectRecordProgressPoint);
 
   Loader loader(environment, text, r);
   bool whole = loader.Header() && loader.Instances();
@@ -570,6 +579,7 @@ int EnvFileLoadEnvironment(CEnvironment* environment, EnvTextCursor& text, HLOSp
   loader.Finish();
 
   g_Progress = nullptr;
+  if (progress != nullptr) SetEvoProgressHook(nullptr);
   g_EnvLoadProgressTotal = 0;
   DebugTrace("Environment took %.2f seconds to load\n", static_cast<double>(timeGetTime() - startTicks) * 0.001);
   // A section whose reader failed is reported (r.failedSections and the

@@ -47,10 +47,13 @@ void SetEvoMeshReader(std::int32_t meshKind, EvoMeshReader reader);
 using EvoSkinPoser = void (*)(CEnvObject* root);
 void SetEvoSkinPoser(EvoSkinPoser poser);
 
-// Called after every record when set (the level loader's progress point).
+// Called after every record when set: the environment loader sets its
+// progress point (no caption) for the length of a load that has a progress
+// callback, and takes it out again at the end.
 using EvoProgressHook = void (*)();
 void SetEvoProgressHook(EvoProgressHook hook);
-// Called with "Loading object \"%s\"" texts when set.
+// Called with "Loading object \"%s\"" texts when set.  Test seam: optional,
+// and the game's loading screen names no objects.
 using EvoStatusHook = void (*)(const char* text);
 void SetEvoStatusHook(EvoStatusHook hook);
 

@@ -77,6 +77,8 @@ class CHLOManager {
 
   // Stores both per-kind callbacks; a new activation callback is called at
   // once with the head of each side's non-empty active list of the kind.
+  // Test seam: the game installs none; its boids fly and its doors think
+  // from the update scheduler's batches.
   void SetKindCallbacks(int kind, HLOListCallback activation, HLOListCallback pass);
 
   // The per-frame pass over every active object, sides then kinds: the

@@ -53,9 +53,22 @@ TEST_F(PanelDrawing, FrameEGrowsAndFrameFHasItsDivider) {
   const PixelBox e = InkBounds({0, 0, 350, 599});
   EXPECT_EQ(e.x1, 100 - 16);  // grown by the height of cell 21
   EXPECT_EQ(e.y2, 200 + 16 - 1);
-  // The divider of cell 17 stands 2 x the height of cell 0 in from the right.
-  const int dividerX = 600 - 2 * 12 + 8;
-  EXPECT_TRUE(Near(At(dividerX, 150), Cell(17), 2));
+  // Frame F is drawn over lists: its corners and edges are a line two pixels
+  // thick along the frame's outside, and the list's rows show inside it.
+  const std::uint32_t rim = 0xFFC0B060;
+  EXPECT_TRUE(Near(At(500, 100), rim, 2)) << "the top edge's rim";
+  EXPECT_TRUE(Near(At(400, 150), rim, 2)) << "the left edge's rim";
+  for (auto [x, y] : {std::pair{500, 108}, {500, 192}, {408, 150}, {410, 110}})
+    EXPECT_EQ(At(x, y), kBackground) << "inside the rim at " << x << "," << y;
+  // The divider of cell 17 stands 2 x the height of cell 0 in from the right:
+  // a line as thin as the frame's.
+  const int dividerX = 600 - 2 * 12;
+  int rimPixels = 0;
+  for (int x = dividerX; x < dividerX + 16; ++x) {
+    if (Near(At(x, 150), rim, 2)) ++rimPixels;
+    else EXPECT_EQ(At(x, 150), kBackground) << x;
+  }
+  EXPECT_EQ(rimPixels, 2);
   EXPECT_EQ(At(500, 150), kBackground);
 }
 

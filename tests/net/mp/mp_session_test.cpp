@@ -157,6 +157,48 @@ TEST(MPSession, AKillByNoOneCountsADeathAndNoScore) {
   EXPECT_FALSE(RecordOf(&t.host).messages.empty());
 }
 
+// The host's player table carries every player's deaths and score: a player
+// who joins after a kill learns it, and a table the host sent before it had
+// heard its own kill message (a player came or went meanwhile) is followed by
+// one with the new figures.
+TEST(MPSession, APlayerWhoJoinsLateLearnsTheDeathsAndScoresCountedBeforeHim) {
+  MPTestSession t;
+  ASSERT_TRUE(t.StartHost());
+  CMultiplayer* first = t.NewClient();
+  ASSERT_EQ(t.Join(first), 0);
+  ASSERT_TRUE(t.RunUntil([&] { return first->welcomed_; }));
+  {
+    CMultiplayer::Scope scope(first);
+    first->SetTeam(1);
+  }
+  {
+    CMultiplayer::Scope scope(&t.host);
+    t.host.SetTeam(0);
+  }
+  ASSERT_TRUE(t.RunUntil([&] { return t.host.players_[1].team == 1 && first->players_[0].team == 0; }));
+  ASSERT_TRUE(t.ReachRound());
+  ASSERT_TRUE(t.RunUntil([&] { return t.host.IsNetworkGame(); }));
+  auto figures = [](const CMultiplayer* m, std::uint32_t deaths, std::uint32_t score) {
+    return m->players_[1].deaths == deaths && m->players_[0].score == score;
+  };
+  {
+    // The kill, and at once a table made before the host has counted it.
+    CMultiplayer::Scope scope(&t.host);
+    t.host.SendKill(1, 0, 900);
+    t.host.SendPlayerTable();
+  }
+  ASSERT_TRUE(t.RunUntil([&] { return figures(&t.host, 1, 1) && figures(first, 1, 1); }));
+  for (int i = 0; i < 50; ++i) t.Frame();
+  EXPECT_TRUE(figures(first, 1, 1)) << "deaths " << first->players_[1].deaths << " score " << first->players_[0].score;
+  // A second player joins the round late.
+  CMultiplayer* late = t.NewClient();
+  ASSERT_EQ(t.Join(late), 0);
+  ASSERT_TRUE(t.RunUntil([&] { return late->welcomed_ && figures(late, 1, 1); }))
+      << "deaths " << late->players_[1].deaths << " score " << late->players_[0].score;
+  EXPECT_TRUE(figures(first, 1, 1));
+  EXPECT_TRUE(figures(&t.host, 1, 1));
+}
+
 TEST(MPSession, AClientsChatIsRelayedCutToTwentySixCharacters) {
   MPTestSession t;
   ASSERT_TRUE(t.StartHost());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -440,6 +441,71 @@ TEST_F(HostileTrafficTest, ConnectionsThatNeverConfirmHoldNoSlotAndAnHonestJoinG
   third->Stop();
   DPlay8SetHandshakeTimeout(500);
   HonestMessagesStillArrive(900);
+}
+
+// Sixty-four requests for a transport connection from one socket that
+// never finish the transport's handshake (the host's answers go unread):
+// that address holds two of the host's peers, the others are refused, each
+// counted, and an honest join gets in while they wait, within 2 s.  The
+// two are cut, counted, once the handshake time is up.
+TEST_F(HostileTrafficTest, UnansweredConnectionRequestsFromOneSocketKeepNoHonestJoinOut) {
+  DPlay8SetHandshakeTimeout(10000);
+  DPlay8SetConnectTimeout(2000);
+  const char* kRefused = "connection request over one address's share";
+  const std::uint64_t refusedBefore = DPlay8DropCount(kRefused);
+  DPlay8ConnectFlood flood(port_, 64);
+  ASSERT_EQ(flood.Sent(), 64u);
+  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] { return DPlay8DropCount(kRefused) == refusedBefore + 62; }))
+      << DPlay8DropCount(kRefused) - refusedBefore;
+  auto second = std::make_unique<CNetSession>(&kNetTestApplication);
+  ASSERT_EQ(second->Start(port_), 0);
+  const std::string text = "127.0.0.1:" + std::to_string(port_);
+  ASSERT_EQ(second->EnumHosts(text.c_str(), 4), 0);
+  ASSERT_TRUE(PumpUntil({second.get(), host_.get(), honest_.get()}, [&] { return second->GetHostCount() > 0; },
+                        std::numeric_limits<int>::max(), 2000));
+  ASSERT_EQ(second->Connect(0), 0);
+  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get(), second.get()}, [&] { return host_->GetPlayerCount() == 3; },
+                        std::numeric_limits<int>::max(), 2000));
+  EXPECT_TRUE(second->IsConnected());
+  EXPECT_EQ(DPlay8DropCount(kRefused), refusedBefore + 62);
+  // Their time runs out while the players stay.
+  DPlay8SetHandshakeTimeout(500);
+  const char* kLate = "half-made connection not finished in time";
+  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get(), second.get()}, [&] { return DPlay8DropCount(kLate) == 2; }))
+      << DPlay8DropCount(kLate);
+  EXPECT_EQ(host_->GetPlayerCount(), 3);
+  second->Stop();
+  DPlay8SetConnectTimeout(0);
+  HonestMessagesStillArrive(700);
+}
+
+// Requests from many sockets of one machine cannot take the host's last
+// peers either: the one that has waited longest is cut for each newcomer,
+// counted, and an honest join still gets in.
+TEST_F(HostileTrafficTest, UnansweredConnectionRequestsFromManySocketsLeaveRoomForAJoin) {
+  DPlay8SetHandshakeTimeout(10000);
+  DPlay8SetConnectTimeout(2000);
+  const char* kCut = "half-made connection cut to keep room for a join";
+  const std::uint64_t cutBefore = DPlay8DropCount(kCut);
+  std::vector<std::unique_ptr<DPlay8ConnectFlood>> floods;
+  for (int i = 0; i < 40; ++i) {
+    floods.push_back(std::make_unique<DPlay8ConnectFlood>(port_, 2));
+    PumpUntil({host_.get(), honest_.get()}, [] { return false; }, 1);
+  }
+  // 80 requests for the host's 63 free peers, 4 of them kept free.
+  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get()}, [&] { return DPlay8DropCount(kCut) >= cutBefore + 21; }))
+      << DPlay8DropCount(kCut) - cutBefore;
+  auto second = std::make_unique<CNetSession>(&kNetTestApplication);
+  ASSERT_EQ(second->Start(port_), 0);
+  const std::string text = "127.0.0.1:" + std::to_string(port_);
+  ASSERT_EQ(second->EnumHosts(text.c_str(), 4), 0);
+  ASSERT_TRUE(PumpUntil({second.get(), host_.get(), honest_.get()}, [&] { return second->GetHostCount() > 0; },
+                        std::numeric_limits<int>::max(), 2000));
+  ASSERT_EQ(second->Connect(0), 0);
+  ASSERT_TRUE(PumpUntil({host_.get(), honest_.get(), second.get()}, [&] { return host_->GetPlayerCount() == 3; },
+                        std::numeric_limits<int>::max(), 2000));
+  second->Stop();
+  DPlay8SetConnectTimeout(0);
 }
 
 TEST_F(HostileTrafficTest, AFloodFromAPlayerStaysWithinTheQueuesAndAVanishedPeerIsDropped) {

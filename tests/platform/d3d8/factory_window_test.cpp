@@ -168,7 +168,7 @@ TEST(Direct3DFactoryTest, AdaptersModesAndFormatsAreWhatTheDeviceCanDo) {
   EXPECT_TRUE(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED);
   EXPECT_EQ(caps.VertexShaderVersion & 0xFFFF, 0u);
   EXPECT_GE(caps.MaxTextureBlendStages, 2u);
-  EXPECT_EQ(caps.PrimitiveMiscCaps & D3DPMISCCAPS_TSSARGTEMP, 0u);  // no temporary register in the combiners
+  EXPECT_NE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_TSSARGTEMP, 0u);  // the stages' temporary register
 
   // A device needs a window of this stand-in.
   D3DPRESENT_PARAMETERS pp{};

@@ -1,11 +1,6 @@
 // A texture stage without a texture reads opaque white: its pixels are those
-// of a white texture, and where white changes nothing (a modulation) the
-// stage is handed to GL without reading a texture at all.
+// of a white texture, and the stage's program samples no texture for it.
 #include <gtest/gtest.h>
-
-#include <GL/gl.h>
-
-#include <cstdint>
 
 #include "device_fixture.h"
 
@@ -13,49 +8,24 @@ namespace {
 
 using UntexturedStageTest = DeviceFixture;
 
-// Whether GL's combiner of `unit` reads the unit's texture for colour or
-// alpha: a selection reads its first source, an interpolation all three,
-// the other operations the first two.
-bool CombinerReadsTexture(int unit) {
-  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-  bool reads = false;
-  const struct {
-    GLenum combine, sources[3];
-  } parts[] = {{GL_COMBINE_RGB, {GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB}},
-               {GL_COMBINE_ALPHA, {GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA}}};
-  for (const auto& part : parts) {
-    GLint mode = 0;
-    glGetTexEnviv(GL_TEXTURE_ENV, part.combine, &mode);
-    const int used = mode == GL_REPLACE ? 1 : mode == GL_INTERPOLATE ? 3 : 2;
-    for (int i = 0; i < used; ++i) {
-      GLint source = 0;
-      glGetTexEnviv(GL_TEXTURE_ENV, part.sources[i], &source);
-      reads = reads || source == GL_TEXTURE;
-    }
-  }
-  glActiveTexture(GL_TEXTURE0);
-  return reads;
-}
-
 TEST_F(UntexturedStageTest, AStageWithoutATextureDrawsAsOverOpaqueWhite) {
   const D3DCOLOR vertex = 0x80336699u, factor = 0x40102030u;
   device_->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
   const struct {
     DWORD colourOp, colour1, colour2, alphaOp, alpha1, alpha2;
     D3DCOLOR expected;
-    bool samples;  // the combiner still reads the white texel
   } cases[] = {
-      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, vertex, false},
-      {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, vertex, false},
+      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, vertex},
+      {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, vertex},
       {D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
-       D3DTA_TEXTURE, vertex, false},
-      {D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, factor, false},
+       D3DTA_TEXTURE, vertex},
+      {D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, factor},
       // White complemented is black; selected or added, white is read.
       {D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
-       D3DTA_DIFFUSE, 0x80000000u, true},
+       D3DTA_DIFFUSE, 0x80000000u},
       {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       0xFFFFFFFFu, true},
-      {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80FFFFFFu, true},
+       0xFFFFFFFFu},
+      {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80FFFFFFu},
   };
   for (const auto& c : cases) {
     device_->SetTextureStageState(0, D3DTSS_COLOROP, c.colourOp);
@@ -66,7 +36,8 @@ TEST_F(UntexturedStageTest, AStageWithoutATextureDrawsAsOverOpaqueWhite) {
     device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.alpha2);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
     ASSERT_EQ(DrawQuad(0, 0, 32, 32, vertex), D3D_OK);
-    EXPECT_EQ(CombinerReadsTexture(0), c.samples) << "ops " << c.colourOp << "/" << c.alphaOp << " args " << c.colour1;
+    EXPECT_FALSE(D3D8TestProgramSamples(device_, 0))
+        << "ops " << c.colourOp << "/" << c.alphaOp << " args " << c.colour1;
     EXPECT_EQ(Pixel(8, 8), c.expected) << std::hex << Pixel(8, 8) << " ops " << std::dec << c.colourOp << "/"
                                        << c.alphaOp << " args " << c.colour1 << ", " << c.colour2;
     EXPECT_EQ(Pixel(40, 40), 0xFF0000FFu);
@@ -95,8 +66,8 @@ TEST_F(UntexturedStageTest, AStageWithoutATextureDrawsAsOverOpaqueWhite) {
   device_->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
   ASSERT_EQ(DrawQuad(0, 0, 32, 32, vertex), D3D_OK);
-  EXPECT_TRUE(CombinerReadsTexture(0)) << "the first stage's own texture";
-  EXPECT_FALSE(CombinerReadsTexture(1));
+  EXPECT_TRUE(D3D8TestProgramSamples(device_, 0)) << "the first stage's own texture";
+  EXPECT_FALSE(D3D8TestProgramSamples(device_, 1));
   EXPECT_EQ(Pixel(8, 8), 0xC0FF4000u) << std::hex << Pixel(8, 8);
   device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   device_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);

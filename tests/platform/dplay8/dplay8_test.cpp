@@ -291,6 +291,59 @@ TEST_F(DPlay8Test, ABurstsMessagesWaitForItsEndAndLeaveTogether) {
   EXPECT_LE(DPlay8GetCounters(client).datagramsSent - before.datagramsSent, 1 + keepAlive) << elapsed << " ms";
 }
 
+// While a peer's window is full of guaranteed messages, an urgent one
+// (high priority) sent after them overtakes those still waiting, both ways;
+// the others keep their order.
+TEST_F(DPlay8Test, AnUrgentGuaranteedMessageOvertakesTheNormalOnesWaitingUnderCongestion) {
+  Recorder recorder;
+  IDirectPlay8Client* client = NewClient(&recorder);
+  ASSERT_EQ(Join(client, {}), DPN_OK);
+  ASSERT_TRUE(host_.WaitFor(DPN_MSGID_CREATE_PLAYER, 2));
+  const DPNID clientPlayer = host_.Of(DPN_MSGID_CREATE_PLAYER)[1].player;
+  // More than the transport has in flight to one peer at once.
+  constexpr int kNormal = 150;
+  constexpr std::size_t kSize = 1000;
+  struct Direction {
+    const char* what;
+    IUnknown* sender;
+    Recorder* receiver;
+  } directions[] = {{"host to client", server_, &recorder}, {"client to host", client, &host_}};
+  for (const Direction& d : directions) {
+    SCOPED_TRACE(d.what);
+    const std::size_t before = d.receiver->Count(DPN_MSGID_RECEIVE);
+    auto send = [&](std::vector<std::uint8_t> bytes, DWORD flags) {
+      return d.sender == server_ ? Send(server_, clientPlayer, std::move(bytes), flags | DPNSEND_NOLOOPBACK)
+                                 : Send(client, std::move(bytes), flags);
+    };
+    {
+      // All handed over in one pass of the sender's thread.
+      DPlay8SendBurst burst(d.sender);
+      for (int i = 0; i < kNormal; ++i) {
+        std::vector<std::uint8_t> bytes(kSize, static_cast<std::uint8_t>(i));
+        bytes[0] = 0;
+        ASSERT_EQ(send(bytes, DPNSEND_GUARANTEED | DPNSEND_PRIORITY_LOW), DPNSUCCESS_PENDING);
+      }
+      ASSERT_EQ(send({1, 2, 3}, DPNSEND_GUARANTEED | DPNSEND_PRIORITY_HIGH), DPNSUCCESS_PENDING);
+    }
+    ASSERT_TRUE(d.receiver->WaitFor(DPN_MSGID_RECEIVE, before + kNormal + 1));
+    const auto received = d.receiver->Of(DPN_MSGID_RECEIVE);
+    int urgentAt = -1, normal = 0;
+    for (std::size_t i = before; i < received.size(); ++i) {
+      if (received[i].data == std::vector<std::uint8_t>{1, 2, 3}) {
+        urgentAt = normal;
+        continue;
+      }
+      ASSERT_EQ(received[i].data.size(), kSize);
+      EXPECT_EQ(received[i].data[1], static_cast<std::uint8_t>(normal)) << "normal messages in order";
+      ++normal;
+    }
+    EXPECT_EQ(normal, kNormal);
+    // It came ahead of the normal messages that waited for the window.
+    EXPECT_GE(urgentAt, 0);
+    EXPECT_LT(urgentAt, kNormal / 2) << "the urgent message came after " << urgentAt << " normal ones";
+  }
+}
+
 TEST_F(DPlay8Test, KeptBuffersAreCountedUntilReturned) {
   Recorder recorder;
   recorder.keepBuffers = true;

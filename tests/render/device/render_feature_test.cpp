@@ -61,6 +61,61 @@ TEST_F(FeatureDevice, TemporaryArgumentModesUseTheTextureFactor) {
   EXPECT_EQ(StageState(2, D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_DISABLE));
 }
 
+// On a device without the temporary argument, mode 24 is drawn as mode 3.
+TEST_F(FeatureDevice, Mode24WithoutTemporaryArgumentLeavesTheDeviceAsMode3) {
+  Start(0, DFF_TEMP_ARGUMENT);
+  ASSERT_EQ(render_->GetFeatureFlags() & DFF_TEMP_ARGUMENT, 0u);
+  const D3DTEXTURESTAGESTATETYPE kStageStates[] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
+                                                   D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+  auto snapshot = [&]() {
+    std::vector<DWORD> v;
+    for (DWORD stage = 0; stage < 3; ++stage)
+      for (auto t : kStageStates) v.push_back(StageState(stage, t));
+    for (auto rs : {D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_SPECULARENABLE, D3DRS_STENCILPASS, D3DRS_STENCILZFAIL})
+      v.push_back(DeviceState(rs));
+    return v;
+  };
+  render_->SetBlendMode(20);
+  render_->SetBlendMode(3);
+  const auto asMode3 = snapshot();
+  render_->SetBlendMode(20);
+  render_->SetBlendMode(24);
+  EXPECT_EQ(snapshot(), asMode3);
+  EXPECT_EQ(render_->GetBlendMode(), 24);
+  render_->SetBlendMode(2);
+}
+
+// The stand-in offers the temporary argument, so mode 24 draws the texture
+// tinted by the texture factor and blended by the factor's alpha.
+TEST_F(FeatureDevice, Mode24TintsByTheFactorAndBlendsByItsAlpha) {
+  Start(0, 0);
+  ASSERT_NE(render_->GetFeatureFlags() & DFF_TEMP_ARGUMENT, 0u);
+  IDirect3DTexture8* texture = MakeSolidTexture(0xFFFFC080u);
+  ASSERT_NE(texture, nullptr);
+  render_->SetBlendMode(24);
+  render_->SetTextureFactor(0x8040FF80u);  // alpha 128
+  render_->SetTexture(0, texture);
+  render_->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, 1);
+  render_->SetZEnable(0);
+  g_Device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  g_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+  ScreenVertex quad[4];
+  MakeScreenQuad(quad, 100, 100, 50, 50, 0xFFFFFFFFu);
+  ASSERT_EQ(g_Device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+  // Texture times factor: (0x40, 0xC0, 0x40), alpha 0xFF x 0x80; half of it over blue.
+  const D3DCOLOR drawn = D3D8TestReadPixel(g_Device, 120, 120);
+  const int expected[3] = {0x20, 0x60, 0x20 + 0x7F};
+  for (int c = 0; c < 3; ++c) {
+    const int got = static_cast<int>((drawn >> (16 - 8 * c)) & 0xFF);
+    EXPECT_NEAR(got, expected[c], 2) << "channel " << c << " of " << std::hex << drawn;
+  }
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 90, 90) & 0xFFFFFFu, 0x0000FFu);
+  render_->SetTexture(0, nullptr);
+  render_->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, 0);
+  render_->SetBlendMode(2);
+  EXPECT_EQ(texture->Release(), 0u);
+}
+
 TEST_F(FeatureDevice, VertexFogWhenThereIsNoTableFog) {
   Start(0, DFF_TABLE_FOG);
   D3D8TestRecordCalls(g_Device, true);

@@ -49,28 +49,6 @@ TEST_F(RenderStates, SameBlendModeSendsNothing) {
   s_Render->SetBlendMode(2);
 }
 
-TEST_F(RenderStates, Mode24WithoutTemporaryArgumentLeavesTheDeviceAsMode3) {
-  ASSERT_EQ(s_Render->GetFeatureFlags() & DFF_TEMP_ARGUMENT, 0u) << "the stand-in offers no temporary argument";
-  const D3DTEXTURESTAGESTATETYPE kStageStates[] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
-                                                   D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
-  auto snapshot = [&]() {
-    std::vector<DWORD> v;
-    for (DWORD stage = 0; stage < 3; ++stage)
-      for (auto t : kStageStates) v.push_back(StageState(stage, t));
-    for (auto rs : {D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_SPECULARENABLE, D3DRS_STENCILPASS, D3DRS_STENCILZFAIL})
-      v.push_back(DeviceState(rs));
-    return v;
-  };
-  s_Render->SetBlendMode(20);
-  s_Render->SetBlendMode(3);
-  const auto asMode3 = snapshot();
-  s_Render->SetBlendMode(20);
-  s_Render->SetBlendMode(24);
-  EXPECT_EQ(snapshot(), asMode3);
-  EXPECT_EQ(s_Render->GetBlendMode(), 24);
-  s_Render->SetBlendMode(2);
-}
-
 TEST_F(RenderStates, BlendModesSetTheirFactorsAndStages) {
   struct Case {
     int mode;
@@ -89,13 +67,15 @@ TEST_F(RenderStates, BlendModesSetTheirFactorsAndStages) {
       {16, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_SELECTARG2,
        D3DTOP_BLENDDIFFUSEALPHA},
       {17, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_SELECTARG2, D3DTOP_ADD},
-      {18, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_MODULATE,
+      // The stand-in offers the temporary argument and more than two
+      // textures: 18, 22 and 25 take their three-stage and factor forms.
+      {18, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1,
        D3DTOP_BLENDFACTORALPHA},
       {20, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_MODULATE,
        D3DTOP_MODULATE2X},
-      {22, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_MODULATE,
+      {22, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1,
        D3DTOP_SUBTRACT},
-      {25, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTOP_DISABLE},
+      {25, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTOP_MODULATE},
   };
   for (const Case& c : cases) {
     s_Render->SetBlendMode(c.mode);

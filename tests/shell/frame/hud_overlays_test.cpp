@@ -778,8 +778,8 @@ TEST_P(HudOverlays, ZoomedTheHeldGunsReticleStandsAtTheViewsCentre) {
     RenderFrame(1);
     const std::vector<D3DCOLOR> without = box();
     soldier->itemInHand = item;
-    const int halfW = g_InterfaceSprites->GetWidth(cells.centred) / 2 + 2;
-    const int halfH = g_InterfaceSprites->GetHeight(cells.centred) / 2 + 2;
+    const int halfW = g_HudSprites->GetWidth(cells.centred) / 2 + 2;
+    const int halfH = g_HudSprites->GetHeight(cells.centred) / 2 + 2;
     int inside = 0, outside = 0;
     for (int y = -40, i = 0; y <= 40; ++y)
       for (int x = -80; x <= 80; ++x, ++i)
@@ -876,6 +876,61 @@ TEST_P(HudOverlays, TheTrackingReticleGlidesTowardsTheAimPoint) {
         EXPECT_NEAR(y, atY, 0.5f);
       }
     }
+  }
+}
+
+// Not zoomed, the held gun's tracking reticle is the HUD's own cell for the
+// gun (a hollow square of its size, white on its edge, the world seen
+// through its middle), not a digit of the interface sheet that shares its
+// number.
+TEST_P(HudOverlays, TheTrackingReticleIsTheHudsOwnCellNotADigit) {
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    CHLOGrunt* soldier = player->Soldier;
+    ASSERT_NE(soldier, nullptr);
+    CInventoryItem* gun = CentredGunInHand(soldier);
+    ASSERT_NE(gun, nullptr) << "the squad soldier carries no gun";
+    const int cell = ReticleForWord(static_cast<int>(gun->WeaponRecord()->WeaponClass)).tracking;
+    ASSERT_NE(player->camera, nullptr);
+    player->camera->SetMode(1);
+    const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
+    ASSERT_NE(view, nullptr);
+    const int vx = static_cast<int>(view->X), vy = static_cast<int>(view->Y);
+    const int vw = static_cast<int>(view->Width), vh = static_cast<int>(view->Height);
+    CVector3 rotation{};
+    soldier->GetRotation(rotation);
+    const float a = rotation.y * kPi / 180.0f;
+    CVector3 aim = soldier->GetPosition();
+    aim.x += std::sin(a) * 1500.0f;
+    aim.z += std::cos(a) * 1500.0f;
+    aim.y += 100.0f;
+    HudTracker& tracker = g_HudTrackers[p];
+    // The reticle already where the aim point lies: it stays put.
+    SetHudAimPoint(p, aim);
+    RenderFrame(1);
+    ASSERT_TRUE(tracker.targetInFront);
+    tracker.x = static_cast<int>(std::lround(tracker.targetX));
+    tracker.y = static_cast<int>(std::lround(tracker.targetY));
+    RenderFrame(1);
+    const std::vector<D3DCOLOR> bare = D3D8TestReadPixels(g_Render->GetDevice(), vx, vy, vw, vh);
+    SetHudAimPoint(p, aim);
+    RenderFrame(1);
+    const std::vector<D3DCOLOR> drawn = D3D8TestReadPixels(g_Render->GetDevice(), vx, vy, vw, vh);
+    int x1 = vw, y1 = vh, x2 = -1, y2 = -1, white = 0;
+    for (std::size_t i = 0; i < bare.size() && i < drawn.size(); ++i)
+      if ((bare[i] & 0xFFFFFF) != (drawn[i] & 0xFFFFFF)) {
+        const int cx = static_cast<int>(i) % vw, cy = static_cast<int>(i) / vw;
+        x1 = std::min(x1, cx), x2 = std::max(x2, cx), y1 = std::min(y1, cy), y2 = std::max(y2, cy);
+        white += (drawn[i] & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+      }
+    ASSERT_GE(x2, 0) << "no reticle drawn";
+    EXPECT_EQ(x2 - x1 + 1, g_HudSprites->GetWidth(cell)) << "cell " << cell;
+    EXPECT_EQ(y2 - y1 + 1, g_HudSprites->GetHeight(cell));
+    EXPECT_EQ(white, 4 * (g_HudSprites->GetWidth(cell) - 1)) << "a white edge all round";
+    const std::size_t middle = static_cast<std::size_t>((y1 + y2) / 2) * static_cast<std::size_t>(vw) +
+                               static_cast<std::size_t>((x1 + x2) / 2);
+    EXPECT_EQ(drawn[middle] & 0xFFFFFF, bare[middle] & 0xFFFFFF) << "its middle shows the world";
   }
 }
 

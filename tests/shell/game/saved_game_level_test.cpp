@@ -48,6 +48,7 @@
 #include "shell/stats/item_stats.h"
 #include "shell/stats/stats_assets.h"
 #include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_names.h"
 #include "units/base/unit.h"
 #include "units/base/unit_world.h"
 #include "units/base/unit_stats.h"
@@ -58,6 +59,7 @@
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/anim_object.h"
+#include "world/dynamics/dynamics_object.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/environment/env_object.h"
@@ -971,12 +973,14 @@ TEST_F(SavedGameLevel, ARecordWhoseObjectIsGoneIsSkippedByItsFullSize) {
   }
 }
 
-// A record never moves an object to another side: a soldier a script sent
-// over (with no plug-in to send him again before the objects are read) and
-// one whose record's side word is damaged come back on the side the level
-// gives them, with the rest of their records read; a side word that names no
-// side at all marks a damaged record, which is passed by.
-TEST_F(SavedGameLevel, ARecordMovesNoObjectToAnotherSide) {
+// A record never moves an object to another side, and is read only into
+// the object of its id and kind on the side it names: a soldier a script
+// sent over (with no plug-in to send him again before the objects are read)
+// and one whose record's side word is damaged come back on the side the
+// level gives them as the level made them, their records passed by; so is
+// one whose side word names no side at all.  The records round them are
+// read.
+TEST_F(SavedGameLevel, ARecordOfAnotherSideIsPassedByAndMovesNoObject) {
   ChangeUnits();
   std::vector<CHLOGrunt*> sideOne;
   for (CHLOGrunt* s : Soldiers())
@@ -999,6 +1003,7 @@ TEST_F(SavedGameLevel, ARecordMovesNoObjectToAnotherSide) {
   ASSERT_TRUE(g_Game->Load("sides.sav"));
   ChangeLevelTo("Units.loa");
   ASSERT_TRUE(LevelRunning());
+  int read = 0;
   for (const auto& [id, nerve] : nerves) {
     SCOPED_TRACE(id);
     CHLO* o = g_HLOManager->GetObjectById(id);
@@ -1006,12 +1011,13 @@ TEST_F(SavedGameLevel, ARecordMovesNoObjectToAnotherSide) {
     if (id == sentId || id == damagedId || id == noSideId) {
       EXPECT_EQ(o->Side, 1u) << "on the side the level gives it";
       EXPECT_EQ(g_HLOManager->FindByIdIn(id, 1, HLO_GRUNT), o);
-    }
-    if (id == noSideId)
-      EXPECT_NE(static_cast<CUnit*>(o)->nerve, nerve) << "the damaged record is passed by";
-    else
+      EXPECT_NE(static_cast<CUnit*>(o)->nerve, nerve) << "its record is passed by";
+    } else {
       EXPECT_EQ(static_cast<CUnit*>(o)->nerve, nerve);
+      ++read;
+    }
   }
+  EXPECT_GT(read, 3);
 }
 
 // The object block's last word says whether a vehicle dynamics object (a
@@ -1032,6 +1038,80 @@ TEST_F(SavedGameLevel, ThePhysicsWordMarksTheObjectsUnderVehicleDynamics) {
   }
   EXPECT_GT(underDynamics, 0) << "the units level's jeep drives as a car";
   EXPECT_GT(others, 0);
+}
+
+// A vehicle's dynamics are made with the vehicle, as the level loads: the
+// level's wheeled and tracked vehicles (those waiting out of play among
+// them, their physics off) have them, with the physics flag, before the
+// level's first frame; a game saved right after a restore, before any frame
+// ran, marks every one of them in its physics word, and the vehicles stand
+// where the game was saved.
+TEST_F(SavedGameLevel, VehiclesHaveTheirDynamicsBeforeTheFirstFrameAndASaveRightAfterARestoreMarksThem) {
+  struct Seen {
+    std::int32_t id;
+    bool dynamics;
+  };
+  auto seen = [] {
+    std::vector<Seen> out;
+    for (CUnit* u : Units())
+      if (const CHLOVehicle* v = AsVehicle(u))
+        out.push_back({v->Id, v->car != nullptr || v->tank != nullptr || v->simple != nullptr});
+    return out;
+  };
+  // A jeep in play moved away from where the level made it.
+  CHLOVehicle* moved = nullptr;
+  for (CUnit* u : Units())
+    if (CHLOVehicle* v = AsVehicle(u);
+        moved == nullptr && v != nullptr && v->car != nullptr && (v->Flags & HLOF_ACTIVE) != 0)
+      moved = v;
+  ASSERT_NE(moved, nullptr) << "a jeep under its dynamics";
+  CVector3 away = moved->GetPosition();
+  away.x += 300.0f;
+  moved->Instance->SetPosition(away, true);
+  moved->PlaceParts();
+  const std::int32_t movedId = moved->Id;
+  ASSERT_TRUE(g_Game->Save("restored", false));
+
+  ASSERT_TRUE(g_Game->Load("restored.sav"));
+  ChangeLevelTo("Units.loa");
+  ASSERT_TRUE(LevelRunning());
+  // No frame has run since the level was loaded and the game restored.
+  const std::vector<Seen> vehicles = seen();
+  int under = 0, waiting = 0;
+  for (CUnit* u : Units()) {
+    const CHLOVehicle* v = AsVehicle(u);
+    if (v == nullptr) continue;
+    SCOPED_TRACE(v->Id);
+    const bool wheelsOrTracks = v->Propulsion() == PROPULSION_WHEELS || v->Propulsion() == PROPULSION_TRACKS;
+    const bool dynamics = v->car != nullptr || v->tank != nullptr;
+    EXPECT_EQ(dynamics, wheelsOrTracks) << "every wheeled and tracked vehicle of the level has its data";
+    EXPECT_EQ((v->vehicleFlags & VEHF_PHYSICS) != 0, v->dynamicsInWorld != nullptr);
+    if (!dynamics) continue;
+    ++under;
+    if ((v->Flags & HLOF_ACTIVE) == 0) {
+      ++waiting;
+      EXPECT_NE(v->dynamicsInWorld->Disabled, 0) << "out of play, its physics off";
+    }
+  }
+  EXPECT_GT(under, 1);
+  EXPECT_GT(waiting, 0) << "the patrol jeep waits for the mission";
+  CHLO* back = g_HLOManager->GetObjectById(movedId);
+  ASSERT_NE(back, nullptr);
+  EXPECT_LT(std::fabs(back->GetPosition().x - away.x), 1.0f) << "where it was saved";
+
+  ASSERT_TRUE(g_Game->Save("again", false));
+  const std::vector<std::uint8_t> bytes = FileBytes("again.sav");
+  for (const Seen& v : vehicles) {
+    SCOPED_TRACE(v.id);
+    const std::size_t at = RecordOffset(bytes, v.id);
+    ASSERT_NE(at, 0u);
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at + 23 * 4, sizeof word);
+    EXPECT_EQ(word, v.dynamics ? 1u : 0u);
+  }
+  // The frames go on with the vehicle where it was saved.
+  for (int i = 0; i < 10; ++i) RunFrame();
+  EXPECT_LT(std::fabs(back->GetPosition().x - away.x), 30.0f);
 }
 
 TEST_F(SavedGameLevel, DamagedFilesAreRefusedWholeWithTheRunningGameUnchanged) {
@@ -1075,7 +1155,10 @@ TEST_F(SavedGameLevel, DamagedFilesAreRefusedWholeWithTheRunningGameUnchanged) {
   ASSERT_EQ(boundaries.size(), 23u);
   for (std::size_t cut : boundaries) {
     ASSERT_LT(cut, good.size());
-    cases.push_back({"cut at a boundary", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), false});
+    // A file that ends before its version word (the empty one among them)
+    // is of no version the game reads.
+    cases.push_back({"cut at a boundary", std::vector<std::uint8_t>(good.begin(), good.begin() + cut),
+                     cut < kSaveVersionOffset + 4});
   }
   {
     std::vector<std::uint8_t> longer = good;
@@ -1087,6 +1170,11 @@ TEST_F(SavedGameLevel, DamagedFilesAreRefusedWholeWithTheRunningGameUnchanged) {
     // Another version is told by the version word, whatever the size.
     cases.push_back({"version 15 cut short", std::vector<std::uint8_t>(v15.begin(), v15.begin() + 4096), true});
     cases.push_back({"version 15 of the version word only", std::vector<std::uint8_t>(v15.begin(), v15.begin() + 8), true});
+    // Too short for the version word: the empty file, six bytes of a good
+    // one, and the word but its last byte.
+    for (std::size_t cut : {std::size_t{0}, std::size_t{6}, kSaveVersionOffset + 3})
+      cases.push_back(
+          {"ends before the version word", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), true});
     std::vector<std::uint8_t> longer15 = v15;
     longer15.push_back(0);
     cases.push_back({"version 15 longer", longer15, true});

@@ -46,14 +46,17 @@ void SessionPrograms::SetCap(int seconds) {
   cap_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds - 10);
 }
 
-std::string SessionPrograms::RegistryOf(const std::string& name, const std::map<std::string, std::string>& values) {
+std::string SessionPrograms::RegistryOf(const std::string& name, const std::map<std::string, std::string>& values,
+                                        const std::map<std::string, std::uint32_t>& numbers) {
   const std::filesystem::path registry = folder_ / (name + "_registry");
   std::filesystem::create_directories(registry);
   SetRegistryFolder(registry.c_str());
   {
     CRegistryKey key;
-    if (key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey) != 0)
+    if (key.Create(HKEY_LOCAL_MACHINE, kMultiplayerRegistryKey) != 0) {
       for (const auto& [value, text] : values) key.SetString(value.c_str(), text.c_str());
+      for (const auto& [value, number] : numbers) key.SetDword(value.c_str(), number);
+    }
   }
   SetRegistryFolder(folder_.c_str());
   return registry.string();

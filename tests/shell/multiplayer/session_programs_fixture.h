@@ -34,8 +34,9 @@ class SessionPrograms : public ::testing::Test {
   // could not be run).
   int Run(const std::string& options, const std::string& name, int seconds);
   // A registry folder of its own for a run, in the test's folder, holding
-  // the "Multiplayer" values given.
-  std::string RegistryOf(const std::string& name, const std::map<std::string, std::string>& values);
+  // the "Multiplayer" values given (texts, and numbers as DWORD values).
+  std::string RegistryOf(const std::string& name, const std::map<std::string, std::string>& values,
+                         const std::map<std::string, std::uint32_t>& numbers = {});
   // Whether the run's process is still there.
   static bool Alive(long pid);
   // Waits (bounded by the runs' cap) until `done`; false if it never came.

@@ -337,10 +337,17 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   EXPECT_GT(hostCombat.taken, 0.0f);
   EXPECT_EQ(clientCombat.taken, -1.0f);
   // The host's soldier lost that amount once (a blow the network game makes
-  // lethal takes more than the health), and both machines see it so.
+  // lethal takes more than the health), and both machines see it so.  A
+  // blow that killed him is counted, and he comes back with full health.
   ASSERT_TRUE(SoldierHealth(host, 0, &hostHealth));
   ASSERT_TRUE(SoldierHealth(client, 0, &clientHealth));
-  EXPECT_NEAR(hostHealth, std::fmax(0.0f, 100.0f - hostCombat.taken), 1.0f);
+  const bool killed = Lines(host, "player 0 state 2 team 0 character 0 deaths 1 score 0 ").size() == 1;
+  EXPECT_EQ(killed, 100.0f - hostCombat.taken <= 1.0f);
+  if (killed) {
+    EXPECT_TRUE(hostHealth == 0.0f || hostHealth == 100.0f) << hostHealth;
+  } else {
+    EXPECT_NEAR(hostHealth, 100.0f - hostCombat.taken, 1.0f);
+  }
   EXPECT_EQ(clientHealth, hostHealth);
   // The shooter took nothing, on either machine.
   ASSERT_TRUE(SoldierHealth(host, 1, &hostHealth));
@@ -352,6 +359,91 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
   // The host reports and leaves before the joining program does.
   ASSERT_TRUE(End(hostRun));
   ASSERT_TRUE(End(clientRun));
+}
+
+// The joining player kills the host's soldier with rounds down the arena: the host counts the death and the joining player's point and tells
+// the joining program, and both players' score tables (each brought up with
+// its player's score key) show them.  The host's soldier comes back by
+// itself, with the full health of a respawn, a hundred units off its team's
+// first place in x and in z, and both machines see it there.
+TEST_F(SessionPrograms, TheJoiningPlayerKillsTheHostsSoldierWhoComesBackAndBothScoreTablesShowIt) {
+  {
+    std::ofstream script(folder_ / "shoot.txt");
+    // A round does not always kill: four clicks (each down and up within
+    // one frame), half a second apart, make sure of it.
+    script << "# the joining player fires four single rounds, then brings up the scores\n"
+           << "0 wait\n";
+    for (int frame : {1, 16, 31, 46}) script << frame << " mousedown 0\n" << frame << " mouseup 0\n";
+    script << "47 wait\n"
+           << "48 keydown F1\n"
+           << "49 keyup F1\n";
+    std::ofstream scores(folder_ / "scores.txt");
+    scores << "# the host's player brings up the scores when told\n"
+           << "0 wait\n"
+           << "1 keydown F1\n"
+           << "2 keyup F1\n";
+  }
+  hostRun_ = Start("--host 127.0.0.1 --frames 1000000 --input '" + (folder_ / "scores.txt").string() + "' --report '" +
+                       (folder_ / "host.txt").string() + "'",
+                   "host");
+  ASSERT_GT(hostRun_, 0);
+  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: hosting"); })) << Said();
+  clientRun_ = Start("--join 127.0.0.1:" + std::to_string(port_) + " --frames 1000000 --input '" +
+                         (folder_ / "shoot.txt").string() + "' --report '" + (folder_ / "client.txt").string() + "'",
+                     "client");
+  ASSERT_GT(clientRun_, 0);
+  ASSERT_TRUE(Waits(1)) << Said();
+  std::string host, client;
+  auto fresh = [&](std::string* kept, const std::string& name, long pid) {
+    std::string report = Snapshot(name, pid);
+    if (!report.empty()) *kept = report;
+    return !report.empty();
+  };
+  // Both soldiers in play at full health before the shot.
+  ASSERT_TRUE(WaitFor([&] {
+    float a = 0, b = 0;
+    return fresh(&host, "host", hostRun_) && SoldierHealth(host, 0, &a) && SoldierHealth(host, 1, &b) && a == 100.0f &&
+           b == 100.0f;
+  })) << Said() << host;
+  // The shot.
+  ASSERT_EQ(::kill(static_cast<pid_t>(clientRun_), SIGUSR2), 0);
+  const std::string victimRow = "player 0 state 2 team 0 character 0 deaths 1 score 0 ";
+  const std::string killerRow = "player 1 state 2 team 1 character 0 deaths 0 score 1 ";
+  auto counted = [&](const std::string& report) {
+    return Lines(report, victimRow).size() == 1 && Lines(report, killerRow).size() == 1;
+  };
+  ASSERT_TRUE(WaitFor([&] {
+    return fresh(&host, "host", hostRun_) && fresh(&client, "client", clientRun_) && counted(host) && counted(client);
+  })) << Said() << "host:\n" << host << "client:\n" << client;
+  // He comes back: full health, on a diagonal a hundred units off his
+  // team's first place (x -900, z -2400), seen there by both machines.
+  float hx = 0, hz = 0, cx = 0, cz = 0;
+  const bool back = WaitFor([&] {
+    float a = 0, b = 0;
+    if (!fresh(&host, "host", hostRun_) || !fresh(&client, "client", clientRun_)) return false;
+    return SoldierHealth(host, 0, &a) && SoldierHealth(client, 0, &b) && a == 100.0f && b == 100.0f &&
+           SoldierPlace(host, 0, &hx, &hz) && SoldierPlace(client, 0, &cx, &cz) &&
+           std::fabs(std::fabs(hx + 900.0f) - 100.0f) <= 2.0f && std::fabs(std::fabs(hz + 2400.0f) - 100.0f) <= 2.0f &&
+           std::fabs(cx - hx) <= 2.0f && std::fabs(cz - hz) <= 2.0f;
+  });
+  ASSERT_TRUE(back) << Said() << "host:\n" << host << "client:\n" << client;
+  EXPECT_TRUE(counted(host)) << host;
+  EXPECT_TRUE(counted(client)) << client;
+  EXPECT_EQ(Lines(host, "player"), Lines(client, "player"));
+  // The score tables: the joining player's, then the host's.
+  ASSERT_EQ(::kill(static_cast<pid_t>(clientRun_), SIGUSR2), 0);
+  ASSERT_TRUE(WaitFor([&] { return Said("host", "halberd: input script waits at frame"); })) << Said();
+  ASSERT_EQ(::kill(static_cast<pid_t>(hostRun_), SIGUSR2), 0);
+  auto table = [](const std::string& report) {
+    return Lines(report, "score row 0 ").size() == 1 && Lines(report, "score row 1 ").size() == 1 &&
+           Lines(report, "score row 0 ")[0].find(" score 0 deaths 1 ") != std::string::npos &&
+           Lines(report, "score row 1 ")[0].find(" score 1 deaths 0 ") != std::string::npos;
+  };
+  ASSERT_TRUE(WaitFor([&] {
+    return fresh(&host, "host", hostRun_) && fresh(&client, "client", clientRun_) && table(host) && table(client);
+  })) << Said() << "host:\n" << host << "client:\n" << client;
+  ASSERT_TRUE(End(hostRun_));
+  ASSERT_TRUE(End(clientRun_));
 }
 
 // A screen rectangle, x0 <= x < x1 and y0 <= y < y1.

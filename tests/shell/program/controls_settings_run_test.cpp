@@ -2,7 +2,8 @@
 // scripts through the pause screen to the options, controls and mouse
 // screens and back into play: the same mouse motion turns the player's
 // soldier twice as far once the sideways speed is at its quickest, and the
-// other way round in the first-person view once the mouse is inverted; the
+// same way in the first-person view once the mouse is inverted (inverting
+// turns the view's up and down round, not its left and right); the
 // controls screen's device row hands the soldier to a game controller (the
 // keyboard no longer walks him, the stick does, and the controller's buttons
 // lead back out of the menus), and when the controller goes the keyboard
@@ -195,9 +196,9 @@ TEST_F(ControlsSettingsRun, TheMouseSpeedAndInversionChangeTheSoldiersTurnForThe
   EXPECT_GT(std::fabs(plainTurn), 5.0f) << "the motion turns the soldier";
   // Half the divisor: twice the turn for the same motion, the same way.
   EXPECT_NEAR(quickTurn / plainTurn, 2.0f, 0.3f);
-  // Inverted, the first-person view turns him the other way.
+  // Inverted, the first-person view still turns him the same way.
   EXPECT_GT(std::fabs(eyesTurn), 2.0f);
-  EXPECT_LT(eyesTurn * invertedTurn, 0.0f);
+  EXPECT_GT(eyesTurn * invertedTurn, 0.0f);
   EXPECT_NEAR(std::fabs(invertedTurn), std::fabs(eyesTurn), 0.35f * std::fabs(eyesTurn));
 }
 

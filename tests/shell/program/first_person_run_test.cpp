@@ -17,6 +17,7 @@
 #include "control/players/local_player_table.h"
 #include "control/input/input.h"
 #include "foundation/maths/angles.h"
+#include "foundation/time/timer.h"
 #include "menus/screens/screen_manager.h"
 #include "platform/win32/event_injection.h"
 #include "platform/win32/window.h"
@@ -37,8 +38,11 @@
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 #include "world/sky/sky.h"
+#include "world/views/hud_toggle.h"
 
 namespace {
+
+using namespace geom;
 
 struct FirstPersonViewSeen {
   int mode = -1;
@@ -47,6 +51,12 @@ struct FirstPersonViewSeen {
   std::uint32_t framesSinceDrawn = 0;
   float fieldOfView = 0.0f;
   std::uint32_t scopeLoop = 0;
+  float yaw = 0.0f;    // the soldier's heading
+  float pitch = 0.0f;  // the first-person view's pitch
+  bool nightVision = false;  // the night vision of the player's view
+  // How well the camera looks at the squad's order target point (the cosine
+  // between its view and the line to the point; 0 without a point).
+  float towardsOrderTarget = 0.0f;
 };
 
 struct FirstPersonRun {
@@ -55,6 +65,8 @@ struct FirstPersonRun {
   int markCount = 0;
   int scopeLoopRequests = 0;
   bool seen = false;
+  bool invertMouse = false;  // the player's invert mouse option, set on the first frame
+  void (*start)() = nullptr;  // called on the second frame (a soldier in play)
 };
 FirstPersonRun g_fp;
 
@@ -70,6 +82,22 @@ FirstPersonViewSeen FirstPersonLook() {
   }
   if (CMovieCamera* m = p->camera->GetManager()) v.fieldOfView = m->GetFieldOfView(p->camera->GetCamera());
   v.scopeLoop = p->scopeLoopSound;
+  CVector3 rotation{};
+  p->Soldier->GetRotation(rotation);
+  v.yaw = rotation.y;
+  v.pitch = p->firstPersonAngles.x;
+  v.nightVision = p->hudSlot >= 0 && p->hudSlot < kLocalViews && g_HudToggles[p->hudSlot].GetOn() != 0;
+  const CVector3 target = p->orderTargetPoint;
+  CMovieCamera* m = p->camera->GetManager();
+  if (m != nullptr && m->GetCameraRecord(p->camera->GetCamera()) != nullptr &&
+      (target.x != 0.0f || target.y != 0.0f || target.z != 0.0f)) {
+    CVector3 at{}, view{};
+    m->GetPosition(p->camera->GetCamera(), &at);
+    AddDirection(&view, m->GetCameraRecord(p->camera->GetCamera())->Angles.x,
+                       m->GetCameraRecord(p->camera->GetCamera())->Angles.y, 1.0f);
+    const CVector3 line = target - at;
+    if (geom::Length(line) > 0.0f) v.towardsOrderTarget = geom::Dot(view, geom::Unit(line));
+  }
   return v;
 }
 
@@ -84,6 +112,9 @@ int ScopeLoopRequests() {
 
 void WatchTheView(int frame) {
   if (frame == 1 && g_SoundManager != nullptr) g_SoundManager->SetPlayLog(true);
+  if (frame == 1)
+    if (CLocalPlayer* p = g_LocalPlayers.Get(0)) p->invertMouse = g_fp.invertMouse ? 1 : 0;
+  if (frame == 2 && g_fp.start != nullptr) g_fp.start();
   for (int i = 0; i < g_fp.markCount; ++i)
     if (g_fp.marks[i] == frame) g_fp.at[i] = FirstPersonLook();
 }
@@ -96,8 +127,11 @@ void FirstPersonLastFrame() {
 
 class FirstPersonRunTest : public UnitsLevelRun {
  protected:
-  void Run(const std::string& script, int frames, std::initializer_list<int> marks) {
+  void Run(const std::string& script, int frames, std::initializer_list<int> marks, bool invertMouse = false,
+           void (*start)() = nullptr) {
     g_fp = FirstPersonRun{};
+    g_fp.invertMouse = invertMouse;
+    g_fp.start = start;
     for (int m : marks) g_fp.marks[g_fp.markCount++] = m;
     RunUnitsLevel(script, frames, WatchTheView, &FirstPersonLastFrame);
     ASSERT_TRUE(g_fp.seen);
@@ -123,6 +157,59 @@ TEST_F(FirstPersonRunTest, TheHeadKeyGoesIntoTheSoldiersEyesAndBackOut) {
   // A rifle without a sight: no sight's loop.
   EXPECT_EQ(inside.scopeLoop, 0u);
   EXPECT_EQ(g_fp.scopeLoopRequests, 0);
+}
+
+// In the soldier's eyes the mouse turns him and pitches the view; the
+// invert mouse option turns the pitch round and leaves the turn as it is.
+TEST_F(FirstPersonRunTest, InvertMouseTurnsThePitchRoundButNotTheTurn) {
+  std::string script = "10 mousedown 1\n12 mouseup 1\n";
+  for (int f = 20; f < 28; ++f) script += std::to_string(f) + " mousemove 400 300 24 0\n";
+  for (int f = 30; f < 38; ++f) script += std::to_string(f) + " mousemove 400 300 0 24\n";
+  struct Seen {
+    float turn, pitch;
+  } seen[2] = {};
+  for (const bool invert : {false, true}) {
+    SCOPED_TRACE(invert ? "inverted" : "as it is");
+    Run(script, 50, {18, 29, 46}, invert);
+    ASSERT_EQ(g_fp.at[0].mode, 2);
+    ASSERT_EQ(g_fp.at[2].mode, 2);
+    seen[invert ? 1 : 0] = {AngleDifference(g_fp.at[0].yaw, g_fp.at[1].yaw), g_fp.at[2].pitch - g_fp.at[1].pitch};
+  }
+  ASSERT_GT(std::fabs(seen[0].turn), 2.0f) << "the mouse turned the soldier";
+  ASSERT_GT(std::fabs(seen[0].pitch), 2.0f) << "and pitched the view";
+  EXPECT_GT(seen[0].turn * seen[1].turn, 0.0f) << "the same way round with invert mouse";
+  EXPECT_NEAR(seen[1].turn, seen[0].turn, std::fabs(seen[0].turn) * 0.05f);
+  EXPECT_LT(seen[0].pitch * seen[1].pitch, 0.0f) << "the pitch the other way round";
+  EXPECT_NEAR(seen[1].pitch, -seen[0].pitch, std::fabs(seen[0].pitch) * 0.05f);
+}
+
+// GO sends the squad to the point the player looks at; turned away from it
+// afterwards, he goes into his soldier's eyes looking at that point.
+TEST_F(FirstPersonRunTest, TheViewGoesUpLookingAtTheSquadsOrderTargetPoint) {
+  Run("10 keydown G\n12 keyup G\n16 keydown Right\n30 keyup Right\n36 mousedown 1\n38 mouseup 1\n", 44,
+      {14, 34, 40});
+  ASSERT_GT(g_fp.at[0].towardsOrderTarget, 0.0f) << "GO set the order target point";
+  ASSERT_GT(std::fabs(AngleDifference(g_fp.at[0].yaw, g_fp.at[1].yaw)), 30.0f) << "the soldier turned away";
+  ASSERT_LT(g_fp.at[1].towardsOrderTarget, 0.9f);
+  ASSERT_EQ(g_fp.at[2].mode, 2);
+  EXPECT_GT(g_fp.at[2].towardsOrderTarget, 0.998f) << "the view looks at the order target point";
+}
+
+// Goggles in hand: the aim key (the head view) switches his view's night
+// vision on, and off again with the view.
+TEST_F(FirstPersonRunTest, WithGogglesInHandTheAimKeyGivesNightVision) {
+  auto gogglesInHand = [] {
+    CHLOGrunt* s = g_LocalPlayers.Get(0)->Soldier;
+    const std::int32_t goggles = GiveNewItem(s, "NightGoggles", STATS_NIGHT_VISION_GOGGLES);
+    if (goggles >= 0) PutInHand(s, goggles);
+  };
+  Run("10 mousedown 1\n12 mouseup 1\n30 mousedown 1\n32 mouseup 1\n", 44, {8, 20, 40}, false, gogglesInHand);
+  EXPECT_EQ(g_fp.at[0].mode, 1);
+  EXPECT_FALSE(g_fp.at[0].nightVision);
+  EXPECT_EQ(g_fp.at[1].mode, 2);
+  EXPECT_TRUE(g_fp.at[1].nightVision) << "night vision with the view through the goggles";
+  EXPECT_EQ(g_fp.at[2].mode, 1);
+  EXPECT_FALSE(g_fp.at[2].nightVision);
 }
 
 TEST_F(FirstPersonRunTest, TheSnipersSightLoopsItsSoundOnlyWhileTheViewLooksThroughIt) {
@@ -152,6 +239,8 @@ TEST_F(FirstPersonRunTest, TheSnipersSightZoomsWithTheWheelAndWrapsWithTheMiddle
 }  // namespace
 
 namespace {
+
+using namespace geom;
 
 // The fog offsets a two-level sight sets at its narrowest: the world of the
 // first-person view is drawn with the fog pushed out by them, and put back
@@ -261,6 +350,58 @@ TEST_F(FirstPersonAimPoint, LeavingTheViewPutsTheAimPointOnTheOrderTargetWhenOne
   EXPECT_EQ(tracker.aimPoint.x, player_->aimHitPoint.x);
   EXPECT_EQ(tracker.aimPoint.z, player_->aimHitPoint.z);
   EXPECT_NE(tracker.aimPoint.x, stale.x);
+}
+
+// In the chase view the aim line runs from the camera along its view: the
+// point aimed at lies on the line through the middle of the player's view.
+TEST_F(FirstPersonAimPoint, InTheChaseViewTheAimLineRunsFromTheCameraAlongItsView) {
+  MakePeace();
+  ASSERT_EQ(player_->camera->GetMode(), 1);
+  // The scene at rest: the camera where it settles, the same before and
+  // after each frame's aim.
+  for (int i = 0; i < 40; ++i) RunFrame();
+  CMovieCamera* cameras = player_->camera->GetManager();
+  ASSERT_NE(cameras, nullptr);
+  const int camera = player_->camera->GetCamera();
+  ASSERT_NE(cameras->GetCameraRecord(camera), nullptr);
+  CVector3 from{}, view{};
+  cameras->GetPosition(camera, &from);
+  const CVector3 angles = cameras->GetCameraRecord(camera)->Angles;
+  AddDirection(&view, angles.x, angles.y, 1.0f);
+  RunFrame();
+  CVector3 still{};
+  cameras->GetPosition(camera, &still);
+  ASSERT_LT(geom::Length(still - from), 0.5f) << "the camera at rest";
+  const CVector3 line = player_->aimHitPoint - from;
+  ASSERT_GT(geom::Length(line), 100.0f);
+  EXPECT_GT(geom::Dot(geom::Unit(line), view), 0.99995f) << "the aim point on the camera's line of view";
+}
+
+// While the order pop-up is open the advance order's heading offset turns
+// with the rotate keys, 150 degrees a second, and wraps into 0..360.
+TEST_F(FirstPersonAimPoint, TheOrderPopUpsRotateKeysTurnTheAdvanceHeading) {
+  ASSERT_NE(player_->FindOtherLivingSquadMember(), nullptr);
+  auto orderFrame = [&](int rotate) {
+    player_->ResetActionStates();
+    player_->actionStates[ORDER] = ACTION_STATE_DOWN;
+    if (rotate >= 0) player_->actionStates[rotate] = ACTION_STATE_DOWN;
+    player_->OrderCommands();
+  };
+  orderFrame(-1);
+  ASSERT_EQ(player_->OrderPopup, 1);
+  player_->cameraHeadingOffset = 0.0f;
+  const float seconds = g_GameClock->GetFrameTime();
+  ASSERT_GT(seconds, 0.0f);
+  orderFrame(ORDER_ADVANCE_ROTATE_RIGHT);
+  EXPECT_NEAR(player_->cameraHeadingOffset, 150.0f * seconds, 1e-3f);
+  orderFrame(ORDER_ADVANCE_ROTATE_LEFT);
+  orderFrame(ORDER_ADVANCE_ROTATE_LEFT);
+  EXPECT_NEAR(player_->cameraHeadingOffset, 360.0f - 150.0f * seconds, 1e-3f) << "wrapped below 0";
+  orderFrame(-1);
+  EXPECT_NEAR(player_->cameraHeadingOffset, 360.0f - 150.0f * seconds, 1e-3f) << "still without a key";
+  player_->ResetActionStates();
+  player_->OrderCommands();
+  EXPECT_EQ(player_->OrderPopup, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The start-up check of the upward services: the program's own start-up
-// installs every member of every table, and a member left out stops the
-// start-up by its name, freeing what was made.
+// The start-up check of the upward services and of the engine's hooks: the
+// program's own start-up installs every member of every table and connects
+// every hook, and a member or hook left out stops the start-up by its name,
+// freeing what was made.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +11,18 @@
 #include "menus/menus_services.h"
 #include "net/net_services.h"
 #include "render/render_services.h"
+#include "scene/lights/light_table.h"
+#include "scene/transparent/depth_sort_queue.h"
+#include "scene/transparent/queue_effects_hooks.h"
 #include "shell/program/game_services.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/startup_trace.h"
+#include "units/boid/boid.h"
 #include "units/units_services.h"
+#include "world/cameras/movie_camera.h"
+#include "world/dynamics/drive_dynamics.h"
+#include "world/effects/effects_hooks.h"
+#include "world/engine.h"
 #include "world/world_services.h"
 
 namespace {
@@ -79,6 +88,7 @@ TEST_F(GameStart, AServiceMemberLeftOutStopsTheStartUpNamingIt) {
       {"control.MainFont", [] { Control([](ControlServices* s) { s->MainFont = nullptr; }); }},
       {"control.LargeFont", [] { Control([](ControlServices* s) { s->LargeFont = nullptr; }); }},
       {"control.InterfaceSprites", [] { Control([](ControlServices* s) { s->InterfaceSprites = nullptr; }); }},
+      {"control.HudSprites", [] { Control([](ControlServices* s) { s->HudSprites = nullptr; }); }},
       {"units.NearestCameraDistance", [] { Units([](UnitsServices* s) { s->NearestCameraDistance = nullptr; }); }},
       {"units.SplitScreen", [] { Units([](UnitsServices* s) { s->SplitScreen = nullptr; }); }},
       {"units.LocalPlayerCount", [] { Units([](UnitsServices* s) { s->LocalPlayerCount = nullptr; }); }},
@@ -132,4 +142,64 @@ TEST_F(GameStart, AServiceMemberLeftOutStopsTheStartUpNamingIt) {
     EXPECT_EQ(Count(steps, "25 object factory callbacks"), 1);
     EXPECT_EQ(Count(steps, "+mission record"), 0);
   }
+}
+
+TEST_F(GameStart, TheProgramsStartUpConnectsEveryEngineHook) {
+  ASSERT_EQ(Start(), 1);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+  EXPECT_EQ(MissingGameHook(false), "");
+  EXPECT_EQ(Stop(), 0);
+}
+
+// Each hook the game once left unset, taken out again: the check at the end
+// of the start-up stops it by the hook's name.
+TEST_F(GameStart, AnEngineHookLeftUnsetStopsTheStartUpNamingIt) {
+  const struct {
+    const char* hook;
+    void (*takeOut)();
+  } cases[] = {
+      {"effects.DrawMeshParticle", [] { g_EffectsHooks.DrawMeshParticle = nullptr; }},
+      {"effects.OverlayState", [] { g_EffectsHooks.OverlayState = nullptr; }},
+      {"effects.OverlayToggle", [] { g_EffectsHooks.OverlayToggle = nullptr; }},
+      {"lights.GameClock", [] { g_Lights->SetClocks(nullptr, g_Lights->GetTimeOfDay()); }},
+      {"lights.TimeOfDay", [] { g_Lights->SetClocks(g_Lights->GetGameClock(), nullptr); }},
+      {"dynamics.DriveJointHook", [] { CDriveDynamics::SetJointHook(nullptr); }},
+      {"cameras.OverlayHook", [] { g_MovieCamera->SetOverlayHook(nullptr); }},
+      {"boids.FlockCameraQuery", [] { SetFlockCameraQuery(nullptr); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hook);
+    SetGameServicesEdit(c.takeOut);
+    EXPECT_EQ(Start(), 0);
+    SetGameServicesEdit(nullptr);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, std::string("The hook ") + c.hook + " is not connected");
+    EXPECT_EQ(Stop(), 0);
+    // The check stopped the start-up at its end.
+    EXPECT_EQ(Count(TracedSteps(), "32 trail frame 27"), 1);
+  }
+}
+
+// The effects' copy of the queue's bucket count follows the count the level
+// sets; one copied before (the start-up's 1000) is named by the check at the
+// end of a level start.
+TEST_F(GameStart, ABucketCountCopiedBeforeTheLevelSetItIsCaught) {
+  ASSERT_EQ(Start(), 1);
+  ASSERT_NE(g_DepthSortQueue, nullptr);
+  EXPECT_EQ(MissingGameHook(false), "");
+  const struct {
+    const char* how;
+    void (*set)();
+    const char* missing;
+  } cases[] = {
+      {"the queue's own count changed alone", [] { g_DepthSortQueue->BucketCount = 16; }, "effects.BucketCount"},
+      {"the level's count set through the hooks", [] { SetQueueBucketCount(g_DepthSortQueue, 16); }, ""},
+      {"the reciprocal left behind", [] { g_DepthSortQueue->InvBucketCount = 1.0f / 1000.0f; }, "effects.BucketCount"},
+      {"the count set again", [] { SetQueueBucketCount(g_DepthSortQueue, 16); }, ""},
+  };
+  for (const auto& c : cases) {
+    c.set();
+    EXPECT_EQ(MissingGameHook(true), c.missing) << c.how;
+  }
+  EXPECT_EQ(Stop(), 0);
 }

@@ -4,16 +4,22 @@
 // row, and accepting puts that item in hand and closes the pop-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+#include <sstream>
 
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/inventory_popup.h"
+#include "make_sprites/sheet_recipes.h"
 #include "menus/widgets/screen_menu.h"
+#include "shell/stats/item_stats.h"
+#include "shell/stats/weapon_stats.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
@@ -25,7 +31,18 @@
 
 namespace {
 
+// What each drawn row of the pop-up shows, read back from the frame: the
+// pixels of its item's icon (the icon cell's colour) inside the row, and
+// the brightness of a stretch of the row where nothing but the row and its
+// highlight lie.
+struct InventoryRowSeen {
+  int icon = 0;
+  int back = 0;
+  bool selected = false;
+};
+
 struct InventorySeen {
+  std::vector<InventoryRowSeen> rowsSeen;
   bool seen = false;
   bool open = false;
   int rows = 0;
@@ -58,6 +75,47 @@ void Look() {
   float x = 0.0f, y = 0.0f;
   GetHudPosition(p->hudSlot, HUD_INVENTORY_POPUP, &x, &y);
   g_inventorySeen.rowPixels = CountPixelsNear(static_cast<int>(x), static_cast<int>(y), 100, 40, 0x8090B0, 10);
+  if (!g_inventorySeen.open || g_Render == nullptr) return;
+  std::ifstream in(SHEET_RECIPES);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string recipes = text.str();
+  const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+  const std::vector<D3DCOLOR> screen = D3D8TestReadPixels(g_Render->GetDevice(), 0, 0, w, h);
+  auto at = [&](int px, int py) {
+    return px >= 0 && py >= 0 && px < w && py < h
+               ? screen[static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)]
+               : 0u;
+  };
+  // The rows lie one pitch apart from the menu's top, from its first shown
+  // item on (the list scrolls to keep the selection shown).
+  const int shown = std::min<int>(menu->Count, menu->VisibleRows);
+  for (int r = 0; r < shown; ++r) {
+    const int index = (menu->FirstVisible + r) % menu->Count;
+    const CInventoryItem* item = InventoryRowItem(p, menu->Items[index]->Id);
+    InventoryRowSeen row;
+    row.selected = index == menu->Selection;
+    int cell = -1;
+    if (item != nullptr && item->WeaponRecord() != nullptr) cell = item->WeaponRecord()->InterfaceId;
+    else if (item != nullptr && item->ItemRecord() != nullptr) cell = item->ItemRecord()->InterfaceId;
+    std::uint32_t colour = 0;
+    const bool known = RecipeCellColour(recipes, "GWInt.img", cell, &colour);
+    const int top = menu->Y + r * menu->PitchY;
+    for (int py = top; py < top + menu->ItemHeight; ++py)
+      for (int px = menu->X; px < menu->X + menu->ItemWidth; ++px) {
+        const D3DCOLOR c = at(px, py);
+        bool same = known;
+        for (int shift : {16, 8, 0})
+          same = same && std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) <= 6;
+        row.icon += same ? 1 : 0;
+      }
+    for (int py = top + menu->ItemHeight - 10; py < top + menu->ItemHeight - 2; ++py)
+      for (int px = menu->X + menu->ItemWidth - 40; px < menu->X + menu->ItemWidth - 4; ++px) {
+        const D3DCOLOR c = at(px, py);
+        row.back += static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+      }
+    g_inventorySeen.rowsSeen.push_back(row);
+  }
 }
 
 class InventoryPopupRun : public UnitsLevelRun {
@@ -76,6 +134,30 @@ TEST_F(InventoryPopupRun, TheInventoryKeyListsTheItemsWithTheOneInHandSelected) 
   // The item in hand is the selection.
   EXPECT_TRUE(g_inventorySeen.inHandSelected);
   EXPECT_GT(g_inventorySeen.rowPixels, 20);
+}
+
+// Each shown row holds its item's icon, and the selected row stands out
+// by the highlight behind it.
+TEST_F(InventoryPopupRun, EachRowShowsItsItemsIconAndTheSelectionIsHighlighted) {
+  Run("10 keydown I\n12 keyup I\n", 20);
+  ASSERT_TRUE(g_inventorySeen.open);
+  ASSERT_GE(g_inventorySeen.rowsSeen.size(), 2u);
+  int selectedBack = -1, otherBack = 0, others = 0;
+  for (std::size_t r = 0; r < g_inventorySeen.rowsSeen.size(); ++r) {
+    SCOPED_TRACE(r);
+    const InventoryRowSeen& row = g_inventorySeen.rowsSeen[r];
+    EXPECT_GT(row.icon, 400) << "the item's icon inside its row";
+    if (row.selected) {
+      selectedBack = row.back;
+    } else {
+      otherBack += row.back;
+      ++others;
+    }
+  }
+  ASSERT_GE(selectedBack, 0);
+  ASSERT_GT(others, 0);
+  // 8 x 36 points of three channels: brighter by more than 20 levels a channel.
+  EXPECT_GT(selectedBack - otherBack / others, 20 * 3 * 8 * 36) << "the highlight shows behind the selected row";
 }
 
 TEST_F(InventoryPopupRun, ChoosingTheNextRowPutsThatItemInHand) {

@@ -8,6 +8,8 @@
 // its report at the last frame.
 #include <gtest/gtest.h>
 
+#include "shell/program/read_text.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -28,13 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Announced {
   int screen;

@@ -108,12 +108,17 @@ struct SaveRun {
 };
 SaveRun g_run;
 
+// A unit's line: its side, its flags but the moved flag (which tells only
+// whether the frame's pass just moved it: the freed prisoner saved as he
+// sets off runs a few frames into play, whether he had taken his first step
+// at the save or not), its unit flags, order, seat and what it carries.
 std::string UnitLine(std::int32_t id) {
   CHLOGrunt* s = ScriptFindSoldier(id);
   CHLO* o = ScriptFindObject(id);
   if (o == nullptr) return std::to_string(id) + " gone";
   char line[160];
-  std::snprintf(line, sizeof line, "%d side %u flags %08x", id, o->Side, o->Flags);
+  const std::uint32_t flags = o->Flags & ~static_cast<std::uint32_t>(HLOF_MOVED);
+  std::snprintf(line, sizeof line, "%d side %u flags %08x", id, o->Side, flags);
   std::string t = line;
   if (auto* u = dynamic_cast<CUnit*>(o)) {
     std::snprintf(line, sizeof line, " unit %08x order %d", u->unitFlags, u->order);

@@ -31,6 +31,8 @@
 #include "shell/mission/mission.h"
 #include "shell/script/script_cutscene.h"
 #include "shell/script/script_objects.h"
+#include "shell/script/spawn_points.h"
+#include "shell/level/mission_plugin.h"
 #include "platform/win32/event_injection.h"
 #include "shell/program/shell_state.h"
 #include "units/soldier/grunt.h"
@@ -208,4 +210,57 @@ TEST_F(MissionRoad, TheIntroFightsWithTheLevelsActorsAndTheMissionsVehiclesSetOf
   ASSERT_TRUE(g_intro.inPlay) << "stage " << g_intro.stage;
   EXPECT_TRUE(g_intro.convoyUnderWay);
   EXPECT_TRUE(g_intro.woken249And99);
+}
+
+// The squad left standing at its start for ten seconds of play, nobody
+// touching a key: nothing of the squad's side stands where the mission's
+// triggers wait for the squad (the prison's yard, its gate, the tower's
+// yard, the pier), so the alarm is not raised, the reinforcements are not
+// sent, the guardhouse's spawn points stay open and the triggers of those
+// places have not fired.
+struct StillSeen {
+  int inPlayFrames = 0;
+  std::vector<std::uint8_t> state;  // the mission's saved block then
+  bool spawnPointsOpen = false;      // spawn points 0 and 1 not closed for good
+};
+StillSeen g_still;
+
+void StandStill(int) {
+  StillSeen& w = g_still;
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  const bool inPlay = ScreenId == SCREEN_IN_GAME && !IsGamePaused() && !ScriptCutsceneRunning() && p != nullptr &&
+                      p->Soldier != nullptr && MissionPluginBound();
+  if (!inPlay || !w.state.empty() || ++w.inPlayFrames < 300) return;
+  w.state.assign(MissionCallbacks->GetStateSize(), 0);
+  MissionCallbacks->Save(w.state.data());
+  w.spawnPointsOpen = true;
+  for (int n : {0, 1}) {
+    const SpawnPointRecord* r = g_SpawnPoints.Get(n);
+    w.spawnPointsOpen = w.spawnPointsOpen && r != nullptr && r->state != SPAWN_DISABLED_FOR_GOOD;
+  }
+  QuitGame();
+}
+
+std::uint32_t StateWord(const std::vector<std::uint8_t>& state, std::size_t offset) {
+  return state[offset] | state[offset + 1] << 8 | state[offset + 2] << 16 | std::uint32_t{state[offset + 3]} << 24;
+}
+
+TEST_F(MissionRoad, TheSquadStandingAtItsStartRaisesNoAlarm) {
+  g_still = StillSeen{};
+  SetEveryFrameHook(&StandStill);
+  RunScripted("-f -d",
+              Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}, {400, "space"}, {500, "Return"},
+                    {560, "space"}}),
+              1100, 33, nullptr, HALBERD_PROGRAM_DIR);
+  SetEveryFrameHook(nullptr);
+  ASSERT_EQ(g_still.state.size(), 136u) << "ten seconds of play (" << g_still.inPlayFrames << " frames)";
+  const std::vector<std::uint8_t>& s = g_still.state;
+  EXPECT_EQ(StateWord(s, 8), 0u) << "the alarm";
+  EXPECT_EQ(StateWord(s, 60), 0u) << "the alarm on its way";
+  EXPECT_EQ(StateWord(s, 40), 0u) << "the prison yard's reinforcements";
+  EXPECT_EQ(s[1], 0u) << "the convoy outside the prison's gate";
+  // The hunters of the yard, the tower's crate and the tower yard's vehicle,
+  // the vehicle outside the prison's gate.
+  EXPECT_EQ(StateWord(s, 92) & (0x40u | 0x02u | 0x20u | 0x08u), 0u);
+  EXPECT_TRUE(g_still.spawnPointsOpen) << "the guardhouse's spawn points, closed on the prison's approach";
 }

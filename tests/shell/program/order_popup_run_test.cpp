@@ -5,14 +5,22 @@
 // plug-in).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/popups/order_popup.h"
 #include "menus/screens/soldier_menu.h"
+#include "make_sprites/sheet_recipes.h"
 #include "menus/widgets/screen_menu.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
+#include "render/device/render.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "units/base/unit_types.h"
@@ -28,7 +36,32 @@ CHLOGrunt* SquadSoldier(int id) {
   return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
 }
 
+// What each drawn row of the order pop-up shows, read back from the frame:
+// the pixels of its label (the menu's text or highlight colour) and of its
+// order icon (the icon cell's colour), and how far right the icon reaches.
+struct OrderRowSeen {
+  int label = 0;
+  int icon = 0;
+  int iconRight = -1;
+};
+
+std::string ReadRecipes() {
+  std::ifstream in(SHEET_RECIPES);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool NearRgb(D3DCOLOR c, std::uint32_t rgb, int tolerance) {
+  for (int shift : {16, 8, 0})
+    if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > tolerance)
+      return false;
+  return true;
+}
+
 struct OrderSeen {
+  std::vector<OrderRowSeen> rowsSeen;
+  int screenWidth = 0;
   bool seen = false;
   bool open = false;
   int rows = 0;
@@ -52,6 +85,46 @@ void LookAtOrders() {
   float x = 0.0f, y = 0.0f;
   GetHudPosition(p->hudSlot, HUD_ORDER_POPUP, &x, &y);
   g_order.rowPixels = CountPixelsNear(static_cast<int>(x), static_cast<int>(y), 100, 60, 0x8090B0, 10);
+  CScreenMenu* menu = PlayerOrderMenu(p);
+  if (!g_order.open || menu == nullptr || g_Render == nullptr) return;
+  const std::string recipes = ReadRecipes();
+  const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+  g_order.screenWidth = w;
+  const std::vector<D3DCOLOR> screen = D3D8TestReadPixels(g_Render->GetDevice(), 0, 0, w, h);
+  // The rows lie one pitch apart from the menu's top, in the order of the
+  // list from the first shown.
+  const int shown = std::min<int>(menu->Count, menu->VisibleRows);
+  for (int r = 0; r < shown; ++r) {
+    const CMenuItem* item = menu->Items[(menu->Selection + r) % menu->Count];
+    const bool selected = (menu->Selection + r) % menu->Count == menu->Selection;
+    int iconCell = -1;
+    switch (item->Id) {
+      case kOrderHoldCode: iconCell = 37; break;
+      case kOrderAdvanceCode: iconCell = 12; break;
+      case kOrderFollowCode: iconCell = 31; break;
+      case kOrderFireAtWillCode: iconCell = 38; break;
+      default: break;
+    }
+    std::uint32_t iconColour = 0;
+    RecipeCellColour(recipes, "GWInt.img", iconCell, &iconColour);
+    const std::uint32_t textColour = (selected ? menu->HighlightColour : menu->TextColour) & 0xFFFFFF;
+    OrderRowSeen row;
+    const int top = menu->Y + r * menu->PitchY;
+    for (int py = top; py < top + menu->ItemHeight && py < h; ++py)
+      for (int px = menu->X; px < w; ++px) {
+        const D3DCOLOR c = screen[static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)];
+        // The label's colour is drawn at its alpha over the row: its red and
+        // green stay high and its blue keeps the colour's order.
+        const bool label = selected ? NearRgb(c, textColour, 24)
+                                    : ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) > 170 && (c & 0xFF) < 140;
+        if (label) ++row.label;
+        if (NearRgb(c, iconColour & 0xFFFFFF, 6)) {
+          ++row.icon;
+          row.iconRight = std::max(row.iconRight, px);
+        }
+      }
+    g_order.rowsSeen.push_back(row);
+  }
 }
 
 class OrderPopupRun : public UnitsLevelRun {
@@ -74,6 +147,21 @@ TEST_F(OrderPopupRun, HeldOrderOpensThePopUpForTheFirstMateAndMemberTwoSwitchesF
   Run("10 keydown R\n14 keydown 6\n16 keyup 6\n", 24);
   EXPECT_TRUE(g_order.open);
   EXPECT_NE(g_order.mateFollows, followedBefore);
+}
+
+// Each row of the open pop-up shows its order's label and, after it, the
+// order's icon, whole and on the screen.
+TEST_F(OrderPopupRun, EachRowShowsItsLabelAndItsIconOnTheScreen) {
+  Run("10 keydown R\n", 24);
+  ASSERT_TRUE(g_order.open);
+  ASSERT_EQ(g_order.rowsSeen.size(), static_cast<std::size_t>(kOrderRows)) << "every row is shown";
+  for (std::size_t r = 0; r < g_order.rowsSeen.size(); ++r) {
+    SCOPED_TRACE(r);
+    const OrderRowSeen& row = g_order.rowsSeen[r];
+    EXPECT_GT(row.label, 60) << "the row's label";
+    EXPECT_GT(row.icon, 150) << "the row's icon, whole";
+    EXPECT_LT(row.iconRight, g_order.screenWidth - 1) << "inside the screen";
+  }
 }
 
 TEST_F(OrderPopupRun, TheAcceptGivesTheHoldOrderAndReleasingOrderCloses) {

@@ -5,6 +5,8 @@
 // rounds fired) in two processes.
 #include <gtest/gtest.h>
 
+#include "shell/program/read_text.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -22,13 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // One run of the program: its command line after the program's name, and
 // what it said, reported and ended with.

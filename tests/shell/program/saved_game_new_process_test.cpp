@@ -26,6 +26,8 @@
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
+#include "shell/program/read_text.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -409,11 +411,6 @@ void LoadingFrame(int) {
     default:
       break;
   }
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }

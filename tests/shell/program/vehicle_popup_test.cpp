@@ -62,16 +62,21 @@ class VehiclePopup : public UnitsLevelKeys {
     player_->Soldier->vehicleSeat = seat;
     player_->Soldier->vehicleRole = v->RoleOfSeat(seat);
   }
-  // Pixels of the row sprite's border colour at full (1) or half (2) brightness in a row.
+  // Pixels of the row sprite's border colour at full (1) or half (2) brightness
+  // in a row (the rows lie one pitch of the menu apart).
   int RowPixels(int row, int brightness) {
     float x = 0.0f, y = 0.0f;
     GetHudPosition(player_->hudSlot, HUD_VEHICLE_POPUP, &x, &y);
     const int h = g_InterfaceSprites->GetHeight(93), w = g_InterfaceSprites->GetWidth(93);
+    const int pitch = PlayerVehicleMenu(player_)->PitchY;
     int n = 0;
     for (int dy = 0; dy < h; ++dy)
       for (int dx = 0; dx < w; ++dx) {
+        // Only the sprite's one-pixel border: its see-through fill takes the
+        // colours of the world behind it.
+        if (dy != 0 && dy != h - 1 && dx != 0 && dx != w - 1) continue;
         const D3DCOLOR c =
-            D3D8TestReadPixel(g_Render->GetDevice(), static_cast<int>(x) + dx, static_cast<int>(y) + row * h + dy);
+            D3D8TestReadPixel(g_Render->GetDevice(), static_cast<int>(x) + dx, static_cast<int>(y) + row * pitch + dy);
         const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
         if (std::abs(r - 0x80 / brightness) < 8 && std::abs(g - 0x90 / brightness) < 8 &&
             std::abs(b - 0xB0 / brightness) < 8)

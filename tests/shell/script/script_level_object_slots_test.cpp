@@ -230,4 +230,59 @@ TEST(ScriptMultiplayerSlots, PlayerQuestionsReadTheSessionsRecords) {
   EXPECT_EQ(mp.MPGetPlayerName(0), nullptr) << "no session again";
 }
 
+// An object's animation plays as many times as the script counts: the
+// patrol jeep's door clip played once swings the door out and shut once and
+// the channel stops; twice, twice; a count of 0 or less plays it once; the
+// channel's own loop word keeps it going.  Plays are counted on the jeep's
+// own frames: each time the clip's frame runs back to its start is one play
+// more, and the channel's stop ends the last.
+TEST_F(ScriptLevelTest, AnObjectsAnimationPlaysAsManyTimesAsTheScriptCounts) {
+  constexpr int kJeepId = 130;
+  CHLO* jeep = Object(kJeepId);
+  ASSERT_NE(jeep, nullptr);
+  if ((jeep->Flags & HLOF_ACTIVE) == 0) jeep->SetActive(1);
+  auto* body = dynamic_cast<CAnimObject*>(jeep->Instance);
+  ASSERT_NE(body, nullptr);
+  ScriptAnimSet* doorClip = Level.AnimationFind("Ural375_closed_DoorLeft.prs");
+  ASSERT_NE(doorClip, nullptr);
+  struct Row {
+    std::int32_t count;
+    int plays;  // -1: still playing after five clips' time
+  };
+  const Row rows[] = {{1, 1}, {2, 2}, {3, 3}, {0, 1}, {-4, 1}, {kAnimRepeatLoop, -1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.count);
+    // The channel at rest before each start.
+    body->StartAnim(0, nullptr, 0, 0, 3.0f);
+    ASSERT_EQ(body->GetChannelActive(0), 0);
+    Level.ObjectPlayAnim(kJeepId, doorClip, row.count);
+    ASSERT_EQ(body->GetChannelSet(0), reinterpret_cast<AnimSet*>(doorClip));
+    const float clipFrames = static_cast<float>(body->GetChannelKeyCount(0));
+    const float rate = body->GetChannelFrameRate(0);
+    ASSERT_GT(clipFrames, 1.0f);
+    ASSERT_GT(rate, 0.0f);
+    // Five clips' time of frames, the blend in besides.
+    const int frames = static_cast<int>(5.0f * clipFrames / rate / 0.033f) + 60;
+    int wraps = 0;
+    float before = body->GetChannelFrame(0);
+    bool wasBlending = body->GetChannel(0).Blending != 0;
+    for (int f = 0; f < frames && body->GetChannelActive(0) != 0; ++f) {
+      RunFrames(1);
+      const AnimChannel& ch = body->GetChannel(0);
+      if (ch.Active != 0 && ch.Blending == 0 && !wasBlending && ch.CurrentFrame < before) ++wraps;
+      before = ch.CurrentFrame;
+      wasBlending = ch.Blending != 0;
+    }
+    if (row.plays < 0) {
+      EXPECT_NE(body->GetChannelActive(0), 0) << "still playing";
+      EXPECT_GE(wraps, 3);
+    } else {
+      EXPECT_EQ(body->GetChannelActive(0), 0) << "played out";
+      EXPECT_EQ(wraps + 1, row.plays);
+    }
+  }
+  body->StartAnim(0, nullptr, 0, 0, 3.0f);
+  Level.AnimationRelease(doorClip);
+}
+
 }  // namespace

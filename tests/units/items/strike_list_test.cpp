@@ -26,6 +26,7 @@
 #include "units/units_level_fixture.h"
 #include "world/effects/effect_pool.h"
 #include "world/engine.h"
+#include "world/objects/hlo_world.h"
 #include "world/timing/timed_callback_list.h"
 
 namespace {
@@ -152,6 +153,22 @@ TEST_F(StrikeListTest, WithNoGroundUnderTheAimNothingFallsButEveryShotCounts) {
   EXPECT_FALSE(list_.AnyActive());
   ASSERT_FALSE(counts.empty());
   EXPECT_EQ(counts.back(), 7u) << "the eighth shot freed the record";
+}
+
+// A strike walked along the ground's east edge (x 1750): the shots that land
+// beyond the edge still fall, for the mortar stands on the ground under the
+// walk's aim, not under each shot's side step; and every shell comes out of
+// the mortar's rounds.
+TEST_F(StrikeListTest, ShotsFallWhereverTheWalksAimHasGroundAndEachTakesARound) {
+  HLOGroundHit ground;
+  ASSERT_TRUE(mortar_->FindGroundPoint(1750.0f, -300.0f, &ground)) << "the walk's line on the ground";
+  ASSERT_FALSE(mortar_->FindGroundPoint(1900.0f, -300.0f, &ground)) << "beyond the ground's edge";
+  mortar_->quantity = 20;
+  ASSERT_EQ(list_.AddStrike({1750.0f, 0.0f, -300.0f}, mortar_, 8, 8000, 449, nullptr), 0);
+  Run(kWholeStrikeFrames);
+  EXPECT_FALSE(list_.AnyActive());
+  EXPECT_EQ(shells_.size(), 8u) << "every shot fell, those beyond the edge too";
+  EXPECT_EQ(mortar_->quantity, 12) << "a round a shell";
 }
 
 TEST_F(StrikeListTest, AnEleventhStrikeIsRefusedAndTheOwnerSoldierGetsTheCredit) {

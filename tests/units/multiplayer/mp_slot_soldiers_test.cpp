@@ -918,9 +918,10 @@ TEST_F(MPSlotSoldiers, AGrenadeHandedToTheClientsOwnSoldierIsCappedAtItsKitsAllo
   }
 }
 
-// A dead player's soldier comes back: the host respawns it and its loadout
-// message sets it up on every machine, at its team's place, with full
-// health and its character's items.
+// A dead player's soldier comes back: the host asks for its respawn, its
+// own update brings it back and its loadout message sets it up on every
+// machine, by its team's place (on a diagonal a hundred units off it), with
+// full health and its character's items.
 TEST_F(MPSlotSoldiers, ALoadoutBringsADeadSoldierBackAtItsPlaceArmed) {
   CMultiplayer* client = ReachRoundWithBothSoldiers();
   ASSERT_NE(client, nullptr);
@@ -937,12 +938,103 @@ TEST_F(MPSlotSoldiers, ALoadoutBringsADeadSoldierBackAtItsPlaceArmed) {
     CMultiplayer::Scope scope(&session_->host);
     ASSERT_TRUE(MPRespawnSlotSoldier(1));
   }
-  ASSERT_TRUE(session_->RunUntil([&] { return s->health > 0.0f && !Carried(s).empty(); }));
+  const CVector3 at = s->spawnPosition;
+  ASSERT_TRUE(session_->RunUntil([&] {
+    CMultiplayer::Scope scope(&session_->host);
+    RunFrames(1);
+    return s->health > 0.0f && !Carried(s).empty();
+  }));
   EXPECT_EQ(s->killedFlag, 0u);
   EXPECT_EQ(s->health, s->GetMaxHealth());
-  EXPECT_LT(GroundDistance(s, g_EnvWaypoints->GetWaypointPosition(4)), 20.0f);
+  EXPECT_LT(GroundDistance(s, at), 20.0f);
+  const CVector3 place = g_EnvWaypoints->GetWaypointPosition(4);
+  EXPECT_NEAR(std::hypot(at.x - place.x, at.z - place.z), 100.0f * std::sqrt(2.0f), 1.0f);
   EXPECT_EQ(Carried(s), (std::set<std::string>{"Rifle", "Pistol", "Grenade", "Medikit"}));
   EXPECT_TRUE(Active(s));
+}
+
+// A player's soldier killed on the host is counted on every machine: a
+// death for him and, when another player's soldier dealt the blow, a point
+// for that player (none for a soldier who killed himself).  With the
+// respawn option on his return is asked for at once: his own update brings
+// him back when his death animation is over, with full health, a hundred
+// units off his team's spawn place in x and in z, and damage blocked for a
+// while; every machine then takes him for alive again.  With it off he
+// stays dead.
+TEST_F(MPSlotSoldiers, AKilledPlayerIsCountedEverywhereAndComesBackNearHisTeamsSpawn) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CHLOGrunt* victim = MPSlotSoldier(0);
+  CHLOGrunt* shooter = MPSlotSoldier(1);
+  ASSERT_NE(victim, nullptr);
+  ASSERT_NE(shooter, nullptr);
+  CMultiplayer* layers[] = {&session_->host, client};
+  // The host's player plays the attacking team on both machines, as the lobby would have it.
+  for (CMultiplayer* m : layers) m->players_[0].team = 0;
+  auto counted = [&](std::uint32_t deaths, std::uint32_t score) {
+    for (CMultiplayer* m : layers)
+      if (m->players_[0].deaths != deaths || m->players_[1].score != score || m->players_[0].score != 0) return false;
+    return true;
+  };
+  struct Case {
+    const char* what;
+    bool byHimself;
+    std::uint8_t respawn;
+    std::uint32_t deaths, score;
+  } cases[] = {{"by his own blow, respawns off", true, 0, 1, 0}, {"by the other player, respawns on", false, 1, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_->host.settings_.respawn = c.respawn;
+    {
+      CMultiplayer::Scope scope(&session_->host);
+      victim->networkDamageBlockUntil = 0;
+      victim->spawnProtectionUntil = 0;
+      ASSERT_TRUE(victim->LethalHit(1000.0f, 0, c.byHimself ? static_cast<CHLO*>(victim) : shooter));
+    }
+    EXPECT_EQ(victim->respawnPending, c.respawn);
+    ASSERT_TRUE(session_->RunUntil([&] { return counted(c.deaths, c.score); }))
+        << "host: deaths " << session_->host.players_[0].deaths << " score " << session_->host.players_[1].score
+        << "; client: deaths " << client->players_[0].deaths << " score " << client->players_[1].score;
+    for (CMultiplayer* m : layers) EXPECT_EQ(m->players_[0].dead, 1);
+    if (c.respawn == 0) {
+      for (int i = 0; i < 30; ++i) {
+        {
+          CMultiplayer::Scope scope(&session_->host);
+          RunFrames(1);
+        }
+        session_->Frame();
+      }
+      EXPECT_LE(victim->health, 0.0f) << "no respawn without the option";
+      // Back for the next case as the host's respawn brings him.
+      RespawnOnTheHost(victim, MPSpawnPlace(0, 0, nullptr));
+      ASSERT_TRUE(session_->RunUntil([&] { return session_->host.players_[0].dead == 0 && client->players_[0].dead == 0; }));
+      continue;
+    }
+    // Where his return is asked for: on a diagonal off his place.
+    float heading = 0;
+    const CVector3 place = MPSpawnPlace(0, 0, &heading);
+    EXPECT_FLOAT_EQ(std::fabs(victim->spawnPosition.x - place.x), 100.0f);
+    EXPECT_FLOAT_EQ(std::fabs(victim->spawnPosition.z - place.z), 100.0f);
+    EXPECT_EQ(victim->spawnHealth, victim->GetMaxHealth());
+    const CVector3 at = victim->spawnPosition;
+    bool back = false;
+    for (int i = 0; i < 1000 && !back; ++i) {
+      {
+        CMultiplayer::Scope scope(&session_->host);
+        RunFrames(1);
+      }
+      session_->Frame();
+      back = victim->health > 0.0f;
+    }
+    ASSERT_TRUE(back) << "still dead; respawn pending " << victim->respawnPending;
+    EXPECT_EQ(victim->respawnPending, 0u);
+    EXPECT_EQ(victim->health, victim->GetMaxHealth());
+    EXPECT_LT(GroundDistance(victim, at), 20.0f);
+    EXPECT_GT(victim->networkDamageBlockUntil, UnitGameTime());
+    EXPECT_TRUE(Active(victim));
+    ASSERT_TRUE(session_->RunUntil([&] { return session_->host.players_[0].dead == 0 && client->players_[0].dead == 0; }));
+    EXPECT_TRUE(counted(c.deaths, c.score));
+  }
 }
 
 // The loadouts a machine's dispatcher hands on for slot 1 (those that name

@@ -29,8 +29,10 @@
 #include "sound/sound_manager.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/base/side_hostility.h"
+#include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/damage/combat_statistics.h"
+#include "units/damage/damage.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/soldier_state_tables.h"
@@ -192,6 +194,70 @@ TEST_F(GruntFrameStepsTest, AGuardTakesUpTheShooterOfARoundPassingHisHead) {
     EXPECT_EQ(Aware(guard, shooter), c.reacts);
     EXPECT_EQ(Spoken(2581) > 0, c.reacts) << "the shout under fire";
   }
+}
+
+// An enemy gunner on the fixed gun, his AI on and with no target, has a
+// round pass his head: he leaves the gun's seat and takes up the shooter.
+TEST_F(GruntFrameStepsTest, AnEnemyOnTheFixedGunLeavesItsSeatAfterANearMiss) {
+  for (int side : {1, 2}) {
+    SetSidesHostile(0, side, true);
+    SetSidesHostile(side, 0, true);
+  }
+  Wake({128, 133});
+  RunFrames(1);
+  CHLOGrunt* gunner = Soldier(128);
+  ASSERT_NE(gunner, nullptr);
+  ASSERT_NE(gunner->vehicle, nullptr);
+  ASSERT_EQ(gunner->vehicle->Propulsion(), PROPULSION_NONE) << "the fixed gun";
+  ASSERT_TRUE(gunner->IsEnemy());
+  CHLOGrunt* shooter = Soldiers(0).at(0);
+  Only({shooter, gunner});
+  const CVector3 at = gunner->GetPosition();
+  Put(shooter, at.x, at.z - 1000.0f, 0.0f);
+  shooter->unitFlags |= UNITF_SILENT;
+  gunner->unitFlags |= UNITF_AI_ON;
+  gunner->unitFlags &= ~(UNITF_TARGET_SEARCH | UNITF_IGNORE_DISTRACTIONS);
+  gunner->ForgetTargets();
+  gunner->currentTarget = nullptr;
+  CVector3 past = Head(gunner);
+  past.x += 150.0f;
+  FireAt(shooter, past);
+  RunFrames(6);
+  EXPECT_EQ(gunner->vehicle, nullptr) << "he left the gun";
+  EXPECT_TRUE(Aware(gunner, shooter));
+}
+
+// While the game-wide AI hold switch is on, a guard whose AI is on neither
+// answers a round passing his head nor searches for targets; with it off he
+// does both.
+TEST_F(GruntFrameStepsTest, TheAIHoldSwitchKeepsAGuardFromAnsweringANearMissOrSearching) {
+  SetSidesHostile(0, 1, true);
+  SetSidesHostile(1, 0, true);
+  CHLOGrunt* shooter = Soldiers(0).at(0);
+  CHLOGrunt* guard = Soldier(122);
+  ASSERT_NE(guard, nullptr);
+  Only({shooter, guard});
+  for (const bool hold : {true, false}) {
+    SCOPED_TRACE(hold ? "the switch on" : "the switch off");
+    SetAIHoldSwitch(hold ? 1 : 0);
+    Put(guard, 0.0f, -1300.0f, 90.0f);
+    Put(shooter, 0.0f, -2300.0f, 0.0f);
+    shooter->unitFlags |= UNITF_SILENT;
+    guard->unitFlags |= UNITF_AI_ON | UNITF_TARGET_SEARCH;
+    guard->nextTargetSearchTime = 0;
+    EXPECT_EQ(guard->MaySearchForTargets(), hold ? 0 : 1);
+    guard->unitFlags &= ~UNITF_TARGET_SEARCH;  // he must not see the shooter first
+    guard->SetBaseAlertness(PASSIVE);
+    guard->alertness = PASSIVE;
+    guard->order = FOLLOW_WAYPOINTS;
+    guard->ForgetTargets();
+    CVector3 past = Head(guard);
+    past.x += 150.0f;
+    FireAt(shooter, past);
+    RunFrames(6);
+    EXPECT_EQ(Aware(guard, shooter), !hold) << "takes up the shooter";
+  }
+  SetAIHoldSwitch(0);
 }
 
 // A squad soldier (a friend) with a target keeps it through a near miss
@@ -385,6 +451,67 @@ TEST_F(GruntFrameStepsTest, ASurvivorOfARoundFlinchesAndOneOfAKnifeBlowDoesNot) 
   EXPECT_NE(own->movementState, MS_FLINCH);
 }
 
+// The mission events the soldiers raise while a test records them.
+std::vector<std::vector<std::uint32_t>> g_tubeEvents;
+void RecordTubeEvents(std::uint32_t code, std::uint32_t* block, int words) {
+  std::vector<std::uint32_t> e{code};
+  e.insert(e.end(), block, block + words);
+  g_tubeEvents.push_back(e);
+}
+
+// A soldier aiming an anti-tank tube fires it: a tube now empty is thrown
+// aside by his own upper-body steps (fire, throw aside, lowered), out of his
+// hand and his inventory, and the mission hears of it (event 30: the soldier
+// and the tube); a tube with a round left stays in his hands.
+TEST_F(GruntFrameStepsTest, ASoldierThrowsASpentAntiTankTubeAsideAndTheMissionHearsOfIt) {
+  struct Case {
+    const char* what;
+    int rounds;
+    bool thrownAside;
+  };
+  const Case cases[] = {{"the last round", 1, true}, {"a round left", 2, false}};
+  CHLOGrunt* s = Soldiers(0).at(0);
+  Only({s});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(s, 0.0f, -1300.0f, 0.0f);
+    s->unitFlags &= ~(UNITF_AI_ON | UNITF_TARGET_SEARCH);
+    CWeapon* tube = AsWeapon(s->CreateInventoryItem(FindStats("LAW", STATS_WEAPON), 1));
+    ASSERT_NE(tube, nullptr);
+    tube->quantity = c.rounds;
+    s->SelectItem(tube, true);
+    ASSERT_EQ(s->itemInHand, tube);
+    RunFrames(2);
+    s->SetUpperBodyState(UB_AIMING);
+    g_tubeEvents.clear();
+    SetUnitEventHandler(RecordTubeEvents);
+    tube->Fire(s, nullptr);
+    EXPECT_EQ(tube->quantity, c.rounds - 1);
+    bool threw = false;
+    for (int f = 0; f < 250 && s->upperBodyState != UB_LOWERED; ++f) {
+      threw = threw || s->upperBodyState == UB_ANTI_TANK_DISCARD;
+      RunFrames(1);
+    }
+    SetUnitEventHandler(nullptr);
+    EXPECT_EQ(threw, c.thrownAside) << "the throw-aside played";
+    EXPECT_EQ(s->itemInHand == tube, !c.thrownAside);
+    EXPECT_EQ(tube->holder == s, !c.thrownAside);
+    bool carried = false;
+    for (int i = 0; i < 25; ++i) carried = carried || s->inventory[i] == tube;
+    EXPECT_EQ(carried, !c.thrownAside);
+    int told = 0;
+    for (const auto& e : g_tubeEvents) {
+      if (e[0] != 30) continue;
+      ++told;
+      ASSERT_GE(e.size(), 3u);
+      EXPECT_EQ(e[1], static_cast<std::uint32_t>(s->Id));
+      EXPECT_EQ(e[2], static_cast<std::uint32_t>(tube->Id));
+    }
+    EXPECT_EQ(told, c.thrownAside ? 1 : 0) << "mission event 30";
+    if (!c.thrownAside) s->RemoveItem(tube, false, true);
+  }
+}
+
 // A squad soldier firing at a guard, his own think choosing to, calls him
 // out once; through his next shots within the minute he says nothing more;
 // a minute on, he calls him out again.
@@ -421,6 +548,102 @@ TEST_F(GruntFrameStepsTest, AFriendCallsOutTheSoldierHeFiresAtOnceAMinute) {
   SetGameTime(UnitGameTime() + 31000);
   ASSERT_GE(fireAway(1), 1u);
   EXPECT_EQ(Spoken(4060), 2) << "a minute later";
+}
+
+// A squad soldier firing at an enemy vehicle, his own think choosing to,
+// counts it as fired at and calls it out by its class: the tank as a
+// tracked vehicle, the helicopter as an aircraft.
+TEST_F(GruntFrameStepsTest, AFriendCallsOutAnEnemyVehicleHeFiresAtByItsClass) {
+  SetSidesHostile(0, 1, true);
+  SetSidesHostile(1, 0, true);
+  struct Case {
+    int vehicle;
+    int line;
+  };
+  const Case cases[] = {{132, 4062}, {136, 4064}};
+  CHLOGrunt* own = Soldiers(0).at(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "vehicle " << c.vehicle);
+    CHLOVehicle* target = AsVehicle(Object(c.vehicle));
+    ASSERT_NE(target, nullptr);
+    Only({own});
+    g_HLOManager->ActivateObject(target);
+    const CVector3 at = target->GetPosition();
+    Put(own, at.x, at.z - 900.0f, 0.0f);
+    own->SelectItem(own->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE), true);
+    own->SetOrder(HOLD_POSITION);
+    own->unitFlags |= UNITF_AI_ON;
+    sound_.SetPlayLog(true);
+    const std::uint32_t firstCount = target->firedAtCount;
+    for (int f = 0; f < 300 && target->firedAtCount == firstCount; ++f) {
+      const std::uint32_t now = UnitGameTime();
+      own->awareness[0] = UnitAwareness{target, now, now, now, 2.0f, 0};
+      own->currentTarget = target;
+      RunFrames(1);
+    }
+    EXPECT_GT(target->firedAtCount, firstCount) << "he engages the vehicle";
+    EXPECT_EQ(Spoken(c.line), 1) << "called out by its class";
+    own->ForgetTargets();
+    own->currentTarget = nullptr;
+    g_HLOManager->DeactivateObject(target);
+  }
+}
+
+// A follower set back to his spawn (a respawn), taken over and steered by
+// the player, or killed leaves his leader's squad links with his leader:
+// the leader no longer counts him.
+TEST_F(GruntFrameStepsTest, AFollowerRespawnedOrSteeredByThePlayerLeavesHisLeadersSquad) {
+  CHLOGrunt* leader = Soldier(100);
+  CHLOGrunt* follower = Soldier(101);
+  ASSERT_NE(leader, nullptr);
+  ASSERT_NE(follower, nullptr);
+  auto listed = [&] {
+    for (CHLOGrunt* l : leader->squadLinks)
+      if (l == follower) return true;
+    return false;
+  };
+  enum class How { Respawn, PlayerSteers, Killed };
+  for (How how : {How::Respawn, How::PlayerSteers, How::Killed}) {
+    SCOPED_TRACE(how == How::Respawn ? "set back to his spawn" : how == How::Killed ? "killed" : "steered by the player");
+    leader->AddFollower(follower, 0);
+    ASSERT_EQ(follower->GetLeader(), leader);
+    ASSERT_TRUE(listed());
+    const int before = leader->CountSquadLinks();
+    if (how == How::Respawn) {
+      follower->ResetToSpawn();
+    } else if (how == How::Killed) {
+      follower->TakeDamage(follower->health * 2.0f, nullptr);
+      ASSERT_LE(follower->health, 0.0f);
+    } else {
+      CLocalPlayer* p = Control(follower);
+      p->ControlMode = CONTROL_AI;
+      p->SetControlMode(CONTROL_STEER);
+    }
+    RunFrames(2);
+    EXPECT_EQ(follower->GetLeader(), nullptr);
+    EXPECT_FALSE(listed()) << "the leader no longer lists him";
+    EXPECT_EQ(leader->CountSquadLinks(), before - 1);
+    g_LocalPlayers.RemoveAll();
+    follower->player = nullptr;
+  }
+}
+
+// A soldier woken with a leader is in his leader's squad links again, though
+// the leader's links were emptied while he was out of play.
+TEST_F(GruntFrameStepsTest, AFollowerWokenWithALeaderIsInTheLeadersSquadAgain) {
+  CHLOGrunt* leader = Soldier(100);
+  CHLOGrunt* follower = Soldier(101);
+  ASSERT_NE(leader, nullptr);
+  ASSERT_NE(follower, nullptr);
+  leader->AddFollower(follower, 0);
+  follower->SetActive(0);
+  leader->ClearSquadLinks(0);
+  ASSERT_EQ(follower->GetLeader(), leader);
+  follower->SetActive(1);
+  RunFrames(1);
+  int listed = 0;
+  for (CHLOGrunt* l : leader->squadLinks) listed += l == follower ? 1 : 0;
+  EXPECT_EQ(listed, 1);
 }
 
 // A grenade's bounce makes its call through its thrower, and a thrower

@@ -224,6 +224,41 @@ TEST_F(GruntGroundTest, OverTheDropTheHeadIsKeptAtTheFloorLevel) {
   EXPECT_NEAR(s->bodyTilt[1], 0.0f, 0.5f);
 }
 
+// The body points turn with the soldier as his instance does (heading 0
+// along +z, 90 along +x): his head lies 90 behind him, his feet 100 ahead, so
+// on flat ground the fitted points' centroid, where the marker plate goes,
+// lies 36.67 ahead of him along his heading, whichever way he faces; and at
+// the ledge's east face (x 1550) the one facing west has his head over the
+// drop (a result of 0), the one facing north lies wholly on the top.
+TEST_F(GruntGroundTest, TheBodyPointsTurnWithTheSoldiersHeading) {
+  const float floorY = GroundBelow(400.0f, 1000.0f);
+  for (float heading : {0.0f, 37.0f, 90.0f, 180.0f, 233.0f, 270.0f}) {
+    SCOPED_TRACE(testing::Message() << "heading " << heading);
+    CHLOGrunt* s = Put(0, {400.0f, floorY, 1000.0f}, heading, MS_PRONE);
+    s->SetStance(STANCE_CRAWL, 0);
+    s->baseStance = STANCE_CRAWL;
+    EXPECT_EQ(s->FitBodyToGround(), 1);
+    const float a = heading * 3.14159265f / 180.0f;
+    const float ahead = (200.0f - 90.0f) / 3.0f;
+    EXPECT_NEAR(s->markerPosition.x, 400.0f + ahead * std::sin(a), 0.05f);
+    EXPECT_NEAR(s->markerPosition.z, 1000.0f + ahead * std::cos(a), 0.05f);
+    EXPECT_NEAR(s->markerRotation.y, heading, 0.01f);
+  }
+  const float top = GroundBelow(1400.0f, 1400.0f);
+  ASSERT_NEAR(top, 150.0f, 1.0f) << "the ledge's top";
+  struct Case {
+    float heading;
+    int result;
+  };
+  for (const Case& c : {Case{270.0f, 0}, Case{0.0f, 1}}) {
+    SCOPED_TRACE(testing::Message() << "at the east face, heading " << c.heading);
+    CHLOGrunt* s = Put(0, {1500.0f, top, 1400.0f}, c.heading, MS_PRONE);
+    s->SetStance(STANCE_CRAWL, 0);
+    s->baseStance = STANCE_CRAWL;
+    EXPECT_EQ(s->FitBodyToGround(), c.result);
+  }
+}
+
 TEST_F(GruntGroundTest, OnTheSteepRampALyingSoldierKneelsAndKeepsKneeling) {
   // Find the ramp's middle: the highest of the heights along its axis that
   // is still on the wedge.

@@ -192,12 +192,11 @@ TEST_F(SquadTest, ALevelEmptiedWithAOneSidedSquadLinkFreesBothSoldiersInEitherOr
       leader = Friend(Cell(1, 1));
     }
     ASSERT_TRUE(leader != nullptr && follower != nullptr);
-    leader->AddFollower(follower, 0);
-    ASSERT_EQ(follower->GetLeader(), leader);
-    // The respawn reset forgets his leader and leaves the leader's link.
-    follower->ResetToSpawn();
+    // A one-sided link (as a saved game's links may read back): the leader
+    // lists a soldier who follows nobody.
+    leader->AddSquadLink(follower);
     ASSERT_EQ(follower->GetLeader(), nullptr);
-    ASSERT_EQ(leader->CountSquadLinks(), 1) << "the leader still lists him";
+    ASSERT_EQ(leader->CountSquadLinks(), 1) << "the leader lists him";
     ASSERT_EQ(manager_->FirstActive(0, HLO_GRUNT), followerFirst ? follower : leader) << "deleted first";
     g_watchedSoldier = leader;
     g_linksAtDeletion = -1;

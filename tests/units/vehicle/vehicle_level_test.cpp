@@ -14,6 +14,7 @@
 #include "shell/game/object_records.h"
 #include "shell/script/script_function_table.h"
 #include "shell/stats/weapon_stats.h"
+#include "sound/sound_manager.h"
 #include "menus/screens/screen_manager.h"
 #include "units/base/anim_slot_ids.h"
 #include "units/base/side_hostility.h"
@@ -61,8 +62,7 @@ class VehicleLevelTest : public UnitsLevelTest {
     UnitsLevelTest::SetUp();
     // The patrol jeep and its driver wait for the mission: woken here.
     for (int id : {kDriverId, kJeepId})
-      if (CHLO* o = g_HLOManager->FindByIdSlow(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0)
-        g_HLOManager->ActivateObject(o);
+      if (CHLO* o = g_HLOManager->FindByIdSlow(id); o != nullptr && (o->Flags & HLOF_ACTIVE) == 0) WakeObject(o);
     SetUnitEventHandler(vehicle_tests::RecordingPlugin);
   }
   void TearDown() override {
@@ -552,7 +552,7 @@ TEST_F(VehicleLevelTest, AnOverturnedJeepIsDestroyedWithNoAttacker) {
   CHLOVehicle* parked = ParkedJeep();
   ASSERT_NE(jeep, nullptr);
   ASSERT_NE(parked, nullptr);
-  if ((parked->Flags & HLOF_ACTIVE) == 0) g_HLOManager->ActivateObject(parked);
+  if ((parked->Flags & HLOF_ACTIVE) == 0) WakeObject(parked);
   jeep->unitFlags |= UNITF_INVULNERABLE_2;
   g_raised.clear();
   RunFrames(2);
@@ -716,7 +716,7 @@ TEST_F(VehicleLevelTest, MountedWeaponsHangOnTheirMountsAndTurnWithTheAim) {
   // (and with the pop-up target lowered out of the way: a gunner would take
   // it as a target).
   g_HLOManager->FindByIdSlow(711)->SetActive(0);
-  for (int id : {132, 133}) g_HLOManager->ActivateObject(g_HLOManager->FindByIdSlow(id));
+  for (int id : {132, 133}) WakeObject(g_HLOManager->FindByIdSlow(id));
   RunFrames(2);
   struct Mount {
     int vehicle;
@@ -776,6 +776,102 @@ TEST_F(VehicleLevelTest, MountedWeaponsHangOnTheirMountsAndTurnWithTheAim) {
   EXPECT_EQ(AsVehicle(g_HLOManager->FindByIdSlow(132))->vehicleFlags & VEHF_SHARED_CONNECTOR, 0);
 }
 
+// The level's helicopter fires its gun only at a target it is fully aware
+// of: with a soldier standing on its gun's aim line that it has not made out,
+// it neither turns its mount to him nor fires, nor does he count as shot
+// at; once it knows him it aims and fires; a dead target it knows is held
+// fire at.
+TEST_F(VehicleLevelTest, TheHelicoptersGunFiresOnlyAtATargetItIsFullyAwareOf) {
+  ASSERT_TRUE(loaded_);
+  CHLOVehicle* heli = AsVehicle(g_HLOManager->FindByIdSlow(136));
+  ASSERT_NE(heli, nullptr);
+  g_HLOManager->ActivateObject(heli);
+  RunFrames(2);
+  CWeapon* gun = heli->GetWeapon(0);
+  ASSERT_NE(gun, nullptr);
+  CHLOGrunt* target = Soldier(101);
+  ASSERT_NE(target, nullptr);
+  heli->unitFlags |= UNITF_AI_ON;
+  struct Case {
+    const char* what;
+    bool aware;
+    bool dead;
+    bool fires;
+  };
+  const Case cases[] = {
+      {"a target it has not made out", false, false, false},
+      {"a target it knows", true, false, true},
+      {"a dead target it knows", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The target 600 along the gun's line from its muzzle, the gun loaded.
+    CVector3 from{}, dir{};
+    ASSERT_TRUE(heli->GetMountAim(0, &from, &dir));
+    target->Instance->SetPosition({from.x + 600.0f * dir.x, from.y + 600.0f * dir.y, from.z + 600.0f * dir.z}, true);
+    if (CAnimObject* anim = target->GetAnimObject()) anim->EvaluatePose();
+    target->health = c.dead ? 0.0f : target->GetMaxHealth();
+    gun->quantity = 50;
+    gun->ReleaseTrigger();
+    heli->ForgetTargets();
+    if (c.aware) {
+      const std::uint32_t now = UnitGameTime();
+      heli->awareness[0] = UnitAwareness{target, now, now, now, 2.0f, 0};
+    }
+    heli->currentTarget = target;
+    const CVector3 wantedBefore = heli->GetWantedAim(0);
+    const std::uint32_t shotAt = target->firedAtCount;
+    const int rounds = gun->quantity;
+    heli->FlyingWeaponStep();
+    EXPECT_EQ(gun->quantity < rounds, c.fires) << "fired";
+    EXPECT_EQ(target->firedAtCount != shotAt, c.aware) << "counted as shot at";
+    if (!c.aware) {
+      EXPECT_EQ(heli->GetWantedAim(0).x, wantedBefore.x) << "the mount is not turned to him";
+      EXPECT_EQ(heli->GetWantedAim(0).y, wantedBefore.y);
+    }
+    heli->currentTarget = nullptr;
+    heli->ForgetTargets();
+  }
+  target->health = target->GetMaxHealth();
+}
+
+// The tank's turret whirrs (loop 1733, heard to 400) while its mount turns
+// and falls silent once it stands.
+TEST_F(VehicleLevelTest, TheTanksTurretWhirrsOnlyWhileItsMountTurns) {
+  ASSERT_TRUE(loaded_);
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b) SetSidesHostile(a, b, false);
+  g_HLOManager->FindByIdSlow(711)->SetActive(0);
+  CHLOVehicle* tank = AsVehicle(g_HLOManager->FindByIdSlow(132));
+  ASSERT_NE(tank, nullptr);
+  g_HLOManager->ActivateObject(tank);
+  RunFrames(2);
+  CSoundManager sound;
+  CSoundManager* saved = g_SoundManager;
+  g_SoundManager = &sound;
+  sound.SetPlayLog(true);
+  auto whirrs = [&] {
+    int n = 0;
+    for (const SoundPlayRecord& r : sound.PlayLog())
+      if (r.event == 1733 && r.kind == SPK_LOOP) {
+        ++n;
+        EXPECT_FLOAT_EQ(r.range, 400.0f);
+      }
+    return n;
+  };
+  RunFrames(5);
+  EXPECT_EQ(whirrs(), 0) << "a mount at rest";
+  tank->SetAimAngles(0, CVector3{0.0f, 60.0f, 0.0f}, false);
+  RunFrames(3);
+  EXPECT_GE(whirrs(), 1) << "while it turns";
+  RunFrames(90);
+  ASSERT_NEAR(tank->GetCurrentAim(0).y, 60.0f, 0.01f);
+  const int whileTurning = whirrs();
+  RunFrames(10);
+  EXPECT_EQ(whirrs(), whileTurning) << "none once it stands";
+  g_SoundManager = saved;
+}
+
 // Every vehicle of the units level is drawn facing its heading, whatever
 // places it (its dynamics, or the direct rotation the engine gives an
 // animated object standing on a parent every frame): its skeleton's root,
@@ -785,7 +881,7 @@ TEST_F(VehicleLevelTest, EveryVehicleIsDrawnFacingItsHeading) {
   for (int a = 0; a < 4; ++a)
     for (int b = 0; b < 4; ++b) SetSidesHostile(a, b, false);
   const int ids[] = {kParkedJeepId, 132, 133, 134, 135, 136};
-  for (int id : ids) g_HLOManager->ActivateObject(g_HLOManager->FindByIdSlow(id));
+  for (int id : ids) WakeObject(g_HLOManager->FindByIdSlow(id));
   RunFrames(3);
   for (int id : ids) {
     SCOPED_TRACE(testing::Message() << "vehicle " << id);

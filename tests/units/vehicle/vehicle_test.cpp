@@ -1111,8 +1111,8 @@ TEST_F(VehicleTest, TheHostTakesNoVehicleMessagesAndAClientTakesDamageOnlyFromTh
 
 // A collision's damage waits for the vehicle's scheduled think: the host
 // takes it then, once, and its damage message brings it to the client; a
-// client's own collision is taken by its own think there, once, and sends
-// nothing.
+// client's think drops a collision of its own and sends nothing, so that
+// the two machines agree on the vehicle's health.
 TEST_F(VehicleTest, APendingHitIsTakenByTheScheduledThinkOnTheHostAndReachesTheClientByItsMessage) {
   MPSetTestRole(1);
   CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 1);
@@ -1131,6 +1131,7 @@ TEST_F(VehicleTest, APendingHitIsTakenByTheScheduledThinkOnTheHostAndReachesTheC
   EXPECT_FLOAT_EQ(jeep->health, 880.0f) << "taken once";
   ASSERT_EQ(g_sent.size(), 1u);
   const std::vector<std::uint8_t> sent = g_sent[0];
+  const float hostHealth = jeep->health;
 
   CHLOVehicle* clientJeep = AsClientsVehicle(jeep);
   ASSERT_NE(clientJeep, nullptr);
@@ -1138,13 +1139,13 @@ TEST_F(VehicleTest, APendingHitIsTakenByTheScheduledThinkOnTheHostAndReachesTheC
   clientJeep->OnBodyHit(nullptr, false, 70.0f);
   EXPECT_FLOAT_EQ(clientJeep->health, 1000.0f) << "the callback only leaves the hit";
   clientJeep->Think();
-  EXPECT_FLOAT_EQ(clientJeep->health, 930.0f) << "a client's own collision, at its think";
-  EXPECT_EQ(clientJeep->pendingHitDamage, 0.0f);
+  EXPECT_FLOAT_EQ(clientJeep->health, 1000.0f) << "a client's own collision is not its to take";
+  EXPECT_EQ(clientJeep->pendingHitDamage, 0.0f) << "and is dropped";
   clientJeep->Think();
-  EXPECT_FLOAT_EQ(clientJeep->health, 930.0f) << "taken once";
+  EXPECT_FLOAT_EQ(clientJeep->health, 1000.0f);
   EXPECT_TRUE(g_sent.empty());
   ASSERT_TRUE(Deliver(sent));
-  EXPECT_FLOAT_EQ(clientJeep->health, 810.0f) << "the host's collision, by its message";
+  EXPECT_FLOAT_EQ(clientJeep->health, hostHealth) << "the host's collision, by its message: the machines agree";
 }
 
 // The host sends its vehicle's state when what the message carries changed

@@ -114,6 +114,53 @@ TEST_F(EmittersTest, TooSmallDelaysAreRaised) {
   EXPECT_FLOAT_EQ(list_.Get(1)->MaxDelay, 0.5f);
 }
 
+// Lifetimes a level asks for are kept within what a timed particle lives,
+// as delays are kept above the shortest: an absurd one (read from a damaged
+// level) gives particles a lifetime their word holds, and a sound one is
+// read as it stands.
+TEST_F(EmittersTest, LifetimesBeyondAParticlesLongestAreBroughtWithinIt) {
+  struct Case {
+    const char* lives;
+    float min, max;
+  };
+  const float longest = static_cast<float>(kParticleMaxAgeMs);
+  const Case cases[] = {
+      {"500 900", 500.0f, 900.0f},
+      {"1000 10000000000", 1000.0f, longest},
+      {"10000000000 1000000000000", longest, longest},
+      {"300000000000000000000000000000000000000 300000000000000000000000000000000000000", longest, longest},
+      {"15000 20000", longest, longest},
+      {"-50 900", -50.0f, 900.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lives);
+    std::string record = Record(6);
+    const std::size_t at = record.find(" 500 900 ");
+    ASSERT_NE(at, std::string::npos);
+    record.replace(at + 1, 7, c.lives);
+    list_.ResetAll();
+    ASSERT_TRUE(Read("<EMIT> " + record + "</EMIT>"));
+    ASSERT_EQ(Loaded(), 1);
+    ParticleEmitter* e = list_.Get(0);
+    EXPECT_FLOAT_EQ(e->MinLifetime, c.min);
+    EXPECT_FLOAT_EQ(e->MaxLifetime, c.max);
+    // Its particles, spawned near the view, live within the same bounds.
+    e->Position = CVector3{0, 0, 0};
+    for (int n = 0; n < 8; ++n) {
+      e->Countdown = -1.0f;
+      list_.Update();
+    }
+    ASSERT_GT(AliveParticles(), 0);
+    for (int i = 0; i < pool_->GetCapacity(); ++i) {
+      const CParticle* p = pool_->GetParticle(i);
+      if (p->State == PARTICLE_ALIVE) {
+        EXPECT_LE(p->Lifetime, kParticleMaxAgeMs);
+      }
+    }
+    pool_->ResetAll();
+  }
+}
+
 TEST_F(EmittersTest, DamagedRecordsAreSkippedWholeAndTheSectionStillEnds) {
   CEnvInstance* crate = Place("Crate01", NewBoxTemplate("crate", 50.0f), CVector3{0, 0, 0});
   ASSERT_NE(crate, nullptr);

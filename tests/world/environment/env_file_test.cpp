@@ -322,8 +322,11 @@ TEST_F(EnvFileTest, CurrentLevelLoadsWhole) {
   EXPECT_EQ(waypoints_.GetNext(0), 1);
   EXPECT_EQ(waypoints_.GetTag(0), 1);
 
-  // Progress: 11 points (header, 2 objects, 1 portal, 7 after sections); calls at ticks 0, 4 and 8.
-  EXPECT_EQ(g_progress, (std::vector<std::string>{"Test level/12", "Test level/12", "Test level/12"}));
+  // Progress: the header, each record of the object files the load reads
+  // (no caption), 2 objects, 1 portal and 7 points after the sections; a
+  // call at every fourth point.
+  EXPECT_EQ(g_progress, (std::vector<std::string>{"Test level/12", "/12", "Test level/12", "Test level/12",
+                                                  "Test level/12"}));
   EXPECT_EQ(g_EnvLoadProgressTotal, 0);
 }
 
