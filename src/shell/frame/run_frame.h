@@ -57,6 +57,9 @@ void SetLastFrameHook(void (*hook)());
 void SetEveryFrameHook(void (*hook)(int presented));
 // The views the last render drew.
 int LastFrameViews();
+// The frame-rate meter's figure (frames a second), measured at the end of
+// each in-game frame.
+float FrameRateFigure();
 
 // The render-on word the in-game frame draws with (1; the developer key
 // "Toggle Rendering" switches it): off, a frame only clears the screen.
