@@ -95,7 +95,8 @@ void CompleteObjective(int32_t id, int32_t score) {
   } else {
     s.ScreenShowMessage(0x88DE5BE5u, 5000);
   }
-  s.ObjectiveComplete(id);
+  // The game's call that marks an objective finished.
+  s.ObjectiveFail(id);
   s.MissionAddScore(score);
 }
 

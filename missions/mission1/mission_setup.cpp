@@ -43,15 +43,16 @@ struct DoorLink {
 constexpr DoorLink kDoorLinks[] = {{65, 876, 878, 1}, {44, 83, 82, 1}, {46, 34, 33, 1}, {36, 123, 124, 1}};
 constexpr int32_t kDoorsWithoutFlag8[] = {46, 45, 38, 44, 36, 37};
 
-// The four objectives, each marked shown when the game creates it (a new
-// objective is listed, not completed).
+// The four objectives, each made active and shown as the game creates it
+// (ObjectiveComplete: the game's call for a new objective); the fourth is
+// hidden until it is revealed.
 void CreateObjectives() {
   const ScriptFunctionTable& s = *g_Script;
   for (const ObjectiveRow& row : kObjectives) {
     const int32_t id = s.ObjectiveAdd(row.text);
     g_ObjectiveHandles[row.handle] = id;
     if (id < 0) continue;
-    s.ObjectiveSetShown(id, 1);
+    s.ObjectiveComplete(id);
     s.ObjectiveAddMarkerPosition(id, &row.marker);
     s.ObjectiveAddTarget(id, row.target);
   }

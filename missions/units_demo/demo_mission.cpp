@@ -7,24 +7,24 @@ int32_t g_Objectives[kObjectiveCount] = {-1, -1};
 
 namespace {
 
-// An objective made and shown, with its target text (its marker is the
-// caller's).
+// An objective made active and shown (the game's ObjectiveComplete), with
+// its target text (its marker is the caller's).
 int32_t MakeObjective(uint32_t text, uint32_t target) {
   const ScriptFunctionTable& t = *g_Table;
   const int32_t number = t.ObjectiveAdd(text);
   if (number < 0) return -1;
-  t.ObjectiveSetShown(number, 1);
+  t.ObjectiveComplete(number);
   t.ObjectiveAddTarget(number, target);
   return number;
 }
 
-// Marks an objective done once: completed in the record, its message on the
-// screen's message line.
+// Marks an objective done once: finished in the record (the game's
+// ObjectiveFail), its message on the screen's message line.
 void Complete(Objective which, uint32_t bit, uint32_t message) {
   if ((g_Demo.done & bit) != 0) return;
   g_Demo.done |= bit;
   const ScriptFunctionTable& t = *g_Table;
-  if (g_Objectives[which] >= 0) t.ObjectiveComplete(g_Objectives[which]);
+  if (g_Objectives[which] >= 0) t.ObjectiveFail(g_Objectives[which]);
   t.ScreenShowMessage(message, kMessageMs);
   t.MissionAddScore(10);
 }

@@ -146,20 +146,20 @@ TEST_F(Mission1Test, CellDoorOpeningThenOpenFreesThePrisonerOnce) {
   EXPECT_EQ(Word(s, 68), 1u);
   EXPECT_EQ(Word(s, 92) & 0x10u, 0x10u);
   ASSERT_EQ(world.objectives.size(), 4u);
-  EXPECT_EQ(world.objectives[0].bits, 1 | 2 | 8) << "completed and still listed";
+  EXPECT_EQ(world.objectives[0].bits, 1 | 2 | 4) << "finished: active, done, out of the radar's view";
   EXPECT_EQ(world.score, 10);
   const std::vector<std::string> log = table.Log({"ObjectSetStatusBit9", "GameSetScriptFlag", "ScreenShowMessage",
-                                                  "ObjectiveComplete", "UnitGoToWaypoint", "SpawnPointEnable"});
+                                                  "ObjectiveFail", "UnitGoToWaypoint", "SpawnPointEnable"});
   EXPECT_EQ(log, (std::vector<std::string>{"ObjectSetStatusBit9(31, 1)", "GameSetScriptFlag(1)",
                                            "ScreenShowMessage(" + Text(0x88DE5BE5u) + ", 5000)",
-                                           "ObjectiveComplete(0)", "UnitGoToWaypoint(31, 37)",
+                                           "ObjectiveFail(0)", "UnitGoToWaypoint(31, 37)",
                                            "SpawnPointEnable(6, 0)", "SpawnPointEnable(7, 0)",
                                            "SpawnPointEnable(8, 0)"}));
   // The door closed and opened again: nobody is freed twice.
   world.Raise(MEV_DOOR_CHANGED, {37, MISSION_DOOR_IS_CLOSED});
   world.Raise(MEV_DOOR_CHANGED, {37, MISSION_DOOR_IS_OPEN});
   EXPECT_EQ(world.score, 10);
-  EXPECT_EQ(table.Count("ObjectiveComplete"), 1u);
+  EXPECT_EQ(table.Count("ObjectiveFail"), 1u);
   // Other doors and codes do nothing to the prisoner.
   StartPlay();
   world.Raise(MEV_DOOR_CHANGED, {36, MISSION_DOOR_IS_OPEN});
@@ -206,8 +206,8 @@ TEST_F(Mission1Test, ItemsCompleteTheirObjectiveOnce) {
     world.score = 0;
     table.ClearCalls();
     for (int item : order) world.Raise(MEV_ITEM_TAKEN, {0, item, 1});
-    EXPECT_EQ(table.Log({"ObjectiveComplete"}), (std::vector<std::string>{"ObjectiveComplete(1)"}));
-    EXPECT_EQ(world.objectives[1].bits & 2, 2);
+    EXPECT_EQ(table.Log({"ObjectiveFail"}), (std::vector<std::string>{"ObjectiveFail(1)"}));
+    EXPECT_EQ(world.objectives[1].bits & 4, 4);
     EXPECT_EQ(Word(Saved(), 24), 1u);
     EXPECT_EQ(Word(Saved(), 28), 1u);
   }
@@ -215,7 +215,7 @@ TEST_F(Mission1Test, ItemsCompleteTheirObjectiveOnce) {
   StartPlay();
   table.ClearCalls();
   world.Raise(MEV_ITEM_TAKEN, {0, 71, 1});
-  EXPECT_EQ(table.Count("ObjectiveComplete"), 0u);
+  EXPECT_EQ(table.Count("ObjectiveFail"), 0u);
 }
 
 TEST_F(Mission1Test, GateOpeningReleasesTheHeldTruckOnce) {
@@ -298,9 +298,9 @@ TEST_F(Mission1Test, DumpExplosionRunsTheEscape) {
   // 3.5 s later: the escape objective done, the hidden one shown, control back.
   world.alive = {0, 31, 47};
   world.Frames(218);
-  EXPECT_EQ(world.objectives[2].bits & 2, 0);
+  EXPECT_EQ(world.objectives[2].bits & 4, 0);
   world.Frames(1);
-  EXPECT_EQ(world.objectives[2].bits & 2, 2);
+  EXPECT_EQ(world.objectives[2].bits & 4, 4);
   EXPECT_EQ(world.objectives[3].bits & 8, 8) << "revealed with the prisoner free and the dump gone";
   EXPECT_EQ(world.score, 10);
   EXPECT_EQ(table.Log({"ScreenShowMessage"}).back(), "ScreenShowMessage(" + Text(0x88DE5B3Eu) + ", 5000)");

@@ -266,10 +266,10 @@ TEST_F(Mission1Test, FirstFrameOfTheIntroCreatesObjectivesShownWithTheFourthHidd
     EXPECT_EQ(world.objectives[i].text, texts[i]);
     ASSERT_EQ(world.objectives[i].targets.size(), 1u);
     EXPECT_EQ(world.objectives[i].targets[0], targets[i]);
-    EXPECT_EQ(world.objectives[i].bits, i < 3 ? 1 | 8 : 1) << "listed, not completed; the fourth hidden";
+    EXPECT_EQ(world.objectives[i].bits, i < 3 ? 1 | 2 | 8 : 1 | 2) << "active and shown; the fourth hidden";
   }
   EXPECT_NEAR(world.objectives[1].markers.at(0).y, 13103.6f, 0.01f);
-  EXPECT_EQ(table.Count("ObjectiveComplete"), 0u);
+  EXPECT_EQ(table.Count("ObjectiveComplete"), 4u) << "each made active and shown";
   EXPECT_EQ(table.Count("ObjectiveFail"), 0u);
   EXPECT_EQ(table.Log({"KeyMapBind", "ScriptNop286"}),
             (std::vector<std::string>{"ScriptNop286()", "KeyMapBind(70, 37)"}));
@@ -287,6 +287,7 @@ TEST_F(Mission1Test, RefusedObjectiveGetsNoMarkerOrTarget) {
   EXPECT_EQ(table.Count("ObjectiveAdd"), 4u);
   EXPECT_EQ(table.Count("ObjectiveAddMarkerPosition"), 0u);
   EXPECT_EQ(table.Count("ObjectiveAddTarget"), 0u);
+  EXPECT_EQ(table.Count("ObjectiveComplete"), 0u);
   EXPECT_EQ(table.Log({"ObjectiveSetShown"}), (std::vector<std::string>{"ObjectiveSetShown(-1, 0)"}));
 }
 

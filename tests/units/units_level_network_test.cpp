@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "control/commands/context_actions.h"
 #include "control/players/local_player.h"
 #include "control/player_camera.h"
 #include "control/players/local_player_table.h"
@@ -44,6 +45,7 @@
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
+#include "world/routes/repulsion.h"
 
 namespace {
 
@@ -583,6 +585,76 @@ TEST_F(UnitsLevelNetworkTest, AClientsMediKitUseIsAskedOfTheHostWhichHealsOnlyAW
   SetClocks(clock);
   mate->health = half;
   kit->UseItem(medic, mate, 1, 0);
+  EXPECT_TRUE(Take().empty());
+}
+
+// A player's soldier mounting the tower's ladder in a network game: at a
+// client the climb is told to the host (event 12: the ladder and its end);
+// the host, which runs that soldier, mounts him on the same rungs and tells
+// the clients; a player's own climb at the host is told to the clients.
+TEST_F(UnitsLevelNetworkTest, AClimbOntoALadderIsToldToTheHostWhichMountsTheSoldierToo) {
+  ASSERT_TRUE(g_LadderTable != nullptr && g_LadderTable->Count == 1);
+  const LadderEntry& ladder = g_LadderTable->Entries[0];
+  CHLOGrunt* s = Soldier(100);
+  ASSERT_NE(s, nullptr);
+  s->unitFlags &= ~UNITF_AI_ON;
+  const int index = MPGetObjectIndex(s, kSoldierReplicationList);
+  ASSERT_GE(index, 0);
+  // The session's slot 1 owns him.
+  EditNetServices([](NetServices& n) {
+    n.Game.soldierExists = [](int slot) { return slot == 1; };
+    n.Game.soldierId = [](int slot) { return slot == 1 ? 100 : -1; };
+  });
+  // Standing 60 south of the foot, facing the ladder, off it.
+  auto atTheFoot = [&] {
+    s->SetMovementState(MS_STAND);
+    s->ladderIndex = -1;
+    s->Instance->SetPosition(CVector3{ladder.Bottom.x, ladder.Bottom.y, ladder.Bottom.z - 60.0f}, true);
+    s->CHLO::SetRotation({0.0f, 0.0f, 0.0f});
+  };
+  CLocalPlayer player;
+  player.Soldier = s;
+  // At the client: mounted here, and the host asked.
+  MPSetTestRole(2);
+  atTheFoot();
+  ASSERT_EQ(DetectWorldContext(&player), CONTEXT_CLIMB_LADDER);
+  ASSERT_TRUE(PerformWorldContext(&player, CONTEXT_CLIMB_LADDER));
+  EXPECT_EQ(s->movementState, MS_LADDER_MOUNT_BOTTOM);
+  std::vector<UnitSentMessage> request;
+  GruntEventToHostMsg m;
+  ASSERT_TRUE(TakeRequest(&m, &request));
+  EXPECT_EQ(m.f.code, static_cast<std::uint32_t>(GE_CLIMB_LADDER));
+  EXPECT_EQ(m.f.sender, static_cast<std::uint32_t>(index));
+  EXPECT_EQ(m.f.values[0], 0u) << "the ladder";
+  EXPECT_EQ(m.f.values[1], 0u) << "its foot";
+  // At the host, his soldier still standing at the foot: mounted there too,
+  // and the clients told.
+  MPSetTestRole(1);
+  atTheFoot();
+  sent_ = request;
+  Deliver(1);
+  EXPECT_EQ(s->movementState, MS_LADDER_MOUNT_BOTTOM);
+  EXPECT_EQ(s->ladderIndex, 0);
+  std::vector<Sent> told = Take();
+  ASSERT_EQ(told.size(), 1u);
+  GruntEventMsg relayed(false);
+  ASSERT_TRUE(relayed.Read(told[0].stream));
+  EXPECT_EQ(relayed.f.code, static_cast<std::uint32_t>(GE_CLIMB_LADDER));
+  EXPECT_EQ(relayed.f.values[0], 0u);
+  EXPECT_EQ(relayed.f.values[1], 0u);
+  // The host's own player: mounted, and the clients told.
+  atTheFoot();
+  ASSERT_EQ(DetectWorldContext(&player), CONTEXT_CLIMB_LADDER);
+  ASSERT_TRUE(PerformWorldContext(&player, CONTEXT_CLIMB_LADDER));
+  EXPECT_EQ(s->movementState, MS_LADDER_MOUNT_BOTTOM);
+  told = Take();
+  ASSERT_EQ(told.size(), 1u);
+  ASSERT_TRUE(relayed.Read(told[0].stream));
+  EXPECT_EQ(relayed.f.code, static_cast<std::uint32_t>(GE_CLIMB_LADDER));
+  // Outside a network game nothing is sent.
+  MPSetTestRole(0);
+  atTheFoot();
+  ASSERT_TRUE(PerformWorldContext(&player, CONTEXT_CLIMB_LADDER));
   EXPECT_TRUE(Take().empty());
 }
 

@@ -168,7 +168,7 @@ TEST_F(UnitsDemoPlugin, TheMissionEndsWonWithBothObjectivesAndLostWithTheLeader)
     bool yard, dump, leaderDead, resultBefore;
     std::int32_t died;           // the soldier event 0 tells of (-1 none)
     int result;                  // after the frame
-    std::size_t completed;       // ObjectiveComplete calls
+    std::size_t completed;       // ObjectiveFail calls (the game's call that finishes one)
     const char* lastMessage;     // hex of the last ScreenShowMessage text, "" none
   };
   const Case cases[] = {
@@ -211,7 +211,7 @@ TEST_F(UnitsDemoPlugin, TheMissionEndsWonWithBothObjectivesAndLostWithTheLeader)
     DemoUpdate();
     DemoUpdate();
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(table.Count("ObjectiveComplete"), c.completed);
+    EXPECT_EQ(table.Count("ObjectiveFail"), c.completed);
     const std::vector<const ScriptCall*> shown = table.CallsOf("ScreenShowMessage");
     char hex[16] = "";
     if (!shown.empty()) std::snprintf(hex, sizeof hex, "%08X", static_cast<std::uint32_t>(shown.back()->Wide(0)));

@@ -133,7 +133,17 @@ bool PerformWorldContext(CLocalPlayer* player, int code) {
       LadderEnd end;
       end.Ladder = player->contextLadder[0];
       end.End = player->contextLadder[1];
-      return end.Ladder >= 0 && s->ClimbLadder(end) != 0;
+      if (end.Ladder < 0 || s->ClimbLadder(end) == 0) return false;
+      // In a network game the climb is told on: a client's to the host
+      // (which runs his soldier), the host's to the clients.
+      if (MPIsNetworkGame()) {
+        const auto ladder = static_cast<std::uint32_t>(end.Ladder), at = static_cast<std::uint32_t>(end.End);
+        if (MPIsClient())
+          s->SendEventToHost(GE_CLIMB_LADDER, nullptr, ladder, at);
+        else
+          s->SendEventToClients(GE_CLIMB_LADDER, nullptr, ladder, at);
+      }
+      return true;
     }
     case CONTEXT_ENTER_VEHICLE:
     case CONTEXT_TAKE_SEAT: {

@@ -31,8 +31,6 @@ constexpr int kObjectivePointerCell = 57;
 constexpr int kHitPointerCell = 42;
 constexpr float kPointerRadius = kRadarRadius + 1.0f;
 constexpr int kSides = 4;
-constexpr std::uint8_t kObjectiveWanted = OBJECTIVE_SHOWN;
-constexpr std::uint8_t kObjectiveOver = OBJECTIVE_COMPLETED | OBJECTIVE_FAILED;
 
 // Screens over which no radar is drawn (options, cheats, objectives, pause,
 // the dialogs and the setting screens).
@@ -123,14 +121,14 @@ void DrawUnitDots(const CHLOGrunt* own, float cx, float cy, float h, float range
       }
 }
 
-// The nearest marker of the objectives shown and neither completed nor
-// failed; false when there is none.
+// The nearest marker of the open objectives (status bits 2 and 8); false
+// when there is none.
 bool NearestObjectiveMarker(const CVector3& from, CVector3* out) {
   if (g_Mission == nullptr) return false;
   float best = 1000000.0f;
   bool found = false;
   for (MissionObjective* o = g_Mission->FirstObjective(); o != nullptr; o = o->Next) {
-    if ((o->Status() & kObjectiveWanted) == 0 || (o->Status() & kObjectiveOver) != 0) continue;
+    if (!o->IsOpen()) continue;
     for (int n = 0; n < kObjectiveMarkers; ++n) {
       CVector3 p{};
       if (!o->GetMarker(n, &p) || (p.x == 0.0f && p.y == 0.0f && p.z == 0.0f)) continue;

@@ -87,8 +87,8 @@ void CObjectiveMenu::Populate() {
   if (g_Mission == nullptr) return;
   int rows = 0, firstOpen = -1;
   for (MissionObjective* o = g_Mission->FirstObjective(); o != nullptr && rows < kObjectiveRows; o = o->Next) {
-    if ((o->Status() & OBJECTIVE_SHOWN) == 0) continue;
-    const bool done = (o->Status() & OBJECTIVE_COMPLETED) != 0;
+    if (!o->IsListed()) continue;
+    const bool done = o->IsFinished();
     CMenuItem* item = Menu->Items[rows];
     const std::uint16_t flags = done ? (MENU_ITEM_NO_BOX | MENU_ITEM_CENTRED | MENU_ITEM_DISABLED)
                                      : (MENU_ITEM_NO_BOX | MENU_ITEM_CENTRED);
@@ -186,8 +186,8 @@ void CObjectiveMenu::DrawRow(std::uint16_t id, int x, int y) {
   CMenuItem* item = Menu != nullptr ? Menu->FindItem(id) : nullptr;
   if (item == nullptr) return;
   const MissionObjective* o = ObjectiveOfValue(item->Value);
-  if (o == nullptr || (o->Status() & OBJECTIVE_SHOWN) == 0) return;
-  const bool done = (o->Status() & OBJECTIVE_COMPLETED) != 0;
+  if (o == nullptr || !o->IsListed()) return;
+  const bool done = o->IsFinished();
   const float itemWidth = static_cast<float>(Menu->ItemWidth);
   const float tickWidth = g_InterfaceSprites != nullptr ? g_InterfaceSprites->GetScaledWidth(kObjectiveTick) : 0.0f;
   if (DetailMode()) {

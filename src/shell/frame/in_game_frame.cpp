@@ -25,6 +25,7 @@
 #include "platform/win32/window.h"
 #include "shell/cheats/cheat_registry.h"
 #include "shell/devkeys/developer_display_actions.h"
+#include "render/2d/debug_text.h"
 #include "shell/frame/debug_counters.h"
 #include "shell/frame/frame_trace.h"
 #include "shell/frame/mission_queries.h"
@@ -215,6 +216,8 @@ void RunFrame() {
   }
 }
 
+float FrameRateFigure() { return g_frameRate.GetRate(); }
+
 void InGameFrame() {
   const bool render = InGameFrameUpdate();
   // 22. The render.
@@ -269,8 +272,11 @@ bool InGameFrameUpdate() {
     FrameFogDistance = sky->GetFogStop() - 500.0f - (sky->IsFogAtDefault() && sky->GetFogStop() <= 0.0f ? 1000.0f : 0.0f);
   }
   Step("4 fog distance");
-  // 5. The statistics.
+  // 5. The statistics; the frame's debug text starts afresh with two empty
+  // lines.
   DebugStatisticsStep();
+  DebugTextClear();
+  DebugPrintf("\n\n");
   Step("5 debug statistics");
   // 6. Input and the cheat watcher.
   UpdateInput();

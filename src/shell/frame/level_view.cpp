@@ -88,6 +88,12 @@ WorldViewStats DrawWorldView() {
   return stats;
 }
 
+void SetViewNightVision(bool on) {
+  const int light = on && g_Lights != nullptr && g_Lights->NightVisionIndex != kNoLight ? g_Lights->NightVisionIndex : -1;
+  g_EnvInstanceGlobals.ViewLight = light;
+  if (g_DepthSortQueue != nullptr) g_DepthSortQueue->NightVisionView = light >= 0;
+}
+
 WorldViewStats DrawLevelFrame() {
   CRender* r = g_Render;
   g_LastClearColour = LevelClearColour();

@@ -24,6 +24,10 @@ WorldViewStats DrawLevelFrame();
 // The view's pass of DrawLevelFrame alone, inside a scene the caller began
 // and over a target it cleared: from the render camera as it stands.
 WorldViewStats DrawWorldView();
+// Whether the view about to be drawn looks through night-vision goggles:
+// while on, the light table's night-vision light lights every instance the
+// view draws and every lit item of its transparent pass.
+void SetViewNightVision(bool on);
 // The clear colour of the level's sky for its time of day (its sun light
 // set too), else kFrameSkyColour.
 std::uint32_t LevelClearColour();

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "control/commands/context_prompt.h"
+#include "units/base/unit_awareness.h"
 #include "units/vehicle/vehicle.h"
 #include "control/hud/player_hud.h"
 #include "control/input/input.h"
+#include "control/keymap/key_map.h"
 #include "control/layout/hud_layout.h"
 #include "control/viewport_config.h"
 #include "control/players/local_player.h"
@@ -16,6 +18,7 @@
 #include "menus/screens/menu_driver.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
+#include "render/2d/debug_text.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "render/device/render.h"
@@ -152,11 +155,28 @@ void DrawOverlayText() {
   }
 }
 
+// Where the frame's debug text stands (its first two lines are empty).
+constexpr int kDebugTextX = 16, kDebugTextY = 16;
+
+// The frame's figures, added to the frame's debug text.
+void PrintFrameFigures() {
+  DebugPrintf("      Frame Rate : %.0f\n", static_cast<double>(FrameRateFigure()));
+  DWORD colour = 0;
+  float nearFog = 0.0f, farFog = 0.0f, density = 0.0f;
+  if (g_Render != nullptr) g_Render->GetFog(&colour, &nearFog, &farFog, &density);
+  DebugPrintf("      Fog near %.2f, far %.2f\n", static_cast<double>(nearFog), static_cast<double>(farFog));
+  DebugPrintf("      AI View range mod %.2f\n", static_cast<double>(GlobalViewFactor()));
+}
+
 void DrawDebugOverlay() {
   if (g_MainFont == nullptr) return;
   // The soldier read-out and the overlays, when the developer keys switched them on.
   DrawGruntDebugPages(g_MainFont);
   DrawDeveloperScreenOverlays();
+  // The frame's debug text (what the frame's steps printed, and its
+  // figures), shown while the developers' debug messages are on.
+  PrintFrameFigures();
+  if (GetDebugMappings() != 0) g_MainFont->DrawString(GetDebugText(), kDebugTextX, kDebugTextY, 0);
   if (g_ShowStatistics == 0) return;
   int y = 40;
   for (int i = 0; i < DEBUG_COUNTER_COUNT; ++i, y += 14) {
@@ -313,17 +333,23 @@ void RenderFrame(int renderOn) {
       g_CurrentView = v;
       const bool nightVision = g_HudToggles[v].On != 0;
       if (nightVision) SetMeshLightColourOverride(0.0f, 0.5f, 0.0f, 1.0f);
+      // and its own light from behind the eye lights what the goggles see.
+      SetViewNightVision(nightVision);
       // A player looking through his soldier's eyes does not see that soldier.
       CLocalPlayer* player = g_LocalPlayers.Get(v);
       if (player != nullptr) player->HideOwnBody();
       DrawViewport(v);
       if (player != nullptr) player->ShowOwnBody();
       if (nightVision) ResetMeshLightColourOverride();
+      SetViewNightVision(false);
       if (player != nullptr) PrepareHudView(player);
       if (g_ViewScreens2D[v] != nullptr) g_ViewScreens2D[v]->Update();
       ++g_lastViews;
     }
     g_CurrentView = 0;
+  } else if (g_GameClock != nullptr && g_GameClock->GetGameTime() % 1000 < 500) {
+    // Rendering off: only the clear, and a word for the first half of every second.
+    DebugPrintf("Rendering OFF...\n");
   }
   // The lights, the effects after the views, the 2D layers over the full screen.
   CLightTable::ClearActive();

@@ -60,6 +60,9 @@ int LastFrameViews();
 // Whether the local players' views are drawn side by side (split drawing on
 // and the current screen not one of those shown over the whole screen).
 bool SplitDrawingAllowed();
+// The frame-rate meter's figure (frames a second), measured at the end of
+// each in-game frame.
+float FrameRateFigure();
 
 // The render-on word the in-game frame draws with (1; the developer key
 // "Toggle Rendering" switches it): off, a frame only clears the screen.

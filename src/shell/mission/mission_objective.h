@@ -16,7 +16,11 @@ class CHLO;
 inline constexpr int kObjectiveTargets = 4;
 inline constexpr int kObjectiveMarkers = 12;
 
-// Status bits.
+// Status bits, named by the script functions that set them.  A plug-in
+// makes a new objective active with ObjectiveComplete (bits 2 and 8) and
+// marks it finished with ObjectiveFail (bit 4 set, bit 8 cleared);
+// ObjectiveSetShown hides and shows it again through bit 8.  So an
+// objective with bits 2 and 8 is open and in view, one with bit 4 is done.
 enum ObjectiveStatus : std::uint8_t {
   OBJECTIVE_CREATED = 1,
   OBJECTIVE_COMPLETED = 2,
@@ -65,6 +69,15 @@ class MissionObjective {
   void SetStatus(std::uint8_t status) { status_ = status; }
   void SetBits(std::uint8_t bits) { status_ |= bits; }
   void ClearBits(std::uint8_t bits) { status_ = static_cast<std::uint8_t>(status_ & ~bits); }
+  // Open and in view (bits 2 and 8): the radar points at its nearest marker.
+  bool IsOpen() const {
+    return (status_ & (OBJECTIVE_COMPLETED | OBJECTIVE_SHOWN)) == (OBJECTIVE_COMPLETED | OBJECTIVE_SHOWN);
+  }
+  // Finished (bit 4): listed with a tick.
+  bool IsFinished() const { return (status_ & OBJECTIVE_FAILED) != 0; }
+  // A row of the objectives screen: made active (bit 2), and either in view
+  // or finished (finishing clears bit 8; hiding an open one clears it too).
+  bool IsListed() const { return (status_ & OBJECTIVE_COMPLETED) != 0 && (IsOpen() || IsFinished()); }
   int CurrentMarker() const { return current_; }
   // The object id of slot n (-1 none), and whether its position is empty.
   std::int32_t MarkerObjectId(int n) const;

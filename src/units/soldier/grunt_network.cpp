@@ -454,7 +454,17 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       return;
     case GE_REGROUP_CALL:
     case GE_HOLD_CALL: SendEventToClients(static_cast<int>(e.code), nullptr, 0, 0); return;
-    case GE_CLIMB_LADDER: SendEventToClients(GE_CLIMB_LADDER, nullptr, e.values[0], e.values[1]); return;
+    case GE_CLIMB_LADDER: {
+      // The host runs the client's soldier: he climbs here too (else the
+      // host's state messages would take him off the ladder again), and the
+      // clients are told.
+      LadderEnd end;
+      end.Ladder = static_cast<std::int32_t>(e.values[0]);
+      end.End = static_cast<std::int32_t>(e.values[1]);
+      ClimbLadder(end);
+      SendEventToClients(GE_CLIMB_LADDER, nullptr, e.values[0], e.values[1]);
+      return;
+    }
     case GE_USE_LADDER:
       if (IsOnLadder() != 0 && ladderIndex >= 0) ResumeState();
       return;

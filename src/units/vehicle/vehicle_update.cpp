@@ -176,9 +176,12 @@ void CHLOVehicle::SetMaxThrottle(float value) {
 void CHLOVehicle::SetDynamicsThrottle(float value, float scale) {
   if (car != nullptr) car->SetThrottle(value * scale);
   if (tank != nullptr) tank->SetTrackDrive(value * scale, value * scale);
+  // A helicopter also stops turning: a yaw left from its last course would
+  // spin it in place.
   if (drive != nullptr) {
     drive->SetPrimaryDrive(value * scale);
     drive->SetSecondaryDrive(value * scale);
+    drive->SetScaledDrive(0.0f);
   }
 }
 

@@ -735,6 +735,9 @@ void CEnvInstance::Draw(const CFrustum* frustum) {
   if (!(Flags & INSTF_LIT_ALL) || g_EnvInstanceGlobals.UnlitMode) {
     CLightTable::ClearActive();
     for (int i = 0; i < ActiveLightCount; ++i) anyLight |= CLightTable::AddActive(ActiveLights[i]);
+    // A caster's shadow falls from the strongest of its lights at its sphere.
+    if (Flags & INSTF_QUEUED_SHADOW) RecordShadowLight();
+    if (g_EnvInstanceGlobals.ViewLight >= 0) anyLight |= CLightTable::AddActive(g_EnvInstanceGlobals.ViewLight);
   } else {
     anyLight = CLightTable::ActiveCount > 0;
   }
@@ -771,6 +774,15 @@ void CEnvInstance::Draw(const CFrustum* frustum) {
     g_Environment->Shrubbery->QueueGarden(this);
   LastDrawnFrame = g_EnvInstanceGlobals.FrameNumber;
   LastDrawnTime = g_EnvInstanceGlobals.GameTime;
+}
+
+void CEnvInstance::RecordShadowLight() {
+  const CLightTable* lights = CLightTable::Current();
+  if (lights == nullptr) return;
+  std::uint8_t strongest[3] = {};
+  float weights[3] = {};
+  lights->GetStrongestLights(WorldSphere.Centre, WorldSphere.Radius, strongest, weights, nullptr);
+  ShadowIndex = strongest[2] != kNoLight ? strongest[2] : -1;
 }
 
 int CEnvInstance::GetNodeForPoint(const CVector3& point) const {

@@ -422,6 +422,9 @@ class CEnvInstance {
   // Draws the instance once per frame: culls by frustum (may be null) and
   // projected size, sets its matrix and lights and submits its template.
   void Draw(const CFrustum* frustum);
+  // With its own lights enabled: the strongest of them at its sphere becomes
+  // its shadow light (ShadowIndex; -1 with none).
+  void RecordShadowLight();
 
   // The node of a hierarchical instance whose origin, carried by its node
   // matrix, lies within 0.0001 of the point; -1 when none does.
@@ -537,6 +540,7 @@ class CEnvInstance {
   std::uint32_t OverrideTexture = 0;
   InstancePreDrawHook PreDrawHook = nullptr;
   void* HookData = nullptr;
+  // The light its shadow falls from (-1 none), chosen as it is drawn.
   int ShadowIndex = -1;
   int ShadowPartner = -1;
   CVector3 SphereOffset{};
@@ -582,6 +586,10 @@ struct EnvInstanceGlobals {
   std::uint32_t GameTime = 0;
   bool UnlitMode = false;
   bool LightsAllowed = true;
+  // The special light of the view being drawn (the night-vision light while
+  // its view looks through goggles), added to every instance's own lights;
+  // -1 none.  The game's view loop sets it for each view.
+  int ViewLight = -1;
   // Statistics of the setters: calls that changed something and calls that
   // found nothing to do.
   std::uint32_t SetterChanges = 0;

@@ -62,14 +62,20 @@ class ObjectiveMenuTest : public ObjectiveScreensTest {
   CObjectiveMenu screen_;
 };
 
-constexpr std::uint8_t kShown = OBJECTIVE_SHOWN, kDone = OBJECTIVE_SHOWN | OBJECTIVE_COMPLETED;
+// An objective as a plug-in leaves it: made active and shown by
+// ObjectiveComplete, finished by ObjectiveFail (which takes bit 8 away), or
+// active and hidden by ObjectiveSetShown(0).
+constexpr std::uint8_t kShown = OBJECTIVE_CREATED | OBJECTIVE_COMPLETED | OBJECTIVE_SHOWN,
+                       kDone = OBJECTIVE_CREATED | OBJECTIVE_COMPLETED | OBJECTIVE_FAILED,
+                       kHidden = OBJECTIVE_CREATED | OBJECTIVE_COMPLETED;
 
 TEST_F(ObjectiveMenuTest, ShownObjectivesBecomeRowsAndCompletedOnesAreDisabledAndTicked) {
   Objective(kShortA, kDone);
-  Objective(kShortB, OBJECTIVE_CREATED);  // not shown: no row
+  Objective(kShortB, kHidden);  // hidden: no row
   Objective(kTitle, kShown);
   Objective(kSubtitle, kDone);
   Objective(kLong, kShown);
+  Objective(kShortB, OBJECTIVE_CREATED);  // never made active: no row
   screen_.OnEnter();
   const CMenu* m = screen_.Menu;
   ASSERT_EQ(m->Count, 4);

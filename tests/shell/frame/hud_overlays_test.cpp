@@ -965,7 +965,8 @@ TEST_P(HudOverlays, ADeadMateBlinksOnTheRadarUntilHisDeathExpires) {
 }
 
 // The radar's two pointers on its rim (41 pixels out): to the nearest
-// marker of an objective that is shown and neither completed nor failed,
+// marker of an open objective (status bits 2 and 8, as a plug-in's
+// ObjectiveComplete leaves a new one),
 // and, for 1000 ms after the soldier was hit, blinking in the second half of
 // each 200 ms, to where the hit came from.
 TEST_P(HudOverlays, TheRadarPointsAtTheShownObjectiveAndAtTheHitsSource) {
@@ -1003,9 +1004,13 @@ TEST_P(HudOverlays, TheRadarPointsAtTheShownObjectiveAndAtTheHitsSource) {
     std::uint8_t status;
     bool pointed;
   } cases[] = {{OBJECTIVE_CREATED, false},
-               {OBJECTIVE_CREATED | OBJECTIVE_SHOWN, true},
-               {OBJECTIVE_CREATED | OBJECTIVE_SHOWN | OBJECTIVE_COMPLETED, false},
-               {OBJECTIVE_CREATED | OBJECTIVE_SHOWN | OBJECTIVE_FAILED, false}};
+               {OBJECTIVE_CREATED | OBJECTIVE_SHOWN, false},
+               // ObjectiveComplete: a new objective made active and shown.
+               {OBJECTIVE_CREATED | OBJECTIVE_COMPLETED | OBJECTIVE_SHOWN, true},
+               // ObjectiveSetShown(0): hidden.
+               {OBJECTIVE_CREATED | OBJECTIVE_COMPLETED, false},
+               // ObjectiveFail: finished.
+               {OBJECTIVE_CREATED | OBJECTIVE_COMPLETED | OBJECTIVE_FAILED, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.status));
     objective->SetStatus(c.status);

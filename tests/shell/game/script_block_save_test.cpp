@@ -124,10 +124,10 @@ TEST_F(ScriptBlockSave, TheUnitsDemosObjectivesComeBackAndItsPlayGoesOnOutsideTh
   ASSERT_TRUE(Begin("-d UnitsDemo.dll"));
   ASSERT_TRUE(ScriptCutsceneRunning()) << "the opening cut-scene runs";
   g_ScriptFunctionTable.ObjectKill(705, -1);  // the dump, as a charge beside it does
-  ASSERT_EQ(ObjectiveStatusBits(), "9 11");
+  ASSERT_EQ(ObjectiveStatusBits(), "11 7");
   ASSERT_TRUE(SaveGameToFile("demo.sav", 0));
   ASSERT_TRUE(LoadAndChangeLevel("demo.sav"));
-  EXPECT_EQ(ObjectiveStatusBits(), "9 11") << "created and shown; the dump's also completed";
+  EXPECT_EQ(ObjectiveStatusBits(), "11 7") << "the tower's open and shown; the dump's finished";
   for (int i = 0; i < 3; ++i) RunFrame();
   EXPECT_FALSE(ScriptCutsceneRunning());
   // The plug-in went on with the play: the squad is on its way to the tower.

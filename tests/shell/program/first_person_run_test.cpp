@@ -34,6 +34,7 @@
 #include "units/soldier/grunt_turret_steering.h"
 #include "units/vehicle/vehicle.h"
 #include "world/cameras/movie_camera.h"
+#include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"

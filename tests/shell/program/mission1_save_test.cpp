@@ -351,8 +351,8 @@ TEST_F(Mission1Save, SavedAtEachStageAndLoadedTheMissionGoesOnFromWhereItWasToTh
   for (int i = 0; i < kRowCount; ++i) EXPECT_EQ(g_run.results[i].stepsAtSave, savedAfter[i]) << kRows[i].name;
   // The objectives and score at each stage are the won run's: each
   // objective completed after a load.
-  const std::vector<std::string> bits = {"9 9 9 1",   "9 9 9 1",   "9 11 9 1",  "11 11 9 1",
-                                         "11 11 9 1", "11 11 9 1", "11 11 11 9", "11 11 11 9"};
+  const std::vector<std::string> bits = {"11 11 11 3", "11 11 11 3", "11 7 11 3",  "7 7 11 3",
+                                         "7 7 11 3",   "7 7 11 3",   "7 7 7 11",   "7 7 7 11"};
   const std::vector<std::uint32_t> scores = {0, 0, 0, 10, 10, 10, 20, 75};
   ASSERT_EQ(g_watch.objectiveBits.size(), bits.size());
   for (std::size_t i = 0; i < bits.size(); ++i) {

@@ -527,9 +527,10 @@ TEST_F(MissionEnds, LostAndRetriedTheSquadWinsThroughTheBoatAndGoesOnThroughTheS
   EXPECT_LT(FirstIndexOf(74, kLeader, kKey), FirstIndexOf(21, kCellDoor, 0)) << Trace();
 
   // Each objective's bits (free the prisoner, the items, the escape, the
-  // hidden one: created 1, completed 2, shown 8) and the score at each stage.
-  const std::vector<std::string> bits = {"9 9 9 1",   "9 9 9 1",   "9 11 9 1",  "11 11 9 1",
-                                         "11 11 9 1", "11 11 9 1", "11 11 11 9", "11 11 11 9"};
+  // hidden one: created 1, made active 2, finished 4, shown 8) and the score
+  // at each stage.
+  const std::vector<std::string> bits = {"11 11 11 3", "11 11 11 3", "11 7 11 3",  "7 7 11 3",
+                                         "7 7 11 3",   "7 7 11 3",   "7 7 7 11",   "7 7 7 11"};
   const std::vector<std::uint32_t> scores = {0, 0, 0, 10, 10, 10, 20, 75};
   ASSERT_GE(g_watch.objectiveBits.size(), bits.size()) << Trace();
   for (std::size_t i = 0; i < bits.size(); ++i) {

@@ -115,11 +115,11 @@ struct PlayRow {
 };
 
 const PlayRow kRows[] = {
-    {"saved once the dump is down", "DumpDown.sav", 33, 0, true, false, 0, 500, 600, "9 11", kTowerMessage},
+    {"saved once the dump is down", "DumpDown.sav", 33, 0, true, false, 0, 500, 600, "11 7", kTowerMessage},
     // The squad's own walk reaches the tower yard within the minute, which
     // alerts the guards and sends the jeep off: the dump is left for after
     // the load.
-    {"saved after a minute of play", "AMinute.sav", 100, 60000, false, true, 30000, 800, 700, "11 9",
+    {"saved after a minute of play", "AMinute.sav", 100, 60000, false, true, 30000, 800, 700, "7 11",
      kDumpMessage},
 };
 
@@ -161,7 +161,7 @@ std::string StrikeLines() {
   return t;
 }
 
-bool DumpDown() { return ObjectiveStatusBits() == "9 11" || ObjectiveStatusBits() == "11 11"; }
+bool DumpDown() { return ObjectiveStatusBits() == "11 7" || ObjectiveStatusBits() == "7 7"; }
 
 void PutSoldier(std::int32_t id, const CVector3& at) {
   if (CHLOGrunt* s = ScriptFindSoldier(id)) s->PlaceAt(at, 0.0f, CVector3{}, 0, 0);
@@ -395,7 +395,7 @@ void LoadingFrame(int) {
         }
         break;
       }
-      if (ObjectiveStatusBits() != "11 11") PutSoldier(kSniper, CVector3{0.0f, 0.0f, 1000.0f});
+      if (ObjectiveStatusBits() != "7 7") PutSoldier(kSniper, CVector3{0.0f, 0.0f, 1000.0f});
       Next(&w.stage, &w.stageFrame);
       break;
     case 4:  // the mission's answer

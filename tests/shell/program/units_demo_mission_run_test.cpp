@@ -322,7 +322,7 @@ TEST_F(UnitsDemoMission, TheOpeningCutscenePlaysItsThreeShotsInOrderAndGivesTheP
   EXPECT_TRUE(w.clockRunningAfter);
   EXPECT_TRUE(w.aiOnAfter);
   EXPECT_TRUE(w.playerViewAfter) << "the view went back to the player";
-  EXPECT_EQ(w.bitsAtPlay, "9 9");
+  EXPECT_EQ(w.bitsAtPlay, "11 11");
   // The tower's marker at the tower's foot (waypoint 12), the dump's on the dump.
   EXPECT_EQ(w.markersAtPlay, "0 1000 #-1, -1200 1200 #-1");
   EXPECT_EQ(w.result, 0);

@@ -367,6 +367,41 @@ TEST_F(VehicleFieldTest, AHelicopterTurnsRoundToAWaypointBehindItAndReachesIt300
   }
 }
 
+// A helicopter turning round towards a waypoint behind it that is told to
+// stop following waypoints stops turning: it hangs facing where it faced
+// (give or take its hover's wobble), rather than spinning in place.
+TEST_F(VehicleFieldTest, AHelicopterThatStopsFollowingWaypointsStopsTurning) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_EnvWaypoints, nullptr);
+  const CVector3 start{2000.0f, 600.0f, 5000.0f};
+  const CVector3 mark{2000.0f, 0.0f, 2000.0f};  // behind it, to the south
+  const int w = g_EnvWaypoints->Add(mark, nullptr);
+  ASSERT_GE(w, 0);
+  constexpr int kHeliId = 136;
+  CHLOVehicle* heli = AsVehicle(Object(kHeliId));
+  ASSERT_NE(heli, nullptr);
+  Wake({kHeliId});
+  RunFrames(1);
+  ASSERT_NE(heli->drive, nullptr);
+  heli->drive->SetPosition(start);
+  heli->drive->SetAngles(CVector3{0.0f, 0.0f, 0.0f});
+  heli->SetPlacement(start, 0.0f);
+  RunFrames(1);
+  heli->waypoint = w;
+  heli->followingWaypoints = 1;
+  heli->destinationMode = 1;
+  heli->destination = mark;
+  // A second into its turn round.
+  RunFrames(30);
+  const float turning = heli->Heading();
+  ASSERT_GT(std::fabs(std::remainder(turning, 360.0f)), 20.0f) << "it never began to turn";
+  heli->StopFollowingWaypoints(false);
+  RunFrames(60);
+  EXPECT_EQ(heli->followingWaypoints, 0);
+  EXPECT_LT(std::fabs(std::remainder(heli->Heading() - turning, 360.0f)), 8.0f)
+      << "it went on turning, from " << turning << " to " << heli->Heading();
+}
+
 // A helicopter stirs up the dust emitters below it within 30 m (not while a
 // cut-scene runs); a deleted helicopter is forgotten by the emitters it
 // stirred.
