@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_device.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/window.h"
@@ -23,39 +24,11 @@ struct ScreenVertex {
   float u, v;
 };
 
-struct Scene {
-  HWND window = nullptr;
-  IDirect3D8* d3d = nullptr;
-  IDirect3DDevice8* device = nullptr;
-  IDirect3DTexture8* texture = nullptr;
+struct Scene : BenchDevice {
   std::vector<ScreenVertex> vertices;
 
   bool Open() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WNDCLASSA cls{};
-    cls.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); };
-    cls.lpszClassName = "Bench";
-    RegisterClassA(&cls);
-    window = CreateWindowExA(0, "Bench", "bench", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
-    d3d = window ? Direct3DCreate8(D3D_SDK_VERSION) : nullptr;
-    if (!d3d) return false;
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device) != D3D_OK)
-      return false;
-    if (device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK) return false;
-    D3DLOCKED_RECT locked;
-    texture->LockRect(0, &locked, nullptr, 0);
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x)
-        reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
-            ((x ^ y) & 1) ? 0xFFFFFFFFu : 0xFF808080u;
-    texture->UnlockRect(0);
+    if (!BenchDevice::Open("Bench", kWidth, kHeight)) return false;
     std::srand(7);
     for (int q = 0; q < kQuads; ++q) {
       float x = static_cast<float>(std::rand() % (kWidth - 8)), y = static_cast<float>(std::rand() % (kHeight - 8));
@@ -71,13 +44,6 @@ struct Scene {
     device->SetTexture(0, texture);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     return true;
-  }
-  void Close() {
-    if (device) device->SetTexture(0, nullptr);
-    if (texture) texture->Release();
-    if (device) device->Release();
-    if (d3d) d3d->Release();
-    if (window) DestroyWindow(window);
   }
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_device.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/d3dx8/shader_assembler.h"
@@ -37,41 +38,12 @@ std::vector<DWORD> Assemble(const char* text) {
   return tokens;
 }
 
-struct Scene {
-  HWND window = nullptr;
-  IDirect3D8* d3d = nullptr;
-  IDirect3DDevice8* device = nullptr;
-  IDirect3DTexture8* texture = nullptr;
+struct Scene : BenchDevice {
   DWORD vertexShader = 0, pixelShader = 0;
   std::vector<Vertex> vertices;
 
   bool Open() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WNDCLASSA cls{};
-    cls.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); };
-    cls.lpszClassName = "ShaderBench";
-    RegisterClassA(&cls);
-    window = CreateWindowExA(0, "ShaderBench", "bench", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr,
-                             nullptr);
-    d3d = window ? Direct3DCreate8(D3D_SDK_VERSION) : nullptr;
-    if (!d3d) return false;
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device) != D3D_OK)
-      return false;
-    if (device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK) return false;
-    D3DLOCKED_RECT locked;
-    texture->LockRect(0, &locked, nullptr, 0);
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x)
-        reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
-            ((x ^ y) & 1) ? 0xFFFFFFFFu : 0xFF808080u;
-    texture->UnlockRect(0);
+    if (!BenchDevice::Open("ShaderBench", kWidth, kHeight)) return false;
     const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(5, D3DVSDT_D3DCOLOR),
                                  D3DVSD_REG(7, D3DVSDT_FLOAT2), D3DVSD_END()};
     const std::vector<DWORD> vs = Assemble("vs.1.1\nmov oPos, v0\nmov oD0, v5\nmov oT0.xy, v7\n");
@@ -98,16 +70,13 @@ struct Scene {
   }
   void Close() {
     if (device) {
-      device->SetTexture(0, nullptr);
       device->SetPixelShader(0);
       device->SetVertexShader(D3DFVF_XYZ);
       if (vertexShader) device->DeleteVertexShader(vertexShader);
       if (pixelShader) device->DeletePixelShader(pixelShader);
     }
-    if (texture) texture->Release();
-    if (device) device->Release();
-    if (d3d) d3d->Release();
-    if (window) DestroyWindow(window);
+    vertexShader = pixelShader = 0;
+    BenchDevice::Close();
   }
 };
 
