@@ -9,10 +9,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/files/file_locator.h"
+#include "render/device/pixel_shader.h"
 #include "render/device/render.h"
+#include "render/device/vertex_shader.h"
+#include "render/textures/texture.h"
+#include "scene/lights/light_table.h"
+#include "scene/skin/skin.h"
+#include "scene/skin/skin_pose.h"
 #include "render/geometry/camera.h"
 #include "scene/decals/decals.h"
 #include "shell/frame/frame_screenshot.h"
@@ -26,6 +34,7 @@
 #include "units/corpse/corpse_manager.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
+#include "units/units_loader_fixture.h"
 #include "world/animation/anim_object.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
@@ -283,6 +292,90 @@ TEST_F(CorpseLevelTest, TheFrozenBodyIsDrawnInTheViewAndNotOnceFaded) {
   frame(&faded);
   EXPECT_LT(differing(faded, without), pixels / 1000) << "a wholly faded body shows nothing";
   g_Decals->SetDecalsOn(true);
+}
+
+// A corpse whose skin is bump-mapped is lit per pixel by the lights of its
+// own list: with a lamp over the body in that list its pixels come out
+// brighter than with the list empty (everything else in the view, the lamp
+// included, stays as it was).
+TEST_F(CorpseLevelTest, ABumpMappedBodyIsLitPerPixelByTheLightsOfItsList) {
+  witness_->SetActive(0);
+  CHLOCorpse* corpse = KillVictimAt(-600.0f, -900.0f);
+  ASSERT_NE(corpse, nullptr);
+  ASSERT_NE(corpse->body, nullptr);
+  ASSERT_NE(g_Render, nullptr);
+  ASSERT_NE(g_Lights, nullptr);
+  if (!g_Render->SupportsVertexShader(1, 0, 12) || !g_Render->SupportsPixelShader(1, 0))
+    GTEST_SKIP() << "the device has no shaders";
+  // The game's own shaders, as its start-up loads them (the vertex shaders
+  // found in the shader folder, the pixel shaders under "shaders").
+  ASSERT_NE(g_VertexShaders, nullptr);
+  ASSERT_NE(g_PixelShaders, nullptr);
+  const std::string data = UnitsDataFolder(), shaderFolder = data + "shaders";
+  const std::string dataFolder = data.substr(0, data.size() - 1);
+  const char* const shaderSearch[] = {shaderFolder.c_str(), dataFolder.c_str(), nullptr};
+  const char* const* levelSearch = GetSearchFolders();
+  SetSearchFolders(shaderSearch);
+  const int pixelShaders = g_PixelShaders->LoadStandard(), vertexShaders = g_VertexShaders->LoadStandard();
+  SetSearchFolders(levelSearch);
+  ASSERT_EQ(pixelShaders, 1);
+  ASSERT_EQ(vertexShaders, 1);
+  ASSERT_GE(g_Dot3VariantBase, 0);
+  // A flat bump map (every normal straight out of the surface) on the body's skins.
+  IDirect3DTexture8* flat = nullptr;
+  ASSERT_EQ(g_Render->GetDevice()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &flat), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(flat->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 8; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+    for (int x = 0; x < 8; ++x) row[x] = 0xFF8080FFu;
+  }
+  flat->UnlockRect(0);
+  CTexture bump;
+  bump.DeviceTexture = flat;
+  std::vector<CSkin*> skins;
+  for (CEnvObject* node = corpse->body; node != nullptr; node = node->NextNode)
+    if (node->MeshKind == MESHKIND_SKINNED)
+      if (CSkin* skin = SkinOfNode(node); skin != nullptr && skin->BuildTangentSpace(&bump) == 1) skins.push_back(skin);
+  ASSERT_FALSE(skins.empty()) << "the body has a skin on device buffers";
+  // A white lamp 2 m over the body.
+  const CVector3 body = corpse->GetPosition();
+  const int lamp = g_Lights->CreatePointLight({body.x, body.y + 200.0f, body.z}, CColour{1, 1, 1, 1},
+                                              CColour{0, 0, 0, 1}, 1000.0f, "corpse lamp", 255);
+  ASSERT_GE(lamp, 0);
+  g_Lights->SetSwitchedOn(lamp, true);
+  // Straight down from 4 m over the body.
+  g_MainCamera->SetView({body.x, body.y + 400.0f, body.z}, {kCorpseViewLookDown, 0.0f, 0.0f});
+  g_MainCamera->UpdateFrustum();
+  ASSERT_NE(g_Decals, nullptr);
+  g_Decals->SetDecalsOn(false);
+  auto frame = [&](bool lit, std::vector<std::uint8_t>* rgb) {
+    corpse->Instance->ClearActiveLights();
+    if (lit) corpse->Instance->AddActiveLight(lamp);
+    rgb->clear();
+    DrawLevelFrame();
+    int w = 0, h = 0;
+    EXPECT_TRUE(ReadBackBuffer(rgb, &w, &h));
+    g_Render->EndScene();
+  };
+  std::vector<std::uint8_t> lit, dark;
+  frame(true, &lit);
+  frame(false, &dark);
+  EXPECT_EQ(g_CorpseManager->DrawnLastFrame(), 1);
+  ASSERT_EQ(lit.size(), dark.size());
+  const std::size_t pixels = lit.size() / 3;
+  ASSERT_GT(pixels, 0u);
+  std::size_t brighter = 0, darker = 0;
+  for (std::size_t i = 0; i + 2 < lit.size(); i += 3) {
+    const int d = (lit[i] + lit[i + 1] + lit[i + 2]) - (dark[i] + dark[i + 1] + dark[i + 2]);
+    brighter += d > 24;
+    darker += d < -24;
+  }
+  EXPECT_GT(brighter, pixels / 200) << "the lamp lights the body";
+  EXPECT_LT(darker, pixels / 1000) << "and darkens nothing";
+  g_Decals->SetDecalsOn(true);
+  for (CSkin* skin : skins) skin->BumpTexture = nullptr;
+  bump.ReleaseDeviceTexture();
 }
 
 }  // namespace

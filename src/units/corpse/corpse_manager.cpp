@@ -17,6 +17,7 @@
 #include "render/textures/texture_manager.h"
 #include "scene/decals/decals.h"
 #include "scene/lights/light_table.h"
+#include "scene/lights/pixel_light_selection.h"
 #include "scene/mesh/light_colour_override.h"
 #include "scene/skin/skin.h"
 #include "scene/skin/skin_pose.h"
@@ -262,6 +263,8 @@ void CorpseManager::Draw() {
     // The corpse's own lights.
     CLightTable::ClearActive();
     for (int i = 0; i < c->Instance->GetActiveLightCount(); ++i) CLightTable::AddActive(c->Instance->GetActiveLight(i));
+    // Of those, the strongest at the body light a bump-mapped skin per pixel.
+    SelectPixelLights(bounds.Centre, bounds.Radius);
     if (tinted) SetMeshLightColourOverride(tint[0], tint[1], tint[2], tint[3] * c->alpha);
     const int count = static_cast<int>(c->nodeMatrices.size());
     for (CEnvObject* node = c->body; node != nullptr; node = node->NextNode) {
@@ -281,6 +284,7 @@ void CorpseManager::Draw() {
     render->SetZWrite(zWrite);
     render->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, blend);
     CLightTable::ClearActive();
+    ClearPixelLights();
   }
 }
 
