@@ -145,6 +145,9 @@ TEST_F(ObjectiveMapUnits, TheObjectivesScreenMarksTheLevelsUnits) {
   ASSERT_EQ(ScreenId, 13);
   auto* screen = dynamic_cast<CObjectiveViewScreen*>(ScreenFromId(13));
   ASSERT_NE(screen, nullptr);
+  // Only the screen is looked at: the world behind it (its lights fading
+  // and flickering, its particles moving) is not drawn.
+  RenderingOn = 0;
   auto look = [&] {
     RunFrame();
     const int cx = static_cast<int>(screen->MapCentreX), cy = static_cast<int>(screen->MapCentreY);
@@ -158,6 +161,7 @@ TEST_F(ObjectiveMapUnits, TheObjectivesScreenMarksTheLevelsUnits) {
     InstallMenusServices(services);
   }
   const std::vector<D3DCOLOR> bare = look();
+  RenderingOn = 1;
   InstallGameServices();
   ASSERT_EQ(marked.size(), bare.size());
   int changed = 0, unsteady = 0;
