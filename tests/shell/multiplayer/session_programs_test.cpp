@@ -322,13 +322,15 @@ TEST_F(SessionPrograms, AJoiningPlayersInputWalksItsSoldierOnTheHostAndBothSeeIt
     return CombatOf(host, &hostCombat) && CombatOf(client, &clientCombat) && hostCombat.blows >= 1 &&
            clientCombat.rounds >= 1 && SoldierHealth(host, 0, &hostHealth) &&
            SoldierHealth(client, 0, &clientHealth) && hostHealth == clientHealth &&
-           Lines(host, "player") == Lines(client, "player");
+           Lines(host, "player") == Lines(client, "player") &&
+           (100.0f - hostCombat.taken > 1.0f ||
+            Lines(host, "player 0 state 2 team 0 character 0 deaths 1 score 0 ").size() == 1);
   });
   ASSERT_TRUE(struck) << "host:\n" << host << "client:\n" << client;
-  // The reports of that moment, once both machines' player tables agree (the
-  // host counts a death when its own kill message comes round, which on a
-  // loaded machine can be a report later than the blow; a soldier the round
-  // killed comes back in time).
+  // The reports of that moment, once both machines' player tables agree and
+  // show a lethal blow's death (the host counts a death when its own kill
+  // message comes round, which on a loaded machine can be some reports
+  // later than the blow; a soldier the round killed comes back in time).
   SCOPED_TRACE("host:\n" + host + "client:\n" + client);
   // One round on each machine.  The host's struck once and took the
   // amount; the joining program's copy (it may strike or pass the soldier
