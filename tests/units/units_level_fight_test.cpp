@@ -364,8 +364,8 @@ TEST_F(UnitsLevelFightTest, AGuardThrowsTheGrenadeItChoseAndItBursts) {
 }
 
 // A grenade that has landed sends the soldiers within its blast's reach
-// running before it bursts (a soldier holding his post, who forgets whom he
-// faced once he is on his way); one beyond its reach stays where he is.
+// running before it bursts (a soldier holding his post); one beyond its
+// reach stays where he is.
 TEST_F(UnitsLevelFightTest, SoldiersWithinALandedGrenadesReachRunFromItBeforeItBursts) {
   ASSERT_TRUE(loaded_);
   SetSidesHostile(0, 1, true);
@@ -389,9 +389,6 @@ TEST_F(UnitsLevelFightTest, SoldiersWithinALandedGrenadesReachRunFromItBeforeItB
     s->SetOrder(HOLD_POSITION);
     s->unitFlags &= ~UNITF_AI_ON;
   }
-  // The target has the guard in his sights.
-  target->currentTarget = thrower;
-  target->awareness[0] = UnitAwareness{thrower, UnitGameTime(), UnitGameTime(), UnitGameTime(), 2.0f, 0};
   thrower->SetOrder(HOLD_POSITION);
   CWeapon* grenade = AsWeapon(thrower->CreateInventoryItem(FindStats("Grenade", STATS_WEAPON), 2));
   ASSERT_NE(grenade, nullptr);
@@ -408,7 +405,6 @@ TEST_F(UnitsLevelFightTest, SoldiersWithinALandedGrenadesReachRunFromItBeforeItB
     if (const Blast* b = g_Explosions->Get(i)) firstBlast = std::max(firstBlast, static_cast<int>(b->Serial));
   const CVector3 targetStart = target->GetPosition(), bystanderStart = bystander->GetPosition();
   bool targetRan = false, bystanderRan = false;
-  CHLO* targetFacing = thrower;
   const Blast* burst = nullptr;
   const std::uint32_t start = UnitGameTime();
   while (burst == nullptr && UnitGameTime() - start < 20000u) {
@@ -420,10 +416,7 @@ TEST_F(UnitsLevelFightTest, SoldiersWithinALandedGrenadesReachRunFromItBeforeItB
       if (b != nullptr && static_cast<int>(b->Serial) > firstBlast && b->Owner == thrower) burst = b;
     }
     if (burst != nullptr) break;
-    if (!targetRan && target->order == LEGGING_IT) {
-      targetRan = true;
-      targetFacing = target->currentTarget;
-    }
+    targetRan |= target->order == LEGGING_IT;
     bystanderRan |= bystander->order == LEGGING_IT;
   }
   ASSERT_NE(burst, nullptr) << "the grenade bursts";
@@ -431,7 +424,6 @@ TEST_F(UnitsLevelFightTest, SoldiersWithinALandedGrenadesReachRunFromItBeforeItB
   ASSERT_LT(flat(burst->Centre, targetStart), reach) << "it lands by the target";
   ASSERT_GT(flat(burst->Centre, bystanderStart), reach) << "and far from the bystander";
   EXPECT_TRUE(targetRan) << "the target runs from the grenade before it bursts";
-  EXPECT_EQ(targetFacing, nullptr) << "and forgets whom he faced";
   EXPECT_GT(flat(burst->Centre, target->GetPosition()), flat(burst->Centre, targetStart)) << "he is farther from it";
   EXPECT_FALSE(bystanderRan) << "the bystander beyond its reach stays";
   EXPECT_LT(flat(bystander->GetPosition(), bystanderStart), 1.0f);

@@ -196,6 +196,44 @@ TEST_F(OrdersTest, TheFleeCheckRunsOncePerHurt) {
   EXPECT_EQ(e->lastHealthFraction, before);
 }
 
+// A flee request from a danger point: a soldier holding his post runs along
+// a route to his escape point and forgets whom he faced; walled in, he heads
+// straight for the fallback point and keeps his target.
+TEST_F(OrdersTest, AFleeAlongARouteForgetsTheTargetsAHeadlongOneKeepsThem) {
+  const struct {
+    const char* what;
+    std::vector<const char*> rows;
+    int cell;  // the danger's row and column; the enemy stands one column before it
+    bool routed;
+  } cases[] = {
+      {"open ground", kOpenRows, 3, true},
+      {"a walled pocket",
+       {"###########", "###########", "###########", "###########", "####...####", "####...####", "####...####",
+        "###########", "###########", "###########", "###########"},
+       5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World(c.rows);
+    const CVector3 danger = Cell(c.cell, c.cell);
+    CHLOGrunt* f = Friend(CVector3{danger.x + 200.0f, 0.0f, danger.z});
+    CHLOGrunt* e = Enemy(Cell(c.cell, c.cell - 1));
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(e, nullptr);
+    f->order = HOLD_POSITION;
+    f->action = ACTION_HOLD_POSITION;
+    f->currentTarget = e;
+    f->awareness[0] = UnitAwareness{e, UnitGameTime(), UnitGameTime(), UnitGameTime(), 2.0f, 0};
+    f->RequestFlee(danger);
+    f->CheckFlee();
+    EXPECT_EQ(f->order, LEGGING_IT);
+    EXPECT_EQ(f->currentTarget == nullptr, c.routed);
+    EXPECT_EQ(f->awareness[0].Target == nullptr, c.routed);
+    manager_->ClearAll();
+    FreeRouteData();
+  }
+}
+
 // --- Routes ------------------------------------------------------------------------------------
 
 TEST_F(OrdersTest, RouteToKeepsTakesStraightWaitsOrRoutes) {
