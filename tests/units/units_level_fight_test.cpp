@@ -363,6 +363,72 @@ TEST_F(UnitsLevelFightTest, AGuardThrowsTheGrenadeItChoseAndItBursts) {
   EXPECT_TRUE(rifleFired) << "and fired";
 }
 
+// A grenade that has landed sends the soldiers within its blast's reach
+// running before it bursts (a soldier holding his post); one beyond its
+// reach stays where he is.
+TEST_F(UnitsLevelFightTest, SoldiersWithinALandedGrenadesReachRunFromItBeforeItBursts) {
+  ASSERT_TRUE(loaded_);
+  SetSidesHostile(0, 1, true);
+  SetSidesHostile(1, 0, true);
+  CHLOGrunt* thrower = nullptr;
+  CHLOGrunt* target = nullptr;
+  CHLOGrunt* bystander = nullptr;
+  for (CHLOGrunt* s : Soldiers()) {
+    if (s->Id == 123) thrower = s;
+    else if (s->Id == 100) target = s;
+    else if (s->Side == 0 && bystander == nullptr) bystander = s;
+    else s->SetActive(0);
+  }
+  ASSERT_NE(thrower, nullptr);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(bystander, nullptr);
+  Put(target, 100, -900, 270);
+  Put(bystander, 100, 1400, 270);
+  Put(thrower, -1400, -900, 90);
+  for (CHLOGrunt* s : {target, bystander}) {
+    s->SetOrder(HOLD_POSITION);
+    s->unitFlags &= ~UNITF_AI_ON;
+  }
+  thrower->SetOrder(HOLD_POSITION);
+  CWeapon* grenade = AsWeapon(thrower->CreateInventoryItem(FindStats("Grenade", STATS_WEAPON), 2));
+  ASSERT_NE(grenade, nullptr);
+  const float reach = grenade->WeaponRecord()->Distance22;
+  ASSERT_GT(reach, 0.0f);
+  thrower->health = thrower->GetMaxHealth() * 0.4f;
+  thrower->SetFireAtWill(1);
+  thrower->currentTarget = target;
+  thrower->awareness[0] = UnitAwareness{target, UnitGameTime(), UnitGameTime(), UnitGameTime(), 2.0f, 0};
+  SeedRandomTables(1);
+  ResetWeaponChoiceGlobals();
+  int firstBlast = 0;
+  for (int i = 0; g_Explosions != nullptr && i < g_Explosions->GetCapacity(); ++i)
+    if (const Blast* b = g_Explosions->Get(i)) firstBlast = std::max(firstBlast, static_cast<int>(b->Serial));
+  const CVector3 targetStart = target->GetPosition(), bystanderStart = bystander->GetPosition();
+  bool targetRan = false, bystanderRan = false;
+  const Blast* burst = nullptr;
+  const std::uint32_t start = UnitGameTime();
+  while (burst == nullptr && UnitGameTime() - start < 20000u) {
+    g_GameClock->Update();
+    g_RealClock->Update();
+    InGameWorldSteps();
+    for (int i = 0; g_Explosions != nullptr && i < g_Explosions->GetCapacity(); ++i) {
+      const Blast* b = g_Explosions->Get(i);
+      if (b != nullptr && static_cast<int>(b->Serial) > firstBlast && b->Owner == thrower) burst = b;
+    }
+    if (burst != nullptr) break;
+    targetRan |= target->order == LEGGING_IT;
+    bystanderRan |= bystander->order == LEGGING_IT;
+  }
+  ASSERT_NE(burst, nullptr) << "the grenade bursts";
+  const auto flat = [](const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); };
+  ASSERT_LT(flat(burst->Centre, targetStart), reach) << "it lands by the target";
+  ASSERT_GT(flat(burst->Centre, bystanderStart), reach) << "and far from the bystander";
+  EXPECT_TRUE(targetRan) << "the target runs from the grenade before it bursts";
+  EXPECT_GT(flat(burst->Centre, target->GetPosition()), flat(burst->Centre, targetStart)) << "he is farther from it";
+  EXPECT_FALSE(bystanderRan) << "the bystander beyond its reach stays";
+  EXPECT_LT(flat(bystander->GetPosition(), bystanderStart), 1.0f);
+}
+
 // The fight is repeatable: the program run twice on the same seed fights the
 // same fight, event for event (each run is a run of this test program on its
 // own, as a player's second start of the program is).

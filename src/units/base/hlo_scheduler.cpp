@@ -340,7 +340,10 @@ void HLOScheduler::DrawViewCones(const SchedulerOverlaySink& sink) const {
       cone.Length = u->visionValues[2];
       cone.Angle = u->Can(1) ? 90.0f : u->viewAngle;
       // Red: a target the combat code sees; yellow: a target it does not; green: none.
-      cone.Colour = u->currentTarget == nullptr ? 0x3300FF00u : 0x33FFFF00u;
+      if (u->currentTarget == nullptr)
+        cone.Colour = 0x3300FF00u;
+      else
+        cone.Colour = u->CanSee(u->currentTarget, u->sightJoint, 1, 1) ? 0x33FF0000u : 0x33FFFF00u;
       sink.Cone(cone, sink.Context);
     }
   }

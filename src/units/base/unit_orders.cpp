@@ -163,9 +163,7 @@ bool CUnit::IsHuntingTarget(CHLO* object) const { return object != nullptr && Ge
 
 void CUnit::SetHuntTarget(CHLO* object) {
   if (object != nullptr && object->Side == Side) return;
-  if (object == nullptr && IsHunt(order)) {
-    NotBuiltYet("awareness: a hunt target lost");
-  }
+  if (object == nullptr && IsHunt(order)) OnTargetLost();
   if (!CanFight()) return;
   if (Kind == HLO_GRUNT && Can(kCapabilityPlayer) != 0) return;
   huntTarget = object;

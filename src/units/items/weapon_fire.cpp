@@ -155,12 +155,27 @@ LandingRound RoundOf(const CWeapon& weapon, const CEffectInstance& effect) {
   return {record, record == held ? weapon.soundBank : weapon.altSoundBank};
 }
 
+// A grenade that has landed: every living soldier within its blast's reach
+// is asked to run from where it lies (whether it may, its orders decide at
+// its next think).
+void WarnSoldiersOfLandedGrenade(const CVector3& at, float reach) {
+  if (g_HLOManager == nullptr || !(reach > 0.0f)) return;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
+      auto* soldier = static_cast<CHLOGrunt*>(o);
+      if (soldier->IsDead() || PointDistanceSquared(soldier->GetPosition(), at) > reach * reach) continue;
+      soldier->RequestFlee(at);
+    }
+}
+
 // A bouncing projectile meets a solid surface: from 200 units a second it
 // bounces off (reflected, keeping a fifth of its speed), sounds on what is
 // not a soldier and makes a call that the soldiers around hear; slower, an
-// explosive one lies still 5 above the surface until its timer runs out and
-// any other one ends there.  True when the projectile's impact ends here.
-bool BounceProjectile(CEffectInstance* effect, const WorldHit& hit, CHLO* struck, CHLO* owner, bool explosive) {
+// explosive one lies still 5 above the surface until its timer runs out
+// (the soldiers within its blast radius are told to run from it) and any
+// other one ends there.  True when the projectile's impact ends here.
+bool BounceProjectile(CEffectInstance* effect, const WorldHit& hit, CHLO* struck, CHLO* owner, bool explosive,
+                      float blastRadius) {
   const CVector3 at = effect->GetHitPoint(hit);
   const CVector3 normal = CEffectInstance::GetHitNormal(hit);
   const float speed = effects::Length(effect->GetVelocity());
@@ -197,6 +212,7 @@ bool BounceProjectile(CEffectInstance* effect, const WorldHit& hit, CHLO* struck
   }
   rest.y += kRestHeight;
   effect->Rest(rest);
+  WarnSoldiersOfLandedGrenade(rest, blastRadius);
   return true;
 }
 
@@ -499,7 +515,7 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   // grenade ends where it comes down and lets its smoke out there.
   if (hit != nullptr && (effect->Flags & EFF_BOUNCES)) {
     const bool smokeComesDown = smoke && effects::Length(effect->GetVelocity()) < kBounceSpeed;
-    if (!smokeComesDown && BounceProjectile(effect, *hit, struck, owner, explosive)) return;
+    if (!smokeComesDown && BounceProjectile(effect, *hit, struck, owner, explosive, w->Distance22)) return;
   }
   // A soldier's rocket strikes as hard as its skill makes it.
   const bool soldierRocket = w->WeaponClass == WEAPON_ANTI_TANK && owner != nullptr && owner->Kind == HLO_GRUNT;

@@ -136,6 +136,7 @@ void CHLOGrunt::CheckFlee() {
   }
   if (RouteTo(point, 0) != 1) return;
   SetOrder(LEGGING_IT);
+  ForgetTargets();
 }
 
 void GruntThink(CHLOGrunt* s) {

@@ -6,8 +6,10 @@
 // target marker.
 #include <gtest/gtest.h>
 
+#include "foundation/system/not_built_yet.h"
 #include "render/2d/world_to_screen.h"
 #include "render/geometry/camera.h"
+#include "units/base/hlo_scheduler.h"
 #include "units/soldier/soldier_orders_world.h"
 
 namespace {
@@ -105,6 +107,17 @@ TEST_F(OrdersTest, OrdersAndAlertnessFollowTheirRules) {
          own->EndHunt();
        },
        [](CHLOGrunt* e, CHLOGrunt* own) { return e->order == WANDER_RANDOMLY && own->order == RETURN_TO_WAYPOINTS; }},
+      {"a hunt whose target is taken away runs the target-lost step",
+       [](CHLOGrunt* e, CHLOGrunt* own) {
+         e->SetOrder(HUNT_ENEMY);
+         e->SetHuntTarget(own);
+         e->facingWord = 1;
+         ClearNotBuiltYet();
+         e->SetHuntTarget(nullptr);
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) {
+         return e->GetHuntTarget() == nullptr && e->facingWord == 0 && NotBuiltYetNames() == 0;
+       }},
       {"the order value after the named ones holds position",
        [](CHLOGrunt* e, CHLOGrunt*) {
          e->order = GRUNT_ORDER_COUNT;
@@ -181,6 +194,44 @@ TEST_F(OrdersTest, TheFleeCheckRunsOncePerHurt) {
   e->health = e->GetMaxHealth() * 0.1f;
   e->CUnit::CheckFlee();
   EXPECT_EQ(e->lastHealthFraction, before);
+}
+
+// A flee request from a danger point: a soldier holding his post runs along
+// a route to his escape point and forgets whom he faced; walled in, he heads
+// straight for the fallback point and keeps his target.
+TEST_F(OrdersTest, AFleeAlongARouteForgetsTheTargetsAHeadlongOneKeepsThem) {
+  const struct {
+    const char* what;
+    std::vector<const char*> rows;
+    int cell;  // the danger's row and column; the enemy stands one column before it
+    bool routed;
+  } cases[] = {
+      {"open ground", kOpenRows, 3, true},
+      {"a walled pocket",
+       {"###########", "###########", "###########", "###########", "####...####", "####...####", "####...####",
+        "###########", "###########", "###########", "###########"},
+       5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World(c.rows);
+    const CVector3 danger = Cell(c.cell, c.cell);
+    CHLOGrunt* f = Friend(CVector3{danger.x + 200.0f, 0.0f, danger.z});
+    CHLOGrunt* e = Enemy(Cell(c.cell, c.cell - 1));
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(e, nullptr);
+    f->order = HOLD_POSITION;
+    f->action = ACTION_HOLD_POSITION;
+    f->currentTarget = e;
+    f->awareness[0] = UnitAwareness{e, UnitGameTime(), UnitGameTime(), UnitGameTime(), 2.0f, 0};
+    f->RequestFlee(danger);
+    f->CheckFlee();
+    EXPECT_EQ(f->order, LEGGING_IT);
+    EXPECT_EQ(f->currentTarget == nullptr, c.routed);
+    EXPECT_EQ(f->awareness[0].Target == nullptr, c.routed);
+    manager_->ClearAll();
+    FreeRouteData();
+  }
 }
 
 // --- Routes ------------------------------------------------------------------------------------
@@ -506,6 +557,48 @@ TEST_F(OrdersTest, TheTargetMarkerShowsWhetherTheSoldierSeesHisTarget) {
   lookFrom(-500.0f);
   EXPECT_FALSE(e->GetTargetMarker().drawn);
   CCamera::SetCurrentCamera(nullptr);
+  e->currentTarget = nullptr;
+}
+
+// The view cones' colour: red while the soldier sees his target, yellow while
+// he has one he does not see, green without one.
+TEST_F(OrdersTest, AViewConeIsRedWhileTheSoldierSeesHisTargetAndYellowWhileHeDoesNot) {
+  World(kOpenRows);
+  CHLOGrunt* e = Enemy(Cell(1, 1));
+  CHLOGrunt* ahead = Friend(Cell(1, 3));
+  CHLOGrunt* behind = Friend(Cell(1, 0));
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(ahead, nullptr);
+  ASSERT_NE(behind, nullptr);
+  e->SetAlertness(ALERT);
+  HLOScheduler scheduler;
+  scheduler.debugOtherSides = 1;
+  std::vector<SchedulerViewCone> cones;
+  SchedulerOverlaySink sink;
+  sink.Cone = [](const SchedulerViewCone& c, void* context) {
+    static_cast<std::vector<SchedulerViewCone>*>(context)->push_back(c);
+  };
+  sink.Context = &cones;
+  const struct {
+    const char* what;
+    CHLO* target;
+    std::uint32_t colour;
+  } cases[] = {
+      {"no target", nullptr, 0x3300FF00u},
+      {"a target he sees", ahead, 0x33FF0000u},
+      {"a target behind his back", behind, 0x33FFFF00u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e->currentTarget = c.target;
+    if (c.target != nullptr) {
+      ASSERT_EQ(e->CanSee(c.target, e->sightJoint, 1, 1), c.target == ahead);
+    }
+    cones.clear();
+    scheduler.DrawViewCones(sink);
+    ASSERT_EQ(cones.size(), 1u) << "the one soldier of the other sides";
+    EXPECT_EQ(cones[0].Colour, c.colour);
+  }
   e->currentTarget = nullptr;
 }
 
