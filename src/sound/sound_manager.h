@@ -177,6 +177,9 @@ class CSoundManager {
   // Marks the loop to stop and clears the caller's handle.
   void StopLoop(std::uint32_t* handle);
   void SetLoopPosition(std::uint32_t handle, const CVector3* position);
+  // Where a loop is heard from: its place while it is placed, null for a
+  // loop heard everywhere or a handle that names no loop in use.
+  const CVector3* LoopPosition(std::uint32_t handle) const;
   void SetLoopVelocity(std::uint32_t handle, const CVector3& velocity);
   // The loop's pitch factor; values of 8.0 and above are ignored.
   void SetLoopPitch(std::uint32_t handle, float pitch);

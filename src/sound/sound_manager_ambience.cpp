@@ -196,6 +196,12 @@ void CSoundManager::SetLoopPosition(std::uint32_t handle, const CVector3* positi
   if (position != nullptr) l.position = *position;
 }
 
+const CVector3* CSoundManager::LoopPosition(std::uint32_t handle) const {
+  if (handle < 1 || handle > kSoundLoopSlots) return nullptr;
+  const LoopSlot& l = loops_[handle - 1];
+  return l.inUse && !l.stopping && l.positional ? &l.position : nullptr;
+}
+
 void CSoundManager::SetLoopVelocity(std::uint32_t handle, const CVector3& velocity) {
   if (handle < 1 || handle > kSoundLoopSlots) return;
   loops_[handle - 1].velocity = velocity;

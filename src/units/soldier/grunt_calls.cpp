@@ -39,7 +39,13 @@ constexpr int kImpactDustParticle = 9;  // the dust a blast raises
 constexpr int kHandSignalDefault = 1;
 constexpr int kHandSignalHold = 2;
 constexpr int kHandSignalRegroup = 3;
+// The two-line exchanges of taking a soldier on and letting it go: the
+// leader's line (and its alternative while holding fire), then the
+// follower's answer.
+constexpr int kTakeOnLine = 5, kTakeOnAlternative = 6;
+constexpr int kTakeOnAnswer = 2409, kTakeOnAnswerAlternative = 2498;
 constexpr int kAckLine = 9, kAckAlternative = 10;
+constexpr int kAckAnswer = 2185, kAckAnswerAlternative = 1570;
 
 CHLOGrunt* AsSoldier(CHLO* o) { return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr; }
 
@@ -88,7 +94,7 @@ int CHLOGrunt::AddFollower(CHLOGrunt* soldier, int announce) {
   if (soldier->order != FOLLOW_LEADER) soldier->SetLeader(nullptr);
   if (soldier->leader != this) soldier->SetLeader(this);
   soldier->SetOrder(FOLLOW_LEADER);
-  if (announce == 1) Speak(kAckLine, kAckAlternative, 0, 1, 0, 0);
+  if (announce == 1) SayExchange(kTakeOnLine, kTakeOnAlternative, soldier, kTakeOnAnswer, kTakeOnAnswerAlternative);
   ForEachSoldierOf(Side, [&](CHLOGrunt* g) {
     if (g != soldier && g != this && g->leader == soldier) {
       g->SetLeader(this);
@@ -102,7 +108,7 @@ void CHLOGrunt::DismissFollower(CHLOGrunt* soldier, int announce) {
   if (soldier == nullptr || (soldier->Flags & kObjectFlagScripted)) return;
   if (announce == 1) {
     if (HasSquadMateNear(soldier)) RequestUpperBodyState(kHandSignalDefault);
-    Speak(kAckLine, kAckAlternative, 0, 1, 0, 0);
+    SayExchange(kAckLine, kAckAlternative, soldier, kAckAnswer, kAckAnswerAlternative);
   }
   soldier->SetLeader(nullptr);
   soldier->SetOrder(HOLD_POSITION_AND_LOOK_FOR_TARGETS);

@@ -460,7 +460,8 @@ class CHLOVehicle : public CUnit {
   float thirdDistance = 0.0f;
   bool building = false;
   CVector3 lastPosition{};
-  std::uint32_t lastFrame = 0;
+  std::uint32_t lastFrame = 0;  // the frame number of the last speed sample
+  bool speedSampled = false;
   CDynamicsObject* dynamicsInWorld = nullptr;
   bool dynamicsPending = false;
   char dynamicsName[128] = {};
@@ -503,6 +504,9 @@ class CHLOVehicle : public CUnit {
   void WaypointStep();
   void GunnerEngagementCheck();
   void EngineSound();
+  // Every loop the vehicle plays (engine, idle, turret) is heard from where
+  // the vehicle is.
+  void FollowWithLoops();
   void ThrottleSound(float oldValue, float newValue);
   void BuildDynamics();
   CEnvInstance* MakeWheelInstance(const std::string& name, const CVector3& at, const CVector3& rotation);

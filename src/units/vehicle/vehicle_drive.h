@@ -82,3 +82,8 @@ ConvoyThrottle ConvoyThrottleStep(bool car, float gap, float convoyDistance, flo
 // the loop plays at 1 + this): backwards by the speed over 700, forwards by
 // the speed's place in its gear band (0-600, 600-1300, 1300-2000).
 float WheelEnginePitch(float averagedSpeed);
+// The pitch of a braking car's skid loop, or 0 when its wheels do not skid:
+// moving forwards with the throttle below 0, the speed less the
+// damage-scaled throttle over 2000 beyond one half skids, at 1 + twice the
+// excess.
+float WheelSkidPitch(float averagedSpeed, float throttle, float damageFactor);

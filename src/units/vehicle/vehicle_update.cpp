@@ -45,6 +45,10 @@ constexpr float kHelicopterNoGround = 10000.0f;
 // How long a helicopter with a target hovers facing it, and flies on
 // between hovers (seconds).
 constexpr float kHelicopterTargetTime = 4.0f;
+// The loop a braking car's tyres skid with, and how far it is heard; it
+// takes the vehicle's fourth loop.
+constexpr int kSkidSound = 3;
+constexpr float kSkidRange = 400.0f;
 
 VehicleMessageSink g_Sink = nullptr;
 
@@ -86,6 +90,12 @@ float WheelEnginePitch(float averagedSpeed) {
   int band = 0;
   while (band < 2 && kBands[band + 1] <= averagedSpeed) ++band;
   return std::min(1.0f, (averagedSpeed - kBands[band]) / (kBands[band + 1] - kBands[band]));
+}
+
+float WheelSkidPitch(float averagedSpeed, float throttle, float damageFactor) {
+  if (averagedSpeed <= 0.0f || throttle >= 0.0f) return 0.0f;
+  const float x = (averagedSpeed - throttle * damageFactor) / 2000.0f;
+  return x > 0.5f ? 1.0f + 2.0f * (x - 0.5f) : 0.0f;
 }
 
 TankTracks TankTrackStep(std::int32_t* mode, float errorDegrees, int side, float drive) {
@@ -404,11 +414,13 @@ void CHLOVehicle::ThrottleSound(float oldValue, float newValue) {
       g_SoundManager->StopLoop(&sounds[0]);
       g_SoundManager->StopLoop(&sounds[1]);
       sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_RUNNING_LOOP, &at, 0.0f);
+      DebugTrace("veh  startup [%x] throttle = %f\n", static_cast<unsigned>(Id), static_cast<double>(newValue));
     } else if (oldValue != 0.0f && newValue == 0.0f) {
       g_SoundManager->PlayEvent(soundBankOf(), VSND_STOP, &at, 0.0f, SoundEmitterId);
       g_SoundManager->StopLoop(&sounds[0]);
       g_SoundManager->StopLoop(&sounds[1]);
       sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_IDLE_LOOP, &at, 0.0f);
+      DebugTrace("veh  stop [%x] throttle = %f\n", static_cast<unsigned>(Id), static_cast<double>(newValue));
     }
   } else if (propulsion == PROPULSION_SCUD && oldValue == 0.0f && newValue != 0.0f) {
     g_SoundManager->StopLoop(&sounds[0]);
@@ -417,13 +429,35 @@ void CHLOVehicle::ThrottleSound(float oldValue, float newValue) {
   }
 }
 
-void CHLOVehicle::EngineSound() {
-  if (sounds[0] == 0 || g_SoundManager == nullptr) return;
+void CHLOVehicle::FollowWithLoops() {
+  if (g_SoundManager == nullptr) return;
   const CVector3 at = VehiclePosition();
-  g_SoundManager->SetLoopPosition(sounds[0], &at);
-  if (sounds[1] != 0) g_SoundManager->SetLoopPosition(sounds[1], &at);
+  for (std::uint32_t sound : sounds)
+    if (sound != 0) g_SoundManager->SetLoopPosition(sound, &at);
+}
+
+void CHLOVehicle::EngineSound() {
+  FollowWithLoops();
+  if (g_SoundManager == nullptr) return;
+  // Without its running engine a car skids no more.
+  if (sounds[0] == 0) {
+    if (sounds[kSkidSound] != 0) g_SoundManager->StopLoop(&sounds[kSkidSound]);
+    return;
+  }
   if (propulsion == PROPULSION_WHEELS) {
     g_SoundManager->SetLoopPitch(sounds[0], WheelEnginePitch(averagedSpeed) + 1.0f);
+    // The tyres skid while the car brakes hard.
+    const float skid = WheelSkidPitch(averagedSpeed, throttle, DamageFactor());
+    std::uint32_t& loop = sounds[kSkidSound];
+    if (skid > 0.0f) {
+      if (loop == 0) {
+        const CVector3 at = VehiclePosition();
+        loop = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_SKID_LOOP, &at, kSkidRange);
+      }
+      g_SoundManager->SetLoopPitch(loop, skid);
+    } else if (loop != 0) {
+      g_SoundManager->StopLoop(&loop);
+    }
   } else if (propulsion == PROPULSION_TRACKS) {
     g_SoundManager->SetLoopPitch(sounds[0], throttle + 1.0f);
   }
@@ -510,14 +544,17 @@ void CHLOVehicle::LocalStep() {
       const float moved = dt > 0.0f ? ((now.x - lastPosition.x) * Forward(Heading()).x +
                                        (now.z - lastPosition.z) * Forward(Heading()).z) / dt
                                     : 0.0f;
-      const std::uint32_t frame = static_cast<std::uint32_t>(UnitGameTime());
-      if (lastFrame != 0 && frame != lastFrame) {
+      // A sample follows the last one only when that was taken in the frame
+      // before; after a gap (asleep, out of play) it stands for them all.
+      const std::uint32_t frame = UnitFrameNumber();
+      if (speedSampled && frame == lastFrame + 1) {
         speedRing[speedRingIndex] = moved;
         speedRingIndex = (speedRingIndex + 1) % 8;
       } else {
         for (float& s : speedRing) s = moved;
       }
       lastFrame = frame;
+      speedSampled = true;
       float sum = 0.0f;
       for (float s : speedRing) sum += s;
       averagedSpeed = sum / 8.0f;
@@ -552,6 +589,8 @@ void CHLOVehicle::ClientUpdate() {
   const float dt = UnitFrameTime();
   CVector3 position = VehiclePosition();
   float heading = Heading();
+  // The mounts turn towards their wanted angles here as at the host.
+  if (Stats != nullptr && weaponCount > 0) UpdateWeaponAim(dt);
   // Once the host's state has placed it, the vehicle is where the host says
   // and in its state: it steers no more itself.
   if (Stats != nullptr && !placedByHost) {
@@ -565,6 +604,7 @@ void CHLOVehicle::ClientUpdate() {
       }
     }
   }
+  FollowWithLoops();
   UpdateEffects();
   if (IsDying() && UnitGameTime() >= explosionTime) {
     Flags &= ~kDyingObjectFlag;

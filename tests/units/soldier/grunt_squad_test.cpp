@@ -331,6 +331,48 @@ TEST_F(SquadTest, RegroupAndHoldCallsAreSpokenHalfASecondLater) {
   EXPECT_EQ(leader->callTime, 0u);
 }
 
+// Taking a soldier on, or letting it go, with the announcement is an
+// exchange streamed as one: the leader's line (its alternative while it
+// holds fire) and then the follower's answer on the follower's voice.
+TEST_F(SquadTest, TakingOnAndLettingGoAreSpokenAsAnExchangeWithTheFollower) {
+  World(kOpenRows);
+  const struct {
+    const char* what;
+    bool takeOn;
+    bool holdingFire;
+    int leaderLine;
+  } cases[] = {
+      {"taken on", true, false, 5},
+      {"let go, holding fire", false, true, 10},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOGrunt* leader = Friend(Cell(1, 1 + row));
+    CHLOGrunt* mate = Friend(Cell(2, 1 + row));
+    ++row;
+    if (!c.takeOn) leader->AddFollower(mate, 0);
+    if (c.holdingFire) leader->unitFlags |= UNITF_HOLDING_FIRE;
+    else leader->unitFlags &= ~UNITF_HOLDING_FIRE;
+    ASSERT_EQ(leader->IsHoldingFire(), c.holdingFire);
+    sound_->SetPlayLog(true);
+    if (c.takeOn) {
+      EXPECT_EQ(leader->AddFollower(mate, 1), 1);
+      EXPECT_EQ(mate->GetLeader(), leader);
+    } else {
+      leader->DismissFollower(mate, 1);
+      EXPECT_EQ(mate->GetLeader(), nullptr);
+    }
+    ASSERT_FALSE(sound_->PlayLog().empty());
+    const SoundPlayRecord& played = sound_->PlayLog().back();
+    EXPECT_EQ(played.kind, SPK_STREAM);
+    EXPECT_EQ(played.event, c.leaderLine);
+    EXPECT_EQ(played.tag, leader->SoundEmitterId);
+    EXPECT_EQ(played.answer, 1) << "the stream started";
+    EXPECT_TRUE(sound_->IsSamplePlaying(mate->SoundEmitterId)) << "the follower answers in the same stream";
+  }
+}
+
 TEST_F(SquadTest, ACallWaitsWhileTheCallerSpeaksAndIsDropped3000MsAfterItsTime) {
   World(kOpenRows);
   CHLOGrunt* leader = Friend(Cell(1, 1));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "control/players/local_player.h"
 #include "menus/screens/screen_manager.h"
 #include "control/players/player_input_msg.h"
+#include "foundation/files/file_locator.h"
 #include "foundation/memory/memory_manager.h"
 #include "net/bits/bit_stream.h"
 #include "net/mp_layer.h"
@@ -160,6 +162,17 @@ class VehicleTest : public UnitsTestWorld {
     int n = 0;
     for (const RaisedEvent& e : events_) n += e.code == code;
     return n;
+  }
+
+  // The jeep's sound bank from the first mission's sound cache the tools
+  // make (no device here: nothing is heard, the loops are kept and placed).
+  const CSoundBank* JeepBank() {
+    static const std::string data = std::string(UNITS_DATA_DIR).substr(0, std::strlen(UNITS_DATA_DIR) - 1);
+    static const std::string sound = data + "/sound";
+    static const char* folders[3] = {data.c_str(), sound.c_str(), nullptr};
+    SetSearchFolders(folders);
+    if (!sound_->LoadCache("Mission1.sch")) return nullptr;
+    return sound_->LoadBank("Jeep.sbk", 1);
   }
 
   EnvWaypointList waypoints_;
@@ -722,6 +735,86 @@ TEST_F(VehicleTest, TheCarsEngineLoopRisesThroughEachGearBand) {
   for (const auto& c : cases) EXPECT_NEAR(WheelEnginePitch(c.speed), c.pitch, 1e-5f) << c.speed;
 }
 
+// A braking car's tyres skid once its speed less the damage-scaled throttle
+// passes 1000 (half of 2000), the skid rising in pitch beyond; moving
+// backwards, or not braking, they do not.
+TEST_F(VehicleTest, ACarBrakingHardSkidsWithItsTyres) {
+  const struct {
+    float speed, throttle, factor, pitch;
+  } cases[] = {{1500.0f, -0.5f, 1.0f, 1.5005f},  {1000.0f, -0.5f, 1.0f, 1.0005f}, {999.0f, 0.0f, 1.0f, 0.0f},
+               {900.0f, -1.0f, 0.5f, 0.0f},   {2000.0f, -1.0f, 1.0f, 2.001f},  {1500.0f, 0.5f, 1.0f, 0.0f},
+               {-1500.0f, -0.5f, 1.0f, 0.0f}, {0.0f, -1.0f, 1.0f, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speed);
+    EXPECT_NEAR(WheelSkidPitch(c.speed, c.throttle, c.factor), c.pitch, 1e-4f);
+  }
+  // Through the jeep's own frame: it runs at 1500 a second, then brakes.
+  SetTime(1000);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 0, {0.0f, 0.0f, 0.0f}, 0.0f);
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_GT(jeep->engineVolume, 0.0f);
+  jeep->soundBank = JeepBank();
+  ASSERT_NE(jeep->soundBank, nullptr);
+  jeep->SetThrottle(1.0f, true);
+  ASSERT_NE(jeep->sounds[0], 0u);
+  std::uint32_t t = 1000;
+  float z = 0.0f;
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      z += 30.0f;  // 1500 a second at 20 ms a frame
+      jeep->SetPlacement(CVector3{0.0f, 0.0f, z}, 0.0f);
+      t += 20;
+      Frame(t, 0.02f);
+      jeep->Update();
+    }
+  };
+  run(10);
+  EXPECT_EQ(jeep->sounds[3], 0u) << "not braking: no skid";
+  sound_->SetPlayLog(true);
+  jeep->SetThrottle(-0.5f, true);
+  run(1);
+  ASSERT_NE(jeep->sounds[3], 0u) << "braking hard: the tyres skid";
+  bool skid = false;
+  for (const SoundPlayRecord& r : sound_->PlayLog())
+    if (r.kind == SPK_LOOP && r.event == VSND_SKID_LOOP) skid = r.range == 400.0f;
+  EXPECT_TRUE(skid) << "the skid loop is heard to 400";
+  const CVector3* heard = sound_->LoopPosition(jeep->sounds[3]);
+  ASSERT_NE(heard, nullptr);
+  EXPECT_NEAR(heard->z, z, 0.01f);
+  jeep->SetThrottle(0.5f, true);
+  run(1);
+  EXPECT_EQ(jeep->sounds[3], 0u) << "off the brake the skid stops";
+}
+
+// The averaged speed is the mean of the last eight frames' speeds; a sample
+// after a gap of frames (the vehicle asleep or not updated) stands for all
+// eight.
+TEST_F(VehicleTest, TheAveragedSpeedRestartsFromOneSampleAfterAGapOfFrames) {
+  SetTime(1000);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 0, {0.0f, 0.0f, 0.0f}, 0.0f);
+  ASSERT_NE(jeep, nullptr);
+  std::uint32_t t = 1000, frame = 100;
+  float z = 0.0f;
+  auto step = [&](float perFrame, std::uint32_t frames) {
+    z += perFrame;
+    jeep->SetPlacement(CVector3{0.0f, 0.0f, z}, 0.0f);
+    t += 20;
+    frame += frames;
+    Frame(t, 0.02f);
+    CTimer::State st;
+    clock_.SaveState(&st);
+    st.frameCounter = frame;
+    clock_.RestoreState(st);
+    jeep->Update();
+  };
+  for (int i = 0; i < 10; ++i) step(30.0f, 1);  // 1500 a second, frame after frame
+  ASSERT_NEAR(jeep->averagedSpeed, 1500.0f, 0.5f);
+  step(10.0f, 1);  // 500 a second in the next frame: one sample of eight
+  EXPECT_NEAR(jeep->averagedSpeed, (7.0f * 1500.0f + 500.0f) / 8.0f, 0.5f);
+  step(10.0f, 5);  // 500 a second after four frames without an update
+  EXPECT_NEAR(jeep->averagedSpeed, 500.0f, 0.5f);
+}
+
 TEST_F(VehicleTest, TheGoatWalksItsStatesWithoutPhysicsAndDiesThroughTheRules) {
   CHLOVehicle* goat = MakeVehicle("UnitsGoat");
   ASSERT_NE(goat, nullptr);
@@ -1226,6 +1319,42 @@ TEST_F(VehicleTest, TheHostSendsTheVehiclesStateOnChangeAndEveryHalfSecondAndThe
   ASSERT_TRUE(Deliver(g_sent.back()));
   EXPECT_EQ(clientJeep->GetState(), VS_FORWARD_ACCELERATE);
   EXPECT_EQ(clientJeep->VehiclePosition().x, 400.0f);
+}
+
+// A client's vehicle is moved by the host's state: the engine loop it plays
+// is heard from where the vehicle now is, and its gun mounts turn towards
+// the angles wanted of them as they do at the host.
+TEST_F(VehicleTest, AClientsVehicleTakesItsEngineLoopAlongAndTurnsItsMounts) {
+  SetTime(1000);
+  MPSetTestRole(1);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 0, {0.0f, 0.0f, 0.0f}, 0.0f);
+  Number();
+  CHLOVehicle* clientJeep = AsClientsVehicle(jeep, {0.0f, 0.0f, 0.0f}, 0.0f);
+  ASSERT_NE(clientJeep->GetWeapon(0), nullptr);
+  clientJeep->soundBank = JeepBank();
+  ASSERT_NE(clientJeep->soundBank, nullptr);
+  // The host's word: moving, at 150 along x.
+  VehicleStateMsg state = clientJeep->CurrentStateMessage();
+  state.position[0] = 150.0f;
+  state.position[2] = 200.0f;
+  state.values[kVehicleStateThrottle] = 0.5f;
+  CatchMessage(state);
+  ASSERT_TRUE(Deliver(g_sent.back()));
+  ASSERT_NE(clientJeep->sounds[0], 0u) << "the throttle the host sent starts the running loop";
+  // Its next word: 400 along x.
+  state.position[0] = 400.0f;
+  CatchMessage(state);
+  ASSERT_TRUE(Deliver(g_sent.back()));
+  clientJeep->SetAimAngles(0, CVector3{-20.0f, 90.0f, 0.0f}, false);
+  const float before = clientJeep->GetCurrentAim(0).y;
+  std::uint32_t t = 1000;
+  Drive(clientJeep, 0.1f, &t);
+  const CVector3* heard = sound_->LoopPosition(clientJeep->sounds[0]);
+  ASSERT_NE(heard, nullptr);
+  EXPECT_EQ(heard->x, 400.0f);
+  EXPECT_EQ(heard->z, 200.0f);
+  EXPECT_GT(clientJeep->GetCurrentAim(0).y, before + 1.0f) << "the mount turns on the client";
+  MPSetTestRole(0);
 }
 
 TEST_F(VehicleTest, AVehicleWithoutPhysicsFollowsItsWaypointLoop) {
