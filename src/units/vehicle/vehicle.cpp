@@ -690,21 +690,21 @@ void CHLOVehicle::SetActive(int flag) {
     case PROPULSION_TRACKS:
       if (throttle == 0.0f && GetDriver() != nullptr) {
         if (sounds[0] != 0) g_SoundManager->StopLoop(&sounds[0]);
-        if (sounds[1] == 0) sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_IDLE_LOOP, &at, 0.0f);
+        if (sounds[1] == 0) sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_IDLE_LOOP, &at, IdleEngineVolume());
       } else if (throttle != 0.0f) {
         if (sounds[1] != 0) g_SoundManager->StopLoop(&sounds[1]);
-        if (sounds[0] == 0) sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_RUNNING_LOOP, &at, 0.0f);
+        if (sounds[0] == 0) sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_RUNNING_LOOP, &at, engineVolume);
       }
       break;
     case PROPULSION_AIRPLANE:
     case PROPULSION_CHINOOK:
     case PROPULSION_APACHE:
-      if (sounds[0] == 0) sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_AIR_ENGINE_LOOP, &at, 0.0f);
-      if (sounds[1] == 0) sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_ROCKET_LOOP, &at, 0.0f);
+      if (sounds[0] == 0) sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_AIR_ENGINE_LOOP, &at, engineVolume);
+      if (sounds[1] == 0) sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_ROCKET_LOOP, &at, engineVolume * (2.0f / 3.0f));
       break;
     case PROPULSION_SCUD:
       if (throttle != 0.0f && sounds[0] == 0)
-        sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_ROCKET_LOOP, &at, 0.0f);
+        sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_ROCKET_LOOP, &at, engineVolume);
       break;
     default: break;
   }

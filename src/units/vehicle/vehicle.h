@@ -379,7 +379,10 @@ class CHLOVehicle : public CUnit {
   std::int32_t state = 0;
   std::uint32_t stateEntryTime = 0;
   std::uint32_t sounds[4] = {};  // running, idle/second, turret, main cannon
+  // The engine's volume: how far its sounds carry (0: the vehicle makes no
+  // engine sound).  The idle loop carries three quarters as far.
   float engineVolume = 0.0f;
+  float IdleEngineVolume() const { return engineVolume * 0.75f; }
   std::uint8_t damageLevels[3] = {};
   CHLO* pendingShotTarget = nullptr;
   std::uint8_t pendingShotWeapon = 255;

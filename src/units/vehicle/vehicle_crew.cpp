@@ -163,7 +163,7 @@ int CHLOVehicle::SeatCrewMember(CHLOGrunt* soldier, int newRole, int seat) {
       g_SoundManager->StopLoop(&sounds[0]);
       g_SoundManager->StopLoop(&sounds[1]);
       const CVector3 at = VehiclePosition();
-      g_SoundManager->PlayEvent(soundBankOf(), VSND_ENGINE_OFF, &at, 0.0f, SoundEmitterId);
+      g_SoundManager->PlayEvent(soundBankOf(), VSND_ENGINE_OFF, &at, engineVolume, SoundEmitterId);
     }
     driverMarks = 0;
   }
@@ -178,8 +178,8 @@ int CHLOVehicle::SeatCrewMember(CHLOGrunt* soldier, int newRole, int seat) {
       g_SoundManager->StopLoop(&sounds[0]);
       const CVector3 at = VehiclePosition();
       if ((Flags & HLOF_ACTIVE) != 0 && sounds[1] == 0)
-        sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_IDLE_LOOP, &at, 0.0f);
-      if (!building) g_SoundManager->PlayEvent(soundBankOf(), VSND_DRIVER_START, &at, 0.0f, SoundEmitterId);
+        sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_IDLE_LOOP, &at, IdleEngineVolume());
+      if (!building) g_SoundManager->PlayEvent(soundBankOf(), VSND_DRIVER_START, &at, engineVolume, SoundEmitterId);
     }
     if (soldier->Can(1) == 1) SetThrottle(0.0f, false);
   }

@@ -410,22 +410,22 @@ void CHLOVehicle::ThrottleSound(float oldValue, float newValue) {
   const CVector3 at = VehiclePosition();
   if (propulsion == PROPULSION_WHEELS || propulsion == PROPULSION_TRACKS) {
     if (oldValue == 0.0f && newValue != 0.0f) {
-      g_SoundManager->PlayEvent(soundBankOf(), VSND_START_UP, &at, 0.0f, SoundEmitterId);
+      g_SoundManager->PlayEvent(soundBankOf(), VSND_START_UP, &at, engineVolume, SoundEmitterId);
       g_SoundManager->StopLoop(&sounds[0]);
       g_SoundManager->StopLoop(&sounds[1]);
-      sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_RUNNING_LOOP, &at, 0.0f);
+      sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_RUNNING_LOOP, &at, engineVolume);
       DebugTrace("veh  startup [%x] throttle = %f\n", static_cast<unsigned>(Id), static_cast<double>(newValue));
     } else if (oldValue != 0.0f && newValue == 0.0f) {
-      g_SoundManager->PlayEvent(soundBankOf(), VSND_STOP, &at, 0.0f, SoundEmitterId);
+      g_SoundManager->PlayEvent(soundBankOf(), VSND_STOP, &at, engineVolume, SoundEmitterId);
       g_SoundManager->StopLoop(&sounds[0]);
       g_SoundManager->StopLoop(&sounds[1]);
-      sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_IDLE_LOOP, &at, 0.0f);
+      sounds[1] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_IDLE_LOOP, &at, IdleEngineVolume());
       DebugTrace("veh  stop [%x] throttle = %f\n", static_cast<unsigned>(Id), static_cast<double>(newValue));
     }
   } else if (propulsion == PROPULSION_SCUD && oldValue == 0.0f && newValue != 0.0f) {
     g_SoundManager->StopLoop(&sounds[0]);
     g_SoundManager->StopLoop(&sounds[1]);
-    sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_ROCKET_LOOP, &at, 0.0f);
+    sounds[0] = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_ROCKET_LOOP, &at, engineVolume);
   }
 }
 

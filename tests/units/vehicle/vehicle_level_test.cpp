@@ -872,6 +872,43 @@ TEST_F(VehicleLevelTest, TheTanksTurretWhirrsOnlyWhileItsMountTurns) {
   g_SoundManager = saved;
 }
 
+// The patrol jeep's engine is heard as far as its volume says: its guard
+// takes the wheel (the idle loop at three quarters of the volume, the
+// driver's start-up sound at the whole volume) and drives off along its road
+// (the start-up sound and the running loop at the whole volume).  Every
+// engine request of the level's vehicles is held to the same rule.
+TEST_F(VehicleLevelTest, TheJeepsEngineIsHeardAsFarAsItsVolumeSays) {
+  ASSERT_TRUE(loaded_);
+  CHLOVehicle* jeep = Jeep();
+  ASSERT_NE(jeep, nullptr);
+  EXPECT_FLOAT_EQ(jeep->engineVolume, 1000.0f) << "the units level's vehicles carry their engines 10 m";
+  CSoundManager sound;
+  CSoundManager* saved = g_SoundManager;
+  g_SoundManager = &sound;
+  sound.SetPlayLog(true);
+  for (int i = 0; i < 90 && jeep->throttle == 0.0f; ++i) RunFrames(1);
+  RunFrames(5);
+  g_SoundManager = saved;
+  ASSERT_EQ(Driver()->vehicle, jeep);
+  ASSERT_NE(jeep->throttle, 0.0f) << "it drives off";
+  const struct {
+    int event;
+    SoundPlayKind kind;
+    float share;
+  } rules[] = {{VSND_IDLE_LOOP, SPK_LOOP, 0.75f},  {VSND_RUNNING_LOOP, SPK_LOOP, 1.0f}, {VSND_START_UP, SPK_EVENT, 1.0f},
+               {VSND_DRIVER_START, SPK_EVENT, 1.0f}, {VSND_STOP, SPK_EVENT, 1.0f},       {VSND_ENGINE_OFF, SPK_EVENT, 1.0f}};
+  int heard[6] = {};
+  for (const SoundPlayRecord& r : sound.PlayLog())
+    for (int k = 0; k < 6; ++k)
+      if (r.event == rules[k].event && r.kind == rules[k].kind) {
+        ++heard[k];
+        EXPECT_FLOAT_EQ(r.range, rules[k].share * 1000.0f) << "event " << r.event;
+      }
+  EXPECT_GE(heard[0], 1) << "the idle loop once the guard sits at the wheel";
+  EXPECT_GE(heard[1], 1) << "the running loop once it drives";
+  EXPECT_GE(heard[2], 1) << "the start-up sound as the throttle opens";
+}
+
 // Every vehicle of the units level is drawn facing its heading, whatever
 // places it (its dynamics, or the direct rotation the engine gives an
 // animated object standing on a parent every frame): its skeleton's root,

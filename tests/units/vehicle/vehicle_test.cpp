@@ -723,6 +723,45 @@ TEST_F(VehicleTest, TheEngineStartsItsRunningLoopAndStopsToItsIdleLoopWithTheThr
   }
 }
 
+// How far each engine sound carries follows the engine's volume from the
+// base stats: the start-up, running, stop and engine-off sounds at the whole
+// volume, the idle loop at three quarters of it; a helicopter's engine loop
+// at the whole volume and its second loop at two thirds.
+TEST_F(VehicleTest, EachEngineSoundCarriesAsFarAsTheEnginesVolumeSays) {
+  struct Heard {
+    SoundPlayKind kind;
+    int event;
+    float range;
+    bool operator==(const Heard& o) const {
+      return kind == o.kind && event == o.event && std::fabs(range - o.range) < 1e-3f;
+    }
+  };
+  auto heard = [&] {
+    std::vector<Heard> out;
+    for (const SoundPlayRecord& r : sound_->PlayLog()) out.push_back({r.kind, r.event, r.range});
+    sound_->SetPlayLog(true);
+    return out;
+  };
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  ASSERT_NE(jeep, nullptr);
+  const float v = jeep->engineVolume;
+  ASSERT_GT(v, 0.0f);
+  sound_->SetPlayLog(true);
+  jeep->SetThrottle(1.0f, true);
+  EXPECT_EQ(heard(), (std::vector<Heard>{{SPK_EVENT, VSND_START_UP, v}, {SPK_LOOP, VSND_RUNNING_LOOP, v}}));
+  jeep->SetThrottle(0.0f, true);
+  EXPECT_EQ(heard(), (std::vector<Heard>{{SPK_EVENT, VSND_STOP, v}, {SPK_LOOP, VSND_IDLE_LOOP, 0.75f * v}}));
+
+  CHLOVehicle* heli = MakeVehicle("UnitsHeli", 0, CVector3{3000.0f, 0.0f, 0.0f});
+  ASSERT_NE(heli, nullptr);
+  const float h = heli->engineVolume;
+  ASSERT_GT(h, 0.0f);
+  heli->SetActive(0);
+  heard();
+  heli->SetActive(1);
+  EXPECT_EQ(heard(), (std::vector<Heard>{{SPK_LOOP, VSND_AIR_ENGINE_LOOP, h}, {SPK_LOOP, VSND_ROCKET_LOOP, h * 2.0f / 3.0f}}));
+}
+
 // A car's running loop rises through each gear band and starts low again at
 // the next; backwards it rises with the speed up to 700.
 TEST_F(VehicleTest, TheCarsEngineLoopRisesThroughEachGearBand) {
