@@ -160,9 +160,10 @@ void LoadingProgress(const char*, int step, int total) {
   const int x = (width - barWidth) / 2, y = height * 85 / 100;
   for (int buffer = 0; buffer < 2; ++buffer) {
     g_Render->BeginScene();
-    DrawQuad2D(x, y, barWidth, 12, 0x20, 0x20, 0x20, 0xFF, 0, 0);
+    // A dark trough, filled from the left by the fraction done.
+    DrawQuad2D(x, y, barWidth, 12, 0x20, 0x20, 0x20, 0xFF, 1, 0);
     DrawQuad2D(x, y, static_cast<int>(barWidth * (fraction < 0 ? 0 : fraction > 1 ? 1 : fraction)), 12, 0xC0, 0xC0,
-               0xA0, 0xFF, 0, 0);
+               0xA0, 0xFF, 1, 0);
     Present();
   }
   SetFpuControl(word);
