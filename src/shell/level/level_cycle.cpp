@@ -546,7 +546,7 @@ int levelInitialise(const char* levelName) {
   // 31. Ready: the pool sizes, the key prompt.
   LevelEndPoolSizes(levelName);
   if (PressKeyPending != 0 && MissionQuerySkipPrompt() == 0 && !menuLevel && IsCommandSwitchSet('u') != 1) {
-    ShowMessageScreen("", 0xFF000000u);
+    ShowKeyPrompt();
     WaitForAnyInput(0);
     Step("31 key prompt");
   }

@@ -9,6 +9,7 @@
 #include "foundation/system/fpu_control.h"
 #include "net/mp_layer.h"
 #include "render/device/render.h"
+#include "shell/frame/mission_queries.h"
 #include "shell/level/level_pool_sizes.h"
 #include "shell/level/loading_screens.h"
 #include "shell/program/game_objects.h"
@@ -59,9 +60,12 @@ int LoadEnvironment(const char* fileName) {
   SkyFogOptions fog = GetSkyFogOptions();
   fog.Start = fog.Stop = -1.0f;
   SetSkyFogOptions(fog);
-  // 2. The name, and the loading screen.
+  // 2. The name, and the loading screen: the mission's section header over
+  // it when its strings have one, unless the plug-in skips the key prompt
+  // that the header asks for.
   Keep(g_current, fileName);
   ShowLoadingScreen(nullptr);
+  if (MissionQuerySkipPrompt() == 0) ShowSectionHeader();
   // 3. The file.
   std::string text;
   BufferedFile* file = FileOpenOnSearchPath(fileName, 0);

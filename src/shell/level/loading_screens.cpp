@@ -32,6 +32,10 @@ namespace {
 constexpr std::uint32_t kPromptText = 0x2A5CC3A8u;
 constexpr std::uint32_t kHeaderColour = 0xFFE5E5E5u;
 constexpr int kLoadingHeapMark = 1;
+// The key prompt's black band: its middle at 88% of the screen height, 6% of
+// the height tall.
+constexpr int kPromptHeightPercent = 88;
+constexpr int kPromptBandPercent = 6;
 
 int g_presents = 0;
 bool g_progressStarted = false;
@@ -156,9 +160,10 @@ void LoadingProgress(const char*, int step, int total) {
   const int x = (width - barWidth) / 2, y = height * 85 / 100;
   for (int buffer = 0; buffer < 2; ++buffer) {
     g_Render->BeginScene();
-    DrawQuad2D(x, y, barWidth, 12, 0x20, 0x20, 0x20, 0xFF, 0, 0);
+    // A dark trough, filled from the left by the fraction done.
+    DrawQuad2D(x, y, barWidth, 12, 0x20, 0x20, 0x20, 0xFF, 1, 0);
     DrawQuad2D(x, y, static_cast<int>(barWidth * (fraction < 0 ? 0 : fraction > 1 ? 1 : fraction)), 12, 0xC0, 0xC0,
-               0xA0, 0xFF, 0, 0);
+               0xA0, 0xFF, 1, 0);
     Present();
   }
   SetFpuControl(word);
@@ -180,6 +185,9 @@ bool ShowSectionHeader() {
     DrawCentred(g_MainFont, Section("SECTIONDATE"), width / 2, height * 3 / 4, 125, kHeaderColour);
     Present();
   }
+  // The header stays while the level loads: the load's progress draws only
+  // its bar over it, not the loading picture.
+  g_progressStarted = true;
   return true;
 }
 
@@ -193,6 +201,20 @@ void ShowMessageScreen(const char* text, std::uint32_t clearColour) {
     g_Render->BeginScene();
     DrawCentred(g_LargeFont, text, width / 2, height * 15 / 100, 75, kHeaderColour);
     DrawCentred(g_MainFont, prompt, width / 2, height - 76, 100, kHeaderColour);
+    Present();
+  }
+}
+
+void ShowKeyPrompt() {
+  if (g_Render == nullptr) return;
+  const int width = static_cast<int>(g_Render->GetModeWidth()), height = static_cast<int>(g_Render->GetModeHeight());
+  const char* prompt = g_Locale != nullptr ? g_Locale->GetString(kPromptText) : nullptr;
+  const int bandHeight = height * kPromptBandPercent / 100;
+  const int bandTop = height * kPromptHeightPercent / 100 - bandHeight / 2;
+  for (int buffer = 0; buffer < 2; ++buffer) {
+    g_Render->BeginScene();
+    DrawQuad2D(0, bandTop, width, bandHeight, 0, 0, 0, 0xFF, 1, 0);
+    DrawCentred(g_MainFont, prompt, width / 2, bandTop + bandHeight * 3 / 4, 100, kHeaderColour);
     Present();
   }
 }

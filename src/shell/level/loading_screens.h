@@ -49,6 +49,9 @@ float LoadingPulse(std::uint32_t ms);
 bool ShowSectionHeader();
 // A text over a clear colour, with the press-a-key prompt below it.
 void ShowMessageScreen(const char* text, std::uint32_t clearColour);
+// The press-a-key prompt alone, on a black band at 0.88 of the screen height
+// drawn over what both buffers show (a section header stays above it).
+void ShowKeyPrompt();
 // Makes ("NewLogo.img", scaled to the display) or frees the logo sprite set.
 void MakeLoadingLogo(bool menuLevel);
 CSpriteRender* LoadingLogo();

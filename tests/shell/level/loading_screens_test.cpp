@@ -92,6 +92,26 @@ TEST_F(LoadingScreens, TheLoadingScreenIsTheDefaultPictureOnBothBuffers) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+// The bar at 85% of the height, 40% of the width wide and centred: its
+// trough is dark, filled from the left with the light colour up to the
+// fraction done (read back from the device, inside the bar's rows).
+TEST_F(LoadingScreens, TheProgressBarIsATroughFilledToTheFractionDone) {
+  IDirect3DDevice8* device = g_Render->GetDevice();
+  const int width = static_cast<int>(g_Render->GetModeWidth()), height = static_cast<int>(g_Render->GetModeHeight());
+  const int barWidth = width * 40 / 100, left = (width - barWidth) / 2, middle = height * 85 / 100 + 6;
+  const struct {
+    int step, total;
+  } cases[] = {{1, 4}, {3, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    LoadingProgress("test", c.step, c.total);
+    const int edge = left + barWidth * c.step / c.total;
+    EXPECT_EQ(D3D8TestReadPixel(device, edge - 4, middle) & 0xFFFFFFu, 0xC0C0A0u) << "done";
+    EXPECT_EQ(D3D8TestReadPixel(device, edge + 4, middle) & 0xFFFFFFu, 0x202020u) << "still to do";
+  }
+  ResetLoadingProgress();
+}
+
 TEST_F(LoadingScreens, TheProgressPulseFallsEvery300Milliseconds) {
   const struct {
     std::uint32_t ms;
