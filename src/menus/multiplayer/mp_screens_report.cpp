@@ -5,8 +5,13 @@
 #include "menus/multiplayer/mp_screens.h"
 #include "menus/multiplayer/score_table.h"
 #include "menus/multiplayer/session_browser.h"
+#include "control/players/local_player_table.h"
 #include "menus/screens/screen_manager.h"
+#include "menus/screens/screen_size.h"
+#include "menus/screens/soldier_menu.h"
 #include "menus/widgets/screen_menu.h"
+#include "render/2d/sprite_render.h"
+#include "units/soldier/grunt.h"
 
 namespace {
 
@@ -54,6 +59,28 @@ void ScoreRows(std::string* out) {
   }
 }
 
+// The cards of local player 0 in play: each card's name and where its
+// card stands (two frame widths by the card's height).
+void CardRows(std::string* out) {
+  auto* screen = dynamic_cast<CSoldierMenu*>(ScreenFromId(14));
+  const CLocalPlayer* player = g_LocalPlayers.Get(0);
+  if (screen == nullptr || screen->Menu == nullptr || player == nullptr) return;
+  const CSpriteRender* sprites = screen->Menu->Sprites;
+  const int w = sprites != nullptr ? 2 * sprites->GetWidth(61) : 0;
+  const int h = static_cast<int>(80.0f * InterfaceScaleY());
+  char line[256];
+  for (int i = 0; i < screen->Menu->Count; ++i) {
+    const auto code = static_cast<std::uint16_t>(kSoldierCardFirstCode + i);
+    const CHLOGrunt* soldier = screen->SoldierOfCode(code);
+    int x = 0, y = 0;
+    if (soldier == nullptr || !IsOwnedBy(soldier, player) || !screen->CardPosition(player, code, &x, &y)) continue;
+    char name[96];
+    SoldierCardName(soldier, name, sizeof name);
+    std::snprintf(line, sizeof line, "card %d name \"%s\" box %d %d %d %d\n", code, name, x, y, w, h);
+    *out += line;
+  }
+}
+
 }  // namespace
 
 std::string MPScreensReportText() {
@@ -61,5 +88,6 @@ std::string MPScreensReportText() {
   if (!MultiplayerScreensMade()) return out;
   if (ScreenId == 47) BrowserRows(&out);
   if (ScreenId == 53 || ScreenId == 54 || ScreenId == 55) ScoreRows(&out);
+  if (ScreenId == 14) CardRows(&out);
   return out;
 }

@@ -20,6 +20,7 @@
 #include "shell/stats/character_stats.h"
 #include "shell/stats/soldier_stats.h"
 #include "units/base/unit_stats.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
 
@@ -57,7 +58,17 @@ void Quad(int x, int y, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8
   if (w > 0 && h > 0) DrawQuad2D(x, y, w, h, r, g, b, static_cast<std::uint8_t>(alpha), 1, 0);
 }
 
-void SoldierName(const CHLOGrunt* s, char* out, std::size_t size) {
+}  // namespace
+
+void SoldierCardName(const CHLOGrunt* s, char* out, std::size_t size) {
+  // In a network round the card names the soldier's player (blank for a
+  // soldier that is no player's).
+  if (MPIsNetworkGame() && MPGetSessionState() == MPS_PLAYING) {
+    const MPPlayerRecord* player = MPGetPlayerRecord(MPSlotOfSoldier(s));
+    std::snprintf(out, size, "%.*s", static_cast<int>(sizeof player->name),
+                  player != nullptr ? player->name : "");
+    return;
+  }
   if (s->HasGivenName()) {
     std::snprintf(out, size, "%s%s%s", s->nameField, s->nameField[0] != 0 && s->secondNameField[0] != 0 ? " " : "",
                   s->secondNameField);
@@ -75,6 +86,8 @@ void SoldierName(const CHLOGrunt* s, char* out, std::size_t size) {
   std::snprintf(out, size, "%s%s%s", first != nullptr ? first->Name : "", first != nullptr && last != nullptr ? " " : "",
                 last != nullptr ? last->Name : "");
 }
+
+namespace {
 
 // The face the soldier's skin names, from the level's texture library
 // (the soldier's skin fetched it there); none without one.
@@ -172,7 +185,7 @@ void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, 
   CFont* font = screen->Menu->Font;
   if (font != nullptr && font->Sprites != nullptr) {
     char name[96];
-    SoldierName(s, name, sizeof name);
+    SoldierCardName(s, name, sizeof name);
     CSpriteRender* glyphs = font->Sprites;
     const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
     font->SetColour(expired ? screen->Menu->DisabledColour : screen->Menu->HighlightColour);

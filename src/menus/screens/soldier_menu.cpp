@@ -11,6 +11,8 @@
 #include "control/popups/vehicle_popup.h"
 #include "control/keymap/key_map.h"
 #include "foundation/system/not_built_yet.h"
+#include "menus/drawing/sprite_digits.h"
+#include "menus/screen_2d.h"
 #include "menus/screens/screen_ids.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_size.h"
@@ -196,6 +198,10 @@ bool CSoldierMenu::CardPosition(const CLocalPlayer* player, std::uint16_t code, 
 
 void CSoldierMenu::Draw() {
   if (Menu == nullptr) return;
+  // The whole-screen effects' hide word keeps the screen off the picture.
+  if (g_Screen2D != nullptr && g_Screen2D->HideOverlays != 0) return;
+  // A network game's session clock, above the cards.
+  DrawNetworkClock();
   const float sx = InterfaceScaleX(), sy = InterfaceScaleY();
   for (int i = 0; i < g_LocalPlayers.Count(); ++i) {
     CLocalPlayer* p = g_LocalPlayers.Get(i);

@@ -7,6 +7,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "menus/drawing/soldier_portrait.h"
@@ -86,6 +87,9 @@ bool IsOwnedBy(const CHLOGrunt* soldier, const CLocalPlayer* player);
 // The portrait a soldier's card shows (and the squad-name editor's row): the
 // face his skin names, else the interface picture of his kind.
 SoldierLook SoldierCardLook(const CHLOGrunt* soldier);
+// The name a soldier's card shows: in a network round his player's name
+// (empty for a soldier that is no player's), else the soldier's own.
+void SoldierCardName(const CHLOGrunt* soldier, char* out, std::size_t size);
 // A card (the item draw callback of the screen's menu).
 void DrawSoldierCard(std::uint16_t code, int x, int y, int menuWidth, int menuHeight, std::uint16_t flags,
                      void* owner);

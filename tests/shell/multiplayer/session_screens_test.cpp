@@ -122,6 +122,22 @@ int PixelsUnlike(const Picture& a, const Picture& b) {
   return n;
 }
 
+// The pixels of the session clock's frame (its dark fill, or its light
+// edge) in the upper left of the picture, where the clock stands in play.
+int ClockFrameIn(const Picture& p) {
+  int n = 0;
+  for (int y = 0; y < static_cast<int>(p.height) / 3; ++y)
+    for (int x = 0; x < static_cast<int>(p.width) / 3; ++x) {
+      const std::uint32_t c = p.At(x, y);
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      const auto near = [&](int R, int G, int B) {
+        return std::abs(r - R) <= 6 && std::abs(g - G) <= 6 && std::abs(b - B) <= 6;
+      };
+      n += near(0x20, 0x2A, 0x20) || near(0xA0, 0xB0, 0xA0);
+    }
+  return n;
+}
+
 class SessionScreens : public SessionPrograms {
  protected:
   struct Run {
@@ -330,6 +346,20 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
   for (Run* r : {&host, &client}) {
     ASSERT_TRUE(Reach(*r, 14)) << r->name << "\n" << Said();
     ASSERT_NO_FATAL_FAILURE(See(*r, 14, false));
+    // The round's clock over play, on both machines.
+    EXPECT_GT(ClockFrameIn(r->last), 2000) << r->name << ": no session clock drawn";
+    // The player's card names him by his player's name, drawn in its foot.
+    ASSERT_TRUE(Look(*r, &report, &picture)) << Said();
+    const std::vector<std::string> cards = Lines(report, "card ");
+    ASSERT_EQ(cards.size(), 1u) << report;
+    const char* own = r == &host ? "name \"Alpha\"" : "name \"Bravo\"";
+    EXPECT_NE(cards[0].find(own), std::string::npos) << cards[0];
+    Box card;
+    ASSERT_TRUE(BoxOf(cards[0], &card)) << cards[0];
+    Box foot = card;
+    foot.y += card.h * 7 / 8;
+    foot.h = card.h / 4;
+    EXPECT_GT(InkIn(picture, foot, 0.0f, 1.0f), 20) << "the name drawn: " << cards[0];
     ASSERT_TRUE(GoOn(*r)) << r->name;
   }
   // The host last: once it is back in play its round runs out.
