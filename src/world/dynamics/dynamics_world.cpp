@@ -27,9 +27,6 @@ namespace {
 constexpr float kFirstStep = 0.05f;
 constexpr float kLongestStep = 0.1f;
 
-// The pair request every model pair refers to: at most 10 contacts, and the
-// second word of the request set.
-McdIntersectRequest g_PairRequest{10, 1};
 CollisionUserData g_TerrainUserData{};
 
 void SetStandardContact(MdtContactParams* p) {
@@ -112,8 +109,12 @@ CDynamicsWorld::CDynamicsWorld(int capacity) {
   collider->UpdateInSpace();
   collider->SetFrozen(0);
 
-  g_PairRequest = McdIntersectRequest{10, 1};
-  McdSetDefaultRequestPtr(&g_PairRequest);
+  // The collision library's own default pair request, which every model pair
+  // made from now on refers to: at most 10 contacts, and its second word set.
+  if (McdIntersectRequest* request = McdGetDefaultRequestPtr()) {
+    request->contactMaxCount = 10;
+    request->faceNormalsFirst = 1;
+  }
   live_ = true;
   g_DynamicsWorld = this;
 }
@@ -132,7 +133,6 @@ void CDynamicsWorld::Shutdown() {
   if (g_Physics.Bridge && g_Physics.Space) McdDtBridgeUpdatePairs(g_Physics.Bridge, g_Physics.Space);
   if (g_Physics.Space) McdSpaceDestroy(g_Physics.Space);
   if (g_Physics.Bridge) McdDtBridgeDestroy(g_Physics.Bridge);
-  McdSetDefaultRequestPtr(nullptr);
   McdTerm();
   if (g_Physics.World) MdtWorldDestroy(g_Physics.World);
   g_Physics = DynamicsPhysics{};

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "physics/collision/mcd_contact.h"
+#include "physics/collision/mcd_framework.h"
 #include "physics/dynamics/mdt_body.h"
 #include "world/dynamics/dynamics_fixture.h"
 #include "world/dynamics/simple_dynamics.h"
@@ -83,6 +85,31 @@ TEST(DynamicsWorld, WorldSetsUpFourteenMaterialsAndTheKindsTakeTheirs) {
   CDynamicsWorld again(1);
   EXPECT_EQ(g_DynamicsWorld, &again);
   EXPECT_EQ(g_Physics.Materials.Terrain, taken[0]);
+}
+
+// The world asks the collision library for at most 10 contacts per pair, with
+// the request's second word set, by writing the library's own default
+// request: the record the library starts with and hands every model pair it
+// makes; it keeps the values after the world is gone, until the library
+// starts again.
+TEST(DynamicsWorld, TheCollisionLibrarysOwnDefaultPairRequestAsksForTenContacts) {
+  McdInit(7, 400);
+  McdIntersectRequest* library = McdGetDefaultRequestPtr();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(library->contactMaxCount, 4);
+  EXPECT_EQ(library->faceNormalsFirst, 0);
+  McdTerm();
+  {
+    CDynamicsWorld world(1);
+    EXPECT_EQ(McdGetDefaultRequestPtr(), library);
+    EXPECT_EQ(library->contactMaxCount, 10);
+    EXPECT_EQ(library->faceNormalsFirst, 1);
+  }
+  EXPECT_EQ(McdGetDefaultRequestPtr(), library);
+  McdInit(7, 400);
+  EXPECT_EQ(McdGetDefaultRequestPtr(), library);
+  EXPECT_EQ(library->contactMaxCount, 4);
+  McdTerm();
 }
 
 // Crates dropped on bumpy terrain, on the building's roof and on the floor of
