@@ -9,6 +9,7 @@
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -62,7 +63,10 @@ void ReadTheView() {
     ++g_soldier.skins;
     g_soldier.perPixel += skin->ShaderForm == 1 ? 1 : 0;
     const CTexture* bump = skin->BumpTexture;
-    g_soldier.dimpled += bump != nullptr && bump->Name != nullptr && std::string(bump->Name) == "dimples" ? 1 : 0;
+    std::string name = bump != nullptr && bump->Name != nullptr ? bump->Name : "";
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The render-effects file's words come upper-cased.
+    g_soldier.dimpled += name == "dimples" ? 1 : 0;
   }
   const CTexture* gloss = g_GlossMapState.Texture;
   g_soldier.glossMap = gloss != nullptr && gloss->Name != nullptr ? gloss->Name : "";
