@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_device.h"
+#include "rate_ratio_reporter.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/window.h"
@@ -48,7 +49,6 @@ struct Scene : BenchDevice {
 };
 
 Scene g_scene;
-double g_deviceFps = 0, g_glFps = 0;
 
 void FrameThroughDevice() {
   g_scene.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
@@ -66,13 +66,11 @@ void FrameThroughGl() {
 void BM_QuadsThroughDevice(benchmark::State& state) {
   for (auto _ : state) FrameThroughDevice();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  g_deviceFps = state.counters["fps"];
 }
 
 void BM_QuadsThroughPlainGl(benchmark::State& state) {
   for (auto _ : state) FrameThroughGl();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  g_glFps = state.counters["fps"];
 }
 
 BENCHMARK(BM_QuadsThroughPlainGl)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
@@ -87,23 +85,10 @@ int main(int argc, char** argv) {
     g_scene.Close();
     return 1;
   }
-  // Counters are rates over the measured time; read them back from a reporter.
-  struct Reporter : benchmark::ConsoleReporter {
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const Run& r : runs) {
-        auto it = r.counters.find("fps");
-        if (it == r.counters.end()) continue;
-        double fps = r.iterations / r.real_accumulated_time;
-        if (r.benchmark_name().find("Device") != std::string::npos) g_deviceFps = fps;
-        else g_glFps = fps;
-      }
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
+  bench::RateRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   g_scene.Close();
-  if (g_glFps > 0 && g_deviceFps > 0)
-    std::printf("10,000 quads a frame: device %.2f fps, plain OpenGL %.2f fps, device/OpenGL ratio %.3f (goal >= 0.8)\n",
-                g_deviceFps, g_glFps, g_deviceFps / g_glFps);
+  reporter.PrintRatio("10,000 quads a frame", "BM_QuadsThroughDevice", "device", "BM_QuadsThroughPlainGl",
+                      "plain OpenGL", "device/OpenGL", "goal >= 0.8");
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_device.h"
+#include "rate_ratio_reporter.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/d3dx8/shader_assembler.h"
@@ -81,7 +82,6 @@ struct Scene : BenchDevice {
 };
 
 Scene g_scene;
-double g_deviceFps = 0, g_glFps = 0;
 
 void FrameThroughDevice() {
   g_scene.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
@@ -119,21 +119,10 @@ int main(int argc, char** argv) {
     g_scene.Close();
     return 1;
   }
-  struct Reporter : benchmark::ConsoleReporter {
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const Run& r : runs) {
-        const double fps = static_cast<double>(r.iterations) / r.real_accumulated_time;
-        if (r.benchmark_name().find("Device") != std::string::npos) g_deviceFps = fps;
-        else g_glFps = fps;
-      }
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
+  bench::RateRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   g_scene.Close();
-  if (g_glFps > 0 && g_deviceFps > 0)
-    std::printf("10,000 shaded quads a frame: device %.2f fps, plain GLSL program %.2f fps, device/program ratio %.3f "
-                "(goal >= 0.8)\n",
-                g_deviceFps, g_glFps, g_deviceFps / g_glFps);
+  reporter.PrintRatio("10,000 shaded quads a frame", "BM_ShadedQuadsThroughDevice", "device",
+                      "BM_ShadedQuadsThroughPlainGl", "plain GLSL program", "device/program", "goal >= 0.8");
   return 0;
 }

@@ -10,6 +10,12 @@
 // call log) and the device's share of the frame: at least the present and
 // read-back, at most those and the whole draw pass (which also holds the
 // engine's own culling and light choice).
+//
+// Then the same frames twice more, with the per-pixel lighting (the
+// bump-mapped walls and pillar and the walking figure's skin, through the
+// device's vertex and pixel shaders) and without it (the game's bump
+// switches off: the same surfaces drawn by the fixed-function paths), and
+// the ratio of the two frame rates.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,7 +25,10 @@
 #include "foundation/time/timer.h"
 #include "game_engine_bench.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
+#include "rate_ratio_reporter.h"
 #include "render/device/render.h"
+#include "scene/mesh/mesh_draw.h"
+#include "scene/skin/skin.h"
 #include "shell/demo/demo_actors.h"
 #include "shell/demo/demo_level.h"
 #include "shell/demo/engine_frame_loop.h"
@@ -116,6 +125,40 @@ void BM_DemoLevelFrame(benchmark::State& state) {
 
 BENCHMARK(BM_DemoLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
+// The game's per-pixel switches: the meshes' bump switch and the skins'
+// hardware switch, on as the device's options allow or off.
+void SetPerPixelLighting(bool on) {
+  const std::uint32_t options = g_Render->GetRenderOptions();
+  SetMeshEffectSwitches(on ? options : options & ~static_cast<std::uint32_t>(RENDER_OPTION_2));
+  SetSkinHardwareSwitch(on);
+}
+
+// Frames of the level with the per-pixel lighting on or off; the pixel
+// shader draws of one more frame (from the call log) show that the
+// per-pixel paths ran, or did not.
+void LightingFrames(benchmark::State& state, bool perPixel) {
+  SetPerPixelLighting(perPixel);
+  for (int i = 0; i < 5; ++i) Frame(nullptr);
+  for (auto _ : state) Frame(nullptr);
+  D3D8TestRecordCalls(g_Device, true);
+  Frame(nullptr);
+  int shaded = 0;
+  bool pixelShader = false;
+  for (const D3D8Call& c : D3D8TestCalls(g_Device)) {
+    if (c.method == "SetPixelShader") pixelShader = !c.args.empty() && c.args[0] != 0;
+    if (pixelShader && IsDraw(c.method)) ++shaded;
+  }
+  D3D8TestRecordCalls(g_Device, false);
+  state.counters["pixel_shader_draws"] = shaded;
+  SetPerPixelLighting(true);
+}
+
+void BM_DemoLevelFramePerPixelLit(benchmark::State& state) { LightingFrames(state, true); }
+void BM_DemoLevelFrameVertexLit(benchmark::State& state) { LightingFrames(state, false); }
+
+BENCHMARK(BM_DemoLevelFrameVertexLit)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_DemoLevelFramePerPixelLit)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,7 +169,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%ux%u, %s\n", g_Render->GetModeWidth(), g_Render->GetModeHeight(), g_Render->GetAdapterDescription());
-  benchmark::RunSpecifiedBenchmarks();
+  bench::RateRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("demo level frame", "BM_DemoLevelFramePerPixelLit", "per-pixel lighting",
+                      "BM_DemoLevelFrameVertexLit", "without", "per-pixel/without", "");
   if (g_FrameMs > 0)
     std::printf("demo level frame at %ux%u: %.2f ms (goal: under 16.7 ms, %s)\n", g_Render->GetModeWidth(),
                 g_Render->GetModeHeight(), g_FrameMs, g_FrameMs < 16.7 ? "met" : "missed");

@@ -703,6 +703,20 @@ bool Device::ApplyState(const Layout& layout) {
   return true;
 }
 
+UINT Device::AppendToRing(const std::uint8_t* vertices, std::size_t bytes, UINT stride, bool& bound) {
+  if (ring_.size() != kRingBytes) ring_.assign(kRingBytes, 0);
+  if (stride != ringStride_ || vertexShader_ != ringFormat_ || ringUsed_ + bytes > ring_.size()) {
+    ringUsed_ = 0;
+    bound = false;
+  }
+  std::memcpy(ring_.data() + ringUsed_, vertices, bytes);
+  const auto first = static_cast<UINT>(ringUsed_ / stride);
+  ringUsed_ += bytes;
+  ringStride_ = stride;
+  ringFormat_ = vertexShader_;
+  return first;
+}
+
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
                      UINT first, const void* indices, bool index32, UINT indexCount, UINT span, bool user) {
   if (ProgrammableShader())
@@ -763,22 +777,13 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
   std::size_t bytes = static_cast<std::size_t>(span) * stride;
   bool pooled = user && !indices && position == base && bytes <= kRingBytes;
   if (pooled) {
-    if (ring_.size() != kRingBytes) ring_.assign(kRingBytes, 0);
-    if (stride != ringStride_ || vertexShader_ != ringFormat_ || ringUsed_ + bytes > ring_.size()) {
-      ringUsed_ = 0;
-      ringBound_ = false;
-    }
-    std::memcpy(ring_.data() + ringUsed_, base, bytes);
-    first = static_cast<UINT>(ringUsed_ / stride);
-    ringUsed_ += bytes;
+    first = AppendToRing(base, bytes, stride, ringBound_);
     UINT vertices = VertexCount(type, primitiveCount);
     if (ringBound_) {
       if (!DrawsUnseen()) glDrawArrays(Mode(type), static_cast<GLint>(first), static_cast<GLsizei>(vertices));
       return D3D_OK;
     }
     base = position = ring_.data();
-    ringStride_ = stride;
-    ringFormat_ = vertexShader_;
   }
   auto toggle = [this](unsigned bit, GLenum array, bool on) {
     if (((enabledArrays_ & bit) != 0) == on) return false;

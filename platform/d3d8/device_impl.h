@@ -618,6 +618,11 @@ class Device final : public Counted<IDirect3DDevice8> {
   UINT ringStride_ = 0;
   DWORD ringFormat_ = 0;
   bool ringBound_ = false;
+  // Copies `bytes` of vertices from user memory to the ring after the draws
+  // before them and answers the index of their first vertex there.  A new
+  // stride, a new vertex format or shader, or a full ring starts the ring
+  // again at 0 and clears `bound` (the arrays that pointed into it are stale).
+  UINT AppendToRing(const std::uint8_t* vertices, std::size_t bytes, UINT stride, bool& bound);
   Layout layout_;
   DWORD layoutFvf_ = 0;
   bool layoutValid_ = false;

@@ -373,16 +373,7 @@ HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     streamZeroOnly = streamZeroOnly && (!input.used || input.stream == 0);
   const std::size_t bytes = static_cast<std::size_t>(span) * stride;
   if (user && !indices && streamZeroOnly && bytes <= kRingBytes) {
-    if (ring_.size() != kRingBytes) ring_.assign(kRingBytes, 0);
-    if (stride != ringStride_ || vertexShader_ != ringFormat_ || ringUsed_ + bytes > ring_.size()) {
-      ringUsed_ = 0;
-      ringAttribsBound_ = false;
-    }
-    std::memcpy(ring_.data() + ringUsed_, base, bytes);
-    first = static_cast<UINT>(ringUsed_ / stride);
-    ringUsed_ += bytes;
-    ringStride_ = stride;
-    ringFormat_ = vertexShader_;
+    first = AppendToRing(base, bytes, stride, ringAttribsBound_);
     sources[0].base = ring_.data();
     if (ringAttribsBound_ && ringProgram_ == usedProgram_) {
       if (!DrawsUnseen())

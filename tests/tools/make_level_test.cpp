@@ -446,12 +446,12 @@ TEST_F(MakeLevelTest, TheDemoLevelHasItsGlassPaneAndItsRenderEffects) {
 
   // The render-effects file and its detail map lie beside the level; the
   // file's blocks (the rooms' detail map and normal map, the pillars' normal
-  // map and reflection) find their templates.
+  // map and reflection, the walking figure's normal map) find their templates.
   EXPECT_FALSE(Read("brickgrain.tga").empty());
   RenderEffectsStats stats;
   EXPECT_EQ(LoadRenderEffectsFile(&env, "DEMO.rfx", nullptr, 0, &stats), 1);
-  EXPECT_EQ(stats.blocks, 4);
-  EXPECT_EQ(stats.appliedBlocks, 4);
+  EXPECT_EQ(stats.blocks, 5);
+  EXPECT_EQ(stats.appliedBlocks, 5);
   EXPECT_EQ(LoadLevelRenderEffects(&env, "DEMO.env"), 1);
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
 }

@@ -2,18 +2,19 @@
 // reads, and the float and character comparisons of the texture manager.
 #pragma once
 
-struct IDirect3DBaseTexture8;
+class CTexture;
 
 // The gloss normalisation texture and the two values instance drawing sets
 // before each instance.  Zero at program start; level start-up stores the
-// texture named "GlossMapNorm".
+// texture named "GlossMapNorm" (the per-pixel skins' third stage) and level
+// shut-down clears it with the level's textures.
 struct GlossMapState {
-  IDirect3DBaseTexture8* Texture;
+  CTexture* Texture;
   float A;
   float B;
 
   void Clear();
-  void SetTexture(IDirect3DBaseTexture8* texture) { Texture = texture; }
+  void SetTexture(CTexture* texture) { Texture = texture; }
   void SetParameters(float a, float b);
 };
 

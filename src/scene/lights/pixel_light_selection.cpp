@@ -1,5 +1,6 @@
 #include "scene/lights/pixel_light_selection.h"
 
+#include "render/device/render_utils.h"
 #include "scene/lights/light_table.h"
 #include "scene/mesh/mesh_draw.h"
 #include "scene/skin/skin.h"
@@ -30,6 +31,8 @@ void SelectPixelLights(const CVector3& centre, float radius) {
     }
   }
   g_PixelLightSelection = count > 0 ? &g_Selection : nullptr;
+  // The skins' third stage is the renderer's gloss map.
+  set.LightTexture = g_GlossMapState.Texture;
   SetSkinLightSet(set);
 }
 

@@ -34,4 +34,5 @@ void InstallObjectMeshHooks() {
   SetEvoMeshReader(MESHKIND_VERTEXANIM, ReadVertexAnimMesh);
   SetEnvMeshFree(FreeObjectMesh);
   SetEvoSkinPoser(SkinPoseTemplateAtRest);
+  SetEnvSkinBump(SkinApplyBump);
 }

@@ -1,8 +1,9 @@
 // Plugs the skinned and vertex-animated meshes into the object-file reader:
 // the chunk readers of mesh kinds 1 ("VAOB") and 2 ("SKIN"), the free hook of
-// both kinds and the rest-pose deformation of skinned templates after they
-// are read.  Called once at engine start-up (and by tests and tools that read
-// object files with such meshes).
+// both kinds, the rest-pose deformation of skinned templates after they
+// are read, and the render-effects files' bump maps for skins.  Called once
+// at engine start-up (and by tests and tools that read object files with
+// such meshes).
 #pragma once
 
 class ByteReader;

@@ -1,7 +1,9 @@
 #include "scene/skin/skin_pose.h"
 
+#include <cstring>
 #include <unordered_map>
 
+#include "render/textures/texture.h"
 #include "scene/skin/skin.h"
 #include "world/environment/env_object.h"
 
@@ -94,4 +96,21 @@ void SkinPoseTemplateAtRest(CEnvObject* root) {
     SkinBindBones(root, node);
     SkinRenderNode(node, rest.data(), static_cast<int>(rest.size()), nullptr, 0);
   }
+}
+
+bool SkinApplyBump(CEnvObject* skinNode, CTexture* bumpTexture, const char* name) {
+  CSkin* skin = SkinOfNode(skinNode);
+  if (skin == nullptr || bumpTexture == nullptr || skin->ShaderForm != 0) return false;
+  const char* texture = skin->Data.Texture != nullptr ? skin->Data.Texture->Name : nullptr;
+  if (name != nullptr ? texture == nullptr || std::strcmp(texture, name) != 0
+                      : texture != nullptr && std::strcmp(texture, "default") == 0)
+    return false;
+  // The frames are taken from the rest pose, whatever pose the skin was
+  // last drawn in.
+  CEnvObject* root = skinNode;
+  while (root->ParentNode != nullptr) root = root->ParentNode;
+  const std::vector<CMatrix> rest = TemplateRestModelMatrices(root);
+  SkinBindBones(root, skinNode);
+  SkinRenderNode(skinNode, rest.data(), static_cast<int>(rest.size()), nullptr, 0);
+  return skin->BuildTangentSpace(bumpTexture) == 1;
 }

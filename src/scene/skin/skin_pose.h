@@ -13,6 +13,7 @@
 
 class CEnvObject;
 class CSkin;
+class CTexture;
 
 // The skin of a skinned node (mesh kind 2), or null.
 CSkin* SkinOfNode(const CEnvObject* node);
@@ -36,3 +37,9 @@ void SkinRenderNode(CEnvObject* skinNode, const CMatrix* modelMatrices, int mode
 // Binds and deforms every skinned node of a freshly read template once in
 // its rest pose (no light, no shadow).
 void SkinPoseTemplateAtRest(CEnvObject* root);
+// A render-effects file's bump map for a skinned node: when the skin's
+// texture is `name` (any but "default" for null) and the skin has no
+// tangent frames yet, the skin is deformed once in its template's rest pose
+// and its tangent frames are built from that pose with the bump texture
+// (the per-pixel path then draws it).  True when the skin took the map.
+bool SkinApplyBump(CEnvObject* skinNode, CTexture* bumpTexture, const char* name);

@@ -30,6 +30,7 @@
 #include "foundation/text/locale_table.h"
 #include "foundation/time/timer.h"
 #include "menus/screen_2d.h"
+#include "render/device/render_utils.h"
 #include "world/effects/explosions.h"
 #include "world/switches/switch_table.h"
 #include "menus/screens/briefing_menu.h"
@@ -470,7 +471,7 @@ int levelInitialise(const char* levelName) {
   if (!menuLevel && !g_Environment->RenderEffectsName.empty())
     LoadRenderEffectsFile(g_Environment, g_Environment->RenderEffectsName.c_str(), nullptr, 0, nullptr);
   LoadLevelRenderEffects(g_Environment, environment);
-  g_LevelTextures->GetTexture("GlossMapNorm", 0);
+  g_GlossMapState.SetTexture(g_LevelTextures->GetTexture("GlossMapNorm", 0));
   Step("19 render effects");
   // 20. The textures.
   if (NoTexturePreload == 0) {
@@ -590,6 +591,7 @@ void LevelShutdown() {
   if (g_ParticlePool != nullptr) g_ParticlePool->ResetAll();
   if (g_WorldText != nullptr) g_WorldText->WorldTextClear();
   ClearWorldTextRenderers();
+  g_GlossMapState.Clear();
   if (g_MovieCamera != nullptr) g_MovieCamera->Reset();
   MakeLoadingLogo(false);
   g_LockTable.Clear();

@@ -25,6 +25,7 @@ const char* const kHitRegionNameTable[kHitRegionNames] = {
 namespace {
 
 EnvMeshFree g_MeshFree = nullptr;
+EnvSkinBump g_SkinBump = nullptr;
 EnvNodeAllocate g_NodeAllocate = nullptr;
 EnvNodeRelease g_NodeRelease = nullptr;
 
@@ -45,6 +46,7 @@ EngineMessageHandler g_MessageHandler = nullptr;
 }  // namespace
 
 void SetEnvMeshFree(EnvMeshFree hook) { g_MeshFree = hook; }
+void SetEnvSkinBump(EnvSkinBump hook) { g_SkinBump = hook; }
 
 void SetEnvObjectPool(EnvNodeAllocate allocate, EnvNodeRelease release) {
   g_NodeAllocate = allocate;
@@ -346,6 +348,8 @@ bool CEnvObject::SetBumpEffect(CTexture* bumpTexture, const char* name) {
   if (!DeviceHas(m_Context, RENDER_OPTION_2) || !m_Context.Render->SupportsVertexShader(1, 0, 12) ||
       !m_Context.Render->SupportsPixelShader(1, 0))
     return false;
+  if (MeshKind == MESHKIND_SKINNED)
+    return OtherMesh != nullptr && g_SkinBump != nullptr && g_SkinBump(this, bumpTexture, name);
   return MeshKind == MESHKIND_PLAIN && Mesh != nullptr && Mesh->SetBumpByTexture(bumpTexture, name);
 }
 

@@ -121,7 +121,7 @@ TEST(RenderUtilsTest, ComparisonsAndGlossState) {
     EXPECT_EQ(IsDigit(k.c), k.digit) << k.c;
   }
   EXPECT_EQ(g_GlossMapState.Texture, nullptr);
-  auto* fake = reinterpret_cast<IDirect3DBaseTexture8*>(&g_GlossMapState);
+  auto* fake = reinterpret_cast<CTexture*>(&g_GlossMapState);
   g_GlossMapState.SetTexture(fake);
   g_GlossMapState.SetParameters(0.25f, 4.0f);
   EXPECT_EQ(g_GlossMapState.Texture, fake);

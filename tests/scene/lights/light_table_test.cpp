@@ -10,7 +10,9 @@
 
 #include "foundation/time/timer.h"
 #include "platform/win32/message_box.h"
+#include "render/device/render_utils.h"
 #include "render/render_fixture.h"
+#include "render/textures/texture.h"
 #include "scene/lights/light_section.h"
 #include "scene/lights/light_table.h"
 #include "scene/lights/pixel_light_selection.h"
@@ -407,6 +409,13 @@ TEST_F(LightTable, ThePerPixelSelectionIsTheStrongestLightsStrongestFirst) {
   EXPECT_GT(skins.Weights[0], skins.Weights[1]);
   EXPECT_GT(skins.Weights[1], skins.Weights[2]);
   EXPECT_GT(skins.Weights[2], 0.0f);
+  EXPECT_EQ(skins.LightTexture, nullptr) << "no gloss map given";
+  // The renderer's gloss map is the skins' light texture.
+  CTexture gloss;
+  g_GlossMapState.SetTexture(&gloss);
+  SelectPixelLights({0, 0, 0}, 0.0f);
+  EXPECT_EQ(GetSkinLightSet().LightTexture, &gloss);
+  g_GlossMapState.Clear();
   // No active light: no selection, the bump paths draw plainly.
   CLightTable::ClearActive();
   SelectPixelLights({0, 0, 0}, 0.0f);
