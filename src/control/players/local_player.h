@@ -141,14 +141,10 @@ class CLocalPlayer : public SoldierControls {
   // n's follow or halt; each asks the mission's permission bits (event 71).
   void OrderCommands();
   // GO (control/commands/go_command.cpp): with another living squad member
-  // and bit 32 of the mission's permission bits (event 71), the squad goes
-  // to the point the player looks at: the mates that follow the soldier,
-  // or every other living member when none follows.  Single player only,
-  // not while the order pop-up is open.
+  // and bit 32 of the mission's permission bits (event 71), the soldier
+  // switches his whole squad's fire at will.  Single player only, not while
+  // the order pop-up is open.
   void GoCommand();
-  // Who GO sends: the living mates following the soldier, else every other
-  // living squad member.
-  std::vector<CHLOGrunt*> GoCommandMembers() const;
   // The aiming step, last in the frame's control (control/aim/player_aim.cpp):
   // the head view key and the zoom (event 65 when it changed), the switch
   // into and out of the first-person view, the aim of that view or of the

@@ -1,6 +1,5 @@
 // GO and the target keys on the units level.  Through the whole program:
-// the G key sends the squad (none follows the player at the level's start,
-// so every other member goes) to the point he looks at.  By direct calls after a level start: GO against the mission's
+// the G key switches the whole squad's fire at will.  By direct calls after a level start: GO against the mission's
 // permission bits (event 71 answered by the test plug-in), and the target
 // keys stepping the soldier's current target between three guards, told
 // apart by where the player sees them.
@@ -28,69 +27,56 @@
 namespace {
 
 constexpr std::int32_t kGoMateIds[] = {101, 102, 103};
-constexpr float kGoAhead = 700.0f;
 
 CHLOGrunt* GoTestSoldier(int id) {
   CHLO* o = g_HLOManager != nullptr ? g_HLOManager->FindByIdSlow(id) : nullptr;
   return o != nullptr && o->Kind == HLO_GRUNT ? static_cast<CHLOGrunt*>(o) : nullptr;
 }
 
-float GoFlatDistance(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 // --- GO through the program -------------------------------------------------------------------
 
+// Whether the player's soldier and each mate has fire at will, read at a
+// frame before and after each press of G.
 struct GoRun {
-  CVector3 point{};
-  bool pointSet = false;
-  float distanceBefore[3] = {};
-  int orders[3] = {-1, -1, -1};  // just after the key
-  bool leaders[3] = {true, true, true};
-  float distanceAfter[3] = {};
+  int readings = 0;
+  bool fireAtWill[3][4] = {};  // [reading][soldier: the player's, then the mates]
   bool seen = false;
 };
 GoRun g_go;
 
-// The point the player looks at: 700 ahead of the squad's line, kept as the
-// aim line's hit point every frame (GO reads the last frame's aim).
-void WatchTheGo(int frame) {
+void ReadFireAtWill(int reading) {
   CLocalPlayer* p = g_LocalPlayers.Get(0);
   if (p == nullptr || p->Soldier == nullptr) return;
-  if (!g_go.pointSet) {
-    g_go.point = p->Soldier->GetPosition();
-    g_go.point.z += kGoAhead;
-    g_go.pointSet = true;
-  }
-  p->aimHitPoint = g_go.point;
-  if (frame == 19)
-    for (int i = 0; i < 3; ++i)
-      if (CHLOGrunt* m = GoTestSoldier(kGoMateIds[i])) g_go.distanceBefore[i] = GoFlatDistance(m->GetPosition(), g_go.point);
-  if (frame == 25)
-    for (int i = 0; i < 3; ++i)
-      if (CHLOGrunt* m = GoTestSoldier(kGoMateIds[i])) g_go.orders[i] = m->order;
+  g_go.fireAtWill[reading][0] = (p->Soldier->unitFlags & UNITF_FIRE_AT_WILL) != 0;
+  for (int i = 0; i < 3; ++i)
+    if (CHLOGrunt* m = GoTestSoldier(kGoMateIds[i])) g_go.fireAtWill[reading][i + 1] = (m->unitFlags & UNITF_FIRE_AT_WILL) != 0;
+  g_go.readings = reading + 1;
 }
 
-void GoLastFrame() {
-  g_go.seen = true;
-  for (int i = 0; i < 3; ++i) {
-    CHLOGrunt* m = GoTestSoldier(kGoMateIds[i]);
-    if (m == nullptr) continue;
-    g_go.leaders[i] = m->leader != nullptr;
-    g_go.distanceAfter[i] = GoFlatDistance(m->GetPosition(), g_go.point);
-  }
+void WatchTheGo(int frame) {
+  if (frame == 10) ReadFireAtWill(0);
+  if (frame == 30) ReadFireAtWill(1);
+  if (frame == 50) ReadFireAtWill(2);
 }
+
+void GoLastFrame() { g_go.seen = true; }
 
 using GoRunTest = UnitsLevelRun;
 
-TEST_F(GoRunTest, TheGoKeySendsTheSquadToThePointThePlayerLooksAt) {
+// G is the squad key: the first press gives the whole squad fire at will
+// (none follows the player at the level's start: every mate counts), the
+// second takes it from everyone.
+TEST_F(GoRunTest, TheGoKeySwitchesTheWholeSquadsFireAtWill) {
   g_go = GoRun{};
-  RunUnitsLevel("20 keydown G\n22 keyup G\n", 110, WatchTheGo, &GoLastFrame);
+  RunUnitsLevel("20 keydown G\n22 keyup G\n40 keydown G\n42 keyup G\n", 60, WatchTheGo, &GoLastFrame);
   ASSERT_TRUE(g_go.seen);
-  ASSERT_TRUE(g_go.pointSet) << "the player never had a soldier";
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(kGoMateIds[i]);
-    EXPECT_EQ(g_go.orders[i], FOLLOW_ROUTE);
-    EXPECT_FALSE(g_go.leaders[i]) << "a mate sent on no longer follows";
-    EXPECT_LT(g_go.distanceAfter[i], g_go.distanceBefore[i] - 100.0f) << "on its way to the point";
+  ASSERT_EQ(g_go.readings, 3) << "the player never had a soldier";
+  bool anyWithout = false;
+  for (int k = 1; k < 4; ++k) anyWithout = anyWithout || !g_go.fireAtWill[0][k];
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(g_go.fireAtWill[1][k], anyWithout) << "after the first press";
+    EXPECT_EQ(g_go.fireAtWill[2][k], !anyWithout) << "after the second press";
   }
 }
 
@@ -106,51 +92,48 @@ TEST_F(SquadKeys, GoNeedsBit32OfTheMissionsAnswerAndNoOpenOrderPopUp) {
   struct Case {
     std::int32_t bits;
     bool popupOpen;
-    bool sent;
+    bool switched;
   };
   const Case cases[] = {{255, false, true}, {255 & ~32, false, false}, {0, false, false}, {32, false, true},
                         {255, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "bits " << c.bits << " pop-up " << c.popupOpen);
-    mate->SetOrder(HOLD_POSITION);
-    player_->Soldier->AddFollower(mate, 0);
-    ASSERT_EQ(mate->leader, player_->Soldier);
-    CVector3 point = mate->GetPosition();
-    point.z += 400.0f;
-    player_->aimHitPoint = point;
+    mate->SetFireAtWill(0);
     setAnswerAt(kEventOrderPermissions, 1, c.bits);
     player_->OrderPopup = c.popupOpen ? 1 : 0;
     Press(GO);
     player_->GoCommand();
     player_->OrderPopup = 0;
-    EXPECT_EQ(mate->order == FOLLOW_ROUTE, c.sent);
-    EXPECT_EQ(mate->leader == nullptr, c.sent);
+    EXPECT_EQ((mate->unitFlags & UNITF_FIRE_AT_WILL) != 0, c.switched);
   }
   // GO not pressed: nothing, whatever the bits.
   player_->ResetActionStates();
-  mate->SetOrder(HOLD_POSITION);
-  player_->Soldier->AddFollower(mate, 0);
+  mate->SetFireAtWill(0);
   setAnswerAt(kEventOrderPermissions, 1, 255);
   player_->GoCommand();
-  EXPECT_EQ(mate->leader, player_->Soldier);
+  EXPECT_EQ(mate->unitFlags & UNITF_FIRE_AT_WILL, 0u);
 }
 
-TEST_F(SquadKeys, GoWithoutFollowersSendsEveryOtherLivingMemberAndSkipsTheDead) {
+// Every living mate counts, followers or not: one mate without fire at will,
+// who does not follow the player, makes GO give it to all; with all of them
+// free to fire, GO takes it from all.
+TEST_F(SquadKeys, GoCountsEveryMateWhetherHeFollowsOrNot) {
   CHLOGrunt* s = player_->Soldier;
-  for (std::int32_t id : kGoMateIds)
-    if (CHLOGrunt* m = GoTestSoldier(id)) s->DismissFollower(m, 0);
-  CHLOGrunt* dead = GoTestSoldier(kGoMateIds[2]);
-  ASSERT_NE(dead, nullptr);
-  dead->health = 0.0f;
-  const std::vector<CHLOGrunt*> members = player_->GoCommandMembers();
-  ASSERT_EQ(members.size(), 2u);
-  for (CHLOGrunt* m : members) EXPECT_NE(m, dead);
-  // One mate following again: only he goes.
-  CHLOGrunt* follower = GoTestSoldier(kGoMateIds[1]);
-  s->AddFollower(follower, 0);
-  const std::vector<CHLOGrunt*> only = player_->GoCommandMembers();
-  ASSERT_EQ(only.size(), 1u);
-  EXPECT_EQ(only[0], follower);
+  std::vector<CHLOGrunt*> mates;
+  for (std::int32_t id : kGoMateIds) {
+    mates.push_back(GoTestSoldier(id));
+    ASSERT_NE(mates.back(), nullptr);
+    s->AddFollower(mates.back(), 0);
+    mates.back()->SetFireAtWill(1);
+  }
+  s->DismissFollower(mates[2], 0);
+  mates[2]->SetFireAtWill(0);
+  Press(GO);
+  player_->GoCommand();
+  for (CHLOGrunt* m : mates) EXPECT_NE(m->unitFlags & UNITF_FIRE_AT_WILL, 0u) << m->Id;
+  Press(GO);
+  player_->GoCommand();
+  for (CHLOGrunt* m : mates) EXPECT_EQ(m->unitFlags & UNITF_FIRE_AT_WILL, 0u) << m->Id;
 }
 
 // The squad-wide orders, given while ORDER is held, each behind its bit of
