@@ -227,9 +227,9 @@ CHLOGrunt::CHLOGrunt(const HLOSpawnRecord& record, const void* stats, const void
       CurrentMissionId() != kFirstStandaloneMissionId && g_SoundManager != nullptr)
     soundBank = g_SoundManager->LoadBank(characterRecord->Text11, 0);
 
-  // 18. The soldier's own pace: his speed factor, outside network games.
+  // 18.
   movementAnimMode = 2;
-  moveSpeedFactor = UnitNetworkGame() ? 1.0f : GetSpeedFactor();
+  moveSpeedFactor = 1.0f;
   unitFlags |= UNITF_TARGET_SEARCH;
 
   // 19. The serial id again, reaction, look pattern, voice.
@@ -364,7 +364,7 @@ void CHLOGrunt::ResetToSpawn() {
   sphereEvent = nullptr;
   unitFlags |= UNITF_TARGET_SEARCH;
   baseStance = initialStance;
-  moveSpeedFactor = UnitNetworkGame() ? 1.0f : GetSpeedFactor();
+  moveSpeedFactor = 1.0f;
   if (IsEnemy()) SetBodyScale(RandomFloatRange(0.9f, 1.1f), RandomFloatRange(0.8f, 1.2f), 1);
   CUnit::ResetToSpawn();
   ResetTransientState();
