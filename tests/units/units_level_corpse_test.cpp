@@ -333,10 +333,18 @@ TEST_F(CorpseLevelTest, ABumpMappedBodyIsLitPerPixelByTheLightsOfItsList) {
   flat->UnlockRect(0);
   CTexture bump;
   bump.DeviceTexture = flat;
-  std::vector<CSkin*> skins;
+  // A skin the level's render effects bump-mapped already keeps its tangent
+  // frames and takes the flat map for this test.
+  std::vector<std::pair<CSkin*, CTexture*>> skins;
   for (CEnvObject* node = corpse->body; node != nullptr; node = node->NextNode)
     if (node->MeshKind == MESHKIND_SKINNED)
-      if (CSkin* skin = SkinOfNode(node); skin != nullptr && skin->BuildTangentSpace(&bump) == 1) skins.push_back(skin);
+      if (CSkin* skin = SkinOfNode(node); skin != nullptr) {
+        CTexture* before = skin->BumpTexture;
+        if (skin->ShaderForm == 1 || skin->BuildTangentSpace(&bump) == 1) {
+          skin->BumpTexture = &bump;
+          skins.emplace_back(skin, skin->ShaderForm == 1 && before != nullptr ? before : nullptr);
+        }
+      }
   ASSERT_FALSE(skins.empty()) << "the body has a skin on device buffers";
   // A white lamp 2 m over the body.
   const CVector3 body = corpse->GetPosition();
@@ -374,7 +382,7 @@ TEST_F(CorpseLevelTest, ABumpMappedBodyIsLitPerPixelByTheLightsOfItsList) {
   EXPECT_GT(brighter, pixels / 200) << "the lamp lights the body";
   EXPECT_LT(darker, pixels / 1000) << "and darkens nothing";
   g_Decals->SetDecalsOn(true);
-  for (CSkin* skin : skins) skin->BumpTexture = nullptr;
+  for (const auto& [skin, before] : skins) skin->BumpTexture = before;
   bump.ReleaseDeviceTexture();
 }
 

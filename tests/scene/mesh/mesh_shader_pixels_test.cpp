@@ -18,6 +18,7 @@
 #include "render/device/vertex_shader.h"
 #include "scene/mesh/mesh_draw.h"
 #include "scene/mesh/mesh_draw_params.h"
+#include "scene/game_shader_folder.h"
 #include "scene/scene_draw_fixture.h"
 
 namespace {
@@ -29,28 +30,8 @@ class ShaderMeshPixels : public DrawScene {
   void SetUp() override {
     DrawScene::SetUp();
     ASSERT_TRUE(s_Render->SupportsVertexShader(1, 0, 12));
-    previous_ = fs::current_path();
-    folder_ = fs::temp_directory_path() / "halberd_mesh_shader_pixels";
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "shaders");
-    // The vertex shaders are found through the search folders, the pixel
-    // shaders under "shaders".
-    for (const fs::directory_entry& e : fs::directory_iterator(HALBERD_SHADER_DIR)) {
-      const std::string ext = e.path().extension().string();
-      if (ext == ".vso") fs::copy_file(e.path(), folder_ / e.path().filename());
-      if (ext == ".pso") fs::copy_file(e.path(), folder_ / "shaders" / e.path().filename());
-    }
-    fs::current_path(folder_);
-    SetWorkDirectory();
-    SetSearchFolders(nullptr);
-    ASSERT_EQ(CatalogStartup(), 1);
-    vertexShaders_ = std::make_unique<CVertexShaderList>(s_Render, 128);
-    pixelShaders_ = std::make_unique<CPixelShaderList>(s_Render, 16);
-    ASSERT_EQ(vertexShaders_->LoadStandard(), 1);
-    ASSERT_EQ(pixelShaders_->LoadStandard(), 1);
-    ASSERT_NE(vertexShaders_->GetShader(kReflectShader)->GetHandle(), 0u);
-    g_VertexShaders = vertexShaders_.get();
-    g_PixelShaders = pixelShaders_.get();
+    ASSERT_NO_FATAL_FAILURE(shaders_.Open(s_Render, "halberd_mesh_shader_pixels"));
+    ASSERT_NE(shaders_.VertexShaders()->GetShader(kReflectShader)->GetHandle(), 0u);
     // Fog far beyond the part.
     s_Render->SetFog(0xFF000000, 5000.0f, 10000.0f, 1.0f);
     MakeQuadPart(part_, 100.0f, 200.0f);
@@ -59,15 +40,9 @@ class ShaderMeshPixels : public DrawScene {
   void TearDown() override {
     part_.Texture = nullptr;
     part_.Free();
-    g_VertexShaders = nullptr;
-    g_PixelShaders = nullptr;
     CLightTable::ClearActive();
     lights_.reset();
-    vertexShaders_.reset();
-    pixelShaders_.reset();
-    CatalogShutdown();
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
+    shaders_.Close();
     DrawScene::TearDown();
   }
 
@@ -84,9 +59,7 @@ class ShaderMeshPixels : public DrawScene {
     s_Render->EndScene();
   }
 
-  fs::path previous_, folder_;
-  std::unique_ptr<CVertexShaderList> vertexShaders_;
-  std::unique_ptr<CPixelShaderList> pixelShaders_;
+  GameShaderFolder shaders_;
   std::unique_ptr<CLightTable> lights_;
   CVertexBuffer part_;
 };

@@ -17,6 +17,7 @@
 #include "foundation/files/file_locator.h"
 #include "render/device/pixel_shader.h"
 #include "render/device/vertex_shader.h"
+#include "scene/game_shader_folder.h"
 #include "scene/scene_draw_fixture.h"
 #include "scene/skin/skin.h"
 
@@ -52,27 +53,7 @@ class SkinShaderPixels : public DrawScene {
     DrawScene::SetUp();
     ASSERT_TRUE(s_Render->SupportsVertexShader(1, 0, 12));
     ASSERT_TRUE(s_Render->SupportsPixelShader(1, 0));
-    previous_ = fs::current_path();
-    folder_ = fs::temp_directory_path() / "halberd_skin_shader_pixels";
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "shaders");
-    // The vertex shaders are found through the search folders, the pixel
-    // shaders under "shaders".
-    for (const fs::directory_entry& e : fs::directory_iterator(HALBERD_SHADER_DIR)) {
-      const std::string ext = e.path().extension().string();
-      if (ext == ".vso") fs::copy_file(e.path(), folder_ / e.path().filename());
-      if (ext == ".pso") fs::copy_file(e.path(), folder_ / "shaders" / e.path().filename());
-    }
-    fs::current_path(folder_);
-    SetWorkDirectory();
-    SetSearchFolders(nullptr);
-    ASSERT_EQ(CatalogStartup(), 1);
-    vertexShaders_ = std::make_unique<CVertexShaderList>(s_Render, 128);
-    pixelShaders_ = std::make_unique<CPixelShaderList>(s_Render, 16);
-    ASSERT_EQ(vertexShaders_->LoadStandard(), 1);
-    ASSERT_EQ(pixelShaders_->LoadStandard(), 1);
-    g_VertexShaders = vertexShaders_.get();
-    g_PixelShaders = pixelShaders_.get();
+    ASSERT_NO_FATAL_FAILURE(shaders_.Open(s_Render, "halberd_skin_shader_pixels"));
     s_Render->SetFog(0xFF000000, 5000.0f, 10000.0f, 1.0f);
     s_Render->SetAmbient(0xFF000000);
     CSkin keep(s_Render, nullptr, nullptr, nullptr, nullptr);
@@ -82,15 +63,9 @@ class SkinShaderPixels : public DrawScene {
     SetSkinLightSet(SkinLightSet{});
     SetSkinHardwareSwitch(true);
     CSkin reset(nullptr, nullptr, nullptr, nullptr, nullptr);
-    g_VertexShaders = nullptr;
-    g_PixelShaders = nullptr;
     CLightTable::ClearActive();
     lights_.reset();
-    vertexShaders_.reset();
-    pixelShaders_.reset();
-    CatalogShutdown();
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
+    shaders_.Close();
     DrawScene::TearDown();
   }
 
@@ -117,9 +92,7 @@ class SkinShaderPixels : public DrawScene {
     return Centre();
   }
 
-  fs::path previous_, folder_;
-  std::unique_ptr<CVertexShaderList> vertexShaders_;
-  std::unique_ptr<CPixelShaderList> pixelShaders_;
+  GameShaderFolder shaders_;
   std::unique_ptr<CLightTable> lights_;
 };
 

@@ -3,8 +3,8 @@
 // arena's own sky for its hour (a clear noon blue from the level's colour
 // keys) above the ground, where the engine's default keys would leave a
 // white noon sky that the white text of the score table cannot be read on.
-// The round's radar disc, drawn in a corner of the view, is left out of the
-// sky.  (Its own unit keeps the folder's batches of files as they were.)
+// The round's radar disc and the session clock, drawn in corners of the
+// view, are left out of the sky.  (Its own unit keeps the folder's batches of files as they were.)
 // halberd: own compile unit
 #include <gtest/gtest.h>
 
@@ -15,12 +15,15 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/system/registry_key.h"
+#include "menus/drawing/sprite_digits.h"
+#include "render/2d/sprite_render.h"
 #include "menus/overlays/radar.h"
 #include "menus/screens/screen_size.h"
 #include "net/mp_layer.h"
 #include "platform/dplay8/dplay8_counters.h"
 #include "shell/frame/frame_screenshot.h"
 #include "shell/multiplayer/session_run_options.h"
+#include "shell/program/game_objects.h"
 #include "shell/program/game_start_fixture.h"
 
 namespace {
@@ -32,6 +35,8 @@ struct ArenaView {
   // The radar disc's centre and radius in the picture's pixels (radius 0:
   // no radar).
   float radarX = 0.0f, radarY = 0.0f, radarRadius = 0.0f;
+  // The session clock's box in the picture's pixels (empty: no clock).
+  int clockX0 = 0, clockY0 = 0, clockX1 = 0, clockY1 = 0;
 };
 ArenaView g_arenaView;
 
@@ -42,6 +47,12 @@ void ReadTheArenaView() {
   g_arenaView.radarRadius = 0.0f;
   if (player != nullptr && GetHudPosition(player->hudSlot, 5, &g_arenaView.radarX, &g_arenaView.radarY))
     g_arenaView.radarRadius = kRadarRadius * InterfaceScaleX() + 2.0f;
+  if (g_InterfaceSprites != nullptr) {
+    g_arenaView.clockX0 = RefX(40) - 2;
+    g_arenaView.clockY0 = RefY(40) - 2;
+    g_arenaView.clockX1 = RefX(40) + static_cast<int>(g_InterfaceSprites->GetScaledWidth(kClockFrameCell)) + 2;
+    g_arenaView.clockY1 = RefY(40) + static_cast<int>(g_InterfaceSprites->GetScaledHeight(kClockFrameCell)) + 2;
+  }
 }
 
 using ArenaSkyRun = GameStart;
@@ -71,6 +82,8 @@ TEST_F(ArenaSkyRun, TheHostsViewShowsTheArenasBlueSkyNotAWhiteOne) {
     for (int x = 0; x < g_arenaView.width; x += 8) {
       const float dx = static_cast<float>(x) - g_arenaView.radarX, dy = static_cast<float>(y) - g_arenaView.radarY;
       if (dx * dx + dy * dy <= g_arenaView.radarRadius * g_arenaView.radarRadius) continue;
+      if (x >= g_arenaView.clockX0 && x < g_arenaView.clockX1 && y >= g_arenaView.clockY0 && y < g_arenaView.clockY1)
+        continue;
       const int r = pixel(x, y, 0), g = pixel(x, y, 1), b = pixel(x, y, 2);
       ++skyCount;
       if (b > r + 60 && b > g + 30 && r < 170) ++sky;

@@ -184,12 +184,14 @@ TEST_F(FirstPersonRunTest, InvertMouseTurnsThePitchRoundButNotTheTurn) {
   EXPECT_NEAR(seen[1].pitch, -seen[0].pitch, std::fabs(seen[0].pitch) * 0.05f);
 }
 
-// GO sends the squad to the point the player looks at; turned away from it
-// afterwards, he goes into his soldier's eyes looking at that point.
+// The order pop-up's advance sends a mate to the point the player looks at;
+// turned away from it afterwards, he goes into his soldier's eyes looking at
+// that point.
 TEST_F(FirstPersonRunTest, TheViewGoesUpLookingAtTheSquadsOrderTargetPoint) {
-  Run("10 keydown G\n12 keyup G\n16 keydown Right\n30 keyup Right\n36 mousedown 1\n38 mouseup 1\n", 44,
-      {14, 34, 40});
-  ASSERT_GT(g_fp.at[0].towardsOrderTarget, 0.0f) << "GO set the order target point";
+  Run("8 keydown R\n10 keydown V\n11 keyup V\n12 keyup R\n16 keydown Right\n30 keyup Right\n36 mousedown 1\n"
+      "38 mouseup 1\n",
+      44, {14, 34, 40});
+  ASSERT_GT(g_fp.at[0].towardsOrderTarget, 0.0f) << "the advance order set the order target point";
   ASSERT_GT(std::fabs(AngleDifference(g_fp.at[0].yaw, g_fp.at[1].yaw)), 30.0f) << "the soldier turned away";
   ASSERT_LT(g_fp.at[1].towardsOrderTarget, 0.9f);
   ASSERT_EQ(g_fp.at[2].mode, 2);
