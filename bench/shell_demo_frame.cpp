@@ -20,13 +20,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "foundation/files/file_locator.h"
 #include "foundation/time/timer.h"
 #include "game_engine_bench.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "rate_ratio_reporter.h"
+#include "render/device/pixel_shader.h"
 #include "render/device/render.h"
+#include "render/device/vertex_shader.h"
 #include "scene/mesh/mesh_draw.h"
 #include "scene/skin/skin.h"
 #include "shell/demo/demo_actors.h"
@@ -51,6 +55,24 @@ struct Level {
     if (!engine.Open("halberd_bench_demo_frame", 800, 600)) return false;
     level = true;  // what did load stays until EndDemoLevel
     if (!StartDemoLevel(nullptr)) return false;
+    // The shader lists, as the game's own start-up loads them (the engine
+    // alone does not): without them no per-pixel path draws.
+    // The game's data folder holds them: the pixel shaders under "shaders",
+    // the vertex shaders found through the search folders.
+    const std::string game = HALBERD_GAME_DATA_DIR, shaderFolder = game + "/shaders";
+    const char* const shaderSearch[] = {shaderFolder.c_str(), game.c_str(), nullptr};
+    const std::filesystem::path levelFolder = std::filesystem::current_path();
+    const char* const* levelFolders = GetSearchFolders();
+    std::filesystem::current_path(game);
+    SetSearchFolders(shaderSearch);
+    const bool shaders = g_PixelShaders != nullptr && g_VertexShaders != nullptr &&
+                         g_PixelShaders->LoadStandard() == 1 && g_VertexShaders->LoadStandard() == 1;
+    SetSearchFolders(levelFolders);
+    std::filesystem::current_path(levelFolder);
+    if (!shaders) {
+      std::fprintf(stderr, "the shader lists did not load\n");
+      return false;
+    }
     for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(33);
     EngineRunClocks(1);
     return true;
