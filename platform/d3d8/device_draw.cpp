@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/d3d8/device_impl.h"
+#include "platform/d3d8/primitive_modes.h"
 
 namespace d3d8 {
 namespace {
@@ -53,30 +54,6 @@ GLenum StencilOp(DWORD op) {
     case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
     case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
     default: return GL_KEEP;
-  }
-}
-
-GLenum Mode(D3DPRIMITIVETYPE type) {
-  switch (type) {
-    case D3DPT_POINTLIST: return GL_POINTS;
-    case D3DPT_LINELIST: return GL_LINES;
-    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
-    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    default: return GL_TRIANGLE_FAN;
-  }
-}
-
-// Vertices used by `n` primitives of a kind; 0 for an unknown kind.
-UINT VertexCount(D3DPRIMITIVETYPE type, UINT n) {
-  switch (type) {
-    case D3DPT_POINTLIST: return n;
-    case D3DPT_LINELIST: return 2 * n;
-    case D3DPT_LINESTRIP: return n + 1;
-    case D3DPT_TRIANGLELIST: return 3 * n;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return n + 2;
-    default: return 0;
   }
 }
 
@@ -778,9 +755,9 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
   bool pooled = user && !indices && position == base && bytes <= kRingBytes;
   if (pooled) {
     first = AppendToRing(base, bytes, stride, ringBound_);
-    UINT vertices = VertexCount(type, primitiveCount);
+    UINT vertices = PrimitiveVertexCount(type, primitiveCount);
     if (ringBound_) {
-      if (!DrawsUnseen()) glDrawArrays(Mode(type), static_cast<GLint>(first), static_cast<GLsizei>(vertices));
+      if (!DrawsUnseen()) glDrawArrays(PrimitiveMode(type), static_cast<GLint>(first), static_cast<GLsizei>(vertices));
       return D3D_OK;
     }
     base = position = ring_.data();
@@ -823,15 +800,15 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
   }
 
   ringBound_ = pooled;
-  UINT vertices = VertexCount(type, primitiveCount);
+  UINT vertices = PrimitiveVertexCount(type, primitiveCount);
   // A back buffer nobody sees: the arrays are set as for a draw, the
   // triangles are not rasterised.
   if (DrawsUnseen()) return D3D_OK;
   if (indices)
-    glDrawElements(Mode(type), static_cast<GLsizei>(indexCount), index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+    glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indexCount), index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    indices);
   else
-    glDrawArrays(Mode(type), static_cast<GLint>(first), static_cast<GLsizei>(vertices));
+    glDrawArrays(PrimitiveMode(type), static_cast<GLint>(first), static_cast<GLsizei>(vertices));
   return D3D_OK;
 }
 
@@ -861,7 +838,7 @@ UINT MaxIndex(const void* indices, bool index32, UINT count) {
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   Record("DrawPrimitive", {static_cast<std::uint64_t>(type), startVertex, primitiveCount});
-  UINT n = VertexCount(type, primitiveCount);
+  UINT n = PrimitiveVertexCount(type, primitiveCount);
   if (n == 0 && primitiveCount) return D3DERR_INVALIDCALL;
   if (primitiveCount == 0) return D3D_OK;
   const Stream& s = streams_[0];
@@ -876,7 +853,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT 
                                      UINT primitiveCount) {
   Record("DrawIndexedPrimitive",
          {static_cast<std::uint64_t>(type), minIndex, vertexCount, startIndex, primitiveCount});
-  UINT n = VertexCount(type, primitiveCount);
+  UINT n = PrimitiveVertexCount(type, primitiveCount);
   if (n == 0 && primitiveCount) return D3DERR_INVALIDCALL;
   if (primitiveCount == 0) return D3D_OK;
   const Stream& s = streams_[0];
@@ -895,7 +872,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT 
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
-  UINT n = VertexCount(type, primitiveCount);
+  UINT n = PrimitiveVertexCount(type, primitiveCount);
   Record("DrawPrimitiveUP", {static_cast<std::uint64_t>(type), primitiveCount, stride}, vertices,
          vertices ? static_cast<std::size_t>(n) * stride : 0);
   if (!vertices || stride == 0 || (n == 0 && primitiveCount)) return D3DERR_INVALIDCALL;
@@ -908,7 +885,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT primitiveCount,
                                        const void* indices, D3DFORMAT indexFormat, const void* vertices,
                                        UINT stride) {
-  UINT n = VertexCount(type, primitiveCount);
+  UINT n = PrimitiveVertexCount(type, primitiveCount);
   bool index32 = indexFormat == D3DFMT_INDEX32;
   if (recording_) {
     std::vector<std::uint8_t> bytes;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/d3d8/device_impl.h"
+#include "platform/d3d8/primitive_modes.h"
 #include "platform/d3d8/shader_tokens.h"
 
 namespace d3d8 {
@@ -17,27 +18,6 @@ std::uint64_t ShaderPtr(const void* p) { return reinterpret_cast<std::uintptr_t>
 // length): the parser stops at the end token, or at the first word that
 // cannot belong to a shader, long before this.
 constexpr std::size_t kMaxShaderTokens = 1 << 16;
-
-GLenum ShaderDrawMode(D3DPRIMITIVETYPE type) {
-  switch (type) {
-    case D3DPT_POINTLIST: return GL_POINTS;
-    case D3DPT_LINELIST: return GL_LINES;
-    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
-    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    default: return GL_TRIANGLE_FAN;
-  }
-}
-
-GLsizei ShaderDrawVertices(D3DPRIMITIVETYPE type, UINT n) {
-  switch (type) {
-    case D3DPT_POINTLIST: return static_cast<GLsizei>(n);
-    case D3DPT_LINELIST: return static_cast<GLsizei>(2 * n);
-    case D3DPT_LINESTRIP: return static_cast<GLsizei>(n + 1);
-    case D3DPT_TRIANGLELIST: return static_cast<GLsizei>(3 * n);
-    default: return static_cast<GLsizei>(n + 2);
-  }
-}
 
 float StateFloat(DWORD v) {
   float f;
@@ -377,7 +357,7 @@ HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     sources[0].base = ring_.data();
     if (ringAttribsBound_ && ringProgram_ == usedProgram_) {
       if (!DrawsUnseen())
-        glDrawArrays(ShaderDrawMode(type), static_cast<GLint>(first), ShaderDrawVertices(type, primitiveCount));
+        glDrawArrays(PrimitiveMode(type), static_cast<GLint>(first), static_cast<GLsizei>(PrimitiveVertexCount(type, primitiveCount)));
       return D3D_OK;
     }
     ringAttribsBound_ = true;
@@ -417,10 +397,10 @@ HRESULT Device::DrawProgrammable(D3DPRIMITIVETYPE type, UINT primitiveCount, con
   enabledAttribs_ = wanted;
   if (DrawsUnseen()) return D3D_OK;
   if (indices)
-    glDrawElements(ShaderDrawMode(type), static_cast<GLsizei>(indexCount),
+    glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indexCount),
                    index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
   else
-    glDrawArrays(ShaderDrawMode(type), static_cast<GLint>(first), ShaderDrawVertices(type, primitiveCount));
+    glDrawArrays(PrimitiveMode(type), static_cast<GLint>(first), static_cast<GLsizei>(PrimitiveVertexCount(type, primitiveCount)));
   return D3D_OK;
 }
 
