@@ -24,13 +24,13 @@ void ReleasePart(CVertexBuffer* part) {
   VertexBufferPool().Free(part);
 }
 
-bool NameMatches(const CTexture* texture, const char* name) {
+}  // namespace
+
+bool TextureNameMatches(const CTexture* texture, const char* name) {
   const char* own = texture != nullptr && texture->Name != nullptr ? texture->Name : "";
   if (name == nullptr) return strcasecmp(own, "default") != 0;
   return strcasecmp(own, name) == 0;
 }
-
-}  // namespace
 
 void SetMeshShadowFree(MeshShadowFree hook) { g_ShadowFree = hook; }
 
@@ -86,7 +86,7 @@ template <typename F>
 bool CVBufferObject::ForPartsNamed(const char* name, F apply) {
   bool matched = false;
   for (CVertexBuffer* part = FirstPart; part != nullptr; part = part->Next) {
-    if (!NameMatches(part->Texture, name)) continue;
+    if (!TextureNameMatches(part->Texture, name)) continue;
     apply(part);
     matched = true;
   }

@@ -67,6 +67,10 @@ class CVBufferObject {
 // Whether a record whose first word is a mesh kind holds a mesh of this kind:
 // true for no record and for kinds 0, 1, 3 and 4.
 bool IsMeshKindRecord(const std::uint32_t* record);
+// Whether a texture is the one a render-effects entry names: its name equal
+// to `name` in any letter case, or, for a null name, any texture but
+// "default".
+bool TextureNameMatches(const CTexture* texture, const char* name);
 
 // Called by CVBufferObject::Free before the parts go, so the shadow code can
 // free its tables.

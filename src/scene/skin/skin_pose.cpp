@@ -1,9 +1,8 @@
 #include "scene/skin/skin_pose.h"
 
-#include <cstring>
 #include <unordered_map>
 
-#include "render/textures/texture.h"
+#include "scene/mesh/vbuffer_object.h"
 #include "scene/skin/skin.h"
 #include "world/environment/env_object.h"
 
@@ -101,10 +100,7 @@ void SkinPoseTemplateAtRest(CEnvObject* root) {
 bool SkinApplyBump(CEnvObject* skinNode, CTexture* bumpTexture, const char* name) {
   CSkin* skin = SkinOfNode(skinNode);
   if (skin == nullptr || bumpTexture == nullptr || skin->ShaderForm != 0) return false;
-  const char* texture = skin->Data.Texture != nullptr ? skin->Data.Texture->Name : nullptr;
-  if (name != nullptr ? texture == nullptr || std::strcmp(texture, name) != 0
-                      : texture != nullptr && std::strcmp(texture, "default") == 0)
-    return false;
+  if (!TextureNameMatches(skin->Data.Texture, name)) return false;
   // The frames are taken from the rest pose, whatever pose the skin was
   // last drawn in.
   CEnvObject* root = skinNode;
