@@ -37,6 +37,7 @@
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
+#include "world/glass/glazier.h"
 #include "world/space/world_hit.h"
 #include "world/space/world_queries.h"
 #include "world/objects/chlo_manager.h"
@@ -477,6 +478,21 @@ void SetShotTrace(ShotTrace* trace) { g_shotTrace = trace; }
 
 void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
   if (effect == nullptr || g_HLOManager == nullptr) return;
+  // A pane of the level's glass is the nearest thing the round met: it
+  // shatters, its shards flying away from the side the round came from, and
+  // the round flies on through the opening.  (What else the record names
+  // lies behind the pane: it is not struck.)
+  if (hit != nullptr && (hit->Flags & WHF_GLASS) != 0 && g_Glazier != nullptr) {
+    const GlassPane* pane = g_Glazier->GetPane(hit->Pane);
+    if (pane != nullptr && pane->State == GLASS_INTACT) {
+      const int side = (hit->Flags & WHF_GLASS_FRONT) != 0 ? kGlassSideBack : kGlassSideFront;
+      g_Glazier->Shatter(hit->Pane, side, &hit->GlassPoint);
+      effect->State = EFFECT_FLYING;
+      effect->LastHitInstance = nullptr;
+      effect->LastHitObject = nullptr;
+      return;
+    }
+  }
   // Ids, not pointers, cross the pool: a weapon deleted meanwhile is not found.
   CWeapon* weapon = AsWeapon(g_HLOManager->FindByIdSlow(static_cast<std::int32_t>(effect->User)));
   if (weapon == nullptr) return;
@@ -553,8 +569,12 @@ void ProjectileImpact(CEffectInstance* effect, const WorldHit* hit) {
     } else {
       struck->Hit(effect->GetDirection(), damage, owner);
     }
-  } else if (hit != nullptr && !explosive) {
-    ++g_ItemStatistics.Misses;
+  } else {
+    // Scenery takes the hit through its instance's hit callback: a
+    // breakable one loses health and may break.
+    if (hit != nullptr && hit->Instance != nullptr && hit->Instance->HitCallback != nullptr)
+      hit->Instance->HitCallback(hit->Instance, damage, nullptr);
+    if (hit != nullptr && !explosive) ++g_ItemStatistics.Misses;
   }
   // 4. Smoke, on the ground under where the grenade came down.
   if (smoke) StartSmoke(weapon, round.bank, hit != nullptr ? effect->GetHitPoint(*hit) : effect->Position, effect->Zone, owner);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/maths/angles.h"
@@ -29,11 +30,18 @@
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
+#include "world/effects/breakable_instance.h"
 #include "world/effects/effect_pool.h"
+#include "world/effects/effects_math.h"
 #include "world/effects/effects_hooks.h"
 #include "world/effects/explosions.h"
 #include "world/effects/particle_pool.h"
 #include "world/engine.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/env_text_cursor.h"
+#include "world/environment/environment.h"
+#include "world/glass/glass_fixture.h"
+#include "world/glass/glazier.h"
 #include "world/space/world_hit.h"
 #include "render/bsp/bsp_tree.h"
 
@@ -389,6 +397,119 @@ TEST_F(WeaponImpactTest, TheSwitchZSteadiesTheLocalSidesShotsTenfold) {
       EXPECT_GT(steadied, 0.8f * plain);
     }
   }
+}
+
+// A rifle shot meeting a window shatters it, from whichever side it comes:
+// the shards fly on away from the shooter, and the round flies on through
+// the opening.
+TEST_F(WeaponImpactTest, AShotShattersTheWindowItMeetsAndItsShardsFlyAwayFromTheShooter) {
+  if (!Ready()) GTEST_SKIP() << "the units level did not load";
+  ASSERT_NE(g_Environment, nullptr);
+  CHLOGrunt* s = Shooter();
+  CWeapon* w = Give(s, Round::Rifle);
+  ASSERT_NE(w, nullptr);
+  CVector3 start{};
+  float heading = 0.0f, pitch = 0.0f;
+  w->ShotPose(s, &start, &heading, &pitch);
+  const float h = heading * effects::kDegToRad, p = pitch * effects::kDegToRad;
+  const CVector3 along{std::sin(h) * std::cos(p), std::sin(p), std::cos(h) * std::cos(p)};
+  const CVector3 right{std::cos(h), 0.0f, -std::sin(h)};
+  const CVector3 centre = effects::Add(start, effects::Mul(along, 300.0f));
+  auto corner = [&](float r, float u) {
+    return effects::Add(centre, CVector3{right.x * r, u, right.z * r});
+  };
+  // The same 400 x 400 window across the line of fire, its outline in the
+  // two orders: the shooter stands once on its front, once on its back.
+  const std::vector<CVector3> outline = {corner(-200, -200), corner(200, -200), corner(200, 200), corner(-200, 200)};
+  int shooterInFront[2] = {0, 0};
+  for (int order = 0; order < 2; ++order) {
+    SCOPED_TRACE(order);
+    glass_fixture::PaneShape window;
+    window.points = outline;
+    if (order == 1) std::reverse(window.points.begin(), window.points.end());
+    window.splits[1] = 6;
+    // Floors far below, so that no shard lands in the frames watched.
+    window.floor[0] = window.floor[1] = -100000.0f;
+    CGlazier glass(kGlassLevelShards);
+    ASSERT_TRUE(glass.MakeShards());
+    const std::string text = glass_fixture::SectionText({window});
+    EnvTextCursor cursor(text.c_str());
+    ASSERT_EQ(glass.ReadText(cursor, kGlassVersionCurrent, GlassModules{}), 1);
+    const GlassPane& pane = *glass.GetPane(0);
+    const CVector3 normal{pane.Outline.Plane[0], pane.Outline.Plane[1], pane.Outline.Plane[2]};
+    const float shooterSide = effects::Dot(normal, effects::Sub(start, pane.Centre));
+    shooterInFront[order] = shooterSide > 0.0f;
+
+    CGlazier* const savedSet = g_Environment->Glass;
+    CGlazier* const savedGlazier = g_Glazier;
+    struct Restore {
+      CGlazier* set;
+      CGlazier* glazier;
+      ~Restore() {
+        g_Environment->Glass = set;
+        g_Glazier = glazier;
+      }
+    } restore{savedSet, savedGlazier};
+    g_Environment->Glass = &glass;
+    g_Glazier = &glass;
+
+    ASSERT_NE(w->TraceShot(s, nullptr, false), nullptr);
+    RunFrames(10);
+    EXPECT_EQ(pane.State, shooterSide > 0.0f ? GLASS_SHATTERED_BACK : GLASS_SHATTERED_FRONT);
+    ASSERT_GT(glass.LiveShards(), 4);
+    // Every flying shard has left the pane's plane on the far side from the
+    // shooter (the push is never towards it; a shard pushed at speed 0
+    // stays in the plane).
+    int away = 0;
+    for (int i = 0; i < glass.GetShardCount(); ++i) {
+      const GlassShard* shard = glass.GetShard(i);
+      if (shard == nullptr || shard->Owner != 0) continue;
+      const float off = effects::Dot(normal, effects::Sub(shard->Position, pane.Centre));
+      EXPECT_LE(off * shooterSide, 0.01f);
+      away += off * shooterSide < -0.01f;
+    }
+    EXPECT_GT(away, 0);
+  }
+  // The two orders really put the shooter on the two sides.
+  EXPECT_NE(shooterInFront[0], shooterInFront[1]);
+}
+
+// A round striking plain scenery hands it the round's damage through the
+// instance's hit callback: a breakable instance loses that much health.
+TEST_F(WeaponImpactTest, ARoundStrikingBreakableSceneryLowersItsHealthByTheRoundsDamage) {
+  if (!Ready()) GTEST_SKIP() << "the units level did not load";
+  CHLOGrunt* s = Shooter();
+  WorldHit hit{};
+  CVector3 point{};
+  ASSERT_TRUE(GroundHit(s, 400.0f, 0.0f, &hit, &point));
+  CEnvInstance* ground = hit.Instance;
+  ASSERT_NE(ground, nullptr);
+  ASSERT_EQ(g_HLOManager->FindByInstance(ground), nullptr);
+  const auto* rifle = static_cast<const WeaponStats*>(FindStats("Rifle", STATS_WEAPON));
+  ASSERT_NE(rifle, nullptr);
+  ASSERT_GT(rifle->damage, 0);
+  const std::uint32_t savedFlags = ground->Flags;
+  InstanceDamage* const savedRecord = ground->DamageRecord;
+  struct Restore {
+    CEnvInstance* instance;
+    std::uint32_t flags;
+    InstanceDamage* record;
+    ~Restore() {
+      instance->Flags = flags;
+      instance->DamageRecord = record;
+    }
+  } restore{ground, savedFlags, savedRecord};
+  InstanceDamage sturdy;
+  sturdy.Health = 100000.0f;
+  SetInstanceDamage(ground, sturdy);
+  CWeapon* w = Give(s, Round::Rifle);
+  ASSERT_NE(w, nullptr);
+  for (int shot = 1; shot <= 2; ++shot) {
+    CEffectInstance e = Flight(w, s, point, 5000.0f, EFF_COLLIDES);
+    ProjectileImpact(&e, &hit);
+    EXPECT_FLOAT_EQ(ground->GetHealth(), 100000.0f - static_cast<float>(shot * rifle->damage));
+  }
+  EXPECT_EQ(ground->Flags & static_cast<std::uint32_t>(INSTF_DISABLED), 0u);
 }
 
 }  // namespace
