@@ -558,6 +558,33 @@ TEST_F(ScriptLevelTest, StanceExperienceAndStateRequests) {
   EXPECT_NEAR(std::fmod(UnitOf(120)->baseRotation.y + 360.0f, 360.0f), 0.0f, 0.5f) << "waypoint 1 lies due north";
 }
 
+// Every stance slot, the crawl too, makes its stance the one the soldier
+// returns to: an enemy on his rounds told to crawl keeps crawling through
+// the frames where his stance think runs, and so does one told to kneel.
+TEST_F(ScriptLevelTest, ASoldierOnHisRoundsKeepsTheStanceTheScriptGaveHim) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = SoldierOf(123);
+  ASSERT_NE(s, nullptr);
+  ASSERT_FALSE(s->IsFriendly());
+  struct Case {
+    const char* slot;
+    void (*call)(int32_t);
+    int stance;
+  } cases[] = {{"134 crawl", UnitSlots.GruntSetStanceCrawl, STANCE_CRAWL},
+               {"132 kneel", UnitSlots.GruntSetStanceKneel, STANCE_KNEEL}};
+  for (const Case& c : cases) {
+    UnitSlots.UnitSetOrder(123, FOLLOW_WAYPOINTS);
+    UnitSlots.GruntSetStanceRun(123);
+    ASSERT_EQ(s->stance, STANCE_RUN) << c.slot;
+    c.call(123);
+    EXPECT_EQ(s->stance, c.stance) << c.slot;
+    EXPECT_EQ(s->baseStance, c.stance) << c.slot;
+    RunFrames(90);
+    EXPECT_EQ(s->order, FOLLOW_WAYPOINTS) << c.slot;
+    EXPECT_EQ(s->stance, c.stance) << c.slot << ": three seconds of frames later";
+  }
+}
+
 TEST_F(ScriptLevelTest, ItemsAndVisibility) {
   ASSERT_TRUE(loaded_);
   CHLOGrunt* s = SoldierOf(100);
