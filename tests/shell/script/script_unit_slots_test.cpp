@@ -801,6 +801,38 @@ TEST_F(ScriptLevelTest, ClearingMotionStopsAUnitsVelocity) {
 }
 
 // 211: whether the id is an entry of the list's group.
+// 209 wakes the marked soldiers of a set of entries (and records them
+// active); 210 puts every listed object back into the state its entry holds.
+TEST_F(ScriptLevelTest, EntriesActivateTheirMarkedSoldiersAndRestoreTheRecordedStates) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(Object(200), nullptr);
+  ASSERT_EQ(SoldierOf(200), nullptr) << "200 is the object that is no soldier";
+  ScriptObjectListEntry guards[] = {{120, 1}, {121, 1}, {200, 1}};
+  ScriptObjectListGroup groups[] = {{guards, 3}};
+  const ScriptObjectList list{{0, 0}, groups, 1};
+  ScriptObjectList* copy = UnitSlots.ScriptSetObjectList(&list);
+  ASSERT_NE(copy, nullptr);
+  const int32_t ids[] = {120, 121, 200};
+  UnitSlots.ObjectsDeactivate(ids, 3);
+  EXPECT_EQ(UnitSlots.ScriptCountGroupActive(0), 0);
+
+  const ScriptObjectListEntry marks[] = {{120, 1}, {121, 0}, {200, 1}};
+  UnitSlots.ScriptActivateEntries(marks, 3);
+  struct Case {
+    int id;
+    bool active;
+  } woken[] = {{120, true}, {121, false}, {200, false}};
+  for (const Case& c : woken) EXPECT_EQ((Object(c.id)->Flags & HLOF_ACTIVE) != 0, c.active) << "209: " << c.id;
+  EXPECT_EQ(copy->groups[0].entries[0].active, 1) << "the woken soldier is recorded active";
+  EXPECT_EQ(copy->groups[0].entries[1].active, 0);
+  UnitSlots.ScriptActivateEntries(nullptr, 3);  // nothing to read: nothing happens
+
+  const ScriptObjectListEntry recorded[] = {{120, 0}, {121, 1}, {200, 1}};
+  UnitSlots.ScriptRestoreEntries(recorded, 3);
+  const Case restored[] = {{120, false}, {121, true}, {200, true}};
+  for (const Case& c : restored) EXPECT_EQ((Object(c.id)->Flags & HLOF_ACTIVE) != 0, c.active) << "210: " << c.id;
+}
+
 TEST_F(ScriptLevelTest, GroupMembershipOfTheScriptObjectList) {
   ASSERT_TRUE(loaded_);
   EXPECT_EQ(UnitSlots.ScriptCheckGroupMember(120, 0), 0) << "no list yet";
