@@ -36,11 +36,13 @@ constexpr int kInventorySlots = 25;
 constexpr int kState94 = 94;
 constexpr float kState94SoundRange = 1000.0f;
 
-void Stance(int32_t id, int32_t stance, bool setBase) {
+// Every stance slot, the crawl too, also makes the stance the one the
+// soldier returns to when his stance think runs (his base stance).
+void Stance(int32_t id, int32_t stance) {
   CHLOGrunt* s = ScriptFindSoldier(id);
   if (s == nullptr) return;
   s->SetStance(stance, 1);
-  if (setBase) s->baseStance = stance;
+  s->baseStance = stance;
 }
 
 int32_t Request(int32_t id, int state) {
@@ -65,11 +67,11 @@ void SetUnitBit(CUnit* u, uint32_t bit, bool on) {
 
 namespace script_slot {
 
-void GruntSetStanceWalk(int32_t id) { Stance(id, STANCE_WALK, true); }
-void GruntSetStanceRun(int32_t id) { Stance(id, STANCE_RUN, true); }
-void GruntSetStanceKneel(int32_t id) { Stance(id, STANCE_KNEEL, true); }
-void GruntSetStanceKneelRun(int32_t id) { Stance(id, STANCE_KNEEL_RUN, true); }
-void GruntSetStanceCrawl(int32_t id) { Stance(id, STANCE_CRAWL, false); }
+void GruntSetStanceWalk(int32_t id) { Stance(id, STANCE_WALK); }
+void GruntSetStanceRun(int32_t id) { Stance(id, STANCE_RUN); }
+void GruntSetStanceKneel(int32_t id) { Stance(id, STANCE_KNEEL); }
+void GruntSetStanceKneelRun(int32_t id) { Stance(id, STANCE_KNEEL_RUN); }
+void GruntSetStanceCrawl(int32_t id) { Stance(id, STANCE_CRAWL); }
 
 void UnitSetFormationSlot(int32_t id, int32_t value) {
   if (CUnit* u = ScriptFindUnit(id)) u->SetFlag100(value);

@@ -93,9 +93,9 @@ void SoundChannelSetParam(int32_t channel, float value) {
   if (g_SoundManager != nullptr) g_SoundManager->SetEnvironmentSoundLevel(channel, value);
 }
 
-// An event at a point, heard to 1000 units.  Without a bank the manager has
-// no entry to pick: the request is logged and nothing plays.
-void SoundPlayAt(const ScriptVec3* vector, int32_t eventId) { PlayAtPoint(vector, eventId, nullptr); }
+// An event of the mission's bank (slot 3) at a point, heard to 1000 units,
+// as slot 7 plays one everywhere.
+void SoundPlayAt(const ScriptVec3* vector, int32_t eventId) { PlayAtPoint(vector, eventId, g_ScriptMissionBank); }
 
 // The same with the bank whose event it is.
 void SoundPlayAtWithValue(const ScriptVec3* position, int32_t eventId, ScriptSoundBank* bank) {

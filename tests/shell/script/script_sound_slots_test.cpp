@@ -15,6 +15,7 @@
 #include "platform/win32/clocks.h"
 #include "platform/win32/debug_output.h"
 #include "shell/script/script_function_table.h"
+#include "shell/script/script_state.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_cache.h"
 #include "sound/sound_manager.h"
@@ -173,30 +174,42 @@ TEST_F(ScriptSoundSlotsTest, EnvironmentSoundsAreSwitchedAndSetByTheirIndex) {
 }
 
 TEST_F(ScriptSoundSlotsTest, EventsAtAPointAreHeardTo1000Units) {
+  // A level whose plug-in loaded no mission bank: slot 190 has no event to
+  // pick, and says so in the play log.
+  FreeScriptState();
+  manager_.SetPlayLog(true);
+  const ScriptVec3 at{300.0f, 0.0f, 400.0f};
+  t_.SoundPlayAt(&at, 2069);
+  ASSERT_EQ(manager_.PlayLog().size(), 1u);
+  EXPECT_EQ(manager_.PlayLog()[0].bank, nullptr);
+  EXPECT_EQ(manager_.PlayLog()[0].answer, -1);
+  manager_.SetPlayLog(false);
+
   ScriptSoundBank* bank = t_.SoundLoadBank("Mission.sbk");
   ASSERT_NE(bank, nullptr);
   manager_.SetPlayLog(true);
-  const ScriptVec3 at{300.0f, 0.0f, 400.0f};
   t_.SoundPlayAtWithValue(&at, 2069, bank);
   t_.SoundPlayAt(&at, 2069);
   t_.SoundPlayAtWithValue(nullptr, 2069, bank);
   t_.SoundPlayAt(nullptr, 2069);
-  // The two with a point are logged; the bank's plays on an ordinary channel
-  // placed there, the one without a bank has no entry to play.
+  // The two with a point play, each on an ordinary channel placed there:
+  // 191 from the bank it is given, 190 from the mission's bank (slot 3).
   ASSERT_EQ(manager_.PlayLog().size(), 2u);
-  const SoundPlayRecord& played = manager_.PlayLog()[0];
-  EXPECT_EQ(played.bank, reinterpret_cast<const CSoundBank*>(bank));
-  EXPECT_EQ(played.event, 2069);
-  EXPECT_TRUE(played.positional);
-  EXPECT_EQ(played.position.x, 300.0f);
-  EXPECT_EQ(played.position.z, 400.0f);
-  EXPECT_EQ(played.range, 1000.0f);
-  ASSERT_GE(played.answer, kFirstOrdinaryChannel);
-  EXPECT_EQ(manager_.GetChannel(played.answer).sample, SampleHandleOf("Shot"));
-  EXPECT_TRUE(manager_.GetChannel(played.answer).Has(SCF_POSITIONAL));
-  const SoundPlayRecord& unbanked = manager_.PlayLog()[1];
-  EXPECT_EQ(unbanked.bank, nullptr);
-  EXPECT_EQ(unbanked.answer, -1);
+  const char* slots[] = {"191", "190"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(slots[i]);
+    const SoundPlayRecord& played = manager_.PlayLog()[i];
+    EXPECT_EQ(played.bank, reinterpret_cast<const CSoundBank*>(bank));
+    EXPECT_EQ(played.event, 2069);
+    EXPECT_TRUE(played.positional);
+    EXPECT_EQ(played.position.x, 300.0f);
+    EXPECT_EQ(played.position.z, 400.0f);
+    EXPECT_EQ(played.range, 1000.0f);
+    ASSERT_GE(played.answer, kFirstOrdinaryChannel);
+    EXPECT_EQ(manager_.GetChannel(played.answer).sample, SampleHandleOf("Shot"));
+    EXPECT_TRUE(manager_.GetChannel(played.answer).Has(SCF_POSITIONAL));
+  }
+  EXPECT_NE(manager_.PlayLog()[0].answer, manager_.PlayLog()[1].answer) << "two channels sound at once";
 }
 
 }  // namespace

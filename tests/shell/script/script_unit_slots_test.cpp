@@ -558,6 +558,33 @@ TEST_F(ScriptLevelTest, StanceExperienceAndStateRequests) {
   EXPECT_NEAR(std::fmod(UnitOf(120)->baseRotation.y + 360.0f, 360.0f), 0.0f, 0.5f) << "waypoint 1 lies due north";
 }
 
+// Every stance slot, the crawl too, makes its stance the one the soldier
+// returns to: an enemy on his rounds told to crawl keeps crawling through
+// the frames where his stance think runs, and so does one told to kneel.
+TEST_F(ScriptLevelTest, ASoldierOnHisRoundsKeepsTheStanceTheScriptGaveHim) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = SoldierOf(123);
+  ASSERT_NE(s, nullptr);
+  ASSERT_FALSE(s->IsFriendly());
+  struct Case {
+    const char* slot;
+    void (*call)(int32_t);
+    int stance;
+  } cases[] = {{"134 crawl", UnitSlots.GruntSetStanceCrawl, STANCE_CRAWL},
+               {"132 kneel", UnitSlots.GruntSetStanceKneel, STANCE_KNEEL}};
+  for (const Case& c : cases) {
+    UnitSlots.UnitSetOrder(123, FOLLOW_WAYPOINTS);
+    UnitSlots.GruntSetStanceRun(123);
+    ASSERT_EQ(s->stance, STANCE_RUN) << c.slot;
+    c.call(123);
+    EXPECT_EQ(s->stance, c.stance) << c.slot;
+    EXPECT_EQ(s->baseStance, c.stance) << c.slot;
+    RunFrames(90);
+    EXPECT_EQ(s->order, FOLLOW_WAYPOINTS) << c.slot;
+    EXPECT_EQ(s->stance, c.stance) << c.slot << ": three seconds of frames later";
+  }
+}
+
 TEST_F(ScriptLevelTest, ItemsAndVisibility) {
   ASSERT_TRUE(loaded_);
   CHLOGrunt* s = SoldierOf(100);
@@ -774,6 +801,38 @@ TEST_F(ScriptLevelTest, ClearingMotionStopsAUnitsVelocity) {
 }
 
 // 211: whether the id is an entry of the list's group.
+// 209 wakes the marked soldiers of a set of entries (and records them
+// active); 210 puts every listed object back into the state its entry holds.
+TEST_F(ScriptLevelTest, EntriesActivateTheirMarkedSoldiersAndRestoreTheRecordedStates) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(Object(200), nullptr);
+  ASSERT_EQ(SoldierOf(200), nullptr) << "200 is the object that is no soldier";
+  ScriptObjectListEntry guards[] = {{120, 1}, {121, 1}, {200, 1}};
+  ScriptObjectListGroup groups[] = {{guards, 3}};
+  const ScriptObjectList list{{0, 0}, groups, 1};
+  ScriptObjectList* copy = UnitSlots.ScriptSetObjectList(&list);
+  ASSERT_NE(copy, nullptr);
+  const int32_t ids[] = {120, 121, 200};
+  UnitSlots.ObjectsDeactivate(ids, 3);
+  EXPECT_EQ(UnitSlots.ScriptCountGroupActive(0), 0);
+
+  const ScriptObjectListEntry marks[] = {{120, 1}, {121, 0}, {200, 1}};
+  UnitSlots.ScriptActivateEntries(marks, 3);
+  struct Case {
+    int id;
+    bool active;
+  } woken[] = {{120, true}, {121, false}, {200, false}};
+  for (const Case& c : woken) EXPECT_EQ((Object(c.id)->Flags & HLOF_ACTIVE) != 0, c.active) << "209: " << c.id;
+  EXPECT_EQ(copy->groups[0].entries[0].active, 1) << "the woken soldier is recorded active";
+  EXPECT_EQ(copy->groups[0].entries[1].active, 0);
+  UnitSlots.ScriptActivateEntries(nullptr, 3);  // nothing to read: nothing happens
+
+  const ScriptObjectListEntry recorded[] = {{120, 0}, {121, 1}, {200, 1}};
+  UnitSlots.ScriptRestoreEntries(recorded, 3);
+  const Case restored[] = {{120, false}, {121, true}, {200, true}};
+  for (const Case& c : restored) EXPECT_EQ((Object(c.id)->Flags & HLOF_ACTIVE) != 0, c.active) << "210: " << c.id;
+}
+
 TEST_F(ScriptLevelTest, GroupMembershipOfTheScriptObjectList) {
   ASSERT_TRUE(loaded_);
   EXPECT_EQ(UnitSlots.ScriptCheckGroupMember(120, 0), 0) << "no list yet";
