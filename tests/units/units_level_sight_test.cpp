@@ -19,6 +19,7 @@
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
+#include "world/effects/explosions.h"
 #include "world/environment/environment.h"
 #include "world/space/sight_blockers.h"
 #include "world/space/world_hit.h"
@@ -163,6 +164,46 @@ TEST_F(SightLevelTest, CloseToTheCrownsAFriendOfTheLocalSideSeesWithoutThemAndOt
     const float south = -600.0f - c.apart / 2, north = -600.0f + c.apart / 2;
     Place(guard_, 900.0f, north, 900.0f, south);
     Place(squaddie_, 900.0f, south, 900.0f, north);
+    EXPECT_EQ(squaddie_->CanSee(guard_, 19, 1, 1), c.friendSees);
+    EXPECT_EQ(guard_->CanSee(squaddie_, 19, 1, 1), c.guardSees);
+  }
+}
+
+// A smoke screen (a smoke grenade's blast) between two soldiers on open
+// ground hides each from the other once it has grown in the game's frames,
+// taken at 0.7 of its radius; close by (within 500 for a friend of the
+// local side, 400 for others) they still see each other through it.
+TEST_F(SightLevelTest, ASmokeScreenBetweenTwoSoldiersHidesThemOnceItHasGrown) {
+  ASSERT_NE(g_Explosions, nullptr);
+  const float z = -1100.0f;
+  Place(guard_, 600.0f, z, 1600.0f, z);
+  Place(squaddie_, 1600.0f, z, 600.0f, z);
+  ASSERT_TRUE(guard_->CanSee(squaddie_, 19, 1, 1));
+  const Blast* smoke = g_Explosions->Create({1100.0f, Ground(1100.0f, z), z}, nullptr, 700.0f, 0.0f, nullptr, 0,
+                                            BLAST_SMOKE_SCREEN, nullptr);
+  ASSERT_NE(smoke, nullptr);
+  // Just thrown, the screen has no radius yet.
+  EXPECT_TRUE(guard_->CanSee(squaddie_, 19, 1, 1));
+  // Asleep while the frames run, so that nobody acts on what he saw.
+  for (CHLOGrunt* s : {guard_, squaddie_}) s->alertness = SLEEPING;
+  RunFrames(30);
+  ASSERT_FLOAT_EQ(smoke->Radius, 700.0f);
+  for (CHLOGrunt* s : {guard_, squaddie_}) {
+    s->alertness = ALERT;
+    s->ClearAwareness();
+  }
+  struct Case {
+    float west, east;  // the guard at west, the squad soldier at east
+    bool friendSees, guardSees;
+  };
+  // The eyes move 33 towards each other: 450 apart is 417 along the line.
+  const Case cases[] = {{600.0f, 1600.0f, false, false},
+                        {875.0f, 1325.0f, true, false},
+                        {925.0f, 1275.0f, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.west);
+    Place(guard_, c.west, z, c.east, z);
+    Place(squaddie_, c.east, z, c.west, z);
     EXPECT_EQ(squaddie_->CanSee(guard_, 19, 1, 1), c.friendSees);
     EXPECT_EQ(guard_->CanSee(squaddie_, 19, 1, 1), c.guardSees);
   }

@@ -91,6 +91,7 @@
 #include "world/routes/quad_tree.h"
 #include "world/shrubbery/shrubbery.h"
 #include "world/sky/difficulty.h"
+#include "world/sky/sky.h"
 #include "world/text/message_list.h"
 #include "world/text/screen_text.h"
 #include "world/text/terminal.h"
@@ -119,6 +120,7 @@ constexpr float kNightVisionOuter = 90.0f;
 constexpr float kNightVisionAttenuation[3] = {1.0f, 0.0f, 4.0f};
 constexpr float kNightVisionRange = 1.0f;
 constexpr float kDifficultyFactors[3] = {0.2f, 0.7f, 1.3f};
+constexpr std::uint32_t kLevelViewSlots = 4;
 constexpr int kPlayerCameraMode = 1;
 constexpr int kHeapMark = 0;
 
@@ -472,6 +474,16 @@ int levelInitialise(const char* levelName) {
     LoadRenderEffectsFile(g_Environment, g_Environment->RenderEffectsName.c_str(), nullptr, 0, nullptr);
   LoadLevelRenderEffects(g_Environment, environment);
   g_GlossMapState.SetTexture(g_LevelTextures->GetTexture("GlossMapNorm", 0));
+  // The placed animated objects take their first pose; four view slots, none
+  // set yet; the sky shows no sun sprite by day and the effects sheet's moon
+  // by night.
+  g_Environment->ResetAnimatedObjects();
+  g_Environment->SetViewCount(kLevelViewSlots);
+  g_Environment->ClearViews();
+  if (g_Environment->Sky != nullptr) {
+    g_Environment->Sky->SetSpriteSheet(g_EffectsSprites);
+    g_Environment->Sky->SetSunSprites(true, -1, kSkyDefaultNightSprite);
+  }
   Step("19 render effects");
   // 20. The textures.
   if (NoTexturePreload == 0) {

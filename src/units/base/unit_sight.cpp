@@ -14,6 +14,7 @@
 #include "world/engine_routines.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
+#include "world/effects/explosions.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 #include "world/space/sight_blockers.h"
@@ -122,9 +123,14 @@ bool CUnit::CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag) {
   }
   const float distance = PointDistance(eye, point);
   if (!(distance < range)) return false;
-  // 8. Close by the blockers do not matter; farther, the spheres hide.
+  // 8. Close by the blockers do not matter; farther, the spheres hide: the
+  // level's crowns and the smoke screens of the blasts, each at 0.7 of its
+  // radius.
   const float close = FriendlyToLocalSide(Side) ? kFriendlyCloseSight : kOtherCloseSight;
-  if (distance > close && SegmentCrossesSightBlocker(eye, point, kSightBlockerShare)) return false;
+  if (distance > close) {
+    if (SegmentCrossesSightBlocker(eye, point, kSightBlockerShare)) return false;
+    if (g_Explosions != nullptr && g_Explosions->SmokeBlocksLine(eye, point) == 0) return false;
+  }
   // 9. The vertical cone, by the object's true elevation (signed: the cone
   // flag lets an object below the eye be judged by its angle).
   if (coneFlag != 0 && !PointInVerticalCone(eye, point, viewAngleVertical, coneFlag)) return false;

@@ -3,6 +3,7 @@
 // the program.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,7 +26,12 @@
 #include "shell/program/startup_trace.h"
 #include "units/base/anim_slot_ids.h"
 #include "world/engine.h"
+#include "world/animation/anim_object.h"
 #include "world/environment/environment.h"
+#include "world/environment/env_object.h"
+#include "world/sky/sky.h"
+#include "render/geometry/camera.h"
+#include "shell/frame/level_view.h"
 #include "world/timing/timed_callback_list.h"
 
 namespace {
@@ -275,6 +281,97 @@ TEST_F(LevelCycle, TheFrontEndsNamesDeriveItsCatalogCacheAndMusicWithoutCase) {
     EXPECT_EQ(Count(TracedSteps(), "level 9 sounds " + base + ".sch " + base + "Music.sbk"), 1);
     Stop();
   }
+}
+
+// Pixels of the level's own view pass that differ from the other picture's.
+int DifferingPixels(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b) {
+  int n = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu) ? 1 : 0;
+  return n;
+}
+
+// The level start gives the environment its four view slots and the placed
+// animated objects their first pose, and the sky its sprites: none by day,
+// the effects sheet's moon by night, which the level's view then shows
+// where the sky's light 0 puts it.
+TEST_F(LevelCycle, TheLevelStartPosesTheAnimatedObjectsAndTheNightSkyShowsTheMoon) {
+  ASSERT_TRUE(StartLevel("Demo.loa"));
+  EXPECT_EQ(g_Environment->ViewCount, 4u);
+  int animated = 0;
+  for (std::uint32_t k = 0; k < g_Environment->AnimatedCount; ++k) {
+    CEnvInstance* i = g_Environment->AnimatedArray[k];
+    if (i->Template == nullptr || i->Template->TemplateKind != OTYPE_TRANSFORMANIM) continue;
+    ++animated;
+    EXPECT_TRUE(static_cast<CAnimObject*>(i)->IsPoseValid()) << k;
+  }
+  EXPECT_GT(animated, 0);
+
+  CSky* sky = g_Environment->Sky;
+  ASSERT_NE(sky, nullptr);
+  ASSERT_NE(g_MainCamera, nullptr);
+  EXPECT_EQ(sky->SpriteSheet, g_EffectsSprites);
+  sky->SetTimeOfDayRate(0.0f);
+  // No lens flares (their fade moves on at every view), so that the same
+  // view drawn twice gives the same picture.
+  g_Environment->SetFlareMaterial(nullptr);
+  const CVector3 eye = g_MainCamera->GetPosition();
+  // The view at the hour, turned to face the sky's sprite (10000 units
+  // against light 0's direction), drawn by the level's own view pass.
+  auto draw = [&](float hours) {
+    sky->SetTimeOfDay(hours);
+    sky->UpdateLighting();
+    const CVector3 l = sky->Lighting().LightDirection;
+    const float len = std::sqrt(l.x * l.x + l.y * l.y + l.z * l.z);
+    EXPECT_GT(len, 0.0f);
+    const CVector3 toSprite{-l.x / len, -l.y / len, -l.z / len};
+    CVector3 best{0, 0, 0};
+    float bestDot = -2.0f;
+    for (int x = -90; x <= 90; x += 5)
+      for (int y = 0; y < 360; y += 10) {
+        const CVector3 angles{static_cast<float>(x), static_cast<float>(y), 0.0f};
+        g_MainCamera->SetView(eye, angles);
+        const CVector3& f = g_MainCamera->GetForward();
+        const float dot = f.x * toSprite.x + f.y * toSprite.y + f.z * toSprite.z;
+        if (dot > bestDot) {
+          bestDot = dot;
+          best = angles;
+        }
+      }
+    EXPECT_GT(bestDot, 0.95f);
+    // The second of two frames (the first after a turn settles the view's
+    // state), its draws recorded.
+    for (int frame = 0; frame < 2; ++frame) {
+      D3D8TestRecordCalls(g_Render->GetDevice(), frame == 1);
+      g_MainCamera->SetView(eye, best);
+      g_MainCamera->UpdateFrustum();
+      DrawLevelFrame();
+      g_Render->EndScene();
+    }
+    D3D8TestRecordCalls(g_Render->GetDevice(), false);
+    return D3D8TestReadPixels(g_Render->GetDevice(), 0, 0, static_cast<int>(g_Render->GetModeWidth()),
+                              static_cast<int>(g_Render->GetModeHeight()));
+  };
+  // The two-triangle fans (billboards) the recorded frame drew.
+  auto billboards = [] {
+    int n = 0;
+    for (const D3D8Call& c : D3D8TestCallsNamed(g_Render->GetDevice(), "DrawPrimitiveUP"))
+      n += c.args.size() >= 2 && c.args[0] == D3DPT_TRIANGLEFAN && c.args[1] == 2 ? 1 : 0;
+    return n;
+  };
+  // Midnight: the moon is up, one billboard more than without the sprites
+  // (the demo level's upper cloud layer, drawn over it, may cover it).
+  draw(0.0f);
+  const int withMoon = billboards();
+  sky->SetSunSprites(false, -1, -1);
+  draw(0.0f);
+  EXPECT_EQ(withMoon, billboards() + 1);
+  // Noon: no sun sprite; the same picture and draws as without the sprites.
+  sky->SetSunSprites(true, -1, kSkyDefaultNightSprite);
+  const std::vector<D3DCOLOR> day = draw(12.0f);
+  const int dayBillboards = billboards();
+  sky->SetSunSprites(false, -1, -1);
+  EXPECT_EQ(DifferingPixels(day, draw(12.0f)), 0);
+  EXPECT_EQ(dayBillboards, billboards());
 }
 
 }  // namespace
