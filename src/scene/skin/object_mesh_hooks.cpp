@@ -35,4 +35,5 @@ void InstallObjectMeshHooks() {
   SetEnvMeshFree(FreeObjectMesh);
   SetEvoSkinPoser(SkinPoseTemplateAtRest);
   SetEnvSkinBump(SkinApplyBump);
+  SetEnvSkinReflection(SkinApplyReflection);
 }

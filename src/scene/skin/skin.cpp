@@ -70,8 +70,8 @@ void CSkin::Reset() {
   ShaderForm = 0;
   BumpTexture = nullptr;
   ReflectionOn = 0;
-  ReflectionValues[0] = 0.0f;
-  ReflectionValues[1] = 0.5f;
+  ReflectTexture = nullptr;
+  ReflectStrength = 0.5f;
   m_Device = false;
   m_Current = 0;
   m_Memory[0].clear();

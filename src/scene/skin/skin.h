@@ -134,7 +134,7 @@ class CSkin {
   // buffer: only with vertex shaders 1.0 (12 constants) and pixel shaders 1.0
   // and when the form does not exist yet.  Answers 1 when built.
   int BuildTangentSpace(CTexture* bumpTexture);
-  void SetEnvironmentMap(int enable, float value0, float value1);
+  void SetEnvironmentMap(int enable, CTexture* texture, float strength);
 
   // --- Skin marks (colours are 0..1 floats) -------------------------------------
 
@@ -178,8 +178,11 @@ class CSkin {
   std::int32_t StripFlag = 0;
   std::int32_t ShaderForm = 0;
   CTexture* BumpTexture = nullptr;
+  // The reflection a render-effects file gives the skin: its map and the
+  // strength of the pass (0.5 until one is given).
   std::int32_t ReflectionOn = 0;
-  float ReflectionValues[2] = {0.0f, 0.5f};
+  CTexture* ReflectTexture = nullptr;
+  float ReflectStrength = 0.5f;
 
  private:
   void Reset();

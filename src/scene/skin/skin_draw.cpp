@@ -116,10 +116,10 @@ SkinShaderChoice ChooseSkinShader(const SkinLightSet& set, const D3DLIGHT8* cons
   return choice;
 }
 
-void CSkin::SetEnvironmentMap(int enable, float value0, float value1) {
+void CSkin::SetEnvironmentMap(int enable, CTexture* texture, float strength) {
   ReflectionOn = enable;
-  ReflectionValues[0] = value0;
-  ReflectionValues[1] = value1;
+  ReflectTexture = texture;
+  ReflectStrength = strength;
 }
 
 int CSkin::BuildTangentSpace(CTexture* bumpTexture) {

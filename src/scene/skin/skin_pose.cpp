@@ -110,3 +110,10 @@ bool SkinApplyBump(CEnvObject* skinNode, CTexture* bumpTexture, const char* name
   SkinRenderNode(skinNode, rest.data(), static_cast<int>(rest.size()), nullptr, 0);
   return skin->BuildTangentSpace(bumpTexture) == 1;
 }
+
+bool SkinApplyReflection(CEnvObject* skinNode, CTexture* texture, float strength, const char* name) {
+  CSkin* skin = SkinOfNode(skinNode);
+  if (skin == nullptr || texture == nullptr || !TextureNameMatches(skin->Data.Texture, name)) return false;
+  skin->SetEnvironmentMap(1, texture, strength);
+  return true;
+}

@@ -43,3 +43,7 @@ void SkinPoseTemplateAtRest(CEnvObject* root);
 // and its tangent frames are built from that pose with the bump texture
 // (the per-pixel path then draws it).  True when the skin took the map.
 bool SkinApplyBump(CEnvObject* skinNode, CTexture* bumpTexture, const char* name);
+// A render-effects file's reflection for a skinned node: when the skin's
+// texture is `name` (any but "default" for null) the skin keeps the map and
+// its strength (CSkin::SetEnvironmentMap).  True when the skin took it.
+bool SkinApplyReflection(CEnvObject* skinNode, CTexture* texture, float strength, const char* name);

@@ -26,6 +26,7 @@ namespace {
 
 EnvMeshFree g_MeshFree = nullptr;
 EnvSkinBump g_SkinBump = nullptr;
+EnvSkinReflection g_SkinReflection = nullptr;
 EnvNodeAllocate g_NodeAllocate = nullptr;
 EnvNodeRelease g_NodeRelease = nullptr;
 
@@ -47,6 +48,7 @@ EngineMessageHandler g_MessageHandler = nullptr;
 
 void SetEnvMeshFree(EnvMeshFree hook) { g_MeshFree = hook; }
 void SetEnvSkinBump(EnvSkinBump hook) { g_SkinBump = hook; }
+void SetEnvSkinReflection(EnvSkinReflection hook) { g_SkinReflection = hook; }
 
 void SetEnvObjectPool(EnvNodeAllocate allocate, EnvNodeRelease release) {
   g_NodeAllocate = allocate;
@@ -355,6 +357,8 @@ bool CEnvObject::SetBumpEffect(CTexture* bumpTexture, const char* name) {
 
 bool CEnvObject::SetReflectionEffect(CTexture* texture, float strength, const char* name) {
   if (!DeviceHas(m_Context, RENDER_OPTION_1)) return false;
+  if (MeshKind == MESHKIND_SKINNED)
+    return OtherMesh != nullptr && g_SkinReflection != nullptr && g_SkinReflection(this, texture, strength, name);
   return MeshKind == MESHKIND_PLAIN && Mesh != nullptr && Mesh->SetReflectionByTexture(texture, strength, name);
 }
 

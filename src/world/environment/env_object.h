@@ -138,6 +138,12 @@ void SetEnvMeshFree(EnvMeshFree hook);
 using EnvSkinBump = bool (*)(class CEnvObject* node, CTexture* bumpTexture, const char* name);
 void SetEnvSkinBump(EnvSkinBump hook);
 
+// Gives a skinned node's skin a reflection map and strength (the node's own
+// texture named `name`, or any but "default" for null) and answers whether
+// the skin took it; set by the owner of skinned meshes.
+using EnvSkinReflection = bool (*)(class CEnvObject* node, CTexture* texture, float strength, const char* name);
+void SetEnvSkinReflection(EnvSkinReflection hook);
+
 // Where template nodes come from and go back to.  Until the level's pools
 // are set, nodes are made on the heap; a node the pool does not take back
 // is deleted.
@@ -208,7 +214,8 @@ class CEnvObject {
   // it.  False unless the render device has the capability (render option
   // 0x4 dot-3 bump with vertex shader 1.0 with 12 constants and pixel shader
   // 1.0, 0x2 reflection, 0x1 detail) and the node's mesh is plain; a bump
-  // map reaches a skinned node's skin as well (EnvSkinBump).
+  // map and a reflection reach a skinned node's skin as well (EnvSkinBump,
+  // EnvSkinReflection).
   bool SetBumpEffect(CTexture* bumpTexture, const char* name);
   bool SetReflectionEffect(CTexture* texture, float strength, const char* name);
   bool SetDetailEffect(CTexture* texture, std::uint32_t blendMode, float strength, float scaleU, float scaleV,

@@ -21,6 +21,9 @@
 #include "render/textures/texture_manager.h"
 #include "scene/mesh/vbuffer_object.h"
 #include "scene/mesh/vertex_buffer.h"
+#include "scene/skin/object_mesh_hooks.h"
+#include "scene/skin/skin.h"
+#include "scene/skin/skin_pose.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/env_text_cursor.h"
@@ -211,6 +214,52 @@ TEST_F(RenderEffectsFile, ABracedReflectionAppliesOneMapPerTexture) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Part(car, i)->ReflectTexture, shine) << i;
     EXPECT_FLOAT_EQ(Part(car, i)->ReflectStrength, 0.9f) << i;
+  }
+}
+
+// A reflection block reaches the skin of a skinned node as it reaches the
+// parts of a plain mesh: the skin keeps the map and the blend factor when
+// its texture is the one named (or any but "default" without a name).
+TEST_F(RenderEffectsFile, AReflectionReachesTheSkinOfASkinnedNode) {
+  InstallObjectMeshHooks();  // as the engine's start-up does
+  struct Case {
+    const char* skinTexture;
+    const char* text;
+    bool taken;
+    float strength;
+  };
+  const Case cases[] = {
+      {"uniform", "REFX_REFLECT soldier BLEND_FACTOR 0.35 ENV_MAP shine REFX_END", true, 0.35f},
+      {"uniform", "REFX_REFLECT soldier { a uniform BLEND_FACTOR 0.6 CUBE_MAP shine } REFX_END", true, 0.6f},
+      {"uniform", "REFX_REFLECT soldier { a helmet BLEND_FACTOR 0.6 ENV_MAP shine } REFX_END", false, 0.5f},
+      {"default", "REFX_REFLECT soldier BLEND_FACTOR 0.35 ENV_MAP shine REFX_END", false, 0.5f},
+  };
+  for (const Case& c : cases) {
+    Environment(s_render);
+    CEnvObject* node = NewEnvObjectNode();
+    node->Init(EnvLoadContext{render_, &textures_, &materials_, nullptr, nullptr});
+    node->TemplateKind = OTYPE_TRANSFORMANIM;
+    node->MeshKind = MESHKIND_SKINNED;
+    node->ObjectName = "soldier";
+    node->ObjectNameHash = HashStringNoCase("soldier");
+    auto* skin = new CSkin(render_, &textures_, &materials_, nullptr, nullptr);
+    node->OtherMesh = skin;
+    SkinSource source;
+    source.TextureId = static_cast<std::int32_t>(textures_.GetTexture(c.skinTexture, 0)->Id);
+    for (const CVector3& p : {CVector3{0, 0, 0}, CVector3{1, 0, 0}, CVector3{0, 1, 0}}) {
+      SkinInfluence corner;
+      corner.Position = p;
+      source.Vertices.push_back({corner});
+    }
+    source.ListIndices = {0, 1, 2};
+    ASSERT_TRUE(skin->Build(source));
+    env_->AddObject(node);
+    ASSERT_EQ(SkinOfNode(node), skin);
+    ASSERT_EQ(Load(c.text), 1) << c.text;
+    CTexture* shine = textures_.FindByName("shine");
+    EXPECT_EQ(skin->ReflectionOn, c.taken ? 1 : 0) << c.text;
+    EXPECT_EQ(skin->ReflectTexture, c.taken ? shine : nullptr) << c.text;
+    EXPECT_FLOAT_EQ(skin->ReflectStrength, c.strength) << c.text;
   }
 }
 
