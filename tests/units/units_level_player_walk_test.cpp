@@ -160,4 +160,55 @@ TEST_F(PlayerWalkTest, EachMovementKeyTakesHimItsWayRoundHisHeading) {
   }
 }
 
+// Each soldier walks at his own pace: the squad's kinds by their role
+// (rifleman 1.025, heavy weapons 0.95, combat engineer 1.1 of the walk's
+// speed), measured over a second of a steady walk on open ground.
+TEST_F(PlayerWalkTest, EachSoldierWalksAtTheSpeedFactorOfHisRole) {
+  struct Case {
+    int id;
+    const char* role;
+    float factor;
+  };
+  const Case cases[] = {{100, "rifleman", 1.025f}, {102, "heavy weapons", 0.95f}, {103, "combat engineer", 1.1f}};
+  std::vector<float> speeds;
+  std::vector<float> topSpeeds;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.role);
+    CHLOGrunt* s = Soldier(c.id);
+    ASSERT_NE(s, nullptr);
+    // He alone in the world, the player's soldier.
+    for (CHLOGrunt* other : Soldiers())
+      if ((other->Flags & HLOF_ACTIVE) != 0) g_HLOManager->DeactivateObject(other);
+    g_HLOManager->ActivateObject(s);
+    me_->player = nullptr;
+    me_ = s;
+    me_->player = player_;
+    player_->Soldier = me_;
+    player_->ObjectLink = me_;
+    me_->stance = STANCE_WALK;
+    // West along z = -800, clear of the houses, crates and trees.
+    Put(me_, -1500.0f, -800.0f, 270.0f);
+    RunFrames(2);
+    Walk(15);  // up to speed
+    const CVector3 from = me_->GetPosition();
+    const std::vector<CVector3> path = Walk(30);
+    const float moved = std::hypot(path.back().x - from.x, path.back().z - from.z);
+    EXPECT_GT(moved, 40.0f) << "he hardly moved";
+    // The walk's top speed is the walk state's times his factor (he is
+    // unhurt and follows nobody).
+    ASSERT_GT(me_->maxSpeed, 0.0f);
+    topSpeeds.push_back(me_->maxSpeed / c.factor);
+    speeds.push_back(moved / c.factor);
+    Walk(3, 0.0f, 0.0f, 0.0f);  // let go
+  }
+  // Divided by his factor, each has the same top speed and walked about as
+  // far as the others (the walk's start and the ground's bumps differ a
+  // little; the factors lie 5 to 7 in 100 apart).
+  ASSERT_EQ(speeds.size(), 3u);
+  EXPECT_NEAR(topSpeeds[1] / topSpeeds[0], 1.0f, 1e-4f);
+  EXPECT_NEAR(topSpeeds[2] / topSpeeds[0], 1.0f, 1e-4f);
+  EXPECT_NEAR(speeds[1] / speeds[0], 1.0f, 0.025f);
+  EXPECT_NEAR(speeds[2] / speeds[0], 1.0f, 0.025f);
+}
+
 }  // namespace

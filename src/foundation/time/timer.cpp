@@ -152,10 +152,14 @@ void CTimer::SetRunning(std::uint32_t flag) {
     }
     s_.running = 1;
   } else {
+    // The frame times are kept for the resume and read 0 at once: what runs
+    // in the rest of this frame does not move on by them.
     if (s_.running == 1) {
       s_.savedFrameTime = s_.frameTime;
       s_.savedFrameTimeMs = s_.frameTimeMs;
     }
+    s_.frameTime = 0.0f;
+    s_.frameTimeMs = 0;
     s_.running = 0;
   }
 }

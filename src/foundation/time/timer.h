@@ -79,7 +79,8 @@ class CTimer {
   // Position inside a repeating cycle: (game time mod period) x range /
   // period; 0 for a period of 0.
   std::uint32_t GetCyclePhase(std::uint32_t period, std::uint32_t range) const;
-  // 1 resumes (frame times restored), anything else pauses.
+  // 1 resumes (frame times restored), anything else pauses (frame times
+  // saved, and 0 from then on).
   void SetRunning(std::uint32_t flag);
   // Switches the periodic reset of the minimum and maximum frame times.
   void EnableMinMaxReset(bool enable) { s_.minMaxResetEnabled = enable ? 1 : 0; }

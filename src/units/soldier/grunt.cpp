@@ -227,9 +227,9 @@ CHLOGrunt::CHLOGrunt(const HLOSpawnRecord& record, const void* stats, const void
       CurrentMissionId() != kFirstStandaloneMissionId && g_SoundManager != nullptr)
     soundBank = g_SoundManager->LoadBank(characterRecord->Text11, 0);
 
-  // 18.
+  // 18. The soldier's own pace: his speed factor, outside network games.
   movementAnimMode = 2;
-  moveSpeedFactor = 1.0f;
+  moveSpeedFactor = UnitNetworkGame() ? 1.0f : GetSpeedFactor();
   unitFlags |= UNITF_TARGET_SEARCH;
 
   // 19. The serial id again, reaction, look pattern, voice.
@@ -364,7 +364,7 @@ void CHLOGrunt::ResetToSpawn() {
   sphereEvent = nullptr;
   unitFlags |= UNITF_TARGET_SEARCH;
   baseStance = initialStance;
-  moveSpeedFactor = 1.0f;
+  moveSpeedFactor = UnitNetworkGame() ? 1.0f : GetSpeedFactor();
   if (IsEnemy()) SetBodyScale(RandomFloatRange(0.9f, 1.1f), RandomFloatRange(0.8f, 1.2f), 1);
   CUnit::ResetToSpawn();
   ResetTransientState();

@@ -87,6 +87,11 @@ TEST_F(TimerTest, PauseStopsGameTimeAndResumeRestoresTheFrameTime) {
   timer.Update();
   EXPECT_EQ(timer.GetFrameTimeMs(), 40u);
   timer.SetRunning(0);
+  // Paused, the frame time is 0 at once, not only from the next update; a
+  // second pause keeps the frame time saved by the first.
+  EXPECT_EQ(timer.GetFrameTimeMs(), 0u);
+  EXPECT_EQ(timer.GetFrameTime(), 0.0f);
+  timer.SetRunning(0);
   Advance(100);
   timer.Update();
   EXPECT_EQ(timer.GetGameTime(), 40u);

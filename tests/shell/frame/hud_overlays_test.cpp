@@ -448,13 +448,21 @@ class HudOverlays : public ::testing::TestWithParam<int> {
     while ((g_GameClock->GetFrameCounter() & 0x0F) != 0) g_GameClock->Update();
   }
   // The next frames' time: one clock step of `ms` with the clock running,
-  // then held still again (the frame time stays).
+  // then held still again.  A pause reads a frame time of 0, so the clock's
+  // state is put back as it stood after the step, marked paused: the frames
+  // drawn see the step's frame time and the game time does not move.
   static void SetFrameTime(std::uint32_t ms) {
     const std::uint32_t fixed = g_GameClock->GetFixedFrameTime();
     g_GameClock->SetFixedFrameTime(ms);
     g_GameClock->SetRunning(1);
     g_GameClock->Update();
+    CTimer::State stepped{};
+    g_GameClock->SaveState(&stepped);
     g_GameClock->SetRunning(0);
+    stepped.running = 0;
+    stepped.savedFrameTime = stepped.frameTime;
+    stepped.savedFrameTimeMs = stepped.frameTimeMs;
+    g_GameClock->RestoreState(stepped);
     g_GameClock->SetFixedFrameTime(fixed);
   }
   // A white dot within two pixels of `up` pixels above the radar's centre.

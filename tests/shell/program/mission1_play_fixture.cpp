@@ -416,10 +416,16 @@ void PlayWonStage() {
       }
       break;
     case 6:  // the squad at the pier once the escape's shot is over (a walk of minutes)
+      // The leader in front, the others behind him towards the boat and a
+      // little aside of his way to it: a soldier put at the pier's far end,
+      // away from the boat, was killed there by the armed prisoner before he
+      // could be walked aboard.
       if (w.stageFrame == 150) {
         int n = 0;
-        for (std::int32_t id : kSquad)
-          PutSoldier(id, CVector3{-22900.0f, 1000.0f, 49200.0f}, 120.0f * static_cast<float>(n++));
+        for (std::int32_t id : kSquad) {
+          const float k = static_cast<float>(n++);
+          PutSoldier(id, CVector3{-22900.0f, 1000.0f, 49200.0f + 60.0f * k}, -120.0f * k);
+        }
       }
       // (The freed prisoner waiting at the pier launched the boat already.)
       if (w.stageFrame > 150 && Raised(8, kBoat, 55)) Step("boat at the pier");

@@ -9,6 +9,7 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "menus/screen_2d.h"
+#include "net/mp_layer.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_kind.h"
@@ -169,6 +170,41 @@ TEST_F(GruntExperienceTest, TheLegsGatherSpeedUpToTheStatesSpeedAndAnEnemysAnima
   s->SetMovementState(MS_STAND_IDLE);
   s->UpdateMoveSpeed(0.0f);
   EXPECT_FLOAT_EQ(s->speed, 0.0f);
+}
+
+// The walk's top speed is the walk state's (130) times the soldier's own
+// factor: by his role for the squad, drawn from 0.9 to 1.05 for an enemy; in
+// a network game every soldier walks at the state's speed.  A respawn keeps
+// the same pace.
+TEST_F(GruntExperienceTest, EachSoldierWalksAtHisOwnPaceOutsideANetworkGame) {
+  struct Case {
+    const char* kind;
+    int side;
+    int networkRole;  // 0 none, 1 host, 2 client
+    float low, high;  // the top speed's factor
+  };
+  const Case cases[] = {
+      {"SquadRifleman", 0, 0, 1.025f, 1.025f}, {"SquadSniper", 0, 0, 1.05f, 1.05f},
+      {"SquadHeavy", 0, 0, 0.95f, 0.95f},      {"SquadEngineer", 0, 0, 1.1f, 1.1f},
+      {"EnemyGuard", 1, 0, 0.9f, 1.05f},       {"SquadEngineer", 0, 1, 1.0f, 1.0f},
+      {"SquadHeavy", 0, 2, 1.0f, 1.0f},        {"EnemyGuard", 1, 1, 1.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " network role " + std::to_string(c.networkRole));
+    MPSetTestRole(c.networkRole);
+    CHLOGrunt* s = MakeSoldier(c.kind, c.side);
+    ASSERT_NE(s, nullptr);
+    for (int life = 0; life < 2; ++life) {
+      if (life == 1) s->ResetToSpawn();
+      s->SetMovementState(MS_WALK);
+      s->speed = 0.0f;
+      for (int i = 0; i < 200; ++i) s->UpdateMoveSpeed(195.0f);
+      EXPECT_FLOAT_EQ(s->speed, s->maxSpeed);
+      EXPECT_GE(s->maxSpeed, 130.0f * c.low - 1e-3f) << "life " << life;
+      EXPECT_LE(s->maxSpeed, 130.0f * c.high + 1e-3f) << "life " << life;
+    }
+    MPSetTestRole(0);
+  }
 }
 
 // --- Experience ---------------------------------------------------------------------------
