@@ -8,6 +8,7 @@
 #include "control/bindings/control_mapper.h"
 #include "control/bindings/input_action.h"
 #include "control/input/input.h"
+#include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/text/locale_table.h"
@@ -53,18 +54,13 @@ void ResetEverySoldiersAim() {
 
 bool ScriptCutsceneRunning() { return (g_ScriptState.cutsceneState & SCRIPT_CUTSCENE_RUNNING) != 0; }
 
+// Each local player is asked through his own bindings and controllers (the
+// keyboard and mouse, and his pad's buttons), as his other controls are.
 bool CutsceneSkipPressed() {
   if (g_ControlMapper == nullptr || g_Input == nullptr) return false;
-  int players = g_LocalPlayers.Count();
-  if (players > g_ControlMapper->Players()) players = g_ControlMapper->Players();
-  for (int p = 0; p < players; ++p)
-    for (int slot = 0; slot < g_ControlMapper->Slots(); ++slot) {
-      const InputBindingCode code = g_ControlMapper->GetBinding(p, slot, MOVIE_CANCEL);
-      if (code == kNoBinding) continue;
-      const int index = BindingIndex(code);
-      if (BindingDevice(code) == BINDING_KEY && g_Input->WasKeyPressed(index)) return true;
-      if (BindingDevice(code) == BINDING_MOUSE_BUTTON && g_Input->WasMouseButtonPressed(index)) return true;
-    }
+  for (int p = 0; p < g_LocalPlayers.Count(); ++p)
+    if (CLocalPlayer* player = g_LocalPlayers.Get(p); player != nullptr && player->IsActionPressed(MOVIE_CANCEL))
+      return true;
   return false;
 }
 

@@ -43,12 +43,18 @@ void ScriptGivePlayersTheirUnits() {
 namespace script_slot {
 
 // The first player's control moves to the next living member of the
-// squad (wrapping); nothing when there is none other.
+// squad (wrapping) that no other local player steers: another player's
+// soldier is passed over; nothing when there is none other.
 void SquadSelectNextUnit(void) {
   CLocalPlayer* player = g_LocalPlayers.Get(0);
   if (player == nullptr) return;
   CHLOGrunt* next = StepSquadSoldier(player->Soldier, false, false);
-  if (next == nullptr || next == player->Soldier || next->player != nullptr) return;
+  const CHLOGrunt* first = next;
+  while (next != nullptr && next != player->Soldier && next->player != nullptr && next->player != player) {
+    next = StepSquadSoldier(next, false, false);
+    if (next == first) return;  // every other member is steered
+  }
+  if (next == nullptr || next == player->Soldier) return;
   player->AttachToGrunt(next);
   g_ScriptState.savedUnitIds[0] = next->Id;
 }

@@ -25,10 +25,10 @@ using namespace geom;
 // The road into play: single player, new campaign, a difficulty, a uniform;
 // the intro skipped, the briefing left, the opening skipped (play from about
 // frame 570).
-const char kIntoPlay[] =
+const std::string kToTheOpening =
     "30 keydown Return\n32 keyup Return\n90 keydown Return\n92 keyup Return\n150 keydown Return\n152 keyup Return\n"
-    "210 keydown Return\n212 keyup Return\n400 keydown Space\n402 keyup Space\n500 keydown Return\n502 keyup Return\n"
-    "560 keydown Space\n562 keyup Space\n";
+    "210 keydown Return\n212 keyup Return\n400 keydown Space\n402 keyup Space\n500 keydown Return\n502 keyup Return\n";
+const std::string kIntoPlay = kToTheOpening + "560 keydown Space\n562 keyup Space\n";
 
 // A mate counts as in the way when the middle of his body lies between the
 // camera and the soldier's head, within a body's breadth of the line.
@@ -102,6 +102,28 @@ TEST_F(Mission1StartView, NoMateStandsBetweenTheCameraAndTheSoldierStandingOrLyi
     }
     EXPECT_TRUE(g_view.inTheWay.empty()) << "mate " << (g_view.inTheWay.empty() ? -1 : g_view.inTheWay[0])
                                          << " stands in the view, the soldier " << g_view.distance << " away";
+  }
+}
+
+// The opening cut-scene's skip control is the player's, whatever he holds:
+// the pad's button bound to it (JOY_BUTTON_0) skips the opening as the
+// Space key does; without a skip the opening still runs at that frame.
+TEST_F(Mission1StartView, ThePadsSkipButtonEndsTheOpeningAsTheKeyDoes) {
+  const struct {
+    const char* what;
+    std::string script;
+    bool inPlay;
+  } cases[] = {
+      {"the pad's button", "1 padattach 0\n" + kToTheOpening + "560 padbutton 0 0 1\n562 padbutton 0 0 0\n",
+       true},
+      {"nothing pressed", "1 padattach 0\n" + kToTheOpening, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_view = StartView{};
+    RunScripted("-f -d", c.script, 600, 33, &LookAtTheView, HALBERD_PROGRAM_DIR);
+    ASSERT_TRUE(g_view.seen);
+    EXPECT_EQ(g_view.inPlay, c.inPlay) << "the chase camera follows the player's soldier once the opening is over";
   }
 }
 

@@ -32,6 +32,7 @@
 #include "units/base/unit_types.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/squad_order.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo.h"
@@ -90,6 +91,55 @@ TEST_F(ScriptLevelTest, PlayerControlIsTakenAndGivenBackWithTheKeptSoldier) {
   Cut.PlayerAttachToUnit(200, 0);  // a rifle
   EXPECT_EQ(p->Soldier, nullptr);
   EXPECT_EQ(g_ScriptState.savedUnitIds[0], 100);
+}
+
+// Slot 316 moves the first player along the squad, wrapping, to the next
+// living member that no other local player steers: a dead member and the
+// second player's soldier are passed over, and with every other member
+// steered or dead the player keeps his soldier.
+TEST_F(ScriptLevelTest, SquadSelectNextUnitPassesOverTheDeadAndAnotherPlayersSoldier) {
+  ASSERT_TRUE(loaded_);
+  std::vector<CHLOGrunt*> squad;
+  for (CHLOGrunt* s : SquadSoldiers())
+    if (SquadPositionOf(s) < 4) squad.push_back(s);
+  ASSERT_GE(squad.size(), 3u);
+  const std::size_t n = squad.size();
+  CLocalPlayer* first = g_LocalPlayers.Get(0);
+  ASSERT_NE(first, nullptr);
+  first->AttachToGrunt(nullptr);
+  Cut.PlayerAttachToUnit(squad[0]->Id, 0);
+  ASSERT_EQ(first->Soldier, squad[0]);
+  for (std::size_t k = 1; k <= n; ++k) {
+    Cut.SquadSelectNextUnit();
+    EXPECT_EQ(first->Soldier, squad[k % n]) << "step " << k;
+    EXPECT_EQ(g_ScriptState.savedUnitIds[0], squad[k % n]->Id) << "step " << k;
+  }
+
+  CLocalPlayer* second = g_LocalPlayers.Add();
+  ASSERT_NE(second, nullptr);
+  Cut.PlayerAttachToUnit(squad[1]->Id, 1);
+  ASSERT_EQ(second->Soldier, squad[1]);
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> dead;  // squad places killed before the call
+    std::size_t expected;           // the first player's place after it
+  };
+  const std::vector<Case> cases = {
+      {"the second player's soldier is passed over", {}, 2},
+      {"and a dead member after it", {2}, n > 3 ? std::size_t{3} : std::size_t{0}},
+      {"every other member steered or dead: the player stays", {2, 3}, 0},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t i = 2; i < n; ++i) squad[i]->health = squad[i]->GetMaxHealth();
+    for (std::size_t i : c.dead)
+      if (i < n) squad[i]->health = 0.0f;
+    first->AttachToGrunt(squad[0]);
+    Cut.SquadSelectNextUnit();
+    EXPECT_EQ(first->Soldier, squad[c.expected]) << c.what;
+    EXPECT_EQ(second->Soldier, squad[1]) << c.what << ": the second player keeps his soldier";
+    EXPECT_EQ(squad[1]->player, second) << c.what;
+  }
+  second->AttachToGrunt(nullptr);
 }
 
 // The cut-scene switches the AI off (both switches of the scheduler and the
