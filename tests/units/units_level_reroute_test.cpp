@@ -68,7 +68,16 @@ TEST_F(UnitsLevelRerouteTest, ASoldierOnARouteTakesAnotherWayWhenTheScriptCutsTh
       g_ScriptFunctionTable.RouteMarkerUnlink(static_cast<std::int32_t>(i), m, 0);
   for (std::uint32_t i = 0; i < g_RouteMarkerList->Count; ++i)
     ASSERT_FALSE(g_RouteMarkerList->GetMarker(i)->HasLink(static_cast<std::uint32_t>(m)));
+  // The frame after the change asks him for the route in progress again;
+  // his think's step then routes him over the graph as it now is, around
+  // the cut marker.
+  const CVector3 destination = s->routeDestination;
   RunFrames(1);
+  ASSERT_TRUE(s->HasPendingRoute()) << "the changed links reach the soldiers on a route";
+  EXPECT_EQ(s->pendingRouteDestination.x, destination.x);
+  EXPECT_EQ(s->pendingRouteDestination.z, destination.z);
+  s->StartPendingRoute();
+  EXPECT_FALSE(s->HasPendingRoute());
   ASSERT_TRUE(RunUntilFollowing(s, 60));
   EXPECT_FALSE(PathPasses(s, m)) << "the new path does not pass marker " << m;
   EXPECT_EQ(g_RouteMarkerList->Changed, 0u);

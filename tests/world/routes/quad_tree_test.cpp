@@ -248,8 +248,9 @@ TEST(QuadTreeQueries, ARaycastOverMoreThanAThousandLeavesGivesUpOnTheTerminal) {
     terminal.LastWritten = -1;
     EXPECT_EQ(QuadTreeRaycast(c.fromX, 0.5f, c.toX, 0.5f), c.clear) << c.fromX;
     EXPECT_EQ(terminal.LastWritten >= 0, c.message) << c.fromX;
-    if (c.message && terminal.LastWritten >= 0)
+    if (c.message && terminal.LastWritten >= 0) {
       EXPECT_STREQ(terminal.GetLine(terminal.LastWritten).Text, "Aborted raycast - smells like an infinite loop");
+    }
   }
   g_MainTerminal = saved;
   FreeQuadTree(g_QuadTree);
