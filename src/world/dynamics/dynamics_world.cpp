@@ -105,9 +105,12 @@ CDynamicsWorld::CDynamicsWorld(int capacity) {
   collider->SetTransform(origin);
   g_TerrainUserData = CollisionUserData{};
   collider->SetUserData(&g_TerrainUserData);
+  // Inserted, its bounds taken once, then frozen: the ground never moves in
+  // the sort, and its pairs reach the narrow phase only while the other
+  // model's body is awake, so a world at rest costs no pair work.
   collider->AddToSpace(g_Physics.Space);
   collider->UpdateInSpace();
-  collider->SetFrozen(0);
+  collider->SetFrozen(1);
 
   // The collision library's own default pair request, which every model pair
   // made from now on refers to: at most 10 contacts, and its second word set.

@@ -17,6 +17,7 @@
 #include "world/environment/environment.h"
 #include "world/routes/route_marker.h"
 #include "world/routes/router.h"
+#include "world/text/terminal.h"
 
 CQuadTree* g_QuadTree = nullptr;
 CRouter* g_Router = nullptr;
@@ -701,7 +702,11 @@ int QuadTreeRaycastLeaves(const CQuadTreeNode* a, const CQuadTreeNode* b, float 
     if (next == b) return 1;
     current = next;
   }
-  DebugTrace("Aborted raycast - smells like an infinite loop\n");
+  // Said on the game's terminal (the debug output without one).
+  if (g_MainTerminal != nullptr)
+    g_MainTerminal->TerminalPrint("Aborted raycast - smells like an infinite loop");
+  else
+    DebugTrace("Aborted raycast - smells like an infinite loop\n");
   return 0;
 }
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "physics/collision/mcd_contact.h"
 #include "physics/collision/mcd_framework.h"
+#include "physics/collision/mcd_space.h"
+#include "physics/dynamics/mcd_dt_bridge.h"
 #include "physics/dynamics/mdt_body.h"
 #include "world/dynamics/dynamics_fixture.h"
 #include "world/dynamics/simple_dynamics.h"
@@ -163,6 +166,46 @@ TEST(WorldDynamicsScenario, CratesComeToRestOnTerrainAndBuildingsAndSleep) {
       if (c.y < lowest) lowest = c.y, groundThere = level->GroundBelow(c.x, c.y + 20.0f, c.z);
     EXPECT_NEAR(lowest, groundThere, 3.0f) << "crate " << k;
   }
+}
+
+// Pairs that the step hands to the narrow phase (hello and staying).
+int PairsTested() {
+  const McdDtBridgePairList& list = g_Physics.Bridge->pairList;
+  return list.stayingEnd - list.helloStart;
+}
+
+// The terrain collider stays frozen in the collision space, so a crate that
+// has fallen asleep on it costs the step no narrow-phase work; a crate woken
+// again meets the ground as before.
+TEST(WorldDynamicsScenario, ASleepingCrateOnTheTerrainCostsNoPairWorkUntilItWakes) {
+  dyn_fixture::Options options;
+  options.flatTerrain = true;
+  auto level = dyn_fixture::MakeLevel(options);
+  ASSERT_NE(g_Physics.Terrain, nullptr);
+  EXPECT_EQ(McdSpaceModelIsFrozen(g_Physics.Terrain->Model), 1);
+  const DynSimpleData record = dyn_fixture::CrateRecord(60.0f, 0.2f);
+  const float at[3] = {100, 80, 100};
+  const float angles[3] = {0, 0, 0};
+  CSimpleDynamics crate;
+  ASSERT_TRUE(crate.Init(at, angles, level->Instance({at[0], at[1], at[2]}), record));
+  ASSERT_TRUE(level->physics->AddObject(&crate));
+  level->Run(1, 20);
+  EXPECT_GE(PairsTested(), 1) << "the falling crate and the terrain";
+  level->Run(300, 20);
+  ASSERT_FALSE(crate.IsAwake());
+  level->Run(1, 20);
+  EXPECT_EQ(PairsTested(), 0) << "nothing awake: no pair for the narrow phase";
+
+  const float push[3] = {0, 0, 0.5f};
+  crate.AddForce(push, 1.0f, nullptr);
+  ASSERT_TRUE(crate.IsAwake());
+  level->Run(1, 20);
+  EXPECT_GE(PairsTested(), 1) << "the woken crate meets the terrain again";
+  level->Run(30, 20);
+  float lowest = 1e9f;
+  const float half[3] = {0.3f, 0.3f, 0.3f};
+  for (const CVector3& c : dyn_fixture::BoxCorners(crate.Body, half)) lowest = std::min(lowest, c.y);
+  EXPECT_NEAR(lowest, 0.0f, 3.0f) << "the woken crate still stands on the ground";
 }
 
 // Crates dropped from 3 to 12 m at 30 frames a second land hard: in the step

@@ -14,6 +14,7 @@
 #include "world/routes/route_marker.h"
 #include "world/routes/route_world_fixture.h"
 #include "world/routes/router.h"
+#include "world/text/terminal.h"
 
 using route_fixture::kCell;
 using route_fixture::Maze;
@@ -202,6 +203,57 @@ TEST(QuadTreeQueries, RaycastWithinOneLeafOutsideAndThroughWalls) {
   EXPECT_EQ(QuadTreeRaycast(w.x - 10, w.z, w.x + 10, w.z), 0) << "one closed leaf";
   EXPECT_EQ(QuadTreeRaycast(c.x, c.z, g_QuadTree->MaxX + 100, c.z), 0) << "leaves the tree";
   EXPECT_EQ(QuadTreeRaycast(c.x, c.z, c.x, c.z), leaf->IsOpen() ? 1 : 0);
+}
+
+// A tree split down to its smallest leaves along one line only.
+void SplitAlong(CQuadTreeNode* node, float z) {
+  node->Flags = QTF_OPEN | QTF_GROUND;
+  if (node->Half <= 125.0f || z < node->CentreZ - node->Half || z > node->CentreZ + node->Half) return;
+  node->Flags = 0;
+  node->Children = new CQuadTreeNode[4];
+  const float q = node->Half / 2;
+  for (int i = 0; i < 4; ++i) {
+    CQuadTreeNode& c = node->Children[i];
+    c.Half = q;
+    c.CentreX = (i & 1) ? node->CentreX + q : node->CentreX - q;
+    c.CentreZ = (i & 2) ? node->CentreZ + q : node->CentreZ - q;
+    SplitAlong(&c, z);
+  }
+}
+
+// The walk gives up after 1001 leaves, and says so on the game's terminal:
+// a line across 2000 open leaves of 250 units is not clear.
+TEST(QuadTreeQueries, ARaycastOverMoreThanAThousandLeavesGivesUpOnTheTerminal) {
+  auto* tree = new CQuadTree;
+  tree->Root = new CQuadTreeNode;
+  tree->Root->Half = 125.0f * 2048.0f;
+  SplitAlong(tree->Root, 0.5f);
+  tree->SetBounds();
+  FreeQuadTree(g_QuadTree);
+  g_QuadTree = tree;
+  CTerminal terminal(nullptr, nullptr, nullptr, nullptr, nullptr, 10);
+  CTerminal* const saved = g_MainTerminal;
+  g_MainTerminal = &terminal;
+  struct Case {
+    float fromX, toX;
+    int clear;
+    bool message;
+  };
+  const Case cases[] = {
+      {-100000.0f, 100000.0f, 1, false},  // 800 leaves
+      {-255000.0f, 255000.0f, 0, true},   // 2040 leaves
+  };
+  for (const Case& c : cases) {
+    terminal.TerminalClear();
+    terminal.LastWritten = -1;
+    EXPECT_EQ(QuadTreeRaycast(c.fromX, 0.5f, c.toX, 0.5f), c.clear) << c.fromX;
+    EXPECT_EQ(terminal.LastWritten >= 0, c.message) << c.fromX;
+    if (c.message && terminal.LastWritten >= 0) {
+      EXPECT_STREQ(terminal.GetLine(terminal.LastWritten).Text, "Aborted raycast - smells like an infinite loop");
+    }
+  }
+  g_MainTerminal = saved;
+  FreeQuadTree(g_QuadTree);
 }
 
 // The walk agrees with a test of every leaf the segment crosses, except
