@@ -42,7 +42,9 @@ inline constexpr int kSoundChannels = 16;
 
 inline constexpr int kSoundLoopSlots = 30;
 inline constexpr int kSoundStreamSlots = 2;
-inline constexpr int kSoundStreamEvents = 11;
+// A stream holds as many events as the script's speech queue (twelve), so
+// that a full queue started as one stream plays every line.
+inline constexpr int kSoundStreamEvents = 12;
 inline constexpr int kMaxSoundListeners = 4;
 
 // One queued event of a stream.

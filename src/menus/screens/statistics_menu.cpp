@@ -322,16 +322,18 @@ void CStatisticsMenu::DrawMedals(float x0, float y1, CHLOGrunt* soldier) {
   const int highest = HighestBit(held);
   for (int i = 0; i < 7; ++i) {
     DrawBand(x0, y1 + static_cast<float>(Vy(44.0f + 20.0f * i)), y1 + static_cast<float>(Vy(64.0f + 20.0f * i)));
+    // The name stands on the row's text line (its baseline, 4 above the
+    // band's bottom, as the table's rows do); the medal 16 above that line.
     const int line = static_cast<int>(y1) + Vy(60.0f + 20.0f * i);
     const char* name = CMenu::TextOf(MedalNameId(i, UniformChoice != 0));
     if ((held & (1u << i)) == 0) {
-      DrawText(name, x + Hx(20), line - Vy(16), kGrey);
+      DrawText(name, x + Hx(20), line, kGrey);
       continue;
     }
     if (i == highest && fresh && PageFont() != nullptr && name != nullptr)
-      PageFont()->DrawStringPulsing(name, x + Hx(20), line - Vy(16), kYellow);
+      PageFont()->DrawStringPulsing(name, x + Hx(20), line, kYellow);
     else
-      DrawText(name, x + Hx(20), line - Vy(16), kYellow);
+      DrawText(name, x + Hx(20), line, kYellow);
     DrawMedal(1u << i, x + Hx(380) - Hx(30), line - Vy(16), false);
   }
 }

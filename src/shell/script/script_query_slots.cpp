@@ -1,7 +1,6 @@
 // Slots 192-213: the speech queue, the developer debug flag, the keys, the
 // movie cameras' object and shake, and the queries over the script object
 // list.  Slots that read the list answer -1 or 0 while no list is set.
-#include <algorithm>
 
 #include "control/input/input.h"
 #include "control/keymap/key_map.h"
@@ -52,12 +51,13 @@ int32_t SpeechQueueAdd(int32_t id, int32_t part, int32_t flag, const ScriptVec3*
   return 1;
 }
 
-// The stream takes at most the manager's stream length; the entries beyond
-// it are not played.  The queue is emptied once started.
+// Every queued line goes into the one stream (a stream holds as many as the
+// queue).  The queue is emptied once started.
 int32_t SpeechQueuePlay(void) {
+  static_assert(kSoundStreamEvents >= kSpeechQueueEntries, "a full speech queue fits one stream");
   if (g_SpeechQueue.count == 0) return 0;
   SoundStreamDescription d;
-  d.count = std::min(g_SpeechQueue.count, kSoundStreamEvents);
+  d.count = g_SpeechQueue.count;
   for (int i = 0; i < d.count; ++i) {
     const SpeechQueueEntry& e = g_SpeechQueue.entries[i];
     SoundStreamEvent& s = d.events[i];

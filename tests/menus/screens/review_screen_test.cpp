@@ -6,12 +6,15 @@
 // pages, back goes on to 19 or, for mission 14, starts the next level.  The
 // soldiers' records come from a fake of the units' access.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/text/locale_table.h"
+#include "make_strings/string_table.h"
 #include "menus/menus_services.h"
 #include "menus/records/review_soldier.h"
 #include "menus/screens/mission_menu.h"
@@ -193,8 +196,8 @@ class FakeSquad : public CReviewSoldierAccess {
     *first = kFirst[IndexOf(s)];
     *second = "Stone";
   }
-  std::uint32_t GetMedals(CHLOGrunt*) override { return 0x5; }
-  std::uint32_t GetNewMedals(CHLOGrunt*) override { return 0x4; }
+  std::uint32_t GetMedals(CHLOGrunt*) override { return medals; }
+  std::uint32_t GetNewMedals(CHLOGrunt*) override { return newMedals; }
   int GetClassNumber(CHLOGrunt*) override { return 2; }
   bool WasPromoted(CHLOGrunt*) override { return false; }
   std::uint32_t GetSkillWord(CHLOGrunt*) override { return 0x7; }
@@ -207,6 +210,7 @@ class FakeSquad : public CReviewSoldierAccess {
 
   bool alive[3] = {true, true, true};
   int badge = -1;
+  std::uint32_t medals = 0x5, newMedals = 0x4;
   CHLOGrunt* player_ = nullptr;
 
  private:
@@ -389,6 +393,63 @@ TEST_F(ReviewScreen, InModeTwoThePagesGoOnlyUpAndThePageArrowAnswersNoClick) {
   EXPECT_EQ(statistics.Page(), 2) << "the arrow's place answers no click";
   EXPECT_EQ(StepSounds(), sounds);
   g_Locale->SetCurrentLanguage(mode);
+}
+
+// Both pages stand their texts on the rows' lines: the table's values on
+// page 1 and the medals' names on page 2 (every medal held, none new: all
+// yellow) each sit inside the band that ends a little below their line, and
+// no ink of theirs lies outside their own rows.
+TEST_F(ReviewScreen, BothPagesStandTheirTextsOnTheirRowsLines) {
+  // The medals' names, in a string layer over the demo strings (short, to
+  // stay left of the table's value columns).
+  ASSERT_NE(g_Locale, nullptr);
+  if (g_Locale->GetString(MedalNameId(0, false)) == nullptr) {
+    std::vector<SourceString> names;
+    for (int i = 0; i < 7; ++i)
+      for (bool alt : {false, true})
+        names.push_back({MedalNameId(i, alt), "T_MEDAL" + std::to_string(i) + (alt ? "A" : ""), "MEDAL " + std::to_string(i)});
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(WriteLocBytes(names, kGameStringSetValue, &bytes, &error)) << error;
+    const std::filesystem::path layer = std::filesystem::temp_directory_path() / "review_medal_names.loc";
+    std::ofstream(layer, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(g_Locale->LoadLayer(layer.string().c_str()), 1);
+    std::filesystem::remove(layer);
+  }
+  squad_.medals = 0x7F;
+  squad_.newMedals = 0;
+  Go(16);
+  ASSERT_EQ(ScreenId, 16);
+  ASSERT_EQ(s_Width, 800) << "the layout below is the 800 x 600 one (scale 1)";
+  // The inner panel of the 420-high main panel centred on the screen.
+  const int x0 = 68, y0 = (s_Height - 420) / 2 + 10, y1 = y0 + 180;
+  struct Case {
+    int page;
+    PixelBox columns;        // where the yellow texts are drawn
+    std::vector<int> lines;  // each text line's y
+  };
+  Case cases[] = {{1, {x0 + 180, y0, x0 + 370, y0 + 400}, {}}, {2, {x0 + 15, y1 + 40, x0 + 250, y0 + 400}, {}}};
+  for (int row : {78, 98, 118, 138, 158, 178, 216, 236, 256, 296, 316, 356}) cases[0].lines.push_back(y0 + row);
+  for (int i = 0; i < 7; ++i) cases[1].lines.push_back(y1 + 60 + 20 * i);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    Review()->Statistics().SetPage(c.page);
+    Frame();
+    int inRows = 0;
+    for (int line : c.lines) {
+      SCOPED_TRACE(line);
+      // The row: its band's top (16 above the line) to the next row's band.
+      const PixelBox row{c.columns.x1, line - 19, c.columns.x2, line + 3};
+      const PixelBox ink = Bounds(ValueYellow, row);
+      ASSERT_FALSE(ink.Empty()) << "a text on this line";
+      EXPECT_GE(ink.y1, line - 16) << "inside the band";
+      EXPECT_LE(ink.y2, line) << "standing on the line";
+      EXPECT_GE(ink.y2, line - 3) << "standing on the line";
+      inRows += Count(ValueYellow, row);
+    }
+    EXPECT_EQ(Count(ValueYellow, c.columns), inRows) << "no text off its rows";
+  }
 }
 
 TEST_F(ReviewScreen, WithoutASoldierTheTableShowsNoValues) {

@@ -2,9 +2,11 @@
 // calls them, against the sound manager on the loopback device: the music
 // channel's sample and the stall taken off both clocks, the interface bank's
 // event as the music, the level's environment sounds switched and set by
-// index, and events at a point.
+// index, events at a point, and the speech queue started as one stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,13 +27,13 @@
 
 namespace {
 
-// Half a second of a square wave in PSF blocks (filter 0, shift 0: each
-// nibble is the sample's top four bits).
-PsfMemorySample SquareSample(const std::string& name) {
+// A square wave in PSF blocks (filter 0, shift 0: each nibble is the
+// sample's top four bits); 368 blocks are half a second.
+PsfMemorySample SquareSample(const std::string& name, int blocks = 368) {
   PsfMemorySample s;
   s.name = name;
   s.rate = 22050;
-  for (int b = 0; b < 368; ++b) {
+  for (int b = 0; b < blocks; ++b) {
     s.blocks.push_back(0x00);
     const std::uint8_t nibble = (b & 1) ? 0x9 : 0x7;
     for (int i = 0; i < 15; ++i) s.blocks.push_back(static_cast<std::uint8_t>(nibble | (nibble << 4)));
@@ -50,6 +52,9 @@ class ScriptSoundSlotsTest : public ::testing::Test {
     WriteSoundCacheHeader(w);
     for (const char* name : {"Theme", "Jingle", "Shot", "Siren", "Hum"})
       WritePsfMemoryChunk(w, kAllSampleSets, SquareSample(name));
+    // Twelve short speech lines (about 50 ms each), events 3001-3012 of the
+    // mission's bank.
+    for (int i = 1; i <= kLines; ++i) WritePsfMemoryChunk(w, kAllSampleSets, SquareSample(LineName(i), 40));
     SoundBankSource interface;
     interface.name = "Interface.sbk";
     interface.events.push_back({23, {{"Jingle", 1.0f, 0.0f, 1.0f}}});
@@ -57,6 +62,8 @@ class ScriptSoundSlotsTest : public ::testing::Test {
     SoundBankSource mission;
     mission.name = "Mission.sbk";
     mission.events.push_back({2069, {{"Shot", 1.0f, 0.0f, 1.0f}}});
+    for (int i = 1; i <= kLines; ++i)
+      mission.events.push_back({static_cast<std::uint16_t>(3000 + i), {{LineName(i), 1.0f, 0.0f, 1.0f}}});
     WriteSoundBankChunk(w, mission);
     PatchSoundCacheLength(w);
     ASSERT_TRUE(manager_.Cache().LoadFromMemory(w.Data().data(), w.Size(), "test.sch"));
@@ -74,6 +81,8 @@ class ScriptSoundSlotsTest : public ::testing::Test {
     DSound8TestUseLoopback(false);
     SetDebugOutputHook(nullptr, nullptr);
   }
+  static constexpr int kLines = 12;
+  static std::string LineName(int i) { return "Line" + std::to_string(i); }
   static std::uint32_t StartOf(const CTimer& clock) {
     CTimer::State s;
     clock.SaveState(&s);
@@ -210,6 +219,44 @@ TEST_F(ScriptSoundSlotsTest, EventsAtAPointAreHeardTo1000Units) {
     EXPECT_TRUE(manager_.GetChannel(played.answer).Has(SCF_POSITIONAL));
   }
   EXPECT_NE(manager_.PlayLog()[0].answer, manager_.PlayLog()[1].answer) << "two channels sound at once";
+}
+
+// A full speech queue started as one stream (slot 194) plays each of its
+// twelve lines in turn, the twelfth too, and each is heard in the loopback
+// device's mix; a queue of three plays its three.
+TEST_F(ScriptSoundSlotsTest, AStartedSpeechQueuePlaysEveryLineInTurn) {
+  ASSERT_NE(t_.SoundLoadBank("Mission.sbk"), nullptr);
+  for (int queued : {kLines, 3}) {
+    SCOPED_TRACE(queued);
+    t_.SpeechQueueClear();
+    const ScriptVec3 at{0.0f, 0.0f, 0.0f};
+    for (int i = 1; i <= queued; ++i) ASSERT_EQ(t_.SpeechQueueAdd(3000 + i, 0, 0, &at, -1), 1) << i;
+    ASSERT_EQ(t_.SpeechQueuePlay(), 1);
+    // The game's frames: the clocks, the manager's update, 30 ms of the mix.
+    std::vector<std::uint32_t> heard;
+    std::vector<double> loudness;  // the mix's level while each line was heard
+    std::vector<float> mix(2 * 1323);
+    for (int frame = 0; frame < 200; ++frame) {
+      game_.Update();
+      real_.Update();
+      manager_.Update();
+      ASSERT_TRUE(DSound8TestRender(manager_.GetDevice(), mix.data(), 1323));
+      for (int ch = kFirstOrdinaryChannel; ch < manager_.ChannelCount(); ++ch) {
+        if (!manager_.GetChannel(ch).Has(SCF_PLAYING)) continue;
+        if (heard.empty() || heard.back() != manager_.GetChannel(ch).sample) {
+          heard.push_back(manager_.GetChannel(ch).sample);
+          loudness.push_back(0.0);
+        }
+        double sum = 0.0;
+        for (float v : mix) sum += static_cast<double>(v) * v;
+        loudness.back() = std::max(loudness.back(), std::sqrt(sum / static_cast<double>(mix.size())));
+      }
+    }
+    std::vector<std::uint32_t> lines;
+    for (int i = 1; i <= queued; ++i) lines.push_back(SampleHandleOf(LineName(i).c_str()));
+    EXPECT_EQ(heard, lines) << "every line once, in the queue's order";
+    for (std::size_t i = 0; i < loudness.size(); ++i) EXPECT_GT(loudness[i], 0.01) << "line " << i + 1 << " is heard";
+  }
 }
 
 }  // namespace
