@@ -10,6 +10,7 @@
 #include "platform/win32/message_box.h"
 #include "scene/lights/light_table.h"
 #include "shell/level/level_pool_sizes.h"
+#include "units/soldier/grunt.h"
 #include "world/animation/anim_object.h"
 #include "world/cameras/movie_camera.h"
 #include "world/effects/particle_emitters.h"
@@ -140,7 +141,7 @@ bool LoadLevelEnvironment(CEnvironment* environment, const char* levelPath, HLOS
     r.renderEffects = LoadLevelRenderEffects(environment, levelPath) == 1;
     // The route data is named after the level: "DEMO.env" has "DEMO.qtd" and "DEMO.rmd".
     const std::string levelName = std::filesystem::path(levelPath).replace_extension().string();
-    r.storedRoutes = StartRouteData(*environment, levelName.c_str(), nullptr) == 1;
+    r.storedRoutes = StartRouteData(*environment, levelName.c_str(), &CHLOGrunt::RequestRerouteAll) == 1;
     LevelEndPoolSizes(levelPath);
   }
 

@@ -443,7 +443,9 @@ int levelInitialise(const char* levelName) {
     std::string routes = environment;
     const std::size_t dot = routes.rfind('.');
     if (dot != std::string::npos) routes.resize(dot);
-    StartRouteData(*g_Environment, routes.c_str(), nullptr);
+    // A change of the marker links (a door, the mission's script) sends
+    // the soldiers on a route to ask for it again.
+    StartRouteData(*g_Environment, routes.c_str(), &CHLOGrunt::RequestRerouteAll);
   }
   if (g_Lights != nullptr)
     g_Lights->SetNightVision(kNightVisionInner, kNightVisionOuter, kNightVisionAttenuation, kNightVisionRange);

@@ -79,7 +79,11 @@ void CHLOGrunt::RequestRerouteAll() {
   for (int side = 0; side < kOperationSides; ++side) {
     for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
       auto* soldier = static_cast<CHLOGrunt*>(o);
-      if (soldier->action == ACTION_FOLLOW_ROUTE) soldier->pendingRoute = 1;
+      if (soldier->action != ACTION_FOLLOW_ROUTE) continue;
+      // The route in progress is asked again, over the graph as it now is.
+      soldier->pendingRoute = 1;
+      soldier->pendingRouteDestination = soldier->routeDestination;
+      soldier->pendingRouteTolerance = soldier->routeTolerance;
     }
   }
 }

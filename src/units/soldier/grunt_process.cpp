@@ -479,8 +479,10 @@ void CHLOGrunt::ForgetDeadTargets() {
 
 void CHLOGrunt::StartPendingRoute() {
   if (pendingRoute == 0 || action != ACTION_FOLLOW_ROUTE || health <= 0.0f) return;
-  pendingRoute = 0;
+  // Asked while the flag is still set, so that the route in progress is
+  // not kept as it is; cleared after.
   RouteTo(pendingRouteDestination, pendingRouteTolerance);
+  pendingRoute = 0;
 }
 
 int CHLOGrunt::HandItemKind() const {
