@@ -30,6 +30,7 @@
 #include "sound/sound_manager.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
+#include "shell/stats/weapon_stats.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"

@@ -260,7 +260,12 @@ CHLOGrunt::CHLOGrunt(const HLOSpawnRecord& record, const void* stats, const void
 
   // 22.
   breathRest = RandomFloatRange(90.0f, 110.0f);
-  if (CAnimObject* anim = GetAnimObject()) anim->CreateSkinMarks(kSkinMarks);
+  if (CAnimObject* anim = GetAnimObject()) {
+    anim->CreateSkinMarks(kSkinMarks);
+    // The chest that breathing moves (none on a skeleton without the ribcage
+    // connector, whose breathing settings are then ignored).
+    anim->CreateRibcageOscillator();
+  }
   ClearDamageRecord();
   calmSince = now;
   UpdateCollisionShape();
