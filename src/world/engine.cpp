@@ -29,7 +29,6 @@
 #include "world/cameras/movie_camera.h"
 #include "world/animation/anim_object.h"
 #include "world/dynamics/drive_dynamics.h"
-#include "world/dynamics/dynamics_impacts.h"
 #include "world/dynamics/dynamics_world.h"
 #include "world/animation/anim_set.h"
 #include "world/effects/effects_hooks.h"
@@ -149,8 +148,6 @@ void DestroyEnvironment() {
 bool CreateDynamicsWorld() {
   if (!Create(g_DynamicsWorld, "dynamics world", kDynamicsObjects)) return false;
   g_DynamicsWorld->SetClock(g_GameClock);
-  // The bodies' impact dust takes the level's surfaces (loaded into this list at each level start).
-  SetImpactSurfaces(g_Surfaces);
   return true;
 }
 
@@ -303,7 +300,6 @@ int EngineReset() {
   // The animated objects that played the sets went with the environment.
   g_AnimSetManager.FreeAll();
   Note('0', "animation sets");
-  SetImpactSurfaces(nullptr);
   Destroy(g_Surfaces, "surfaces");
   // The sprite sets load through the library the last one was made over; a
   // set of the old level (its loading logo, the medals) may have left that
@@ -352,7 +348,6 @@ void EngineShutdown() {
   Destroy(g_PersistentTextures, "persistent textures");
   Destroy(g_PersistentMaterials, "persistent materials");
   g_DefaultMaterial = g_BlackMaterial = nullptr;
-  SetImpactSurfaces(nullptr);
   Destroy(g_Surfaces, "surfaces");
   Destroy(g_MovieCamera, "movie cameras");
   Destroy(g_StepTimer, "step timer");
