@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/files/catalog.h"
 #include "fuzz_scratch.h"
 #include "platform/win32/message_box.h"
 #include "scene/manager/scene_manager.h"
@@ -43,18 +44,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::ofstream(Folder().File("second.mdl"), std::ios::binary)
       << model_fixture::WriteModelText(model_fixture::SampleScene(9));
   std::filesystem::current_path(Folder().Path());
+  CatalogStartup();  // the engine's one file handle
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string list = Folder().File("list.scl");
+  // Named as the game names its lists: relative to the current folder,
+  // which is the scratch folder.
+  const char* const listName = "list.lst";
+  const std::string list = Folder().File(listName);
   {
     std::ofstream out(list, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   const std::filesystem::path before = std::filesystem::current_path();
   CSceneManager manager(nullptr, nullptr, nullptr);
-  if (!manager.LoadSceneList(list.c_str())) __builtin_trap();
+  if (!manager.LoadSceneList(listName)) __builtin_trap();
   if (std::filesystem::current_path() != before) __builtin_trap();
   if (manager.GetCount() < 0) __builtin_trap();
   for (int i = 0; i < manager.GetCount(); ++i) {
