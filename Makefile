@@ -21,7 +21,10 @@ UNITS_DIR := build/nounity
 # block waits there): with the larger one every level load took fresh pages,
 # and a saved-game test's run made 121,000 page faults against 71,000 and
 # spent 11.4 CPU-s against 7.9.
-export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_release_to_os_interval_ms=-1:quarantine_size_mb=32
+# The checker does not fill new blocks itself (max_malloc_fill_size=0): the
+# program's own allocator fills every block it hands out with its pattern, and
+# the checker's fill of the same bytes before it was a tenth of a level start.
+export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_release_to_os_interval_ms=-1:quarantine_size_mb=32:max_malloc_fill_size=0
 export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 
 .PHONY: run test bench fuzz build-test build-run check-units pictures clean

@@ -189,12 +189,15 @@ void WipeWithPattern(void* block, std::size_t size, std::uint32_t pattern) {
   unsigned char bytes[4] = {static_cast<unsigned char>(pattern), static_cast<unsigned char>(pattern >> 8),
                             static_cast<unsigned char>(pattern >> 16), static_cast<unsigned char>(pattern >> 24)};
   // The first word (or what there is of it), then the filled part copied
-  // onto what follows it, doubling each time: a block of megabytes is a few
-  // dozen copies rather than a store a word.
+  // onto what follows it, doubling each time up to a page's worth, and that
+  // page copied on from there: a large block is copied from a source that
+  // stays in the cache, and written once, rather than read back as it grows.
+  constexpr std::size_t kSourceBytes = 4096;
   std::size_t filled = size < 4 ? size : 4;
   std::memcpy(b, bytes, filled);
   while (filled < size) {
-    const std::size_t step = filled < size - filled ? filled : size - filled;
+    std::size_t step = filled < kSourceBytes ? filled : kSourceBytes;
+    if (step > size - filled) step = size - filled;
     std::memcpy(b + filled, b, step);
     filled += step;
   }

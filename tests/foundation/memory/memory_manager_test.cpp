@@ -199,7 +199,8 @@ TEST(MemoryManager, PoolIsStampedIntoNewBlocks) {
 TEST(MemoryManager, EveryByteOfANewBlockOfAnySizeHoldsThePatternInOrder) {
   ASSERT_TRUE(*MemAlwaysWipeAll());
   const unsigned char order[4] = {0xCE, 0xFA, 0xED, 0xFE};
-  for (std::size_t size : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 13u, 31u, 64u, 65u, 4099u, 1048579u}) {
+  for (std::size_t size : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 13u, 31u, 64u, 65u, 4095u, 4096u, 4097u,
+                            4099u, 8190u, 12291u, 1048579u}) {
     auto* p = static_cast<unsigned char*>(MEM_MALLOC(size));
     ASSERT_NE(p, nullptr);
     std::size_t wrong = 0, first = size;
