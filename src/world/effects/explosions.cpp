@@ -3,19 +3,27 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "foundation/maths/random_tables.h"
 #include "foundation/memory/linear_buffer.h"
 #include "foundation/time/timer.h"
+#include "render/bsp/bsp_tree.h"
+#include "render/textures/surfaces.h"
 #include "world/effects/effect_pool.h"
 #include "world/effects/effects_hooks.h"
 #include "world/effects/effects_math.h"
 #include "world/effects/particle_pool.h"
 #include "world/effects/sphere_events.h"
+#include "world/effects/surface_impact.h"
 #include "world/effects/trails.h"
+#include "world/engine.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
 #include "world/glass/glazier.h"
 #include "world/objects/chlo.h"
+#include "world/space/polygon_closest_point.h"
+#include "world/space/world_queries.h"
 #include "world/world_services.h"
 
 using effects::kDegToRad;
@@ -155,6 +163,62 @@ void DamageVisited(CEnvInstance* instance, void* context) {
   if (amount > 0.0f) instance->Damage(amount);
 }
 
+// A polygon met by a blast's front, and the spray its surface throws there.
+struct SurfaceSpray {
+  const CEnvInstance* instance;
+  const BspPolygon* polygon;
+  const CSurface* surface;
+  CVector3 at;
+  CVector3 direction;
+};
+
+struct SprayStep {
+  const Blast* blast;
+  float before;  // the radius before this step
+  std::vector<SurfaceSpray> sprays;
+};
+
+// A face of a surface with impact data, turned towards the blast, whose
+// point nearest the centre the front passed in this step: the surface's
+// spray there, thrown out along the face's normal.  Each polygon once.
+void FindMetSurface(PolygonQuery* query, const BspPolygon* polygon, const float* plane) {
+  auto* step = static_cast<SprayStep*>(query->Context);
+  if (g_Surfaces == nullptr || query->Instance == nullptr) return;
+  const CSurface* surface = g_Surfaces->GetSurface(polygon->SurfaceId);
+  if (surface == nullptr || !(surface->Flags & SURF_IMPACT_DATA)) return;
+  const CVector3 c = query->LocalSphere.Centre;
+  const CVector3 n{plane[0], plane[1], plane[2]};
+  if (effects::Dot(n, c) + plane[3] < 0.0f) return;
+  bool inFace = false;
+  const CVector3 local = ClosestPointOnPolygon(polygon, plane, c, &inFace);
+  CVector3 at{};
+  query->Instance->LocalToWorld(-1, local, &at);
+  const float d = effects::Distance(at, step->blast->Centre);
+  if (!(d > step->before && d <= step->blast->Radius)) return;
+  CVector3 normal{};
+  query->Instance->RotateToWorld(-1, n, &normal);
+  const float length = effects::Length(normal);
+  if (!(length > 0.0f)) return;
+  for (const SurfaceSpray& s : step->sprays)
+    if (s.polygon == polygon && s.instance == query->Instance) return;
+  step->sprays.push_back({query->Instance, polygon, surface, at, effects::Mul(normal, 1.0f / length)});
+}
+
+// The surface sprays of the polygons a damaging blast's front reached since
+// the radius `before` (while it grows, with its damage).
+void SprayMetSurfaces(const Blast& b, float before) {
+  if (g_Environment == nullptr || g_Surfaces == nullptr || g_ParticlePool == nullptr) return;
+  // Gathered first: the polygon query must not be re-entered from its callback.
+  SprayStep step{&b, before, {}};
+  PolygonQuery query;
+  query.Callback = &FindMetSurface;
+  query.Context = &step;
+  CSphere sphere;
+  sphere.Set(b.Centre, b.Radius);
+  g_Environment->ForEachPolygonInSphere(b.Zone, sphere, &query);
+  for (const SurfaceSpray& s : step.sprays) SpawnSurfaceImpact(*s.surface, s.at, s.direction, s.surface);
+}
+
 }  // namespace
 
 void CExplosionManager::DamageInstances(Blast& b) {
@@ -185,7 +249,6 @@ void CExplosionManager::ThrowSmoke(const Blast& b, std::uint32_t colour, float l
   p->SetTargetSize(target);
   p->SizeRate = (p->TargetSize - p->Size) * 1000.0f / lifeMs;
   p->SetTimeToLive(static_cast<std::uint32_t>(lifeMs));
-  p->Deceleration = 0.5f;
   p->Colour = colour;
   p->AlphaScale = static_cast<float>(colour >> 24) / 255.0f;
   p->Flags |= PF_MOVING | PF_GROWING | PF_DECELERATES | PF_COLOURED;
@@ -235,8 +298,9 @@ void CExplosionManager::ThrowParticles(Blast& b, float dt) {
       const float pitch = RandomFloatRange(20.0f, 70.0f) * kDegToRad;
       const float yaw = RandomFloatRange(0.0f, 360.0f) * kDegToRad;
       p->Velocity = {std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
+      // Decelerating at the particle's own rate (1 per second): the fire
+      // rises at about 200 units/s for as long as its frames last.
       p->SpeedScale = 200.0f;
-      p->Deceleration = 300.0f;
       p->Flags |= PF_MOVING | PF_GROWING | PF_DECELERATES;
       continue;
     }
@@ -289,14 +353,23 @@ void CExplosionManager::Update() {
     }
     ++b.FrameCount;
     if (b.Radius < b.Size) {
+      const float before = b.Radius;
       b.Radius += kBlastGrowth * dt;
       if (b.Radius <= b.Size) {
-        if (b.Flags & BLAST_DAMAGING) DamageInstances(b);
+        if (b.Flags & BLAST_DAMAGING) {
+          DamageInstances(b);
+          SprayMetSurfaces(b, before);
+        }
       } else {
         b.Radius = b.Size;
       }
     }
-    if (b.Flags & BLAST_LARGE) large = true;
+    // A large blast's own particles are already thrown at the large scale,
+    // from its first frame on.
+    if (b.Flags & BLAST_LARGE) {
+      large = true;
+      if (g_ParticlePool != nullptr) g_ParticlePool->SetSizeScale(1.75f);
+    }
     ThrowParticles(b, dt);
     if ((b.Flags & BLAST_LATE_SMOKE) && b.EndTime - now < kLateSmokeMs)
       ThrowSmoke(b, Grey(108, 117, 0xC0u), 3000.0f);

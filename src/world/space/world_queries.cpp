@@ -24,6 +24,7 @@
 #include "world/environment/environment.h"
 #include "world/glass/glazier.h"
 #include "world/space/octree.h"
+#include "world/space/polygon_closest_point.h"
 #include "world/space/portal.h"
 #include "world/space/segment_box.h"
 #include "world/space/zone_record.h"
@@ -1235,6 +1236,10 @@ void PushCallback(PolygonQuery* query, const BspPolygon* polygon, const float* p
 }
 
 }  // namespace
+
+CVector3 ClosestPointOnPolygon(const BspPolygon* polygon, const float* plane, const CVector3& p, bool* inFace) {
+  return ClosestOnPolygon(polygon, plane, p, inFace);
+}
 
 void CWorldQueries::PushOutOfSurfaces(CEnvInstance* zone, CSphere* sphere) {
   // Sweeps meet faces exactly but may graze past an edge or corner by a hair;
