@@ -16,6 +16,7 @@
 #include "world/environment/environment.h"
 #include "world/sky/sky.h"
 #include "world/space/view_zone.h"
+#include "world/views/hud_toggle.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ WorldViewStats DrawWorldView() {
   // view's camera kept.
   WorldViewStats stats;
   CEnvironment* env = g_Environment;
+  // The view being drawn (the game's view loop sets it): its zone is followed
+  // from its own last camera, its flares keep their own visibility and fade,
+  // and its camera goes to its own slot.
+  const int view = g_CurrentView >= 0 && g_CurrentView < kLocalViews ? g_CurrentView : 0;
   if (env != nullptr && g_MainCamera != nullptr) {
     CCamera::SetCurrentCamera(g_MainCamera);
     if (g_DepthSortQueue != nullptr) g_DepthSortQueue->SetCamera(g_MainCamera);
@@ -57,7 +62,7 @@ WorldViewStats DrawWorldView() {
     // instances, which stamp the game time they were drawn at.
     if (g_GameClock != nullptr) g_EnvInstanceGlobals.GameTime = g_GameClock->GetGameTime();
     BeginWorldView(g_MainCamera, g_Lights);
-    env->SetViewInstance(FindViewZone(*env, 0, g_MainCamera->GetPosition()));
+    env->SetViewInstance(FindViewZone(*env, view, g_MainCamera->GetPosition()));
     const std::uint32_t drawn = g_EnvInstanceGlobals.DrawCount, lit = g_EnvInstanceGlobals.LitDrawCount;
     env->Update();
     stats.instances = g_EnvInstanceGlobals.DrawCount - drawn;
@@ -65,7 +70,7 @@ WorldViewStats DrawWorldView() {
     CLightTable::ClearActive();
     ClearPixelLights();
     QueueTrails();
-    env->UpdateFlares(g_MainCamera->GetPosition(), 0);
+    env->UpdateFlares(g_MainCamera->GetPosition(), view);
     if (g_DepthSortQueue != nullptr) stats.queued = QueuedItemCount(*g_DepthSortQueue);
     env->DrawTransparent();
     // The corpses' frozen bodies, each with its own lights, over everything
@@ -79,13 +84,16 @@ WorldViewStats DrawWorldView() {
     if (g_Decals != nullptr) g_Decals->Draw(r);
     // The shadow volumes the transparent pass drew marked the stencil buffer.
     ShadowsDarkenScreen();
-    env->SetView(0, *g_MainCamera);
-    env->AdvanceFlareWindow();
+    env->SetView(view, *g_MainCamera);
     CMatrix identity;
     identity.SetIdentity();
     r->SetWorldMatrix(identity);
   }
   return stats;
+}
+
+void EndWorldViews() {
+  if (g_Environment != nullptr) g_Environment->AdvanceFlareWindow();
 }
 
 void SetViewNightVision(bool on) {
@@ -101,6 +109,7 @@ WorldViewStats DrawLevelFrame() {
   r->Clear(1);
   r->BeginScene();
   const WorldViewStats stats = DrawWorldView();
+  EndWorldViews();
   if (g_GameClock != nullptr && g_GameClock->IsRunning()) AdvanceEffectsAfterViews();
   return stats;
 }

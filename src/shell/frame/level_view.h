@@ -22,8 +22,11 @@ inline constexpr std::uint32_t kFrameSkyColour = 0xFF8CA8C8;
 // The caller ends the scene.  Answers what the world view drew.
 WorldViewStats DrawLevelFrame();
 // The view's pass of DrawLevelFrame alone, inside a scene the caller began
-// and over a target it cleared: from the render camera as it stands.
+// and over a target it cleared: from the render camera as it stands, as the
+// view g_CurrentView (its camera kept in the environment's slot of that view).
 WorldViewStats DrawWorldView();
+// Once a frame after its views were drawn: the flare window moves on.
+void EndWorldViews();
 // Whether the view about to be drawn looks through night-vision goggles:
 // while on, the light table's night-vision light lights every instance the
 // view draws and every lit item of its transparent pass.

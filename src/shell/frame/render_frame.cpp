@@ -347,6 +347,7 @@ void RenderFrame(int renderOn) {
       ++g_lastViews;
     }
     g_CurrentView = 0;
+    EndWorldViews();
   } else if (g_GameClock != nullptr && g_GameClock->GetGameTime() % 1000 < 500) {
     // Rendering off: only the clear, and a word for the first half of every second.
     DebugPrintf("Rendering OFF...\n");

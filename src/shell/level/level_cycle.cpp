@@ -604,6 +604,9 @@ void LevelShutdown() {
   ReopenCatalog(0);
   if (g_ParticlePool != nullptr) g_ParticlePool->ResetAll();
   if (g_WorldText != nullptr) g_WorldText->WorldTextClear();
+  // Texts queued for a draw the level did not reach go with it.
+  for (CScreenText* list : {static_cast<CScreenText*>(g_ScreenText), static_cast<CScreenText*>(g_MessageList)})
+    if (list != nullptr) list->ScreenTextReset();
   ClearWorldTextRenderers();
   g_GlossMapState.Clear();
   if (g_MovieCamera != nullptr) g_MovieCamera->Reset();

@@ -30,6 +30,7 @@
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
 #include "world/engine.h"
+#include "world/text/message_list.h"
 #include "world/timing/timed_callback_list.h"
 
 namespace {
@@ -102,6 +103,7 @@ void CutsceneStart(void) {
 void CutsceneEnd(void) {
   if (MissionQueryMode() != 1) ResetEverySoldiersAim();
   for (std::int32_t& word : g_ScriptState.messageWords) word = 0;
+  if (g_MessageList != nullptr) g_MessageList->MessageClear();
   g_ScriptState.cutsceneState = SCRIPT_CUTSCENE_IDLE;
   SetCutsceneRunning(false);
   if (g_GameClock != nullptr) g_GameClock->SetRunning(1);

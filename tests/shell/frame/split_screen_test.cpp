@@ -24,6 +24,7 @@
 #include "world/cameras/movie_camera.h"
 #include "world/cameras/movie_camera_record.h"
 #include "world/engine.h"
+#include "world/environment/environment.h"
 
 namespace {
 
@@ -178,6 +179,46 @@ TEST_F(SplitScreenColours, EachViewsCentreShowsTheBlockBeforeItsCamera) {
     RenderFrame(1);
     EXPECT_TRUE(BlueDominant(ViewCentre(0))) << std::hex << ViewCentre(0);
     EXPECT_TRUE(RedDominant(ViewCentre(1))) << std::hex << ViewCentre(1);
+  }
+}
+
+// The environment keeps a copy of each view's camera in the slot of that
+// view (what the particle emitters' view test and IsPointInVolumes read), and
+// the lens flares' window moves on once a frame, however many views.
+TEST_F(SplitScreenColours, EachViewsCameraIsKeptInItsOwnSlotAndTheFlareWindowMovesOnceAFrame) {
+  ApplySplitOption(0);
+  while (g_LocalPlayers.Count() < 2) ASSERT_NE(g_LocalPlayers.Add(), nullptr);
+  const int cameras[2] = {g_MovieCamera->GetViewportCamera(0), g_MovieCamera->GetViewCamera(1)};
+  ASSERT_GE(cameras[0], 0);
+  ASSERT_GE(cameras[1], 0);
+  g_MovieCamera->StartCamera(1, cameras[1]);
+  Facing(cameras[0], -500.0f, 100.0f);
+  Facing(cameras[1], 500.0f, 300.0f);
+  RenderFrame(1);
+  ASSERT_EQ(LastFrameViews(), 2);
+  const std::uint32_t parity = g_Environment->FlareWindow[2];
+  const std::uint32_t first = g_Environment->FlareWindow[0];
+  RenderFrame(1);
+  ASSERT_EQ(LastFrameViews(), 2);
+  EXPECT_NE(g_Environment->FlareWindow[2], parity) << "the parity toggles once a frame";
+  EXPECT_TRUE(g_Environment->FlareWindow[0] == first + kFlareWindowLights || g_Environment->FlareWindow[0] == 0u)
+      << g_Environment->FlareWindow[0];
+  for (int v = 0; v < 2; ++v) {
+    SCOPED_TRACE(v);
+    const CCamera* slot = g_Environment->ViewSlots[v];
+    ASSERT_NE(slot, nullptr);
+    const CVector3& want = g_MovieCamera->GetCameraRecord(cameras[v])->Position;
+    const CVector3& at = slot->GetPosition();
+    EXPECT_NEAR(at.x, want.x, 1.0f);
+    EXPECT_NEAR(at.y, want.y, 1.0f);
+    EXPECT_NEAR(at.z, want.z, 1.0f);
+    // A point 300 before this view's camera, 1000 to the side of the other's:
+    // only this view sees it, and the environment knows it is seen.
+    const CVector3& f = slot->GetForward();
+    const CVector3 before{at.x + f.x * 300.0f, at.y + f.y * 300.0f, at.z + f.z * 300.0f};
+    EXPECT_TRUE(slot->IsPointVisible(before));
+    EXPECT_FALSE(g_Environment->ViewSlots[1 - v] != nullptr && g_Environment->ViewSlots[1 - v]->IsPointVisible(before));
+    EXPECT_TRUE(g_Environment->IsPointInVolumes(before));
   }
 }
 

@@ -32,6 +32,8 @@
 #include "world/sky/sky.h"
 #include "render/geometry/camera.h"
 #include "shell/frame/level_view.h"
+#include "world/text/message_list.h"
+#include "world/text/screen_text.h"
 #include "world/timing/timed_callback_list.h"
 
 namespace {
@@ -139,6 +141,24 @@ TEST_F(LevelCycle, LevelShutDownEmptiesTheTimedCallbackList) {
   for (int i = 0; i < g_TimedCallbacks->GetCapacity(); ++i)
     EXPECT_EQ(g_TimedCallbacks->GetEntry(i)->state, TIMED_CALLBACK_FREE) << i;
   g_TimedCallbacks->Update();
+}
+
+// Texts a level queued for a draw it never reached go with the level: a list
+// left full would refuse every text of the next level.
+TEST_F(LevelCycle, LevelShutDownEmptiesTheScreenTextLists) {
+  ASSERT_TRUE(StartLevel("Demo.loa"));
+  for (CScreenText* list : {static_cast<CScreenText*>(g_ScreenText), static_cast<CScreenText*>(g_MessageList)}) {
+    ASSERT_NE(list, nullptr);
+    while (list->ScreenTextAdd("left over", 0.5f, 0.5f, 0, 100.0f, 0xFFFFFFFF, 0, 0)) {
+    }
+    ASSERT_EQ(list->GetCount(), list->GetCapacity());
+  }
+  LevelShutdown();
+  for (CScreenText* list : {static_cast<CScreenText*>(g_ScreenText), static_cast<CScreenText*>(g_MessageList)}) {
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_TRUE(list->ScreenTextAdd("next level", 0.5f, 0.5f, 0, 100.0f, 0xFFFFFFFF, 0, 0));
+    list->ScreenTextReset();
+  }
 }
 
 // The draws of the level change's first two frames (one for each buffer).

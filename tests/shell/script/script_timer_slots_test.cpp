@@ -27,6 +27,7 @@
 #include "world/effects/explosions.h"
 #include "world/cameras/movie_camera.h"
 #include "world/engine.h"
+#include "world/text/message_list.h"
 #include "world/timing/timed_callback_list.h"
 
 namespace {
@@ -171,6 +172,21 @@ TEST_F(TimerSlots, ACutsceneStopsTheGameClockSoOnlyItsRealClockPostsRun) {
   Frame(60);
   EXPECT_EQ(Log(), (std::vector<std::int32_t>{2, 1}));
   EXPECT_EQ(Entry(Slots.TimerPostCallback(logCallback_, 3, 0, 0.0f))->flags, 6u);
+}
+
+// The message list's lines go with the cut-scene that showed them.
+TEST_F(TimerSlots, TheCutscenesEndClearsTheMessageList) {
+  CMessageList list(48);
+  list.SetClock(&game_);
+  g_MessageList = &list;
+  Slots.CutsceneStart();
+  list.MessageAdd("Objective updated", 4000);
+  list.MessageAdd("Reinforcements are on their way", 4000);
+  EXPECT_EQ(list.GetMessageCount(), 3) << "two messages and the line that parts them";
+  Slots.CutsceneEnd();
+  g_MessageList = nullptr;
+  EXPECT_EQ(list.GetMessageCount(), 0);
+  EXPECT_FLOAT_EQ(list.GetY(), kMessageRestY);
 }
 
 // The intro's end asks for the briefing from its answer to event 18: the
