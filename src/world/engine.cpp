@@ -148,6 +148,10 @@ void DestroyEnvironment() {
 bool CreateDynamicsWorld() {
   if (!Create(g_DynamicsWorld, "dynamics world", kDynamicsObjects)) return false;
   g_DynamicsWorld->SetClock(g_GameClock);
+  // The ground's contacts name their surfaces in the engine's list, which the
+  // level start fills: the terrain's ignored surfaces and the impact dust
+  // look them up there.
+  g_DynamicsWorld->SetSurfaces(g_Surfaces);
   return true;
 }
 

@@ -120,6 +120,7 @@ void SpawnContactEffect(CEnvInstance* instance, int effectFlags, const McdInters
       particle->Velocity = {0.0f, ImpactRandom01() * penetration * 3000.0f, 0.0f};
       particle->SpeedScale = 1.0f;
       particle->SetSize(100.0f);
+      particle->SetTargetSize(2000.0f);
       particle->SetTimeToLive(5000);
       particle->Flags |= 0x24 | 0x2000;
       particle->Colour = surface->Colour[0];

@@ -140,6 +140,7 @@ void CDynamicsWorld::Shutdown() {
   if (g_Physics.World) MdtWorldDestroy(g_Physics.World);
   g_Physics = DynamicsPhysics{};
   ClearMovedInstances();
+  SetSurfaces(nullptr);  // the list may go before the next world is made
   if (g_DynamicsWorld == this) g_DynamicsWorld = nullptr;
 }
 
