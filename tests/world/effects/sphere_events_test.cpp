@@ -56,6 +56,30 @@ TEST_F(SphereEventsTest, AFullPoolTakesOnlyEqualOrLowerPrioritiesAndAlwaysPriori
   EXPECT_TRUE(events_.Add(Desc(3)));  // even over higher priorities
 }
 
+// Urgent events arriving while every record holds a higher priority take
+// the records from the search index on, oldest first, one each: none of them
+// replaces the urgent event placed just before it.
+TEST_F(SphereEventsTest, UrgentEventsInAFullPoolOfHigherPrioritiesReplaceTheOldestRecordsInTurn) {
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(events_.Add(Desc(9)));  // records 0..49, the search index back at 0
+  for (std::uint32_t user = 1; user <= 3; ++user) {
+    SphereEventDesc urgent = Desc(kSphereEventUrgent);
+    urgent.User = user;
+    ASSERT_TRUE(events_.Add(urgent)) << user;
+  }
+  for (int i = 0; i < 50; ++i) {
+    const SphereEvent* e = events_.Get(i);
+    EXPECT_EQ(e->State, SPHERE_EVENT_ACTIVE) << i;
+    EXPECT_EQ(e->Priority, i < 3 ? kSphereEventUrgent : 9) << i;
+    EXPECT_EQ(e->User, i < 3 ? static_cast<std::uint32_t>(i + 1) : 0u) << i;
+  }
+  // The search index moved past them: the next urgent event takes record 3.
+  SphereEventDesc fourth = Desc(kSphereEventUrgent);
+  fourth.User = 4;
+  ASSERT_TRUE(events_.Add(fourth));
+  EXPECT_EQ(events_.Get(3)->User, 4u);
+  EXPECT_FALSE(events_.Add(Desc(8)));  // a lower priority is still refused
+}
+
 TEST_F(SphereEventsTest, RadiusGrowsToItsMaximumAndTheEventEnds) {
   ASSERT_TRUE(events_.Add(Desc(0, 1000, 900.0f)));
   SphereEvent* e = events_.Get(0);
