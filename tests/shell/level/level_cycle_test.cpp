@@ -3,6 +3,7 @@
 // the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
 #include "foundation/system/command_switches.h"
+#include "foundation/text/hash.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/window.h"
@@ -294,6 +296,45 @@ int DifferingPixels(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>&
 // animated objects their first pose, and the sky its sprites: none by day,
 // the effects sheet's moon by night, which the level's view then shows
 // where the sky's light 0 puts it.
+// The joint map the units ask joints by is the level's own: a map left by the
+// level before (another skeleton's bone numbers) goes with the environment,
+// and the new level's first animated template builds it again.
+TEST_F(LevelCycle, TheJointMapOfTheLevelBeforeGivesWayToTheNewLevelsSkeleton) {
+  AnimJointMap.Built = true;
+  for (std::int32_t& ordinal : AnimJointMap.Ordinals) ordinal = 999;
+  ASSERT_TRUE(StartLevel("Demo.loa"));
+  ASSERT_TRUE(AnimJointMap.Built);
+  const AnimJointMapTable built = AnimJointMap;
+  // The animated objects whose skeleton gives exactly that map.
+  std::vector<CAnimObject*> matching;
+  for (std::uint32_t k = 0; k < g_Environment->AnimatedCount; ++k) {
+    CEnvInstance* i = g_Environment->AnimatedArray[k];
+    if (i->Template == nullptr || i->Template->TemplateKind != OTYPE_TRANSFORMANIM) continue;
+    CAnimObject::BuildJointMap(i->Template);
+    if (std::equal(std::begin(built.Ordinals), std::end(built.Ordinals), std::begin(AnimJointMap.Ordinals)))
+      matching.push_back(static_cast<CAnimObject*>(i));
+  }
+  AnimJointMap = built;
+  ASSERT_FALSE(matching.empty());
+  // Through the map, a skeleton's head joint is its own head bone.
+  const std::uint32_t head = HashString("BIP01 HEAD");
+  int heads = 0;
+  for (CAnimObject* o : matching) {
+    const CEnvObject* node = o->Template;
+    while (node != nullptr && !(node->MeshKind == MESHKIND_PLAIN_ALT && node->NameHash == head)) node = node->NextNode;
+    if (node == nullptr) continue;
+    ++heads;
+    EXPECT_EQ(o->GetJointNode(JOINT_HEAD), node);
+    CVector3 at;
+    ASSERT_TRUE(o->GetJointPosition(JOINT_HEAD, &at));
+    const CMatrix* m = o->GetNodeWorldMatrix(node->NodeIndex);
+    EXPECT_FLOAT_EQ(at.x, m->m[3][0]);
+    EXPECT_FLOAT_EQ(at.y, m->m[3][1]);
+    EXPECT_FLOAT_EQ(at.z, m->m[3][2]);
+  }
+  EXPECT_GT(heads, 0);
+}
+
 TEST_F(LevelCycle, TheLevelStartPosesTheAnimatedObjectsAndTheNightSkyShowsTheMoon) {
   ASSERT_TRUE(StartLevel("Demo.loa"));
   EXPECT_EQ(g_Environment->ViewCount, 4u);
