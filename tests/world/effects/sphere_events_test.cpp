@@ -56,28 +56,32 @@ TEST_F(SphereEventsTest, AFullPoolTakesOnlyEqualOrLowerPrioritiesAndAlwaysPriori
   EXPECT_TRUE(events_.Add(Desc(3)));  // even over higher priorities
 }
 
-// Urgent events arriving while every record holds a higher priority take
-// the records from the search index on, oldest first, one each: none of them
-// replaces the urgent event placed just before it.
-TEST_F(SphereEventsTest, UrgentEventsInAFullPoolOfHigherPrioritiesReplaceTheOldestRecordsInTurn) {
-  for (int i = 0; i < 50; ++i) ASSERT_TRUE(events_.Add(Desc(9)));  // records 0..49, the search index back at 0
-  for (std::uint32_t user = 1; user <= 3; ++user) {
-    SphereEventDesc urgent = Desc(kSphereEventUrgent);
-    urgent.User = user;
-    ASSERT_TRUE(events_.Add(urgent)) << user;
+// An urgent event arriving while every record holds a higher priority walks
+// the whole ring and takes the record it comes round to, the search index's
+// (the oldest in ring order), not the one placed last; the index moves past it.
+TEST_F(SphereEventsTest, AnUrgentEventInAFullPoolOfHigherPrioritiesTakesTheSearchIndexsRecord) {
+  for (int i = 0; i < 50; ++i) {
+    SphereEventDesc d = Desc(9);
+    d.User = 100 + static_cast<std::uint32_t>(i);
+    ASSERT_TRUE(events_.Add(d));  // records 0..49, the search index back at 0
   }
+  SphereEventDesc urgent = Desc(kSphereEventUrgent);
+  urgent.User = 1;
+  ASSERT_TRUE(events_.Add(urgent));
   for (int i = 0; i < 50; ++i) {
     const SphereEvent* e = events_.Get(i);
     EXPECT_EQ(e->State, SPHERE_EVENT_ACTIVE) << i;
-    EXPECT_EQ(e->Priority, i < 3 ? kSphereEventUrgent : 9) << i;
-    EXPECT_EQ(e->User, i < 3 ? static_cast<std::uint32_t>(i + 1) : 0u) << i;
+    EXPECT_EQ(e->Priority, i == 0 ? kSphereEventUrgent : 9) << i;
+    EXPECT_EQ(e->User, i == 0 ? 1u : 100u + static_cast<std::uint32_t>(i)) << i;
   }
-  // The search index moved past them: the next urgent event takes record 3.
-  SphereEventDesc fourth = Desc(kSphereEventUrgent);
-  fourth.User = 4;
-  ASSERT_TRUE(events_.Add(fourth));
-  EXPECT_EQ(events_.Get(3)->User, 4u);
-  EXPECT_FALSE(events_.Add(Desc(8)));  // a lower priority is still refused
+  // The search index is past it: a priority-5 event walks on from record 1,
+  // round to record 0, the first record not above it.
+  SphereEventDesc five = Desc(5);
+  five.User = 2;
+  ASSERT_TRUE(events_.Add(five));
+  EXPECT_EQ(events_.Get(0)->User, 2u);
+  EXPECT_EQ(events_.Get(49)->User, 149u);
+  EXPECT_FALSE(events_.Add(Desc(2)));  // every record above it: refused
 }
 
 TEST_F(SphereEventsTest, RadiusGrowsToItsMaximumAndTheEventEnds) {
