@@ -125,6 +125,9 @@ void StartFirstMovieCamera() {
 // The environment with the engine's modules, no current root and the
 // engine's draw-pass word.
 bool CreateEnvironment() {
+  // The joint map is the new level's: the first animated template it places
+  // builds it again.
+  CAnimObject::ClearJointMap();
   CEnvironment* environment = nullptr;
   if (!Create(environment, "environment", g_Render, g_LevelTextures, g_LevelMaterials, g_TransparentBuffer,
               g_DepthSortQueue, g_Lights, g_GameClock, g_RealClock))
@@ -142,6 +145,7 @@ void DestroyEnvironment() {
   CEnvironment* environment = g_Environment;
   Destroy(environment, "environment");
   g_Environment = nullptr;
+  CAnimObject::ClearJointMap();
 }
 
 // The physics world of the level, stepped on the game clock.

@@ -36,11 +36,14 @@ bool SphereEvents::Add(const SphereEventDesc& desc) {
   int index = next_;
   int steps = 0;
   while (records_[index].State == SPHERE_EVENT_ACTIVE && records_[index].Priority > desc.Priority) {
+    index = (index + 1) % capacity_;
+    // Every record held a higher priority: an urgent event takes the record
+    // the walk came round to, the search index itself, so that urgent events
+    // in a row replace the oldest records one after another.
     if (++steps >= capacity_) {
       if (desc.Priority != kSphereEventUrgent) return false;
       break;
     }
-    index = (index + 1) % capacity_;
   }
   SphereEvent& e = records_[index];
   e.Centre = desc.Centre;

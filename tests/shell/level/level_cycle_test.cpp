@@ -3,6 +3,7 @@
 // the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -308,6 +309,29 @@ int DifferingPixels(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>&
   int n = 0;
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu) ? 1 : 0;
   return n;
+}
+
+// The joint map the units ask joints by is the level's own: a map left by the
+// level before (another skeleton's bone numbers, here numbers no skeleton
+// has) goes with the environment, and an animated template of the new level
+// builds it again.
+TEST_F(LevelCycle, TheJointMapOfTheLevelBeforeGivesWayToTheNewLevelsSkeleton) {
+  AnimJointMap.Built = true;
+  for (std::int32_t& ordinal : AnimJointMap.Ordinals) ordinal = 999;
+  ASSERT_TRUE(StartLevel("Demo.loa"));
+  ASSERT_TRUE(AnimJointMap.Built);
+  const AnimJointMapTable built = AnimJointMap;
+  // The animated objects whose skeleton gives exactly that map.
+  std::vector<CAnimObject*> matching;
+  for (std::uint32_t k = 0; k < g_Environment->AnimatedCount; ++k) {
+    CEnvInstance* i = g_Environment->AnimatedArray[k];
+    if (i->Template == nullptr || i->Template->TemplateKind != OTYPE_TRANSFORMANIM) continue;
+    CAnimObject::BuildJointMap(i->Template);
+    if (std::equal(std::begin(built.Ordinals), std::end(built.Ordinals), std::begin(AnimJointMap.Ordinals)))
+      matching.push_back(static_cast<CAnimObject*>(i));
+  }
+  AnimJointMap = built;
+  ASSERT_FALSE(matching.empty());
 }
 
 // The level start gives the environment its four view slots and the placed

@@ -56,6 +56,34 @@ TEST_F(SphereEventsTest, AFullPoolTakesOnlyEqualOrLowerPrioritiesAndAlwaysPriori
   EXPECT_TRUE(events_.Add(Desc(3)));  // even over higher priorities
 }
 
+// An urgent event arriving while every record holds a higher priority walks
+// the whole ring and takes the record it comes round to, the search index's
+// (the oldest in ring order), not the one placed last; the index moves past it.
+TEST_F(SphereEventsTest, AnUrgentEventInAFullPoolOfHigherPrioritiesTakesTheSearchIndexsRecord) {
+  for (int i = 0; i < 50; ++i) {
+    SphereEventDesc d = Desc(9);
+    d.User = 100 + static_cast<std::uint32_t>(i);
+    ASSERT_TRUE(events_.Add(d));  // records 0..49, the search index back at 0
+  }
+  SphereEventDesc urgent = Desc(kSphereEventUrgent);
+  urgent.User = 1;
+  ASSERT_TRUE(events_.Add(urgent));
+  for (int i = 0; i < 50; ++i) {
+    const SphereEvent* e = events_.Get(i);
+    EXPECT_EQ(e->State, SPHERE_EVENT_ACTIVE) << i;
+    EXPECT_EQ(e->Priority, i == 0 ? kSphereEventUrgent : 9) << i;
+    EXPECT_EQ(e->User, i == 0 ? 1u : 100u + static_cast<std::uint32_t>(i)) << i;
+  }
+  // The search index is past it: a priority-5 event walks on from record 1,
+  // round to record 0, the first record not above it.
+  SphereEventDesc five = Desc(5);
+  five.User = 2;
+  ASSERT_TRUE(events_.Add(five));
+  EXPECT_EQ(events_.Get(0)->User, 2u);
+  EXPECT_EQ(events_.Get(49)->User, 149u);
+  EXPECT_FALSE(events_.Add(Desc(2)));  // every record above it: refused
+}
+
 TEST_F(SphereEventsTest, RadiusGrowsToItsMaximumAndTheEventEnds) {
   ASSERT_TRUE(events_.Add(Desc(0, 1000, 900.0f)));
   SphereEvent* e = events_.Get(0);
