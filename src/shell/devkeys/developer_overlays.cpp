@@ -147,6 +147,7 @@ void DrawDeveloperScreenOverlays() {
     QuadTreeDebugDraw(soldier != nullptr ? soldier->GetPosition() : CVector3{}, d.QuadTreeZoom);
   }
   if (d.BarGraphs) {
+    GatherEngineCounters();
     for (int i = 0; i < DEBUG_COUNTER_COUNT; ++i) {
       const float y = kBarGraphY + static_cast<float>(i) * (kBarGraphHeight + 4.0f);
       const std::uint32_t most = std::max<std::uint32_t>(1, g_DebugCounters.maximum[i]);

@@ -1,5 +1,7 @@
 #include "shell/frame/debug_counters.h"
 
+#include "world/space/octree.h"
+
 DebugCounters g_DebugCounters;
 std::uint32_t g_ShowStatistics = 0;
 std::uint32_t g_DebugDisplays[6] = {};
@@ -8,7 +10,13 @@ void CountDebug(DebugCounter counter, std::uint32_t amount) {
   if (counter >= 0 && counter < DEBUG_COUNTER_COUNT) g_DebugCounters.value[counter] += amount;
 }
 
+void GatherEngineCounters() {
+  g_DebugCounters.value[DEBUG_OCTREE_RECURSIONS] += g_OctreeRecursions;
+  g_OctreeRecursions = 0;
+}
+
 void DebugStatisticsStep() {
+  GatherEngineCounters();
   for (int i = 0; i < DEBUG_COUNTER_COUNT; ++i) {
     if (g_DebugCounters.value[i] > g_DebugCounters.maximum[i]) g_DebugCounters.maximum[i] = g_DebugCounters.value[i];
     g_DebugCounters.value[i] = 0;

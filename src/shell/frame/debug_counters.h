@@ -31,7 +31,12 @@ extern std::uint32_t g_DebugDisplays[6];
 
 // Adds to a counter of the current frame.
 void CountDebug(DebugCounter counter, std::uint32_t amount);
-// Once a frame: each counter folded into its maximum, then cleared.
+// Moves what the engine counts itself (the octree's lookup steps) into the
+// current frame's counters and clears it there; the statistics step and the
+// displays call it before they read the counters.
+void GatherEngineCounters();
+// Once a frame: the engine's counts gathered, each counter folded into its
+// maximum, then cleared.
 void DebugStatisticsStep();
 // The list's label of a counter.
 const char* DebugCounterLabel(DebugCounter counter);

@@ -178,6 +178,7 @@ void DrawDebugOverlay() {
   PrintFrameFigures();
   if (GetDebugMappings() != 0) g_MainFont->DrawString(GetDebugText(), kDebugTextX, kDebugTextY, 0);
   if (g_ShowStatistics == 0) return;
+  GatherEngineCounters();
   int y = 40;
   for (int i = 0; i < DEBUG_COUNTER_COUNT; ++i, y += 14) {
     char line[96];

@@ -95,30 +95,7 @@ int TypeOf(const CEnvObject* templ) { return templ != nullptr ? templ->TemplateK
 
 // Reads a landscape tile's object file with the landscape type required.
 CEnvObject* ReadLandscapeTemplate(const CEnvironment* env, const char* name) {
-  std::string base = name;
-  const std::size_t slash = base.find_last_of("\\/");
-  const std::size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
-  CEnvObject* root = nullptr;
-  if (BufferedFile* file = FileOpenOnSearchPath((base + ".evo").c_str(), 0)) {
-    std::vector<std::uint8_t> bytes(FileGetSize(file));
-    const std::size_t got = bytes.empty() ? 0 : FileRead(bytes.data(), 1, bytes.size(), file);
-    FileClose(file);
-    ByteReader reader(bytes.data(), got);
-    root = NewEnvObjectNode();
-    root->Init(ContextOf(env));
-    root->ObjectNameHash = HashStringNoCase(GetPathFileName(base.c_str()));
-    if (!EvoReadFile(root, reader, OTYPE_LANDSCAPE, 7, 0)) {
-      FreeEnvObjectTemplate(root);
-      root = nullptr;
-    }
-  }
-  if (root == nullptr)
-    ErrorBox(
-        "Attempting to re-compile EVO file for \"%s\" in release build\nYou need to run a debug build or use the "
-        "Pellicor tool to rebuild EVO's",
-        (base + ".pi2").c_str());
-  return root;
+  return EnvFileLoadLandscapeObject(name, ContextOf(env), 7, 0);
 }
 
 // The level loader's services to the game-object records.

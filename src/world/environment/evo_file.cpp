@@ -387,8 +387,13 @@ int EvoReadFile(CEnvObject* root, ByteReader& file, int expectedKind, int meshPa
   return 1;
 }
 
-CEnvObject* EnvFileLoadObject(int kind, const char* name, const EnvLoadContext& context, int meshParam1,
-                              int meshParam2) {
+namespace {
+
+// EnvFileLoadObject with the file read expecting readKind: -1 (any type, the
+// requested kind compared after the read) or the landscape type, whose
+// mismatch the reader itself reports.
+CEnvObject* LoadObjectFile(int kind, int readKind, const char* name, const EnvLoadContext& context, int meshParam1,
+                           int meshParam2) {
   if (g_Status != nullptr) {
     char text[300];
     std::snprintf(text, sizeof text, "Loading object \"%s\"", name);
@@ -414,7 +419,7 @@ CEnvObject* EnvFileLoadObject(int kind, const char* name, const EnvLoadContext& 
     root = NewEnvObjectNode();
     root->Init(context);
     root->ObjectNameHash = HashStringNoCase(GetPathFileName(base.c_str()));
-    const int ok = EvoReadFile(root, reader, -1, meshParam1, meshParam2);
+    const int ok = EvoReadFile(root, reader, readKind, meshParam1, meshParam2);
     if (!ok || (kind != -1 && kind != root->TemplateKind)) {
       FreeEnvObjectTemplate(root);
       root = nullptr;
@@ -430,6 +435,18 @@ CEnvObject* EnvFileLoadObject(int kind, const char* name, const EnvLoadContext& 
   RestoreFpuControl();
   if (root != nullptr) ++g_LoadedObjects;
   return root;
+}
+
+}  // namespace
+
+CEnvObject* EnvFileLoadObject(int kind, const char* name, const EnvLoadContext& context, int meshParam1,
+                              int meshParam2) {
+  return LoadObjectFile(kind, -1, name, context, meshParam1, meshParam2);
+}
+
+CEnvObject* EnvFileLoadLandscapeObject(const char* name, const EnvLoadContext& context, int meshParam1,
+                                       int meshParam2) {
+  return LoadObjectFile(OTYPE_LANDSCAPE, OTYPE_LANDSCAPE, name, context, meshParam1, meshParam2);
 }
 
 EnvTransformList* EnvFileMakeTransformSet(void* const* objects, int count, std::uint32_t storedWord,

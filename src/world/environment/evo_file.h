@@ -94,7 +94,12 @@ std::uint32_t EvoBspByteCount();
 // missing, damaged or of another type.
 CEnvObject* EnvFileLoadObject(int kind, const char* name, const EnvLoadContext& context, int meshParam1,
                               int meshParam2);
-// Templates EnvFileLoadObject has loaded.
+// The same for a landscape tile: the file is read expecting the landscape
+// type, so that a file of another type fails with the OTYPE_LANDSCAPE
+// message (and the recompile message).
+CEnvObject* EnvFileLoadLandscapeObject(const char* name, const EnvLoadContext& context, int meshParam1,
+                                       int meshParam2);
+// Templates EnvFileLoadObject and EnvFileLoadLandscapeObject have loaded.
 int EnvFileLoadedObjectCount();
 
 // Builds a transform list of the same form from objects' transform keys:

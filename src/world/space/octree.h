@@ -127,7 +127,8 @@ struct OctreeBuildStatistics {
 };
 const OctreeBuildStatistics& GetOctreeBuildStatistics();
 
-// Lookup steps of OctreeFindLeaf: 1 per call plus 1 per level descended.  The
+// Lookup steps: OctreeFindLeaf adds 1 per call plus 1 per level descended,
+// OctreeWalkSegment 1 per walk plus 1 per node it enters below the root.  The
 // statistics overlay shows it as "Octree Recursions" and clears it.
 extern std::uint32_t g_OctreeRecursions;
 

@@ -140,6 +140,7 @@ void WalkSegment(OctreeNode* node, const ClipSegment& s, OctreeLeafCallback call
   int n = 0;
   float t[8];
   unsigned touched = TouchedChildren(node->Children, s, t);
+  g_OctreeRecursions += static_cast<std::uint32_t>(__builtin_popcount(touched));
   while (touched) {
     const int i = __builtin_ctz(touched);
     touched &= touched - 1;
@@ -171,6 +172,7 @@ void OctreeWalkSegment(OctreeNode* root, const CVector3& start, const CVector3& 
   const ClipSegment s(start, end);
   float t0, t1;
   if (!ClipToCube(*root, s, &t0, &t1)) return;
+  ++g_OctreeRecursions;
   WalkSegment(root, s, callback, context);
 }
 

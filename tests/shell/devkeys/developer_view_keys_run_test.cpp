@@ -2,10 +2,13 @@
 // read back from the offscreen device: the wire-frame key leaves most of
 // the ground undrawn (the clear colour shows between the lines) and the
 // world is drawn solid again when it goes off; each debug overlay changes
-// the frame while it is on and leaves it as it was once off again.
+// the frame while it is on and leaves it as it was once off again; the bar
+// graphs show the frame's octree lookups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "control/keymap/developer_keys.h"
@@ -16,11 +19,15 @@
 #include "shell/devkeys/developer_display_actions.h"
 #include "shell/devkeys/developer_key_actions.h"
 #include "shell/devkeys/developer_overlays.h"
+#include "shell/frame/debug_counters.h"
 #include "shell/frame/level_view.h"
 #include "units/base/hlo_scheduler.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
 #include "world/engine.h"
+#include "world/environment/environment.h"
+#include "world/sky/sky.h"
+#include "world/space/octree.h"
 
 namespace {
 
@@ -108,6 +115,58 @@ TEST_F(DeveloperViewKeys, EachDebugOverlayDrawsWhileOnAndLeavesTheFrameAsItWasWh
   Press("Toggle player sense display");
   Press("Toggle senses display");
   EXPECT_EQ(Differing(plain, Frame()), 0);
+}
+
+// The bar graphs' "Octree Recursions" row in play: the octree lookups that
+// the soldiers' line queries make in a frame are counted, folded into the
+// row's maximum and cleared by the next frame's statistics step, and fill
+// the row while the frame is drawn.
+TEST_F(DeveloperViewKeys, TheBarGraphsOctreeRowCountsTheLookupsOfEachFrameOfPlay) {
+  auto barPixels = [](int row) {
+    int n = 0;
+    const int top = 40 + 14 * row;
+    for (int y = top + 2; y < top + 9; ++y)
+      for (int x = 302; x < 315; ++x) {
+        const std::uint32_t c = D3D8TestReadPixel(g_Render->GetDevice(), x, y);
+        const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+                  b = static_cast<int>(c & 0xFF);
+        n += b >= 170 && g >= 120 && r <= 90;
+      }
+    return n;
+  };
+  // At night, so that no sky behind the rows has the bar's colour.
+  ASSERT_NE(g_Environment->Sky, nullptr);
+  g_Environment->Sky->SetTimeOfDay(23.0f);
+  g_GameClock->SetRunning(1);
+  // Line queries through the zones, as the environment's use-zones word asks
+  // once a level is loaded (the level start leaves it at 0 today, so that
+  // the queries go through the flat instance list instead).
+  g_Environment->UseZones = 1;
+  Press("Toggle Bar Graphs Display");
+  ASSERT_TRUE(g_DeveloperOverlays.BarGraphs);
+  // The soldiers look along lines now and then: within a second of play
+  // some frame's line queries walk the zones' octrees.  That frame's count
+  // is folded into the maximum by the next frame's statistics step, which
+  // clears it, and the frame drawn shows it in the octree row, while the
+  // next row (a counter these frames leave at 0) stays only framed.
+  std::uint32_t counted = 0;
+  int filled = 0, nextRow = 0, frames = 0;
+  for (; frames < 60 && (counted == 0 || filled == 0); ++frames) {
+    RunFrame();
+    // The bars gathered the frame's count as they were drawn.
+    const std::uint32_t frame = g_DebugCounters.value[DEBUG_OCTREE_RECURSIONS] + g_OctreeRecursions;
+    filled = std::max(filled, barPixels(DEBUG_OCTREE_RECURSIONS));
+    nextRow = std::max(nextRow, barPixels(DEBUG_BOIDS_PROCESSED));
+    if (frame == 0) continue;
+    counted = frame;
+    RunFrame();
+    EXPECT_GE(g_DebugCounters.maximum[DEBUG_OCTREE_RECURSIONS], counted);
+  }
+  std::printf("frames %d: octree lookups %u, bar pixels: octree row %d, next row %d\n", frames, counted, filled,
+              nextRow);
+  EXPECT_GT(counted, 0u) << "the soldiers' line queries walk the zones' octrees";
+  EXPECT_GT(filled, 60);
+  EXPECT_LT(nextRow, 5);
 }
 
 TEST_F(DeveloperViewKeys, TheQuadTreeMapZoomsOnlyWhileShownAndWithinItsLimits) {

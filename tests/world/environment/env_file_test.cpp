@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "foundation/file_test_fixture.h"
+#include "foundation/system/command_switches.h"
 #include "foundation/text/hash.h"
+#include "platform/win32/debug_output.h"
 #include "render/textures/material_list.h"
 #include "render/textures/texture_manager.h"
 #include "scene/lights/light_table.h"
@@ -28,6 +31,7 @@
 #include "world/environment/env_text_cursor.h"
 #include "world/environment/env_waypoints.h"
 #include "world/environment/environment.h"
+#include "world/environment/evo_file.h"
 #include "world/environment/pool_size_file.h"
 #include "world/space/portal.h"
 #include "world/space/world_hit.h"
@@ -775,6 +779,57 @@ TEST_F(EnvFileTest, LoadKindsAndLandscapes) {
   EXPECT_EQ(EnvFileLoadLandscape(env_, OTYPE_LANDSCAPE, "Tile2", 0, &tile), 1);
   EXPECT_EQ(tile, nullptr);
   EXPECT_NE(env_->FindObjectByName("Tile2"), nullptr);
+}
+
+// Every load kind reads its object file the one way: a missing file is told on
+// the debug output under the 'd' letter before the recompile box, and a file
+// read is counted.
+TEST_F(EnvFileTest, EveryLoadKindTellsAMissingObjectFileAndCountsTheLoadedOnes) {
+  std::vector<std::string> lines;
+  SetDebugOutputHook([](const char* text, void* out) { static_cast<std::vector<std::string>*>(out)->push_back(text); },
+                     &lines);
+  SetCommandSwitch('d');
+  struct Case {
+    int loadKind;
+    const char* present;
+    const char* missing;
+    const char* presentInstance;
+    const char* missingInstance;
+  } cases[] = {{-1, "Block", "GoneAny", "A", "MA"},
+               {OTYPE_ENV, "Debris", "GoneScenery", "B", "MB"},
+               {OTYPE_LANDSCAPE, "Tile", "GoneHill", "C", "MC"}};
+  std::string records;
+  for (const Case& c : cases) {
+    Record present;
+    present.name = c.presentInstance;
+    present.loadKind = c.loadKind;
+    present.object = c.present;
+    Record missing = present;
+    missing.name = c.missingInstance;
+    missing.object = c.missing;
+    records += WriteRecord(72, present) + WriteRecord(72, missing);
+  }
+  const int before = EnvFileLoadedObjectCount();
+  const int loaded = Load(Header(72) + records + "ENDI HLOX ENDP " + Sections(72));
+  ClearCommandSwitch('d');
+  SetDebugOutputHook(nullptr, nullptr);
+  ASSERT_EQ(loaded, 1) << report_.failedLine;
+
+  int templates = 0;
+  for (const CEnvObject* t = env_->TemplateList; t != nullptr; t = t->NextTemplate) ++templates;
+  EXPECT_GE(templates, 3);
+  EXPECT_EQ(EnvFileLoadedObjectCount(), before + templates) << "every template the level read, the tile too";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    EXPECT_NE(env_->FindObjectByName(c.present), nullptr);
+    EXPECT_EQ(env_->FindObjectByName(c.missing), nullptr);
+    const std::string told = Format("Failed to load EVO file \"%s.evo\"\n", c.missing);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), told), lines.end());
+    const std::string box = Format("Attempting to re-compile EVO file for \"%s.pi2\" in release build", c.missing);
+    bool boxed = false;
+    for (const CapturedBox& b : boxes_) boxed = boxed || b.text.rfind(box, 0) == 0;
+    EXPECT_TRUE(boxed);
+  }
 }
 
 TEST_F(EnvFileTest, ADamageBlockMakesALoadedInstanceBreakable) {
