@@ -109,6 +109,11 @@ float ShotSpread(CWeapon* weapon, CUnit* user, bool scoped) {
   if (user->Side == g_HLOLocalSide && IsCommandSwitchSet('z') != 0) spread *= 0.1f;
   if (scoped) spread *= 0.75f;
   spread = user->GetSkillModifier(4, spread * user->GetSkillFactor(4));
+  // A soldier on foot shoots as steadily as his stance lets him: lying or
+  // kneeling still steadies the shot, moving spreads it.  (A soldier in a
+  // vehicle fires from his seat.)
+  if (IsSoldier(user) && static_cast<CHLOGrunt*>(user)->vehicle == nullptr)
+    spread *= static_cast<CHLOGrunt*>(user)->GetStanceFactor();
   if (w != nullptr && w->WeaponClass == WEAPON_SNIPER_RIFLE && user->Can(1) == 0) spread *= 50.0f;
   return spread;
 }

@@ -83,7 +83,9 @@ int SolveLobAngle(const CVector3& start, const CVector3& end, float speed, float
 }
 
 float CHLOGrunt::GetStanceFactor() {
-  if (!HasMovedOutOfRange()) return 2.0f;
+  // On the move (out of his range of the place the last update pass left
+  // him, or moved in it): twice the spread.
+  if (HasMovedOutOfRange()) return 2.0f;
   const SoldierControls* controls = Controls();
   const bool firstPerson = Can(1) != 0 && controls != nullptr && controls->ControlMode == 1;
   switch (stance) {
