@@ -402,6 +402,109 @@ TEST_F(VehicleFieldTest, AHelicopterThatStopsFollowingWaypointsStopsTurning) {
       << "it went on turning, from " << turning << " to " << heli->Heading();
 }
 
+// The level's helicopter gets to a waypoint as its drive is set to arrive:
+// climbing first to a waypoint far above it, once it is at the height,
+// wherever it is over the ground below; in a cut-scene, at a waypoint on the
+// ground, once it is over the spot, however high; otherwise within 200 of
+// it, or once it is farther from the waypoint it set out from than the leg
+// was long (it flew past).  Each case times the frame the waypoint is
+// reached (mission event 8) and where the helicopter was when it was judged.
+TEST_F(VehicleFieldTest, AHelicopterArrivesAsItsDriveIsSetToAtTheHeightOverTheSpotOrPastTheLegsEnd) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_EnvWaypoints, nullptr);
+  constexpr int kHeliId = 136;
+  constexpr std::uint32_t kWaypointReached = 8;
+  CHLOVehicle* heli = AsVehicle(Object(kHeliId));
+  ASSERT_NE(heli, nullptr);
+  Wake({kHeliId});
+  RunFrames(1);
+  ASSERT_NE(heli->drive, nullptr);
+  auto place = [&](const CVector3& at, float heading) {
+    heli->drive->SetPosition(at);
+    heli->drive->SetAngles(CVector3{0.0f, heading, 0.0f});
+    heli->SetPlacement(at, heading);
+  };
+  // Follows a route from its first waypoint for up to `frames` frames:
+  // answers where the helicopter stood when `goal` was judged reached (the
+  // position before that frame), or nothing.
+  auto follow = [&](int first, int goal, int frames, CVector3* judgedAt) {
+    heli->waypoint = first;
+    heli->followingWaypoints = 1;
+    heli->destinationMode = 1;
+    heli->destination = g_EnvWaypoints->GetWaypointPosition(first);
+    for (int frame = 0; frame < frames; ++frame) {
+      const CVector3 before = heli->VehiclePosition();
+      vehicle_tests::g_raised.clear();
+      RunFrames(1);
+      for (const Raised& r : vehicle_tests::g_raised)
+        if (r.code == kWaypointReached && r.words.size() == 2 && r.words[0] == static_cast<std::uint32_t>(kHeliId) &&
+            static_cast<int>(r.words[1]) == goal) {
+          *judgedAt = before;
+          return true;
+        }
+    }
+    return false;
+  };
+
+  {
+    SCOPED_TRACE("climbing first to a waypoint 1500 above the ground, 600 off");
+    const CVector3 high{2000.0f, 1500.0f, 4000.0f};
+    const int w = g_EnvWaypoints->Add(high, nullptr);
+    ASSERT_GE(w, 0);
+    place({2000.0f, 600.0f, 3400.0f}, 0.0f);
+    RunFrames(1);
+    CVector3 at{};
+    ASSERT_TRUE(follow(w, w, 450, &at)) << "never got there, at " << heli->VehiclePosition().y;
+    EXPECT_LT(std::fabs(at.y - high.y), 5.0f) << "judged before it was at the height";
+    EXPECT_GT(Flat(at, high), 200.0f) << "it came within the radius before it was at the height";
+  }
+  {
+    SCOPED_TRACE("in a cut-scene, at a waypoint on the ground, from 1500 up and 1300 off");
+    const CVector3 ground{2000.0f, 0.0f, 2700.0f};
+    const int w = g_EnvWaypoints->Add(ground, nullptr);
+    ASSERT_GE(w, 0);
+    place({2000.0f, 1500.0f, 4000.0f}, 180.0f);
+    RunFrames(1);
+    SetCutsceneRunning(true);
+    CVector3 at{};
+    const bool reached = follow(w, w, 300, &at);
+    SetCutsceneRunning(false);
+    ASSERT_TRUE(reached);
+    EXPECT_LT(Flat(at, ground), 200.0f);
+    EXPECT_GT(at.y - ground.y, 200.0f) << "it came down within the radius before it was judged there";
+  }
+  {
+    SCOPED_TRACE("flying a leg from one waypoint to the next, and put beyond the leg's length from the first");
+    const CVector3 a{2000.0f, 0.0f, 5000.0f}, b{2000.0f, 0.0f, 3000.0f}, c{4000.0f, 0.0f, 3000.0f};
+    const int wa = g_EnvWaypoints->Add(a, nullptr), wb = g_EnvWaypoints->Add(b, nullptr),
+              wc = g_EnvWaypoints->Add(c, nullptr);
+    ASSERT_GE(wc, 0);
+    g_EnvWaypoints->SetNext(wa, wb);
+    g_EnvWaypoints->SetNext(wb, wc);
+    // Over the first, at the 300 it keeps above the ground: it sets out on
+    // the leg at once (a leg of some 2022 from there).
+    place({a.x, 300.0f, a.z}, 180.0f);
+    RunFrames(1);
+    CVector3 at{};
+    ASSERT_TRUE(follow(wa, wa, 3, &at));
+    ASSERT_EQ(heli->waypoint, wb);
+    // Off to the side of the leg, 1552 from the first waypoint and 670 off
+    // the second: on its way.
+    place({2600.0f, 300.0f, 3600.0f}, 180.0f);
+    vehicle_tests::g_raised.clear();
+    RunFrames(2);
+    EXPECT_EQ(Count(kWaypointReached), 0) << "judged there short of the leg's end";
+    EXPECT_EQ(heli->waypoint, wb);
+    // 2081 from the first waypoint, 1020 off the second: it flew past.
+    const CVector3 past{3000.0f, 300.0f, 3200.0f};
+    place(past, 90.0f);
+    vehicle_tests::g_raised.clear();
+    RunFrames(1);
+    EXPECT_EQ(Count(kWaypointReached), 1) << "not judged there beyond the leg's end";
+    EXPECT_EQ(heli->waypoint, wc);
+  }
+}
+
 // A helicopter stirs up the dust emitters below it within 30 m (not while a
 // cut-scene runs); a deleted helicopter is forgotten by the emitters it
 // stirred.
