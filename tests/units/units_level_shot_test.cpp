@@ -181,14 +181,14 @@ TEST_F(ShotLineTest, ASoldiersRoundsSpreadLessLyingOrKneelingStillThanStandingAn
   auto meanSpread = [&](int stance, bool moving) {
     Put(shooter_, 300.0f, -900.0f, 0.0f);
     RunFrames(2);
-    EXPECT_EQ(shooter_->SetStance(stance, 0), 1);
-    RunFrames(2);
     if (moving) {
       // A step of 20 between two frames: the update pass sees him moving.
       const CVector3 at = shooter_->GetPosition();
       Put(shooter_, at.x, at.z + 20.0f, 0.0f);
       RunFrames(1);
     }
+    // (His own stance choice between frames would stand him up again.)
+    EXPECT_EQ(shooter_->SetStance(stance, 0), 1);
     EXPECT_EQ(shooter_->stance, stance);
     EXPECT_EQ(shooter_->HasMovedOutOfRange(), moving);
     CVector3 start{};
