@@ -1,7 +1,8 @@
 // A local player's soldier walking on the units level: his forward control
 // walks him by his movement state and the collision move, so he never
 // enters a crate or a house's wall (a house's doorway lets him in); his turn
-// control turns him on the way.
+// control turns him on the way.  A guard aiming at him while he runs aims
+// ahead of him by the way he runs in the time the guard's round takes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "menus/screens/screen_manager.h"
+#include "shell/stats/stats_names.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "units/units_level_houses.h"
@@ -209,6 +212,61 @@ TEST_F(PlayerWalkTest, EachSoldierWalksAtTheSpeedFactorOfHisRole) {
   EXPECT_NEAR(topSpeeds[2] / topSpeeds[0], 1.0f, 1e-4f);
   EXPECT_NEAR(speeds[1] / speeds[0], 1.0f, 0.025f);
   EXPECT_NEAR(speeds[2] / speeds[0], 1.0f, 0.025f);
+}
+
+// A guard 1500 south of him aims his rifle at him (the guard's own aim
+// update): while he runs west across the guard's view the guard's aim line
+// passes ahead of the body point it aims at, west of it by his speed times
+// the time the guard's round takes to reach him; once he stands it passes
+// through that point.
+TEST_F(PlayerWalkTest, AGuardAimsAheadOfHimByHisRunOverTheRoundsFlightTime) {
+  CHLOGrunt* guard = nullptr;
+  for (CHLOGrunt* s : Soldiers(1))
+    if (s->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE) != nullptr) guard = s;
+  ASSERT_NE(guard, nullptr) << "a guard with a rifle";
+  CWeapon* rifle = guard->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
+  guard->SelectItem(rifle, true);
+  ASSERT_EQ(guard->HandWeapon(), rifle);
+  Put(guard, -1800.0f, -2300.0f, 0.0f);
+  me_->stance = STANCE_RUN;
+  Put(me_, -1500.0f, -800.0f, 270.0f);
+  RunFrames(2);
+  // Where the guard's aim line passes his body point, along the way he runs
+  // (the guard not moving, his aim update alone run).
+  struct Lead {
+    float ahead = 0.0f, aside = 0.0f, expected = 0.0f;
+  };
+  auto measure = [&]() {
+    Lead out;
+    guard->currentTarget = me_;
+    guard->UpdateAim();
+    CVector3 eye{}, body{};
+    EXPECT_EQ(guard->GetJointPoint(4, &eye), 1);
+    EXPECT_EQ(me_->GetJointPoint(guard->targetJoint, &body), 1);
+    CVector3 rotation{};
+    guard->GetRotation(rotation);
+    const float yaw = (rotation.y + guard->aimYaw) * 0.017453292f;
+    const float flat = std::hypot(body.x - eye.x, body.z - eye.z);
+    const float lx = eye.x + flat * std::sin(yaw) - body.x, lz = eye.z + flat * std::cos(yaw) - body.z;
+    const CVector3 way = me_->velocityDirection;
+    out.ahead = lx * way.x + lz * way.z;
+    out.aside = std::fabs(lx * way.z - lz * way.x);
+    const float distance = std::sqrt((me_->GetPosition().x - eye.x) * (me_->GetPosition().x - eye.x) +
+                                     (me_->GetPosition().y - eye.y) * (me_->GetPosition().y - eye.y) +
+                                     (me_->GetPosition().z - eye.z) * (me_->GetPosition().z - eye.z));
+    out.expected = me_->speed * distance / rifle->RoundSpeed();
+    return out;
+  };
+  Walk(20);
+  ASSERT_GT(me_->speed, 100.0f) << "he runs";
+  const Lead running = measure();
+  EXPECT_GT(running.expected, 3.0f);
+  EXPECT_NEAR(running.ahead, running.expected, 0.2f * running.expected) << "the aim passes him by the wrong lead";
+  EXPECT_LT(running.aside, 0.2f * running.expected);
+  Walk(30, 0.0f, 0.0f, 0.0f);  // let go
+  ASSERT_EQ(me_->speed, 0.0f) << "he stands";
+  const Lead standing = measure();
+  EXPECT_LT(std::hypot(standing.ahead, standing.aside), 0.5f) << "the aim passes beside him while he stands";
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 // stops where the world's own line query over the round's segment says, and
 // where a brute-force test of the same segment against the struck thing's
 // own shape says: the west house's east wall and a crate turned on the
-// ground, shot from four sides.
+// ground, shot from four sides.  A soldier's rounds spread by his stance:
+// less lying or kneeling still than standing, more on the move.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "foundation/maths/random_tables.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/items/weapon.h"
@@ -163,6 +165,60 @@ TEST_F(ShotLineTest, ARoundStopsWhereTheLineQueryAndTheStruckThingsOwnShapeSay) 
     EXPECT_NEAR(end.point.y, expected.y, 1.0f);
     EXPECT_NEAR(end.point.z, expected.z, 1.0f);
   }
+}
+
+// The same soldier fires the same seeded rounds lying, kneeling and standing
+// still, and walking: the rounds leave his aim by as much less lying (0.5)
+// and kneeling (0.75) than standing (0.9), and by as much more on the move
+// (2.0), as his stance steadies or spreads them.
+TEST_F(ShotLineTest, ASoldiersRoundsSpreadLessLyingOrKneelingStillThanStandingAndMoreOnTheMove) {
+  ASSERT_EQ(shooter_->Can(1), 0) << "a soldier no player steers";
+  ShotTrace trace;
+  SetShotTrace(&trace);
+  constexpr int kRounds = 200;
+  // The mean angle (degrees) by which the rounds leave his aim, in heading
+  // and in pitch.
+  auto meanSpread = [&](int stance, bool moving) {
+    Put(shooter_, 300.0f, -900.0f, 0.0f);
+    RunFrames(2);
+    if (moving) {
+      // A step of 20 between two frames: the update pass sees him moving.
+      const CVector3 at = shooter_->GetPosition();
+      Put(shooter_, at.x, at.z + 20.0f, 0.0f);
+      RunFrames(1);
+    }
+    // (His own stance choice between frames would stand him up again.)
+    EXPECT_EQ(shooter_->SetStance(stance, 0), 1);
+    EXPECT_EQ(shooter_->stance, stance);
+    EXPECT_EQ(shooter_->HasMovedOutOfRange(), moving);
+    CVector3 start{};
+    float heading = 0.0f, pitch = 0.0f;
+    rifle_->ShotPose(shooter_, &start, &heading, &pitch);
+    SeedRandomTables(7);
+    double sum = 0.0;
+    for (int i = 0; i < kRounds; ++i) {
+      rifle_->TraceShot(shooter_, nullptr, false);
+      sum += std::fabs(std::remainder(trace.Heading - heading, 360.0f)) + std::fabs(trace.Pitch - pitch);
+    }
+    return static_cast<float>(sum / (2 * kRounds));
+  };
+  const float standing = meanSpread(STANCE_WALK, false);
+  ASSERT_GT(standing, 0.1f) << "the rifle spreads its rounds";
+  const struct Case {
+    const char* what;
+    int stance;
+    bool moving;
+    float factor;  // against standing still
+  } cases[] = {
+      {"lying still", STANCE_CRAWL, false, 0.5f / 0.9f},
+      {"kneeling still", STANCE_KNEEL, false, 0.75f / 0.9f},
+      {"walking", STANCE_WALK, true, 2.0f / 0.9f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(meanSpread(c.stance, c.moving) / standing, c.factor, 0.03f);
+  }
+  SetShotTrace(nullptr);
 }
 
 }  // namespace

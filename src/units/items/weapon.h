@@ -91,6 +91,9 @@ class CWeapon : public CInventoryItem {
   // plus the head offset; a soldier firing his vehicle's weapon shoots from
   // the mount's muzzle along the mount.
   void ShotPose(CUnit* user, CVector3* start, float* heading, float* pitch);
+  // The speed (cm a second) its rounds leave the muzzle at: the record's shot
+  // speed, or 70000 when the record gives none.
+  float RoundSpeed() const;
   // A grenade thrown by the user (1 when thrown).
   int Throw(CUnit* user);
 

@@ -109,6 +109,11 @@ float ShotSpread(CWeapon* weapon, CUnit* user, bool scoped) {
   if (user->Side == g_HLOLocalSide && IsCommandSwitchSet('z') != 0) spread *= 0.1f;
   if (scoped) spread *= 0.75f;
   spread = user->GetSkillModifier(4, spread * user->GetSkillFactor(4));
+  // A soldier on foot shoots as steadily as his stance lets him: lying or
+  // kneeling still steadies the shot, moving spreads it.  (A soldier in a
+  // vehicle fires from his seat.)
+  if (IsSoldier(user) && static_cast<CHLOGrunt*>(user)->vehicle == nullptr)
+    spread *= static_cast<CHLOGrunt*>(user)->GetStanceFactor();
   if (w != nullptr && w->WeaponClass == WEAPON_SNIPER_RIFLE && user->Can(1) == 0) spread *= 50.0f;
   return spread;
 }
@@ -345,6 +350,11 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
   ++g_ItemStatistics.ShotsFired;
 }
 
+float CWeapon::RoundSpeed() const {
+  const WeaponStats* w = WeaponRecord();
+  return w != nullptr && w->ShotSpeed > 0.0f ? w->ShotSpeed : 70000.0f;
+}
+
 void CWeapon::FireAtPoint(const CVector3& target, CEnvInstance* zone) {
   const WeaponStats* w = WeaponRecord();
   if (g_EffectPool != nullptr) {
@@ -355,7 +365,7 @@ void CWeapon::FireAtPoint(const CVector3& target, CEnvInstance* zone) {
     desc.Kind = EFFECT_TO_TARGET;
     desc.Owner = planter;
     desc.User = static_cast<std::uint32_t>(Id);
-    desc.Speed = w != nullptr && w->ShotSpeed > 0.0f ? w->ShotSpeed : 70000.0f;
+    desc.Speed = RoundSpeed();
     desc.Flags = EFF_COLLIDES | EFF_IGNORES_OWNER;
     desc.OnFinish = ProjectileImpact;
     g_EffectPool->Spawn(desc);
@@ -411,7 +421,6 @@ CVector3 MuzzlePoint(CInventoryItem* item, CUnit* user) {
 
 CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   if (user == nullptr || g_EffectPool == nullptr) return nullptr;
-  const WeaponStats* w = WeaponRecord();
   EffectDesc desc;
   float heading = 0.0f, pitch = 0.0f;
   ShotPose(user, &desc.Start, &heading, &pitch);
@@ -434,7 +443,7 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   desc.Zone = user->GroundInstance;
   desc.Owner = user;
   desc.User = static_cast<std::uint32_t>(Id);
-  desc.Speed = w != nullptr && w->ShotSpeed > 0.0f ? w->ShotSpeed : 70000.0f;
+  desc.Speed = RoundSpeed();
   desc.Flags = EFF_COLLIDES | EFF_IGNORES_OWNER;
   desc.OnFinish = ProjectileImpact;
   const std::uint32_t cls = WeaponClassOf();

@@ -937,8 +937,9 @@ class CHLOGrunt : public CUnit {
   std::uint32_t lowAimWord = 0;
 
   // --- Combat operations (grunt_combat.cpp) -------------------------------------------------
-  // 2.0 within the soldier's range radius, else by stance (a first-person
-  // player's soldier steadier when low).
+  // The factor a shot's spread takes from the shooter: 2.0 while he moves
+  // (moved out of his range radius), else by stance (a first-person player's
+  // soldier steadier when low).
   float GetStanceFactor();
   // One frame of the turn to turnTargetHeading (540 degrees a second) while
   // unit flag 0x8 is set; the flag clears within 2 degrees.

@@ -83,7 +83,9 @@ int SolveLobAngle(const CVector3& start, const CVector3& end, float speed, float
 }
 
 float CHLOGrunt::GetStanceFactor() {
-  if (!HasMovedOutOfRange()) return 2.0f;
+  // On the move (out of his range of the place the last update pass left
+  // him, or moved in it): twice the spread.
+  if (HasMovedOutOfRange()) return 2.0f;
   const SoldierControls* controls = Controls();
   const bool firstPerson = Can(1) != 0 && controls != nullptr && controls->ControlMode == 1;
   switch (stance) {
@@ -179,6 +181,13 @@ constexpr int kShoutUnderFire = 3;
 constexpr std::uint32_t kAlertMs = 2000;
 constexpr float kAlertRadius = 5000.0f;
 constexpr int kActionFireIntoAir = 11;
+
+// The milliseconds a round of the weapon takes over the distance (none
+// without a weapon).
+std::uint32_t RoundFlightMs(const CWeapon* weapon, float distance) {
+  if (weapon == nullptr) return 0;
+  return static_cast<std::uint32_t>(std::lround(distance / weapon->RoundSpeed() * 1000.0f));
+}
 
 // Whether `point` lies inside the soldier's horizontal view cone.
 bool InViewCone(CUnit* viewer, const CVector3& point) {
@@ -292,7 +301,13 @@ void CHLOGrunt::UpdateAim() {
   const bool lobbing = HandWeaponClass() == WEAPON_GRENADE_LAUNCHER;
   if (target->Kind == HLO_GRUNT) {
     CHLOGrunt* t = static_cast<CHLOGrunt*>(target);
-    aim = JointOr(t, distance < kCloseAimDistance && !fog ? 18 : targetJoint);
+    const int joint = distance < kCloseAimDistance && !fog ? 18 : targetJoint;
+    // A moving soldier is led by the time the round takes to reach him.
+    CVector3 body{};
+    if (t->GetJointPoint(joint, &body) != 0)
+      t->PredictJointPosition(RoundFlightMs(HandWeapon(), distance), joint, &aim);
+    else
+      aim = JointOr(t, joint);
     if (distance >= kCloseAimDistance && !fog && vehicle == nullptr && !lobbing)
       aim.y -= 100.0f * std::fmin(distance * 0.0002f, 1.0f);
   } else {

@@ -402,6 +402,124 @@ TEST_F(VehicleFieldTest, AHelicopterThatStopsFollowingWaypointsStopsTurning) {
       << "it went on turning, from " << turning << " to " << heli->Heading();
 }
 
+// Where the level's helicopter stood each time it was judged at a waypoint
+// (taken as the mission event is raised), with the waypoint's index.
+struct HeliArrival {
+  int waypoint = -1;
+  CVector3 at{};
+};
+std::vector<HeliArrival> g_heliArrivals;
+constexpr int kLevelHeliId = 136;
+void NoteHeliArrival(std::uint32_t code, std::uint32_t* block, int words) {
+  vehicle_tests::RecordingPlugin(code, block, words);
+  if (code != 8 || words < 2 || block[0] != static_cast<std::uint32_t>(kLevelHeliId)) return;
+  if (const CHLOVehicle* heli = AsVehicle(g_HLOManager->FindByIdSlow(kLevelHeliId)))
+    g_heliArrivals.push_back({static_cast<int>(block[1]), heli->VehiclePosition()});
+}
+
+// The level's helicopter gets to a waypoint as its drive is set to arrive:
+// climbing first to a waypoint far above it, once it is at the height,
+// wherever it is over the ground below; in a cut-scene, at a waypoint on the
+// ground, once it is over the spot, however high; otherwise within 200 of
+// it, or once it is farther from the waypoint it set out from than the leg
+// was long (it flew past).  Each case times the frame the waypoint is
+// reached (mission event 8) and where the helicopter was when it was judged.
+TEST_F(VehicleFieldTest, AHelicopterArrivesAsItsDriveIsSetToAtTheHeightOverTheSpotOrPastTheLegsEnd) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_EnvWaypoints, nullptr);
+  constexpr int kHeliId = kLevelHeliId;
+  g_heliArrivals.clear();
+  SetUnitEventHandler(NoteHeliArrival);
+  CHLOVehicle* heli = AsVehicle(Object(kHeliId));
+  ASSERT_NE(heli, nullptr);
+  Wake({kHeliId});
+  RunFrames(1);
+  ASSERT_NE(heli->drive, nullptr);
+  auto place = [&](const CVector3& at, float heading) {
+    heli->drive->SetPosition(at);
+    heli->drive->SetAngles(CVector3{0.0f, heading, 0.0f});
+    heli->SetPlacement(at, heading);
+  };
+  // Follows a route from its first waypoint for up to `frames` frames:
+  // answers where the helicopter stood when `goal` was judged reached, or
+  // nothing.
+  auto follow = [&](int first, int goal, int frames, CVector3* judgedAt) {
+    heli->waypoint = first;
+    heli->followingWaypoints = 1;
+    heli->destinationMode = 1;
+    heli->destination = g_EnvWaypoints->GetWaypointPosition(first);
+    g_heliArrivals.clear();
+    for (int frame = 0; frame < frames; ++frame) {
+      RunFrames(1);
+      for (const HeliArrival& a : g_heliArrivals)
+        if (a.waypoint == goal) {
+          *judgedAt = a.at;
+          return true;
+        }
+    }
+    return false;
+  };
+
+  {
+    SCOPED_TRACE("climbing first to a waypoint 1500 above the ground, 600 off");
+    const CVector3 high{2000.0f, 1500.0f, 4000.0f};
+    const int w = g_EnvWaypoints->Add(high, nullptr);
+    ASSERT_GE(w, 0);
+    place({2000.0f, 600.0f, 3400.0f}, 0.0f);
+    RunFrames(1);
+    CVector3 at{};
+    ASSERT_TRUE(follow(w, w, 450, &at)) << "never got there, at " << heli->VehiclePosition().y;
+    EXPECT_LT(std::fabs(at.y - high.y), 5.0f) << "judged before it was at the height";
+    EXPECT_GT(Flat(at, high), 200.0f) << "it came within the radius before it was at the height";
+  }
+  {
+    SCOPED_TRACE("in a cut-scene, at a waypoint on the ground, from 1500 up and 1300 off");
+    const CVector3 ground{2000.0f, 0.0f, 2700.0f};
+    const int w = g_EnvWaypoints->Add(ground, nullptr);
+    ASSERT_GE(w, 0);
+    place({2000.0f, 1500.0f, 4000.0f}, 180.0f);
+    RunFrames(1);
+    SetCutsceneRunning(true);
+    CVector3 at{};
+    const bool reached = follow(w, w, 300, &at);
+    SetCutsceneRunning(false);
+    ASSERT_TRUE(reached);
+    EXPECT_LT(Flat(at, ground), 200.0f);
+    EXPECT_GT(at.y - ground.y, 200.0f) << "it came down within the radius before it was judged there";
+  }
+  {
+    SCOPED_TRACE("flying a leg from one waypoint to the next, and put beyond the leg's length from the first");
+    const CVector3 a{2000.0f, 0.0f, 5000.0f}, b{2000.0f, 0.0f, 3000.0f}, c{4000.0f, 0.0f, 3000.0f};
+    const int wa = g_EnvWaypoints->Add(a, nullptr), wb = g_EnvWaypoints->Add(b, nullptr),
+              wc = g_EnvWaypoints->Add(c, nullptr);
+    ASSERT_GE(wc, 0);
+    g_EnvWaypoints->SetNext(wa, wb);
+    g_EnvWaypoints->SetNext(wb, wc);
+    // Over the first, at the 300 it keeps above the ground: it sets out on
+    // the leg at once (a leg of some 2022 from there).
+    place({a.x, 300.0f, a.z}, 180.0f);
+    RunFrames(1);
+    CVector3 at{};
+    ASSERT_TRUE(follow(wa, wa, 3, &at));
+    ASSERT_EQ(heli->waypoint, wb);
+    // Off to the side of the leg, 1552 from the first waypoint and 670 off
+    // the second: on its way.
+    place({2600.0f, 300.0f, 3600.0f}, 180.0f);
+    g_heliArrivals.clear();
+    RunFrames(2);
+    EXPECT_TRUE(g_heliArrivals.empty()) << "judged there short of the leg's end";
+    EXPECT_EQ(heli->waypoint, wb);
+    // 2081 from the first waypoint, 1020 off the second: it flew past.
+    const CVector3 past{3000.0f, 300.0f, 3200.0f};
+    place(past, 90.0f);
+    g_heliArrivals.clear();
+    RunFrames(1);
+    ASSERT_EQ(g_heliArrivals.size(), 1u) << "not judged there beyond the leg's end";
+    EXPECT_EQ(g_heliArrivals[0].waypoint, wb);
+    EXPECT_EQ(heli->waypoint, wc);
+  }
+}
+
 // A helicopter stirs up the dust emitters below it within 30 m (not while a
 // cut-scene runs); a deleted helicopter is forgotten by the emitters it
 // stirred.
