@@ -5,6 +5,7 @@
 // through the living squad members with sound 20, up and down turn the
 // pages, back goes on to 19 or, for mission 14, starts the next level.  The
 // soldiers' records come from a fake of the units' access.
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "menus/screens/statistics_menu.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
+#include "shell/endlevel/end_of_level.h"
 #include "shell/program/game_objects.h"
 #include "platform/win32/event_injection.h"
 #include "shell/program/shell_state.h"
@@ -265,6 +267,12 @@ class ReviewScreen : public ScreenWalkTest {
   }
   // The inner panel of the statistics, where page 1's value columns lie.
   PixelBox ValueColumns() const { return {68 + 180, 90, 68 + 370, 520}; }
+  // Page 1's campaign column from its kills row down: where the profile page
+  // draws nothing (its medal names end left of it, its medals right of it).
+  PixelBox CampaignKillsToTime() const {
+    const int y0 = (s_Height - 420) / 2 + 10;
+    return {68 + 300, y0 + 195, 68 + 345, y0 + 400};
+  }
 
   FakeSquad squad_;
   std::unique_ptr<TestMissionRecord> mission_;
@@ -340,13 +348,13 @@ TEST_F(ReviewScreen, DownShowsTheTableUpTheProfileEachWithSound20) {
   CStatisticsMenu& statistics = Review()->Statistics();
   statistics.SetPage(2);
   Frame();
-  const int profileInk = Count(ValueYellow, ValueColumns());
+  const int profileInk = Count(ValueYellow, CampaignKillsToTime());
   const int sounds = StepSounds();
   Press("Down");
   EXPECT_EQ(statistics.Page(), 1);
   EXPECT_EQ(StepSounds(), sounds + 1);
-  // The table's values are drawn in yellow in its two value columns.
-  EXPECT_GT(Count(ValueYellow, ValueColumns()), profileInk + 50);
+  // The table's values are drawn in yellow in its value columns.
+  EXPECT_GT(Count(ValueYellow, CampaignKillsToTime()), profileInk + 50);
   Press("Down");
   EXPECT_EQ(StepSounds(), sounds + 1) << "already on the table: no sound";
   Press("Up");
@@ -507,8 +515,9 @@ TEST_F(ReviewScreen, BothPagesDrawTheirHeadingsLabelsAndNames) {
     return std::string(t != nullptr ? t : "");
   };
   const auto width = [font](const std::string& t) { return font->GetStringWidth(t.c_str()); };
-  // One text on its line: left edge (or centre), inside a box that reaches
-  // `right`; its colour test.
+  // One text on its line: left edge (or centre), inside a box from the
+  // line's band top to the line that reaches `right` (left of the skill
+  // marks, which hang below their lines); its colour.
   struct Placed {
     std::string text;
     int x;  // left edge; the centre when `centred`
@@ -521,11 +530,13 @@ TEST_F(ReviewScreen, BothPagesDrawTheirHeadingsLabelsAndNames) {
     ASSERT_FALSE(p.text.empty()) << "a text in the string data";
     const int w = width(p.text);
     const int left = p.centred ? p.x - w / 2 : p.x;
-    const PixelBox box{p.centred ? left - 6 : left - 1, p.line - 19, p.right, p.line + 3};
+    const PixelBox box{p.centred ? left - 6 : left - 1, p.line - 16, p.right, p.line + 1};
     const PixelBox ink = Bounds(p.white ? Whitish : ValueYellow, box);
     ASSERT_FALSE(ink.Empty()) << box;
     EXPECT_NEAR(ink.x1, left, 2) << ink;
-    EXPECT_NEAR(ink.Width(), w, 3) << ink;
+    // The font's advance leaves a few columns clear behind the last glyph.
+    EXPECT_LE(ink.Width(), w) << ink;
+    EXPECT_GE(ink.Width(), w - 6) << ink;
   };
   const auto labelled = [&](std::uint32_t id) { return text(id) + ":"; };
 
@@ -571,10 +582,10 @@ TEST_F(ReviewScreen, BothPagesDrawTheirHeadingsLabelsAndNames) {
     const auto behind = [&](std::uint32_t label) { return x + width(text(label) + ": "); };
     std::vector<Placed> page2 = {{labelled(0xC037D229), x, false, y0 + 34, behind(0xC037D229) - 1, true},
                                  {labelled(0xD3B32CCC), x, false, y0 + 56, behind(0xD3B32CCC) - 1, true},
-                                 {s.rank, behind(0xD3B32CCC), false, y0 + 56, x0 + 375, false},
+                                 {s.rank, behind(0xD3B32CCC), false, y0 + 56, x0 + 280, false},
                                  {labelled(0xC3717C54), x, false, y0 + 78, behind(0xC3717C54) - 1, true},
                                  {labelled(0xCC6E2D08), x, false, y0 + 136, behind(0xCC6E2D08) - 1, true},
-                                 {s.experience, behind(0xCC6E2D08), false, y0 + 136, x0 + 375, false},
+                                 {s.experience, behind(0xCC6E2D08), false, y0 + 136, x0 + 280, false},
                                  {labelled(0xA386624B), x, false, y0 + 158, behind(0xA386624B) - 1, true},
                                  {text(0xEFAED6E5), x, false, y0 + 180 + 34, x0 + 375, true}};
     const int skillLines[3] = {78, 96, 114};
@@ -583,6 +594,23 @@ TEST_F(ReviewScreen, BothPagesDrawTheirHeadingsLabelsAndNames) {
     for (const Placed& p : page2) expectPlaced(p);
   }
   UniformChoice = uniform;
+}
+
+// The end of level's caption for a skill learned (skill i, the skill of bit
+// 1 << i) names the same skill as the statistics page's list.
+TEST_F(ReviewScreen, TheEndOfLevelsSkillCaptionsNameTheSkillsThePageNames) {
+  ASSERT_NE(g_Locale, nullptr);
+  const auto lower = [](const char* t) {
+    std::string s(t != nullptr ? t : "");
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    const char* page = g_Locale->GetString(SkillNameId(1u << i));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(lower(g_Locale->GetString(kSkillNameBase + static_cast<std::uint32_t>(i))), lower(page));
+  }
 }
 
 TEST_F(ReviewScreen, WithoutASoldierTheTableShowsNoValues) {
