@@ -501,7 +501,8 @@ TEST_F(ReviewScreen, EveryTextThePagesAskForIsInTheStringData) {
 }
 
 // The pages draw their texts where their labels and values stand: page 1's
-// heading, column headings and row labels ("label:") in white; page 2's
+// heading, column headings and row labels ("label:") in white and its
+// accuracy values with their percent signs in yellow; page 2's
 // labels in white and, right behind each, the soldier's rank, best three
 // skills and experience level by name in yellow.  Each text's ink starts at
 // its place and is as wide as the font draws that text.
@@ -551,6 +552,10 @@ TEST_F(ReviewScreen, BothPagesDrawTheirHeadingsLabelsAndNames) {
   StatisticsRow rows[kStatisticsRows];
   MakeStatisticsRows({}, {}, rows);
   for (const StatisticsRow& row : rows) page1.push_back({labelled(row.labelId), x0 + 18, false, y0 + row.y, x0 + 179, true});
+  // The accuracy of both columns with its percent sign: 10 hits of 40 shots
+  // this mission, none in the campaign.
+  page1.push_back({"25 %", x0 + 225, true, y0 + 178, x0 + 275, false});
+  page1.push_back({"0 %", x0 + 325, true, y0 + 178, x0 + 375, false});
   for (const Placed& p : page1) expectPlaced(p);
 
   // Page 2, for soldiers of several classes, uniforms, skills and levels.
