@@ -147,7 +147,7 @@ class JoystickDevice final : public DeviceBase {
  public:
   // A game controller (`controller`, whose joystick it reads too) or, with
   // no controller, a plain joystick; the device owns and closes it.
-  JoystickDevice(SDL_JoystickID instance, SDL_GameController* controller, SDL_Joystick* joystick);
+  JoystickDevice(SDL_GameController* controller, SDL_Joystick* joystick);
   ~JoystickDevice() override;
   HRESULT GetCapabilities(DIDEVCAPS* caps) override;
   HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, void* context, DWORD flags) override;
@@ -173,7 +173,6 @@ class JoystickDevice final : public DeviceBase {
   int ButtonCount() const;
   int HatCount() const;
 
-  SDL_JoystickID instance_;
   SDL_GameController* controller_;  // null for a plain joystick
   SDL_Joystick* joystick_;
   // Per DirectInput axis X, Y, Z, Rx, Ry, Rz: range and dead zone (0..10000).
@@ -181,7 +180,6 @@ class JoystickDevice final : public DeviceBase {
     LONG min = 0, max = 65535;
     DWORD deadZone = 0;
   } axes_[6];
-  int effects_ = 0;
 };
 
 class ConstantForceEffect final : public Counted<IDirectInputEffect> {

@@ -89,7 +89,7 @@ class DirectInput final : public Counted<IDirectInput8A> {
         std::fprintf(stderr, "dinput8: cannot open game controller %d (%s)\n", index, SDL_GetError());
         return DIERR_GENERIC;
       }
-      *out = new JoystickDevice(id, controller, nullptr);
+      *out = new JoystickDevice(controller, nullptr);
       return DI_OK;
     }
     SDL_Joystick* joystick = SDL_JoystickOpen(index);
@@ -97,7 +97,7 @@ class DirectInput final : public Counted<IDirectInput8A> {
       std::fprintf(stderr, "dinput8: cannot open joystick %d (%s)\n", index, SDL_GetError());
       return DIERR_GENERIC;
     }
-    *out = new JoystickDevice(id, nullptr, joystick);
+    *out = new JoystickDevice(nullptr, joystick);
     return DI_OK;
   }
 

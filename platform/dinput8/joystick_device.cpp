@@ -61,9 +61,8 @@ int AxisOfOffset(DWORD offset) {
 
 }  // namespace
 
-JoystickDevice::JoystickDevice(SDL_JoystickID instance, SDL_GameController* controller, SDL_Joystick* joystick)
+JoystickDevice::JoystickDevice(SDL_GameController* controller, SDL_Joystick* joystick)
     : DeviceBase("Joystick"),
-      instance_(instance),
       controller_(controller),
       joystick_(controller ? SDL_GameControllerGetJoystick(controller) : joystick) {}
 

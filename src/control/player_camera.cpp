@@ -34,7 +34,6 @@ void ResetBlendOfViewsFollowing(const CHLO* target) {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDegrees = kPi / 180.0f;
 // How much farther ahead the target offset reaches while the soldier lies.
 constexpr float kLyingTargetReach = -400.0f;
 constexpr float kHeadRaise = 20.0f;

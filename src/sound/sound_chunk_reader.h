@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct BufferedFile;
+class BufferedFile;
 
 // Tags, first character in the lowest byte.
 constexpr std::uint32_t SoundTag(const char (&t)[5]) {

@@ -46,9 +46,6 @@ CMPOptionsMenu* g_options = nullptr;
 CMPInfoMenu* g_info = nullptr;
 CMPTextEditMenu* g_textEdit = nullptr;
 
-constexpr int kInfoIds[] = {34, 35, 36, 38, 39, 40, 41, 42};
-constexpr int kTextEditIds[] = {43, 44, 45, 51, 56, 57};
-
 // --- the game's layer as the browser's source ---
 int LayerHostCount() { return MPGetHostCount(); }
 int LayerHostLatency(int index) { return MPGetHostLatency(index); }

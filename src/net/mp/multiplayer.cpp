@@ -138,7 +138,7 @@ int CMultiplayer::StartSession(int hostIndex) {
     RefreshEnumAnswer();
     if (session_->GetServer() != nullptr && session_->GetServer()->GetWrapper() != nullptr)
       session_->GetServer()->GetWrapper()->SetHostName(hostAddress_);
-    result = session_->Host(settings_.sessionName, nullptr, 0, 8, port);
+    result = session_->Host(settings_.sessionName, nullptr, 0, CNetSession::kMaxPlayers, port);
   } else {
     MPSetClientLayer(this);
     result = session_->Connect(hostIndex);

@@ -8,8 +8,7 @@
 #include "platform/dplay8/dplay8_send_burst.h"
 #include "platform/win32/clocks.h"
 
-CGameServer::CGameServer(const GUID* application, DWORD maxPlayers, DWORD port)
-    : application_(application), maxPlayers_(maxPlayers), port_(port) {}
+CGameServer::CGameServer(const GUID* application, DWORD port) : application_(application), port_(port) {}
 
 CGameServer::~CGameServer() { Destroy(); }
 

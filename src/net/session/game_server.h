@@ -18,7 +18,7 @@ class CGameServer : public CDP8ServerHandler {
   static constexpr std::uint32_t kQueueRecords = 50;
   static constexpr std::uint32_t kLatencyPollInterval = 250;
 
-  CGameServer(const GUID* application, DWORD maxPlayers, DWORD port);
+  CGameServer(const GUID* application, DWORD port);
   ~CGameServer() override;
 
   // Makes the queues and the wrapper; -1 (everything undone) when one cannot be made.
@@ -73,7 +73,6 @@ class CGameServer : public CDP8ServerHandler {
 
  private:
   const GUID* application_;
-  DWORD maxPlayers_;
   DWORD port_;
   CDP8ServerWrapper* wrapper_ = nullptr;
   CRxQueue rx_;

@@ -16,7 +16,7 @@ int CNetSession::Start(DWORD port) {
   if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return -1;
   comInitialised_ = true;
   if (server_ == nullptr) {
-    server_ = new CGameServer(application_, kMaxPlayers, port);
+    server_ = new CGameServer(application_, port);
     if (server_->Create() != 0) {
       delete server_;
       server_ = nullptr;

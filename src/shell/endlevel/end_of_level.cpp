@@ -43,7 +43,6 @@ constexpr float kPictureStartX = -128.0f;
 constexpr float kPictureSlidePerSecond = 600.0f;
 constexpr std::uint32_t kBlinkCycleMs = 3000;
 constexpr const char* kCaptionBank = "Interface.sbk";
-constexpr const char* kEndOfLevelEvent = "end of level";
 
 // The soldier code's own operations, or a test's in their place.
 EndOfLevelSoldierOps& Ops() {

@@ -59,7 +59,6 @@ constexpr std::size_t kScriptFixedPart = 328;
 constexpr int kSwitchGroups = 5;
 constexpr int kSwitchesPerGroup = 27;
 constexpr int kStrikeRecords = 10;
-constexpr int kStrikeRecordSize = 24;
 constexpr int kEmitterStates = 40;
 constexpr int kTimedSection = 3;
 constexpr std::int32_t kDirectStartRefused[] = {5, 12, 14};

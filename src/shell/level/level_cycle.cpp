@@ -122,7 +122,6 @@ constexpr float kNightVisionRange = 1.0f;
 constexpr float kDifficultyFactors[3] = {0.2f, 0.7f, 1.3f};
 constexpr std::uint32_t kLevelViewSlots = 4;
 constexpr int kPlayerCameraMode = 1;
-constexpr int kHeapMark = 0;
 
 // A level's names.
 struct LevelNames {

@@ -32,9 +32,8 @@
 namespace {
 
 // Bits of the unit flag word the script sets by number.
-constexpr uint32_t kBit5 = 0x20, kBit7 = 0x80, kBit9 = 0x200, kBit10 = 0x400, kBit11 = 0x800, kBit13 = 0x2000,
-                   kBit14 = 0x4000, kBit16 = 0x10000, kBit17 = 0x20000, kBit19 = 0x80000, kBit26 = 0x4000000,
-                   kBit30 = 0x40000000;
+constexpr uint32_t kBit5 = 0x20, kBit9 = 0x200, kBit11 = 0x800, kBit13 = 0x2000, kBit14 = 0x4000, kBit16 = 0x10000,
+                   kBit17 = 0x20000, kBit19 = 0x80000, kBit26 = 0x4000000, kBit30 = 0x40000000;
 // Bits of the world object's state flags.
 constexpr uint32_t kStateBit3 = 0x8, kStateBit4 = 0x10, kStateBit12 = 0x1000;
 // The vehicle's hold word among its script words.

@@ -31,7 +31,6 @@ namespace {
 
 // Names longer than a file name can be are refused.
 constexpr std::size_t kLongestName = 255;
-constexpr int kInventorySlots = 25;
 // Slot 157's state, and the reach of its sound.
 constexpr int kState94 = 94;
 constexpr float kState94SoundRange = 1000.0f;

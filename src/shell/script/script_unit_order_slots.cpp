@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kHLOKinds = 10;
 // Bit 23 of the object's state flags (slots 381, 382) and bit 16 of the
 // instance flags (slot 380).
 constexpr std::uint32_t kStatusBit23 = 0x800000;

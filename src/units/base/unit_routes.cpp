@@ -18,7 +18,6 @@
 namespace {
 
 constexpr float kKeepRouteDistance = 150.0f;
-constexpr float kStartEndReach = 50.0f;
 constexpr std::uint32_t kScanBudget = 32;
 constexpr float kStuckLimit = 2.0f;
 constexpr float kStuckLimitFleeing = 0.5f;

@@ -42,7 +42,6 @@ constexpr std::uint32_t kShoutNoiseMs = 2000;
 constexpr float kShoutNoiseRadius = 5000.0f;
 constexpr std::uint32_t kObjectFlagNoDormancy = 0x8;
 constexpr std::uint32_t kInstanceFlagFriendly = 0x4000000;
-constexpr int kMovementEventStop = 29;
 constexpr int kMovementEventInteractionOver = 47;
 constexpr int kMovementEventStartled = 78;
 constexpr int kStatsTypeSpecial = 5;

@@ -33,7 +33,6 @@ constexpr float kRadToDeg = 57.29578f;
 constexpr float kPendingHitBlastScale = 4.0f;
 constexpr std::uint32_t kFirstBlast = 31514;
 constexpr std::uint32_t kFinalBlast = 23322;
-constexpr std::uint32_t kSmallBlast = 66;
 
 // Mission events of vehicles.
 constexpr std::uint32_t kEventVehicleDestroyed = 6;

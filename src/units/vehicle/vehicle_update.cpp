@@ -34,6 +34,8 @@ constexpr float kArrivalRadius = 200.0f;
 constexpr std::uint32_t kEventWaypointReached = 8;
 constexpr std::uint32_t kEventStoppedFollowing = 9;
 constexpr float kOnCourseDegrees = 3.0f;
+// The blasts a dying vehicle sets off until its final explosion.
+constexpr std::uint32_t kSmallBlast = 66;
 // A helicopter's course: the height at which it flies rather than arrives,
 // the distance beyond which it always yaws, the least height it keeps above
 // the ground at its waypoints, and the line probed for that ground.
@@ -604,7 +606,7 @@ void CHLOVehicle::LocalStep() {
     if (smallBlastTimer <= 0.0f) {
       if (g_Explosions != nullptr && Instance != nullptr) {
         const CSphere& s = Instance->GetWorldSphere();
-        g_Explosions->Create(s.Centre, GroundRoot, s.Radius, 0.0f, this, 0, 66, this);
+        g_Explosions->Create(s.Centre, GroundRoot, s.Radius, 0.0f, this, 0, kSmallBlast, this);
       }
       ++blastCount;
       smallBlastTimer = RandomFloatRange(0.1f, 0.3f);

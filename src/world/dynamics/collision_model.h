@@ -10,7 +10,7 @@
 #include "physics/collision/mcd_types.h"
 #include "physics/dynamics/mdt_types.h"
 
-struct McdSpace;
+class McdSpace;
 class CEnvInstance;
 
 // What a dynamics object hangs on its collision models: the environment

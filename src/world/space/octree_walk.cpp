@@ -38,16 +38,6 @@ struct ClipSegment {
   }
 };
 
-// Whether the cube may meet the segment: false when it is clear of the
-// segment's widened box, where the slabs below could not meet it either (the
-// margin exceeds their rounding).  Bitwise ands: every comparison is made,
-// with no branch to mispredict.
-inline bool MayTouch(const OctreeNode& node, const ClipSegment& s) {
-  const float h = node.HalfSize;
-  return !(s.hi[0] < node.Centre.x - h) & !(s.lo[0] > node.Centre.x + h) & !(s.hi[1] < node.Centre.y - h) &
-         !(s.lo[1] > node.Centre.y + h) & !(s.hi[2] < node.Centre.z - h) & !(s.lo[2] > node.Centre.z + h);
-}
-
 // Parameter range [t0, t1] ⊂ [0, 1] of the segment inside the cube (faces
 // included), by the slab method; false when they do not meet.
 bool ClipToCube(const OctreeNode& node, const ClipSegment& s, float* t0, float* t1) {
@@ -115,6 +105,16 @@ unsigned TouchedChildren(const OctreeNode* children, const ClipSegment& s, float
   return touched;
 }
 #else
+// Whether the cube may meet the segment: false when it is clear of the
+// segment's widened box, where the slabs below could not meet it either (the
+// margin exceeds their rounding).  Bitwise ands: every comparison is made,
+// with no branch to mispredict.
+inline bool MayTouch(const OctreeNode& node, const ClipSegment& s) {
+  const float h = node.HalfSize;
+  return !(s.hi[0] < node.Centre.x - h) & !(s.lo[0] > node.Centre.x + h) & !(s.hi[1] < node.Centre.y - h) &
+         !(s.lo[1] > node.Centre.y + h) & !(s.hi[2] < node.Centre.z - h) & !(s.lo[2] > node.Centre.z + h);
+}
+
 unsigned TouchedChildren(const OctreeNode* children, const ClipSegment& s, float* t) {
   unsigned touched = 0;
   for (int i = 0; i < 8; ++i) {

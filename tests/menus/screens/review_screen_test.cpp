@@ -5,24 +5,27 @@
 // through the living squad members with sound 20, up and down turn the
 // pages, back goes on to 19 or, for mission 14, starts the next level.  The
 // soldiers' records come from a fake of the units' access.
+#include <cctype>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/text/locale_table.h"
-#include "make_strings/string_table.h"
 #include "menus/menus_services.h"
+#include "menus/widgets/menu.h"
 #include "menus/records/review_soldier.h"
+#include "menus/screens/front_end_shared.h"
 #include "menus/screens/mission_menu.h"
 #include "menus/screens/mission_record_fixture.h"
 #include "menus/screens/screen_manager.h"
 #include "menus/screens/screen_walk_fixture.h"
 #include "menus/screens/statistics_menu.h"
+#include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
+#include "shell/endlevel/end_of_level.h"
 #include "shell/program/game_objects.h"
 #include "platform/win32/event_injection.h"
 #include "shell/program/shell_state.h"
@@ -198,19 +201,25 @@ class FakeSquad : public CReviewSoldierAccess {
   }
   std::uint32_t GetMedals(CHLOGrunt*) override { return medals; }
   std::uint32_t GetNewMedals(CHLOGrunt*) override { return newMedals; }
-  int GetClassNumber(CHLOGrunt*) override { return 2; }
+  int GetClassNumber(CHLOGrunt*) override { return classNumber; }
   bool WasPromoted(CHLOGrunt*) override { return false; }
-  std::uint32_t GetSkillWord(CHLOGrunt*) override { return 0x7; }
-  int GetSkillLevelByMask(CHLOGrunt*, std::uint32_t mask) override { return mask == 2 ? 3 : 1; }
+  std::uint32_t GetSkillWord(CHLOGrunt*) override { return skillWord; }
+  int GetSkillLevelByMask(CHLOGrunt*, std::uint32_t mask) override {
+    const auto it = skillLevels.find(mask);
+    return it != skillLevels.end() ? it->second : 1;
+  }
   bool HasGainedSkillLevel(CHLOGrunt*, std::uint32_t) override { return false; }
   float GetExperience(CHLOGrunt*) override { return 0.0f; }
-  int GetEffectiveExperienceLevel(CHLOGrunt*) override { return 1; }
+  int GetEffectiveExperienceLevel(CHLOGrunt*) override { return level; }
   bool HasGainedExperienceLevel(CHLOGrunt*) override { return false; }
   int GetRankBadgeCell(CHLOGrunt*) override { return badge; }
 
   bool alive[3] = {true, true, true};
   int badge = -1;
   std::uint32_t medals = 0x5, newMedals = 0x4;
+  int classNumber = 2, level = 1;
+  std::uint32_t skillWord = 0x7;
+  std::map<std::uint32_t, int> skillLevels{{2, 3}};
   CHLOGrunt* player_ = nullptr;
 
  private:
@@ -258,6 +267,12 @@ class ReviewScreen : public ScreenWalkTest {
   }
   // The inner panel of the statistics, where page 1's value columns lie.
   PixelBox ValueColumns() const { return {68 + 180, 90, 68 + 370, 520}; }
+  // Page 1's campaign column from its kills row down: where the profile page
+  // draws nothing (its medal names end left of it, its medals right of it).
+  PixelBox CampaignKillsToTime() const {
+    const int y0 = (s_Height - 420) / 2 + 10;
+    return {68 + 300, y0 + 195, 68 + 345, y0 + 400};
+  }
 
   FakeSquad squad_;
   std::unique_ptr<TestMissionRecord> mission_;
@@ -333,13 +348,13 @@ TEST_F(ReviewScreen, DownShowsTheTableUpTheProfileEachWithSound20) {
   CStatisticsMenu& statistics = Review()->Statistics();
   statistics.SetPage(2);
   Frame();
-  const int profileInk = Count(ValueYellow, ValueColumns());
+  const int profileInk = Count(ValueYellow, CampaignKillsToTime());
   const int sounds = StepSounds();
   Press("Down");
   EXPECT_EQ(statistics.Page(), 1);
   EXPECT_EQ(StepSounds(), sounds + 1);
-  // The table's values are drawn in yellow in its two value columns.
-  EXPECT_GT(Count(ValueYellow, ValueColumns()), profileInk + 50);
+  // The table's values are drawn in yellow in its value columns.
+  EXPECT_GT(Count(ValueYellow, CampaignKillsToTime()), profileInk + 50);
   Press("Down");
   EXPECT_EQ(StepSounds(), sounds + 1) << "already on the table: no sound";
   Press("Up");
@@ -400,23 +415,9 @@ TEST_F(ReviewScreen, InModeTwoThePagesGoOnlyUpAndThePageArrowAnswersNoClick) {
 // yellow) each sit inside the band that ends a little below their line, and
 // no ink of theirs lies outside their own rows.
 TEST_F(ReviewScreen, BothPagesStandTheirTextsOnTheirRowsLines) {
-  // The medals' names, in a string layer over the demo strings (short, to
-  // stay left of the table's value columns).
+  // The medals' names come from the game's string data.
   ASSERT_NE(g_Locale, nullptr);
-  if (g_Locale->GetString(MedalNameId(0, false)) == nullptr) {
-    std::vector<SourceString> names;
-    for (int i = 0; i < 7; ++i)
-      for (bool alt : {false, true})
-        names.push_back({MedalNameId(i, alt), "T_MEDAL" + std::to_string(i) + (alt ? "A" : ""), "MEDAL " + std::to_string(i)});
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(WriteLocBytes(names, kGameStringSetValue, &bytes, &error)) << error;
-    const std::filesystem::path layer = std::filesystem::temp_directory_path() / "review_medal_names.loc";
-    std::ofstream(layer, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_EQ(g_Locale->LoadLayer(layer.string().c_str()), 1);
-    std::filesystem::remove(layer);
-  }
+  ASSERT_NE(g_Locale->GetString(MedalNameId(0, false)), nullptr);
   squad_.medals = 0x7F;
   squad_.newMedals = 0;
   Go(16);
@@ -449,6 +450,171 @@ TEST_F(ReviewScreen, BothPagesStandTheirTextsOnTheirRowsLines) {
       inRows += Count(ValueYellow, row);
     }
     EXPECT_EQ(Count(ValueYellow, c.columns), inRows) << "no text off its rows";
+  }
+}
+
+std::set<std::uint32_t> g_pagesAsked;
+
+// Every text the two pages ask for, over every class (in both uniforms),
+// every skill bit, every experience level and every medal (in both
+// uniforms), is in the game's string data.
+TEST_F(ReviewScreen, EveryTextThePagesAskForIsInTheStringData) {
+  squad_.medals = 0x7F;
+  Go(16);
+  ASSERT_EQ(ScreenId, 16);
+  CStatisticsMenu& statistics = Review()->Statistics();
+  g_pagesAsked.clear();
+  CMenu::SetTextObserver([](std::uint32_t id) { g_pagesAsked.insert(id); });
+  const std::uint32_t uniform = UniformChoice;
+  for (std::uint32_t u : {0u, 1u}) {
+    UniformChoice = u;
+    for (int c = 1; c <= 11; ++c) {
+      squad_.classNumber = c;
+      for (int page : {1, 2}) {
+        statistics.SetPage(page);
+        Frame();
+      }
+    }
+  }
+  UniformChoice = uniform;
+  for (int level = 0; level <= 9; ++level) {
+    squad_.level = level;
+    Frame();
+  }
+  squad_.skillLevels.clear();
+  for (std::uint32_t word : {0x7u, 0x38u, 0x1C0u}) {
+    squad_.skillWord = word;
+    Frame();
+  }
+  CMenu::SetTextObserver(nullptr);
+  // The sweep reached every name of the tables.
+  std::set<std::uint32_t> names;
+  for (int c = 1; c <= 11; ++c)
+    for (bool alt : {false, true}) names.insert(ClassNameId(c, alt));
+  for (std::uint32_t bit = 1; bit <= 256; bit <<= 1) names.insert(SkillNameId(bit));
+  for (int rank = 0; rank <= 9; ++rank) names.insert(RankNameId(rank));
+  for (int medal = 0; medal < 7; ++medal)
+    for (bool alt : {false, true}) names.insert(MedalNameId(medal, alt));
+  for (std::uint32_t id : names) EXPECT_EQ(g_pagesAsked.count(id), 1u) << std::hex << id;
+  EXPECT_GE(g_pagesAsked.size(), names.size() + 21) << "the headings and labels besides the names";
+  for (std::uint32_t id : g_pagesAsked) EXPECT_NE(g_Locale->GetString(id), nullptr) << std::hex << id;
+}
+
+// The pages draw their texts where their labels and values stand: page 1's
+// heading, column headings and row labels ("label:") in white and its
+// accuracy values with their percent signs in yellow; page 2's
+// labels in white and, right behind each, the soldier's rank, best three
+// skills and experience level by name in yellow.  Each text's ink starts at
+// its place and is as wide as the font draws that text.
+TEST_F(ReviewScreen, BothPagesDrawTheirHeadingsLabelsAndNames) {
+  ASSERT_EQ(s_Width, 800) << "the layout below is the 800 x 600 one (scale 1)";
+  const int x0 = 68, y0 = (s_Height - 420) / 2 + 10;
+  CFont* font = g_MainFont;
+  ASSERT_NE(font, nullptr);
+  const auto text = [](std::uint32_t id) {
+    const char* t = g_Locale->GetString(id);
+    return std::string(t != nullptr ? t : "");
+  };
+  const auto width = [font](const std::string& t) { return font->GetStringWidth(t.c_str()); };
+  // One text on its line: left edge (or centre), inside a box from the
+  // line's band top to the line that reaches `right` (left of the skill
+  // marks, which hang below their lines); its colour.
+  struct Placed {
+    std::string text;
+    int x;  // left edge; the centre when `centred`
+    bool centred;
+    int line, right;
+    bool white;
+  };
+  const auto expectPlaced = [&](const Placed& p) {
+    SCOPED_TRACE(p.text);
+    ASSERT_FALSE(p.text.empty()) << "a text in the string data";
+    const int w = width(p.text);
+    const int left = p.centred ? p.x - w / 2 : p.x;
+    const PixelBox box{p.centred ? left - 6 : left - 1, p.line - 16, p.right, p.line + 1};
+    const PixelBox ink = Bounds(p.white ? Whitish : ValueYellow, box);
+    ASSERT_FALSE(ink.Empty()) << box;
+    EXPECT_NEAR(ink.x1, left, 2) << ink;
+    // The font's advance leaves a few columns clear behind the last glyph.
+    EXPECT_LE(ink.Width(), w) << ink;
+    EXPECT_GE(ink.Width(), w - 6) << ink;
+  };
+  const auto labelled = [&](std::uint32_t id) { return text(id) + ":"; };
+
+  // Page 1.
+  Go(16);
+  ASSERT_EQ(ScreenId, 16);
+  Review()->Statistics().SetPage(1);
+  Frame();
+  std::vector<Placed> page1 = {{text(0x160BD81A), x0 + 190, true, y0 + 25, x0 + 380, true},
+                               {text(0xA37D1F52), x0 + 225, true, y0 + 56, x0 + 275, true},
+                               {text(0x9EE0EA6A), x0 + 325, true, y0 + 56, x0 + 380, true}};
+  StatisticsRow rows[kStatisticsRows];
+  MakeStatisticsRows({}, {}, rows);
+  for (const StatisticsRow& row : rows) page1.push_back({labelled(row.labelId), x0 + 18, false, y0 + row.y, x0 + 179, true});
+  // The accuracy of both columns with its percent sign: 10 hits of 40 shots
+  // this mission, none in the campaign.
+  page1.push_back({"25 %", x0 + 225, true, y0 + 178, x0 + 275, false});
+  page1.push_back({"0 %", x0 + 325, true, y0 + 178, x0 + 375, false});
+  for (const Placed& p : page1) expectPlaced(p);
+
+  // Page 2, for soldiers of several classes, uniforms, skills and levels.
+  struct Soldier {
+    int classNumber;
+    std::uint32_t uniform;
+    std::uint32_t skillWord;
+    std::map<std::uint32_t, int> levels;
+    int level;
+    const char* rank;
+    const char* skills[3];
+    const char* experience;
+  } soldiers[] = {
+      {1, 0, 0x7, {{2, 3}}, 0, "PRIVATE", {"SMG/ASSAULT RIFLE", "PISTOL", "SNIPER"}, "Rookie"},
+      {8, 1, 0x1F0, {{256, 3}, {64, 2}, {128, 2}}, 9, "LIEUTENANT", {"COMBAT ENG", "MEDIC", "STEALTH"}, "Elite"},
+      {11, 0, 0x28, {{8, 1}, {32, 2}}, 4, "COLONEL", {"SHOTGUN", "MACHINE GUN", "PISTOL"}, "Veteran"},
+  };
+  const std::uint32_t uniform = UniformChoice;
+  Review()->Statistics().SetPage(2);
+  const int x = x0 + 20;
+  for (const Soldier& s : soldiers) {
+    SCOPED_TRACE(s.rank);
+    squad_.classNumber = s.classNumber;
+    squad_.skillWord = s.skillWord;
+    squad_.skillLevels = s.levels;
+    squad_.level = s.level;
+    UniformChoice = s.uniform;
+    Frame();
+    const auto behind = [&](std::uint32_t label) { return x + width(text(label) + ": "); };
+    std::vector<Placed> page2 = {{labelled(0xC037D229), x, false, y0 + 34, behind(0xC037D229) - 1, true},
+                                 {labelled(0xD3B32CCC), x, false, y0 + 56, behind(0xD3B32CCC) - 1, true},
+                                 {s.rank, behind(0xD3B32CCC), false, y0 + 56, x0 + 280, false},
+                                 {labelled(0xC3717C54), x, false, y0 + 78, behind(0xC3717C54) - 1, true},
+                                 {labelled(0xCC6E2D08), x, false, y0 + 136, behind(0xCC6E2D08) - 1, true},
+                                 {s.experience, behind(0xCC6E2D08), false, y0 + 136, x0 + 280, false},
+                                 {labelled(0xA386624B), x, false, y0 + 158, behind(0xA386624B) - 1, true},
+                                 {text(0xEFAED6E5), x, false, y0 + 180 + 34, x0 + 375, true}};
+    const int skillLines[3] = {78, 96, 114};
+    for (int k = 0; k < 3; ++k)
+      page2.push_back({s.skills[k], behind(0xC3717C54), false, y0 + skillLines[k], x0 + 280, false});
+    for (const Placed& p : page2) expectPlaced(p);
+  }
+  UniformChoice = uniform;
+}
+
+// The end of level's caption for a skill learned (skill i, the skill of bit
+// 1 << i) names the same skill as the statistics page's list.
+TEST_F(ReviewScreen, TheEndOfLevelsSkillCaptionsNameTheSkillsThePageNames) {
+  ASSERT_NE(g_Locale, nullptr);
+  const auto lower = [](const char* t) {
+    std::string s(t != nullptr ? t : "");
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    const char* page = g_Locale->GetString(SkillNameId(1u << i));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(lower(g_Locale->GetString(kSkillNameBase + static_cast<std::uint32_t>(i))), lower(page));
   }
 }
 

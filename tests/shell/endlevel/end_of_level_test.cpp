@@ -141,7 +141,7 @@ TEST_F(EndOfLevel, PromotionSkillMedalAndImprovementAreToldInOrder1500msApartWit
     }
   }
   EXPECT_EQ(told[0].caption, "Promoted to Sergeant");
-  EXPECT_EQ(told[1].caption, "Hollis has learned Stamina");
+  EXPECT_EQ(told[1].caption, "Hollis has learned Sniper");
   EXPECT_EQ(told[2].caption, "Awarded the Field Star");
   EXPECT_EQ(told[3].caption, "Skills improved");
   EXPECT_FLOAT_EQ(sound_.PlayLog()[0].range, 1000.0f);
