@@ -419,12 +419,15 @@ void PlayWonStage() {
       // The leader in front, the others behind him towards the boat and a
       // little aside of his way to it: a soldier put at the pier's far end,
       // away from the boat, was killed there by the armed prisoner before he
-      // could be walked aboard.
+      // could be walked aboard. The prisoner at the pier fires up the shore
+      // at a guard far to the north, past x = -23020 here: the others stand
+      // west of that line, the leader east of it.
       if (w.stageFrame == 150) {
         int n = 0;
         for (std::int32_t id : kSquad) {
           const float k = static_cast<float>(n++);
-          PutSoldier(id, CVector3{-22900.0f, 1000.0f, 49200.0f + 60.0f * k}, -120.0f * k);
+          const float aside = k > 0.0f ? -100.0f : 0.0f;
+          PutSoldier(id, CVector3{-22900.0f, 1000.0f, 49200.0f + 60.0f * k}, -120.0f * k + aside);
         }
       }
       // (The freed prisoner waiting at the pier launched the boat already.)
