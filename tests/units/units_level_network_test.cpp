@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/win32/debug_output.h"
 #include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"
+#include "units/base/unit_events.h"
 #include "units/base/unit_network.h"
 #include "units/base/unit_world.h"
 #include "units/seat_turn.h"
@@ -373,6 +375,84 @@ TEST_F(UnitsLevelNetworkTest, BadStatesAndUnknownIndexesChangeNothingAndASecondK
   EXPECT_EQ(poolsAfterKill, poolsBefore + 1) << "the burst leaves its pool";
   for (int refresh = 0; refresh < 3; ++refresh) ASSERT_TRUE(Receive(killed));
   EXPECT_EQ(g_CorpseManager->BloodPools().size(), poolsAfterKill) << "no second burst";
+}
+
+std::vector<std::int32_t> g_deaths;  // the soldier of each death told to the mission
+void RecordDeaths(std::uint32_t code, std::uint32_t* block, int) {
+  if (code == MEV_UNIT_KILLED) g_deaths.push_back(static_cast<std::int32_t>(block[0]));
+  // The mission lets items go as no mission at all would.
+  if (code == MEV_ITEM_MAY_DROP || code == MEV_ITEM_MAY_TAKE) block[2] = 1;
+}
+
+// On a client the host decides a soldier's death: a blow this machine's
+// copy of a round or blast deals him (with its source) wears him down but
+// kills nobody, however hard, and the host's word of the kill (the killed
+// boolean, with his health) then runs his death here once; its refreshes
+// run nothing more.  A blow with no source (his own fall) is this
+// machine's to decide: he dies at once, and the host's word of the same
+// death changes nothing.
+TEST_F(UnitsLevelNetworkTest, OnAClientASoldiersDeathRunsOnceAndOnlyWhenTheHostSaysSo) {
+  MPSetTestRole(2);
+  g_deaths.clear();
+  SetUnitEventHandler(RecordDeaths);
+  const std::vector<CHLOGrunt*> enemies = Soldiers(1);
+  CHLOGrunt* shooter = Soldiers(0).at(0);
+  struct Case {
+    const char* what;
+    std::function<void(CHLOGrunt*)> blow;
+    bool hereDecides;
+  } cases[] = {
+      {"a round's hit", [&](CHLOGrunt* s) { s->Hit(CVector3{0, 0, 1}, s->health + 50.0f, shooter); }, false},
+      {"a blast's lethal hit", [&](CHLOGrunt* s) { s->LethalHit(s->health + 50.0f, 0, shooter); }, false},
+      {"a blow taken whole", [&](CHLOGrunt* s) { s->TakeDamage(2.0f * s->health, shooter); }, false},
+      {"two blows in a row", [&](CHLOGrunt* s) {
+         s->Hit(CVector3{0, 0, 1}, 0.75f * s->health, shooter);
+         s->Hit(CVector3{0, 0, 1}, 0.75f * s->health + 1.0f, shooter);
+       }, false},
+      {"a fall with no source", [&](CHLOGrunt* s) { s->TakeDamage(2.0f * s->health, nullptr); }, true},
+  };
+  ASSERT_GE(enemies.size(), std::size(cases));
+  std::size_t next = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOGrunt* s = enemies[next++];
+    const int index = MPGetObjectIndex(s, kSoldierReplicationList);
+    ASSERT_GE(index, 0);
+    ASSERT_GT(s->health, 0.0f);
+    ASSERT_EQ(s->killedFlag, 0u);
+    const float full = s->health;
+    auto deaths = [&] { return std::count(g_deaths.begin(), g_deaths.end(), s->Id); };
+    c.blow(s);
+    if (c.hereDecides) {
+      EXPECT_EQ(deaths(), 1);
+      EXPECT_LE(s->health, 0.0f);
+    } else {
+      EXPECT_EQ(deaths(), 0) << "died before the host's word";
+      EXPECT_GT(s->health, 0.0f);
+      EXPECT_EQ(s->killedFlag, 0u);
+      ASSERT_NE(s->Instance, nullptr);
+      EXPECT_EQ(s->Instance->Flags & INSTF_DISABLED, 0u) << "the body burst before the host's word";
+      // The host's refresh of a soldier it kept alive brings his health back.
+      GruntStateMsg alive;
+      alive.index = static_cast<std::uint32_t>(index);
+      alive.flags = GSF_HEALTH;
+      alive.health = full;
+      ASSERT_TRUE(Receive(alive));
+      EXPECT_EQ(s->health, full);
+      EXPECT_EQ(deaths(), 0);
+    }
+    // The host's word of the kill, then its refreshes.
+    GruntStateMsg killed;
+    killed.index = static_cast<std::uint32_t>(index);
+    killed.flags = GSF_HEALTH;
+    killed.health = 0.0f;
+    killed.killed = 1;
+    for (int refresh = 0; refresh < 3; ++refresh) ASSERT_TRUE(Receive(killed));
+    EXPECT_EQ(deaths(), 1);
+    EXPECT_LE(s->health, 0.0f);
+    EXPECT_EQ(s->killedFlag, 1u);
+  }
+  SetUnitEventHandler(nullptr);
 }
 
 TEST_F(UnitsLevelNetworkTest, EachEventCodeHasItsEffectOnTheHostAndOnAClient) {

@@ -11,6 +11,9 @@
 // hit, the soldier leaves it; the client's player boards it, drives it by
 // its input messages, and the host destroys it: the driver bails out on both
 // machines); and every kind of the units' messages was seen on the wire.
+// Every death runs once on each machine, the host's first: a guard whom the
+// client's soldier's blast strikes on the client before it strikes him on
+// the host dies on the client only on the host's word.
 // A loaded machine's transport may drop the host's unguaranteed messages;
 // what a dropped message changed comes back with the object's next full
 // refresh, so a frame within a refresh of a drop the client found is not
@@ -44,6 +47,11 @@ constexpr int kFrames = 900;
 // hit, and which the client's soldier drives until it is destroyed.
 constexpr int kSquadJeep = 131;
 constexpr int kClientSoldier = 100;
+// The guard the client's soldier's blast strikes, on the client at the
+// first frame and on the host at the second.
+constexpr int kBlastedGuard = 123;
+constexpr int kClientBlastFrame = 170;
+constexpr int kHostBlastFrame = 200;
 // How far from its vehicle's place a rider's seat may be.
 constexpr float kSeatReach = 150.0f;
 // The frames within which every object has sent its full state again (a
@@ -91,8 +99,14 @@ struct Frame {
   std::map<int, int> features;
 };
 
+struct Death {
+  int count = 0;
+  int frame = 0;  // of the first
+};
+
 struct Dump {
   std::map<int, Frame> frames;
+  std::map<int, Death> deaths;  // by soldier, the deaths the mission heard of
   std::string end;
 };
 
@@ -127,6 +141,11 @@ Dump Read(const std::filesystem::path& path) {
       int id = 0, destroyed = 0;
       s >> id >> destroyed;
       current->features[id] = destroyed;
+    } else if (tag == "K") {
+      int id = 0;
+      Death death;
+      s >> id >> death.count >> death.frame;
+      d.deaths[id] = death;
     } else if (tag == "END") {
       d.end = line;
     }
@@ -244,9 +263,15 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
       const SoldierRow& ps = previous.soldiers.at(id);
       const std::string where = "frame " + std::to_string(n) + " soldier " + std::to_string(id);
       auto same = [&](int SoldierRow::*field) { return cs.*field == hs.*field || cs.*field == ps.*field; };
+      EXPECT_TRUE(same(&SoldierRow::killed)) << where << " killed " << cs.killed << " host " << hs.killed;
+      // The client's copy of the blast wore the guard down there and
+      // startled him; the host's refreshes bring him back to the host's word.
+      if (id == kBlastedGuard && n + 1 >= kClientBlastFrame && n < kHostBlastFrame + kRefreshFrames) {
+        killedSeen += hs.killed;
+        continue;
+      }
       EXPECT_TRUE(cs.health == Sent(hs.health) || cs.health == Sent(ps.health))
           << where << " health " << cs.health << " host " << hs.health;
-      EXPECT_TRUE(same(&SoldierRow::killed)) << where << " killed " << cs.killed << " host " << hs.killed;
       EXPECT_TRUE(same(&SoldierRow::stance)) << where << " stance " << cs.stance << " host " << hs.stance;
       EXPECT_TRUE(same(&SoldierRow::movement)) << where << " movement " << cs.movement << " host " << hs.movement;
       EXPECT_TRUE(same(&SoldierRow::animMode)) << where << " animation mode " << cs.animMode << " host " << hs.animMode;
@@ -357,6 +382,22 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
     EXPECT_LE(std::hypot(clientDriver.x - hostDriver.x, clientDriver.z - hostDriver.z), 4.0f);
   }
   EXPECT_GT(std::hypot(hostDriver.x - jeepAtEnd.x, hostDriver.z - jeepAtEnd.z), 100.0f) << "not out of the wreck";
+
+  // Each death ran once on each machine, and on the client only those the
+  // host's word brought: the blasted guard's only after the host's blast,
+  // though the client's copy of the blast struck him 30 frames earlier.
+  ASSERT_TRUE(host.deaths.count(kBlastedGuard)) << "the blast killed nobody on the host";
+  EXPECT_EQ(host.deaths.at(kBlastedGuard).frame, kHostBlastFrame);
+  ASSERT_TRUE(client.deaths.count(kBlastedGuard)) << "the host's kill never reached the client";
+  EXPECT_GT(client.deaths.at(kBlastedGuard).frame, kHostBlastFrame)
+      << "the client ran the death before the host decided it (its blast came at " << kClientBlastFrame << ")";
+  for (const Dump* machine : {&host, &client})
+    for (const auto& [id, death] : machine->deaths)
+      EXPECT_EQ(death.count, 1) << (machine == &host ? "host" : "client") << " soldier " << id;
+  std::set<int> hostDead, clientDead;
+  for (const auto& [id, death] : host.deaths) hostDead.insert(id);
+  for (const auto& [id, death] : client.deaths) clientDead.insert(id);
+  EXPECT_EQ(clientDead, hostDead);
 
   // Every kind the level's objects send was on the wire: the client keeps
   // what it received from the host, the host what came from the client.

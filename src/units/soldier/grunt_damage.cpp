@@ -42,6 +42,9 @@ constexpr std::uint32_t kInstanceFlagOnFoot = 0x8;
 constexpr std::uint32_t kObjectFlagKeepsOrders = 0x1000;
 constexpr std::uint32_t kCivilianKilledText = 0xF11507C8u;
 constexpr std::uint32_t kCivilianKilledMs = 3000;
+// What a client's copy of a soldier keeps when a blow would have taken it
+// to nothing before the host's word: alive, the least there is.
+constexpr float kAwaitingHostHealth = 0.01f;
 constexpr int kCivilianKilledSound = 2052;
 constexpr int kStatsClassSpecial = 5;
 constexpr int kUpperBodyThrow = 6;
@@ -240,6 +243,9 @@ bool CHLOGrunt::LethalHit(float threshold, int burstKind, CHLO* source) {
   const bool network = UnitNetworkGame();
   // A body already dead is not killed (nor burst) again.
   if (health <= 0.0f) return false;
+  // A client's own blow decides nothing: the host's word of the kill comes
+  // with the soldier's state (which calls this without a source).
+  if (network && UnitIsClient() && source != nullptr) return false;
   if (!network && source != nullptr && source->Side == Side) return false;
   if (network) {
     if (spawnProtectionUntil != 0) return false;
@@ -404,9 +410,18 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
   // 3.
   CUnit::TakeDamage(amount * damageScale, source);
   if (Can(1) != 0) PlayDamageFeedback(amount, source);
+  // On a client a blow with a source only wears this copy down: the host
+  // decides the death and its state brings it (ApplyState), so the copy
+  // stays alive until then however far the blow took it.
+  if (network && UnitIsClient() && source != nullptr) {
+    if (health <= 0.0f) health = kAwaitingHostHealth;
+    return;
+  }
   // 4.
   if (health > 0.0f) return;
-  // 5. Death.
+  // 5. Death, which runs once on this machine whatever brought it: the
+  // host's word of a kill (ApplyState) does not run it again.
+  killedFlag = 1;
   if (order != FOLLOW_WAYPOINTS) SetStance(STANCE_KNEEL, 0);
   damageReserve = 0.0f;
   if (itemInHand != nullptr && itemInHand->WeaponClassOf() == WEAPON_C4_CHARGE && itemInHand->triggerPulled != 0 &&

@@ -308,10 +308,12 @@ void CHLOGrunt::ApplyState(const GruntStateMsg& m) {
   stateMessage.killed = m.killed;
   stateMessage.damageBlock = m.damageBlock;
   const bool local = IsLocallyDriven();
-  // 1. A kill is applied once, to a living soldier: the booleans travel on
-  // every refresh, and a second burst of the same body must not happen.
+  // 1. A kill is applied once, to a soldier whose death has not run here:
+  // the booleans travel on every refresh, and neither a second death nor a
+  // second burst of the same body may happen.  (A copy at no health whose
+  // death never ran still dies.)
   if (m.killed != 0 && killedFlag == 0) {
-    if (health <= 0.0f) health = 1.0f;  // local damage took it below: the kill still runs once
+    if (health <= 0.0f) health = 1.0f;
     LethalHit(health + 1.0f, 0, nullptr);
   }
   // 2.

@@ -1567,6 +1567,28 @@ class MPLevelObjects : public MPSlotSoldiers {
     storage_.reset();
     MPSlotSoldiers::TearDown();
   }
+  // Everything the host has sent so far has been through the client's
+  // receiving (taken, or lost to its full receive queue): a chat line sent
+  // after it on the same ordered, guaranteed path has been shown there.  (A
+  // round reset goes ahead of messages still waiting to leave, and what
+  // came after it would undo it in this one world.)  A line lost to the
+  // full queue is sent again.
+  bool ClientHasTakenAllSent(CMultiplayer* client) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const std::string marker = "all sent " + std::to_string(attempt);
+      {
+        CMultiplayer::Scope scope(&session_->host);
+        session_->host.SendChatMessage(marker.c_str(), 2, -1);
+      }
+      if (session_->RunUntil([&] {
+            for (const std::string& line : RecordOf(client).chats)
+              if (line.find(marker) != std::string::npos) return true;
+            return false;
+          }, 300))
+        return true;
+    }
+    return false;
+  }
   int ActiveStrikes() const {
     int n = 0;
     for (int i = 0; i < StrikeList::kRecords; ++i) n += strikes_.Record(i).active != 0;
@@ -1776,7 +1798,8 @@ TEST_F(MPLevelObjects, AValueWiderThanItsFieldIsRefusedAndNothingIsSent) {
 }
 
 TEST_F(MPLevelObjects, ANewRoundStandsTheDestroyedFeaturesUpAgain) {
-  ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
   CMultiplayer::Scope scope(&session_->host);
   std::vector<CHLOFeature*> features;
   for (int i = 0; i < session_->host.lists_.Count(kFeatureReplicationList); ++i)
@@ -1787,7 +1810,7 @@ TEST_F(MPLevelObjects, ANewRoundStandsTheDestroyedFeaturesUpAgain) {
   for (CHLOFeature* f : features) ASSERT_TRUE(f->IsDestroyed());
   // The host's word of each destruction reaches the client (this same world)
   // before the new round is called.
-  for (int f = 0; f < 30; ++f) session_->Frame();
+  ASSERT_TRUE(ClientHasTakenAllSent(client));
   session_->host.SendRoundReset(static_cast<std::uint32_t>(MPGetSessionTime()));
   ASSERT_TRUE(session_->RunUntil([&] {
     for (CHLOFeature* f : features)
@@ -1805,7 +1828,8 @@ TEST_F(MPLevelObjects, ANewRoundStandsTheDestroyedFeaturesUpAgain) {
 // empty where it stood when the level started, and the patrol jeep,
 // destroyed in the round, is whole again and (as it was then) inactive.
 TEST_F(MPLevelObjects, ANewRoundPutsTheVehiclesBackWholeAndEmptyWhereTheLevelStartedThem) {
-  ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
   CMultiplayer::Scope scope(&session_->host);
   CHLOVehicle* jeep = AsVehicle(g_HLOManager->FindByIdSlow(131));
   CHLOVehicle* patrol = AsVehicle(g_HLOManager->FindByIdSlow(130));
@@ -1822,7 +1846,9 @@ TEST_F(MPLevelObjects, ANewRoundPutsTheVehiclesBackWholeAndEmptyWhereTheLevelSta
   patrol->SetActive(1);
   patrol->ApplyDamage(patrol->health + 1.0f, nullptr, true, 1.0f, false);
   ASSERT_LE(patrol->health, 0.0f);
-  for (int f = 0; f < 30; ++f) session_->Frame();
+  // The host's word of the damage and the destruction reaches the client
+  // before the new round is called.
+  ASSERT_TRUE(ClientHasTakenAllSent(client));
   session_->host.SendRoundReset(static_cast<std::uint32_t>(MPGetSessionTime()));
   ASSERT_TRUE(session_->RunUntil([&] { return driver->vehicle == nullptr && patrol->health > 0.0f; }));
   EXPECT_EQ(jeep->GetDriver(), nullptr);

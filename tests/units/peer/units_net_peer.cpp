@@ -13,8 +13,11 @@
 // destroys the jeep with its driver aboard.  The client steps its frame
 // n + 1 once it has received everything of the host's frame n, and asks the
 // host for a squad call and a seat in the jeep (the events to the host) at
-// fixed frames.  Every 15 frames each writes the replicated state of the
-// world into its dump file.  The client keeps the first messages of each
+// fixed frames.  A blast of the client's soldier strikes a guard on the
+// client first and on the host only later, where it kills him.  Every 15
+// frames each writes the replicated state of the world into its dump file,
+// and at the end each soldier's deaths the mission heard of on that
+// machine.  The client keeps the first messages of each
 // kind it receives in the streams folder (the fuzz targets' seeds).  The client writes the last frame it stepped
 // into the acknowledgement file, and the host steps its frame n only once
 // the client has stepped its frame n: the two alternate, so the client has
@@ -52,6 +55,7 @@
 #include "shell/frame/engine_life_cycle.h"
 #include "shell/program/game_device_callback.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/base/unit_events.h"
 #include "units/base/unit_network.h"
 #include "units/base/unit_world.h"
 #include "units/feature/feature.h"
@@ -81,6 +85,26 @@ constexpr int kForwardFrame = 600;
 constexpr int kLeftFrame = 690;
 constexpr int kKeysUpFrame = 750;
 constexpr int kDestroyFrame = 780;
+// The guard whom the client's soldier's blast strikes: on the client at
+// one frame, and on the host (whose word decides) some frames later.
+constexpr int kBlastedGuard = 123;
+constexpr int kClientBlastFrame = 170;
+constexpr int kHostBlastFrame = 200;
+
+// The frame being stepped, and each soldier's deaths the mission heard of
+// here: how many, and the frame of the first.
+int g_frame = 0;
+std::map<int, std::pair<int, int>> g_deaths;
+void OnUnitEvent(std::uint32_t code, std::uint32_t* block, int) {
+  if (code == MEV_UNIT_KILLED) {
+    std::pair<int, int>& d = g_deaths[static_cast<int>(block[0])];
+    if (d.first++ == 0) d.second = g_frame;
+  }
+  // Items and charges go where they would with no mission at all.
+  constexpr std::uint32_t kChargePlaced = 39;
+  if (code == MEV_ITEM_MAY_DROP || code == MEV_ITEM_MAY_TAKE) block[2] = 1;
+  if (code == kChargePlaced) block[1] = 1;
+}
 
 // What the client has heard of the host's frames: the last frame marked and
 // the host's count of units' messages sent by then.
@@ -160,6 +184,15 @@ void Dump(std::ofstream& out, int frame) {
   out.flush();
 }
 
+// A blast of the client's soldier, as the explosion step deals it: more
+// than the guard's health, with the soldier as its source.
+void BlastGuard() {
+  CHLOGrunt* guard = SoldierById(kBlastedGuard);
+  CHLOGrunt* own = SoldierById(kClientSoldier);
+  if (guard != nullptr && own != nullptr && guard->health > 0.0f)
+    guard->Hit(CVector3{0.0f, 0.0f, 1.0f}, guard->health + 50.0f, own);
+}
+
 // The host's scripted fight, by frame.
 void HostScript(int frame) {
   if (frame == 1) LinkWaypointSquads();
@@ -197,6 +230,7 @@ void HostScript(int frame) {
         return;
       }
   }
+  if (frame == kHostBlastFrame) BlastGuard();
   // A crate destroyed.
   if (frame == 360) {
     if (CHLOFeature* crate = AsFeature(g_HLOManager->GetObjectById(702)))
@@ -250,6 +284,7 @@ CLocalPlayer g_driver;
 void ClientScript(int frame) {
   CHLOGrunt* own = SoldierById(kClientSoldier);
   if (own == nullptr) return;
+  if (frame == kClientBlastFrame) BlastGuard();
   if (frame == 240) own->SendEventToHost(GE_REGROUP_CALL, nullptr, 0, 0);
   if (frame == kBoardFrame)
     if (CHLOVehicle* jeep = AsVehicle(g_HLOManager->GetObjectById(kSquadJeep)))
@@ -354,6 +389,7 @@ int main(int argc, char** argv) {
   hooks.soldierId = [](int slot) { return slot == 1 ? kClientSoldier : -1; };
   hooks.playerInput = ReceivePlayerInput;
   InstallNetServices(services);
+  SetUnitEventHandler(OnUnitEvent);
   ControlServices control = GetControlServices();
   control.ApplyPlayerInput = ApplyClientInput;
   control.SoldierInputView = MPSoldierInputView;
@@ -364,6 +400,7 @@ int main(int argc, char** argv) {
   auto finish = [&](int code, const char* why) {
     if (why != nullptr) std::fprintf(stderr, "%s: %s\n", argv[1], why);
     layer->Stop();
+    SetUnitEventHandler(nullptr);
     CoUninitialize();
     UnloadUnitsLevel();
     StopGameModules();
@@ -414,6 +451,7 @@ int main(int argc, char** argv) {
       }, 30000);
       if (!near) return finish(12, "the client stopped following");
       layer->Update();
+      g_frame = frame;
       HostScript(frame);
       EngineFrameStep();
       // The dump shows the world after the soldiers' updates (the
@@ -434,6 +472,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the client did not leave\n");
   } else {
     for (int frame = 1; frame <= frames + 1; ++frame) {
+      // What the host's frame n - 1 brings is received for this frame.
+      g_frame = frame;
       // What the transport dropped of the host's unguaranteed messages (a
       // loaded machine's transport sheds them) is not waited for again.
       const auto allIn = [frame] {
@@ -469,6 +509,7 @@ int main(int argc, char** argv) {
       std::filesystem::rename(ackFile + ".part", ackFile);
     }
   }
+  for (const auto& [id, d] : g_deaths) dump << "K " << id << " " << d.first << " " << d.second << "\n";
   dump << "END " << lost << " dropped " << g_dropped << " sent " << UnitMessagesSent() << " received " << UnitMessagesReceived() << "\n";
   dump.close();
   return finish(lost == 0 ? 0 : 11, lost == 0 ? nullptr : "frames of the host were not all received");
