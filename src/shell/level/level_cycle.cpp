@@ -32,6 +32,7 @@
 #include "menus/screen_2d.h"
 #include "render/device/render_utils.h"
 #include "world/effects/explosions.h"
+#include "world/objects/hlo_world.h"
 #include "world/switches/switch_table.h"
 #include "menus/screens/briefing_menu.h"
 #include "menus/screens/menu_driver.h"
@@ -571,6 +572,10 @@ int levelInitialise(const char* levelName) {
   DebugTrace("Level took %.2f seconds to load\n", static_cast<double>(GetTickCount() - start) / 1000.0);
   DebugTrace("DONE : levelInitialise\n");
   SetMenuLayerVisible(1);
+  // The level's objects are made: from here on line-of-sight tests go through
+  // the zones and portals, and objects made in play are created shown and
+  // enabled.
+  if (HLOWorld* world = GetHLOWorld(); world != nullptr) world->SetInstanceLineQuery(1);
   LevelLoaded = 1;
   LevelStartTime = g_GameClock->GetGameTime();
   g_levelRunning = true;
