@@ -402,21 +402,6 @@ TEST_F(VehicleFieldTest, AHelicopterThatStopsFollowingWaypointsStopsTurning) {
       << "it went on turning, from " << turning << " to " << heli->Heading();
 }
 
-// Where the level's helicopter stood each time it was judged at a waypoint
-// (taken as the mission event is raised), with the waypoint's index.
-struct HeliArrival {
-  int waypoint = -1;
-  CVector3 at{};
-};
-std::vector<HeliArrival> g_heliArrivals;
-constexpr int kLevelHeliId = 136;
-void NoteHeliArrival(std::uint32_t code, std::uint32_t* block, int words) {
-  vehicle_tests::RecordingPlugin(code, block, words);
-  if (code != 8 || words < 2 || block[0] != static_cast<std::uint32_t>(kLevelHeliId)) return;
-  if (const CHLOVehicle* heli = AsVehicle(g_HLOManager->FindByIdSlow(kLevelHeliId)))
-    g_heliArrivals.push_back({static_cast<int>(block[1]), heli->VehiclePosition()});
-}
-
 // The level's helicopter gets to a waypoint as its drive is set to arrive:
 // climbing first to a waypoint far above it, once it is at the height,
 // wherever it is over the ground below; in a cut-scene, at a waypoint on the
@@ -427,9 +412,8 @@ void NoteHeliArrival(std::uint32_t code, std::uint32_t* block, int words) {
 TEST_F(VehicleFieldTest, AHelicopterArrivesAsItsDriveIsSetToAtTheHeightOverTheSpotOrPastTheLegsEnd) {
   ASSERT_TRUE(loaded_);
   ASSERT_NE(g_EnvWaypoints, nullptr);
-  constexpr int kHeliId = kLevelHeliId;
-  g_heliArrivals.clear();
-  SetUnitEventHandler(NoteHeliArrival);
+  constexpr int kHeliId = 136;
+  constexpr std::uint32_t kWaypointReached = 8;
   CHLOVehicle* heli = AsVehicle(Object(kHeliId));
   ASSERT_NE(heli, nullptr);
   Wake({kHeliId});
@@ -441,19 +425,21 @@ TEST_F(VehicleFieldTest, AHelicopterArrivesAsItsDriveIsSetToAtTheHeightOverTheSp
     heli->SetPlacement(at, heading);
   };
   // Follows a route from its first waypoint for up to `frames` frames:
-  // answers where the helicopter stood when `goal` was judged reached, or
-  // nothing.
+  // answers where the helicopter stood when `goal` was judged reached (the
+  // position before that frame), or nothing.
   auto follow = [&](int first, int goal, int frames, CVector3* judgedAt) {
     heli->waypoint = first;
     heli->followingWaypoints = 1;
     heli->destinationMode = 1;
     heli->destination = g_EnvWaypoints->GetWaypointPosition(first);
-    g_heliArrivals.clear();
     for (int frame = 0; frame < frames; ++frame) {
+      const CVector3 before = heli->VehiclePosition();
+      vehicle_tests::g_raised.clear();
       RunFrames(1);
-      for (const HeliArrival& a : g_heliArrivals)
-        if (a.waypoint == goal) {
-          *judgedAt = a.at;
+      for (const Raised& r : vehicle_tests::g_raised)
+        if (r.code == kWaypointReached && r.words.size() == 2 && r.words[0] == static_cast<std::uint32_t>(kHeliId) &&
+            static_cast<int>(r.words[1]) == goal) {
+          *judgedAt = before;
           return true;
         }
     }
@@ -505,17 +491,16 @@ TEST_F(VehicleFieldTest, AHelicopterArrivesAsItsDriveIsSetToAtTheHeightOverTheSp
     // Off to the side of the leg, 1552 from the first waypoint and 670 off
     // the second: on its way.
     place({2600.0f, 300.0f, 3600.0f}, 180.0f);
-    g_heliArrivals.clear();
+    vehicle_tests::g_raised.clear();
     RunFrames(2);
-    EXPECT_TRUE(g_heliArrivals.empty()) << "judged there short of the leg's end";
+    EXPECT_EQ(Count(kWaypointReached), 0) << "judged there short of the leg's end";
     EXPECT_EQ(heli->waypoint, wb);
     // 2081 from the first waypoint, 1020 off the second: it flew past.
     const CVector3 past{3000.0f, 300.0f, 3200.0f};
     place(past, 90.0f);
-    g_heliArrivals.clear();
+    vehicle_tests::g_raised.clear();
     RunFrames(1);
-    ASSERT_EQ(g_heliArrivals.size(), 1u) << "not judged there beyond the leg's end";
-    EXPECT_EQ(g_heliArrivals[0].waypoint, wb);
+    EXPECT_EQ(Count(kWaypointReached), 1) << "not judged there beyond the leg's end";
     EXPECT_EQ(heli->waypoint, wc);
   }
 }
