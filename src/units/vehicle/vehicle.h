@@ -429,13 +429,6 @@ class CHLOVehicle : public CUnit {
   // The waypoint a helicopter last looked for the ground at, whether it
   // found it and its height there, and its destination's height above it.
   std::int32_t helicopterWaypoint = -1;
-  // A helicopter's leg: the waypoint it was measured for, its length from
-  // where the helicopter stood when the leg began, and whether the leg began
-  // at the previous waypoint (only then does flying farther than the leg from
-  // that waypoint count as getting there).
-  std::int32_t legWaypoint = -1;
-  float legLength = 0.0f;
-  bool legFromPrevious = false;
   bool helicopterHasGround = false;
   float helicopterGround = 0.0f;
   float helicopterHeight = 0.0f;

@@ -118,10 +118,6 @@ bool ReadVehicleSaveTail(CHLO* object, ByteReader& in, int words) {
   v->LinkConvoy(AsVehicle(ObjectOfId(leader)), AsVehicle(ObjectOfId(follower)),
                 convoyDistance >= 0.0f ? convoyDistance : 0.0f);
   v->previousWaypoint = previousWaypoint;
-  // The leg under way is measured again from where the helicopter stands: it
-  // did not begin there, so it cannot tell an overshoot.
-  v->legWaypoint = -1;
-  v->legFromPrevious = false;
   v->tankSteeringMode = steeringMode == 1 ? 1 : 0;
   // The crew back in their seats, quietly (no mission events, no sounds).
   const bool wasBuilding = v->building;

@@ -44,9 +44,6 @@ constexpr float kHelicopterYawDistance = 200.0f;
 constexpr float kHelicopterWaypointHeight = 300.0f;
 constexpr float kHelicopterGroundProbe = 50.0f;
 constexpr float kHelicopterNoGround = 10000.0f;
-// Within this height of its destination a helicopter climbing (or sinking)
-// to it first has arrived.
-constexpr float kHelicopterArrivalHeight = 5.0f;
 // How long a helicopter with a target hovers facing it, and flies on
 // between hovers (seconds).
 constexpr float kHelicopterTargetTime = 4.0f;
@@ -211,20 +208,6 @@ void CHLOVehicle::StopFollowingWaypoints(bool announce) {
 bool CHLOVehicle::HasReachedDestination(float radius) const {
   const CVector3 p = VehiclePosition();
   const float dx = destination.x - p.x, dz = destination.z - p.z;
-  // A helicopter arrives as its drive is set to: level over the spot, at the
-  // height, or by the whole distance, or by having flown past the leg's end.
-  if (drive != nullptr) {
-    const float dy = destination.y - p.y;
-    switch (drive->Mode) {
-      case CDriveDynamics::kModeArriveHorizontal: return dx * dx + dz * dz < radius * radius;
-      case CDriveDynamics::kModeArriveHeight: return std::fabs(dy) < kHelicopterArrivalHeight;
-      default: break;
-    }
-    if (dx * dx + dy * dy + dz * dz < radius * radius) return true;
-    if (!legFromPrevious || previousWaypoint < 0 || g_EnvWaypoints == nullptr) return false;
-    const CVector3 from = g_EnvWaypoints->GetWaypointPosition(previousWaypoint);
-    return PointDistance(from, p) > legLength;
-  }
   if (flying) {
     const float dy = destination.y - p.y;
     return dx * dx + dy * dy + dz * dz < radius * radius;
@@ -249,7 +232,6 @@ bool CHLOVehicle::IsAsleep() const {
 
 void CHLOVehicle::WaypointStep() {
   const std::uint32_t now = UnitGameTime();
-  bool advanced = false;
   if (followingWaypoints != 0 && waypoint >= 0 && HasReachedDestination(kArrivalRadius) && destinationMode == 1) {
     const int tag = g_EnvWaypoints != nullptr ? g_EnvWaypoints->GetTag(waypoint) : 0;
     holdUntil = now + static_cast<std::uint32_t>(std::max(tag, 0));
@@ -257,20 +239,10 @@ void CHLOVehicle::WaypointStep() {
     RaiseUnitEvent(kEventWaypointReached, block, 2);
     previousWaypoint = waypoint;
     waypoint = g_EnvWaypoints != nullptr ? g_EnvWaypoints->GetNext(waypoint) : -1;
-    advanced = true;
   }
-  if (followingWaypoints == 0) {
-    legWaypoint = -1;
-    return;
-  }
+  if (followingWaypoints == 0) return;
   if (waypoint >= 0 && g_EnvWaypoints != nullptr) {
     destination = g_EnvWaypoints->GetWaypointPosition(waypoint);
-    // A helicopter measures each leg once, as it sets out on it.
-    if (drive != nullptr && (advanced || waypoint != legWaypoint)) {
-      legWaypoint = waypoint;
-      legLength = PointDistance(VehiclePosition(), destination);
-      legFromPrevious = advanced;
-    }
     destinationMode = 1;
     if (propulsion == PROPULSION_TRACKS) RequestState(VE_HOLD);
     return;
