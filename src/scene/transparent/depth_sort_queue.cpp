@@ -182,8 +182,12 @@ void DepthSortQueue::InsertChain(TrailPointItem* first) {
     TrailPointItem* next = p->NextPoint;
     const float depth = p->HalfWidth != 0.0f ? FastReciprocal(p->HalfWidth) : 0.0f;
     const float bucketF = far > 0.0f ? depth / far * static_cast<float>(BucketCount) : 0.0f;
-    const std::uint32_t bucket = BucketIndex(bucketF);
-    if (!(p->Flags & kTrailFarPlane)) p->Colour = FogFadeColour(p->Colour, bucket);
+    // Truncated toward zero as a signed index: a point behind the camera
+    // (negative depth) comes out below bucket 0, which Insert, comparing
+    // without sign, puts in the last bucket (drawn first); it is not faded.
+    const bool behind = bucketF <= -1.0f;
+    const std::uint32_t bucket = behind ? 0xFFFFFFFFu : BucketIndex(bucketF);
+    if (!(p->Flags & kTrailFarPlane) && !behind) p->Colour = FogFadeColour(p->Colour, bucket);
     Insert(bucket, p);
     p = next;
   }

@@ -270,6 +270,46 @@ TEST_F(Queue, TrailPointsBeyondTheFogStartFade) {
   s_Render->SetFogValues(colour, start, end, density);
 }
 
+// A strip point behind the camera has a negative depth: its signed bucket
+// lands, through the unsigned clamp of Insert, in the last bucket (drawn
+// first, under everything), not in bucket 0 (drawn over everything).  Its
+// alpha is not faded.  A point pinned to the far plane goes to the last
+// bucket too; a point in front is queued by its depth.
+TEST_F(Queue, TrailPointsBehindTheCameraGoToTheLastBucket) {
+  DWORD colour;
+  float start, end, density;
+  s_Render->GetFog(&colour, &start, &end, &density);
+  s_Render->SetFogValues(colour, 500.0f, 1000.0f, density);
+  struct Case {
+    float z;
+    std::uint32_t flags;
+    std::uint32_t bucket;  // of the first point (within 2 % when in front)
+  } cases[] = {{-300.0f, 0, 999}, {-300.0f, kTrailFarPlane, 999}, {-5.0f, 0, 999}, {300.0f, 0, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "z " << c.z << " flags " << c.flags);
+    queue_.Clear();
+    TrailPointItem* points[2];
+    for (int k = 0; k < 2; ++k) {
+      points[k] = queue_.AllocItem<TrailPointItem>(DSK_TRAIL_POINT);
+      ASSERT_NE(points[k], nullptr);
+      points[k]->Flags = c.flags;
+      points[k]->Colour = 0xFFFFFFFF;
+      points[k]->Position = CVector3{-50.0f + 100.0f * k, 0.0f, c.z};
+      points[k]->HalfWidth = 10.0f;
+      points[k]->NextPoint = nullptr;
+    }
+    points[0]->NextPoint = points[1];
+    queue_.InsertChain(points[0]);
+    std::uint32_t found = queue_.BucketCount;
+    for (std::uint32_t b = 0; b < queue_.BucketCount; ++b)
+      for (DepthSortItem* item = queue_.Buckets[b]; item != nullptr; item = item->Next)
+        if (item == points[0]) found = b;
+    EXPECT_NEAR(static_cast<double>(found), static_cast<double>(c.bucket), c.bucket == 999 ? 0.0 : 6.0);
+    EXPECT_EQ(points[0]->Colour, 0xFFFFFFFFu) << "not faded";
+  }
+  s_Render->SetFogValues(colour, start, end, density);
+}
+
 TEST_F(Queue, AnEmptyFrameDrawsNothingAndLeavesTheStatesAlone) {
   queue_.Clear();
   Record();
