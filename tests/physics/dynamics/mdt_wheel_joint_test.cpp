@@ -137,6 +137,67 @@ TEST(MdtWheelJoint, SteeringLockHoldsTheAngleAtZero) {
   EXPECT_EQ(BuildRows(r.j).xi[4], 0.0f);
 }
 
+// Through the world step, a wheel held to the world in the chassis's place
+// (attachment at the origin, steering axis y, spin axis x): its suspension
+// stops hold it against gravity, and its drive and steering motors turn it
+// at their speeds.  The suspension height is measured by the joint's own
+// getter, whose chassis is the world here.
+TEST(MdtWheelJointScenario, StopsHoldTheWheelAndMotorsTurnIt) {
+  struct Case {
+    const char* name;
+    float gravity;        // along y
+    float driveVelocity;  // about the spin axis
+    float driveForce;
+    float steerVelocity;  // about the steering axis
+    bool lock;
+    float torque[3];      // applied to the wheel each step
+    float height;         // expected (chassis - wheel) . y at rest
+    float spinRate, steerRate;
+  } cases[] = {
+      {"falls onto the low stop", -9.81f, 0, 0, 0, false, {0, 0, 0}, 0.3f, 0, 0},
+      {"pushed onto the high stop", 9.81f, 0, 0, 0, false, {0, 0, 0}, -0.3f, 0, 0},
+      {"driven", 0, 5, 100, 0, false, {0, 0, 0}, 0, 5, 0},
+      {"a drive force below 0.0001 adds no row", 0, 5, 0.00005f, 0, false, {0, 0, 0}, 0, 0, 0},
+      {"steered", 0, 0, 0, 1, false, {0, 0, 0}, 0, 0, 1},
+      {"steering locked against a torque", 0, 0, 0, 0, true, {0, 2, 0}, 0, 0, 0},
+  };
+  const float h = 1.0f / 60;
+  for (const Case& k : cases) {
+    WorldPtr w = EngineWorld(4, 4, false);
+    MdtWorldSetGravity(w.get(), 0, k.gravity, 0);
+    MdtBody* wheel = MdtBodyCreate(w.get());
+    MdtBodySetSphericalInertia(wheel, 0.1f);
+    MdtBodyEnable(wheel);
+    MdtWheelJoint* j = MdtWheelJointCreate(w.get());
+    ASSERT_NE(j, nullptr);
+    MdtConstraintSetBodies(j, nullptr, wheel);
+    MdtWheelJointSetPosition(j, 0, 0, 0);
+    MdtWheelJointSetSteeringAxis(j, 0, 1, 0);
+    MdtWheelJointSetSpinAxis(j, 1, 0, 0);
+    // A weak spring (2 N/m) with its rest at the attachment and stops 0.3 m
+    // either side: gravity wins over the spring, so the wheel rests on a stop.
+    MdtWheelJointSetSuspension(j, 2, 1, 0, -0.3f, 0.3f, 0);
+    MdtWheelJointSetDrive(j, k.driveVelocity, k.driveForce);
+    MdtWheelJointSetSteeringMotor(j, k.steerVelocity, 100);
+    MdtWheelJointSetSteeringLock(j, k.lock ? 1 : 0);
+    MdtConstraintEnable(j);
+    for (int i = 0; i < 120; ++i) {
+      MdtBodyAddTorque(wheel, k.torque[0], k.torque[1], k.torque[2]);
+      MdtWorldStep(w.get(), h);
+    }
+    EXPECT_NEAR(MdtWheelJointGetSuspensionHeight(j), k.height, 0.01f) << k.name;
+    EXPECT_NEAR(MdtWheelJointGetSuspensionRate(j), 0.0f, 0.01f) << k.name;
+    EXPECT_NEAR(MdtWheelJointGetSpinRate(j), k.spinRate, 0.01f) << k.name;
+    EXPECT_NEAR(MdtWheelJointGetSteeringRate(j), k.steerRate, 0.01f) << k.name;
+    // Still on the suspension line.
+    EXPECT_NEAR(wheel->transform[12], 0.0f, 1e-3f) << k.name;
+    EXPECT_NEAR(wheel->transform[14], 0.0f, 1e-3f) << k.name;
+    if (k.lock) {
+      EXPECT_NEAR(MdtWheelJointGetSteeringAngle(j), 0.0f, 1e-3f) << k.name;
+    }
+  }
+}
+
 TEST(MdtAngleLimit, InactiveInsideTheLimitAndPushingBeyond) {
   WorldPtr w(MdtWorldCreate(4, 4));
   MdtBody* a = MdtBodyCreate(w.get());
