@@ -152,26 +152,41 @@ MeReal MdtWheelJointGetSteeringAxisAngle(MdtWheelJointID j) {
   return std::acos(c);
 }
 
+namespace {
+
+// A missing body is the world: at the origin and at rest.
+void positionOf(const MdtBody* b, MeReal* x) {
+  if (b) MeVector3Copy(x, b->comTransform + 12);
+  else MeVector3Set(x, 0, 0, 0);
+}
+void velocityOf(const MdtBody* b, MeReal* v) {
+  if (b) MeVector3Copy(v, b->state.vel);
+  else MeVector3Set(v, 0, 0, 0);
+}
+
+}  // namespace
+
 MeReal MdtWheelJointGetSuspensionHeight(MdtWheelJointID j) {
-  MeReal h[3], d[3], x1[3] = {0, 0, 0};
+  MeReal h[3], d[3], x0[3], x1[3];
   rotate(chassisT(j), j->steering, h);
-  if (j->body[1]) MeVector3Copy(x1, j->body[1]->comTransform + 12);
-  MeVector3Subtract(d, j->body[0]->comTransform + 12, x1);
+  positionOf(j->body[0], x0);
+  positionOf(j->body[1], x1);
+  MeVector3Subtract(d, x0, x1);
   return dot(d, h);
 }
 
 MeReal MdtWheelJointGetSuspensionRate(MdtWheelJointID j) {
-  MeReal h[3], d[3], x1[3] = {0, 0, 0}, v1[3] = {0, 0, 0}, dv[3], wh[3];
-  const MdtBody* c = j->body[0];
+  MeReal h[3], d[3], x0[3], x1[3], v0[3], v1[3], w0[3], dv[3], wh[3];
   rotate(chassisT(j), j->steering, h);
-  if (j->body[1]) {
-    MeVector3Copy(x1, j->body[1]->comTransform + 12);
-    MeVector3Copy(v1, j->body[1]->state.vel);
-  }
-  MeVector3Subtract(d, c->comTransform + 12, x1);
-  MeVector3Subtract(dv, c->state.vel, v1);
+  positionOf(j->body[0], x0);
+  positionOf(j->body[1], x1);
+  velocityOf(j->body[0], v0);
+  velocityOf(j->body[1], v1);
+  angularVelocity(j->body[0], w0);
+  MeVector3Subtract(d, x0, x1);
+  MeVector3Subtract(dv, v0, v1);
   // The steering axis turns with the chassis.
-  MeVector3Cross(wh, c->state.velrot, h);
+  MeVector3Cross(wh, w0, h);
   return dot(dv, h) + dot(d, wh);
 }
 

@@ -70,7 +70,8 @@ MeReal MdtWheelJointGetSpinRate(MdtWheelJointID joint);
 // Angle between the steering axis carried by the chassis and the same axis
 // carried by the wheel.
 MeReal MdtWheelJointGetSteeringAxisAngle(MdtWheelJointID joint);
-// (chassis position - wheel position) . steering axis, and its rate.
+// (chassis position - wheel position) . steering axis, and its rate; a
+// missing chassis or wheel counts as the world, at the origin and at rest.
 MeReal MdtWheelJointGetSuspensionHeight(MdtWheelJointID joint);
 MeReal MdtWheelJointGetSuspensionRate(MdtWheelJointID joint);
 

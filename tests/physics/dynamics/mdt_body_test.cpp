@@ -194,6 +194,40 @@ TEST(MdtBody, FastRotationAxisIsNormalisedAndZeroGivesX) {
   EXPECT_FALSE(b->state.flags & keaBodyFlagFastRotation);
 }
 
+// Through the world step: a wheel spinning fast about its fast-rotation axis
+// turns by exactly |w| h per step, where the first-order quaternion update
+// (used for spin about any other axis) turns by 2 atan(|w| h / 2) only.
+TEST(MdtBody, FastRotationAxisTurnsTheWheelByTheExactAngleEachStep) {
+  const float h = 1.0f / 60, spin = 30;
+  const int steps = 12;
+  const float exact = spin * h, firstOrder = 2 * std::atan(spin * h / 2);
+  struct Case {
+    const char* name;
+    bool fast;
+    float axis[3];
+    float perStep;
+  } cases[] = {
+      {"spin about the fast axis", true, {0, 0, 1}, exact},
+      {"no fast axis", false, {0, 0, 1}, firstOrder},
+      {"fast axis across the spin", true, {1, 0, 0}, firstOrder},
+  };
+  for (const Case& k : cases) {
+    WorldPtr w = EngineWorld(2, 2, false);
+    MdtWorldSetGravity(w.get(), 0, 0, 0);
+    MdtBody* b = MdtBodyCreate(w.get());
+    MdtBodyEnable(b);
+    if (k.fast) MdtBodySetFastRotationAxis(b, k.axis[0], k.axis[1], k.axis[2]);
+    MdtBodySetAngularVelocity(b, 0, 0, spin);
+    for (int i = 0; i < steps; ++i) MdtWorldStep(w.get(), h);
+    const float turn = k.perStep * steps;
+    // The body's x axis (row 0 of its transform) turned about z.
+    EXPECT_NEAR(b->transform[0], std::cos(turn), 1e-4f) << k.name;
+    EXPECT_NEAR(b->transform[1], std::sin(turn), 1e-4f) << k.name;
+    EXPECT_NEAR(b->transform[2], 0.0f, 1e-5f) << k.name;
+    EXPECT_NEAR(b->state.velrot[2], spin, 1e-4f) << k.name;
+  }
+}
+
 TEST(MdtBody, CopyFailsWithoutTakingABody) {
   MessageRecorder rec;
   WorldPtr w(MdtWorldCreate(2, 2));

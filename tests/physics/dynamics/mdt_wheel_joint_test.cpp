@@ -2,6 +2,7 @@
 // poses, and the defaults that must not feed NaN to the solver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dynamics_fixture.h"
@@ -136,6 +137,67 @@ TEST(MdtWheelJoint, SteeringLockHoldsTheAngleAtZero) {
   EXPECT_EQ(BuildRows(r.j).xi[4], 0.0f);
 }
 
+// Through the world step, a wheel held to the world in the chassis's place
+// (attachment at the origin, steering axis y, spin axis x): its suspension
+// stops hold it against gravity, and its drive and steering motors turn it
+// at their speeds.  The suspension height is measured by the joint's own
+// getter, whose chassis is the world here.
+TEST(MdtWheelJointScenario, StopsHoldTheWheelAndMotorsTurnIt) {
+  struct Case {
+    const char* name;
+    float gravity;        // along y
+    float driveVelocity;  // about the spin axis
+    float driveForce;
+    float steerVelocity;  // about the steering axis
+    bool lock;
+    float torque[3];      // applied to the wheel each step
+    float height;         // expected (chassis - wheel) . y at rest
+    float spinRate, steerRate;
+  } cases[] = {
+      {"falls onto the low stop", -9.81f, 0, 0, 0, false, {0, 0, 0}, 0.3f, 0, 0},
+      {"pushed onto the high stop", 9.81f, 0, 0, 0, false, {0, 0, 0}, -0.3f, 0, 0},
+      {"driven", 0, 5, 100, 0, false, {0, 0, 0}, 0, 5, 0},
+      {"a drive force below 0.0001 adds no row", 0, 5, 0.00005f, 0, false, {0, 0, 0}, 0, 0, 0},
+      {"steered", 0, 0, 0, 1, false, {0, 0, 0}, 0, 0, 1},
+      {"steering locked against a torque", 0, 0, 0, 0, true, {0, 2, 0}, 0, 0, 0},
+  };
+  const float h = 1.0f / 60;
+  for (const Case& k : cases) {
+    WorldPtr w = EngineWorld(4, 4, false);
+    MdtWorldSetGravity(w.get(), 0, k.gravity, 0);
+    MdtBody* wheel = MdtBodyCreate(w.get());
+    MdtBodySetSphericalInertia(wheel, 0.1f);
+    MdtBodyEnable(wheel);
+    MdtWheelJoint* j = MdtWheelJointCreate(w.get());
+    ASSERT_NE(j, nullptr);
+    MdtConstraintSetBodies(j, nullptr, wheel);
+    MdtWheelJointSetPosition(j, 0, 0, 0);
+    MdtWheelJointSetSteeringAxis(j, 0, 1, 0);
+    MdtWheelJointSetSpinAxis(j, 1, 0, 0);
+    // A weak spring (2 N/m) with its rest at the attachment and stops 0.3 m
+    // either side: gravity wins over the spring, so the wheel rests on a stop.
+    MdtWheelJointSetSuspension(j, 2, 1, 0, -0.3f, 0.3f, 0);
+    MdtWheelJointSetDrive(j, k.driveVelocity, k.driveForce);
+    MdtWheelJointSetSteeringMotor(j, k.steerVelocity, 100);
+    MdtWheelJointSetSteeringLock(j, k.lock ? 1 : 0);
+    MdtConstraintEnable(j);
+    for (int i = 0; i < 120; ++i) {
+      MdtBodyAddTorque(wheel, k.torque[0], k.torque[1], k.torque[2]);
+      MdtWorldStep(w.get(), h);
+    }
+    EXPECT_NEAR(MdtWheelJointGetSuspensionHeight(j), k.height, 0.01f) << k.name;
+    EXPECT_NEAR(MdtWheelJointGetSuspensionRate(j), 0.0f, 0.01f) << k.name;
+    EXPECT_NEAR(MdtWheelJointGetSpinRate(j), k.spinRate, 0.01f) << k.name;
+    EXPECT_NEAR(MdtWheelJointGetSteeringRate(j), k.steerRate, 0.01f) << k.name;
+    // Still on the suspension line.
+    EXPECT_NEAR(wheel->transform[12], 0.0f, 1e-3f) << k.name;
+    EXPECT_NEAR(wheel->transform[14], 0.0f, 1e-3f) << k.name;
+    if (k.lock) {
+      EXPECT_NEAR(MdtWheelJointGetSteeringAngle(j), 0.0f, 1e-3f) << k.name;
+    }
+  }
+}
+
 TEST(MdtAngleLimit, InactiveInsideTheLimitAndPushingBeyond) {
   WorldPtr w(MdtWorldCreate(4, 4));
   MdtBody* a = MdtBodyCreate(w.get());
@@ -195,4 +257,62 @@ TEST(MdtAngleLimit, SetAxesFixesOneAxisInEachBody) {
   MdtAngleLimitSetAxes(l, 0, 0, 0, 0, 0, 1);
   MdtConstraintGetLocalAxis(l, 0, local);
   EXPECT_NEAR(local[0], 1.0f, 1e-6f);
+}
+
+// Through the world step: a body spun about an axis held by an angle limit to
+// the world (the body's y against the world's y, as the world's simple
+// objects use it) tilts freely inside the limit and is stopped at it; a spin
+// about the limited axis itself is a twist the limit does not see.  The body
+// may be either side of the limit.  (Once stopped, the error reduction pushes
+// the body back out of the overshoot and the row, inactive inside the limit,
+// lets it drift away: only the furthest tilt and the turned-back spin are
+// checked there.)
+TEST(MdtAngleLimitScenario, TiltStopsAtTheMaximumAndTwistIsFree) {
+  struct Case {
+    const char* name;
+    bool bodyIsSecond;
+    float spin[3];  // rad/s
+    float maxAngle;
+    bool stopped;   // reaches the limit within the run
+  } cases[] = {
+      {"tilting into the limit", false, {0, 0, 1}, 0.4f, true},
+      {"tilting into the limit, body 1", true, {0, 0, -1}, 0.4f, true},
+      {"tilting inside the limit", false, {0, 0, 0.1f}, 0.4f, false},
+      {"twisting about the limited axis", false, {0, 1, 0}, 0.1f, false},
+  };
+  const float h = 1.0f / 60;
+  const int steps = 120;
+  for (const Case& k : cases) {
+    WorldPtr w = EngineWorld(4, 4, false);
+    MdtWorldSetGravity(w.get(), 0, 0, 0);
+    MdtBody* body = MdtBodyCreate(w.get());
+    MdtBodySetSphericalInertia(body, 0.1f);
+    MdtBodyEnable(body);
+    MdtAngleLimit* l = MdtAngleLimitCreate(w.get());
+    ASSERT_NE(l, nullptr);
+    if (k.bodyIsSecond) MdtConstraintSetBodies(l, nullptr, body);
+    else MdtConstraintSetBodies(l, body, nullptr);
+    MdtAngleLimitSetAxes(l, 0, 1, 0, 0, 1, 0);
+    MdtAngleLimitSetMaxAngle(l, k.maxAngle);
+    MdtConstraintEnable(l);
+    MdtBodySetAngularVelocity(body, k.spin[0], k.spin[1], k.spin[2]);
+    float furthest = 0;
+    for (int i = 0; i < steps; ++i) {
+      MdtWorldStep(w.get(), h);
+      const float tilt = std::acos(std::clamp(body->transform[5], -1.0f, 1.0f));  // body y against world y
+      furthest = std::max(furthest, tilt);
+    }
+    const float tilt = std::acos(std::clamp(body->transform[5], -1.0f, 1.0f));
+    if (k.stopped) {
+      // The limit acts on the pose a step starts from: within one step's
+      // turn of the maximum, never further.
+      EXPECT_NEAR(furthest, k.maxAngle, 1.1f * h * std::fabs(k.spin[2])) << k.name;
+      EXPECT_LE(tilt, k.maxAngle) << k.name;
+      EXPECT_LE(body->state.velrot[2] * k.spin[2], 0.0f) << k.name << ": turned back by the limit";
+    } else {
+      const float free = std::fabs(k.spin[2]) * h * steps;
+      EXPECT_NEAR(tilt, free, 1e-3f) << k.name;
+      for (int a = 0; a < 3; ++a) EXPECT_NEAR(body->state.velrot[a], k.spin[a], 1e-5f) << k.name << ": untouched";
+    }
+  }
 }
