@@ -3,12 +3,16 @@
 // the fire of a grenade's blast rises at its own speed for as long as its
 // frames last, a large blast throws its fire at the large particle scale
 // from its very first frame, and a damaging blast's front throws up the
-// impact spray of the surfaces with impact data it reaches.
+// impact spray of the surfaces with impact data it reaches, harder late in
+// its growth and for a heavy blast.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "render/bsp/bsp_tree.h"
 #include "render/device/render.h"
 #include "render/geometry/camera.h"
 #include "render/textures/surfaces.h"
@@ -25,6 +29,7 @@ namespace {
 
 constexpr int kFireballType = 4;
 constexpr int kImpactFragmentType = 13;
+constexpr int kImpactDustType = 9;
 // Open ground of the level, away from the houses and the soldiers.
 constexpr float kBlastX = 1100.0f;
 constexpr float kBlastZ = -1100.0f;
@@ -113,8 +118,8 @@ TEST_F(BlastLevelTest, ALargeBlastThrowsItsFireAtTheLargeScaleFromItsFirstFrame)
 // The level's ground given impact data (two fragments a spray, straight up
 // at 50): the front of a damaging blast 60 above it reaches the ground in
 // its second frame, and the fragments fly up from the ground below the
-// centre.  The level's own surfaces (without impact data), and a blast that
-// does not damage, throw none.
+// centre.  Every surface without impact data, and a blast that does not
+// damage, throw none.
 TEST_F(BlastLevelTest, ADamagingBlastThrowsUpTheSprayOfTheSurfacesItsFrontReaches) {
   ASSERT_NE(g_Surfaces, nullptr);
   struct Case {
@@ -125,6 +130,8 @@ TEST_F(BlastLevelTest, ADamagingBlastThrowsUpTheSprayOfTheSurfacesItsFrontReache
   const Case cases[] = {{false, kWeaponBlastKind, false}, {true, BLAST_GREY_SMOKE, false}, {true, kWeaponBlastKind, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.impactData << " " << c.flags);
+    for (std::uint32_t i = 0; !c.impactData && g_Surfaces->GetSurface(i) != nullptr; ++i)
+      g_Surfaces->GetSurface(i)->Flags &= ~static_cast<std::uint32_t>(SURF_IMPACT_DATA);
     // Every surface id the level's polygons may name (the level's surface
     // list of the program has five) with the same record.
     while (c.impactData && g_Surfaces->GetSurface(15) == nullptr) g_Surfaces->AddSurface(*g_Surfaces->GetSurface(0));
@@ -155,6 +162,95 @@ TEST_F(BlastLevelTest, ADamagingBlastThrowsUpTheSprayOfTheSurfacesItsFrontReache
       EXPECT_NEAR(p->Position.y, centre_.y - 60.0f, 10.0f);  // from the ground, a few frames up
       EXPECT_GT(p->Velocity.y, 0.0f);                        // thrown up, towards the blast
       EXPECT_FLOAT_EQ(p->Frame, 3.0f);
+    }
+  }
+}
+
+// The level's own ground, as the program's surface list has it, throws up
+// its clods of earth and its dust where a grenade's front reaches it: as
+// many dust puffs as clods, in the earth's dust colour (the pool fades
+// their alpha).
+TEST_F(BlastLevelTest, TheLevelsOwnGroundThrowsUpItsSprayAndDustUnderAGrenade) {
+  ASSERT_NE(g_Surfaces, nullptr);
+  CVector3 at{};
+  WorldHit* hit = nullptr;
+  ASSERT_EQ(g_Environment->LineOfSight(nullptr, centre_, {centre_.x, centre_.y - 200.0f, centre_.z}, &at, &hit, 0,
+                                       nullptr),
+            0);
+  ASSERT_NE(hit, nullptr);
+  ASSERT_NE(hit->Polygon, nullptr);
+  const CSurface* ground = g_Surfaces->GetSurface(hit->Polygon->SurfaceId);
+  ASSERT_NE(ground, nullptr);
+  ASSERT_NE(ground->Flags & SURF_IMPACT_DATA, 0u) << "the ground throws a spray";
+  ASSERT_NE(ground->Flags & SURF_DUST_ON_IMPACT, 0u) << "the ground raises dust";
+  ASSERT_GE(ground->ImpactChoiceCount, 1);
+  ASSERT_GE(ground->ImpactCountMax, ground->ImpactCountMin);
+  ASSERT_GE(ground->ImpactCountMin, 1);
+
+  g_Explosions->Create(centre_, nullptr, 300.0f, 0.0f, nullptr, 0, kWeaponBlastKind, nullptr);
+  Frame();
+  Frame();
+  const std::vector<const CParticle*> clods = Near(kImpactFragmentType, 400.0f);
+  // n pairs, n from the fewest up to one below the most (or the fewest).
+  const std::size_t most = 2u * static_cast<std::size_t>(std::max(ground->ImpactCountMin, ground->ImpactCountMax - 1));
+  EXPECT_GE(clods.size(), 2u * static_cast<std::size_t>(ground->ImpactCountMin));
+  EXPECT_LE(clods.size(), most);
+  for (const CParticle* p : clods) {
+    bool groundColour = false;
+    for (int c = 0; c < ground->ImpactChoiceCount; ++c) groundColour = groundColour || (p->Colour & 0xFFFFFFu) == (ground->ImpactColour[c] & 0xFFFFFFu);
+    EXPECT_TRUE(groundColour) << std::hex << p->Colour;
+  }
+  std::size_t dust = 0;
+  for (const CParticle* p : Near(kImpactDustType, 400.0f)) dust += (p->Colour & 0xFFFFFFu) == (ground->Colour[2] & 0xFFFFFFu) ? 1u : 0u;
+  EXPECT_EQ(dust, clods.size());
+}
+
+// The level's ground given one pair of fragments a spray at 50 a second:
+// the front of a damaging blast 60 above it reaches the ground in its
+// second step (radius 99).  Early in a blast's growth it throws the
+// surface's own spray; once the radius is past 0.9 of the size (a blast of
+// size 105) seven times the pairs; a heavy blast seven times the pairs at
+// three times the speed.
+TEST_F(BlastLevelTest, ABlastsFrontThrowsTheSurfaceSprayHarderLateInItsGrowthAndWhenHeavy) {
+  ASSERT_NE(g_Surfaces, nullptr);
+  while (g_Surfaces->GetSurface(15) == nullptr) g_Surfaces->AddSurface(*g_Surfaces->GetSurface(0));
+  for (std::uint32_t i = 0; g_Surfaces->GetSurface(i) != nullptr; ++i) {
+    CSurface* s = g_Surfaces->GetSurface(i);
+    s->Flags = (s->Flags | SURF_IMPACT_DATA) & ~static_cast<std::uint32_t>(SURF_DUST_ON_IMPACT);
+    s->ImpactChoiceCount = 1;
+    s->ImpactImage[0] = 2;
+    s->ImpactColour[0] = 0xFF604020u;
+    s->ImpactCountMin = s->ImpactCountMax = 1;
+    s->ImpactSpeedAxis = s->ImpactSpeedEdge = 50.0f;
+    s->ImpactSizeMin = s->ImpactSizeMax = 20.0f;
+  }
+  struct Case {
+    const char* what;
+    float size;
+    std::uint32_t flags;
+    std::size_t fragments;
+    float speed;
+  };
+  const Case cases[] = {
+      {"early in the growth", 300.0f, kWeaponBlastKind, 2, 50.0f},
+      {"past 0.9 of the size", 105.0f, kWeaponBlastKind, 14, 50.0f},
+      {"heavy", 300.0f, kWeaponBlastKind | BLAST_HEAVY, 14, 150.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Explosions->Reset();
+    g_ParticlePool->ResetAll();
+    g_Explosions->Create(centre_, nullptr, c.size, 0.0f, nullptr, 0, c.flags, nullptr);
+    Frame();
+    EXPECT_TRUE(Near(kImpactFragmentType, 400.0f).empty());  // the front (49.5) is short of the ground (60)
+    Frame();
+    const std::vector<const CParticle*> fragments = Near(kImpactFragmentType, 400.0f);
+    EXPECT_EQ(fragments.size(), c.fragments);
+    for (const CParticle* p : fragments) {
+      EXPECT_NEAR(std::sqrt(p->Velocity.x * p->Velocity.x + p->Velocity.y * p->Velocity.y +
+                            p->Velocity.z * p->Velocity.z),
+                  c.speed, 0.01f * c.speed);
+      EXPECT_GT(p->Velocity.y, 0.0f);
     }
   }
 }
