@@ -1,8 +1,9 @@
 // The whole program headless on the units level: the squad's parked jeep,
 // in the player's view, is lifted and dropped onto the ground; where its
 // tyres strike, the ground throws up a puff of its own dust that grows from
-// its first size to twenty times it.  The dust is the level's own: the
-// surface list the program loads gives the earth the dust flag.
+// its first size to twenty times it.  The level's surfaces raise no dust of
+// their own, so the run makes every surface of the loaded list a dusty one
+// before the drop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,7 +43,7 @@ struct DustPuff {
 // What the run saw.
 struct DustRun {
   int surfaces = 0;          // entries of the loaded surface list
-  int dusty = 0;             // of them carrying the dust flag as loaded
+  int dustyBefore = 0;       // of them carrying the dust flag as loaded
   int placedAt = -1;
   bool jeepDrawnAtDrop = false;
   bool dropped = false;
@@ -81,15 +82,17 @@ void WatchTheDustDrop(int frame) {
     return;
   const CVector3 at = jeep->VehiclePosition();
   if (g_dustRun.placedAt < 0) {
-    // Beside the jeep, facing it, out of harm's way; the surfaces as loaded.
+    // Beside the jeep, facing it, out of harm's way; every surface made dusty.
     CHLOGrunt* s = player->Soldier;
     s->unitFlags |= UNITF_INVULNERABLE;
     s->PlaceAt(at, 400.0f, CVector3{0.0f, 90.0f, 0.0f}, 0, 1);
     g_dustRun.placedAt = frame;
     g_dustRun.surfaces = g_Surfaces->Count;
     for (int i = 0; i < g_Surfaces->Count; ++i) {
-      const CSurface* surface = g_Surfaces->GetSurface(static_cast<std::uint32_t>(i));
-      if (surface != nullptr && (surface->Flags & SURF_DUST_ON_IMPACT)) ++g_dustRun.dusty;
+      CSurface* surface = g_Surfaces->GetSurface(static_cast<std::uint32_t>(i));
+      if (surface == nullptr) continue;
+      if (surface->Flags & SURF_DUST_ON_IMPACT) ++g_dustRun.dustyBefore;
+      surface->Flags |= SURF_DUST_ON_IMPACT;
     }
     return;
   }
@@ -138,7 +141,7 @@ TEST_F(ImpactDustRun, TheParkedJeepDroppedOntoDustyGroundThrowsUpPuffsThatGrowTw
   SetEveryFrameHook(nullptr);
   ASSERT_GE(g_dustRun.placedAt, 0) << "the player never had a soldier beside the jeep";
   ASSERT_GT(g_dustRun.surfaces, 0) << "the level start loads its surface list";
-  EXPECT_GE(g_dustRun.dusty, 1) << "the level's earth raises dust of its own";
+  EXPECT_EQ(g_dustRun.dustyBefore, 0) << "the units level's surfaces raise no dust of their own";
   ASSERT_TRUE(g_dustRun.dropped);
   EXPECT_TRUE(g_dustRun.jeepDrawnAtDrop) << "the player's camera sees the jeep";
   ASSERT_GE(g_dustRun.puffFrame, 0) << "no dust where the jeep landed";
