@@ -3,10 +3,12 @@
 // the fire of a grenade's blast rises at its own speed for as long as its
 // frames last, a large blast throws its fire at the large particle scale
 // from its very first frame, and a damaging blast's front throws up the
-// impact spray of the surfaces with impact data it reaches.
+// impact spray of the surfaces with impact data it reaches, harder late in
+// its growth and for a heavy blast.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "render/device/render.h"
@@ -113,8 +115,8 @@ TEST_F(BlastLevelTest, ALargeBlastThrowsItsFireAtTheLargeScaleFromItsFirstFrame)
 // The level's ground given impact data (two fragments a spray, straight up
 // at 50): the front of a damaging blast 60 above it reaches the ground in
 // its second frame, and the fragments fly up from the ground below the
-// centre.  The level's own surfaces (without impact data), and a blast that
-// does not damage, throw none.
+// centre.  Every surface without impact data, and a blast that does not
+// damage, throw none.
 TEST_F(BlastLevelTest, ADamagingBlastThrowsUpTheSprayOfTheSurfacesItsFrontReaches) {
   ASSERT_NE(g_Surfaces, nullptr);
   struct Case {
@@ -125,6 +127,8 @@ TEST_F(BlastLevelTest, ADamagingBlastThrowsUpTheSprayOfTheSurfacesItsFrontReache
   const Case cases[] = {{false, kWeaponBlastKind, false}, {true, BLAST_GREY_SMOKE, false}, {true, kWeaponBlastKind, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.impactData << " " << c.flags);
+    for (std::uint32_t i = 0; !c.impactData && g_Surfaces->GetSurface(i) != nullptr; ++i)
+      g_Surfaces->GetSurface(i)->Flags &= ~static_cast<std::uint32_t>(SURF_IMPACT_DATA);
     // Every surface id the level's polygons may name (the level's surface
     // list of the program has five) with the same record.
     while (c.impactData && g_Surfaces->GetSurface(15) == nullptr) g_Surfaces->AddSurface(*g_Surfaces->GetSurface(0));
@@ -155,6 +159,63 @@ TEST_F(BlastLevelTest, ADamagingBlastThrowsUpTheSprayOfTheSurfacesItsFrontReache
       EXPECT_NEAR(p->Position.y, centre_.y - 60.0f, 10.0f);  // from the ground, a few frames up
       EXPECT_GT(p->Velocity.y, 0.0f);                        // thrown up, towards the blast
       EXPECT_FLOAT_EQ(p->Frame, 3.0f);
+    }
+  }
+}
+
+// The level's ground given one pair of fragments a spray at 50 a second:
+// the front of a damaging blast 60 above it reaches the ground in its
+// second step (radius 99), and each ground polygon it meets there throws
+// a spray.  Early in a blast's growth each throws the surface's own spray;
+// once the radius is past 0.9 of the size (a blast of size 105) seven
+// times the pairs; a heavy blast seven times the pairs at three times the
+// speed.
+TEST_F(BlastLevelTest, ABlastsFrontThrowsTheSurfaceSprayHarderLateInItsGrowthAndWhenHeavy) {
+  ASSERT_NE(g_Surfaces, nullptr);
+  while (g_Surfaces->GetSurface(15) == nullptr) g_Surfaces->AddSurface(*g_Surfaces->GetSurface(0));
+  for (std::uint32_t i = 0; g_Surfaces->GetSurface(i) != nullptr; ++i) {
+    CSurface* s = g_Surfaces->GetSurface(i);
+    s->Flags = (s->Flags | SURF_IMPACT_DATA) & ~static_cast<std::uint32_t>(SURF_DUST_ON_IMPACT);
+    s->ImpactChoiceCount = 1;
+    s->ImpactImage[0] = 2;
+    s->ImpactColour[0] = 0xFF604020u;
+    s->ImpactCountMin = s->ImpactCountMax = 1;
+    s->ImpactSpeedAxis = s->ImpactSpeedEdge = 50.0f;
+    s->ImpactSizeMin = s->ImpactSizeMax = 20.0f;
+  }
+  struct Case {
+    const char* what;
+    float size;
+    std::uint32_t flags;
+    std::size_t pairs;  // a polygon's
+    float speed;
+  };
+  const Case cases[] = {
+      {"early in the growth", 300.0f, kWeaponBlastKind, 1, 50.0f},
+      {"past 0.9 of the size", 105.0f, kWeaponBlastKind, 7, 50.0f},
+      {"heavy", 300.0f, kWeaponBlastKind | BLAST_HEAVY, 7, 150.0f},
+  };
+  std::size_t polygons = 0;  // met by the front, counted by the first case
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Explosions->Reset();
+    g_ParticlePool->ResetAll();
+    g_Explosions->Create(centre_, nullptr, c.size, 0.0f, nullptr, 0, c.flags, nullptr);
+    Frame();
+    EXPECT_TRUE(Near(kImpactFragmentType, 400.0f).empty());  // the front (49.5) is short of the ground (60)
+    Frame();
+    const std::vector<const CParticle*> fragments = Near(kImpactFragmentType, 400.0f);
+    if (polygons == 0) {
+      ASSERT_EQ(fragments.size() % 2, 0u);
+      polygons = fragments.size() / 2;
+      ASSERT_GE(polygons, 1u);
+    }
+    EXPECT_EQ(fragments.size(), 2 * c.pairs * polygons);
+    for (const CParticle* p : fragments) {
+      EXPECT_NEAR(std::sqrt(p->Velocity.x * p->Velocity.x + p->Velocity.y * p->Velocity.y +
+                            p->Velocity.z * p->Velocity.z),
+                  c.speed, 0.01f * c.speed);
+      EXPECT_GT(p->Velocity.y, 0.0f);
     }
   }
 }

@@ -45,6 +45,7 @@
 #include "render/2d/font.h"
 #include "render/2d/full_screen_image.h"
 #include "render/device/render.h"
+#include "render/geometry/camera.h"
 #include "render/textures/surfaces.h"
 #include "render/textures/texture_manager.h"
 #include "scene/decals/decals.h"
@@ -82,6 +83,7 @@
 #include "world/effects/effects_world.h"
 #include "world/effects/particle_pool.h"
 #include "world/engine.h"
+#include "world/space/view_zone.h"
 #include "world/timing/timed_callback_list.h"
 #include "world/environment/env_file.h"
 #include "world/environment/environment.h"
@@ -180,6 +182,21 @@ bool LoadSurfaces() {
   if (heap == nullptr) FreeLoadedFile(text);
   if (g_Surfaces != nullptr) g_Surfaces->LoadTextureTable("Default.sdl", g_LevelTextures, 0, heap);
   return read == 1;
+}
+
+// The view's zone at the level start: where the camera shown in the first
+// view stands (the main camera when no camera is shown).
+void SetStartViewZone() {
+  if (g_Environment == nullptr) return;
+  CVector3 eye{};
+  const int shown = g_MovieCamera != nullptr ? g_MovieCamera->GetViewportCamera(0) : -1;
+  if (shown >= 0)
+    g_MovieCamera->GetPosition(shown, &eye);
+  else if (g_MainCamera != nullptr)
+    eye = g_MainCamera->GetPosition();
+  else
+    return;
+  g_Environment->SetViewInstance(FindViewZone(*g_Environment, 0, eye));
 }
 
 void MakePlayerCameras() {
@@ -576,6 +593,11 @@ int levelInitialise(const char* levelName) {
   // the zones and portals, and objects made in play are created shown and
   // enabled.
   if (HLOWorld* world = GetHLOWorld(); world != nullptr) world->SetInstanceLineQuery(1);
+  // A line test that names no looking object starts in the view's zone,
+  // which each view's draw sets: until the first view is drawn it is the
+  // zone of the first view's camera as the level leaves it, so that the
+  // first frame's line tests see the objects inside the level's zones.
+  SetStartViewZone();
   LevelLoaded = 1;
   LevelStartTime = g_GameClock->GetGameTime();
   g_levelRunning = true;

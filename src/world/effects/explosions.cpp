@@ -35,6 +35,10 @@ std::uint32_t g_SideHostility[kSides][kSides] = {};
 namespace {
 
 constexpr float kBlastGrowth = 1500.0f;         // units per second
+// The strength of the surface sprays a blast's front throws.
+constexpr float kBlastSprayCountFactor = 7.0f;  // heavy, or late in the growth
+constexpr float kBlastSpraySpeedFactor = 3.0f;  // heavy
+constexpr float kBlastSprayLateFraction = 0.9f;  // of the size
 constexpr float kFlashSeconds = 1.5f;
 constexpr float kFlashRange = 7000.0f;
 constexpr std::uint32_t kFlashColour = 0xFFFFC080u;
@@ -204,6 +208,17 @@ void FindMetSurface(PolygonQuery* query, const BspPolygon* polygon, const float*
   step->sprays.push_back({query->Instance, polygon, surface, at, effects::Mul(normal, 1.0f / length)});
 }
 
+// How hard the front throws the sprays of the surfaces it reaches: seven
+// times the pairs of a surface's spray for a heavy blast and for the last
+// tenth of any blast's growth, at three times their speed for a heavy one.
+ImpactStrength BlastSprayStrength(const Blast& b) {
+  const bool heavy = (b.Flags & BLAST_HEAVY) != 0;
+  ImpactStrength strength;
+  strength.count = heavy || b.Radius > kBlastSprayLateFraction * b.Size ? kBlastSprayCountFactor : 1.0f;
+  strength.speed = heavy ? kBlastSpraySpeedFactor : 1.0f;
+  return strength;
+}
+
 // The surface sprays of the polygons a damaging blast's front reached since
 // the radius `before` (while it grows, with its damage).
 void SprayMetSurfaces(const Blast& b, float before) {
@@ -216,7 +231,8 @@ void SprayMetSurfaces(const Blast& b, float before) {
   CSphere sphere;
   sphere.Set(b.Centre, b.Radius);
   g_Environment->ForEachPolygonInSphere(b.Zone, sphere, &query);
-  for (const SurfaceSpray& s : step.sprays) SpawnSurfaceImpact(*s.surface, s.at, s.direction, s.surface);
+  const ImpactStrength strength = BlastSprayStrength(b);
+  for (const SurfaceSpray& s : step.sprays) SpawnSurfaceImpact(*s.surface, s.at, s.direction, s.surface, strength);
 }
 
 }  // namespace

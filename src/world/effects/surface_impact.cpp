@@ -16,11 +16,12 @@ constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 }  // namespace
 
 void SpawnSurfaceImpact(const CSurface& surface, const CVector3& position, const CVector3& direction,
-                        const CSurface* hit) {
+                        const CSurface* hit, ImpactStrength strength) {
   if (g_ParticlePool == nullptr) return;
   int n = surface.ImpactCountMin;
   if (surface.ImpactCountMax > surface.ImpactCountMin)
     n = surface.ImpactCountMin + RandomIntBelow(surface.ImpactCountMax - surface.ImpactCountMin);
+  if (strength.count != 1.0f) n = static_cast<int>(std::lround(static_cast<float>(n) * strength.count));
   Vector3 angles;
   DirectionToAngles(Vector3{direction.x, direction.y, direction.z}, &angles);
   for (int i = 0; i < 2 * n; ++i) {
@@ -33,8 +34,9 @@ void SpawnSurfaceImpact(const CSurface& surface, const CVector3& position, const
     const float dy = RandomFloatRange(-45.0f, 45.0f);
     CVector3 unit;
     AnglesToDirection(CVector3{angles.x + dp, angles.y + dy, 0.0f}, &unit);
-    const float speed = (surface.ImpactSpeedAxis - surface.ImpactSpeedEdge) * std::fabs(FastCos(2.0f * dp * kDegreesToRadians)) +
-                        surface.ImpactSpeedEdge;
+    const float speed = ((surface.ImpactSpeedAxis - surface.ImpactSpeedEdge) * std::fabs(FastCos(2.0f * dp * kDegreesToRadians)) +
+                         surface.ImpactSpeedEdge) *
+                        strength.speed;
     p->Velocity = CVector3{unit.x * speed, unit.y * speed, unit.z * speed};
     p->SetSize(RandomFloatRange(surface.ImpactSizeMin, surface.ImpactSizeMax));
     p->Flags &= ~0x20000u;

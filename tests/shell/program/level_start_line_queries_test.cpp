@@ -33,17 +33,9 @@ constexpr std::uint32_t kCreatedHidden = INSTF_DISABLED | INSTF_HIDDEN;
 
 class LevelStartLineQueries : public UnitsLevelKeys {
  protected:
-  // What a level start must leave, checked through play on the level.
-  void CheckThePlayingLevel() {
-    ASSERT_NE(GetHLOWorld(), nullptr);
-    ASSERT_NE(g_Environment, nullptr);
-    EXPECT_EQ(GetHLOWorld()->GetInstanceLineQuery(), 1u);
-    EXPECT_EQ(g_Environment->UseZones, 1u);
-
-    // Lines through the zones (from the zone of the view the frame draws):
-    // the houses' walls stop them, open ground does not.
-    RunFrame();
-    RunFrame();
+  // Lines that name no looking object, from the view's zone: the houses'
+  // walls stop them, open ground does not.
+  static void CheckLinesThroughTheHouses() {
     ASSERT_NE(g_Environment->ViewInstance, nullptr);
     struct Line {
       const char* where;
@@ -67,6 +59,20 @@ class LevelStartLineQueries : public UnitsLevelKeys {
       EXPECT_EQ(g_Environment->LineOfSight(nullptr, l.from, l.to, &at, &hit, 0, nullptr) == 0, l.blocked);
       EXPECT_EQ(g_Environment->LineOfSight(nullptr, l.from, l.to, nullptr, nullptr, 0, nullptr) == 0, l.blocked);
     }
+  }
+
+  // What a level start must leave, checked through play on the level.
+  void CheckThePlayingLevel() {
+    ASSERT_NE(GetHLOWorld(), nullptr);
+    ASSERT_NE(g_Environment, nullptr);
+    EXPECT_EQ(GetHLOWorld()->GetInstanceLineQuery(), 1u);
+    EXPECT_EQ(g_Environment->UseZones, 1u);
+
+    // Lines through the zones (from the zone of the view the frame draws):
+    // the houses' walls stop them, open ground does not.
+    RunFrame();
+    RunFrame();
+    CheckLinesThroughTheHouses();
 
     // Objects made in play that start active keep the flags their visual
     // was created with: a soldier shows and collides, an item (hidden by
@@ -124,6 +130,20 @@ TEST_F(LevelStartLineQueries, ALevelChangeInTheRunningProgramStartsTheNextLevelT
   ASSERT_NE(player_, nullptr);
   ASSERT_NE(player_->Soldier, nullptr);
   CheckThePlayingLevel();
+}
+
+// The level change's frame starts the level and draws no view: the first
+// frame of play runs its world step (the soldiers' and the effects' line
+// tests) before it draws one, so the level start leaves the view's zone
+// where the first view's camera stands.
+TEST_F(LevelStartLineQueries, TheFirstFramesLinesSeeTheZonesBeforeAnyViewIsDrawn) {
+  std::strncpy(LevelName, "Units.loa", kLevelNameSize - 1);
+  FrameMode = FRAME_LEVEL_CHANGE;
+  RunFrame();
+  ASSERT_EQ(LevelLoaded, 1u);
+  ASSERT_NE(g_Environment, nullptr);
+  EXPECT_EQ(g_Environment->ViewSlots[0], nullptr) << "no view drawn yet";
+  CheckLinesThroughTheHouses();
 }
 
 }  // namespace
