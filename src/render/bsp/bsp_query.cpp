@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/system/frame_counters.h"
 #include "render/geometry/geometry_ops.h"
 #include "render/bsp/bsp_tree_index.h"
 #include "render/bsp/point_in_polygon.h"
@@ -49,6 +50,7 @@ template <typename Visitor>
 void WalkSphere(const BspNode* root, const BspNode* node, const CVector3& centre, const float& radius,
                 Visitor& visitor) {
   while (node) {
+    CountDebug(DEBUG_BSP_PLANE_COMPARES);
     float d = Distance(node->Plane, centre);
     float reach = radius + kBspEpsilon;
     if (d > reach) {
@@ -78,6 +80,7 @@ void WalkSphereIndexed(const BspNode* root, const BspTreeIndex& index, std::uint
   while (number != BspTreeIndex::kNone) {
     const BspTreeIndex::Node& node = index.Nodes[number];
     if (!probe.MayReach(node.Spheres)) return;
+    CountDebug(DEBUG_BSP_PLANE_COMPARES);
     float d = Distance(node.Plane, centre);
     float reach = radius + kBspEpsilon;
     if (d > reach) {
@@ -191,6 +194,7 @@ struct SegmentWalk {
   // first accepted polygon is the first along the segment.
   void Walk(const BspNode* node) {
     while (node && !g_SegmentResult.Polygon) {
+      CountDebug(DEBUG_BSP_PLANE_COMPARES);
       int side = ClassifySegment(start, end, node->Plane);
       if (side == 1) {
         node = BspNodeAt(root, node->Front);
@@ -263,6 +267,7 @@ struct IndexedSegmentWalk {
     while (number != BspTreeIndex::kNone && !g_SegmentResult.Polygon) {
       const BspTreeIndex::Node& node = index->Nodes[number];
       if (!index->Marked(number)) return;  // nothing below can be hit
+      CountDebug(DEBUG_BSP_PLANE_COMPARES);
       const float ds = Distance(node.Plane, start), de = Distance(node.Plane, end);
       if (ds > kBspEpsilon && de > kBspEpsilon) {
         number = node.Front;
@@ -363,6 +368,7 @@ void BspSweepQuery(const BspNode* root, CSweptSphere* record, std::uint32_t filt
 
 const BspPolygon* BspSegmentQuery(const BspNode* root, const CVector3& start, const CVector3& end,
                                   std::uint32_t filter) {
+  CountDebug(DEBUG_RAY_COLLISIONS);
   g_SegmentResult = BspSegmentResult{};
   if (!root) return nullptr;
   if (const BspTreeIndex* index = FindBspTreeIndex(root)) {
@@ -379,6 +385,7 @@ const BspPolygon* BspSegmentQuery(const BspNode* root, const CVector3& start, co
 
 const BspPolygon* BspSegmentQueryAny(const BspNode* root, const CVector3& start, const CVector3& end,
                                      std::uint32_t filter) {
+  CountDebug(DEBUG_RAY_COLLISIONS);
   g_SegmentResult = BspSegmentResult{};
   if (!root) return nullptr;
   if (const BspTreeIndex* index = FindBspTreeIndex(root)) {

@@ -76,7 +76,12 @@ void ToggleCollisionSpheresDisplay() { FlipOverlay(&g_DeveloperOverlays.Collisio
 void ToggleOctreeNodesDisplay() { FlipOverlay(&g_DeveloperOverlays.OctreeNodes); }
 void ToggleHealthBarsDisplay() { FlipOverlay(&g_DeveloperOverlays.HealthBars); }
 void ToggleQuadTreeDisplay() { FlipOverlay(&g_DeveloperOverlays.QuadTree); }
-void ToggleBarGraphsDisplay() { FlipOverlay(&g_DeveloperOverlays.BarGraphs); }
+// The bars of the frame's counters come with the statistics list, their
+// labels, values and maxima beside them.
+void ToggleBarGraphsDisplay() {
+  FlipOverlay(&g_DeveloperOverlays.BarGraphs);
+  g_ShowStatistics = g_DeveloperOverlays.BarGraphs ? 1u : 0u;
+}
 void ToggleRouteMarkerDisplay() { FlipOverlay(&g_DeveloperOverlays.RouteMarkers); }
 void ToggleRoutingDebug() { FlipOverlay(&g_DeveloperOverlays.RoutingDebug); }
 
@@ -90,7 +95,10 @@ void ZoomQuadTreeOut() {
     g_DeveloperOverlays.QuadTreeZoom = std::max(kQuadTreeMinZoom, g_DeveloperOverlays.QuadTreeZoom - kQuadTreeZoomStep);
 }
 
-void ResetDeveloperOverlays() { g_DeveloperOverlays = DeveloperOverlays{}; }
+void ResetDeveloperOverlays() {
+  g_DeveloperOverlays = DeveloperOverlays{};
+  g_ShowStatistics = 0;
+}
 
 void DrawDeveloperWorldOverlays() {
   const DeveloperOverlays& d = g_DeveloperOverlays;

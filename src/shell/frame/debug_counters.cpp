@@ -2,13 +2,8 @@
 
 #include "world/space/octree.h"
 
-DebugCounters g_DebugCounters;
 std::uint32_t g_ShowStatistics = 0;
 std::uint32_t g_DebugDisplays[6] = {};
-
-void CountDebug(DebugCounter counter, std::uint32_t amount) {
-  if (counter >= 0 && counter < DEBUG_COUNTER_COUNT) g_DebugCounters.value[counter] += amount;
-}
 
 void GatherEngineCounters() {
   g_DebugCounters.value[DEBUG_OCTREE_RECURSIONS] += g_OctreeRecursions;

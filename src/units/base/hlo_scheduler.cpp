@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/system/frame_counters.h"
 #include "foundation/time/timer.h"
 #include "net/mp_layer.h"
 #include "shell/mission/mission.h"
@@ -157,6 +158,7 @@ void HLOScheduler::SoldierBatch() {
       u->PreThink();
       if (!u->SkipsThinking()) {
         ++count;
+        CountDebug(DEBUG_SOLDIERS_PROCESSED);
         if (u->health > 0.0f) u->OrderStep();
         if ((u->unitFlags & UNITF_AI_ON) && u->health > 0.0f) {
           if (u->TargetSearchDue()) u->TargetSearch();

@@ -5,6 +5,7 @@
 
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/debug_output.h"
+#include "foundation/system/frame_counters.h"
 #include "render/geometry/camera.h"
 #include "shell/stats/world_object_stats.h"
 #include "sound/sound_manager.h"
@@ -126,6 +127,7 @@ void CHLOBoid::Tumble() {
 }
 
 void CHLOBoid::Step(float dt, CHLO* first) {
+  CountDebug(DEBUG_BOIDS_PROCESSED);
   const std::uint32_t now = UnitGameTime();
   if (!IsTumbling()) {
     // The mates: birds of the same flock that follow the same goal.

@@ -213,6 +213,7 @@ void CUnit::ApplyDamage(float direction, int kind, int rawAmount, int weaponClas
     if (soldier != nullptr) {
       if (info->Counts == COUNTS_SOLDIER_HIT) ++shooter->combatCounters[SOLDIER_COUNTER_SOLDIER_HITS];
       else if (info->Counts == COUNTS_HEAVY_HIT) ++shooter->combatCounters[SOLDIER_COUNTER_HEAVY_HITS];
+      if (soldier != shooter && soldier->Side == shooter->Side) ++shooter->combatCounters[SOLDIER_COUNTER_FRIENDLY_HITS];
     }
   }
   // 2. The target soldier's count and its wound display.

@@ -346,8 +346,12 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
     if (quantity == 0 || (network && UnitIsHost() && soldier->DrivenByRemoteInput()))
       soldier->RequestUpperBodyState(UE_ANTI_TANK_FIRE);
   }
-  // 10. Shots fired.
+  // 10. Shots fired: the level's count, and a soldier's own (a blade's
+  // blow is no shot, as it is no hit).
   ++g_ItemStatistics.ShotsFired;
+  const int weaponClass = WeaponClassOf();
+  if (!network && IsSoldier(user) && weaponClass != WEAPON_COMBAT_KNIFE && weaponClass != WEAPON_FIST)
+    ++static_cast<CHLOGrunt*>(user)->combatCounters[SOLDIER_COUNTER_SHOTS];
 }
 
 float CWeapon::RoundSpeed() const {

@@ -524,9 +524,7 @@ void CHLOGrunt::CreditKill(CUnit* victim) {
   const bool blast = handWeapon != nullptr && handWeapon->explosiveDamage != 0;
   AwardKill(blast ? nullptr : handWeapon, blast, victim);
   if (victim->Kind != HLO_GRUNT || victim->Side == Side || victim->IsCivilian()) return;
-  if (!UnitNetworkGame()) {
-    ++killCounts[0];
-    ++killCounts[1];
-  }
+  // One kill in one of his two kill counts: by a blast or by a weapon's round.
+  if (!UnitNetworkGame()) ++combatCounters[blast ? SOLDIER_COUNTER_BLAST_KILLS : SOLDIER_COUNTER_WEAPON_KILLS];
   Speak(1902, 1902, 0, 0, 0, 0);
 }

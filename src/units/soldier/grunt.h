@@ -98,10 +98,14 @@ int DamageFlashDuration(float amount, float maxHealth);
 
 // The soldier's statistics counters that damage raises.
 enum SoldierCounter : int {
-  SOLDIER_COUNTER_HITS = 1,         // hits made (not with knife or fist)
-  SOLDIER_COUNTER_HEAVY_HITS = 2,   // of them on a soldier's head
-  SOLDIER_COUNTER_SOLDIER_HITS = 3, // of them on a soldier's body
+  SOLDIER_COUNTER_SHOTS = 0,          // rounds fired (not with knife or fist)
+  SOLDIER_COUNTER_HITS = 1,           // hits made (not with knife or fist)
+  SOLDIER_COUNTER_HEAVY_HITS = 2,     // of them on a soldier's head
+  SOLDIER_COUNTER_SOLDIER_HITS = 3,   // of them on a soldier's body
+  SOLDIER_COUNTER_WEAPON_KILLS = 4,   // enemy soldiers killed, not by a blast
+  SOLDIER_COUNTER_BLAST_KILLS = 5,    // enemy soldiers killed by a blast
   SOLDIER_COUNTER_HITS_TAKEN = 6,
+  SOLDIER_COUNTER_FRIENDLY_HITS = 7,  // hits made on soldiers of his own side
 };
 
 class CHLOGrunt : public CUnit {
@@ -1138,7 +1142,6 @@ class CHLOGrunt : public CUnit {
   std::int32_t experiencePoints = 0;
   std::int32_t experienceValue = 0;
   std::uint32_t medals[2] = {};
-  std::uint32_t killCounts[2] = {};
   std::int32_t ladderIndex = -1;
   std::uint32_t nextLeaderCheck = 0;
   float leaderFacing = 0.0f;

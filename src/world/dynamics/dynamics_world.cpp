@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/system/debug_output.h"
+#include "foundation/system/frame_counters.h"
 #include "foundation/time/timer.h"
 #include "physics/collision/mcd_contact.h"
 #include "physics/collision/mcd_framework.h"
@@ -196,6 +197,12 @@ void CDynamicsWorld::StepAt(std::uint32_t nowMs) {
     if (CDynamicsObject* o = objects_[static_cast<size_t>(i)]) o->ApplyControls(dt);
   McdSpaceUpdate(g_Physics.Space);
   McdDtBridgeStep(g_Physics.Bridge, g_Physics.Space, g_Physics.World);
+  // What the solver is given this step: the bodies awake and the
+  // constraints on them, the contacts just made among them.
+  if (g_Physics.World != nullptr) {
+    CountDebug(DEBUG_PHYSICS_BODIES, MdtWorldGetNumEnabledBodies(g_Physics.World));
+    CountDebug(DEBUG_PHYSICS_CONSTRAINTS, g_Physics.World->enabledConstraintCount);
+  }
   MdtWorldStep(g_Physics.World, dt);
   for (int i = 0; i < count_; ++i)
     if (CDynamicsObject* o = objects_[static_cast<size_t>(i)]) o->Update(dt);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "foundation/system/frame_counters.h"
 #include "foundation/byte_reader.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/memory/linear_buffer.h"
@@ -476,6 +477,7 @@ void CEffectPool::Update() {
       continue;
     }
     Move(e, dt, now);
+    CountDebug(DEBUG_PROJECTILES);
     if (e.State != EFFECT_FLYING) continue;
     if (e.Flags & (EFF_PARTICLES | EFF_SMOKE_PUFFS)) DropParticles(e);
     if (e.Trail != nullptr) {

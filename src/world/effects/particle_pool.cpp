@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "foundation/system/frame_counters.h"
 #include "foundation/byte_reader.h"
 #include "foundation/maths/random_tables.h"
 #include "foundation/memory/linear_buffer.h"
@@ -388,6 +389,7 @@ void CParticlePool::Update() {
       continue;
     }
     if (p.State != PARTICLE_ALIVE) continue;
+    CountDebug(DEBUG_PARTICLES);
 
     if (p.Flags & PF_GRAVITY) {
       p.Velocity.y -= kGravity * dt;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/system/frame_counters.h"
 #include "foundation/system/debug_output.h"
 #include "foundation/system/message_box.h"
 #include "render/bsp/bsp_query.h"
@@ -725,6 +726,7 @@ void CEnvInstance::Draw(const CFrustum* frustum) {
     ProjectedSize = camera->GetPerspectiveScale(WorldSphere.Centre) * WorldSphere.Radius;
     if (!(Flags & INSTF_ANY_SIZE) && ProjectedSize < 0.005f) return;
   }
+  CountDebug(DEBUG_INSTANCES_RENDERED);
   CRender* render = g_EnvInstanceGlobals.Render;
   if (render != nullptr) render->SetWorldMatrix(WorldMatrix);
   if (PreDrawHook != nullptr) PreDrawHook(this, HookData);

@@ -1,5 +1,6 @@
 #include "world/objects/chlo_manager.h"
 
+#include "foundation/system/frame_counters.h"
 #include "world/effects/effect_pool.h"
 #include "world/effects/explosions.h"
 #include "world/effects/sphere_events.h"
@@ -174,6 +175,7 @@ void CHLOManager::ChangeSide(CHLO* object, std::uint8_t side) {
 }
 
 CHLO* CHLOManager::FirstActive(int side, int kind) const {
+  CountDebug(DEBUG_FIRST_OBJECT_LOOKUPS);
   return InRange(side, kind) ? active_[static_cast<std::size_t>(side) * kinds_ + static_cast<std::size_t>(kind)] : nullptr;
 }
 

@@ -22,6 +22,10 @@
 #include "shell/frame/debug_counters.h"
 #include "shell/frame/level_view.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
+#include "units/soldier/grunt.h"
+#include "world/objects/chlo_manager.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
 #include "world/engine.h"
@@ -147,26 +151,86 @@ TEST_F(DeveloperViewKeys, TheBarGraphsOctreeRowCountsTheLookupsOfEachFrameOfPlay
   // The soldiers look along lines now and then: within a second of play
   // some frame's line queries walk the zones' octrees.  That frame's count
   // is folded into the maximum by the next frame's statistics step, which
-  // clears it, and the frame drawn shows it in the octree row, while the
-  // next row (a counter these frames leave at 0) stays only framed.
+  // clears it, and the frame drawn shows it in the octree row, while a row
+  // whose counter the frame left at 0 stays only framed.
   std::uint32_t counted = 0;
-  int filled = 0, nextRow = 0, frames = 0;
+  int filled = 0, emptyRow = 0, emptyRowsSeen = 0, frames = 0;
   for (; frames < 60 && (counted == 0 || filled == 0); ++frames) {
     RunFrame();
     // The bars gathered the frame's count as they were drawn.
     const std::uint32_t frame = g_DebugCounters.value[DEBUG_OCTREE_RECURSIONS] + g_OctreeRecursions;
     filled = std::max(filled, barPixels(DEBUG_OCTREE_RECURSIONS));
-    nextRow = std::max(nextRow, barPixels(DEBUG_BOIDS_PROCESSED));
+    for (int row = 0; row < DEBUG_COUNTER_COUNT; ++row) {
+      if (row == DEBUG_OCTREE_RECURSIONS || g_DebugCounters.value[row] != 0) continue;
+      ++emptyRowsSeen;
+      emptyRow = std::max(emptyRow, barPixels(row));
+    }
     if (frame == 0) continue;
     counted = frame;
     RunFrame();
     EXPECT_GE(g_DebugCounters.maximum[DEBUG_OCTREE_RECURSIONS], counted);
   }
-  std::printf("frames %d: octree lookups %u, bar pixels: octree row %d, next row %d\n", frames, counted, filled,
-              nextRow);
+  std::printf("frames %d: octree lookups %u, bar pixels: octree row %d, rows left at 0 (%d seen) %d\n", frames,
+              counted, filled, emptyRowsSeen, emptyRow);
   EXPECT_GT(counted, 0u) << "the soldiers' line queries walk the zones' octrees";
   EXPECT_GT(filled, 60);
-  EXPECT_LT(nextRow, 5);
+  EXPECT_GT(emptyRowsSeen, 0);
+  EXPECT_LT(emptyRow, 5);
+}
+
+// The bar graphs' key also shows the statistics list: a line per counter
+// beside its bar, at the left of the screen.  In play on the units level,
+// with a round fired, every counter of the frame is fed by the work it
+// names: the BSP walks' plane tests, the rays collided with the level's
+// trees, the octree lookups, the first-object lookups of the object lists,
+// the instances drawn, the soldiers the scheduler thinks for, the
+// projectile and its particles, the physics bodies awake and their
+// constraints.  (The level's flock is not stepped in these frames; the
+// birds' count is checked with the flocks' own tests.)
+TEST_F(DeveloperViewKeys, TheBarGraphsKeyShowsTheStatisticsListFedByEachCountersWork) {
+  ASSERT_NE(g_Environment->Sky, nullptr);
+  g_Environment->Sky->SetTimeOfDay(23.0f);
+  g_Environment->UseZones = 1;
+  Press("Toggle Bar Graphs Display");
+  ASSERT_NE(g_ShowStatistics, 0u);
+  g_GameClock->SetRunning(1);
+  // A squad soldier fires a round along his heading.
+  CHLOGrunt* shooter = nullptr;
+  for (CHLO* o = g_HLOManager->FirstActive(0, HLO_GRUNT); o != nullptr && shooter == nullptr; o = o->Next) {
+    auto* s = static_cast<CHLOGrunt*>(o);
+    if (AsWeapon(s->itemInHand) != nullptr) shooter = s;
+  }
+  ASSERT_NE(shooter, nullptr);
+  for (int i = 0; i < DEBUG_COUNTER_COUNT; ++i) g_DebugCounters.maximum[i] = 0;
+  for (int f = 0; f < 90; ++f) {
+    if (f % 30 == 0) AsWeapon(shooter->itemInHand)->Fire(shooter, nullptr);
+    RunFrame();
+  }
+  RunFrame();
+  for (int i = 0; i < DEBUG_COUNTER_COUNT; ++i) {
+    const auto counter = static_cast<DebugCounter>(i);
+    std::printf("%-28s most in a frame %u\n", DebugCounterLabel(counter), g_DebugCounters.maximum[i]);
+    if (counter != DEBUG_BOIDS_PROCESSED) {
+      EXPECT_GT(g_DebugCounters.maximum[i], 0u) << DebugCounterLabel(counter);
+    }
+  }
+  // The list is drawn at the left, a line of text for each counter: the same
+  // moment drawn with the list and without it differs there.
+  g_GameClock->SetRunning(0);
+  const std::vector<std::uint32_t> shown = Frame();
+  Press("Toggle Bar Graphs Display");
+  EXPECT_EQ(g_ShowStatistics, 0u);
+  const std::vector<std::uint32_t> hidden = Frame();
+  const int w = static_cast<int>(g_Render->GetModeWidth());
+  ASSERT_EQ(shown.size(), hidden.size());
+  int changed = 0;
+  for (int y = 40 - 14; y < 40 + 14 * DEBUG_COUNTER_COUNT; ++y)
+    for (int x = 16; x < 290; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y * w + x);
+      changed += shown[at] != hidden[at] ? 1 : 0;
+    }
+  std::printf("list pixels %d\n", changed);
+  EXPECT_GT(changed, 30 * DEBUG_COUNTER_COUNT) << "a line of text for each counter";
 }
 
 TEST_F(DeveloperViewKeys, TheQuadTreeMapZoomsOnlyWhileShownAndWithinItsLimits) {

@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "menus/records/review_soldier.h"
+#include "menus/screens/statistics_menu.h"
 #include "shell/frame/run_frame.h"
 #include "shell/frame/unseen_frames.h"
 #include "shell/program/game_start_fixture.h"
@@ -138,6 +142,94 @@ TEST_F(UnitsLevelFightRun, LeftToItsAITheSquadPatrolsAndKillsGuardsThenFollowsTh
   EXPECT_GT(g_fight.steeredFrames, 30);
   EXPECT_LT(g_fight.leaderMovedSteered, 30.0f);
   EXPECT_EQ(g_fight.followers, 3) << "the other three members follow the player's soldier";
+}
+
+// What the statistics say when the squad has fought a while: every soldier's
+// rounds, and the squad's kills with those the guards' deaths credit them
+// with; and the mission page's rows of the squad soldier with most kills.
+struct StatisticsSeen {
+  bool seen = false;
+  std::uint32_t shotsFired = 0;      // the level's count of rounds
+  std::uint32_t soldiersShots = 0;   // the soldiers' own counts, added
+  std::uint32_t squadShots = 0, squadHits = 0, squadKills = 0, squadBlastKills = 0;
+  int guardsKilledBySquad = 0;
+  std::uint32_t bestShots = 0, bestHits = 0, bestKills = 0;
+  StatisticsRow rows[kStatisticsRows];
+};
+StatisticsSeen g_statistics;
+
+void LookAtTheStatistics() {
+  StatisticsSeen& seen = g_statistics;
+  seen.seen = true;
+  seen.shotsFired = g_ItemStatistics.ShotsFired;
+  if (g_HLOManager == nullptr) return;
+  CHLOGrunt* best = nullptr;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (CHLO* list : {g_HLOManager->FirstActive(side, HLO_GRUNT), g_HLOManager->FirstInactive(side, HLO_GRUNT)})
+      for (CHLO* o = list; o != nullptr; o = o->Next) {
+        auto* g = static_cast<CHLOGrunt*>(o);
+        const std::uint32_t* c = g->combatCounters;
+        seen.soldiersShots += c[SOLDIER_COUNTER_SHOTS];
+        if (side == 1 && g->health <= 0.0f && g->lastDamageSource != nullptr &&
+            g->lastDamageSource->Kind == HLO_GRUNT && g->lastDamageSource->Side == 0)
+          ++seen.guardsKilledBySquad;
+        if (side != 0) continue;
+        seen.squadShots += c[SOLDIER_COUNTER_SHOTS];
+        seen.squadHits += c[SOLDIER_COUNTER_HITS];
+        seen.squadKills += c[SOLDIER_COUNTER_WEAPON_KILLS] + c[SOLDIER_COUNTER_BLAST_KILLS];
+        seen.squadBlastKills += c[SOLDIER_COUNTER_BLAST_KILLS];
+        const auto kills = [](const CHLOGrunt* s) {
+          return s->combatCounters[SOLDIER_COUNTER_WEAPON_KILLS] + s->combatCounters[SOLDIER_COUNTER_BLAST_KILLS];
+        };
+        if (best == nullptr || kills(g) > kills(best)) best = g;
+      }
+  if (best == nullptr) return;
+  // The page's first column, as the statistics page reads it for him.
+  const SoldierCounters counters = ReviewSoldiers().GetCounters(best);
+  StatisticsValues mission, campaign;
+  for (int i = 0; i < 8; ++i) mission.counter[i] = counters.counters[i];
+  mission.timeMs = counters.missionTimeMs;
+  MakeStatisticsRows(mission, campaign, seen.rows);
+  seen.bestShots = best->combatCounters[SOLDIER_COUNTER_SHOTS];
+  seen.bestHits = best->combatCounters[SOLDIER_COUNTER_HITS];
+  seen.bestKills = best->combatCounters[SOLDIER_COUNTER_WEAPON_KILLS] + best->combatCounters[SOLDIER_COUNTER_BLAST_KILLS];
+}
+
+using SquadStatisticsRun = GameStart;
+
+TEST_F(SquadStatisticsRun, TheSquadsRoundsAndKillsAreCountedAndTheStatisticsPageShowsThem) {
+  g_statistics = StatisticsSeen{};
+  SetWatchRunOption(true);
+  SkipUnseenFrames(true);
+  RunScripted("-d Units.loa", "", 240, 33, &LookAtTheStatistics);
+  ClearLevelRunOptions();
+  const StatisticsSeen& seen = g_statistics;
+  ASSERT_TRUE(seen.seen);
+  std::printf("rounds %u (soldiers' counts %u, squad %u), squad hits %u, kills %u, guards killed by the squad %d\n",
+              seen.shotsFired, seen.soldiersShots, seen.squadShots, seen.squadHits, seen.squadKills,
+              seen.guardsKilledBySquad);
+  // Only soldiers fire on this level: each round is in its soldier's count.
+  EXPECT_GT(seen.squadShots, 0u);
+  EXPECT_EQ(seen.soldiersShots, seen.shotsFired);
+  EXPECT_LE(seen.squadHits, seen.squadShots) << "rifle rounds hit at most once";
+  // Each guard the squad's rounds killed is one kill, of a rifle round.
+  ASSERT_GE(seen.guardsKilledBySquad, 2);
+  EXPECT_EQ(seen.squadKills, static_cast<std::uint32_t>(seen.guardsKilledBySquad));
+  EXPECT_EQ(seen.squadBlastKills, 0u);
+  // The page: shots fired, hits, accuracy and the kills of that soldier.
+  ASSERT_GT(seen.bestKills, 0u);
+  const struct {
+    int row;
+    std::string text;
+  } rows[] = {
+      {0, std::to_string(seen.bestShots)},
+      {1, std::to_string(seen.bestHits)},
+      {5, std::to_string(static_cast<int>(static_cast<double>(seen.bestHits) / seen.bestShots * 100.0 + 0.5)) + " %"},
+      {6, std::to_string(seen.bestKills)},
+      {7, std::to_string(seen.bestKills)},
+      {8, "0"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(std::string(seen.rows[r.row].mission), r.text) << "row " << r.row;
 }
 
 }  // namespace

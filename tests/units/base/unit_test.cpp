@@ -12,6 +12,7 @@
 #include "shell/cheats/cheat_settings.h"
 #include "shell/mission/mission.h"
 #include "shell/stats/stats_tables.h"
+#include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
@@ -245,11 +246,47 @@ TEST_F(UnitTest, ASquadSoldiersKillEarnsTheVictimsScoreCountsAndIsSpoken) {
   victim->TakeDamage(5.0f, killer);
   EXPECT_EQ(victim->health, 0.0f);
   EXPECT_EQ(killer->experiencePoints, 2) << "the sniper kind's score";
-  EXPECT_EQ(killer->killCounts[0], 1u);
-  EXPECT_EQ(killer->killCounts[1], 1u);
+  EXPECT_EQ(killer->combatCounters[SOLDIER_COUNTER_WEAPON_KILLS], 1u);
+  EXPECT_EQ(killer->combatCounters[SOLDIER_COUNTER_BLAST_KILLS], 0u);
   bool spoke = false;
   for (const SoundPlayRecord& r : sound_->PlayLog()) spoke |= r.kind == SPK_EVENT && r.event == 1902;
   EXPECT_TRUE(spoke);
+}
+
+// Each kill of an enemy soldier goes into one of the killer's two kill
+// counts, by whether what he holds kills by its blast; a kill of his own
+// side's soldier, or in a network game, into neither.
+TEST_F(UnitTest, AKillIsCountedOnceAsAWeaponKillOrABlastKill) {
+  WeaponStats rifle{}, grenade{};
+  grenade.explosiveDamage = 120;
+  const struct {
+    const WeaponStats* held;
+    int victimSide;
+    int role;  // 0: no network game
+    std::uint32_t weaponKills, blastKills;
+  } cases[] = {
+      {&rifle, 1, 0, 1, 0},
+      {nullptr, 1, 0, 1, 0},
+      {&grenade, 1, 0, 0, 1},
+      {&grenade, 0, 0, 0, 0},
+      {&rifle, 1, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "blast " << (c.held == &grenade) << " side " << c.victimSide << " role "
+                                    << c.role);
+    MPSetTestRole(c.role);
+    CHLOGrunt* killer = MakeSoldier("SquadRifleman", 0);
+    CHLOGrunt* victim = MakeSoldier("SquadSniper", c.victimSide);
+    ASSERT_NE(killer, nullptr);
+    ASSERT_NE(victim, nullptr);
+    killer->handWeapon = c.held;
+    victim->health = 0.5f;
+    victim->TakeDamage(5.0f, killer);
+    ASSERT_LE(victim->health, 0.0f);
+    EXPECT_EQ(killer->combatCounters[SOLDIER_COUNTER_WEAPON_KILLS], c.weaponKills);
+    EXPECT_EQ(killer->combatCounters[SOLDIER_COUNTER_BLAST_KILLS], c.blastKills);
+  }
+  MPSetTestRole(0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/system/frame_counters.h"
 #include "units/damage/combat_statistics.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
@@ -166,6 +167,7 @@ TEST_F(BoidTest, FlocksNoCameraIsNearDoNotMove) {
   std::vector<CVector3> before;
   for (const CHLOBoid* b : Birds(flock)) before.push_back(b->position);
   const std::vector<FlockGoal> goals = flock->Goals;
+  const std::uint32_t processed = g_DebugCounters.value[DEBUG_BOIDS_PROCESSED];
   for (std::uint32_t t = 1000; t < 20000; t += 100) {
     SetTime(t);
     UpdateFlock(flock);
@@ -173,6 +175,7 @@ TEST_F(BoidTest, FlocksNoCameraIsNearDoNotMove) {
     for (CHLOBoid* b : Birds(flock)) b->Think();
   }
   EXPECT_EQ(flock->Active, 0);
+  EXPECT_EQ(g_DebugCounters.value[DEBUG_BOIDS_PROCESSED], processed) << "no bird processed";
   std::size_t i = 0;
   for (const CHLOBoid* b : Birds(flock)) {
     EXPECT_EQ(b->position.x, before[i].x);
@@ -194,6 +197,7 @@ TEST_F(BoidTest, FlocksNoCameraIsNearDoNotMove) {
     ++i;
   }
   EXPECT_EQ(moved, 5);
+  EXPECT_EQ(g_DebugCounters.value[DEBUG_BOIDS_PROCESSED], processed + 5) << "each bird's step is counted";
 }
 
 }  // namespace

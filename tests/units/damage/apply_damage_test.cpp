@@ -195,6 +195,34 @@ TEST_F(ApplyDamageTest, KnifeAndFistHurtButCountNothing) {
   EXPECT_EQ(GameStatisticCount(STAT_ENEMY_HIT_BY_FRIENDLY_AI), 1u);
 }
 
+// A soldier's hits on soldiers of his own side are his friendly-fire count;
+// hits on the enemy, on a vehicle or on himself, and a blade's, are not.
+TEST_F(ApplyDamageTest, HitsOnOwnSideSoldiersAreCountedAsFriendlyFire) {
+  CHLOGrunt* shooter = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(shooter, nullptr);
+  const struct {
+    const char* kind;
+    int side;
+    bool self;
+    int weaponClass;
+    std::uint32_t friendly;
+  } cases[] = {
+      {"SquadRifleman", 0, false, WEAPON_ASSAULT_RIFLE, 1}, {"EnemyGuard", 1, false, WEAPON_ASSAULT_RIFLE, 0},
+      {"SquadRifleman", 0, true, WEAPON_ASSAULT_RIFLE, 0},  {"SquadRifleman", 0, false, WEAPON_COMBAT_KNIFE, 0},
+      {"EnemyGuard", 0, false, WEAPON_SHOTGUN, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " side " << c.side << " self " << c.self << " class "
+                                    << c.weaponClass);
+    CHLOGrunt* target = c.self ? shooter : Target(c.kind, c.side);
+    ASSERT_NE(target, nullptr);
+    target->health = kBig;
+    const std::uint32_t before = shooter->combatCounters[SOLDIER_COUNTER_FRIENDLY_HITS];
+    target->ApplyDamage(0.0f, 0, 1, c.weaponClass, shooter, nullptr);
+    EXPECT_EQ(shooter->combatCounters[SOLDIER_COUNTER_FRIENDLY_HITS] - before, c.friendly);
+  }
+}
+
 TEST_F(ApplyDamageTest, AFriendTakesTheDifficultysFactorAndHalfOfKindNineteenAfterIt) {
   g_Difficulty.SetLevelStartFactors();
   const struct {

@@ -1,0 +1,3 @@
+#include "foundation/system/frame_counters.h"
+
+DebugCounters g_DebugCounters;
