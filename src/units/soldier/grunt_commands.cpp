@@ -79,9 +79,9 @@ void CHLOGrunt::ToggleSquadFireAtWill(int all) {
 
 namespace {
 // The replay of a call: a soldier on foot, not crawling, not busy with its
-// hand item and away from its reference point.
+// hand item and on his place (not moved off it since his last update pass).
 void ReplayCall(CHLOGrunt* s, int signal, int runEvent, int walkEvent) {
-  if (s->vehicle != nullptr || s->stance == STANCE_CRAWL || s->handItemState == 2 || !s->HasMovedOutOfRange()) return;
+  if (s->vehicle != nullptr || s->stance == STANCE_CRAWL || s->handItemState == 2 || s->HasMovedOutOfRange()) return;
   s->RequestUpperBodyState(signal);
   const bool run = s->stance == STANCE_RUN;
   if (g_SoundManager != nullptr) {

@@ -558,7 +558,9 @@ void CHLOGrunt::CallOutComradeAtRange() {
     CHLOGrunt* mate = AsSoldier(o);
     if (mate == nullptr || mate == this || mate->vehicle != nullptr || mate->health <= 0.0f) continue;
     const bool moving = mate->stance == STANCE_WALK || mate->stance == STANCE_RUN || mate->stance == STANCE_KNEEL_RUN;
-    if (!moving || mate->HasMovedOutOfRange() || PointDistance(at, mate->GetPosition()) > kChatterReach) continue;
+    // In a walking stance and on the move (off his place since his last
+    // update pass).
+    if (!moving || !mate->HasMovedOutOfRange() || PointDistance(at, mate->GetPosition()) > kChatterReach) continue;
     next = now + kChatterGap;
     mate->Speak(kChatterLine, kChatterLine, 0, 0, 0, 0);
     return;

@@ -74,11 +74,12 @@ bool CHLOGrunt::C4Armed() {
   // On a network client a soldier planting (state 35) counts as armed: the
   // host arms its charge.
   if (UnitIsClient() && movementState == MS_PLANT_CHARGE) return true;
-  // A charge in hand whose trigger is pulled and that has not gone off yet:
-  // the soldier kneels to plant it.
+  // A charge in hand whose trigger is pulled and that has not gone off yet,
+  // held by a soldier on his place (not moved off where his last update
+  // pass left him): he kneels to plant it.
   CWeapon* charge = HandWeapon();
   return charge != nullptr && charge->WeaponClassOf() == WEAPON_C4_CHARGE && charge->triggerPulled != 0 &&
-         charge->fired == 0;
+         charge->fired == 0 && !HasMovedOutOfRange();
 }
 
 void CHLOGrunt::StepMovementState(CVector3* position, CVector3* rotation) {
@@ -332,9 +333,9 @@ bool CHLOGrunt::IsUsingOptics(int kind) {
   const SoldierControls* controls = Controls();
   const bool looking = (controls != nullptr && (controls->UseButtons & kUseButtonBit) != 0) ||
                        GruntLinks().IsTriggerPulled(itemInHand);
-  // In use while looked through and the soldier is outside his range of
-  // his reference point.
-  return looking && HasMovedOutOfRange();
+  // In use while looked through by a soldier on his place: not moved off
+  // where his last update pass left him.
+  return looking && !HasMovedOutOfRange();
 }
 
 bool CHLOGrunt::IsUsingBinoculars() { return IsUsingOptics(kItemKindBinoculars); }

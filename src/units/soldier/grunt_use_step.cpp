@@ -146,7 +146,9 @@ void CHLOGrunt::UpdateActions() {
     GruntTraceStep("SettleRecoil");
     SettleRecoil();
   }
-  if (!HasMovedOutOfRange()) {
+  // The leaf is looked up again in the frames the soldier walked off the
+  // place his last update pass left him (standing, it stays the same).
+  if (HasMovedOutOfRange()) {
     GruntTraceStep("UpdateQuadLeaf");
     quadLeaf = g_QuadTree != nullptr ? g_QuadTree->FindLeaf(GetPosition()) : nullptr;
   }

@@ -745,9 +745,9 @@ TEST_F(GruntFrameStepsTest, ASoldierOfTheLocalSideTakesAHitLeftForHisThinkInTheS
   EXPECT_LT(own->health, full);
 }
 
-// The laser designator in the player's hands, the use button held: once he
-// has left his reference point his upper body raises it to his eyes; while
-// he stands on it, it does not.
+// The laser designator in the player's hands, the use button held: while he
+// is carried off his place between passes (moved out of his range) his upper
+// body does not raise it; once he stands on his place it raises it to his eyes.
 TEST_F(GruntFrameStepsTest, ThePlayerRaisesHisDesignatorOnlyOutsideHisRange) {
   CHLOGrunt* own = Soldiers(0).at(0);
   Only({own});
@@ -762,20 +762,20 @@ TEST_F(GruntFrameStepsTest, ThePlayerRaisesHisDesignatorOnlyOutsideHisRange) {
   p->UseButtons |= 0x4;
   bool raised = false;
   for (int f = 0; f < 5; ++f) {
+    own->ReferencePosition = own->GetPosition();
+    own->ReferencePosition.x += 5000.0f;
+    RunFrames(1);
+    raised = raised || own->upperBodyState == UB_BINOCULARS_RAISE || own->upperBodyState == UB_BINOCULARS;
+  }
+  EXPECT_FALSE(raised) << "moved off his place";
+  for (int f = 0; f < 5 && !raised; ++f) {
     own->RangeRadius = 1000.0f;
     own->ReferencePosition = own->GetPosition();
     own->Flags &= ~HLOF_MOVED;
     RunFrames(1);
-    raised = raised || own->upperBodyState == UB_BINOCULARS_RAISE || own->upperBodyState == UB_BINOCULARS;
-  }
-  EXPECT_FALSE(raised) << "within his range";
-  own->ReferencePosition.x += 5000.0f;
-  for (int f = 0; f < 5 && !raised; ++f) {
-    RunFrames(1);
-    own->ReferencePosition.x = own->GetPosition().x + 5000.0f;
     raised = own->upperBodyState == UB_BINOCULARS_RAISE || own->upperBodyState == UB_BINOCULARS;
   }
-  EXPECT_TRUE(raised) << "outside it";
+  EXPECT_TRUE(raised) << "on his place";
   ScreenId = saved;
 }
 
@@ -801,11 +801,12 @@ TEST_F(GruntFrameStepsTest, AMateWalkingNearThePlayersSoldierChattersOnceInTwent
     Put(mate, c.gap, -1500.0f, 0.0f);
     mate->SetOrder(HOLD_POSITION);
     for (int f = 0; f < 30; ++f) {
-      // The mate steps along on the spot, within his range; the player
-      // keeps acting.
+      // The mate steps along, carried 30 off his place before each pass
+      // (moved out of his range); the player keeps acting.
       mate->stance = STANCE_WALK;
       mate->ReferencePosition = mate->GetPosition();
-      mate->RangeRadius = 1000.0f;
+      mate->ReferencePosition.x -= 30.0f;
+      mate->RangeRadius = 0.0f;
       own->actionTime = UnitGameTime();
       RunFrames(1);
     }

@@ -252,6 +252,7 @@ TEST_F(GruntFrameTest, TheActionStepRunsItsStepsInOrder) {
     int movementState;
     Steps want;
     bool armed = false;  // the soldier keeps its gun in hand (else empty hands)
+    bool standing = false;  // on his place (else walked off it since his last update pass)
   };
   const Case cases[] = {
       {"plain", 0, 0, MS_STAND_IDLE,
@@ -266,6 +267,8 @@ TEST_F(GruntFrameTest, TheActionStepRunsItsStepsInOrder) {
       {"melee", 0, 14, MS_STAND_IDLE,
        {"UpdateCall", "UpdateAim", "GrowAwareness", "TurnTorsoAndHead", "UpdateWeaponHandling", "MeleeStrike",
         "UpdateQuadLeaf"}},
+      {"standing on his place: his quad-tree leaf stays", 0, 0, MS_STAND_IDLE,
+       {"UpdateCall", "UpdateAim", "GrowAwareness", "TurnTorsoAndHead", "UpdateWeaponHandling"}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,6 +279,8 @@ TEST_F(GruntFrameTest, TheActionStepRunsItsStepsInOrder) {
     s->unitFlags = (s->unitFlags & ~(UNITF_TURNING | UNITF_AI_ON)) | c.flags;
     s->upperBodyState = c.upperBody;
     s->movementState = c.movementState;
+    s->TakeReferencePosition();
+    if (!c.standing) s->ReferencePosition.x -= 30.0f;
     Trace();
     s->UpdateActions();
     EXPECT_EQ(trace_, c.want);

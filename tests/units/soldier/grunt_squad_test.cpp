@@ -9,10 +9,12 @@
 #include <cstring>
 
 #include "control/players/local_player.h"
+#include "units/base/unit_world.h"
 #include "units/factory/hlo_factory.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/soldier/soldier_orders_world.h"
+#include "units/soldier/soldier_state_tables.h"
 
 namespace {
 
@@ -456,17 +458,21 @@ TEST_F(SquadTest, ClientCallReplaysAreHeardAt250RunningAnd100Walking) {
     bool regroup;
     int event;
     float range;
+    bool moved = false;  // carried off his place since his last update pass
   };
   const Case cases[] = {{STANCE_RUN, true, 5, 250.0f},
                         {STANCE_WALK, true, 6, 100.0f},
                         {STANCE_RUN, false, 9, 250.0f},
                         {STANCE_WALK, false, 10, 100.0f},
-                        {STANCE_CRAWL, true, -1, 0.0f}};
+                        {STANCE_CRAWL, true, -1, 0.0f},
+                        {STANCE_RUN, true, -1, 0.0f, true},
+                        {STANCE_WALK, false, -1, 0.0f, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.event);
+    SCOPED_TRACE(testing::Message() << c.event << (c.moved ? " moved" : ""));
     const std::size_t before = sound_->PlayLog().size();
     CHLOGrunt* s = Friend(Cell(3, 3));
-    s->ReferencePosition = Cell(0, 0);  // away from its reference point
+    s->TakeReferencePosition();  // on his place
+    if (c.moved) s->ReferencePosition = Cell(0, 0);
     s->stance = c.stance;
     if (c.regroup) s->PlayRegroupCall();
     else s->PlayHoldCall();
@@ -528,6 +534,31 @@ TEST_F(SquadTest, ARespawnFollowsItsStepsAndBlocksDamageFor15Seconds) {
   EXPECT_EQ(s->baseStance, STANCE_RUN);
   EXPECT_EQ(EventsOf(MEV_UNIT_RESPAWNED), 1);
   EXPECT_NEAR(s->GetPosition().x, spawn.x, 0.01f);
+}
+
+// A player's soldier calls out to a mate walking near him, once in 20 s:
+// the mate must be on the move, not standing in a walking stance.
+TEST_F(SquadTest, APlayersSoldierCallsOutToAMateOnTheMoveNearHim) {
+  World(kOpenRows);
+  CLocalPlayer player;
+  player.ControlMode = CONTROL_STEER;
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "the mate walks" : "the mate stands");
+    ResetGruntGlobals();
+    manager_->ClearAll();
+    CHLOGrunt* own = Friend(Cell(3, 3));
+    CHLOGrunt* mate = Friend(CVector3{Cell(3, 3).x + 150.0f, 0.0f, Cell(3, 3).z});
+    own->player = &player;
+    own->actionTime = UnitGameTime();
+    mate->stance = STANCE_WALK;
+    mate->TakeReferencePosition();
+    if (moved) mate->ReferencePosition.x -= 30.0f;
+    const int before = Spoken(4056);
+    own->CallOutComradeAtRange();
+    EXPECT_EQ(Spoken(4056) - before, moved ? 1 : 0);
+    own->player = nullptr;
+  }
+  manager_->ClearAll();
 }
 
 }  // namespace
