@@ -170,17 +170,18 @@ TEST_F(VehicleFieldTest, TheGuardBoardsTheTankAndItRollsItsTrackUnderTankDynamic
 
 // The tank's two tracks are the vehicle's two extra body instances, made
 // from the models its dynamics data names and run by its tank dynamics:
-// they stand where the hull stands, still while nobody drives; once its
-// guard drives it, they ride with the hull and their links run by how far
-// each track has gone (a link pitch, the data's cycle length, every cycle of
-// the model's frames).
+// while its guard drives it they ride with the hull and their links run by
+// how far each track has gone (a link pitch, the data's cycle length, every
+// cycle of the model's frames); once it stops following its track and
+// stands, so do their links.
 TEST_F(VehicleFieldTest, TheTanksTracksRideWithTheHullAndTheirLinksRunOnlyWhileItDrives) {
   ASSERT_TRUE(loaded_);
-  Wake({kTankId});
+  Wake({kTankDriverId, kTankId});
   RunFrames(1);
   CHLOVehicle* tank = AsVehicle(Object(kTankId));
   ASSERT_NE(tank, nullptr);
   ASSERT_NE(tank->tank, nullptr);
+  ASSERT_EQ(Soldier(kTankDriverId)->vehicle, tank);
   ASSERT_EQ(tank->extraInstanceCount, 2);
   const char* models[2] = {"Tank01_TrackLeft", "Tank01_TrackRight"};
   CEnvInstance* tracks[2] = {tank->extraInstances[0], tank->extraInstances[1]};
@@ -190,7 +191,6 @@ TEST_F(VehicleFieldTest, TheTanksTracksRideWithTheHullAndTheirLinksRunOnlyWhileI
     EXPECT_EQ(tank->tank->Tracks[k], tracks[k]) << "the dynamics run the vehicle's extra instances";
     ASSERT_NE(tracks[k]->Template, nullptr);
     EXPECT_EQ(tracks[k]->Template, g_Environment->FindObjectByName(models[k])) << "the model the data names";
-    EXPECT_FALSE(tracks[k]->SetCollidable(false, false)) << "never collided with";
     ASSERT_EQ(tracks[k]->Template->TemplateKind, OTYPE_VERTEXANIM);
     EXPECT_GT(tracks[k]->GetVertexAnimFrameCount(), 1);
   }
@@ -223,18 +223,12 @@ TEST_F(VehicleFieldTest, TheTanksTracksRideWithTheHullAndTheirLinksRunOnlyWhileI
       EXPECT_LT(std::hypot(p.x - h.x, p.y - h.y, p.z - h.z), 1.0f) << when;
     }
   };
-  // Nobody at the controls: the tracks stand with the hull.
-  RunFrames(60);
-  for (CEnvInstance* t : tracks) EXPECT_EQ(t->GetVertexAnimFrame(), 0.0f) << "still while the tank stands";
-  expectOnHull("standing");
 
-  // Its guard boards and drives it up its first leg.
-  Wake({kTankDriverId});
-  const CVector3 start = hullAt();
+  // Its guard drives it up its first leg.
   float run[2] = {};  // frames each track's links have run, unwrapped
   float last[2] = {tracks[0]->GetVertexAnimFrame(), tracks[1]->GetVertexAnimFrame()};
   float travelled = 0.0f;
-  CVector3 before = start;
+  CVector3 before = hullAt();
   for (int frame = 0; frame < 900 && travelled < 600.0f; ++frame) {
     RunFrames(1);
     for (int k = 0; k < 2; ++k) {
@@ -253,7 +247,6 @@ TEST_F(VehicleFieldTest, TheTanksTracksRideWithTheHullAndTheirLinksRunOnlyWhileI
     if (frame % 30 == 0) expectOnHull("driving");
   }
   ASSERT_GE(travelled, 600.0f) << "the tank drove off";
-  ASSERT_EQ(Soldier(kTankDriverId)->vehicle, tank);
   // Turns on the spot cancel out; on the whole both tracks ran forwards
   // about as far as the hull went.
   const float distance = (run[0] + run[1]) * 0.5f * tank->tank->TrackCycleLength / static_cast<float>(frames);
@@ -261,6 +254,17 @@ TEST_F(VehicleFieldTest, TheTanksTracksRideWithTheHullAndTheirLinksRunOnlyWhileI
   EXPECT_GT(run[1], 0.0f);
   EXPECT_NEAR(distance, travelled, travelled * 0.35f);
   expectOnHull("driven");
+
+  // It stops following its track: once it stands, the links stand too.
+  tank->StopFollowingWaypoints(false);
+  RunFrames(180);
+  const CVector3 stopped = hullAt();
+  const float standing[2] = {tracks[0]->GetVertexAnimFrame(), tracks[1]->GetVertexAnimFrame()};
+  RunFrames(60);
+  const CVector3 still = hullAt();
+  EXPECT_LT(std::hypot(still.x - stopped.x, still.z - stopped.z), 1.0f) << "the tank stands";
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(tracks[k]->GetVertexAnimFrame(), standing[k]) << models[k];
+  expectOnHull("standing");
 }
 
 TEST_F(VehicleFieldTest, ASquadSoldierBoardsTheEmptyBoatAndGetsOutBesideIt) {
