@@ -477,6 +477,10 @@ void CHLOVehicle::BuildDynamics() {
           for (int k = 0; k < 2; ++k) copy.trackInstances[k] = MakeTrackInstance(copy.trackNames[k], at, rot);
           tank = MEM_NEW(MEMCAT_WORLD_OBJECT) CTankDynamics;
           if (tank != nullptr && tank->Init(position, angles, Instance, copy)) made = tank;
+          // The tracks take the body's flags from the dynamics, but are
+          // never collided with themselves: the hull's box stands for them.
+          for (CEnvInstance* track : copy.trackInstances)
+            if (track != nullptr) track->SetCollidable(false, false);
         }
         break;
       case PROPULSION_AIRPLANE:

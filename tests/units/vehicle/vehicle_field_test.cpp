@@ -191,6 +191,7 @@ TEST_F(VehicleFieldTest, TheTanksTracksRideWithTheHullAndTheirLinksRunOnlyWhileI
     EXPECT_EQ(tank->tank->Tracks[k], tracks[k]) << "the dynamics run the vehicle's extra instances";
     ASSERT_NE(tracks[k]->Template, nullptr);
     EXPECT_EQ(tracks[k]->Template, g_Environment->FindObjectByName(models[k])) << "the model the data names";
+    EXPECT_FALSE(tracks[k]->SetCollidable(false, false)) << "never collided with: the hull's box stands for it";
     ASSERT_EQ(tracks[k]->Template->TemplateKind, OTYPE_VERTEXANIM);
     EXPECT_GT(tracks[k]->GetVertexAnimFrameCount(), 1);
   }
