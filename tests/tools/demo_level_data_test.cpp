@@ -198,8 +198,8 @@ TEST_F(DemoLevelData, DynamicsFilesReadBackThroughTheCacheAsDescribed) {
   EXPECT_EQ(car->wheels[0].flags, DYNWHEEL_STEERED | DYNWHEEL_FRONT_TYRE);
   EXPECT_EQ(car->wheels[3].flags, DYNWHEEL_DRIVEN);
   EXPECT_FLOAT_EQ(car->wheels[3].attachment.z, -130.0f);
-  // The wheels name templates the level loads by name: the cars and tanks
-  // get their wheel instances.
+  // The wheels and tracks name templates the level loads by name: the cars
+  // and tanks get their wheel and track instances.
   auto needed = [&](const std::string& name) {
     return std::find(level_.NeededObjects.begin(), level_.NeededObjects.end(), name) != level_.NeededObjects.end();
   };
@@ -207,13 +207,16 @@ TEST_F(DemoLevelData, DynamicsFilesReadBackThroughTheCacheAsDescribed) {
     std::vector<std::string> wheels;
     if (s.kind == DynamicsSource::CAR)
       for (int w = 0; w < s.car.wheelCount; ++w) wheels.push_back(s.car.wheels[w].name);
-    if (s.kind == DynamicsSource::TANK)
+    if (s.kind == DynamicsSource::TANK) {
       for (int w = 0; w < s.tank.wheelCount; ++w) wheels.push_back(s.tank.wheels[w].name);
+      for (const std::string& track : s.tank.trackNames) wheels.push_back(track);
+    }
     for (const std::string& wheel : wheels) EXPECT_TRUE(needed(wheel)) << s.typeName << ": " << wheel;
   }
   const DynTankData* tank = cache.GetTank("DemoTank");
   ASSERT_NE(tank, nullptr);
-  EXPECT_EQ(tank->trackNames[1], "NONE");
+  EXPECT_EQ(tank->trackNames[0], "tank_track_left");
+  EXPECT_EQ(tank->trackNames[1], "tank_track_right");
   ASSERT_EQ(tank->wheelCount, 6);
   EXPECT_EQ(tank->wheels[4].flags, DYNWHEEL_COLLIDER | DYNWHEEL_RIGHT_TRACK);
   const DynDriveData* drive = cache.GetDrive("DemoHover");

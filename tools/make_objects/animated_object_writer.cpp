@@ -311,6 +311,82 @@ bool WriteVertexAnimObjectFile(const ObjectSource& object, const ObjectDescripti
     }
   }
 
+  // Treads: the loop's length is two straight runs of (length - height)
+  // and two half circles of radius height / 2; link i of n sits at loop
+  // distance s = pitch (i + k / (F - 1)) in frame k, counted from the front
+  // end of the bottom run backwards, up the back, forwards along the top and
+  // down the front.  A link is a flat plate across the width, 0.6 of a
+  // pitch long along the loop, facing out (its back side facing in).
+  for (const TreadSource& tread : object.Treads) {
+    const float radius = tread.Height * 0.5f;
+    const float run = tread.Length - tread.Height;
+    const float pi = std::numbers::pi_v<float>;
+    const float loop = 2.0f * run + 2.0f * pi * radius;
+    const float pitch = loop / static_cast<float>(tread.LinkCount);
+    const CVector3 at = tread.Links.At;
+    // Point, unit tangent (direction of travel) and outward normal at loop distance s.
+    auto onLoop = [&](float s, CVector3* p, CVector3* t, CVector3* n) {
+      s = std::fmod(s, loop);
+      if (s < 0.0f) s += loop;
+      const float half = run * 0.5f;
+      if (s < run) {  // bottom run, front to back
+        *p = {at.x, at.y, at.z + half - s};
+        *t = {0.0f, 0.0f, -1.0f};
+        *n = {0.0f, -1.0f, 0.0f};
+        return;
+      }
+      s -= run;
+      if (s < pi * radius) {  // back half circle, bottom to top
+        const float a = s / radius;  // 0 at the bottom
+        *n = {0.0f, -std::cos(a), -std::sin(a)};
+        *p = {at.x, at.y + radius + radius * n->y, at.z - half + radius * n->z};
+        *t = {0.0f, std::sin(a), -std::cos(a)};
+        return;
+      }
+      s -= pi * radius;
+      if (s < run) {  // top run, back to front
+        *p = {at.x, at.y + tread.Height, at.z - half + s};
+        *t = {0.0f, 0.0f, 1.0f};
+        *n = {0.0f, 1.0f, 0.0f};
+        return;
+      }
+      s -= run;
+      const float a = s / radius;  // front half circle, top to bottom; 0 at the top
+      *n = {0.0f, std::cos(a), std::sin(a)};
+      *p = {at.x, at.y + radius + radius * n->y, at.z + half + radius * n->z};
+      *t = {0.0f, -std::sin(a), std::cos(a)};
+    };
+    auto corner = [&](float s, int c, bool back) {
+      CVector3 p, t, n;
+      onLoop(s, &p, &t, &n);
+      const float along = (c == 1 || c == 2) ? 0.3f * pitch : -0.3f * pitch;
+      const float across = (c >= 2) ? 0.5f * tread.Width : -0.5f * tread.Width;
+      const float sign = back ? -1.0f : 1.0f;
+      return RenderVertex{p.x + across, p.y + t.y * along, p.z + t.z * along, 0.0f, sign * n.y, sign * n.z,
+                          tread.Links.Colour, c >= 2 ? 1.0f : 0.0f, (c == 1 || c == 2) ? 1.0f : 0.0f};
+    };
+    for (int i = 0; i < tread.LinkCount; ++i) {
+      for (int side = 0; side < 2; ++side) {
+        // Corners 0..3 round the plate; each side's triangles wound to face its own normal.
+        const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (const auto& tri : tris) {
+          std::vector<RenderVertex> base;
+          std::vector<std::vector<VertexAnimPose>> later(static_cast<std::size_t>(frames - 1));
+          for (int c = 0; c < 3; ++c) {
+            const int k0 = side == 0 ? tri[c] : tri[2 - c];
+            base.push_back(corner(pitch * static_cast<float>(i), k0, side == 1));
+            for (int k = 1; k < frames; ++k) {
+              const float s = pitch * (static_cast<float>(i) + static_cast<float>(k) / static_cast<float>(frames - 1));
+              const RenderVertex v = corner(s, k0, side == 1);
+              later[static_cast<std::size_t>(k - 1)].push_back({{v.x, v.y, v.z}, {v.nx, v.ny, v.nz}});
+            }
+          }
+          addTriangle(tread.Links, base, later);
+        }
+      }
+    }
+  }
+
   CVertexAnim anim(nullptr, nullptr, nullptr, nullptr, nullptr);
   if (!anim.Build(polygons, frames) || anim.MeshCount == 0) {
     *error = object.Name + ": the vertex animation cannot be built";
@@ -322,6 +398,8 @@ bool WriteVertexAnimObjectFile(const ObjectSource& object, const ObjectDescripti
   node.MeshKind = MESHKIND_VERTEXANIM;
   for (const ShapeSource& shape : object.Nodes[0].Shapes) AddLists(&node, description, shape.Texture, shape.Material);
   for (const FlagSource& flag : object.Flags) AddLists(&node, description, flag.Cloth.Texture, flag.Cloth.Material);
+  for (const TreadSource& tread : object.Treads)
+    AddLists(&node, description, tread.Links.Texture, tread.Links.Material);
   node.OtherMeshBody = chunk.Data();
   SetBounds(&node, whole);
   *bytes = EvoWriteFile({node});
@@ -354,5 +432,6 @@ std::vector<std::string> DescribedObjectTextures(const ObjectSource& object) {
     }
   for (const SkinBoxSource& box : object.SkinBoxes) add(box.Box.Texture);
   for (const FlagSource& flag : object.Flags) add(flag.Cloth.Texture);
+  for (const TreadSource& tread : object.Treads) add(tread.Links.Texture);
   return names;
 }

@@ -235,6 +235,8 @@ class Parser {
         if (!ReadSkinBox(&o, w.line)) return false;
       } else if (w.text == "flag" && o.Kind == ObjectKind::VertexAnim) {
         if (!ReadFlag(&o, w.line)) return false;
+      } else if (w.text == "tread" && o.Kind == ObjectKind::VertexAnim) {
+        if (!ReadTread(&o, w.line)) return false;
       } else if (w.text == "node" && o.Kind == ObjectKind::Plain) {
         NodeSource n;
         int line = Line();
@@ -285,7 +287,9 @@ class Parser {
         return Fail(o.Line, "skinned object " + o.Name + " needs bones and boxes bound to them");
       if (!o.Nodes[0].Shapes.empty()) return Fail(o.Line, "skinned object " + o.Name + " has shapes of its own");
     } else if (o.Kind == ObjectKind::VertexAnim) {
-      if (o.Flags.empty() && o.Nodes[0].Shapes.empty()) return Fail(o.Line, "object " + o.Name + " has no shapes");
+      if (o.Flags.empty() && o.Treads.empty() && o.Nodes[0].Shapes.empty()) return Fail(o.Line, "object " + o.Name + " has no shapes");
+      if (!o.Treads.empty() && o.Frames < 2)
+        return Fail(o.Line, "object " + o.Name + " needs at least two frames to move its tread");
       for (const ShapeSource& shape : o.Nodes[0].Shapes)
         if (shape.Kind == ShapeKind::Model)
           return Fail(shape.Line, "a vertex-animated object cannot hold a model (" + shape.File + ")");
@@ -356,6 +360,18 @@ class Parser {
       return false;
     if (!ReadOptions(&f.Cloth)) return false;
     o->Flags.push_back(std::move(f));
+    return true;
+  }
+
+  bool ReadTread(ObjectSource* o, int line) {
+    TreadSource t;
+    t.Links.Line = line;
+    if (!Positive("tread length", &t.Length) || !Positive("tread height", &t.Height) ||
+        !Positive("tread width", &t.Width) || !Count("number of links", 2, 256, &t.LinkCount))
+      return false;
+    if (t.Length <= t.Height) return Fail(line, "a tread must be longer than it is high");
+    if (!ReadOptions(&t.Links)) return false;
+    o->Treads.push_back(std::move(t));
     return true;
   }
 

@@ -43,6 +43,14 @@
 //                                                 a cloth from "at" along +x and +y, seen from both
 //                                                 sides, waving along z: frame k of F moves a point
 //                                                 at x by amplitude (x / width) sin(2 pi k / F - 3 pi x / width)
+//       tread <length> <height> <width> <links> <options>
+//                                                 a track's links round a loop in the y-z plane from "at"
+//                                                 (the bottom run at at.y, the top at at.y + height, straight
+//                                                 between two half circles of diameter height, length along z
+//                                                 centred on at.z, width along x centred on at.x), seen from
+//                                                 both sides: over the frames every link moves on by one link
+//                                                 pitch (loop length / links; the last frame shows the first
+//                                                 again), the bottom run towards -z and the top towards +z
 //
 // Shapes (each followed by any of the options below):
 //   box <width> <height> <depth>                 x, y, z extents, bottom centred on the origin
@@ -142,6 +150,12 @@ struct FlagSource {
   float Amplitude = 0.0f;
 };
 
+struct TreadSource {
+  ShapeSource Links;  // options: At (bottom centre of the loop), texture, material, colour
+  float Length = 0.0f, Height = 0.0f, Width = 0.0f;
+  int LinkCount = 0;
+};
+
 struct ObjectSource {
   std::string Name;
   int Line = 0;
@@ -156,6 +170,7 @@ struct ObjectSource {
   // (its root bone's rest turn), for a model the engine turns half round.
   float Turn = 0.0f;
   std::vector<FlagSource> Flags;  // vertex-animated objects
+  std::vector<TreadSource> Treads;  // vertex-animated objects
 };
 
 struct TextureSource {

@@ -391,11 +391,12 @@ CHLOVehicle::~CHLOVehicle() {
   FreeDynamics();
 }
 
-// A wheel's instance: the template named by the wheel (or "%s.pi2"), which
-// the level loads beforehand (the game never compiles a template), placed
-// at the wheel under the body's parent, never collidable itself.
-CEnvInstance* CHLOVehicle::MakeWheelInstance(const std::string& name, const CVector3& at, const CVector3& rotation) {
-  if (g_Environment == nullptr || name.empty()) return nullptr;
+// A moving part's instance (a wheel or a track): the template named by the
+// dynamics data (or "%s.pi2"), which the level loads beforehand (the game
+// never compiles a template), placed under the body's parent, never
+// collidable itself.  A name of "NONE" asks for no part.
+CEnvInstance* CHLOVehicle::MakePartInstance(const std::string& name, const CVector3& at, const CVector3& rotation) {
+  if (g_Environment == nullptr || name.empty() || name == "NONE") return nullptr;
   CEnvObject* templ = g_Environment->FindObjectByName(name.c_str());
   if (templ == nullptr) {
     char file[160];
@@ -405,20 +406,34 @@ CEnvInstance* CHLOVehicle::MakeWheelInstance(const std::string& name, const CVec
   // Not loaded yet: the level's catalogue holds it when the level needs it.
   if (templ == nullptr && FileExists((name + ".evo").c_str()) != 0) templ = g_Environment->FindOrLoadObject(name.c_str(), 0);
   if (templ == nullptr) {
-    DebugTrace("CHLOVehicle: no wheel template %s: the wheel goes without its instance\n", name.c_str());
+    DebugTrace("CHLOVehicle: no template %s: the vehicle's part goes without its instance\n", name.c_str());
     return nullptr;
   }
-  CEnvInstance* wheel = g_Environment->CreateInstance(nullptr, templ, at, rotation, nullptr, 0, 0);
-  if (wheel == nullptr) return nullptr;
-  if (CEnvInstance* parent = Instance->Parent != nullptr ? Instance->Parent : Instance->GetRoot()) parent->AttachChild(wheel);
-  wheel->Flags |= 0x40000000u | (Instance->Flags & 0x4u);
-  wheel->SetCollidable(false, false);
-  if (wheelCount < kVehicleMaxWheels) {
+  CEnvInstance* part = g_Environment->CreateInstance(nullptr, templ, at, rotation, nullptr, 0, 0);
+  if (part == nullptr) return nullptr;
+  if (CEnvInstance* parent = Instance->Parent != nullptr ? Instance->Parent : Instance->GetRoot()) parent->AttachChild(part);
+  part->Flags |= 0x40000000u | (Instance->Flags & 0x4u);
+  part->SetCollidable(false, false);
+  return part;
+}
+
+CEnvInstance* CHLOVehicle::MakeWheelInstance(const std::string& name, const CVector3& at, const CVector3& rotation) {
+  CEnvInstance* wheel = MakePartInstance(name, at, rotation);
+  if (wheel != nullptr && wheelCount < kVehicleMaxWheels) {
     wheels[wheelCount] = wheel;
     wheelOffsets[wheelCount] = CVector3{at.x, at.y, at.z};
     ++wheelCount;
   }
   return wheel;
+}
+
+// A track: one of the two extra body instances, standing where the body
+// stands (its model is in the hull's space); the tank's dynamics carry it
+// with the hull and run its links.
+CEnvInstance* CHLOVehicle::MakeTrackInstance(const std::string& name, const CVector3& at, const CVector3& rotation) {
+  CEnvInstance* track = MakePartInstance(name, at, rotation);
+  if (track != nullptr && extraInstanceCount < 2) extraInstances[extraInstanceCount++] = track;
+  return track;
 }
 
 void CHLOVehicle::BuildDynamics() {
@@ -459,8 +474,13 @@ void CHLOVehicle::BuildDynamics() {
           DynTankData copy = *r;
           for (int i = 0; i < copy.wheelCount; ++i)
             copy.wheels[i].instance = MakeWheelInstance(copy.wheels[i].name, wheelPoint(copy.wheels[i]), rot);
+          for (int k = 0; k < 2; ++k) copy.trackInstances[k] = MakeTrackInstance(copy.trackNames[k], at, rot);
           tank = MEM_NEW(MEMCAT_WORLD_OBJECT) CTankDynamics;
           if (tank != nullptr && tank->Init(position, angles, Instance, copy)) made = tank;
+          // The tracks take the body's flags from the dynamics, but are
+          // never collided with themselves: the hull's box stands for them.
+          for (CEnvInstance* track : copy.trackInstances)
+            if (track != nullptr) track->SetCollidable(false, false);
         }
         break;
       case PROPULSION_AIRPLANE:

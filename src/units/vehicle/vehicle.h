@@ -391,6 +391,7 @@ class CHLOVehicle : public CUnit {
   VehicleJointOverride jointOverrides[2 * kVehicleMaxWeapons];
   CVector3 currentAngles[2 * kVehicleMaxWeapons] = {};
   CVector3 wantedAngles[2 * kVehicleMaxWeapons] = {};
+  // The extra body instances: a tank's two tracks.
   int extraInstanceCount = 0;
   CEnvInstance* extraInstances[2] = {};
   int wheelCount = 0;
@@ -512,7 +513,9 @@ class CHLOVehicle : public CUnit {
   void FollowWithLoops();
   void ThrottleSound(float oldValue, float newValue);
   void BuildDynamics();
+  CEnvInstance* MakePartInstance(const std::string& name, const CVector3& at, const CVector3& rotation);
   CEnvInstance* MakeWheelInstance(const std::string& name, const CVector3& at, const CVector3& rotation);
+  CEnvInstance* MakeTrackInstance(const std::string& name, const CVector3& at, const CVector3& rotation);
   void FreeDynamics();
   const CSoundBank* soundBankOf() const;
   float MountRate(int weapon, float remaining) const;

@@ -322,10 +322,11 @@ void CTankDynamics::Update(float dt) {
     CVector3 before;
     instance->GetPosition(&before);
     PlaceInstanceAtTransform(instance, t, MassOffset);
-    if (g_Environment && instance == Instance) {
+    if (g_Environment) {
+      // Into the zone it moved to; the hull is also put back under its root.
       CVector3 after;
       instance->GetPosition(&after);
-      if (g_Environment->UpdateInstanceZone(instance, before, after)) instance->ReattachToRoot();
+      if (g_Environment->UpdateInstanceZone(instance, before, after) && instance == Instance) instance->ReattachToRoot();
     }
   };
   placeWithZone(Instance);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "foundation/file_test_fixture.h"
 #include "foundation/text/hash.h"
@@ -370,6 +371,72 @@ TEST_F(MakeObjectsTest, AnimatedDemoObjectsLoadAndMove) {
   }
   EXPECT_GT(moving, 0);
   EXPECT_GT(still, 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+}
+
+// The tank's track models: every link moves one pitch on (loop length /
+// links) over the frames, the bottom run backwards and the top forwards, so
+// that the last frame shows the first again; the left track stands at the
+// hull's left, the right at its right.
+TEST_F(MakeObjectsTest, ATracksLinksMoveOneLinkOnOverTheFramesAndTheLastFrameIsTheFirst) {
+  InstallObjectMeshHooks();
+  RunTool();
+  for (const char* name : {"Tank01_TrackLeft", "Tank01_TrackRight"}) {
+    SCOPED_TRACE(name);
+    const ObjectSource* source = nullptr;
+    for (const ObjectSource& o : description_.Objects)
+      if (o.Name == name) source = &o;
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->Treads.size(), 1u);
+    const TreadSource& tread = source->Treads[0];
+    const float loop = 2.0f * (tread.Length - tread.Height) + 3.14159265f * tread.Height;
+    const float pitch = loop / static_cast<float>(tread.LinkCount);
+    CEnvObject* track = Load(name);
+    ASSERT_NE(track, nullptr) << (boxes_.empty() ? "" : boxes_.front().text);
+    EXPECT_EQ(track->TemplateKind, OTYPE_VERTEXANIM);
+    const int frames = source->Frames;
+    ASSERT_GE(frames, 2);
+    EXPECT_EQ(track->VertexAnimFrames, static_cast<std::uint32_t>(frames));
+    auto* anim = static_cast<CVertexAnim*>(track->OtherMesh);
+    ASSERT_NE(anim, nullptr);
+    // Positions at a frame, rounded to a hundredth, as a sorted list.
+    auto positions = [&](float frame) {
+      std::multiset<std::tuple<long, long, long>> out;
+      for (CVertexAnimMesh* mesh = anim->Meshes; mesh != nullptr; mesh = mesh->Next) {
+        mesh->Interpolate(frame);
+        for (const RenderVertex& v : mesh->Work)
+          out.insert({std::lround(v.x * 100.0f), std::lround(v.y * 100.0f), std::lround(v.z * 100.0f)});
+      }
+      return out;
+    };
+    const auto first = positions(0.0f);
+    EXPECT_EQ(positions(static_cast<float>(frames - 1)), first) << "the last frame shows the first again";
+    EXPECT_NE(positions(1.0f), first);
+    int bottom = 0, top = 0;
+    const float step = 2.0f * pitch / static_cast<float>(frames - 1);  // two frames on
+    const float halfRun = (tread.Length - tread.Height) * 0.5f - pitch;
+    for (CVertexAnimMesh* mesh = anim->Meshes; mesh != nullptr; mesh = mesh->Next) {
+      mesh->Interpolate(0.0f);
+      const std::vector<RenderVertex> at0 = mesh->Work;
+      mesh->Interpolate(2.0f);
+      for (std::size_t i = 0; i < at0.size(); ++i) {
+        const RenderVertex& a = at0[i];
+        const RenderVertex& b = mesh->Work[i];
+        EXPECT_NEAR(a.x, b.x, 1e-3f);
+        EXPECT_EQ(a.x < 0.0f, std::string(name) == "Tank01_TrackLeft") << "the track's side";
+        if (std::fabs(a.z - tread.Links.At.z) > halfRun) continue;  // near the ends: round the wheels
+        if (std::fabs(a.y - tread.Links.At.y) < 1e-3f) {
+          EXPECT_NEAR(b.z - a.z, -step, 1e-2f) << "the bottom run runs backwards";
+          ++bottom;
+        } else if (std::fabs(a.y - tread.Links.At.y - tread.Height) < 1e-3f) {
+          EXPECT_NEAR(b.z - a.z, step, 1e-2f) << "the top run runs forwards";
+          ++top;
+        }
+      }
+    }
+    EXPECT_GT(bottom, 0);
+    EXPECT_GT(top, 0);
+  }
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
 }
 

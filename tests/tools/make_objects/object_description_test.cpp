@@ -191,6 +191,10 @@ TEST(ObjectDescription, SkinnedAndVertexAnimatedObjects) {
       {"object f vertexanim 0 end", "line 1: the number of frames must be a whole number from 1 to 256"},
       {"object f vertexanim 4 flag 1 1 0 1 1 end", "line 1: the number of columns must be a whole number from 1 to 64"},
       {"object f vertexanim 4 end", "line 1: object f has no shapes"},
+      {"object f vertexanim 1 tread 10 2 1 4 end", "line 1: object f needs at least two frames to move its tread"},
+      {"object f vertexanim 4\n tread 2 2 1 4 end", "line 2: a tread must be longer than it is high"},
+      {"object f vertexanim 4 tread 10 2 1 1 end", "line 1: the number of links must be a whole number from 2 to 256"},
+      {"object f tread 10 2 1 4 end", "line 1: expected a shape, node, connector, cutout or end, not 'tread'"},
       {"object p box 1 1 1 bone a at 0 0 0 end", "line 1: expected a shape, node, connector, cutout or end, not 'bone'"},
       {"object m skinned bone a at 0 0 0 turn half end", "line 1: expected the turn in degrees, not 'half'"},
       {"object p box 1 1 1 turn 180 end", "line 1: expected a shape, node, connector, cutout or end, not 'turn'"},
@@ -206,12 +210,12 @@ TEST(ObjectDescription, TexturesOfEveryKindOfObject) {
   const char* text =
       "texture a 1 1 solid 000000 texture b 1 1 solid 000000 texture c 1 1 solid 000000\n"
       "object man skinned bone hips at 0 0 0 skinbox 1 1 1 bone hips texture b skinbox 1 1 1 bone hips texture a end\n"
-      "object banner vertexanim 2 box 1 1 1 texture c flag 1 1 1 1 1 texture b end\n"
+      "object banner vertexanim 2 box 1 1 1 texture c flag 1 1 1 1 1 texture b tread 4 1 1 2 texture a end\n"
       "object crate box 1 1 1 texture a node side box 1 1 1 texture c end end\n";
   ObjectDescription d;
   std::string error;
   ASSERT_TRUE(ReadObjectDescription(text, &d, &error)) << error;
   EXPECT_EQ(DescribedObjectTextures(d.Objects[0]), (std::vector<std::string>{"b", "a"}));
-  EXPECT_EQ(DescribedObjectTextures(d.Objects[1]), (std::vector<std::string>{"c", "b"}));
+  EXPECT_EQ(DescribedObjectTextures(d.Objects[1]), (std::vector<std::string>{"c", "b", "a"}));
   EXPECT_EQ(DescribedObjectTextures(d.Objects[2]), (std::vector<std::string>{"a", "c"}));
 }

@@ -27,6 +27,10 @@
 #include "world/animation/anim_set.h"
 #include "world/dynamics/drive_dynamics.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/env_object.h"
+#include "scene/vertex_anim/vertex_anim.h"
+#include "scene/vertex_anim/vertex_anim_mesh.h"
+#include "world/dynamics/tank_dynamics.h"
 #include "world/environment/environment.h"
 #include "world/effects/particle_emitters.h"
 #include "world/environment/env_waypoints.h"
@@ -162,6 +166,106 @@ TEST_F(VehicleFieldTest, TheGuardBoardsTheTankAndItRollsItsTrackUnderTankDynamic
   EXPECT_EQ(reached, std::vector<int>(order.begin(), order.begin() + 2));
   EXPECT_GT(tank->VehiclePosition().z, road[2].z - 200.0f) << "up the square's west side";
   EXPECT_GT(tank->health, 0.0f);
+}
+
+// The tank's two tracks are the vehicle's two extra body instances, made
+// from the models its dynamics data names and run by its tank dynamics:
+// while its guard drives it they ride with the hull and their links run by
+// how far each track has gone (a link pitch, the data's cycle length, every
+// cycle of the model's frames); once it stops following its track and
+// stands, so do their links.
+TEST_F(VehicleFieldTest, TheTanksTracksRideWithTheHullAndTheirLinksRunOnlyWhileItDrives) {
+  ASSERT_TRUE(loaded_);
+  Wake({kTankDriverId, kTankId});
+  RunFrames(1);
+  CHLOVehicle* tank = AsVehicle(Object(kTankId));
+  ASSERT_NE(tank, nullptr);
+  ASSERT_NE(tank->tank, nullptr);
+  ASSERT_EQ(Soldier(kTankDriverId)->vehicle, tank);
+  ASSERT_EQ(tank->extraInstanceCount, 2);
+  const char* models[2] = {"Tank01_TrackLeft", "Tank01_TrackRight"};
+  CEnvInstance* tracks[2] = {tank->extraInstances[0], tank->extraInstances[1]};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(models[k]);
+    ASSERT_NE(tracks[k], nullptr);
+    EXPECT_EQ(tank->tank->Tracks[k], tracks[k]) << "the dynamics run the vehicle's extra instances";
+    ASSERT_NE(tracks[k]->Template, nullptr);
+    EXPECT_EQ(tracks[k]->Template, g_Environment->FindObjectByName(models[k])) << "the model the data names";
+    EXPECT_FALSE(tracks[k]->SetCollidable(false, false)) << "never collided with: the hull's box stands for it";
+    ASSERT_EQ(tracks[k]->Template->TemplateKind, OTYPE_VERTEXANIM);
+    EXPECT_GT(tracks[k]->GetVertexAnimFrameCount(), 1);
+  }
+  // The data's cycle length is the models' link pitch: a bottom-run link
+  // moves on by a pitch over the frames.
+  const int frames = tracks[0]->GetVertexAnimFrameCount();
+  auto* anim = static_cast<CVertexAnim*>(tracks[0]->Template->OtherMesh);
+  ASSERT_NE(anim, nullptr);
+  float pitch = 0.0f;
+  for (CVertexAnimMesh* mesh = anim->Meshes; mesh != nullptr && pitch == 0.0f; mesh = mesh->Next) {
+    mesh->Interpolate(0.0f);
+    const std::vector<RenderVertex> at0 = mesh->Work;
+    mesh->Interpolate(1.0f);
+    for (std::size_t i = 0; i < at0.size() && pitch == 0.0f; ++i)
+      if (std::fabs(at0[i].y) < 1e-3f && std::fabs(mesh->Work[i].y) < 1e-3f && std::fabs(at0[i].z) < 100.0f)
+        pitch = std::fabs(mesh->Work[i].z - at0[i].z) * static_cast<float>(frames);
+  }
+  EXPECT_NEAR(pitch, tank->tank->TrackCycleLength, 0.05f);
+
+  auto hullAt = [&] {
+    CVector3 p;
+    tank->Instance->GetPosition(&p);
+    return p;
+  };
+  auto expectOnHull = [&](const char* when) {
+    const CVector3 h = hullAt();
+    for (CEnvInstance* t : tracks) {
+      CVector3 p;
+      t->GetPosition(&p);
+      EXPECT_LT(std::hypot(p.x - h.x, p.y - h.y, p.z - h.z), 1.0f) << when;
+    }
+  };
+
+  // Its guard drives it up its first leg.
+  float run[2] = {};  // frames each track's links have run, unwrapped
+  float last[2] = {tracks[0]->GetVertexAnimFrame(), tracks[1]->GetVertexAnimFrame()};
+  float travelled = 0.0f;
+  CVector3 before = hullAt();
+  for (int frame = 0; frame < 900 && travelled < 600.0f; ++frame) {
+    RunFrames(1);
+    for (int k = 0; k < 2; ++k) {
+      const float now = tracks[k]->GetVertexAnimFrame();
+      EXPECT_GE(now, 0.0f);
+      EXPECT_LT(now, static_cast<float>(frames));
+      float step = now - last[k];
+      if (step > frames * 0.5f) step -= static_cast<float>(frames);
+      if (step < -frames * 0.5f) step += static_cast<float>(frames);
+      run[k] += step;
+      last[k] = now;
+    }
+    const CVector3 h = hullAt();
+    travelled += std::hypot(h.x - before.x, h.z - before.z);
+    before = h;
+    if (frame % 30 == 0) expectOnHull("driving");
+  }
+  ASSERT_GE(travelled, 600.0f) << "the tank drove off";
+  // Turns on the spot cancel out; on the whole both tracks ran forwards
+  // about as far as the hull went.
+  const float distance = (run[0] + run[1]) * 0.5f * tank->tank->TrackCycleLength / static_cast<float>(frames);
+  EXPECT_GT(run[0], 0.0f);
+  EXPECT_GT(run[1], 0.0f);
+  EXPECT_NEAR(distance, travelled, travelled * 0.35f);
+  expectOnHull("driven");
+
+  // It stops following its track: once it stands, the links stand too.
+  tank->StopFollowingWaypoints(false);
+  RunFrames(180);
+  const CVector3 stopped = hullAt();
+  const float standing[2] = {tracks[0]->GetVertexAnimFrame(), tracks[1]->GetVertexAnimFrame()};
+  RunFrames(60);
+  const CVector3 still = hullAt();
+  EXPECT_LT(std::hypot(still.x - stopped.x, still.z - stopped.z), 1.0f) << "the tank stands";
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(tracks[k]->GetVertexAnimFrame(), standing[k]) << models[k];
+  expectOnHull("standing");
 }
 
 TEST_F(VehicleFieldTest, ASquadSoldierBoardsTheEmptyBoatAndGetsOutBesideIt) {
