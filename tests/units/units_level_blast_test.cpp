@@ -31,6 +31,17 @@ constexpr int kImpactFragmentType = 13;
 constexpr float kBlastX = 1100.0f;
 constexpr float kBlastZ = -1100.0f;
 
+// A surface's spray of one pair of brown fragments of the given image, size
+// 20, thrown at 50.
+void GiveOnePairSpray(CSurface* s, std::uint32_t image) {
+  s->ImpactChoiceCount = 1;
+  s->ImpactImage[0] = image;
+  s->ImpactColour[0] = 0xFF604020u;
+  s->ImpactCountMin = s->ImpactCountMax = 1;
+  s->ImpactSpeedAxis = s->ImpactSpeedEdge = 50.0f;
+  s->ImpactSizeMin = s->ImpactSizeMax = 20.0f;
+}
+
 class BlastLevelTest : public UnitsLevelTest {
  protected:
   void SetUp() override {
@@ -135,12 +146,7 @@ TEST_F(BlastLevelTest, ADamagingBlastThrowsUpTheSprayOfTheSurfacesItsFrontReache
     for (std::uint32_t i = 0; c.impactData && g_Surfaces->GetSurface(i) != nullptr; ++i) {
       CSurface* s = g_Surfaces->GetSurface(i);
       s->Flags |= SURF_IMPACT_DATA;
-      s->ImpactChoiceCount = 1;
-      s->ImpactImage[0] = 3;
-      s->ImpactColour[0] = 0xFF604020u;
-      s->ImpactCountMin = s->ImpactCountMax = 1;
-      s->ImpactSpeedAxis = s->ImpactSpeedEdge = 50.0f;
-      s->ImpactSizeMin = s->ImpactSizeMax = 20.0f;
+      GiveOnePairSpray(s, 3);
     }
     g_Explosions->Reset();
     g_ParticlePool->ResetAll();
@@ -176,12 +182,7 @@ TEST_F(BlastLevelTest, ABlastsFrontThrowsTheSurfaceSprayHarderLateInItsGrowthAnd
   for (std::uint32_t i = 0; g_Surfaces->GetSurface(i) != nullptr; ++i) {
     CSurface* s = g_Surfaces->GetSurface(i);
     s->Flags = (s->Flags | SURF_IMPACT_DATA) & ~static_cast<std::uint32_t>(SURF_DUST_ON_IMPACT);
-    s->ImpactChoiceCount = 1;
-    s->ImpactImage[0] = 2;
-    s->ImpactColour[0] = 0xFF604020u;
-    s->ImpactCountMin = s->ImpactCountMax = 1;
-    s->ImpactSpeedAxis = s->ImpactSpeedEdge = 50.0f;
-    s->ImpactSizeMin = s->ImpactSizeMax = 20.0f;
+    GiveOnePairSpray(s, 2);
   }
   struct Case {
     const char* what;

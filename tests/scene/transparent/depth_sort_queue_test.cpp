@@ -238,6 +238,25 @@ TEST_F(ExactBlockQueue, AnItemThatFillsTheBlockExactlyIsTaken) {
 
 // Trail points beyond the fog start fade by the fog's ramp; nearer ones and
 // points pinned to the far plane keep their alpha.
+// Queues a white strip of two points 100 apart at depth z and returns its
+// first point (null when the frame block has no room).
+TrailPointItem* QueueTwoPointStrip(DepthSortQueue& queue, float z, std::uint32_t flags) {
+  queue.Clear();
+  TrailPointItem* points[2];
+  for (int k = 0; k < 2; ++k) {
+    points[k] = queue.AllocItem<TrailPointItem>(DSK_TRAIL_POINT);
+    if (points[k] == nullptr) return nullptr;
+    points[k]->Flags = flags;
+    points[k]->Colour = 0xFFFFFFFF;
+    points[k]->Position = CVector3{-50.0f + 100.0f * k, 0.0f, z};
+    points[k]->HalfWidth = 10.0f;
+    points[k]->NextPoint = nullptr;
+  }
+  points[0]->NextPoint = points[1];
+  queue.InsertChain(points[0]);
+  return points[0];
+}
+
 TEST_F(Queue, TrailPointsBeyondTheFogStartFade) {
   DWORD colour;
   float start, end, density;
@@ -250,22 +269,11 @@ TEST_F(Queue, TrailPointsBeyondTheFogStartFade) {
   } cases[] = {{300.0f, 0, 255}, {800.0f, 0, 102}, {800.0f, kTrailFarPlane, 255}, {950.0f, 0, 25}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.depth << " flags " << c.flags);
-    queue_.Clear();
-    TrailPointItem* points[2];
-    for (int k = 0; k < 2; ++k) {
-      points[k] = queue_.AllocItem<TrailPointItem>(DSK_TRAIL_POINT);
-      ASSERT_NE(points[k], nullptr);
-      points[k]->Flags = c.flags;
-      points[k]->Colour = 0xFFFFFFFF;
-      points[k]->Position = CVector3{-50.0f + 100.0f * k, 0.0f, c.depth};
-      points[k]->HalfWidth = 10.0f;
-      points[k]->NextPoint = nullptr;
-    }
-    points[0]->NextPoint = points[1];
-    queue_.InsertChain(points[0]);
+    TrailPointItem* first = QueueTwoPointStrip(queue_, c.depth, c.flags);
+    ASSERT_NE(first, nullptr);
     // The depth comes from one Newton step: the bucket within 2 %, the alpha with it.
-    EXPECT_NEAR(static_cast<int>(points[0]->Colour >> 24), c.alpha, 8);
-    EXPECT_EQ(points[0]->Colour & 0xFFFFFF, 0xFFFFFFu) << "only the alpha fades";
+    EXPECT_NEAR(static_cast<int>(first->Colour >> 24), c.alpha, 8);
+    EXPECT_EQ(first->Colour & 0xFFFFFF, 0xFFFFFFu) << "only the alpha fades";
   }
   s_Render->SetFogValues(colour, start, end, density);
 }
@@ -287,25 +295,14 @@ TEST_F(Queue, TrailPointsBehindTheCameraGoToTheLastBucket) {
   } cases[] = {{-300.0f, 0, 999}, {-300.0f, kTrailFarPlane, 999}, {-5.0f, 0, 999}, {300.0f, 0, 300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "z " << c.z << " flags " << c.flags);
-    queue_.Clear();
-    TrailPointItem* points[2];
-    for (int k = 0; k < 2; ++k) {
-      points[k] = queue_.AllocItem<TrailPointItem>(DSK_TRAIL_POINT);
-      ASSERT_NE(points[k], nullptr);
-      points[k]->Flags = c.flags;
-      points[k]->Colour = 0xFFFFFFFF;
-      points[k]->Position = CVector3{-50.0f + 100.0f * k, 0.0f, c.z};
-      points[k]->HalfWidth = 10.0f;
-      points[k]->NextPoint = nullptr;
-    }
-    points[0]->NextPoint = points[1];
-    queue_.InsertChain(points[0]);
+    TrailPointItem* first = QueueTwoPointStrip(queue_, c.z, c.flags);
+    ASSERT_NE(first, nullptr);
     std::uint32_t found = queue_.BucketCount;
     for (std::uint32_t b = 0; b < queue_.BucketCount; ++b)
       for (DepthSortItem* item = queue_.Buckets[b]; item != nullptr; item = item->Next)
-        if (item == points[0]) found = b;
+        if (item == first) found = b;
     EXPECT_NEAR(static_cast<double>(found), static_cast<double>(c.bucket), c.bucket == 999 ? 0.0 : 6.0);
-    EXPECT_EQ(points[0]->Colour, 0xFFFFFFFFu) << "not faded";
+    EXPECT_EQ(first->Colour, 0xFFFFFFFFu) << "not faded";
   }
   s_Render->SetFogValues(colour, start, end, density);
 }
