@@ -41,11 +41,11 @@ build-run:
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALBERD_TESTS=OFF -DHALBERD_UNITY_LIBS=ON
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
-# As many computing tests at a time as there are cores (a "cpu" slot each,
-# counted in the test build's resource file), and beside them as many again of
-# the tests that mostly wait on the network (see cmake/halberd_test_suites.cmake).
+# Half as many computing tests again as there are cores (a "cpu" slot each,
+# counted in the test build's resource file), and beside them the tests that
+# mostly wait on the network (see cmake/halberd_test_suites.cmake).
 test: build-test
-	ctest --test-dir $(TEST_DIR) --output-on-failure -j $$(( 2 * $(JOBS) ))
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $$(( 3 * $(JOBS) ))
 
 # The test build (what CI runs), the one place its flags are set: sanitizers,
 # line-table debug information (enough for the sanitizers' stack traces), the

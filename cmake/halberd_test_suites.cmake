@@ -13,9 +13,10 @@
 # but those of the suites named in WAITING: tests that spend most of their
 # time waiting on the network or their peers' clocks (two-process runs,
 # sessions on 127.0.0.1) rather than computing.  The test build writes a
-# resource file with a cpu slot per core (CMakeLists.txt) and `make test` runs
-# CTest with twice as many tests at a time as there are cores: as many
-# computing tests run as there are cores, and the waiting ones beside them.
+# resource file with one and a half cpu slots a core (CMakeLists.txt) and
+# `make test` runs CTest with three times as many tests at a time as there
+# are cores: half as many computing tests again as there are cores run at a
+# time, and the waiting ones beside them.
 #
 # A program registered SHARED (one whose tests have been seen to pass in any
 # order in one process) runs its quick tests, all but the APART and WAITING

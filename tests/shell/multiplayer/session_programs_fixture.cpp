@@ -64,9 +64,15 @@ std::string SessionPrograms::RegistryOf(const std::string& name, const std::map<
 
 long SessionPrograms::Start(const std::string& options, const std::string& name, const std::string& registry) {
   const std::string pidFile = (folder_ / (name + ".pid")).string();
-  // The shell that writes its id becomes the program.
+  // The shell that writes its id becomes the program.  The runs draw frames
+  // as fast as they can and go by the time (their rounds, time-outs and
+  // joins are timed, never counted in frames), so they run at a lower
+  // priority: on a machine of few cores the computing tests beside them keep
+  // their cores, and the runs take what is left (at the same priority the
+  // three suites' runs took some 800 processor-seconds, a quarter of the
+  // whole suite's time on two cores).
   const std::string command = "HALBERD_REGISTRY_DIR='" + (registry.empty() ? folder_.string() : registry) +
-                              "' timeout " + std::to_string(runSeconds_) + " sh -c 'echo $$ > \"" + pidFile +
+                              "' timeout " + std::to_string(runSeconds_) + " nice -n 5 sh -c 'echo $$ > \"" + pidFile +
                               "\"; exec \"" + kProgram + "\" " + options + "' > '" +
                               (folder_ / (name + ".log")).string() + "' 2>&1 &";
   if (std::system(command.c_str()) != 0) return 0;
