@@ -341,6 +341,4 @@ void CDecals::Draw(CRender* render) {
     render->SetTextureClampU(0);
     render->SetTextureClampV(0);
   }
-  const float now = clock_ != nullptr ? static_cast<float>(clock_->GetGameTime()) * 0.001f : 0.0f;
-  Advance(now, clock_ != nullptr ? clock_->GetFrameTime() : 0.0f);
 }

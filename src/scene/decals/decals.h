@@ -107,9 +107,11 @@ class CDecals {
   void SetDecalsOn(bool on) { enabled_ = on ? 1 : 0; }
   bool AreDecalsOn() const { return enabled_ != 0; }
 
-  // Once a frame: draws every decal in the ring oldest first, then runs fading and spreading.
+  // Draws every decal in the ring oldest first, in each view.
   void Draw(CRender* render);
-  // Fading and spreading only, as the draw runs them (seconds of the game clock).
+  // Fading and spreading (seconds of the game clock): once a frame, after the
+  // views, while the game clock runs (a decal drawn in two views of a split
+  // screen spreads once).
   void Advance(float now, float frameSeconds);
   // Vertex-animated meshes take no decals.
   int VertexAnimQuery() const { return 0; }

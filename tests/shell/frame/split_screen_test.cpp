@@ -15,6 +15,8 @@
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/dsound8/dsound8_test_hooks.h"
 #include "render/device/render.h"
+#include "scene/decals/decal_projector.h"
+#include "scene/decals/decals.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/level_root_fixture.h"
 #include "sound/sound_bank.h"
@@ -119,6 +121,50 @@ TEST_F(SplitScreen, OnePlayerIsDrawnFullScreen) {
   const D3DVIEWPORT8* r0 = g_Render->GetViewportRecord(0);
   EXPECT_EQ(r0->Width, g_Render->GetModeWidth());
   EXPECT_EQ(r0->Height, g_Render->GetModeHeight());
+}
+
+// A spreading decal (a blood pool) grows by one step of the frame's time in a
+// frame, however many views draw it.
+TEST_F(SplitScreen, ASpreadingDecalSpreadsOneStepAFrameHoweverManyViewsDrawIt) {
+  ASSERT_NE(g_Decals, nullptr);
+  g_Decals->SetDecalsOn(true);
+  // A square on the ground under a projector looking down at it: the decal
+  // is drawn at 20 and starts from 10, so its scale starts at 40.
+  const RenderVertex square[4] = {{-30, 0, -30, 0, 1, 0, 0xFFFFFFFF, 0, 0},
+                                  {-30, 0, 30, 0, 1, 0, 0xFFFFFFFF, 0, 1},
+                                  {30, 0, 30, 0, 1, 0, 0xFFFFFFFF, 1, 1},
+                                  {30, 0, -30, 0, 1, 0, 0xFFFFFFFF, 1, 0}};
+  const std::uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+  DecalProjector projector;
+  projector.Set({0, 0, 0}, {0, -1, 0}, 20, 10, 0);
+  CMatrix world;
+  world.SetIdentity();
+  const float colour[4] = {1, 1, 1, 1};
+  for (int views : {1, 2}) {
+    SCOPED_TRACE(views);
+    ApplySplitOption(0);
+    while (g_LocalPlayers.Count() < views) ASSERT_NE(g_LocalPlayers.Add(), nullptr);
+    g_ViewportConfig.SplitScreen = views > 1 ? 1 : 0;
+    g_ViewportConfig.SetCounts(views);
+    g_Decals->Begin(projector, 20, 10, 0.5f);
+    ASSERT_TRUE(g_Decals->AddPart({square, 4, indices, 6}, world, nullptr, nullptr, nullptr, colour, false));
+    Decal* decal = g_Decals->Finish();
+    ASSERT_NE(decal, nullptr);
+    ASSERT_FLOAT_EQ(decal->Scale, 40.0f);
+    const float u = decal->Parts->Vertices[0].u;
+    // A frame of 100 ms of the game clock.
+    g_GameClock->SetFixedFrameTime(100);
+    g_GameClock->SetRunning(1);
+    g_GameClock->Update();
+    const float dt = g_GameClock->GetFrameTime();
+    ASSERT_GT(dt, 0.0f);
+    RenderFrame(1);
+    ASSERT_EQ(LastFrameViews(), views);
+    const float step = 1.0f - (1.0f - 0.5f) * dt;
+    EXPECT_FLOAT_EQ(decal->Scale, 40.0f * step);
+    EXPECT_NEAR(decal->Parts->Vertices[0].u, (u - 0.5f) * step + 0.5f, 1e-5f);
+    g_GameClock->SetRunning(0);
+  }
 }
 
 // The backdrop level's coloured blocks: a red one at x -500 and a blue one at
