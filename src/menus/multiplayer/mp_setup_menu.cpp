@@ -14,6 +14,7 @@
 #include "menus/widgets/menu_choice_item.h"
 #include "net/mp_layer.h"
 #include "render/2d/font.h"
+#include "render/2d/sprite_render.h"
 #include "shell/program/game_objects.h"
 
 int ReturnToRoundOver = 0;
@@ -37,9 +38,16 @@ void DrawMPValueText(CMenuScreen* screen, CMenuItem* item, const ScreenRect& rec
     const int alpha = static_cast<int>((std::sin(degrees * 3.14159265f / 180.0f) + 1.0f) * 127.0f);
     colour = (menu->HighlightColour & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha & 0xFF) << 24);
   }
+  // The font keeps the colour it had before this text.
+  CSpriteRender* glyphs = font->Sprites;
+  const std::uint32_t savedColour = glyphs != nullptr ? glyphs->Colour : 0;
+  const std::uint32_t savedDraw = glyphs != nullptr ? glyphs->DrawColour : 0;
   font->SetColour(colour);
   font->DrawString(text, static_cast<int>(x), static_cast<int>(y), 0);
-  font->SetColour(0xFFFFFFFF);
+  if (glyphs != nullptr) {
+    glyphs->Colour = savedColour;
+    glyphs->DrawColour = savedDraw;
+  }
 }
 
 bool CMPSetupMenu::Create() {

@@ -297,6 +297,12 @@ bool CMultiplayer::ApplyWorldState(const CGameMessage& m) {
 
 int CMultiplayer::DispatchEvent(CGameEventMessage& m, int sender, bool atHost) {
   const MPGameHooks& hooks = MPHooks();
+  // A slot of the session's players: below the count of players, or above it
+  // with a player in it (the transport gives a newcomer the first free slot,
+  // so once a player has left, the ones after him sit at or past the count).
+  auto holdsPlayer = [this](std::uint32_t slot) {
+    return slot < 8 && (slot < settings_.playerCount || players_[slot].state != 0);
+  };
   const bool fromClient = atHost && sender != 0;
   auto refuse = [this](const char* why, std::uint32_t what) {
     ++refusedMessages_;
@@ -327,7 +333,7 @@ int CMultiplayer::DispatchEvent(CGameEventMessage& m, int sender, bool atHost) {
       return 0;
     }
     case GEK_KILL: {
-      if (m.a >= 8 || m.a >= settings_.playerCount) return refuse("kill of a slot past the players", m.a);
+      if (!holdsPlayer(m.a)) return refuse("kill of a slot past the players", m.a);
       if (m.b != kNoKiller && m.b >= 8) return refuse("kill by a slot past the table", m.b);
       MPPlayerRecord& victim = players_[m.a];
       victim.deaths += 1;
@@ -359,7 +365,7 @@ int CMultiplayer::DispatchEvent(CGameEventMessage& m, int sender, bool atHost) {
       return 0;
     }
     case GEK_LOADOUT: {
-      if (m.a >= 8 || m.a >= settings_.playerCount) return refuse("loadout for a slot past the players", m.a);
+      if (!holdsPlayer(m.a)) return refuse("loadout for a slot past the players", m.a);
       MPPlayerRecord& r = players_[m.a];
       if (r.pendingCharacter != MPPlayerRecord::kNoCharacter) r.character = r.pendingCharacter;
       if (r.pendingTeam != MPPlayerRecord::kNoTeam) {

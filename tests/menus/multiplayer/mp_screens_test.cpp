@@ -715,6 +715,44 @@ TEST_F(MPScreens, AHostThatCannotTakeItsPortShowsTheFailedStartNotice) {
 // Settings and player records holding values past their ranges (as a
 // damaged registry or a host's record could carry them): every screen that
 // shows them shows a value of its own list, draws them, and keeps running.
+// Drawing a row's value text leaves the font with the colour it had, both for
+// the two values these screens write themselves and for the ones the shared
+// item text draws; the text itself is drawn.
+TEST_F(MPScreens, AValueTextLeavesTheFontsColourAsItWas) {
+  MPSetTestRole(1);
+  struct Row {
+    int screen;
+    std::uint16_t item;
+  };
+  const Row rows[] = {{48, 3501}, {48, 3502}, {49, 3601}, {49, 3602}};
+  const std::uint32_t before = 0x80336699;
+  for (const Row& r : rows) {
+    OpenLong(r.screen);
+    ASSERT_EQ(ScreenId, r.screen);
+    CMenuItem* item = Current()->Menu->FindItem(r.item);
+    ASSERT_NE(item, nullptr) << r.item;
+    CFont* font = Current()->Menu->Font;
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->Sprites, nullptr);
+    const ScreenRect rect{100.0f, 100.0f, 500.0f, 140.0f};
+    for (int highlighted : {0, 1}) {
+      font->SetColour(before);
+      const std::uint32_t draw = font->Sprites->DrawColour;
+      BeginFrame(20);
+      g_Render->Clear(1);
+      Current()->DrawItemText(item, rect, font, highlighted);
+      EndFrame();
+      const std::uint32_t ground = At(50, 50);
+      int inked = 0;
+      for (int y = 100; y < 140; ++y)
+        for (int x = 100; x < 500; ++x) inked += Near(At(x, y), ground, 24) ? 0 : 1;
+      EXPECT_GT(inked, 20) << r.item << " highlighted " << highlighted << ": no text drawn";
+      EXPECT_EQ(font->Sprites->Colour, before) << r.item << " highlighted " << highlighted;
+      EXPECT_EQ(font->Sprites->DrawColour, draw) << r.item << " highlighted " << highlighted;
+    }
+  }
+}
+
 TEST_F(MPScreens, ValuesPastTheirRangesShowInRangeAndDrawWithoutHarm) {
   ASSERT_EQ(MPStart(DPlay8FindFreePort()), 0);
   MPSetTestRole(2);

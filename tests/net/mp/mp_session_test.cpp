@@ -11,6 +11,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "foundation/system/registry_key.h"
 #include "mp_fixture.h"
+#include "net/messages/game_event_message.h"
 #include "net/net_services.h"
 #include "net/session/net_callback_table.h"
 #include "net/session/net_session.h"
@@ -197,6 +198,59 @@ TEST(MPSession, APlayerWhoJoinsLateLearnsTheDeathsAndScoresCountedBeforeHim) {
       << "deaths " << late->players_[1].deaths << " score " << late->players_[0].score;
   EXPECT_TRUE(figures(first, 1, 1));
   EXPECT_TRUE(figures(&t.host, 1, 1));
+}
+
+// Once a player has left, the count of players is below the slot of a player
+// who joined after him: that player's death is still counted and his loadout
+// still brings him back, on the host and on his own machine.
+TEST(MPSession, APlayerInASlotPastTheCountAfterALeaveIsStillKilledAndRespawned) {
+  MPTestSession t;
+  ASSERT_TRUE(t.StartHost());
+  CMultiplayer* first = t.NewClient();
+  ASSERT_EQ(t.Join(first), 0);
+  CMultiplayer* second = t.NewClient();
+  ASSERT_EQ(t.Join(second), 0);
+  ASSERT_TRUE(t.ReachRoundOnTeams());
+  ASSERT_TRUE(t.RunUntil([&] { return t.host.IsNetworkGame(); }));
+  const int last = second->localSlot_;
+  ASSERT_EQ(last, 2);
+  {
+    CMultiplayer::Scope scope(first);
+    first->Leave();
+  }
+  ASSERT_TRUE(t.RunUntil([&] {
+    return t.host.settings_.playerCount == 2 && second->settings_.playerCount == 2 && second->players_[1].state == 0;
+  }));
+  const int refusedAtHost = t.host.refusedMessages_, refusedAtClient = second->refusedMessages_;
+  {
+    CMultiplayer::Scope scope(&t.host);
+    t.host.SendKill(last, 0, 900);
+  }
+  ASSERT_TRUE(t.RunUntil([&] { return t.host.players_[last].deaths == 1 && second->players_[last].deaths == 1; }))
+      << "host " << t.host.players_[last].deaths << " client " << second->players_[last].deaths;
+  for (CMultiplayer* m : {&t.host, second}) {
+    EXPECT_EQ(m->players_[last].dead, 1);
+    EXPECT_EQ(m->players_[last].deathTime, 900u);
+    EXPECT_EQ(m->players_[0].score, 1u) << "the host's player killed one of the other team";
+  }
+  // The host brings him back with his loadout.
+  {
+    CMultiplayer::Scope scope(&t.host);
+    std::uint16_t loadout[CGameEventMessage::kListSize] = {};
+    loadout[0] = 3;
+    t.host.SendLoadout(last, loadout);
+  }
+  ASSERT_TRUE(t.RunUntil([&] { return t.host.players_[last].dead == 0 && second->players_[last].dead == 0; }))
+      << "host " << int(t.host.players_[last].dead) << " client " << int(second->players_[last].dead);
+  EXPECT_EQ(t.host.refusedMessages_, refusedAtHost);
+  EXPECT_EQ(second->refusedMessages_, refusedAtClient);
+  // A slot past the count that holds no player is still refused.
+  {
+    CMultiplayer::Scope scope(&t.host);
+    t.host.SendKill(3, 0, 901);
+  }
+  ASSERT_TRUE(t.RunUntil([&] { return second->refusedMessages_ == refusedAtClient + 1; }));
+  for (CMultiplayer* m : {&t.host, second}) EXPECT_EQ(m->players_[3].deaths, 0u);
 }
 
 TEST(MPSession, AClientsChatIsRelayedCutToTwentySixCharacters) {
