@@ -26,7 +26,9 @@
 #include "net/mp_layer.h"
 #include "net/net_services.h"
 #include "platform/win32/debug_output.h"
+#include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
+#include "shell/stats/stats_tables.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_network.h"
@@ -552,6 +554,59 @@ TEST_F(UnitsLevelNetworkTest, EachEventCodeHasItsEffectOnTheHostAndOnAClient) {
   MPSetTestRole(1);
   ASSERT_TRUE(word(otherIndex, GE_DROP_ITEM, pistolIndex));
   EXPECT_EQ(pistol->holder, s);
+}
+
+// In a network game, putting nothing in the hand means the fist: the host's
+// soldier takes its fist and tells the clients of it, and a client given that
+// word holds the fist too.  A soldier without a fist keeps what it holds, and
+// one whose fist is already in hand sends nothing.
+TEST_F(UnitsLevelNetworkTest, NothingInHandMeansTheFistOnTheHostAndOnItsClients) {
+  CHLOGrunt* s = Soldier(100);
+  CHLOGrunt* bare = Soldier(101);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(bare, nullptr);
+  CInventoryItem* gun = s->itemInHand;
+  ASSERT_NE(gun, nullptr);
+  ASSERT_NE(gun->WeaponClassOf(), WEAPON_FIST);
+  ASSERT_EQ(bare->FindWeaponOfClass(WEAPON_FIST), nullptr);
+  CInventoryItem* bareHolds = bare->itemInHand;
+  const void* fistStats = FindStats("Fist", STATS_WEAPON);
+  ASSERT_NE(fistStats, nullptr);
+  CInventoryItem* fist = s->CreateInventoryItem(fistStats, 0);
+  ASSERT_NE(fist, nullptr);
+  ASSERT_EQ(fist->holder, s);
+  ASSERT_EQ(s->itemInHand, gun) << "a starting item is not put in the hand";
+  MPCurrent()->lists_.Clear();
+  BuildUnitReplicationLists(MPCurrent()->lists_);
+  const int fistIndex = MPGetObjectIndex(fist, 6);
+  ASSERT_GE(fistIndex, 0);
+  Take();
+  // --- At the host.
+  bare->SelectItem(nullptr, false);
+  EXPECT_EQ(bare->itemInHand, bareHolds);
+  EXPECT_TRUE(Take().empty());
+  s->SelectItem(nullptr, false);
+  EXPECT_EQ(s->itemInHand, fist);
+  EXPECT_EQ(s->previousItem, gun);
+  std::vector<Sent> told = Take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].type, static_cast<std::uint32_t>(GMT_GRUNT_EVENT));
+  GruntEventMsg word(false);
+  ASSERT_TRUE(word.Read(told[0].stream));
+  EXPECT_EQ(word.f.code, static_cast<std::uint32_t>(GE_ITEM_IN_HAND));
+  EXPECT_EQ(word.f.objects[0], fistIndex);
+  s->SelectItem(nullptr, false);
+  EXPECT_TRUE(Take().empty()) << "the fist is already in hand";
+  EXPECT_EQ(s->previousItem, gun);
+  // --- At a client: its own call changes nothing; the host's word does.
+  s->SelectItem(gun, true);
+  MPSetTestRole(2);
+  s->SelectItem(nullptr, false);
+  EXPECT_EQ(s->itemInHand, gun);
+  EXPECT_TRUE(Take().empty());
+  ASSERT_TRUE(Receive(word));
+  EXPECT_EQ(s->itemInHand, fist);
+  MPSetTestRole(1);
 }
 
 // At a client the host's word that a soldier picked an item up gives the

@@ -154,4 +154,33 @@ TEST_F(GruntPickUpTest, APlayersPickUpIsToldOnTheHud) {
   EXPECT_NE(std::string(PickUpText()).find(pistol->StatsName()), std::string::npos);
 }
 
+// A soldier whose player has left him to the AI is not the player's to be
+// told: his pick-up shows no text; taken back under control, the next one
+// does.
+TEST_F(GruntPickUpTest, APickUpIsNotToldForASoldierLeftToTheAi) {
+  ASSERT_TRUE(loaded_);
+  CScreen2D overlay;
+  CScreen2D* previous = g_Screen2D;
+  g_Screen2D = &overlay;
+  CHLOGrunt* s = Soldiers(0)[0];
+  auto* pistol = AsWeapon(g_HLOManager->FindByIdSlow(201));
+  auto* other = AsItem(g_HLOManager->FindByIdSlow(200));
+  ASSERT_TRUE(pistol && other && other != pistol);
+  g_LocalPlayers.Add();
+  s->player = g_LocalPlayers.Get(0);
+  s->player->ControlMode = CONTROL_AI;
+  ASSERT_EQ(s->Can(1), 0);
+  s->PickUpItem(other);
+  EXPECT_TRUE(other->holder == s || other->GetQuantity() == 0) << "taken all the same (or its rounds)";
+  EXPECT_FALSE(overlay.Message.On);
+  s->player->ControlMode = CONTROL_STEER;
+  ASSERT_NE(s->Can(1), 0);
+  s->PickUpItem(pistol);
+  s->player = nullptr;
+  g_LocalPlayers.RemoveAll();
+  g_Screen2D = previous;
+  EXPECT_TRUE(overlay.Message.On);
+  EXPECT_STREQ(overlay.Message.Text, PickUpText());
+}
+
 }  // namespace

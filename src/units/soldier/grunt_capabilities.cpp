@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/maths/random_tables.h"
+#include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
@@ -59,11 +60,18 @@ int CHLOGrunt::Can(int capability) {
       return weapon != nullptr && weapon->CanReload() ? 1 : 0;
     }
     case 17: return upperBodyState == UB_AIMING || upperBodyState == UB_AIMING_PRONE;
-    case 18:
+    case 18: {
+      // A charge still in hand while it is being planted is not a weapon
+      // to use.
+      const CWeapon* weapon = HandWeapon();
+      if (weapon != nullptr && weapon->WeaponClassOf() == WEAPON_C4_CHARGE && weapon->quantity > 0 &&
+          (unitFlags & UNITF_PLANTING) != 0)
+        return 0;
       return HasWeaponInHand() && !knifeInHand && !IsOnLadder() && StateAllowsWeapon() &&
              UpperBodyStateRowOf(upperBodyState).UseAllowed == 1;
+    }
     case 19: return vehicle != nullptr;
-    case 20: return 0;  // a seat with a weapon comes with the vehicles
+    case 20: return vehicle != nullptr && GetCurrentItem() != nullptr;  // a seat with a weapon
     default: return 0;  // 9, 10, 11, 13 never; above 20 nothing
   }
 }

@@ -327,7 +327,11 @@ void CHLOGrunt::SelectItem(CInventoryItem* item, bool forced) {
   if (item != itemInHand) {
     netStateFlags |= kNetItemInHandChanged;
     if (UnitNetworkGame() && !forced) {
-      if (item == nullptr && FindWeaponOfClass(WEAPON_FIST) == nullptr) return;
+      // Nothing in hand means the fist here: the clients are told of an item.
+      if (item == nullptr) {
+        item = FindWeaponOfClass(WEAPON_FIST);
+        if (item == nullptr || item == itemInHand) return;
+      }
       if (UnitIsClient()) return;
       // The host tells the clients and takes the item itself (its own
       // soldier would otherwise never change what it holds).

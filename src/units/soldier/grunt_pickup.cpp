@@ -135,8 +135,9 @@ void CHLOGrunt::PickUpItem(CInventoryItem* item) {
   } else {
     std::snprintf(g_pickUpText, sizeof g_pickUpText, "%s", item->StatsName());
   }
-  // 3.
-  if (player != nullptr) {
+  // 3. Told to the player who controls the soldier (not one who left him to
+  // the AI).
+  if (Can(1) != 0) {
     UnitsCalls().ShowHudMessage(g_pickUpText, kPickUpMessageMs);
     if (g_SoundManager != nullptr) g_SoundManager->PlayEventSingle(UnitsCalls().InterfaceSounds(), kPickUpSound);
   }

@@ -293,6 +293,37 @@ TEST_F(GruntWeaponHandlingTest, PlantingArmsTheChargeOnTheFirstStepAfterItsTwoSe
   EXPECT_EQ(c4->holder, nullptr);
 }
 
+// While he plants it the charge in his hand is no weapon he may use (the
+// player's aim and fire paths ask this); an empty charge or a finished
+// planting leave it usable again.
+TEST_F(GruntWeaponHandlingTest, AChargeBeingPlantedIsNotAWeaponToUse) {
+  CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {100, 0, 100});
+  ASSERT_NE(s, nullptr);
+  CWeapon* c4 = GiveTimedCharge(s);
+  ASSERT_NE(c4, nullptr);
+  ASSERT_EQ(s->itemInHand, c4);
+  s->SetMovementState(MS_STAND);
+  s->SetUpperBodyState(UB_AIMING);
+  // (The engineer's own charges took the new one's: it holds them again.)
+  c4->quantity = 2;
+  ASSERT_EQ(s->Can(18), 1) << "a charge in hand, standing and aiming";
+  SetTime(50000);
+  s->PlantCharge(0);
+  ASSERT_NE(s->unitFlags & UNITF_PLANTING, 0u);
+  const struct {
+    int charges;
+    int usable;
+  } cases[] = {{1, 0}, {3, 0}, {0, 1}};
+  const int had = c4->quantity;
+  for (const auto& c : cases) {
+    c4->quantity = c.charges;
+    EXPECT_EQ(s->Can(18), c.usable) << c.charges << " charges while planting";
+  }
+  c4->quantity = had;
+  s->unitFlags &= ~static_cast<std::uint32_t>(UNITF_PLANTING);
+  EXPECT_EQ(s->Can(18), 1) << "no longer planting";
+}
+
 TEST_F(GruntWeaponHandlingTest, AFifthArmedChargeIsRefusedAndStaysInHand) {
   CHLOGrunt* s = MakeSoldier("SquadEngineer", 0);
   ASSERT_NE(s, nullptr);

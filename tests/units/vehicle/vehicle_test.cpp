@@ -1540,6 +1540,31 @@ TEST_F(VehicleTest, VehiclesAreCountedAsTheyAreMade) {
 
 }  // namespace
 
+// Whether a soldier is aboard and whether his seat has a weapon: the jeep's
+// driver sits without one, its gunner at the machine gun, and a soldier on
+// foot is neither.
+TEST_F(VehicleTest, ASoldierKnowsWhetherHeIsAboardAndWhetherHisSeatHasAWeapon) {
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  ASSERT_NE(jeep->GetWeapon(0), nullptr) << "the jeep's machine gun";
+  CHLOGrunt* driver = Seat(jeep, 0);
+  CHLOGrunt* gunner = Seat(jeep, 1);
+  CHLOGrunt* walker = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(walker->itemInHand, nullptr) << "on foot, with his rifle";
+  const struct {
+    const char* who;
+    CHLOGrunt* soldier;
+    int aboard;      // capability 19
+    int seatWeapon;  // capability 20
+  } cases[] = {{"driver", driver, 1, 0}, {"gunner", gunner, 1, 1}, {"on foot", walker, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    EXPECT_EQ(c.soldier->Can(19), c.aboard);
+    EXPECT_EQ(c.soldier->Can(20), c.seatWeapon);
+  }
+  EXPECT_EQ(driver->GetCurrentItem(), nullptr) << "a seat without a weapon gives no current item";
+  EXPECT_EQ(gunner->GetCurrentItem(), jeep->GetWeapon(0));
+}
+
 // A player's soldier aboard with nothing in hand works the first gunner's
 // gun: the use button held pulls its trigger, the soldier's weapon step then
 // fires it (the gunner its user), and letting go releases it.  Nobody at the
