@@ -11,7 +11,7 @@ extern std::uint32_t PlayerDamage;      // 1: friendly units take damage
 extern std::uint32_t EnemyAI;           // non-zero: enemy AI on at level start
 extern std::uint32_t EnemySkillZero;    // computer-side units count skill 0
 extern std::uint16_t PlayerSkillBonus;  // added to player units' skill (capped at 9 by the unit)
-extern std::uint32_t CheatWordA;        // read by items and weapons
+extern std::uint32_t CheatWordA;        // unlimited ammunition: read by items and weapons
 extern std::uint32_t CheatWordB;        // read by the soldier code
 
 // Every setting back to its start value (a new run; tests).

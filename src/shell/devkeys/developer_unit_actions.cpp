@@ -2,6 +2,7 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "shell/cheats/cheat_settings.h"
 #include "shell/devkeys/developer_key_actions.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
@@ -59,7 +60,9 @@ void AddDebugSoldierExperiencePoint() {
 }
 
 void ToggleUnlimitedAmmo() {
-  g_InfiniteAmmo = g_InfiniteAmmo != 0 ? 0 : 1;
+  // The unlimited-ammunition cheat is the items' and weapons' cheat word,
+  // which a saved game keeps.
+  SetCheatWordA(CheatWordA != 0 ? 0 : 1);
   ForEveryObject(HLO_WEAPON, [](CHLO* o) {
     if (o->Side != g_HLOLocalSide) return;
     if (CWeapon* w = AsWeapon(o)) FillWeapon(w);

@@ -21,7 +21,6 @@
 
 std::int32_t g_ItemTriggersEnabled = 1;
 std::int32_t g_WeaponSwitchingEnabled = 1;
-std::int32_t g_InfiniteAmmo = 0;
 ItemLevelStatistics g_ItemStatistics;
 
 void ResetItemStatistics() { g_ItemStatistics = ItemLevelStatistics{}; }

@@ -45,8 +45,6 @@ inline constexpr std::uint32_t kInstanceWorldItem = 0x400;
 // construction turns both on; script functions turn them off.
 extern std::int32_t g_ItemTriggersEnabled;
 extern std::int32_t g_WeaponSwitchingEnabled;
-// The infinite-ammunition cheat (never in network games).
-extern std::int32_t g_InfiniteAmmo;
 
 // The level statistics the items count (shots fired, misses, items and
 // weapons made); the end-of-level statistics read them, a level start

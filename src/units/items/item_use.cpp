@@ -1,5 +1,6 @@
 // Using an item on a target: the medi-kit and the detonator.
 #include "foundation/system/debug_output.h"
+#include "shell/cheats/cheat_settings.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_names.h"
@@ -47,7 +48,7 @@ int CInventoryItem::UseItem(CUnit* user, CUnit* target, int positioned, int from
     lastUseTime = now;
     if (!LevelRulesFlag()) SubtractQuantity(1);
     if (GetQuantity() <= 0 && user != nullptr && user->Kind == HLO_GRUNT) {
-      if (g_InfiniteAmmo != 0 && !UnitNetworkGame()) {
+      if (GetCheatWordA() != 0 && !UnitNetworkGame()) {
         AddQuantity(ItemRecord()->roundsPerPack);
       } else {
         static_cast<CHLOGrunt*>(user)->RemoveUsedUpMediKit(this);

@@ -9,6 +9,7 @@
 #include "foundation/system/command_switches.h"
 #include "render/bsp/bsp_tree.h"
 #include "render/textures/surfaces.h"
+#include "shell/cheats/cheat_settings.h"
 #include "shell/effects/game_effects.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/stats_kind.h"
@@ -314,7 +315,7 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
   // 4. Ammunition.
   if (!LevelRulesFlag()) --quantity;
   const bool network = UnitNetworkGame();
-  if (quantity == 0 && g_InfiniteAmmo != 0 && !network) {
+  if (quantity == 0 && GetCheatWordA() != 0 && !network) {
     quantity += MagazineSize();
   } else if (network) {
     if (user->Kind != HLO_WEAPON && user->Can(1) == 0) quantity += MagazineSize();
@@ -381,7 +382,7 @@ void CWeapon::FireAtPoint(const CVector3& target, CEnvInstance* zone) {
   // itself is never handed a magazine, save by the infinite-ammunition
   // cheat outside network games).
   if (!LevelRulesFlag() && quantity > 0) --quantity;
-  if (quantity == 0 && g_InfiniteAmmo != 0 && !UnitNetworkGame()) quantity += MagazineSize();
+  if (quantity == 0 && GetCheatWordA() != 0 && !UnitNetworkGame()) quantity += MagazineSize();
   fired = 1;
   ++spent;
   if (g_SoundManager != nullptr) {

@@ -32,10 +32,10 @@ class DeveloperUnitActions : public ScriptLevelTest {
     ScriptLevelTest::SetUp();
     InstallDeveloperKeyActions();
     ResetDeveloperKeyState();
-    g_InfiniteAmmo = 0;
+    SetCheatWordA(0);
   }
   void TearDown() override {
-    g_InfiniteAmmo = 0;
+    SetCheatWordA(0);
     SetPlayerSkillBonus(0);
     ScriptLevelTest::TearDown();
   }
@@ -116,7 +116,7 @@ TEST_F(DeveloperUnitActions, UnlimitedAmmoFlipsAndFillsTheLocalSidesWeaponsOnly)
   const std::vector<CWeapon*> weapons = Weapons();
   Press("Zero Ammo");
   Press("Toggle Unlimited Ammo");
-  EXPECT_EQ(g_InfiniteAmmo, 1);
+  EXPECT_EQ(GetCheatWordA(), 1u) << "the cheat word that saved games keep";
   int own = 0;
   for (CWeapon* w : weapons) {
     if (w->Side == g_HLOLocalSide) {
@@ -128,7 +128,29 @@ TEST_F(DeveloperUnitActions, UnlimitedAmmoFlipsAndFillsTheLocalSidesWeaponsOnly)
   }
   EXPECT_GT(own, 0);
   Press("Toggle Unlimited Ammo");
-  EXPECT_EQ(g_InfiniteAmmo, 0);
+  EXPECT_EQ(GetCheatWordA(), 0u);
+}
+
+// The unlimited-ammunition cheat is the cheat word a saved game restores: a
+// weapon that fires its last round gets a magazine while the word is on
+// (set here as a load sets it), and runs dry while it is off.
+TEST_F(DeveloperUnitActions, AWeaponFiringItsLastRoundIsRefilledWhileTheCheatWordIsOn) {
+  CWeapon* gun = nullptr;
+  for (CWeapon* w : Weapons())
+    if (gun == nullptr && w->Side == g_HLOLocalSide && w->MagazineSize() > 0) gun = w;
+  ASSERT_NE(gun, nullptr) << "the local side carries a firearm";
+  CVector3 target = gun->GetPosition();
+  target.z += 500.0f;
+  struct Case {
+    std::uint32_t cheat;
+    int expected;
+  };
+  for (const Case c : {Case{1, gun->MagazineSize()}, Case{0, 0}}) {
+    SetCheatWordA(c.cheat);
+    gun->quantity = 1;
+    gun->FireAtPoint(target, nullptr);
+    EXPECT_EQ(gun->quantity, c.expected) << "cheat word " << c.cheat;
+  }
 }
 
 TEST_F(DeveloperUnitActions, ResurrectPeopleRaisesTheDeadAndLeavesTheLiving) {

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "control/keymap/developer_keys.h"
 #include "control/keymap/lock_table.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
@@ -1302,6 +1303,35 @@ TEST_F(SavedGameLevel, ASaveIntoAFolderThatCannotBeWrittenIsRefusedAndLosesNothi
   ChangeLevelTo(MissionRecordLevelName());
   ASSERT_TRUE(LevelRunning());
   ExpectSameWorld(kept, DumpWorld());
+}
+
+// The developer key's unlimited ammunition is the cheat word the save keeps:
+// switched on before a save and off after it, it is on again after the load,
+// and a weapon of the squad that fires its last round is refilled.
+TEST_F(SavedGameLevel, UnlimitedAmmunitionSwitchedOnByItsKeyComesBackWithTheSave) {
+  const KeyMapHandler toggle = DeveloperKeyHandler("Toggle Unlimited Ammo");
+  ASSERT_NE(toggle, nullptr);
+  ASSERT_EQ(GetCheatWordA(), 0u);
+  toggle();
+  ASSERT_TRUE(SaveGameToFile("Unlimited.sav", 0));
+  toggle();
+  ASSERT_EQ(GetCheatWordA(), 0u);
+  ASSERT_TRUE(LoadGameFromFile("Unlimited.sav"));
+  ChangeLevelTo(MissionRecordLevelName());
+  ASSERT_TRUE(LevelRunning());
+  EXPECT_EQ(GetCheatWordA(), 1u) << "the key's cheat came back with the save";
+  CWeapon* gun = nullptr;
+  for (int side = 0; side < g_HLOManager->Sides() && gun == nullptr; ++side)
+    for (CHLO* o = g_HLOManager->FirstActive(side, HLO_WEAPON); o != nullptr && gun == nullptr; o = o->Next)
+      if (CWeapon* w = AsWeapon(o); w != nullptr && w->Side == g_HLOLocalSide && w->MagazineSize() > 0) gun = w;
+  ASSERT_NE(gun, nullptr) << "the squad carries a firearm";
+  gun->quantity = 1;
+  CVector3 target = gun->GetPosition();
+  target.z += 500.0f;
+  gun->FireAtPoint(target, nullptr);
+  EXPECT_EQ(gun->quantity, gun->MagazineSize());
+  ResetCheatSettings();
+  fs::remove("Unlimited.sav");
 }
 
 TEST_F(SavedGameLevel, ACheckpointKeepsTheStateInMemoryAndWritesNoFile) {
