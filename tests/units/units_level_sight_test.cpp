@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/time/timer.h"
 #include "units/base/unit_awareness.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
@@ -278,6 +279,39 @@ TEST_F(SightLevelTest, ASleepingGuardSeesNothingAndAnAlertOneFillsItsSlotsAndIsA
   }
   EXPECT_EQ(guard_->alertness, ALARMED);
   EXPECT_TRUE(guard_->IsAwareOf(squaddie_));
+}
+
+// A hunter forgets his target 45 seconds after his search last found it, or
+// once the order itself is that old: while he keeps finding it the hunt goes on.
+TEST_F(SightLevelTest, AHuntGoesOnWhileTheGuardsSearchFindsItsTargetAndEnds45SecondsAfterItLastDid) {
+  auto later = [](std::uint32_t ms) {
+    CTimer::State s;
+    g_GameClock->SaveState(&s);
+    s.gameTime += ms;
+    g_GameClock->RestoreState(s);
+  };
+  Place(guard_, 600.0f, -1100.0f, 1600.0f, -1100.0f);
+  Place(squaddie_, 1600.0f, -1100.0f, 600.0f, -1100.0f);
+  guard_->SetOrder(HUNT_ENEMY);
+  guard_->SetHuntTarget(squaddie_);
+  ASSERT_EQ(guard_->order, HUNT_ENEMY);
+  guard_->UpdateAwareness();
+  ASSERT_EQ(guard_->currentTarget, squaddie_);
+  // 46 seconds on, the order is older than 45 s, but the search finds him
+  // again: the hunt goes on.
+  later(46000);
+  guard_->UpdateAwareness();
+  ASSERT_EQ(guard_->currentTarget, squaddie_);
+  guard_->HuntStep();
+  EXPECT_EQ(guard_->order, HUNT_ENEMY);
+  // 44 seconds after that without a search: still on.
+  later(44000);
+  guard_->HuntStep();
+  EXPECT_EQ(guard_->order, HUNT_ENEMY);
+  // 45 seconds after the search last found him: the hunt ends.
+  later(1000);
+  guard_->HuntStep();
+  EXPECT_NE(guard_->order, HUNT_ENEMY);
 }
 
 TEST_F(SightLevelTest, ARecheckThatFailsFreesTheSlotAndDropsTheTarget) {

@@ -262,7 +262,10 @@ void CUnit::UpdateAwareness() {
   // 4.
   if (HasAwareness()) {
     lastAwarenessTime = now;
-    SetTarget(ChooseTarget());
+    CHLO* chosen = ChooseTarget();
+    // The hunt goes on while the search still finds a target.
+    if (chosen != nullptr) lastTargetSeenTime = now;
+    SetTarget(chosen);
   }
 }
 
