@@ -32,6 +32,7 @@
 #include "scene/vertex_anim/vertex_anim_mesh.h"
 #include "world/dynamics/tank_dynamics.h"
 #include "world/effects/effect_pool.h"
+#include "world/effects/explosions.h"
 #include "world/environment/environment.h"
 #include "world/effects/particle_emitters.h"
 #include "world/environment/env_waypoints.h"
@@ -461,6 +462,41 @@ TEST_F(VehicleFieldTest, ARoundStrikesTheGoatThatOtherTestsPassThrough) {
   EXPECT_LT(goat->health, health) << "the goat was hurt";
   // Outside the projectiles' step nothing meets it.
   EXPECT_NE(goat->Instance->Flags & INSTF_NOT_COLLIDABLE, 0u);
+}
+
+// A blast reaches the goat as it reaches every vehicle: a grenade's worth
+// set off beside it by a squad soldier hurts it, and one strong enough kills
+// it (it goes into its dying state, raising the vehicle's death event).
+TEST_F(VehicleFieldTest, ABlastBesideTheGoatHurtsItAndAStrongOneKillsIt) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_Explosions, nullptr);
+  Wake({kGoatId});
+  RunFrames(1);
+  CHLOVehicle* goat = AsVehicle(Object(kGoatId));
+  ASSERT_NE(goat, nullptr);
+  CHLOGrunt* thrower = Soldiers(0).at(0);
+  const float health = goat->health;
+  ASSERT_GT(health, 0.0f);
+  const struct {
+    const char* what;
+    float power;
+    bool dies;
+  } cases[] = {{"a weak blast", health * 0.5f, false}, {"a strong blast", health * 20.0f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vehicle_tests::ResetRecorder();
+    const float before = goat->health;
+    const CVector3 at = goat->VehiclePosition();
+    g_Explosions->Create(CVector3{at.x + 50.0f, at.y + 30.0f, at.z}, nullptr, 300.0f, c.power, thrower, 0,
+                         BLAST_DAMAGING | BLAST_HITS_OBJECTS, nullptr);
+    RunFrames(10);
+    EXPECT_LT(goat->health, before) << "the blast reached the goat";
+    EXPECT_EQ(goat->health <= 0.0f, c.dies);
+    EXPECT_EQ(Count(6) > 0, c.dies) << "the vehicle's death event";
+    if (c.dies) {
+      EXPECT_TRUE(goat->GetState() == VS_GOAT_DYING || goat->GetState() == VS_GOAT_DEAD);
+    }
+  }
 }
 
 // A helicopter sent to a waypoint behind it, held there for a second first,
