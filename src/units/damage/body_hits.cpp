@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/effects/effects_hooks.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
@@ -82,11 +83,21 @@ void TestSoldier(CHLO* object) {
   }
 }
 
+// Where the segment meets the hull's box, whether or not the hull takes part
+// in collisions (a disabled one is never met).
+bool SegmentHitsBox(const CEnvInstance* hull, const CVector3& a, const CVector3& b, float* fraction, CVector3* point);
+
 void TestVehicle(CHLO* object) {
   if (g_search == nullptr || object->Instance == nullptr) return;
   float f = 0.0f;
   CVector3 p{};
-  if (SegmentHitsHull(object->Instance, g_search->a, g_search->b, &f, &p) && f < g_search->fraction) {
+  // A goat's body is in no collision or line test but this one: rounds
+  // strike it while every other check passes through it.
+  const CHLOVehicle* vehicle = AsVehicle(object);
+  const bool goat = vehicle != nullptr && vehicle->IsGoat();
+  const bool met = goat ? SegmentHitsBox(object->Instance, g_search->a, g_search->b, &f, &p)
+                        : SegmentHitsHull(object->Instance, g_search->a, g_search->b, &f, &p);
+  if (met && f < g_search->fraction) {
     g_search->fraction = f;
     g_search->point = p;
     g_search->instance = object->Instance;
@@ -154,8 +165,14 @@ void SetProjectileBodyHits(bool on) {
 bool ProjectileBodyHits() { return g_on; }
 
 bool SegmentHitsHull(const CEnvInstance* hull, const CVector3& a, const CVector3& b, float* fraction, CVector3* point) {
-  if (hull == nullptr || hull->Template == nullptr || (hull->Flags & (INSTF_DISABLED | INSTF_NOT_COLLIDABLE)) != 0)
-    return false;
+  if (hull == nullptr || (hull->Flags & INSTF_NOT_COLLIDABLE) != 0) return false;
+  return SegmentHitsBox(hull, a, b, fraction, point);
+}
+
+namespace {
+
+bool SegmentHitsBox(const CEnvInstance* hull, const CVector3& a, const CVector3& b, float* fraction, CVector3* point) {
+  if (hull == nullptr || hull->Template == nullptr || (hull->Flags & INSTF_DISABLED) != 0) return false;
   const EnvBounds& box = hull->Template->GetBounds();
   if (!(box.Min.x < box.Max.x && box.Min.y < box.Max.y && box.Min.z < box.Max.z)) return false;
   CVector3 la{}, lb{};
@@ -186,6 +203,8 @@ bool SegmentHitsHull(const CEnvInstance* hull, const CVector3& a, const CVector3
   if (point != nullptr) *point = Lerp(a, b, enter);
   return true;
 }
+
+}  // namespace
 
 bool SegmentHitsBody(const CHLOGrunt* soldier, const CVector3& a, const CVector3& b, float* fraction, CVector3* point) {
   if (soldier == nullptr) return false;

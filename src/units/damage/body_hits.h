@@ -3,8 +3,9 @@
 // a vehicle's skinned hull, so the frame's projectile step switches body
 // hits on around the effect pool's hit checks: while on, the effects' line
 // test also meets every active soldier's body (an upright capsule by
-// posture) and every active vehicle's hull (its model's box), the nearest
-// of a body, a hull and the world winning.  Main thread only.
+// posture) and every active vehicle's hull (its model's box; a goat's too,
+// which no other line or collision test meets), the nearest of a body, a
+// hull and the world winning.  Main thread only.
 #pragma once
 
 #include "render/geometry/vector3.h"

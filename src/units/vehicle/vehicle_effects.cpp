@@ -105,13 +105,13 @@ bool VehicleDebugDisplay() { return g_vehicleDebugDisplay; }
 void ToggleVehicleDebugDisplay() { g_vehicleDebugDisplay = !g_vehicleDebugDisplay; }
 
 // The scheduled think: the frame's blasts reach the vehicle (from the side
-// each comes from), a vehicle that moves sets off the charges placed near
-// it, and a helicopter (not while a cut-scene runs) tells the dust emitters
-// below it within reach that it passes over them, so that they blow their
-// dust outwards.  (The goats' word of the same step comes with the goats.)
+// each comes from; a goat as any other), a vehicle that moves sets off the
+// charges placed near it, and a helicopter (not while a cut-scene runs)
+// tells the dust emitters below it within reach that it passes over them,
+// so that they blow their dust outwards.  (The goats' word of the same step comes with the goats.)
 // Then the pending hit of the body's collisions is taken.
 void CHLOVehicle::Think() {
-  if (g_Explosions != nullptr && !IsGoat()) g_Explosions->GetBlastEffect(this, nullptr);
+  if (g_Explosions != nullptr) g_Explosions->GetBlastEffect(this, nullptr);
   if (propulsion != PROPULSION_NONE) TriggerNearbyCharges();
   const bool helicopter = propulsion == PROPULSION_CHINOOK || propulsion == PROPULSION_APACHE;
   if (helicopter && !CutsceneRunning() && g_ParticleEmitters != nullptr)

@@ -31,6 +31,8 @@
 #include "scene/vertex_anim/vertex_anim.h"
 #include "scene/vertex_anim/vertex_anim_mesh.h"
 #include "world/dynamics/tank_dynamics.h"
+#include "world/effects/effect_pool.h"
+#include "world/effects/explosions.h"
 #include "world/environment/environment.h"
 #include "world/effects/particle_emitters.h"
 #include "world/environment/env_waypoints.h"
@@ -382,6 +384,119 @@ TEST_F(VehicleFieldTest, TheGoatStandsAndWalksOnItsOwnSkeleton) {
     walked = goat->GetState() == VS_GOAT_WALKING && anim->GetChannelSet(0) == GetAnimSlot(ANIM_GOAT_WALK);
   }
   EXPECT_TRUE(walked) << "the goat set off within 20 s";
+}
+
+// Where the round a test fires ended: whether it struck something, and where.
+struct RoundEnd {
+  bool ended = false;
+  bool struck = false;
+  CVector3 point{};
+};
+RoundEnd g_roundEnd;
+EffectFinishCallback g_roundImpact = nullptr;
+
+void NoteRoundEnd(CEffectInstance* effect, const WorldHit* hit) {
+  g_roundEnd.ended = true;
+  g_roundEnd.struck = hit != nullptr;
+  if (hit != nullptr) g_roundEnd.point = effect->GetHitPoint(*hit);
+  if (g_roundImpact != nullptr) g_roundImpact(effect, hit);
+}
+
+// The goat's body takes part in no line or collision test, but rounds
+// strike it: a rifleman 3 m off, his rifle raised onto the middle of the
+// goat's body, hits it, and the goat is hurt by him.
+TEST_F(VehicleFieldTest, ARoundStrikesTheGoatThatOtherTestsPassThrough) {
+  ASSERT_TRUE(loaded_);
+  Wake({kGoatId});
+  RunFrames(1);
+  CHLOVehicle* goat = AsVehicle(Object(kGoatId));
+  ASSERT_NE(goat, nullptr);
+  ASSERT_TRUE(goat->IsGoat());
+  ASSERT_NE(goat->Instance, nullptr);
+  ASSERT_NE(goat->Instance->Flags & INSTF_NOT_COLLIDABLE, 0u) << "the goat is in no collision test";
+  ASSERT_NE(goat->Instance->Template, nullptr);
+  CHLOGrunt* rifleman = Soldiers(0).at(0);
+  CWeapon* rifle = rifleman->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
+  ASSERT_NE(rifle, nullptr);
+  // Only the rifleman and the goat: nobody else crosses the line of fire.
+  for (CHLOGrunt* s : Soldiers())
+    if (s != rifleman) s->SetActive(0);
+  const EnvBounds& box = goat->Instance->Template->GetBounds();
+  const CVector3 local{(box.Min.x + box.Max.x) * 0.5f, (box.Min.y + box.Max.y) * 0.5f,
+                       (box.Min.z + box.Max.z) * 0.5f};
+  CVector3 middle{};
+  goat->Instance->GetWorldMatrix().TransformPoint(local, &middle);
+  // The line from 3 m west of the goat's middle meets only the goat: no
+  // ground or other body within it.  His aim (his heading and his look) is
+  // turned from his hand onto the goat's middle.
+  Put(rifleman, middle.x - 300.0f, middle.z, 90.0f);
+  RunFrames(1);
+  CVector3 hand{};
+  ASSERT_EQ(rifleman->GetJointPoint(JOINT_R_HAND, &hand), 1);
+  CVector3 facing{};
+  rifleman->GetRotation(facing);
+  const float look =
+      std::atan2(hand.y - middle.y, std::hypot(middle.x - hand.x, middle.z - hand.z)) * 180.0f / 3.14159265f;
+  const float toward = std::atan2(middle.x - hand.x, middle.z - hand.z) * 180.0f / 3.14159265f;
+  rifleman->headRotationOffset = CVector3{look - facing.x, toward - facing.y, 0.0f};
+  const float health = goat->health;
+  ASSERT_GT(health, 0.0f);
+  vehicle_tests::ResetRecorder();
+  g_roundEnd = RoundEnd{};
+  CEffectInstance* round = rifle->TraceShot(rifleman, nullptr, false);
+  ASSERT_NE(round, nullptr);
+  g_roundImpact = round->OnFinish;
+  round->OnFinish = NoteRoundEnd;
+  for (int f = 0; f < 30 && !g_roundEnd.ended; ++f) RunFrames(1);
+  g_roundImpact = nullptr;
+  ASSERT_TRUE(g_roundEnd.ended) << "the round flew out";
+  ASSERT_TRUE(g_roundEnd.struck);
+  EXPECT_LT(std::hypot(g_roundEnd.point.x - middle.x, g_roundEnd.point.z - middle.z), 100.0f)
+      << "it stopped at (" << g_roundEnd.point.x << ", " << g_roundEnd.point.y << ", " << g_roundEnd.point.z
+      << "), not on the goat";
+  bool hitByHim = false;
+  for (const Raised& r : g_raised)
+    hitByHim = hitByHim || (r.code == 31 && r.words.size() >= 2 && r.words[0] == static_cast<std::uint32_t>(kGoatId) &&
+                            r.words[1] == static_cast<std::uint32_t>(rifleman->Id));
+  EXPECT_TRUE(hitByHim) << "the goat was hit by the rifleman";
+  EXPECT_LT(goat->health, health) << "the goat was hurt";
+  // Outside the projectiles' step nothing meets it.
+  EXPECT_NE(goat->Instance->Flags & INSTF_NOT_COLLIDABLE, 0u);
+}
+
+// A blast reaches the goat as it reaches every vehicle: a grenade's worth
+// set off beside it by a squad soldier hurts it, and one strong enough kills
+// it (it goes into its dying state, raising the vehicle's death event).
+TEST_F(VehicleFieldTest, ABlastBesideTheGoatHurtsItAndAStrongOneKillsIt) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_Explosions, nullptr);
+  Wake({kGoatId});
+  RunFrames(1);
+  CHLOVehicle* goat = AsVehicle(Object(kGoatId));
+  ASSERT_NE(goat, nullptr);
+  CHLOGrunt* thrower = Soldiers(0).at(0);
+  const float health = goat->health;
+  ASSERT_GT(health, 0.0f);
+  const struct {
+    const char* what;
+    float power;
+    bool dies;
+  } cases[] = {{"a weak blast", health * 0.5f, false}, {"a strong blast", health * 20.0f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vehicle_tests::ResetRecorder();
+    const float before = goat->health;
+    const CVector3 at = goat->VehiclePosition();
+    g_Explosions->Create(CVector3{at.x + 50.0f, at.y + 30.0f, at.z}, nullptr, 300.0f, c.power, thrower, 0,
+                         BLAST_DAMAGING | BLAST_HITS_OBJECTS, nullptr);
+    RunFrames(10);
+    EXPECT_LT(goat->health, before) << "the blast reached the goat";
+    EXPECT_EQ(goat->health <= 0.0f, c.dies);
+    EXPECT_EQ(Count(6) > 0, c.dies) << "the vehicle's death event";
+    if (c.dies) {
+      EXPECT_TRUE(goat->GetState() == VS_GOAT_DYING || goat->GetState() == VS_GOAT_DEAD);
+    }
+  }
 }
 
 // A helicopter sent to a waypoint behind it, held there for a second first,
