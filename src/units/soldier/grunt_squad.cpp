@@ -114,7 +114,9 @@ bool CHLOGrunt::IsSquadStretched() {
   for (CHLOGrunt* l : squadLinks) {
     if (l == nullptr) continue;
     const float d = PointDistance(at, l->GetPosition());
-    if (d > kStretched || (d > kStretchedOutOfRange && l->HasMovedOutOfRange())) return true;
+    // Nearer, only one standing on his place (not moved off it in his last
+    // update pass) counts as left behind.
+    if (d > kStretched || (d > kStretchedOutOfRange && !l->HasMovedOutOfRange())) return true;
   }
   return false;
 }
