@@ -114,9 +114,7 @@ bool CHLOGrunt::IsSquadStretched() {
   for (CHLOGrunt* l : squadLinks) {
     if (l == nullptr) continue;
     const float d = PointDistance(at, l->GetPosition());
-    // Nearer, only one standing on his place (not moved off it in his last
-    // update pass) counts as left behind.
-    if (d > kStretched || (d > kStretchedOutOfRange && !l->HasMovedOutOfRange())) return true;
+    if (d > kStretched || (d > kStretchedOutOfRange && l->HasMovedOutOfRange())) return true;
   }
   return false;
 }

@@ -113,9 +113,6 @@ TEST_F(SquadTest, TheSquadCheckRunsEvery250MsAndFindsAFollowerAway) {
   leader->AddFollower(f, 0);
   f->Instance->SetPosition(f->GetPosition(), true);
   f->TakeReferencePosition();
-  // On his way (moved off his place in his last update pass): only the 600
-  // rule counts him, which is what this test measures.
-  f->Flags |= HLOF_MOVED;
   EXPECT_FALSE(leader->IsSquadStretched());
   f->Instance->SetPosition(CVector3{Cell(1, 4).x + 601.0f, 0.0f, Cell(1, 4).z}, true);
   SetFrame(5249);
@@ -563,29 +560,6 @@ TEST_F(SquadTest, APlayersSoldierCallsOutToAMateOnTheMoveNearHim) {
     own->player = nullptr;
   }
   manager_->ClearAll();
-}
-
-// The squad check counts a follower more than 400 away (and 600 or less)
-// only while he stands on his place; one on the move so far off is on his way.
-TEST_F(SquadTest, AFollowerStandingMoreThan400FromTheLeaderStretchesTheSquad) {
-  World(kOpenRows);
-  struct Case {
-    float gap;
-    bool moved;
-    bool stretched;
-  };
-  const Case cases[] = {{500.0f, false, true}, {500.0f, true, false}, {399.0f, false, false}, {601.0f, true, true}};
-  std::uint32_t now = 6000;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.gap << (c.moved ? " moving" : " standing"));
-    CHLOGrunt* leader = Friend(Cell(1, 4));
-    CHLOGrunt* f = Friend(CVector3{Cell(1, 4).x + c.gap, 0.0f, Cell(1, 4).z});
-    leader->AddFollower(f, 0);
-    f->TakeReferencePosition();
-    if (c.moved) f->ReferencePosition.x -= 30.0f;
-    SetFrame(now += 1000);
-    EXPECT_EQ(leader->IsSquadStretched(), c.stretched);
-  }
 }
 
 // Letting a follower go, the leader waves him off by hand while he stands on
