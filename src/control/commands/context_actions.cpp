@@ -161,9 +161,9 @@ int RadioAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* item) {
   return 1;
 }
 
-// The designator on what the view aims at: an object that stands within its
-// own range (it has not moved off its place) only restarts the wait; any
-// other is offered to the mission (event 79, answer 0: no), and ACTION asks
+// The designator on what the view aims at: an object within its own range
+// (on the move: moved off its place in the last update pass) only restarts
+// the wait; one standing on its place is offered to the mission (event 79, answer 0: no), and ACTION asks
 // for the designation (event 15, whose answer must be set); granted, the
 // soldier is credited with the target and the designator is used up.
 int DesignatorAimedAction(CLocalPlayer* player, CHLOGrunt* s, CInventoryItem* item) {

@@ -178,8 +178,8 @@ class CLocalPlayer : public SoldierControls {
   // view: 1 while PEEK_LEFT is down, 2 while PEEK_RIGHT is, else 0 (the
   // camera is told when the state changes).
   void PeekCommand();
-  // Whether the object the aim line meets stands within its own range of
-  // its place (false when it meets none).
+  // Whether the object the aim line meets is within its own range: moved
+  // off its place in the last update pass (false when it meets none).
   bool IsAimedObjectInRange() const;
   // Head view off and out of the first-person view (unless the camera is held).
   void ResetCamera();

@@ -70,7 +70,7 @@ void CLocalPlayer::UpdateAimLine() {
 
 bool CLocalPlayer::IsAimedObjectInRange() const {
   CHLO* o = aimedObjectId >= 0 && g_HLOManager != nullptr ? g_HLOManager->GetObjectById(aimedObjectId) : nullptr;
-  return o != nullptr && !o->HasMovedOutOfRange();
+  return o != nullptr && o->HasMovedOutOfRange();
 }
 
 void CLocalPlayer::TakeAimLine(const AimLineResult& hit) {

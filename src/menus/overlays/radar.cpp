@@ -194,7 +194,9 @@ std::vector<NetworkRadarDot> NetworkRadarDots(const CHLOGrunt* own, float headin
       NetworkRadarDot dot;
       if (!RadarDotOffset(delta, headingDegrees, range, radius, &dot.dx, &dot.dy)) continue;
       const bool mate = !alone && localTeam != MPPlayerRecord::kNoTeam && SoldierTeam(soldier) == localTeam;
-      const bool spotted = soldier->radarMark != 0 && !soldier->HasMovedOutOfRange();
+      // A spotted soldier shows while he is on the move: moved off his
+      // place in the last update pass.
+      const bool spotted = soldier->radarMark != 0 && soldier->HasMovedOutOfRange();
       if (!mate && !spotted) continue;
       dot.soldier = soldier;
       dot.r = 255;

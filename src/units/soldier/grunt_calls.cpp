@@ -179,7 +179,9 @@ void CHLOGrunt::UpdateCall() {
 }
 
 bool CHLOGrunt::HasSquadMateNear(CHLOGrunt* soldier) {
-  if (GetMovementClass() == 0 || handItemState == 2 || !HasMovedOutOfRange()) return false;
+  // No hand signal lying, busy with the hand item or on the move (off his
+  // place since his last update pass).
+  if (GetMovementClass() == 0 || handItemState == 2 || HasMovedOutOfRange()) return false;
   const CVector3 at = GetPosition();
   if (soldier != nullptr) return PointDistance(at, soldier->GetPosition()) <= kMateNear;
   bool near = false;

@@ -310,8 +310,9 @@ void GruntScheduledThink(CHLOGrunt* s) {
   // 13. Squad chatter.
   GruntTraceStep("squad chatter");
   s->CallOutComradeAtRange();
-  // 14. Friendly soldiers on foot stay on the ground.
-  if ((s->Flags & HLOF_ACTIVE) && !s->IsOnLadder() && s->vehicle == nullptr && !s->HasMovedOutOfRange() &&
+  // 14. Friendly soldiers on foot that moved off their place in the last
+  // update pass are kept on the ground.
+  if ((s->Flags & HLOF_ACTIVE) && !s->IsOnLadder() && s->vehicle == nullptr && s->HasMovedOutOfRange() &&
       s->IsFriendly() && s->Can(1) == 0) {
     GruntTraceStep("drop to ground");
     s->DropToGround(0.0f);

@@ -1,7 +1,7 @@
 // The laser designator in the first-person view on the units level, with
-// the test plug-in bound as the mission: a guard standing on his place only
-// restarts the designator's 5000 ms wait; one on the move is offered to the
-// mission (event 79), the action key asks for the designation (event 15)
+// the test plug-in bound as the mission: a guard on the move (within his
+// range) only restarts the designator's 5000 ms wait; one standing on his
+// place is offered to the mission (event 79), the action key asks for the designation (event 15)
 // and, granted, the soldier earns the target's points and the designator is
 // used up.  The mission may say no at either question.
 #include <gtest/gtest.h>
@@ -69,12 +69,12 @@ class DesignatorKeys : public UnitsLevelKeys {
     SetMissionEventObserver(nullptr);
     UnitsLevelKeys::TearDown();
   }
-  // The view aims at the target, standing or on the move; one step of the
-  // item action, the action key pressed when asked.
-  int Step(bool moving, bool action) {
+  // The view aims at the target, standing on its place or on the move; one
+  // step of the item action, the action key pressed when asked.
+  int Step(bool standing, bool action) {
     player_->aimedObjectId = target_->Id;
-    if (moving) target_->Flags |= HLOF_MOVED;
-    else target_->Flags &= ~HLOF_MOVED;
+    if (standing) target_->Flags &= ~HLOF_MOVED;
+    else target_->Flags |= HLOF_MOVED;
     player_->ResetActionStates();
     if (action) player_->actionStates[ACTION] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
     const int offered = FirstPersonItemAction(player_);
@@ -93,14 +93,14 @@ class DesignatorKeys : public UnitsLevelKeys {
   std::int32_t designatorId_ = -1;
 };
 
-TEST_F(DesignatorKeys, AGuardStandingOnHisPlaceOnlyRestartsTheFiveSecondWait) {
+TEST_F(DesignatorKeys, AGuardOnTheMoveOnlyRestartsTheFiveSecondWait) {
   // At the level's start nothing is asked for 5000 ms.
   Advance(0u - 5000u);
   EXPECT_EQ(Step(true, false), 0);
   Advance(5000);
   EXPECT_EQ(Step(false, true), 0);
   EXPECT_EQ(Count(kEventDesignatorQuery), 0);
-  // Within the wait not even a moving guard is offered.
+  // Within the wait not even a standing guard is offered.
   Advance(4999);
   EXPECT_EQ(Step(true, false), 0);
   EXPECT_EQ(Count(kEventDesignatorQuery), 0);

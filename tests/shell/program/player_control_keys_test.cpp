@@ -331,18 +331,23 @@ TEST_F(PlayerControlKeys, TheScriptForcesTheHeadViewUnlessTheAIHasTheSoldierInAR
   player_->headView = 0;
 }
 
-TEST_F(PlayerControlKeys, TheAimedObjectIsInRangeWhileItStandsOnItsPlace) {
+TEST_F(PlayerControlKeys, TheAimedObjectIsInRangeOnlyWhileItIsOnTheMove) {
   CHLO* guard = g_HLOManager->FindByIdSlow(kGuardId);
   ASSERT_NE(guard, nullptr);
   player_->aimedObjectId = -1;
   EXPECT_FALSE(player_->IsAimedObjectInRange()) << "nothing aimed at";
   player_->aimedObjectId = guard->Id;
+  // Standing on his place: out of range (the designator's offer).
   guard->Flags &= ~HLOF_MOVED;
-  EXPECT_EQ(player_->IsAimedObjectInRange(), !guard->HasMovedOutOfRange());
-  EXPECT_TRUE(player_->IsAimedObjectInRange());
-  guard->Flags |= HLOF_MOVED;
+  guard->TakeReferencePosition();
   EXPECT_FALSE(player_->IsAimedObjectInRange());
+  // Moved in the last update pass, or carried off his place since.
+  guard->Flags |= HLOF_MOVED;
+  EXPECT_TRUE(player_->IsAimedObjectInRange());
   guard->Flags &= ~HLOF_MOVED;
+  guard->ReferencePosition.x -= 30.0f;
+  EXPECT_TRUE(player_->IsAimedObjectInRange());
+  guard->TakeReferencePosition();
 }
 
 // The radio's count on the HUD is the mission's answer to event 44, asked

@@ -1327,11 +1327,12 @@ TEST_F(MPSlotSoldiers, TheNetworkRadarShowsTeamMatesAndOnlySpottedOthers) {
     bool shown, white;
   } cases[] = {
       {"enemy not spotted", false, false, false, false, false, false, false, false},
-      {"enemy spotted in place", false, false, true, false, false, false, true, false},
-      {"enemy spotted on the move", false, false, true, true, false, false, false, false},
+      {"enemy spotted in place", false, false, true, false, false, false, false, false},
+      {"enemy spotted on the move", false, false, true, true, false, false, true, false},
       {"team mate", true, false, false, true, false, false, true, true},
       {"team mate when all fight alone", true, true, false, false, false, false, false, false},
-      {"team mate spotted when all fight alone", true, true, true, false, false, false, true, false},
+      {"team mate spotted when all fight alone", true, true, true, false, false, false, false, false},
+      {"team mate spotted on the move when all fight alone", true, true, true, true, false, false, true, false},
       {"dead team mate", true, false, true, false, true, false, false, false},
       {"team mate beyond the range", true, false, false, false, false, true, false, false},
   };

@@ -232,16 +232,26 @@ TEST_F(GruntFrameTest, TheScheduledThinkRunsItsStepsInOrder) {
                            "UpdateHeavyWeaponFlag", "weapon readiness", "StartPendingRoute", "UpdateHoldFire",
                            "sphere event drop", "squad chatter", "ForgetDeadTargets"}));
 
-  // A friend following a leader stays on the ground; it does not measure.
+  // A friend following a leader that moved off his place in the last
+  // update pass is kept on the ground; it does not measure.  Standing on his
+  // place he is left where he stands.
   CHLOGrunt* leader = Friend();
   CHLOGrunt* follower = Friend();
   ASSERT_NE(follower, nullptr);
   follower->leader = leader;
+  follower->TakeReferencePosition();
+  follower->Flags |= HLOF_MOVED;
   Trace();
   GruntScheduledThink(follower);
   EXPECT_EQ(trace_, (Steps{"stance think", "IsSquadStretched", "TrackLeader", "facing", "UpdateHeavyWeaponFlag",
                            "weapon readiness", "StartPendingRoute", "UpdateHoldFire", "sphere event drop",
                            "squad chatter", "drop to ground", "ForgetDeadTargets"}));
+  follower->Flags &= ~HLOF_MOVED;
+  Trace();
+  GruntScheduledThink(follower);
+  EXPECT_EQ(trace_, (Steps{"stance think", "IsSquadStretched", "TrackLeader", "facing", "UpdateHeavyWeaponFlag",
+                           "weapon readiness", "StartPendingRoute", "UpdateHoldFire", "sphere event drop",
+                           "squad chatter", "ForgetDeadTargets"}));
 }
 
 TEST_F(GruntFrameTest, TheActionStepRunsItsStepsInOrder) {

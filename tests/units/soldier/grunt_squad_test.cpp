@@ -6,6 +6,7 @@
 // replays, the impact of a blow and the respawn.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "control/players/local_player.h"
@@ -559,6 +560,25 @@ TEST_F(SquadTest, APlayersSoldierCallsOutToAMateOnTheMoveNearHim) {
     own->player = nullptr;
   }
   manager_->ClearAll();
+}
+
+// Letting a follower go, the leader waves him off by hand while he stands on
+// his place; on the move he only says it.
+TEST_F(SquadTest, TheLeaderSignalsByHandOnlyWhileHeStandsOnHisPlace) {
+  World(kOpenRows);
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moving" : "standing");
+    CHLOGrunt* leader = Friend(Cell(1, 1));
+    CHLOGrunt* mate = Friend(Cell(2, 1));
+    leader->AddFollower(mate, 0);
+    leader->movementState = MS_STAND;
+    leader->upperBodyState = UB_LOWERED;
+    leader->TakeReferencePosition();
+    if (moved) leader->ReferencePosition.x -= 30.0f;
+    leader->DismissFollower(mate, 1);
+    EXPECT_EQ(mate->GetLeader(), nullptr);
+    EXPECT_EQ(leader->upperBodyState == UB_HAND_SIGNAL, !moved) << "upper body " << leader->upperBodyState;
+  }
 }
 
 }  // namespace
