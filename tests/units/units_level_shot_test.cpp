@@ -14,6 +14,7 @@
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/items/weapon.h"
+#include "units/round_end.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "units/units_level_houses.h"
@@ -24,23 +25,6 @@
 #include "world/space/world_hit.h"
 
 namespace {
-
-// Where the round ended: its struck point, when it struck something.
-struct RoundEnd {
-  bool ended = false;
-  bool struck = false;
-  CVector3 point{};
-};
-RoundEnd g_roundEnd;
-EffectFinishCallback g_roundImpact = nullptr;
-
-// Notes the struck point, then lets the weapon's own impact run.
-void NoteRoundEnd(CEffectInstance* effect, const WorldHit* hit) {
-  g_roundEnd.ended = true;
-  g_roundEnd.struck = hit != nullptr;
-  if (hit != nullptr) g_roundEnd.point = effect->GetHitPoint(*hit);
-  if (g_roundImpact != nullptr) g_roundImpact(effect, hit);
-}
 
 // Slab test: the fraction of a-b at which the segment enters the box lo-hi
 // (a box given in the segment's own frame); -1 when it misses.

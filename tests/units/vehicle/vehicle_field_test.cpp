@@ -17,6 +17,7 @@
 #include "units/base/unit_world.h"
 #include "units/damage/body_hits.h"
 #include "units/items/weapon.h"
+#include "units/round_end.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "units/vehicle/vehicle.h"
@@ -384,22 +385,6 @@ TEST_F(VehicleFieldTest, TheGoatStandsAndWalksOnItsOwnSkeleton) {
     walked = goat->GetState() == VS_GOAT_WALKING && anim->GetChannelSet(0) == GetAnimSlot(ANIM_GOAT_WALK);
   }
   EXPECT_TRUE(walked) << "the goat set off within 20 s";
-}
-
-// Where the round a test fires ended: whether it struck something, and where.
-struct RoundEnd {
-  bool ended = false;
-  bool struck = false;
-  CVector3 point{};
-};
-RoundEnd g_roundEnd;
-EffectFinishCallback g_roundImpact = nullptr;
-
-void NoteRoundEnd(CEffectInstance* effect, const WorldHit* hit) {
-  g_roundEnd.ended = true;
-  g_roundEnd.struck = hit != nullptr;
-  if (hit != nullptr) g_roundEnd.point = effect->GetHitPoint(*hit);
-  if (g_roundImpact != nullptr) g_roundImpact(effect, hit);
 }
 
 // The goat's body takes part in no line or collision test, but rounds
