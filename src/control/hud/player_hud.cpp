@@ -152,12 +152,9 @@ void DrawRangeReadout(const CLocalPlayer* player, float x, float y, bool nightVi
   CFont* font = ControlCalls().MainFont();
   if (font == nullptr || font->Sprites == nullptr) return;
   const std::string text = HudRangeText(player->aimDistance);
-  CSpriteRender* glyphs = font->Sprites;
-  const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
+  const CKeptSpriteColour kept(font->Sprites);
   font->SetColour(nightVision ? kNightYellow : kWhite);
   font->DrawString(text.c_str(), static_cast<int>(x), static_cast<int>(y), 0);
-  glyphs->Colour = colour;
-  glyphs->DrawColour = drawColour;
 }
 
 constexpr float kSwayMarkPixelsPerDegree = 20.0f;
@@ -289,14 +286,11 @@ void DrawDesignatorText(std::uint32_t textId, const ViewBox& v) {
   CFont* font = ControlCalls().MainFont();
   const char* text = CMenu::TextOf(textId);
   if (font == nullptr || font->Sprites == nullptr || text == nullptr) return;
-  CSpriteRender* glyphs = font->Sprites;
-  const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
+  const CKeptSpriteColour kept(font->Sprites);
   font->SetColour(kWhite);
   const int top = static_cast<int>(v.top + 50.0f * (ScreenW() > 0 ? ScreenW() / 800.0f : 1.0f));
   const FontRect rect = {static_cast<int>(v.left), top, static_cast<int>(v.right), top + 40};
   font->DrawStringInRect(text, &rect, 1, 1, 1);
-  glyphs->Colour = colour;
-  glyphs->DrawColour = drawColour;
 }
 
 void DrawDesignator(CLocalPlayer* player, const ViewBox& v, bool nightVision, std::uint32_t pulse) {

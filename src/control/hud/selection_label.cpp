@@ -32,8 +32,7 @@ void CLocalPlayer::DrawSelectionLabel() {
   // Centred across the view and in the height of its upper quarter.
   const int x = static_cast<int>(view->X + view->Width / 2) - font->GetStringWidth(text) / 2;
   const int y = static_cast<int>(view->Y + view->Height / 8) - font->GetStringHeight(text) / 2;
-  CSpriteRender* glyphs = font->Sprites;
-  const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
+  const CKeptSpriteColour kept(font->Sprites);
   font->SetColour(0xFFFFFFFF);
   // Dim always, and full over it in the first half of each second.
   font->SetAlpha(kDimAlpha);
@@ -43,6 +42,4 @@ void CLocalPlayer::DrawSelectionLabel() {
     font->SetAlpha(kFullAlpha);
     font->DrawString(text, x, y, 0);
   }
-  glyphs->Colour = colour;
-  glyphs->DrawColour = drawColour;
 }

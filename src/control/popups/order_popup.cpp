@@ -60,7 +60,7 @@ void DrawOrderRow(std::uint16_t code, int x, int y, int, int, std::uint16_t, voi
   int textRight = x + w / 2;
   if (CFont* font = menu->Font; font != nullptr && font->Sprites != nullptr && text != nullptr) {
     CSpriteRender* glyphs = font->Sprites;
-    const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
+    const CKeptSpriteColour kept(glyphs);
     font->SetColour(selected ? menu->HighlightColour : menu->TextColour);
     // One line, in the middle of the row.
     const int line = static_cast<int>(font->GetLineHeight() * glyphs->XScale) + 1;
@@ -69,8 +69,6 @@ void DrawOrderRow(std::uint16_t code, int x, int y, int, int, std::uint16_t, voi
     const FontRect rect = {x, top, x + w, top + line};
     font->DrawStringInRect(text, &rect, 1, 1, 1);
     textRight = x + (w + std::min(width, w)) / 2;
-    glyphs->Colour = colour;
-    glyphs->DrawColour = drawColour;
   }
   sheet->Draw(row->sprite, textRight + 2, y + (h - sheet->GetHeight(row->sprite)) / 2);
 }

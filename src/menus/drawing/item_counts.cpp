@@ -81,12 +81,9 @@ void DrawCounterText(const std::string& text, int x, int y, bool asSprites) {
   }
   CFont* font = g_MainFont;
   if (font == nullptr || font->Sprites == nullptr) return;
-  CSpriteRender* glyphs = font->Sprites;
-  const std::uint32_t colour = glyphs->Colour, drawColour = glyphs->DrawColour;
+  const CKeptSpriteColour kept(font->Sprites);
   font->SetColour(0xFFFFFFFF);
   font->DrawString(text.c_str(), x, y, 0);
-  glyphs->Colour = colour;
-  glyphs->DrawColour = drawColour;
 }
 
 void DrawAmmoCount(const ItemReading& item, int x, int y, bool asSprites, bool loadedOnly) {

@@ -39,15 +39,9 @@ void DrawMPValueText(CMenuScreen* screen, CMenuItem* item, const ScreenRect& rec
     colour = (menu->HighlightColour & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha & 0xFF) << 24);
   }
   // The font keeps the colour it had before this text.
-  CSpriteRender* glyphs = font->Sprites;
-  const std::uint32_t savedColour = glyphs != nullptr ? glyphs->Colour : 0;
-  const std::uint32_t savedDraw = glyphs != nullptr ? glyphs->DrawColour : 0;
+  const CKeptSpriteColour kept(font->Sprites);
   font->SetColour(colour);
   font->DrawString(text, static_cast<int>(x), static_cast<int>(y), 0);
-  if (glyphs != nullptr) {
-    glyphs->Colour = savedColour;
-    glyphs->DrawColour = savedDraw;
-  }
 }
 
 bool CMPSetupMenu::Create() {

@@ -153,5 +153,25 @@ class CSpriteRender {
   std::uint32_t Tinted(std::uint32_t argb) const;
 };
 
+// Keeps a sprite set's colour over a scope: the colour and draw colour it had
+// when the scope began come back when it ends (a null set keeps nothing).
+class CKeptSpriteColour {
+ public:
+  explicit CKeptSpriteColour(CSpriteRender* set)
+      : set_(set), colour_(set != nullptr ? set->Colour : 0), drawColour_(set != nullptr ? set->DrawColour : 0) {}
+  ~CKeptSpriteColour() {
+    if (set_ == nullptr) return;
+    set_->Colour = colour_;
+    set_->DrawColour = drawColour_;
+  }
+  CKeptSpriteColour(const CKeptSpriteColour&) = delete;
+  CKeptSpriteColour& operator=(const CKeptSpriteColour&) = delete;
+
+ private:
+  CSpriteRender* set_;
+  std::uint32_t colour_;
+  std::uint32_t drawColour_;
+};
+
 // Pixel to texture coordinate for a page of the size (both 256 at load).
 float SpritePixelToU(float p, float size);
