@@ -36,6 +36,10 @@ int Margin() {
 
 int Col(float v) { return static_cast<int>(v * InterfaceScaleX() * (ScreenWidth() < 800 ? 800 : ScreenWidth()) / 800.0f); }
 
+// The score word is kept unsigned but counts below zero: a team kill takes
+// two points, from a killer who may have none.
+std::int32_t SignedScore(const MPPlayerRecord& r) { return static_cast<std::int32_t>(r.score); }
+
 int Baseline(int y) { return y + static_cast<int>(18.0f * InterfaceScaleY() + 0.5f); }
 
 void Text(CFont* font, std::uint32_t id, int x, int y, bool centred) {
@@ -84,12 +88,12 @@ ScoreRowFacts ScoreRowFactsOf(int slot) {
     // The best score of the session's table, every slot's: a player who has
     // left keeps his score in his slot until another takes it, and while it
     // stands highest nobody on the table leads.
-    std::uint32_t best = 0;
+    std::int32_t best = 0;
     for (int s = 0; s < 8; ++s) {
       const MPPlayerRecord* o = MPGetPlayerRecord(s);
-      if (o != nullptr && o->score > best) best = o->score;
+      if (o != nullptr && SignedScore(*o) > best) best = SignedScore(*o);
     }
-    leader = best > 0 && r->score == best;
+    leader = best > 0 && SignedScore(*r) == best;
   }
   const int gameMode = MPGetGameMode();
   bool carries = false;
@@ -181,8 +185,8 @@ bool ScoreRowTextsOf(int slot, ScoreRowTexts* out) {
   CopyClipped(out->name, sizeof out->name, r->name);
   out->side = r->team <= 1 ? CMenu::TextOf(TeamSideTextId(r->team == 1 ? 1 : 0)) : nullptr;
   out->character = CMenu::TextOf(mptext::kCharacters[r->character <= 3 ? r->character : 0]);
-  std::snprintf(out->score, sizeof out->score, "%u", r->score);
-  std::snprintf(out->deaths, sizeof out->deaths, "%u", r->deaths);
+  std::snprintf(out->score, sizeof out->score, "%d", SignedScore(*r));
+  std::snprintf(out->deaths, sizeof out->deaths, "%d", static_cast<std::int32_t>(r->deaths));
   return true;
 }
 
