@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/text/text_format.h"
 #include "menus/multiplayer/lobby_menu.h"
 #include "menus/multiplayer/mp_screens.h"
 #include "menus/multiplayer/mp_text_ids.h"
@@ -70,7 +71,7 @@ void RoundResultText(char* out, int capacity) {
     const int army = MPCurrent()->GetTeamArmy(winner);
     const char* format = CMenu::TextOf(mptext::kTeamWins);
     const char* name = CMenu::TextOf(mptext::kArmies[army & 3]);
-    if (format != nullptr) std::snprintf(out, static_cast<std::size_t>(capacity), format, name != nullptr ? name : "");
+    FormatLocaleText(out, static_cast<std::size_t>(capacity), format, name);
     return;
   }
   const char* none = CMenu::TextOf(mptext::kNoWinner);

@@ -7,6 +7,7 @@
 #include "control/input/input.h"
 #include "control/keymap/key_map.h"
 #include "foundation/files/disk_helpers.h"
+#include "foundation/text/text_format.h"
 #include "foundation/system/not_built_yet.h"
 #include "menus/drawing/text_boxes.h"
 #include "menus/screens/menu_input_checks.h"
@@ -146,7 +147,7 @@ void CSaveGameMenu::Draw() {
     const char* format = CMenu::TextOf(kTextSavesLeft);
     if (format != nullptr) {
       char line[128];
-      std::snprintf(line, sizeof line, format, MissionRecordSavesLeft());
+      FormatLocaleText(line, sizeof line, format, MissionRecordSavesLeft());
       DrawTextBox(line, x, foot - static_cast<int>(30.0f * sy), w, 0);
     }
   }

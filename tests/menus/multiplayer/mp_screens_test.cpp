@@ -21,6 +21,7 @@
 #include "foundation/system/not_built_yet.h"
 #include "foundation/system/registry_key.h"
 #include "foundation/text/locale_table.h"
+#include "make_strings/string_table.h"
 #include "foundation/time/timer.h"
 #include "menus/effects/hud_message.h"
 #include "menus/multiplayer/mp_info_menu.h"
@@ -620,6 +621,9 @@ TEST_F(MPScreens, TheScoreTablesReadyLeadersPulseAndAnEmptySlotIsBlank) {
       {"the best score left in an empty slot", {{2, 4}, {0, 9}, {2, 3}}, {0, 2}, {}},
       {"a lower score left in an empty slot", {{2, 4}, {0, 2}, {2, 3}}, {0, 2}, {0}},
       {"one ready leader", {{1, 2}, {0, 0}, {2, 6}}, {0, 2}, {2}},
+      // A team kill takes two points: a score below zero is no lead.
+      {"a team killer below zero beside scores of 0", {{2, 0xFFFFFFFEu}, {2, 0}}, {0, 1}, {}},
+      {"a team killer below zero beside a leader", {{2, 0xFFFFFFFEu}, {2, 1}}, {0, 1}, {1}},
   };
   for (const Case& c : cases) {
     for (int slot = 0; slot < 8; ++slot) {
@@ -638,6 +642,56 @@ TEST_F(MPScreens, TheScoreTablesReadyLeadersPulseAndAnEmptySlotIsBlank) {
     EXPECT_EQ(shown, c.shown) << c.what;
     EXPECT_EQ(leaders, c.leaders) << c.what;
   }
+  // The row shows such a score as it counts.
+  ScoreRowTexts texts{};
+  ASSERT_TRUE(ScoreRowTextsOf(0, &texts));
+  EXPECT_STREQ(texts.score, "-2");
+}
+
+// The round's result line puts the winning army into a format of the string
+// table: a table whose format asks for more than that one name (or for
+// something else) is shown as it stands, and nothing is read that was not
+// passed.
+TEST_F(MPScreens, TheRoundResultShowsAStringTableFormatThatAsksForMoreAsItStands) {
+  MPSetTestRole(1);
+  CMultiplayer* mp = MPCurrent();
+  mp->winningTeam_ = 0;
+  struct Case {
+    const char* format;
+    std::string shown;
+  };
+  const std::string army = g_Locale->GetString(mptext::kArmies[mp->GetTeamArmy(0) & 3]);
+  const Case cases[] = {
+      {"%s win the round", army + " win the round"},
+      {"%-12s!", army + std::string(12 > army.size() ? 12 - army.size() : 0, ' ') + "!"},
+      {"100%% %s", "100% " + army},
+      {"%s and %s", "%s and %s"},
+      {"%d points", "%d points"},
+      {"%n%s", "%n%s"},
+      {"%ls", "%ls"},
+      {"ends in %", "ends in %"},
+  };
+  CLocale* game = g_Locale;
+  const auto folder = std::filesystem::temp_directory_path() / "round_result_formats";
+  std::filesystem::create_directories(folder);
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    const std::vector<SourceString> strings = {{mptext::kTeamWins, "MP_TEAM_WINS", c.format},
+                                               {mptext::kArmies[mp->GetTeamArmy(0) & 3], "MP_ARMY", army}};
+    ASSERT_TRUE(WriteLocBytes(strings, kGameStringSetValue, &bytes, &error)) << error;
+    const std::string path = (folder / "Formats.loc").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    CLocale table;
+    ASSERT_EQ(table.Load(path.c_str()), 1) << c.format;
+    g_Locale = &table;
+    char result[128];
+    RoundResultText(result, sizeof result);
+    g_Locale = game;
+    EXPECT_EQ(std::string(result), c.shown) << c.format;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // The score table over a white sky (the clear colour of a bright level):
@@ -809,7 +863,7 @@ TEST_F(MPScreens, ValuesPastTheirRangesShowInRangeAndDrawWithoutHarm) {
   EXPECT_STREQ(row.name, "Zed");
   EXPECT_EQ(row.side, nullptr) << "no side for a team past the two";
   EXPECT_STREQ(row.character, g_Locale->GetString(mptext::kCharacters[0]));
-  EXPECT_STREQ(row.score, "4294967295");
+  EXPECT_STREQ(row.score, "-1");
   char result[128];
   RoundResultText(result, sizeof result);
   EXPECT_STREQ(result, g_Locale->GetString(mptext::kNoWinner));
