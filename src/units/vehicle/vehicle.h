@@ -240,6 +240,8 @@ class CHLOVehicle : public CUnit {
   // otherwise (a vehicle made without a visual still moves).
   CVector3 VehiclePosition() const;
   float Heading() const;
+  // The body's pitch, nose up positive, in degrees (0 without a body).
+  float BodyPitch() const;
   void SetPlacement(const CVector3& position, float heading);
   // After a saved game put the body back: the vehicle's own place and
   // heading, its dynamics' bodies with the wheels, and the extra instances
@@ -412,6 +414,10 @@ class CHLOVehicle : public CUnit {
   std::int32_t tankSteeringMode = 0;
   float cruisingHeight = 0.0f;
   std::int32_t previousWaypoint = -1;
+  // A helicopter's leg: the distance from where it stood when it took its
+  // waypoint to that waypoint (0 until it takes one), and the waypoint.
+  float legLength = 0.0f;
+  std::int32_t legWaypoint = -1;
   std::int32_t scriptWords[3] = {};
   std::int32_t jetExhausts[2] = {-1, -1};
   std::int32_t exhaust = -1;

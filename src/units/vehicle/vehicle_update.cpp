@@ -202,12 +202,28 @@ void CHLOVehicle::StopFollowingWaypoints(bool announce) {
   if (announce && destinationMode == 1) RaiseUnitEvent(kEventStoppedFollowing, Id);
   followingWaypoints = 0;
   destinationMode = 0;
+  legWaypoint = -1;
   RequestState(VE_HOLD);
 }
 
 bool CHLOVehicle::HasReachedDestination(float radius) const {
   const CVector3 p = VehiclePosition();
   const float dx = destination.x - p.x, dz = destination.z - p.z;
+  if (drive != nullptr) {
+    // A helicopter arriving level at its height is there over the point;
+    // any other near it, or past it: further from the waypoint it left than
+    // the leg was long.  (One climbing or sinking to its waypoint first is
+    // not there at its height alone: with no ground under the waypoint every
+    // waypoint within 10000 is climbed to first, and a helicopter level
+    // with it would be there at once, however far off.)
+    const float dy = destination.y - p.y;
+    if (drive->Mode == CDriveDynamics::kModeArriveHorizontal) return dx * dx + dz * dz < radius * radius;
+    if (dx * dx + dy * dy + dz * dz < radius * radius) return true;
+    if (legLength <= 0.0f || previousWaypoint < 0 || g_EnvWaypoints == nullptr) return false;
+    const CVector3 from = g_EnvWaypoints->GetWaypointPosition(previousWaypoint);
+    const float fx = p.x - from.x, fy = p.y - from.y, fz = p.z - from.z;
+    return fx * fx + fy * fy + fz * fz > legLength * legLength;
+  }
   if (flying) {
     const float dy = destination.y - p.y;
     return dx * dx + dy * dy + dz * dz < radius * radius;
@@ -239,10 +255,15 @@ void CHLOVehicle::WaypointStep() {
     RaiseUnitEvent(kEventWaypointReached, block, 2);
     previousWaypoint = waypoint;
     waypoint = g_EnvWaypoints != nullptr ? g_EnvWaypoints->GetNext(waypoint) : -1;
+    legWaypoint = -1;  // the next leg starts here, even back to the same waypoint
   }
   if (followingWaypoints == 0) return;
   if (waypoint >= 0 && g_EnvWaypoints != nullptr) {
     destination = g_EnvWaypoints->GetWaypointPosition(waypoint);
+    if (drive != nullptr && waypoint != legWaypoint) {
+      legWaypoint = waypoint;
+      legLength = PointDistance(VehiclePosition(), destination);
+    }
     destinationMode = 1;
     if (propulsion == PROPULSION_TRACKS) RequestState(VE_HOLD);
     return;

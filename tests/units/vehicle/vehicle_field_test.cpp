@@ -606,6 +606,68 @@ TEST_F(VehicleFieldTest, AHelicopterThatStopsFollowingWaypointsStopsTurning) {
       << "it went on turning, from " << turning << " to " << heli->Heading();
 }
 
+// A helicopter following waypoints that has flown past its waypoint
+// (further from the waypoint it left than the leg was long) is there,
+// though 500 beyond it; one as far short of it is not yet.
+TEST_F(VehicleFieldTest, AHelicopterThatHasFlownPastItsWaypointIsThere) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_EnvWaypoints, nullptr);
+  constexpr int kHeliId = 136;
+  const CVector3 left{2000.0f, 600.0f, 5000.0f};
+  const CVector3 mark{2000.0f, 0.0f, 2000.0f};
+  const int from = g_EnvWaypoints->Add(left, nullptr);
+  const int to = g_EnvWaypoints->Add(mark, nullptr);
+  ASSERT_GE(from, 0);
+  ASSERT_GE(to, 0);
+  CHLOVehicle* heli = AsVehicle(Object(kHeliId));
+  ASSERT_NE(heli, nullptr);
+  Wake({kHeliId});
+  RunFrames(1);
+  ASSERT_NE(heli->drive, nullptr);
+  auto place = [&](const CVector3& at) {
+    heli->drive->SetPosition(at);
+    heli->drive->SetAngles(CVector3{0.0f, 180.0f, 0.0f});
+    heli->SetPlacement(at, 180.0f);
+  };
+  auto arrivals = [&]() {
+    int n = 0;
+    for (const vehicle_tests::Raised& r : vehicle_tests::g_raised)
+      n += r.code == 8 && r.words.size() >= 2 && r.words[0] == static_cast<std::uint32_t>(kHeliId) &&
+                   r.words[1] == static_cast<std::uint32_t>(to)
+               ? 1
+               : 0;
+    return n;
+  };
+  const struct Case {
+    const char* what;
+    float beyond;  // z of the helicopter from the waypoint's (it flies south, to -z)
+    bool there;
+  } cases[] = {{"flown 500 past it", -500.0f, true}, {"500 short of it", 500.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // It takes the waypoint where it left the one before.
+    place(left);
+    RunFrames(1);
+    heli->previousWaypoint = from;
+    heli->waypoint = to;
+    heli->followingWaypoints = 1;
+    heli->destinationMode = 1;
+    heli->destination = mark;
+    heli->holdUntil = 0;
+    RunFrames(2);
+    ASSERT_EQ(heli->waypoint, to);
+    const float keptHeight = heli->destination.y;
+    ASSERT_GT(keptHeight, mark.y + 250.0f) << "it keeps its height over the ground at the waypoint";
+    vehicle_tests::ResetRecorder();
+    place(CVector3{mark.x, keptHeight + 150.0f, mark.z + c.beyond});
+    RunFrames(3);
+    EXPECT_EQ(arrivals(), c.there ? 1 : 0) << "at (" << heli->VehiclePosition().x << ", " << heli->VehiclePosition().y
+                                           << ", " << heli->VehiclePosition().z << ")";
+    EXPECT_EQ(heli->followingWaypoints, c.there ? 0 : 1) << "its last waypoint: there, it stops following";
+  }
+  heli->StopFollowingWaypoints(false);
+}
+
 // A helicopter stirs up the dust emitters below it within 30 m (not while a
 // cut-scene runs); a deleted helicopter is forgotten by the emitters it
 // stirred.
