@@ -192,6 +192,13 @@ void CHLOVehicle::UpdateWeaponAim(float dt) {
   if (auto* anim = dynamic_cast<CAnimObject*>(Instance)) anim->InvalidatePose();
 }
 
+float CHLOVehicle::BodyPitch() const {
+  if (Instance == nullptr) return 0.0f;
+  const CMatrix& m = Instance->GetWorldMatrix();
+  const float flat = std::sqrt(m.m[2][0] * m.m[2][0] + m.m[2][2] * m.m[2][2]);
+  return std::atan2(m.m[2][1], flat) * kWeaponRadToDeg;
+}
+
 void CHLOVehicle::AimAtTarget(int weapon) {
   // Only at a target the vehicle knows well, unless it is told to engage
   // regardless.
@@ -201,8 +208,10 @@ void CHLOVehicle::AimAtTarget(int weapon) {
   const CVector3 from = MountPosition(weapon);
   const CVector3 to = target->GetPosition();
   const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+  // The mount turns on the body: the body's own heading and pitch (nose up,
+  // as a helicopter's leans in flight) come off the direction's.
   const float yaw = Wrap180(std::atan2(dx, dz) * kWeaponRadToDeg - Heading());
-  const float pitch = Wrap180(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * kWeaponRadToDeg);
+  const float pitch = Wrap180(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * kWeaponRadToDeg - BodyPitch());
   if (yaw == 0.0f && pitch == 0.0f) return;
   SetAimAngles(weapon, CVector3{pitch, yaw, 0.0f}, false);
 }

@@ -835,6 +835,47 @@ TEST_F(VehicleLevelTest, TheHelicoptersGunFiresOnlyAtATargetItIsFullyAwareOf) {
   target->health = target->GetMaxHealth();
 }
 
+// The helicopter's gun turns on its body: leaning nose up (as its drive
+// leans it while it slows), it lowers its gun by the lean to a target level
+// with the gun far ahead, rather than aiming as if the body were level.
+TEST_F(VehicleLevelTest, TheHelicoptersGunAllowsForTheLeanOfItsBody) {
+  ASSERT_TRUE(loaded_);
+  CHLOVehicle* heli = AsVehicle(g_HLOManager->FindByIdSlow(136));
+  ASSERT_NE(heli, nullptr);
+  g_HLOManager->ActivateObject(heli);
+  RunFrames(2);
+  ASSERT_NE(heli->GetWeapon(0), nullptr);
+  CHLOGrunt* target = Soldier(101);
+  ASSERT_NE(target, nullptr);
+  // Level, the target 6000 ahead along its gun, at the gun's height.
+  CVector3 rotation{};
+  heli->Instance->GetRotation(&rotation);
+  heli->Instance->SetRotationDirect(CVector3{0.0f, rotation.y, 0.0f});
+  CVector3 from{}, dir{};
+  ASSERT_TRUE(heli->GetMountAim(0, &from, &dir));
+  const float flat = std::hypot(dir.x, dir.z);
+  ASSERT_GT(flat, 0.9f);
+  target->Instance->SetPosition({from.x + 6000.0f * dir.x / flat, from.y, from.z + 6000.0f * dir.z / flat}, true);
+  target->health = target->GetMaxHealth();
+  for (float lean : {-10.0f, -20.0f}) {
+    SCOPED_TRACE(lean);
+    heli->Instance->SetRotationDirect(CVector3{lean, rotation.y, 0.0f});
+    const float pitch = heli->BodyPitch();
+    ASSERT_NEAR(pitch, -lean, 1.0f) << "the body leans nose up";
+    heli->ForgetTargets();
+    const std::uint32_t now = UnitGameTime();
+    heli->awareness[0] = UnitAwareness{target, now, now, now, 2.0f, 0};
+    heli->currentTarget = target;
+    heli->FlyingWeaponStep();
+    EXPECT_NEAR(heli->GetWantedAim(0).x, -pitch, 1.0f) << "the gun is not lowered by the lean";
+    EXPECT_NEAR(heli->GetWantedAim(0).y, 0.0f, 1.0f) << "the gun turned aside";
+    heli->currentTarget = nullptr;
+    heli->ForgetTargets();
+    heli->GetWeapon(0)->ReleaseTrigger();
+  }
+  heli->Instance->SetRotationDirect(rotation);
+}
+
 // The tank's turret whirrs (loop 1733, heard to 400) while its mount turns
 // and falls silent once it stands.
 TEST_F(VehicleLevelTest, TheTanksTurretWhirrsOnlyWhileItsMountTurns) {
