@@ -28,6 +28,15 @@ std::vector<unsigned char>& AdjustScratch() {
   return scratch;
 }
 
+// The byte size of count elements of `size` bytes, when it fits the device's
+// 32-bit buffer length; a size that would wrap round is no size at all.
+bool BufferBytes(DWORD count, DWORD size, UINT* bytes) {
+  const std::uint64_t total = static_cast<std::uint64_t>(count) * size;
+  if (total > 0xFFFFFFFFu) return false;
+  *bytes = static_cast<UINT>(total);
+  return true;
+}
+
 // Presentation parameters of an additional swap chain: one windowed back buffer.
 void SwapChainParameters(D3DPRESENT_PARAMETERS* pp, HWND window, DWORD width, DWORD height, D3DFORMAT format,
                          BOOL windowed) {
@@ -282,31 +291,32 @@ void CRender::GetWorldViewProjectionMatrix(CMatrix* out) const {
 // --- Buffers ---------------------------------------------------------------------------
 
 IDirect3DVertexBuffer8* CRender::CreateVertexBuffer(DWORD count, DWORD vertexFormat, DWORD stride) {
-  if (m_Device == nullptr) return nullptr;
+  UINT bytes = 0;
+  if (m_Device == nullptr || !BufferBytes(count, stride, &bytes)) return nullptr;
   IDirect3DVertexBuffer8* buffer = nullptr;
-  if (FAILED(m_Device->CreateVertexBuffer(count * stride, D3DUSAGE_WRITEONLY, vertexFormat, D3DPOOL_MANAGED,
-                                          &buffer)))
+  if (FAILED(m_Device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, vertexFormat, D3DPOOL_MANAGED, &buffer)))
     return nullptr;
-  AddMemoryCategoryUsage(MEMCAT_VERTEX_BUFFER, count * stride);
+  AddMemoryCategoryUsage(MEMCAT_VERTEX_BUFFER, bytes);
   return buffer;
 }
 
 IDirect3DVertexBuffer8* CRender::CreateDynamicVertexBuffer(DWORD count, DWORD vertexFormat, DWORD stride) {
-  if (m_Device == nullptr) return nullptr;
+  UINT bytes = 0;
+  if (m_Device == nullptr || !BufferBytes(count, stride, &bytes)) return nullptr;
   IDirect3DVertexBuffer8* buffer = nullptr;
-  if (FAILED(m_Device->CreateVertexBuffer(count * stride, D3DUSAGE_DYNAMIC, vertexFormat, D3DPOOL_DEFAULT,
-                                          &buffer)))
+  if (FAILED(m_Device->CreateVertexBuffer(bytes, D3DUSAGE_DYNAMIC, vertexFormat, D3DPOOL_DEFAULT, &buffer)))
     return nullptr;
-  AddMemoryCategoryUsage(MEMCAT_VERTEX_BUFFER, count * stride);
+  AddMemoryCategoryUsage(MEMCAT_VERTEX_BUFFER, bytes);
   return buffer;
 }
 
 IDirect3DIndexBuffer8* CRender::CreateIndexBuffer(DWORD count) {
-  if (m_Device == nullptr) return nullptr;
+  UINT bytes = 0;
+  if (m_Device == nullptr || !BufferBytes(count, 2, &bytes)) return nullptr;
   IDirect3DIndexBuffer8* buffer = nullptr;
-  if (FAILED(m_Device->CreateIndexBuffer(count * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer)))
+  if (FAILED(m_Device->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer)))
     return nullptr;
-  AddMemoryCategoryUsage(MEMCAT_INDEX_BUFFER, count * 2);
+  AddMemoryCategoryUsage(MEMCAT_INDEX_BUFFER, bytes);
   return buffer;
 }
 

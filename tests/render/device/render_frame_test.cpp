@@ -181,6 +181,23 @@ TEST_F(RenderFrame, BuffersAreBookedLockedAndReleasedOnce) {
   EXPECT_EQ(LockVertexBuffer(nullptr), nullptr);
 }
 
+// A count whose byte size does not fit the device's 32-bit length would
+// otherwise wrap round to a small buffer that the caller then fills in full.
+TEST_F(RenderFrame, BuffersWhoseByteSizeDoesNotFitAreRefused) {
+  const std::uint32_t vbBytes = GetMemoryCategoryBytes(MEMCAT_VERTEX_BUFFER);
+  const std::uint32_t ibBytes = GetMemoryCategoryBytes(MEMCAT_INDEX_BUFFER);
+  constexpr DWORD kWrapsTo32Bytes = 0x08000001;  // x 32 bytes = 2^32 + 32
+  EXPECT_EQ(s_Render->CreateVertexBuffer(kWrapsTo32Bytes, kFvfScreen, 32), nullptr);
+  EXPECT_EQ(s_Render->CreateDynamicVertexBuffer(kWrapsTo32Bytes, kFvfScreen, 32), nullptr);
+  EXPECT_EQ(s_Render->CreateIndexBuffer(0x80000001), nullptr);  // x 2 bytes = 2^32 + 2
+  EXPECT_EQ(GetMemoryCategoryBytes(MEMCAT_VERTEX_BUFFER), vbBytes);
+  EXPECT_EQ(GetMemoryCategoryBytes(MEMCAT_INDEX_BUFFER), ibBytes);
+  // A size that fits is still made.
+  IDirect3DVertexBuffer8* vb = s_Render->CreateVertexBuffer(2, kFvfScreen, 32);
+  EXPECT_NE(vb, nullptr);
+  ReleaseVertexBuffer(&vb);
+}
+
 TEST_F(RenderFrame, DynamicBuffersBlockAResetUntilReleased) {
   IDirect3DVertexBuffer8* dynamic = s_Render->CreateDynamicVertexBuffer(4, kFvfScreen, sizeof(ScreenVertex));
   ASSERT_NE(dynamic, nullptr);
