@@ -102,9 +102,14 @@ class BlockChecker {
   std::vector<std::uint8_t> used_;
 };
 
+// Tree blocks are tracked under the owner name of the tree compiler, so that
+// the memory report lists them together whichever reader made them.
+constexpr const char* kBspOwner = "GAMELIB/RenderDX/BSPCompile";
+
 BspNode* AllocateBlock(std::size_t size) {
+  MemSetOwner(kBspOwner, __LINE__, "??");
   // operator new[] aligns to at least 16 bytes, more than the 4 the records need.
-  return reinterpret_cast<BspNode*>(MEM_NEW(MEMCAT_NONE) std::uint8_t[size]);
+  return reinterpret_cast<BspNode*>(new (MEMCAT_NONE) std::uint8_t[size]);
 }
 
 // Visits every node: the back child recursively, the front child in the loop.
@@ -122,7 +127,8 @@ void ForEachNode(const BspNode* root, const BspNode* node, Visit& visit) {
 void FreeBspTree(BspNode* root) {
   if (!root) return;
   NoteBspTreeFreed(root);
-  MEM_DELETE_ARRAY reinterpret_cast<std::uint8_t*>(root);
+  MemSetOwner(kBspOwner, __LINE__, "??");
+  delete[] reinterpret_cast<std::uint8_t*>(root);
 }
 
 BspTreePtr MakeBspTree(const void* block, std::size_t size) {

@@ -8,6 +8,7 @@
 
 #include "foundation/byte_reader.h"
 #include "foundation/file_test_fixture.h"
+#include "foundation/memory/memory_manager.h"
 #include "foundation/text/hash.h"
 #include "render/textures/material_list.h"
 #include "render/textures/texture.h"
@@ -131,6 +132,15 @@ TEST_F(EvoFileTest, TemplateReadsBackWhatWasWritten) {
   EXPECT_EQ(turret.NodeName, "TURRET");
   EXPECT_EQ(turret.Bsp, nullptr);
   EXPECT_EQ(turret.Transforms, nullptr);
+}
+
+TEST_F(EvoFileTest, LoadedTreeBlockIsTrackedUnderTheBspOwner) {
+  ASSERT_EQ(Read(EvoWriteFile(TankTemplate(floor_.get()))), 1);
+  ASSERT_NE(root_->Bsp, nullptr);
+  MemAllocUnitInfo info{};
+  ASSERT_TRUE(MemFindUnit(root_->Bsp, &info));
+  EXPECT_STREQ(info.sourceFile, "BSPCompile");
+  EXPECT_EQ(info.reportedSize, GetBspTreeSize(root_->Bsp));
 }
 
 TEST_F(EvoFileTest, CollisionTreeAnswersLikeTheGeometryItWasBuiltFrom) {
