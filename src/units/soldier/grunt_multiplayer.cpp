@@ -115,7 +115,13 @@ CHLOGrunt* CHLOGrunt::SpawnSoldier(const HumanStats* character, int side, const 
   CHLOGrunt* soldier = static_cast<CHLOGrunt*>(made);
   soldier->InheritGroundLights();
   if (soldier->Instance != nullptr) soldier->Instance->Flags |= kInstanceWorldItem;
-  if (soldier->Id < 0) soldier->Id = g_HLOManager->NextFreeId();
+  // A soldier made after the level's objects got their ids (the players'
+  // soldiers of a network game) takes the next free one, and the id table
+  // learns it: the player's aim, a hunt and the scripts find him by it.
+  if (soldier->Id < 0) {
+    soldier->Id = g_HLOManager->NextFreeId();
+    g_HLOManager->NoteId(soldier);
+  }
   return soldier;
 }
 

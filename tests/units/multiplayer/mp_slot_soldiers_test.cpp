@@ -219,6 +219,24 @@ TEST_F(MPSlotSoldiers, HostAndClientEnterTheRoundEachWithItsSoldierAtItsTeamsPla
   }
 }
 
+// The level's objects get their ids and the id table before the network
+// level starts, as the level load does; the players' soldiers made then are
+// found by their ids like every other object (what the player aims at, the
+// hunt's target and the scripts name them so).
+TEST_F(MPSlotSoldiers, ThePlayersSoldiersMadeAfterTheIdTableAreFoundByTheirIds) {
+  g_HLOManager->AssignMissingIds();
+  ASSERT_TRUE(g_HLOManager->BuildIdTable());
+  ASSERT_NE(ReachRoundWithBothSoldiers(), nullptr);
+  for (int slot = 0; slot < kMPSlotSoldiers; ++slot) {
+    SCOPED_TRACE(slot);
+    CHLOGrunt* s = MPSlotSoldier(slot);
+    ASSERT_NE(s, nullptr);
+    ASSERT_GE(s->Id, 0);
+    EXPECT_EQ(g_HLOManager->GetObjectById(s->Id), static_cast<CHLO*>(s));
+    EXPECT_TRUE(g_HLOManager->HasId(s->Id));
+  }
+}
+
 // The client's player input message names its soldier by the index the
 // host finds it under, with the soldier's heading and weapon.
 TEST_F(MPSlotSoldiers, TheInputMessageNamesTheSoldierTheHostFindsByItsIndex) {
