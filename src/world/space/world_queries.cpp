@@ -46,6 +46,8 @@ constexpr std::uint32_t kFlag64 = 64;
 constexpr float kStartDistance = 1e8f;
 constexpr float kMissDistance = 1e10f;
 constexpr float kGlassStartDistance = 1e14f;
+// How far short of a doorway the walk of the zone beyond it starts.
+constexpr float kPortalPullBack = 0.1f;
 // Any of these query flags leaves the glass panes out.
 constexpr std::uint32_t kSkipGlassFlags = 0x111;
 
@@ -668,7 +670,15 @@ void ZoneWalk(CEnvInstance* zoneRoot, const CVector3& a, const CVector3& b, floa
     p->QueryStamp = g_PortalStamp;
     // A portal back into the zone being walked leads nowhere new.
     if (p->TargetZone == zoneRoot) continue;
-    ZoneWalk(p->TargetZone, cross, b, t, hit, flags, zoneOut, depth + 1, anyHit);
+    // The next zone's walk starts a little short of the doorway, pulled back
+    // along the portal's normal, so that a surface of that zone lying in the
+    // doorway's plane (a door leaf) is met rather than started on.  Its
+    // factor along the whole segment is that of its projection on this one.
+    const CVector3 normal = geom::Normal(p->Polygon.Plane);
+    const CVector3 from = CVector3{cross.x, cross.y, cross.z} + normal * kPortalPullBack;
+    const float lengthSq = geom::LengthSq(segment.d);
+    const float pulledF = lengthSq > 0.0f ? f + kPortalPullBack * geom::Dot(normal, segment.d) / lengthSq : f;
+    ZoneWalk(p->TargetZone, from, b, t0 + segment.span * pulledF, hit, flags, zoneOut, depth + 1, anyHit);
   }
 }
 
