@@ -731,6 +731,11 @@ void GatherFlat(CEnvironment& env, const std::vector<CEnvInstance*>& listed, con
 
 CEnvInstance* TopAncestor(CEnvInstance* i) { return i ? i->GetRoot() : nullptr; }
 
+// The world point a probe answers: the point met on a polygon, or on a pane
+// when a pane of the glass set was the nearer (its record keeps its point
+// apart, already in world space).
+CVector3 ProbePoint(const WorldHit& hit) { return (hit.Flags & WHF_GLASS) ? hit.GlassPoint : hit.WorldPoint; }
+
 // The instances near a box in the outer world zone, the given zone (null:
 // the view instance's) and the zones beyond any open portal of it whose
 // sphere reaches the box: a sphere moving through a doorway meets what stands
@@ -1021,7 +1026,7 @@ int CWorldQueries::ProbeDown(float x, float z, WorldHit* hit) {
   if (!g_Environment) return 0;
   CEnvironment& env = Env();
   int r = LineTestFlat({x, env.WorldBounds[4], z}, {x, env.WorldBounds[1], z}, hit, 0x208);
-  if (r) hit->Point = hit->WorldPoint;
+  if (r) hit->Point = ProbePoint(*hit);
   return r;
 }
 
@@ -1030,7 +1035,7 @@ int CWorldQueries::ProbeVertical(const CVector3& point, float halfHeight, WorldH
   if (!g_Environment) return 0;
   const CVector3 top{point.x, point.y + halfHeight, point.z}, bottom{point.x, point.y - halfHeight, point.z};
   int r = nearest ? LineTestFlatNearest(top, bottom, 0.5f, hit, 0x208) : LineTestFlat(top, bottom, hit, 0x208);
-  if (r) hit->Point = hit->WorldPoint;
+  if (r) hit->Point = ProbePoint(*hit);
   return r;
 }
 
