@@ -46,6 +46,8 @@ constexpr std::uint32_t kFlag64 = 64;
 constexpr float kStartDistance = 1e8f;
 constexpr float kMissDistance = 1e10f;
 constexpr float kGlassStartDistance = 1e14f;
+// How far short of a doorway the walk of the zone beyond it starts.
+constexpr float kPortalPullBack = 0.1f;
 // Any of these query flags leaves the glass panes out.
 constexpr std::uint32_t kSkipGlassFlags = 0x111;
 
@@ -668,7 +670,15 @@ void ZoneWalk(CEnvInstance* zoneRoot, const CVector3& a, const CVector3& b, floa
     p->QueryStamp = g_PortalStamp;
     // A portal back into the zone being walked leads nowhere new.
     if (p->TargetZone == zoneRoot) continue;
-    ZoneWalk(p->TargetZone, cross, b, t, hit, flags, zoneOut, depth + 1, anyHit);
+    // The next zone's walk starts a little short of the doorway, pulled back
+    // along the portal's normal, so that a surface of that zone lying in the
+    // doorway's plane (a door leaf) is met rather than started on.  Its
+    // factor along the whole segment is that of its projection on this one.
+    const CVector3 normal = geom::Normal(p->Polygon.Plane);
+    const CVector3 from = CVector3{cross.x, cross.y, cross.z} + normal * kPortalPullBack;
+    const float lengthSq = geom::LengthSq(segment.d);
+    const float pulledF = lengthSq > 0.0f ? f + kPortalPullBack * geom::Dot(normal, segment.d) / lengthSq : f;
+    ZoneWalk(p->TargetZone, from, b, t0 + segment.span * pulledF, hit, flags, zoneOut, depth + 1, anyHit);
   }
 }
 
@@ -720,6 +730,11 @@ void GatherFlat(CEnvironment& env, const std::vector<CEnvInstance*>& listed, con
 }
 
 CEnvInstance* TopAncestor(CEnvInstance* i) { return i ? i->GetRoot() : nullptr; }
+
+// The world point a probe answers: the point met on a polygon, or on a pane
+// when a pane of the glass set was the nearer (its record keeps its point
+// apart, already in world space).
+CVector3 ProbePoint(const WorldHit& hit) { return (hit.Flags & WHF_GLASS) ? hit.GlassPoint : hit.WorldPoint; }
 
 // The instances near a box in the outer world zone, the given zone (null:
 // the view instance's) and the zones beyond any open portal of it whose
@@ -1011,7 +1026,7 @@ int CWorldQueries::ProbeDown(float x, float z, WorldHit* hit) {
   if (!g_Environment) return 0;
   CEnvironment& env = Env();
   int r = LineTestFlat({x, env.WorldBounds[4], z}, {x, env.WorldBounds[1], z}, hit, 0x208);
-  if (r) hit->Point = hit->WorldPoint;
+  if (r) hit->Point = ProbePoint(*hit);
   return r;
 }
 
@@ -1020,7 +1035,7 @@ int CWorldQueries::ProbeVertical(const CVector3& point, float halfHeight, WorldH
   if (!g_Environment) return 0;
   const CVector3 top{point.x, point.y + halfHeight, point.z}, bottom{point.x, point.y - halfHeight, point.z};
   int r = nearest ? LineTestFlatNearest(top, bottom, 0.5f, hit, 0x208) : LineTestFlat(top, bottom, hit, 0x208);
-  if (r) hit->Point = hit->WorldPoint;
+  if (r) hit->Point = ProbePoint(*hit);
   return r;
 }
 

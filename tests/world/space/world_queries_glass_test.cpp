@@ -4,6 +4,7 @@
 // of a wall and a pane is what the line meets.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -128,6 +129,47 @@ TEST_F(WorldQueriesGlass, TheNearerOfAWallAndAPaneIsMet) {
     EXPECT_NE(hit->Flags & WHF_POLYGON, 0u);
     EXPECT_LT(hit->Distance, 0.5f);
   }
+}
+
+// A ground probe whose first surface is a pane (a skylight flat over open
+// ground, beside the rooms) answers the point on the pane, in world space;
+// once the pane is shattered the probe reaches the ground below it.
+TEST_F(WorldQueriesGlass, AGroundProbeMeetingAPaneAnswersThePointOnThePane) {
+  WorldHit ground;
+  ASSERT_EQ(Env().ProbeDown(900, 500, &ground), 1);
+  ASSERT_LT(ground.Point.y, 40.0f);
+  glass_fixture::PaneShape skylight;
+  skylight.points = {{850, 50, 450}, {950, 50, 450}, {950, 50, 550}, {850, 50, 550}};
+  Env().CreateGlass(20);  // in place of the doorway's set
+  ASSERT_NE(Env().Glass, nullptr);
+  ASSERT_TRUE(Env().Glass->MakeShards());
+  const std::string text = glass_fixture::SectionText({skylight});
+  EnvTextCursor cursor(text.c_str());
+  ASSERT_EQ(Env().Glass->ReadText(cursor, kGlassVersionCurrent, GlassModules{}), 1);
+
+  struct Probe {
+    const char* name;
+    std::function<int(WorldHit*)> run;
+  };
+  const Probe probes[] = {
+      {"down", [&](WorldHit* hit) { return Env().ProbeDown(900, 500, hit); }},
+      {"vertical", [&](WorldHit* hit) { return Env().ProbeVertical({900, 60, 500}, 30, hit, false); }},
+  };
+  for (const Probe& probe : probes) {
+    SCOPED_TRACE(probe.name);
+    WorldHit hit;
+    ASSERT_EQ(probe.run(&hit), 1);
+    EXPECT_NE(hit.Flags & WHF_GLASS, 0u);
+    EXPECT_NEAR(hit.Point.x, 900.0f, 1e-3f);
+    EXPECT_NEAR(hit.Point.y, 50.0f, 1e-3f);
+    EXPECT_NEAR(hit.Point.z, 500.0f, 1e-3f);
+  }
+  Env().Glass->Shatter(0, kGlassSideFront, nullptr);
+  WorldHit hit;
+  ASSERT_EQ(Env().ProbeDown(900, 500, &hit), 1);
+  EXPECT_EQ(hit.Flags & WHF_GLASS, 0u);
+  EXPECT_EQ(hit.Instance, ground.Instance);
+  EXPECT_NEAR(hit.Point.y, ground.Point.y, 1e-3f);
 }
 
 TEST_F(WorldQueriesGlass, LineOfSightWithoutOutputsAgreesWithTheFullWalk) {

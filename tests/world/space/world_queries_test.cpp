@@ -896,3 +896,50 @@ TEST(WorldQueriesSkeletons, EveryWalkWorksOutAnInvalidatedSkeletonPoseWhereverIt
     }
   }
 }
+
+namespace {
+
+// A surface of room B lying in the doorway's plane (a door leaf hung in the
+// doorway, filed under room B) stops a line from room A through the doorway,
+// through the zone walk as through the flat test: the walk of room B starts
+// short of the doorway, not on the leaf.
+TEST(WorldQueriesDoorway, ASurfaceInTheDoorwaysPlaneBeyondItBlocksTheLine) {
+  auto world = space_fixture::MakeWorld({});
+  std::vector<CVector3> leafQuad{{400, 0, 150}, {400, 200, 150}, {400, 200, 250}, {400, 0, 250}};
+  if (geom::Dot(geom::Cross(leafQuad[1] - leafQuad[0], leafQuad[2] - leafQuad[0]), CVector3{-1, 0, 0}) < 0)
+    std::reverse(leafQuad.begin(), leafQuad.end());  // facing room A
+  BspSource source;
+  source.push_back({leafQuad, 0});
+  auto* leafTemplate = new CEnvObject;
+  leafTemplate->TemplateKind = OTYPE_ENV;
+  leafTemplate->Bounds.Min = {400, 0, 150};
+  leafTemplate->Bounds.Max = {400, 200, 250};
+  leafTemplate->Bsp = CompileBspTree(source).release();
+  leafTemplate->CollisionBsp = leafTemplate->Bsp;
+  world->env->AddObject(leafTemplate);
+  CEnvInstance* leaf = world->env->CreateInstance("Leaf", leafTemplate, {0, 0, 0}, {0, 0, 0}, nullptr, 0, 0);
+  world->roomB->AttachChild(leaf);
+
+  CWorldQueries q;
+  struct Line {
+    CVector3 a, b;
+  };
+  // Straight through, and slanting through the doorway.
+  for (const Line& line : {Line{{200, 100, 200}, {600, 100, 200}}, Line{{100, 60, 120}, {700, 140, 280}}}) {
+    SCOPED_TRACE(testing::Message() << "from " << line.a.x << "," << line.a.y << "," << line.a.z);
+    const float expected = (400.0f - line.a.x) / (line.b.x - line.a.x);
+    EXPECT_EQ(q.LineOfSight(world->roomA, line.a, line.b, nullptr, nullptr, 0, nullptr), 0);
+    WorldHit* hit = nullptr;
+    CVector3 point{};
+    ASSERT_EQ(q.LineOfSight(world->roomA, line.a, line.b, &point, &hit, 0, nullptr), 0);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->Instance, leaf);
+    EXPECT_NEAR(hit->Distance, expected, 1e-3f);
+    EXPECT_NEAR(point.x, 400.0f, 0.05f);
+    world->env->UseZones = 0;
+    EXPECT_EQ(q.LineOfSight(world->roomA, line.a, line.b, nullptr, nullptr, 0, nullptr), 0);
+    world->env->UseZones = 1;
+  }
+}
+
+}  // namespace
