@@ -419,7 +419,11 @@ int levelInitialise(const char* levelName) {
   g_Environment->SetParticleSystem(g_ParticlePool);
   for (CTerminal* t : {g_MainTerminal, g_SecondTerminal})
     if (t != nullptr) t->TerminalSetup(g_Render, g_GameClock, g_RealClock, g_MainFont, g_Screen2D);
-  if (g_WorldText != nullptr) g_WorldText->WorldTextSetFont(g_MainFont);
+  if (g_WorldText != nullptr) {
+    g_WorldText->WorldTextSetFont(g_MainFont);
+    // Its texts age, rise and fade on the game clock.
+    g_WorldText->SetClock(g_GameClock);
+  }
   // Both text lists (the screen text, which the world-text renderers type
   // into, and the message list) draw in the main font.
   for (CScreenText* list : {static_cast<CScreenText*>(g_ScreenText), static_cast<CScreenText*>(g_MessageList)})

@@ -373,8 +373,12 @@ void CExplosionManager::Update() {
       b.Radius += kBlastGrowth * dt;
       if (b.Radius <= b.Size) {
         if (b.Flags & BLAST_DAMAGING) {
-          DamageInstances(b);
-          SprayMetSurfaces(b, before);
+          // An instance this step breaks may start a blast of its own, which,
+          // with every slot in use, takes this blast's slot: the step goes on
+          // with the blast as it was when it began.
+          Blast stepping = b;
+          DamageInstances(stepping);
+          SprayMetSurfaces(stepping, before);
         }
       } else {
         b.Radius = b.Size;

@@ -2,7 +2,8 @@
 // device: the level start gives the screen text they type into the main
 // font, so a line given to one is typed out over the picture while the
 // game clock runs; the level's end empties it.  The message list's lines
-// show at the foot of the picture, fading in and out on the game clock.
+// show at the foot of the picture, fading in and out on the game clock; the
+// world text ages, rises and goes on the game clock as well.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,6 +15,7 @@
 #include "shell/program/game_start_fixture.h"
 #include "world/text/message_list.h"
 #include "world/text/text_box.h"
+#include "world/text/world_text.h"
 #include "world/text/world_text_renderers.h"
 
 namespace {
@@ -81,4 +83,21 @@ TEST_F(WorldTextRenderersFrame, AMessageListLineShowsAtTheFootOfThePictureAndFad
   for (unsigned i = 0; i < 4000 / kTestFrameMs; ++i) RunFrame();
   EXPECT_EQ(g_MessageList->GetMessageCount(), 0);
   EXPECT_LE(WhiteAtTheFoot(), before + 10) << "shown " << shown;
+}
+
+TEST_F(WorldTextRenderersFrame, AWorldTextRisesOnTheGameClockAndGoesWhenItsLifeIsOver) {
+  ASSERT_NE(g_WorldText, nullptr);
+  g_WorldText->WorldTextAdd("LABEL", {0.0f, 100.0f, 0.0f}, 1000, WORLDTEXT_RISING, nullptr);
+  int slot = -1;
+  for (int i = 0; i < g_WorldText->GetCapacity(); ++i)
+    if (g_WorldText->GetEntry(i).Active) slot = i;
+  ASSERT_GE(slot, 0);
+  // Half its life on: it has risen at 50 units a second.
+  for (unsigned i = 0; i < 500 / kTestFrameMs; ++i) RunFrame();
+  EXPECT_TRUE(g_WorldText->GetEntry(slot).Active);
+  EXPECT_GT(g_WorldText->GetEntry(slot).Position.y, 110.0f);
+  // Past its life: gone.
+  for (unsigned i = 0; i < 700 / kTestFrameMs; ++i) RunFrame();
+  EXPECT_FALSE(g_WorldText->GetEntry(slot).Active);
+  EXPECT_FALSE(g_WorldText->AnyActive());
 }

@@ -215,6 +215,36 @@ TEST_F(ExplosionsTest, GrowingBlastsBreakBreakableScenerySparingTheOwners) {
   EXPECT_EQ(wall->Flags & INSTF_DISABLED, 0u);
 }
 
+// With every slot in use, the blast of a crate that breaks takes the slot of
+// the blast that broke it, in the middle of that blast's step: the crates the
+// step has still to reach take the damage of the blast that reached them.
+TEST_F(ExplosionsTest, ABreakingCratesBlastLeavesTheStepThatBrokeItWhole) {
+  CEnvInstance* barrel = Place("barrel", NewBoxTemplate("barrel", 40.0f), CVector3{50, 0, 0});
+  CEnvInstance* crate = Place("crate", NewBoxTemplate("crate", 40.0f), CVector3{-50, 0, 0});
+  InstanceDamage explosive;
+  explosive.Health = 1.0f;
+  explosive.ExplosionSize = 300.0f;
+  explosive.ExplosionStrength = 5.0f;
+  SetInstanceDamage(barrel, explosive);
+  crate->MakeBreakable();
+  g_instances = {barrel, crate};
+  // The growing blast in slot 0, nineteen others far away: the next slot is 0 again.
+  Blast* blast = blasts_.Create(CVector3{0, 0, 0}, nullptr, 600.0f, 8.0f, nullptr, 0, BLAST_DAMAGING, nullptr);
+  ASSERT_EQ(blast, blasts_.Get(0));
+  for (int i = 1; i < 20; ++i)
+    blasts_.Create(CVector3{100000.0f + float(i), 0, 0}, nullptr, 100.0f, 1.0f, nullptr, 0, 0, nullptr);
+  Frames(1);
+  EXPECT_NE(barrel->Flags & INSTF_DISABLED, 0u);
+  // The barrel's blast took slot 0 ...
+  EXPECT_FLOAT_EQ(blasts_.Get(0)->Centre.x, 50.0f);
+  EXPECT_FLOAT_EQ(blasts_.Get(0)->Size, 300.0f);
+  // ... and the crate took the growing blast's fall-off: (1 - d / (r + 600)) x 8.
+  crate->UpdateBoundingSphere();
+  const CSphere& s = crate->GetWorldSphere();
+  const float d = std::sqrt(s.Centre.x * s.Centre.x + s.Centre.y * s.Centre.y + s.Centre.z * s.Centre.z);
+  EXPECT_NEAR(crate->GetHealth(), 10.0f - (1.0f - d / (s.Radius + 600.0f)) * 8.0f, 1e-4f);
+}
+
 TEST_F(ExplosionsTest, CreateRaisesAlertFlashDustAndNotice) {
   static CVector3 noticed{};
   static int notices = 0;
