@@ -1,5 +1,6 @@
 #include "render/textures/image_info.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cctype>
@@ -42,8 +43,9 @@ int ReadImageInfo(const void* data, std::size_t size, ImageInfo* info) {
       if (!r.Seek(18)) return 0;
       const std::int32_t w = r.I32(), h = r.I32();
       if (!r.Ok()) return 0;
-      info->Width = static_cast<DWORD>(std::abs(w));
-      info->Height = static_cast<DWORD>(std::abs(h));
+      // (Widened first: the most negative height has no positive int.)
+      info->Width = static_cast<DWORD>(std::abs(static_cast<std::int64_t>(w)));
+      info->Height = static_cast<DWORD>(std::abs(static_cast<std::int64_t>(h)));
       return 1;
     }
     case IMAGE_PNG: {

@@ -56,6 +56,10 @@ TEST(ImageInfo, TypeAndSizeFromData) {
   const std::uint8_t pngHead[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                                   0,    0,   0x01, 0x40, 0, 0, 0x00, 0xF0};  // 320 x 240
   std::memcpy(png.data(), pngHead, sizeof(pngHead));
+  // The most negative height a file can hold: a top-down image of 2^31 rows.
+  auto deepest = MakeBmp(16, 8);
+  deepest[22] = deepest[23] = deepest[24] = 0;
+  deepest[25] = 0x80;
   std::vector<std::uint8_t> tga(18, 0);
   tga[12] = 64;  // width 64, height 32, little-endian
   tga[14] = 32;
@@ -65,7 +69,8 @@ TEST(ImageInfo, TypeAndSizeFromData) {
     DWORD type, width, height;
   };
   const Case cases[] = {{&bmp, IMAGE_BMP, 300, 200}, {&topDown, IMAGE_BMP, 16, 8}, {&dds, IMAGE_DDS, 32, 16},
-                        {&png, IMAGE_PNG, 320, 240}, {&tga, IMAGE_TGA, 64, 32}};
+                        {&png, IMAGE_PNG, 320, 240}, {&tga, IMAGE_TGA, 64, 32},
+                        {&deepest, IMAGE_BMP, 16, 0x80000000u}};
   for (const Case& c : cases) {
     ImageInfo info;
     EXPECT_EQ(ReadImageInfo(c.data->data(), c.data->size(), &info), 1);
