@@ -43,29 +43,27 @@ std::uint32_t FogFade(std::uint32_t colour, int bucket) {
   return q != nullptr && bucket >= 0 ? q->FogFadeColour(colour, static_cast<std::uint32_t>(bucket)) : colour;
 }
 
-// The strip's points as a chain of trail-point items, tail first; the queue
-// projects them and files each in its bucket.
+// The strip's points (tail first) as trail-point items taken from the
+// frame block all at once (none when the block cannot hold them all),
+// chained from the head back to the tail; the queue projects them and
+// files each in its bucket.
 bool QueueTrailStrip(const TrailStripPoint* points, int n) {
   DepthSortQueue* q = g_HookedQueue;
   if (q == nullptr || points == nullptr || n < 2) return q != nullptr;
-  TrailPointItem* first = nullptr;
-  TrailPointItem* last = nullptr;
+  auto* items = static_cast<TrailPointItem*>(q->Alloc(static_cast<std::uint32_t>(n) * sizeof(TrailPointItem)));
+  if (items == nullptr) return false;
   for (int i = 0; i < n; ++i) {
-    auto* item = q->AllocItem<TrailPointItem>(DSK_TRAIL_POINT);
-    if (item == nullptr) return false;
+    TrailPointItem* item = &items[i];
+    item->Kind = DSK_TRAIL_POINT;
+    item->Next = nullptr;
     item->Flags = points[i].Flags;
     item->Colour = points[i].Colour;
     item->Position = points[i].Position;
     item->HalfWidth = points[i].HalfWidth;
     item->OffsetX = item->OffsetY = 0.0f;
-    item->NextPoint = nullptr;
-    if (last != nullptr)
-      last->NextPoint = item;
-    else
-      first = item;
-    last = item;
+    item->NextPoint = i > 0 ? &items[i - 1] : nullptr;
   }
-  q->InsertChain(first);
+  q->InsertChain(&items[n - 1]);
   return true;
 }
 

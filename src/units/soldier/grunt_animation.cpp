@@ -26,6 +26,10 @@ constexpr float kVariationBlend = 1.5f;
 constexpr float kStateBlend = 3.0f;
 constexpr float kSetBlend = 6.0f;
 constexpr std::uint32_t kCalmBeforeVariations = 30000;
+// The cry of a soldier going down in a network game, and the network flag
+// that remembers it was heard.
+constexpr int kDeathCrySample = 78;
+constexpr std::uint32_t kNetDeathCried = 0x8000;
 // The knife's walks replace the pistol set's.
 constexpr std::pair<int, int> kKnifeSlots[4] = {{ANIM_STANDING_WALK_WITH_PISTOL, ANIM_STANDING_WALK_WITH_KNIFE},
                                                 {ANIM_STANDING_WALK_BACKWARDS_WITH_PISTOL, ANIM_STANDING_WALK_BACKWARDS_WITH_KNIFE},
@@ -98,8 +102,10 @@ std::int32_t CHLOGrunt::GetStateAnimationSlot() const { return MovementStateRowO
 std::int32_t CHLOGrunt::GetMovementClass() const { return MovementStateRowOf(movementState).Class; }
 
 void CHLOGrunt::SetHandAnimationSet() {
-  // The set follows the weapon in hand: pistols, knives and empty hands the
-  // first, rifles the second, anti-tank weapons the third.
+  // The set follows the weapon in hand: pistols, knives, shotguns, charges,
+  // frag and flash grenades, fists and empty hands the first; rifles,
+  // machine guns, launchers and smoke grenades the second; anti-tank
+  // weapons the third.
   animSet = ANIMSET_PISTOL;
   knifeInHand = false;
   handWeapon = nullptr;
@@ -109,7 +115,7 @@ void CHLOGrunt::SetHandAnimationSet() {
     case WEAPON_COMBAT_KNIFE: knifeInHand = true; break;
     case WEAPON_ANTI_TANK: animSet = ANIMSET_ANTI_TANK; break;
     case WEAPON_ASSAULT_RIFLE: case WEAPON_SUB_MACHINE_GUN: case WEAPON_SNIPER_RIFLE: case WEAPON_MACHINE_GUN:
-    case WEAPON_GRENADE_LAUNCHER: case WEAPON_SHOTGUN: case WEAPON_GRENADE_LAUNCH_RIFLE:
+    case WEAPON_GRENADE_LAUNCHER: case WEAPON_SMOKE_GRENADE: case WEAPON_GRENADE_LAUNCH_RIFLE:
       animSet = ANIMSET_RIFLE;
       break;
     default: break;
@@ -132,6 +138,18 @@ void CHLOGrunt::SetMovementState(int state) {
     movementAnimMode = 2;
     unitFlags &= ~(UNITF_DEATH_CUT_SHORT | UNITF_ALTERNATIVE_SET);
     lowerBodyRequest = 0;
+  }
+  // In a network game a soldier going down cries out; a client, to which
+  // the fall may come more than once, cries once until he is up again.
+  if (UnitNetworkGame()) {
+    if (state >= MS_DEATH_BACK && state <= MS_DEATH_RIGHT) {
+      if ((netStateFlags & kNetDeathCried) == 0) {
+        Speak(kDeathCrySample, kDeathCrySample, 0, 0, 0, 0);
+        if (UnitIsClient()) netStateFlags |= kNetDeathCried;
+      }
+    } else if (state >= MS_RECOVER_FORWARD && state <= MS_RECOVER_RIGHT) {
+      netStateFlags &= ~kNetDeathCried;
+    }
   }
 }
 

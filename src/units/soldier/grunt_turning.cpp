@@ -139,6 +139,8 @@ void CHLOGrunt::TurnTorsoAndHead() {
 }
 
 void CHLOGrunt::PlaceAt(const CVector3& point, float distance, const CVector3& rotation, int keepHeight, int direct) {
+  // A rider goes where his vehicle takes him.
+  if (IsRiding()) return;
   const float away = (rotation.y + 180.0f) * kDegToRad;
   CVector3 at{point.x + std::sin(away) * distance, point.y, point.z + std::cos(away) * distance};
   if (keepHeight) at.y = GetPosition().y;

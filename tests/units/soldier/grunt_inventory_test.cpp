@@ -65,6 +65,42 @@ TEST_F(GruntInventoryTest, ASoldierIsMadeWithItsKindsItemsAndItsGunInHand) {
 // is given and the hand is still empty; a link naming nothing is left out with
 // a message and the rest still arrive.  While a level loads they wait with the
 // kind's items.
+TEST_F(GruntInventoryTest, TheHandsAnimationSetFollowsTheClassOfTheWeaponTakenInHand) {
+  CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(s, nullptr);
+  CWeapon* gun = s->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
+  ASSERT_NE(gun, nullptr);
+  auto* record = static_cast<WeaponStats*>(FindStats("Rifle", STATS_WEAPON));
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(gun->WeaponRecord(), record);
+  const std::uint32_t ownClass = record->WeaponClass;
+  struct Case {
+    std::uint32_t weaponClass;
+    int set;
+  };
+  const Case cases[] = {
+      {WEAPON_ASSAULT_RIFLE, ANIMSET_RIFLE},   {WEAPON_SUB_MACHINE_GUN, ANIMSET_RIFLE},
+      {WEAPON_SNIPER_RIFLE, ANIMSET_RIFLE},    {WEAPON_PISTOL, ANIMSET_PISTOL},
+      {WEAPON_MACHINE_GUN, ANIMSET_RIFLE},     {WEAPON_ANTI_TANK, ANIMSET_ANTI_TANK},
+      {WEAPON_C4_CHARGE, ANIMSET_PISTOL},      {WEAPON_GRENADE, ANIMSET_PISTOL},
+      {WEAPON_GRENADE_LAUNCHER, ANIMSET_RIFLE}, {WEAPON_COMBAT_KNIFE, ANIMSET_PISTOL},
+      {WEAPON_SHOTGUN, ANIMSET_PISTOL},        {WEAPON_SMOKE_GRENADE, ANIMSET_RIFLE},
+      {WEAPON_GRENADE_LAUNCH_RIFLE, ANIMSET_RIFLE}, {WEAPON_FLASH_GRENADE, ANIMSET_PISTOL},
+      {WEAPON_FIST, ANIMSET_PISTOL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.weaponClass);
+    record->WeaponClass = c.weaponClass;
+    s->SelectItem(nullptr, true);
+    EXPECT_EQ(s->animSet, ANIMSET_PISTOL) << "an empty hand";
+    s->SelectItem(gun, true);
+    EXPECT_EQ(s->animSet, c.set);
+  }
+  record->WeaponClass = ownClass;
+  s->SelectItem(s->GetMediKit(), true);
+  EXPECT_EQ(s->animSet, ANIMSET_PISTOL) << "an item that is not a weapon";
+}
+
 TEST_F(GruntInventoryTest, TheLevelRecordsOwnItemsAreCarriedAndTheFirstNamedIsTakenInHand) {
   struct Link {
     const char* name;

@@ -134,6 +134,32 @@ class GruntRidersTest : public UnitsLevelTest {
 // A friend of the local side who dies aboard is taken out of any vehicle;
 // anyone else only from behind a fixed gun, and a dead guard stays inside
 // the tank's hull.
+TEST_F(GruntRidersTest, ASoldierRidingAVehicleIsNotPlacedElsewhere) {
+  CHLOGrunt* squadRider = Board(jeep_, 0);
+  ASSERT_NE(squadRider, nullptr);
+  for (CHLOGrunt* rider : {squadRider, driver_, gunner_}) {
+    SCOPED_TRACE(rider->Id);
+    ASSERT_TRUE(rider->IsRiding());
+    const CVector3 before = rider->GetPosition();
+    CVector3 rotation{};
+    rider->GetRotation(rotation);
+    const CVector3 away{before.x + 900.0f, before.y, before.z + 700.0f};
+    rider->PlaceAt(away, 0.0f, rotation, 0, 0);
+    const CVector3 after = rider->GetPosition();
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.z, before.z);
+    EXPECT_TRUE(rider->IsRiding());
+  }
+  // On foot the same placement moves him.
+  CHLOGrunt* walker = Soldiers(0)[1];
+  ASSERT_FALSE(walker->IsRiding());
+  const CVector3 before = walker->GetPosition();
+  CVector3 rotation{};
+  walker->GetRotation(rotation);
+  walker->PlaceAt(CVector3{before.x + 300.0f, before.y, before.z}, 0.0f, rotation, 0, 0);
+  EXPECT_NE(walker->GetPosition().x, before.x);
+}
+
 TEST_F(GruntRidersTest, ADeadRiderLeavesAFriendsSeatOrAFixedGunButStaysInAHull) {
   CHLOGrunt* squadRider = Board(jeep_, 0);
   ASSERT_NE(squadRider, nullptr);

@@ -258,6 +258,47 @@ TEST_F(GruntTest, ARequestFollowsItsCellAndARefusedOneChangesNothing) {
   }
 }
 
+TEST_F(GruntTest, InANetworkGameASoldierGoingDownCriesOutOnceAndAClientRemembersItUntilHeGetsUp) {
+  CHLOGrunt* s = Make("EnemyGuard", 1);
+  ASSERT_NE(s, nullptr);
+  const auto cries = [&] {
+    int n = 0;
+    for (const SoundPlayRecord& r : sound_->PlayLog()) n += r.event == 78 ? 1 : 0;
+    return n;
+  };
+  struct Step {
+    int state;
+    int cries;  // cries heard so far
+  };
+  struct Case {
+    const char* what;
+    int role;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"single player: the death states say nothing here", 0,
+       {{MS_DEATH_BACK, 0}, {MS_RECOVER_BACK, 0}, {MS_DEATH_LEFT, 0}}},
+      {"the host cries at each fall", 1,
+       {{MS_DEATH_BACK, 1}, {MS_DEATH_FORWARD, 2}, {MS_DEATH_RIGHT, 3}}},
+      {"a client cries once until the soldier recovers", 2,
+       {{MS_DEATH_BACK, 1}, {MS_DEATH_FORWARD, 1}, {MS_DEATH_LEFT, 1}, {MS_STAND, 1}, {MS_DEATH_RIGHT, 1},
+        {MS_RECOVER_RIGHT, 1}, {MS_DEATH_FORWARD, 2}, {MS_RECOVER_LEFT, 2}, {MS_DEATH_LEFT, 3}}},
+  };
+  SetTime(5000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MPSetTestRole(c.role);
+    s->SetMovementState(MS_RECOVER_FORWARD);
+    s->SetMovementState(MS_STAND);
+    sound_->SetPlayLog(true);
+    for (const Step& step : c.steps) {
+      s->SetMovementState(step.state);
+      EXPECT_EQ(cries(), step.cries) << kMovementStateNames[step.state];
+    }
+    MPSetTestRole(0);
+  }
+}
+
 TEST_F(GruntTest, TheMovementStepChainsTransitionsInRisingEventOrder) {
   CHLOGrunt* s = Make("SquadRifleman", 0);
   s->stance = STANCE_KNEEL;
