@@ -6,6 +6,7 @@
 #include "world/environment/environment_sound_section.h"
 #include "world/environment/env_text_cursor.h"
 #include "world/environment/env_waypoints.h"
+#include "world/routes/route_marker.h"
 #include "world/world_services.h"
 
 namespace {
@@ -41,7 +42,12 @@ bool ReadWaypoints(EnvTextCursor& text, const EnvSectionContext& context) {
   return scratch.Read(text, context.version);
 }
 
-bool SkipRouteMarkers(EnvTextCursor& text, const EnvSectionContext&) { return EnvSkipToWord(text, "ENDMARKERS"); }
+// The records are read one by one and kept by nobody: the markers the game
+// uses come from the route-marker file.  Damaged records fail the section,
+// and the loader goes on behind "ENDMARKERS".
+bool SkipRouteMarkers(EnvTextCursor& text, const EnvSectionContext& context) {
+  return SkipMarkerSection(text, context.version) != 0;
+}
 
 bool SkipGlass(EnvTextCursor& text, const EnvSectionContext&) {
   char word[kSectionNameSize];

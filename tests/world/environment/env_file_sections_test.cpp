@@ -50,6 +50,8 @@ TEST(EnvFileSections, BuiltInReadersStopExactlyBehindTheirSection) {
   const Case cases[] = {
       {ENVSECTION_LIGHTS, 72, "DLGT 0 \"Sun light\" 0 1 1 1 1 0 0 0 1 0 0 0 0 0 SLGT 1 \"s\" 0 ENDL"},
       {ENVSECTION_ROUTE_MARKERS, 72, "NEWENVMARKER 0 1 2 3 0 1 0 0 -1 0 0 -1 0 0 -1 0 0 -1 0 0 a ENDMARKERS"},
+      {ENVSECTION_ROUTE_MARKERS, 23, "NEWENVMARKER 0 1 2 3 1 -1 -1 -1 -1 a NEWENVMARKER 1 4 5 6 0 -1 -1 -1 -1 b ENDMARKERS"},
+      {ENVSECTION_ROUTE_MARKERS, 42, "NEWENVMARKER 0 1 2 3 128 1 -1 -1 -1 -1 a b ENDMARKERS"},
       {ENVSECTION_REGIONS, 31, "2 " + region0 + region1 + "ENDREGIONS"},
       {ENVSECTION_REGIONS, 32, "2 " + region0 + "1 2 3 4 " + region1 + "1 2 3 4 ENDREGIONS"},
       {ENVSECTION_REGIONS, 52, "1 " + region0 + "1 2 3 4 ENDREGIONS"},
@@ -97,6 +99,8 @@ TEST(EnvFileSections, BuiltInReadersFailOnDamagedOrCutText) {
       {ENVSECTION_TRACER_BATTERIES, 72, "TRACERS 3 1 2 3"},
       {ENVSECTION_TRACER_BATTERIES, 72, "TRACERS 999999999"},
       {ENVSECTION_SHRUBBERY, 72, "GARDEN 0 0"},
+      {ENVSECTION_ROUTE_MARKERS, 72, "NEWENVMARKER 0 1 2 3 0 1 0 0 -1 0 0 -1 0 0 -1 0 0 -1 x 0 a ENDMARKERS"},
+      {ENVSECTION_ROUTE_MARKERS, 42, "NEWENVMARKER 0 1 2 ENDMARKERS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(EnvSectionName(c.id)) + ": " + c.text);

@@ -631,6 +631,36 @@ TEST_F(EnvFileTest, LevelFlagTwoLeavesTheRouteMarkersOut) {
   EXPECT_EQ(g_sections, (std::vector<std::string>{"ENDMARKERS v11"}));
 }
 
+// The marker records are read one by one in the layout of the file's
+// version; a record that does not fit is damage, which the report tells,
+// and the next sections are read from behind "ENDMARKERS" all the same.
+TEST_F(EnvFileTest, RouteMarkerRecordsAreReadByTheirLayoutAndDamageIsReported) {
+  const std::string before = Header(72) + "ENDI HLOX ENDP ENDL ENDENVS ENDWAYPTS ";
+  const std::string after = "0 ENDREGIONS " + UndefinedSky(72) +
+                            "<GLAZIER> </GLAZIER> <EMIT> </EMIT> GARDENS 0 0 ENDGARDEN END TRACERS 1 5 6 7 ENDC";
+  struct Case {
+    std::string markers;
+    std::uint32_t failed;
+  };
+  const Case cases[] = {
+      // flags 0x80: two words follow the links
+      {"NEWENVMARKER 0 1 2 3 128 1 0 0 -1 0 0 -1 0 0 -1 0 0 -1 0 0 a b ENDMARKERS ", 0u},
+      // a word where the flags word belongs
+      {"NEWENVMARKER 0 1 2 3 x 1 0 0 -1 0 0 -1 0 0 -1 0 0 -1 0 0 a ENDMARKERS ", 1u << ENVSECTION_ROUTE_MARKERS},
+      // a keyword that is no marker record
+      {"NEWENVMARKER 0 1 2 3 0 1 0 0 -1 0 0 -1 0 0 -1 0 0 -1 0 0 a MARKER 1 ENDMARKERS ",
+       1u << ENVSECTION_ROUTE_MARKERS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markers);
+    Renew();
+    EXPECT_EQ(Load(before + c.markers + after), 1) << report_.failedLine;
+    EXPECT_EQ(report_.failedSections, c.failed);
+    EXPECT_FALSE(report_.structureFailed);
+    EXPECT_EQ(NextToken(), "ENDC");
+  }
+}
+
 // Each point of the old node list follows a word of its own.
 TEST_F(EnvFileTest, OldNodeListKeepsNoMoreThanItsCount) {
   const std::string text = Header(16) + "ENDI HLOX ENDP ENDL 2 NODE 1 2 3 NODE 4 5 6 NODE 7 8 9 ENDN ENDENVS ENDWAYPTS "
