@@ -256,8 +256,12 @@ bool ImpactPieces::LoadAll(ByteReader& in) {
     s.Releasable = (bits & 0x1) ? 1 : 0;
     s.Bouncing = (bits & 0x4) ? 1 : 0;
     s.Effect = g_EffectPool != nullptr && effect != 0xFF ? g_EffectPool->Get(effect) : nullptr;
+    s.Throw = throw_;
     ++inUse_;
     if (s.Bouncing) ++bouncing_;
   }
+  // The records keep no throw number: the loaded pieces form a past throw,
+  // so the next throw may evict them.
+  ++throw_;
   return true;
 }

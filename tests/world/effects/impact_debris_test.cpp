@@ -173,5 +173,26 @@ TEST_F(ImpactPiecesTest, SavedSlotsReadBack) {
   EXPECT_FALSE(copy.LoadAll(cut));
 }
 
+// Pieces read back from a saved game belong to no throw of the running game:
+// the first throw after loading a full pool may evict them.
+TEST_F(ImpactPiecesTest, LoadedPiecesGiveWayToTheFirstThrowAfterLoading) {
+  ASSERT_EQ(pieces_.Throw(crate_, nullptr, 15, 0, false, 4), 15);
+  ByteWriter out;
+  pieces_.SaveAll(out);
+  ImpactPieces loaded;
+  ASSERT_TRUE(loaded.CreatePools(buffer_.get()));
+  ByteReader in(out.Data().data(), out.Size());
+  ASSERT_TRUE(loaded.LoadAll(in));
+  ASSERT_EQ(loaded.GetInUse(), 15);
+  g_ImpactPieces = &loaded;
+  EXPECT_EQ(loaded.Throw(crate_, nullptr, 2, 0, false, 6), 2);
+  EXPECT_EQ(loaded.GetInUse(), 15);
+  int fresh = 0;
+  for (int i = 0; i < 15; ++i)
+    if (loaded.SlotAt(i)->Priority == 6u) ++fresh;
+  EXPECT_EQ(fresh, 2);
+  g_ImpactPieces = &pieces_;
+}
+
 }  // namespace
 }  // namespace effects_test
