@@ -84,16 +84,17 @@ int CHLOGrunt::EnterVehicle(CHLOVehicle* target, int role, int seat, bool forced
   // 4.3 Targets forgotten, active.
   ForgetTargets();
   if ((Flags & HLOF_ACTIVE) == 0) SetActive(1);
-  // 4.4 The model of the item in hand is put away.
-  if (itemInHand != nullptr && itemInHand->Instance != nullptr) itemInHand->Instance->SetVisible(false, true);
+  // 4.4 The model of the item in hand comes off its connector.
+  HideWeaponModel();
   // 4.5 The mission hears of it.
   std::uint32_t boarded[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(target->Id)};
   RaiseUnitEvent(kEventBoarded, boarded, 2);
   if (UnitIsHost())
     SendEventToClients(GE_ENTER_VEHICLE, target, static_cast<std::uint32_t>(vehicleSeat),
                        static_cast<std::uint32_t>(vehicleRole));
-  // 4.6 No route any more.
+  // 4.6 No route any more; a follower turns to his leader's facing.
   routeArrived = 1;
+  if (order == FOLLOW_LEADER) SetAction(ACTION_TURN_ON_SPOT_TO_LEADERS_ORIENTATION);
   return 1;
 }
 
@@ -159,7 +160,8 @@ void CHLOGrunt::AfterVehicleExit() {
     Instance->Flags |= kInstanceShadowFlag;
     Instance->Enable();
   }
-  if (itemInHand != nullptr && itemInHand->Instance != nullptr) itemInHand->Instance->SetVisible(true, true);
+  // The item in hand is taken up again: its model back on its connector.
+  ShowWeaponModel();
   stanceChanged = 1;
   ForgetTargets();
 }

@@ -4,7 +4,8 @@
 // keeps its riders asleep; and a crewed vehicle a guard knows of makes it
 // stop holding its fire; a cue heard aboard sets the gun's sweep by the
 // vehicle, and a friend's cue from a vehicle the listener may fight makes the
-// vehicle its target; a knife blow that finds no soldier lands on a goat.
+// vehicle its target; a knife blow that finds no soldier lands on a goat;
+// a rider's gun is put away while he rides.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "units/vehicle/vehicle_event_recorder.h"
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
+#include "world/animation/anim_object.h"
 #include "world/effects/sphere_events.h"
 #include "world/environment/env_instance.h"
 
@@ -306,6 +308,37 @@ TEST_F(GruntRidersTest, ARiderWithASpentItemInHandGetsOut) {
   EXPECT_EQ(rider->vehicle, nullptr);
   EXPECT_LT(boat_->FindCrewSlot(rider), 0);
   EXPECT_EQ(Count(kEventLeft), 1);
+}
+
+// A soldier who boards puts the model of the gun in his hand away (the
+// network state's shown bit goes with it) and takes it up again when he
+// leaves; a follower aboard turns to his leader's facing.
+TEST_F(GruntRidersTest, ABoardingSoldierPutsHisGunAwayAndTakesItUpWhenHeLeaves) {
+  constexpr std::uint32_t kShown = 0x4;
+  const std::vector<CHLOGrunt*> squad = Soldiers(0);
+  ASSERT_GT(squad.size(), 1u);
+  CHLOGrunt* s = squad[1];
+  CAnimObject* anim = s->GetAnimObject();
+  ASSERT_NE(anim, nullptr);
+  CInventoryItem* gun = s->itemInHand;
+  ASSERT_NE(gun, nullptr) << "it holds its rifle";
+  const int grip = s->HandConnectorOf(gun);
+  ASSERT_GE(grip, 0);
+  ASSERT_NE(anim->GetConnectorAttachment(grip), nullptr) << "the rifle is drawn in its hand";
+  ASSERT_NE(s->netStateFlags & kShown, 0u);
+  s->order = FOLLOW_LEADER;
+  s->action = ACTION_HOLD_POSITION;
+
+  ASSERT_EQ(Board(jeep_, 1), s);
+  EXPECT_EQ(anim->GetConnectorAttachment(grip), nullptr) << "the rifle is put away aboard";
+  EXPECT_EQ(s->netStateFlags & kShown, 0u);
+  EXPECT_EQ(s->itemInHand, gun) << "it still holds it";
+  EXPECT_EQ(s->action, ACTION_TURN_ON_SPOT_TO_LEADERS_ORIENTATION) << "a follower turns to his leader's facing";
+
+  ASSERT_GT(s->ExitVehicle(false, false), 0);
+  ASSERT_EQ(s->vehicle, nullptr);
+  EXPECT_NE(anim->GetConnectorAttachment(grip), nullptr) << "the rifle is in its hand again";
+  EXPECT_NE(s->netStateFlags & kShown, 0u);
 }
 
 // A guard that knows of the parked jeep holds its fire while the jeep is
