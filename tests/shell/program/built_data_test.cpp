@@ -9,12 +9,10 @@
 
 #include "platform/win32/library.h"
 #include "shell/level/level_cycle.h"
+#include "shell/program/game_data_copy.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/startup_trace.h"
 
-#ifndef HALBERD_GAME_DATA_DIR
-#define HALBERD_GAME_DATA_DIR "data/game"
-#endif
 #ifndef HALBERD_PROGRAM_DIR
 #define HALBERD_PROGRAM_DIR "."
 #endif
@@ -27,8 +25,8 @@ const std::filesystem::path& BuiltDataCopy() {
   namespace fs = std::filesystem;
   static const fs::path root = [] {
     const fs::path r = fs::temp_directory_path() / ("halberd_built_data_" + std::to_string(std::random_device{}()));
-    fs::remove_all(r);
-    fs::copy(HALBERD_GAME_DATA_DIR, r, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::error_code ec = CopyGameData(r);
+    EXPECT_FALSE(ec) << "copying " << HALBERD_GAME_DATA_DIR << " into " << r << ": " << ec.message();
     return r;
   }();
   static const struct Remover {

@@ -19,6 +19,7 @@
 #include "shell/frame/run_frame.h"
 #include "shell/frame/unseen_frames.h"
 #include "shell/program/command_line.h"
+#include "shell/program/game_data_copy.h"
 #include "shell/program/game_device_callback.h"
 #include "shell/program/game_initialise.h"
 #include "shell/program/input_script_run.h"
@@ -29,9 +30,6 @@
 #include "sound/sound_manager.h"
 #include "world/engine.h"
 
-#ifndef HALBERD_GAME_DATA_DIR
-#define HALBERD_GAME_DATA_DIR "data/game"
-#endif
 
 namespace {
 
@@ -58,9 +56,7 @@ void ResetShellWords() {
 const std::filesystem::path& GameDataCopy() {
   static const std::filesystem::path root = [] {
     const std::filesystem::path copy = std::filesystem::temp_directory_path() / "halberd_game_data";
-    std::error_code ec;
-    std::filesystem::remove_all(copy, ec);
-    std::filesystem::copy(HALBERD_GAME_DATA_DIR, copy, std::filesystem::copy_options::recursive, ec);
+    const std::error_code ec = CopyGameData(copy);
     EXPECT_FALSE(ec) << "copying " << HALBERD_GAME_DATA_DIR << " into " << copy << ": " << ec.message();
     return copy;
   }();

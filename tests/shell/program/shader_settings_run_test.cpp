@@ -23,14 +23,12 @@
 #include "render/textures/texture.h"
 #include "scene/skin/skin.h"
 #include "scene/skin/skin_pose.h"
+#include "shell/program/game_data_copy.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
 #include "shell/frame/frame_screenshot.h"
 #include "shell/program/game_start_fixture.h"
 
-#ifndef HALBERD_GAME_DATA_DIR
-#define HALBERD_GAME_DATA_DIR "data/game"
-#endif
 #ifndef HALBERD_PROGRAM_DIR
 #define HALBERD_PROGRAM_DIR "."
 #endif
@@ -76,8 +74,8 @@ void ReadTheView() {
 const fs::path& DataCopy() {
   static const fs::path root = [] {
     const fs::path r = fs::temp_directory_path() / ("halberd_shader_settings_" + std::to_string(std::random_device{}()));
-    fs::remove_all(r);
-    fs::copy(HALBERD_GAME_DATA_DIR, r, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::error_code ec = CopyGameData(r);
+    EXPECT_FALSE(ec) << "copying " << HALBERD_GAME_DATA_DIR << " into " << r << ": " << ec.message();
     return r;
   }();
   static const struct Remover {
