@@ -181,9 +181,13 @@ TEST(MessageQueue, AMessageNoStreamCanHoldIsDroppedAndTheNextOneSent) {
 }
 
 // The transport's thread fills a queue while the main thread empties it:
-// a million messages arrive once each, in order.
+// a hundred thousand messages arrive once each, in order.  (Every one of
+// them passes a full or an empty queue many times over, so each of the
+// queue's waits is met thousands of times; the two-minute bound only ends
+// a run that hangs.  Under the thread checker on two busy cores a million
+// took longer than that.)
 TEST(MessageQueue, AProducerThreadAndTheMainThreadLoseAndDuplicateNothing) {
-  constexpr std::uint32_t kMessages = 1000000;
+  constexpr std::uint32_t kMessages = 100000;
   CRxQueue q;
   ASSERT_EQ(q.Create(50), 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
