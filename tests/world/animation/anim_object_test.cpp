@@ -191,6 +191,9 @@ void ExpectWorldMatrices(const CAnimObject& o, const std::vector<RefMatrix>& mod
 
 class AnimObjectTest : public ::testing::Test {
  protected:
+  // The joint map is the process's: a test of another suite run before in
+  // the same shuffled process may have built it from another skeleton.
+  void SetUp() override { CAnimObject::ClearJointMap(); }
   void TearDown() override {
     ResetAnimSkinHooks();
     SetDrawServices(EnvDrawHooks{});
