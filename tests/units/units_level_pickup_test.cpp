@@ -33,6 +33,26 @@ class GruntPickUpTest : public UnitsLevelTest {
     SetUnitEventHandler(nullptr);
     UnitsLevelTest::TearDown();
   }
+  // What the tests of the text a pick-up shows use: an overlay of their own
+  // in the HUD's place while they run, the squad leader, and the level's
+  // pistol and another item.
+  struct HudPickUp {
+    explicit HudPickUp(GruntPickUpTest* test)
+        : previous(g_Screen2D),
+          soldier(test->Soldiers(0)[0]),
+          pistol(AsWeapon(g_HLOManager->FindByIdSlow(201))),
+          other(AsItem(g_HLOManager->FindByIdSlow(200))) {
+      g_Screen2D = &overlay;
+    }
+    ~HudPickUp() { g_Screen2D = previous; }
+    HudPickUp(const HudPickUp&) = delete;
+    HudPickUp& operator=(const HudPickUp&) = delete;
+    CScreen2D overlay;
+    CScreen2D* previous;
+    CHLOGrunt* soldier;
+    CWeapon* pistol;
+    CInventoryItem* other;
+  };
   // Lays the item `distance` units east of the soldier, on the given ground.
   static void Lay(CInventoryItem* item, CHLOGrunt* soldier, float distance, CEnvInstance* ground) {
     CVector3 at = soldier->GetPosition();
@@ -132,12 +152,11 @@ TEST_F(GruntPickUpTest, TheMissionsVetoStopsTheTakeActionButNotTheAutomaticPickU
 
 TEST_F(GruntPickUpTest, APlayersPickUpIsToldOnTheHud) {
   ASSERT_TRUE(loaded_);
-  CScreen2D overlay;
-  CScreen2D* previous = g_Screen2D;
-  g_Screen2D = &overlay;
-  CHLOGrunt* s = Soldiers(0)[0];
-  auto* pistol = AsWeapon(g_HLOManager->FindByIdSlow(201));
-  auto* other = AsItem(g_HLOManager->FindByIdSlow(200));
+  HudPickUp hud(this);
+  CScreen2D& overlay = hud.overlay;
+  CHLOGrunt* s = hud.soldier;
+  auto* pistol = hud.pistol;
+  auto* other = hud.other;
   ASSERT_TRUE(pistol && other && other != pistol);
   // A soldier no player controls picks up without a word.
   s->PickUpItem(other);
@@ -147,7 +166,6 @@ TEST_F(GruntPickUpTest, APlayersPickUpIsToldOnTheHud) {
   s->PickUpItem(pistol);
   s->player = nullptr;
   g_LocalPlayers.RemoveAll();
-  g_Screen2D = previous;
   EXPECT_TRUE(overlay.Message.On);
   EXPECT_EQ(overlay.Message.Duration, 3000u);
   EXPECT_STREQ(overlay.Message.Text, PickUpText());
@@ -159,12 +177,11 @@ TEST_F(GruntPickUpTest, APlayersPickUpIsToldOnTheHud) {
 // does.
 TEST_F(GruntPickUpTest, APickUpIsNotToldForASoldierLeftToTheAi) {
   ASSERT_TRUE(loaded_);
-  CScreen2D overlay;
-  CScreen2D* previous = g_Screen2D;
-  g_Screen2D = &overlay;
-  CHLOGrunt* s = Soldiers(0)[0];
-  auto* pistol = AsWeapon(g_HLOManager->FindByIdSlow(201));
-  auto* other = AsItem(g_HLOManager->FindByIdSlow(200));
+  HudPickUp hud(this);
+  CScreen2D& overlay = hud.overlay;
+  CHLOGrunt* s = hud.soldier;
+  auto* pistol = hud.pistol;
+  auto* other = hud.other;
   ASSERT_TRUE(pistol && other && other != pistol);
   g_LocalPlayers.Add();
   s->player = g_LocalPlayers.Get(0);
@@ -178,7 +195,6 @@ TEST_F(GruntPickUpTest, APickUpIsNotToldForASoldierLeftToTheAi) {
   s->PickUpItem(pistol);
   s->player = nullptr;
   g_LocalPlayers.RemoveAll();
-  g_Screen2D = previous;
   EXPECT_TRUE(overlay.Message.On);
   EXPECT_STREQ(overlay.Message.Text, PickUpText());
 }
