@@ -12,6 +12,7 @@
 #include "units/base/unit_world.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "units/vehicle/vehicle.h"
 #include "world/effects/sphere_events.h"
 #include "world/engine_routines.h"
 #include "world/objects/chlo_manager.h"
@@ -203,9 +204,11 @@ void CHLOGrunt::FollowLeaderStep() {
     if (vehicle == leader->vehicle || ExitVehicle(false, false) <= 0) return;
   }
   const std::uint32_t now = UnitGameTime();
+  // Engaged: it stands to fight its target rather than follow, unless the
+  // leader drives off (a leader manning a fixed gun stays put).
   if (currentTarget != nullptr && HasWeaponInHand() && itemInHand != nullptr && itemInHand->GetQuantity() > 0 &&
       PointDistance(GetPosition(), currentTarget->GetPosition()) <= kEngagedReach && now - actionTime >= kEngagedAfter &&
-      leader->vehicle == nullptr) {
+      (leader->vehicle == nullptr || leader->vehicle->Propulsion() == PROPULSION_NONE)) {
     SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
     return;
   }

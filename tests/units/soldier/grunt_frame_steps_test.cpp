@@ -1003,4 +1003,66 @@ TEST_F(GruntFrameStepsTest, ASplitScreenPartnerChangeRepopulatesTheSoldierScreen
   b->Stats = savedB;
 }
 
+
+// A follower with a target at hand and a loaded rifle, far from its slot,
+// stands to fight while its leader mans the fixed gun, and goes after a
+// leader who drives off in the jeep.
+TEST_F(GruntFrameStepsTest, AFollowerStandsToFightWhileItsLeaderMansTheFixedGunButFollowsADriver) {
+  SetSidesHostile(0, 1, true);
+  SetSidesHostile(1, 0, true);
+  constexpr int kGunnerId = 128, kGunId = 133, kJeepId = 131, kLeaderId = 100;
+  Wake({kGunnerId, kGunId, kJeepId, kLeaderId});
+  RunFrames(1);
+  CHLOVehicle* gun = AsVehicle(Object(kGunId));
+  CHLOVehicle* jeep = AsVehicle(Object(kJeepId));
+  CHLOGrunt* enemy = Soldier(kGunnerId);
+  CHLOGrunt* leader = Soldier(kLeaderId);
+  ASSERT_NE(gun, nullptr);
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(leader, nullptr);
+  ASSERT_EQ(enemy->vehicle, gun);
+  ASSERT_EQ(gun->Propulsion(), PROPULSION_NONE);
+  ASSERT_NE(jeep->Propulsion(), PROPULSION_NONE);
+  ASSERT_GT(enemy->ExitVehicle(false, true), 0);
+  ASSERT_EQ(enemy->vehicle, nullptr);
+  CHLOGrunt* follower = nullptr;
+  for (CHLOGrunt* s : Soldiers(0))
+    if (s != leader && s->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE) != nullptr) follower = s;
+  ASSERT_NE(follower, nullptr);
+  Only({leader, follower, enemy});
+  CHLOVehicle* rides[] = {gun, jeep};
+  const bool standsToFight[] = {true, false};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "the leader mans the fixed gun" : "the leader drives the jeep");
+    if (leader->vehicle != nullptr) {
+      ASSERT_GT(leader->ExitVehicle(false, true), 0);
+    }
+    const CVector3 at = rides[i]->VehiclePosition();
+    Put(leader, at.x, at.z - 250.0f, 0.0f);
+    int seat = -1;
+    const int role = i == 0 ? CREW_GUNNER : CREW_DRIVER;
+    ASSERT_TRUE(rides[i]->FindFreeSeat(leader, role, &seat));
+    ASSERT_EQ(leader->EnterVehicle(rides[i], role, seat, true), 1);
+    ASSERT_EQ(leader->vehicle, rides[i]);
+    leader->AddFollower(follower, 0);
+    ASSERT_EQ(follower->order, FOLLOW_LEADER);
+    ASSERT_EQ(follower->GetLeader(), leader);
+    // 3000 from the slot by the leader, 500 from the enemy.
+    Put(follower, at.x + 3000.0f, at.z, 0.0f);
+    Put(enemy, at.x + 3000.0f, at.z + 500.0f, 180.0f);
+    follower->formationPosition = at;
+    follower->pendingFormation = 0;
+    CWeapon* rifle = follower->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
+    ASSERT_NE(rifle, nullptr);
+    follower->SelectItem(rifle, true);
+    ASSERT_EQ(follower->itemInHand, rifle);
+    ASSERT_GT(rifle->GetQuantity(), 0);
+    follower->currentTarget = enemy;
+    follower->SetAction(ACTION_HOLD_POSITION);
+    follower->actionTime = UnitGameTime() - 10000;
+    follower->RunOrder();
+    EXPECT_EQ(follower->action == ACTION_TURN_ON_SPOT_TO_FACE_TARGET, standsToFight[i]) << "action " << follower->action;
+  }
+}
+
 }  // namespace
