@@ -17,6 +17,9 @@
 #include "units/vehicle/vehicle.h"
 #include "units/vehicle/vehicle_states.h"
 #include "world/dynamics/car_dynamics.h"
+#include "world/dynamics/drive_dynamics.h"
+#include "world/dynamics/dynamics_world.h"
+#include "world/dynamics/simple_dynamics.h"
 #include "world/dynamics/tank_dynamics.h"
 #include "world/effects/explosions.h"
 #include "world/environment/env_instance.h"
@@ -33,6 +36,11 @@ constexpr float kRadToDeg = 57.29578f;
 constexpr float kPendingHitBlastScale = 4.0f;
 constexpr std::uint32_t kFirstBlast = 31514;
 constexpr std::uint32_t kFinalBlast = 23322;
+// The final explosion's debris: the particle cloud's size against the
+// blast's, its spread, and the pieces thrown off the body.
+constexpr float kDebrisCloudFactor = 0.43478262f;
+constexpr float kDebrisCloudSpread = 0.6f;
+constexpr int kWreckPieces = 8;
 
 // Mission events of vehicles.
 constexpr std::uint32_t kEventVehicleDestroyed = 6;
@@ -234,13 +242,26 @@ void CHLOVehicle::FinalStage(bool killCrew, float blastScale, bool final) {
     if (extraInstances[i] != nullptr) extraInstances[i]->Disable();
   if (car != nullptr) car->SetThrottle(0.0f);
   if (tank != nullptr) tank->SetTrackDrive(0.0f, 0.0f);
-  // 13. The final explosion.
-  if (!final && g_Explosions != nullptr && Instance != nullptr) {
+  // A flying body's dynamics leave the physics world: the wreck moves no more.
+  auto leavePhysics = [](CDynamicsObject* body) {
+    body->SetEnabled(0);
+    if (g_DynamicsWorld != nullptr) g_DynamicsWorld->RemoveObject(body);
+  };
+  if (drive != nullptr && drive->On != 0) leavePhysics(drive);
+  if (simple != nullptr && simple->Enabled != 0) leavePhysics(simple);
+  // 13. The final explosion: the debris cloud (not for a flying body), the
+  // blast and the pieces thrown off the body.
+  if (!final && Instance != nullptr) {
     Instance->UpdateBoundingSphere();
     const CSphere& s = Instance->GetWorldSphere();
-    g_Explosions->Create(CVector3{s.Centre.x, s.Centre.y + 75.0f, s.Centre.z}, GroundRoot, 2.0f * s.Radius * blastScale,
-                         50.0f, this, 0, kFinalBlast, this);
-    ++blastCount;
+    const float size = 2.0f * s.Radius * blastScale;
+    if (!flying) ::SpawnDebris(s.Centre, size * kDebrisCloudFactor, kDebrisCloudSpread);
+    if (g_Explosions != nullptr) {
+      g_Explosions->Create(CVector3{s.Centre.x, s.Centre.y + 75.0f, s.Centre.z}, GroundRoot, size, 50.0f, this, 0,
+                           kFinalBlast, this);
+      ++blastCount;
+    }
+    CHLO::SpawnDebris(kWreckPieces, nullptr, true);
   }
   // 14./15. The crew and the wreck.
   if (!killCrew) {

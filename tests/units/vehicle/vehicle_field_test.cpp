@@ -27,6 +27,7 @@
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
 #include "world/dynamics/drive_dynamics.h"
+#include "world/dynamics/dynamics_world.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "scene/vertex_anim/vertex_anim.h"
@@ -36,6 +37,7 @@
 #include "world/effects/explosions.h"
 #include "world/environment/environment.h"
 #include "world/effects/particle_emitters.h"
+#include "world/effects/particle_pool.h"
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -801,11 +803,32 @@ TEST_F(VehicleFieldTest, AnAntiTankRoundSetsAJeepAlightAndLeavesItsWreck) {
   // The round strikes the hull (event 31 names the heavy), the jeep dies
   // (event 6), goes through its dying blasts and becomes its wreck, which
   // burns and smokes.
+  // The final explosion throws a cloud of ground debris (particles of type
+  // 11) and eight pieces of the jeep's own body (type 14 of its intact
+  // model): counted in the frame before it and in its frame.
+  struct Debris {
+    int cloud = 0, pieces = 0;
+  };
+  auto countDebris = [&] {
+    Debris d;
+    for (int i = 0; i < g_ParticlePool->GetCapacity(); ++i) {
+      const CParticle* p = g_ParticlePool->GetParticle(i);
+      if (p->State != PARTICLE_ALIVE) continue;
+      if (p->Type == 11) ++d.cloud;
+      if (p->Type == 14 && p->Mesh == intact) ++d.pieces;
+    }
+    return d;
+  };
   bool dying = false;
+  Debris before, after;
   for (int frame = 0; frame < 300 && !jeep->wrecked; ++frame) {
+    before = countDebris();
     RunFrames(1);
     dying = dying || jeep->IsDying();
   }
+  after = countDebris();
+  EXPECT_GT(after.cloud, before.cloud) << "the debris cloud";
+  EXPECT_EQ(after.pieces - before.pieces, 8) << "the pieces thrown off the body";
   auto raisedFor = [](std::uint32_t code) {
     for (const Raised& r : g_raised)
       if (r.code == code && r.words.size() >= 2 && r.words[0] == static_cast<std::uint32_t>(kParkedJeepId) &&
@@ -864,6 +887,50 @@ TEST_F(VehicleFieldTest, TheLevelsHelicopterStirsUpTheDustOnItsPadOnceAwake) {
       EXPECT_EQ(e->DisturbingObject, nullptr);
     }
   }
+}
+
+// The helicopter destroyed: at its final explosion its drive dynamics are
+// switched off and leave the physics world (the wreck is stepped no more),
+// and no debris cloud rises from a flying body, though pieces fly off it.
+TEST_F(VehicleFieldTest, ADestroyedHelicoptersDynamicsLeaveThePhysicsWorld) {
+  ASSERT_TRUE(loaded_);
+  constexpr int kHeliId = 136;
+  CHLOVehicle* heli = AsVehicle(Object(kHeliId));
+  ASSERT_NE(heli, nullptr);
+  Wake({kHeliId});
+  RunFrames(5);
+  ASSERT_NE(heli->drive, nullptr);
+  ASSERT_NE(heli->drive->On, 0) << "awake, its drive is on";
+  auto inWorld = [&] {
+    for (int i = 0; i < g_DynamicsWorld->GetCount(); ++i)
+      if (g_DynamicsWorld->GetObject(i) == heli->drive) return true;
+    return false;
+  };
+  ASSERT_TRUE(inWorld());
+  const CEnvObject* intact = heli->Instance->Template;
+  heli->ApplyDamage(heli->health + 1.0f, nullptr, true, 1.0f, false);
+  ASSERT_TRUE(heli->IsDying());
+  int cloudBefore = 0;
+  for (int frame = 0; frame < 100 && heli->IsDying(); ++frame) {
+    cloudBefore = 0;
+    for (int i = 0; i < g_ParticlePool->GetCapacity(); ++i) {
+      const CParticle* p = g_ParticlePool->GetParticle(i);
+      if (p->State == PARTICLE_ALIVE && p->Type == 11) ++cloudBefore;
+    }
+    RunFrames(1);
+  }
+  ASSERT_FALSE(heli->IsDying());
+  EXPECT_EQ(heli->drive->On, 0);
+  EXPECT_FALSE(inWorld());
+  int cloud = 0, pieces = 0;
+  for (int i = 0; i < g_ParticlePool->GetCapacity(); ++i) {
+    const CParticle* p = g_ParticlePool->GetParticle(i);
+    if (p->State != PARTICLE_ALIVE) continue;
+    if (p->Type == 11) ++cloud;
+    if (p->Type == 14 && p->Mesh == intact) ++pieces;
+  }
+  EXPECT_LE(cloud, cloudBefore) << "no debris cloud from a flying body";
+  EXPECT_EQ(pieces, 8);
 }
 
 }  // namespace vehicle_field_test
