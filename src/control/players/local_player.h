@@ -96,11 +96,15 @@ class CLocalPlayer : public SoldierControls {
   // Attaches the player to `soldier` (null: to none): the old soldier's link
   // and steering are cleared, the camera chases the new one.
   void AttachToGrunt(CHLOGrunt* soldier);
-  // Level start: the controllable living soldier of the local side with the
-  // lowest squad position 0..3 that no player has yet (none when there is none).
+  // Level start: the controllable living soldier of the local side, this
+  // player's own, with the lowest squad position 0..3 that no player has yet
+  // (none when there is none).
   void AttachToFirstSquadMember();
-  // Whether the local side has a soldier this player could control.
+  // Whether the local side has a soldier of this player's he could control.
   bool HasControllableUnit() const;
+  // Whether the soldier is this player's: its squad (the view of the split
+  // screen it was given to; 0 without a split) is this player's binding row.
+  bool OwnsSoldier(const CHLOGrunt* soldier) const;
   // Switches to squad member n (1..4); 1 on success.  The mission may refuse
   // (event 43 answered 0).
   int SwitchToSquadMember(int n);

@@ -106,8 +106,8 @@ namespace {
 
 // The conditions of a soldier this player may take at level start
 // (`needFree`: no other player has it).
-bool Candidate(CHLOGrunt* s, bool needFree) {
-  if (s == nullptr) return false;
+bool Candidate(const CLocalPlayer* p, CHLOGrunt* s, bool needFree) {
+  if (s == nullptr || !p->OwnsSoldier(s)) return false;
   if (!(s->health > 0.0f || s->IsRecentlyDead())) return false;
   if (s->Can(5) == 0) return false;
   if (needFree && s->player != nullptr) return false;
@@ -122,7 +122,7 @@ void CLocalPlayer::AttachToFirstSquadMember() {
   CHLOGrunt* best = nullptr;
   int bestPosition = 4;
   for (CHLOGrunt* s : SquadSoldiers()) {
-    if (!Candidate(s, true)) continue;
+    if (!Candidate(this, s, true)) continue;
     const int position = SquadPositionOf(s);
     if (position < bestPosition) {
       best = s;
@@ -132,9 +132,13 @@ void CLocalPlayer::AttachToFirstSquadMember() {
   AttachToGrunt(best);
 }
 
+bool CLocalPlayer::OwnsSoldier(const CHLOGrunt* soldier) const {
+  return soldier != nullptr && bindingRow >= 0 && soldier->squadId == static_cast<std::uint32_t>(bindingRow);
+}
+
 bool CLocalPlayer::HasControllableUnit() const {
   for (CHLOGrunt* s : SquadSoldiers())
-    if (Candidate(s, false) && SquadPositionOf(s) != 255) return true;
+    if (Candidate(this, s, false) && SquadPositionOf(s) != 255) return true;
   return false;
 }
 

@@ -53,7 +53,7 @@ bool IsSquadCardKind(const CHLOGrunt* soldier) {
 }
 
 bool IsOwnedBy(const CHLOGrunt* soldier, const CLocalPlayer* player) {
-  return soldier != nullptr && player != nullptr;
+  return soldier != nullptr && player != nullptr && player->OwnsSoldier(soldier);
 }
 
 CSoldierMenu* GetSoldierMenu() { return dynamic_cast<CSoldierMenu*>(ScreenFromId(SCREEN_IN_GAME)); }

@@ -229,4 +229,44 @@ TEST_F(SplitScreenRun, EachPlayersGroundLightsAreToldOnceWhileHeStandsStill) {
   EXPECT_EQ(g_groundLightLines, 2) << "of 90 frames";
 }
 
+// Tab takes player 0 through his own squad only: the soldiers the split gave
+// player 1 (the sniper he steers and the engineer who follows him) are never
+// taken, and player 1 keeps his soldier.  Squad 0 is the rifleman and the
+// heavy, so each press goes from one to the other.
+struct OwnSquadTabs {
+  int soldier[2][4] = {};
+  std::uint32_t squad[4] = {};
+  int playerOneSoldier[4] = {};
+};
+OwnSquadTabs g_ownTabs;
+
+void WatchTheTabsOfPlayerZero(int frame) {
+  if (frame % 20 != 5 || frame / 20 >= 4) return;
+  CLocalPlayer* p0 = g_LocalPlayers.Get(0);
+  CLocalPlayer* p1 = g_LocalPlayers.Get(1);
+  if (p0 == nullptr || p1 == nullptr || p0->Soldier == nullptr || p1->Soldier == nullptr) return;
+  const int i = frame / 20;
+  g_ownTabs.soldier[0][i] = p0->Soldier->Id;
+  g_ownTabs.squad[i] = p0->Soldier->squadId;
+  g_ownTabs.playerOneSoldier[i] = p1->Soldier->Id;
+}
+
+TEST_F(SplitScreenRun, TabTakesPlayerZeroThroughHisOwnSquadOnly) {
+  g_ownTabs = OwnSquadTabs{};
+  ApplySplitOption(0);
+  atPeace_ = true;
+  RunUnitsLevel("2 padattach 0\n10 keydown Tab\n11 keyup Tab\n30 keydown Tab\n31 keyup Tab\n50 keydown Tab\n"
+                "51 keyup Tab\n",
+                70, WatchTheTabsOfPlayerZero, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(g_ownTabs.soldier[0][i], 0);
+    EXPECT_EQ(g_ownTabs.squad[i], 0u) << "player 0 steers soldier " << g_ownTabs.soldier[0][i];
+    EXPECT_EQ(g_ownTabs.playerOneSoldier[i], g_ownTabs.playerOneSoldier[0]);
+    if (i > 0) {
+      EXPECT_NE(g_ownTabs.soldier[0][i], g_ownTabs.soldier[0][i - 1]) << "each press switches";
+    }
+  }
+}
+
 }  // namespace
