@@ -159,6 +159,48 @@ TEST_F(MeshPartTest, CountOnlyRecordsHaveNoGeometryBlock) {
   EXPECT_EQ(part.ListIndices, nullptr);
 }
 
+// The sub-chunks after the geometry are passed by their own entry sizes:
+// bytes; 2-byte entries (version 5 only); 12-byte face records (from version
+// 5); and 2-byte entries before version 4, 4-byte ones from it.  Filled
+// chunks put the address modes and whatever follows the record out of reach
+// of a reader that takes any of those sizes wrongly.
+TEST_F(MeshPartTest, FilledSubChunksArePassedByTheirEntrySizes) {
+  for (std::uint32_t version = 1; version <= 5; ++version) {
+    SCOPED_TRACE(version);
+    std::vector<std::uint8_t> bytes = Bytes(QuadSource(version));
+    // Take off the empty sub-chunks and the address modes the writer put after the geometry.
+    const std::size_t tail = 8 + (version == 5 ? 8 : 0) + (version >= 5 ? 8 : 0) + 8 + (version >= 3 ? 8 : 0);
+    ASSERT_GT(bytes.size(), tail);
+    bytes.resize(bytes.size() - tail);
+    ByteWriter out;
+    out.Bytes(bytes.data(), bytes.size());
+    auto chunk = [&](const char(&tag)[5], std::uint32_t n, std::size_t entry) {
+      out.Tag(tag);
+      out.U32(n);
+      for (std::size_t i = 0; i < n * entry; ++i) out.U8(0xEE);
+    };
+    chunk("VINF", 5, 1);
+    if (version == 5) chunk("VMAP", 3, 2);
+    if (version >= 5) chunk("FACE", 2, 12);
+    chunk("VSTP", 3, version < 4 ? 2 : 4);
+    if (version >= 3) {
+      out.U32(0);  // clampU
+      out.U32(1);  // clampV
+    }
+    out.U32(0x600DF00D);  // the next record's first word
+    ByteReader in(out.Data().data(), out.Data().size());
+    CVertexBuffer part;
+    ASSERT_TRUE(part.Load(in, 7));
+    EXPECT_EQ(in.Remaining(), 4u);
+    EXPECT_EQ(in.U32(), 0x600DF00Du);
+    EXPECT_EQ(part.ListIndexCount, 6u);
+    if (version >= 3) {
+      EXPECT_EQ(part.ClampU, 0u);
+      EXPECT_EQ(part.ClampV, 1u);
+    }
+  }
+}
+
 TEST_F(MeshPartTest, DamagedRecordsAreRefused) {
   struct Case {
     const char* what;
