@@ -1,7 +1,6 @@
 #include "shell/devkeys/developer_key_actions.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "control/hud/player_hud.h"
 #include "control/keymap/developer_keys.h"
@@ -102,11 +101,11 @@ void NextLocalPlayer() {
 void KillSelectedGrunt() {
   CLocalPlayer* player = g_LocalPlayers.Get(gDebugPlayer);
   if (player == nullptr || player->Soldier == nullptr) return;
-  // Damage of twice its health, from nobody.
+  // Damage of twice its health, from nobody, taken whole: not a blow that
+  // the difficulty's damage factor or the soldier's armour would shrink.
   CHLOGrunt* soldier = player->Soldier;
   if (soldier->health <= 0.0f) return;
-  const float amount = 2.0f * soldier->health;
-  soldier->ApplyDamage(0.0f, 0, static_cast<int>(std::ceil(amount)), 0, nullptr, nullptr);
+  soldier->TakeDamage(2.0f * soldier->health, nullptr);
 }
 
 void MissionSucceeded() {

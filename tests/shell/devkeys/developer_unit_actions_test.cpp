@@ -22,6 +22,7 @@
 #include "world/engine.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
+#include "world/sky/difficulty.h"
 #include "world/sky/sky.h"
 
 namespace {
@@ -169,6 +170,23 @@ TEST_F(DeveloperUnitActions, ResurrectPeopleRaisesTheDeadAndLeavesTheLiving) {
   living->health = 0.5f;
   Press("Resurrect people");
   EXPECT_EQ(living->health, kResurrectedHealth);
+}
+
+// The kill key deals twice the soldier's health straight to it: the easy
+// level's damage factor and body armour, which shrink an ordinary blow, do
+// not leave the soldier standing.
+TEST_F(DeveloperUnitActions, TheKillKeyKillsThePlayersSoldierOnEasyAndInBodyArmour) {
+  CHLOGrunt* soldier = Player();
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_GT(soldier->health, 0.0f);
+  const CDifficulty before = g_Difficulty;
+  g_Difficulty.SetLevelStartFactors();
+  g_Difficulty.SetLevel(0);
+  soldier->bodyArmour = 150;
+  Press("Kill the selected Grunt");
+  g_Difficulty = before;
+  EXPECT_LE(soldier->health, 0.0f);
+  EXPECT_EQ(soldier->killedFlag, 1u);
 }
 
 TEST_F(DeveloperUnitActions, TheSensesKeysFlipTheSchedulersThreeOverlayWords) {
