@@ -20,11 +20,13 @@ int g_maxTypes = 0;
 MeI16 g_typeCount = 0;
 TypeFunctions* g_types = nullptr;
 
-// The functions of a registered type, or null for an id outside the registry.
+// The functions stored for the geometry's type, or null for an id outside the
+// tables.  Forgetting the registered types keeps the tables, so geometries
+// made before still reach their functions; a slot never registered holds none.
 const TypeFunctions* Lookup(const McdGeometry* geometry) {
   if (!geometry || !g_types) return nullptr;
   int id = geometry->type;
-  if (id < 0 || id >= g_typeCount || id >= g_maxTypes) return nullptr;
+  if (id < 0 || id >= g_maxTypes) return nullptr;
   return &g_types[id];
 }
 

@@ -43,9 +43,9 @@ int McdGeometryInit(McdGeometryID geometry, int type);
 MeReal* McdGeometryGetAABBCache(McdGeometryID geometry);
 MeI16 McdGeometryGetType(const McdGeometry* geometry);
 
-// Dispatch by the geometry's type.  A geometry of an unregistered type is
-// refused: nothing is called (the box and sphere are left as they were and
-// the mass status is -1).
+// Dispatch by the geometry's type through the tables McdInit made.  A type id
+// outside them, or one whose slot holds no function, is refused: nothing is
+// called (the box and sphere are left as they were and the mass status is -1).
 void McdGeometryDestroy(McdGeometryID geometry);
 void McdGeometryGetAABB(McdGeometryID geometry, const MeReal* transform, MeReal* min, MeReal* max);
 void McdGeometryGetBSphere(McdGeometryID geometry, MeReal* centre, MeReal* radius);

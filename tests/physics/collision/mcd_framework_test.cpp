@@ -97,6 +97,26 @@ TEST_F(FrameworkTest, DispatchRefusesUnregisteredTypes) {
   EXPECT_EQ(McdLineSegIntersectGetSlot(40), nullptr);
 }
 
+// Forgetting the registered types keeps the tables: geometries made before
+// still reach their type's functions, and their records are freed.
+TEST_F(FrameworkTest, GeometriesKeepTheirFunctionsAfterTheTypesAreForgotten) {
+  McdGeometryID sphere = McdSphereCreate(2.5f);
+  McdGeometryResetTypes();
+  EXPECT_EQ(McdGeometryGetTypeCount(), 0);
+  EXPECT_FALSE(McdGeometryTypeIsValid(McdSphereGetTypeId()));
+  MeVector3 centre = {9, 9, 9};
+  MeReal radius = 0;
+  McdGeometryGetBSphere(sphere, centre, &radius);
+  EXPECT_FLOAT_EQ(radius, 2.5f);
+  EXPECT_FLOAT_EQ(centre[0], 0.0f);
+  TestTransform t(1, 2, 3);
+  MeVector3 min = {0, 0, 0}, max = {0, 0, 0};
+  McdGeometryGetAABB(sphere, t.m, min, max);
+  EXPECT_FLOAT_EQ(min[2], 0.5f);
+  EXPECT_FLOAT_EQ(max[0], 3.5f);
+  McdGeometryDestroy(sphere);  // the record goes back: the leak check sees it
+}
+
 TEST_F(FrameworkTest, MirroredInteractionsSwapTheModelsAtHello) {
   McdInteractions in{FakeHello, FakeGoodbye, FakeIntersect, nullptr};
   McdInteractionsSet(McdSphereGetTypeId(), McdPlaneGetTypeId(), &in, nullptr);
