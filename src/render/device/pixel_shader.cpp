@@ -4,7 +4,9 @@
 
 #include "foundation/files/load_file.h"
 #include "foundation/memory/memory_manager.h"
+#include "foundation/system/debug_output.h"
 #include "render/device/render.h"
+#include "render/device/shader_file.h"
 
 CPixelShaderList* g_PixelShaders = nullptr;
 
@@ -18,6 +20,12 @@ int CPixelShader::Load(const char* name) {
   std::uint32_t size = 0;
   if (!LoadFile(path, &data, &size, nullptr, MEMCAT_GAME)) return 0;
   if (m_Device != nullptr && m_Render->SupportsPixelShader(1, 0)) {
+    // A damaged file is kept out of the device as one it refuses would be.
+    if (!ShaderTokensEndInFile(data, size)) {
+      DebugTrace("Pixel shader \"%s\" is damaged: its tokens do not end inside the file\n", path);
+      FreeLoadedFile(data);
+      return 1;
+    }
     DWORD handle = 0;
     if (SUCCEEDED(m_Device->CreatePixelShader(reinterpret_cast<const DWORD*>(data), &handle))) m_Handle = handle;
   }

@@ -14,7 +14,7 @@ class CPixelShader {
   // Reads "shaders\<name>" (the assembled token stream) and creates the device
   // shader when pixel shaders are supported.  0 when the file cannot be read
   // (the file loader shows why); 1 otherwise, also when the device refuses
-  // (the handle then stays 0).
+  // or the tokens do not end inside the file (the handle then stays 0).
   int Load(const char* name);
   // Deletes the device shader, if any.
   void Release();

@@ -380,7 +380,10 @@ bool CRender::CreateDevice() {
   m_ModeHeight = mode.Height;
   m_ColourBits = mode.ColourBits;
   m_DepthBits = depthFormat == mode.DepthStencilFormat ? mode.DepthBits : FormatDepthBits(depthFormat);
-  m_StencilBits = depthFormat == mode.DepthStencilFormat ? mode.StencilBits : FormatStencilBits(depthFormat);
+  // A mode without stencil bits (the player's "no shadows" among them) stays
+  // without them when the window's depth format has some.
+  m_StencilBits = depthFormat == mode.DepthStencilFormat || mode.StencilBits == 0 ? mode.StencilBits
+                                                                                   : FormatStencilBits(depthFormat);
   m_FeatureFlags = dev.FeatureFlags;
   if (!(m_FeatureFlags & DFF_PIXEL_SHADERS)) m_PixelShaderMajor = -1;
   if (!(m_FeatureFlags & DFF_VERTEX_SHADERS)) m_VertexShaderMajor = -1;

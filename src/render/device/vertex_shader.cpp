@@ -3,9 +3,11 @@
 #include "foundation/files/file_locator.h"
 #include "foundation/files/load_file.h"
 #include "foundation/memory/memory_manager.h"
+#include "foundation/system/debug_output.h"
 #include "foundation/system/message_box.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "render/device/render.h"
+#include "render/device/shader_file.h"
 
 CVertexShaderList* g_VertexShaders = nullptr;
 int g_Dot3VariantBase = -1;
@@ -46,6 +48,12 @@ int CVertexShader::Load(const char* name, const DWORD* declaration) {
   std::uint32_t size = 0;
   if (!LoadFile(path, &data, &size, nullptr, MEMCAT_GAME)) return 0;
   if (m_Device != nullptr && m_Render->SupportsVertexShader(1, 0, 16)) {
+    // A damaged file is kept out of the device as one it refuses would be.
+    if (!ShaderTokensEndInFile(data, size)) {
+      DebugTrace("Vertex shader \"%s\" is damaged: its tokens do not end inside the file\n", path);
+      FreeLoadedFile(data);
+      return 1;
+    }
     DWORD handle = 0;
     if (SUCCEEDED(m_Device->CreateVertexShader(declaration, reinterpret_cast<const DWORD*>(data), &handle, 0)))
       m_Handle = handle;

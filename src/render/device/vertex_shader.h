@@ -19,7 +19,8 @@ class CVertexShader {
   // Finds the assembled shader through the search folders and creates the
   // device shader when vertex shaders are supported.  A missing file shows
   // "Unable to load vertex shader source" and answers 0; an unreadable one 0;
-  // else 1 (also when the device refuses, the handle then staying 0).
+  // else 1 (also when the device refuses or the tokens do not end inside the
+  // file, the handle then staying 0).
   int Load(const char* name, const DWORD* declaration);
   // The same for shader source text, assembled first; 0 when the assembler fails.
   int LoadSource(const char* name, const DWORD* declaration);

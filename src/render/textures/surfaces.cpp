@@ -1,5 +1,6 @@
 #include "render/textures/surfaces.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -110,6 +111,7 @@ void CSurfaces::Pack(std::uint32_t releaseList) {
   if (ArrayCurrent == 1) return;
   MEM_DELETE_ARRAY Array;
   Array = Count > 0 ? MEM_NEW(MEMCAT_GAME) CSurface[Count] : nullptr;
+  m_ArrayCount = Count > 0 ? Count : 0;
   std::int32_t i = 0;
   for (ListNode<CSurface>* n = List.First(); n != nullptr && i < Count; n = n->Next) Array[i++] = *n->Item;
   if (releaseList) {
@@ -122,7 +124,8 @@ void CSurfaces::Pack(std::uint32_t releaseList) {
 void CSurfaces::Unpack(std::uint32_t releaseArray) {
   EmptyList();
   m_ListReleased = false;
-  const std::int32_t old = Array != nullptr ? Count : 0;
+  // Records added since the packing are not in Array.
+  const std::int32_t old = Array != nullptr ? std::min(Count, m_ArrayCount) : 0;
   Count = 0;
   for (std::int32_t i = 0; i < old; ++i) AddSurface(Array[i]);
   if (releaseArray) {

@@ -72,7 +72,8 @@ class CSurfaces {
   std::int32_t RemapId(std::uint32_t id) const;
   // Copies the records into Array (and frees the list when release is non-zero).
   void Pack(std::uint32_t releaseList);
-  // Rebuilds the list from Array (and frees Array when release is non-zero).
+  // Rebuilds the list from the first Count records of Array, no more than it
+  // holds (and frees Array when release is non-zero).
   void Unpack(std::uint32_t releaseArray);
   // Reads the ".spl" text; 0 after an error box when it is damaged (the list is then empty).
   int ReadPropertyList(const char** cursor);
@@ -104,6 +105,8 @@ class CSurfaces {
 
  private:
   bool m_ListReleased = false;
+  // Records in Array (Count when it was packed).
+  std::int32_t m_ArrayCount = 0;
   void EmptyList();
 };
 

@@ -9,6 +9,7 @@
 
 #include "render/device/format_tables.h"
 #include "render/device/render.h"
+#include "render/render_fixture.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct AdapterScript {
   std::vector<std::pair<D3DFORMAT, D3DFORMAT>> depthPairs;
   bool created = false;  // filled: CreateDevice was asked, with these parameters
   D3DPRESENT_PARAMETERS createdWith{};
+  bool makeDevice = false;  // CreateDevice makes the stand-in's device (a window is needed) instead of failing
   bool alive = false;
 };
 
@@ -83,12 +85,18 @@ class FakeDirect3D : public IDirect3D8 {
     *caps = g_Script->caps;
     return D3D_OK;
   }
-  HRESULT CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS* params,
+  HRESULT CreateDevice(UINT, D3DDEVTYPE, HWND window, DWORD behaviour, D3DPRESENT_PARAMETERS* params,
                        IDirect3DDevice8** device) override {
     g_Script->created = true;
     g_Script->createdWith = *params;
     *device = nullptr;
-    return D3DERR_NOTAVAILABLE;
+    if (!g_Script->makeDevice) return D3DERR_NOTAVAILABLE;
+    // The device keeps the factory that made it.
+    IDirect3D8* standIn = Direct3DCreate8(120);
+    if (standIn == nullptr) return D3DERR_NOTAVAILABLE;
+    const HRESULT made = standIn->CreateDevice(0, D3DDEVTYPE_HAL, window, behaviour, params, device);
+    standIn->Release();
+    return made;
   }
 
  private:
@@ -309,6 +317,46 @@ TEST_F(DeviceList, WindowedDeviceGetsADepthFormatMatchingTheDesktop) {
   EXPECT_EQ(script_.createdWith.BackBufferCount, 1u);
 }
 
+// Shadows off (the callback sets the mode's stencil bits to 0) stay off when
+// the window takes another depth format, one with stencil bits, than the
+// mode; otherwise the window's format gives the stencil bits.
+TEST_F(DeviceList, WindowsDepthFormatGivesNoStencilBitsToAModeWithout) {
+  struct Case {
+    const char* what;
+    bool shadows;
+    D3DFORMAT windowDepth;
+    DWORD stencilBits;
+  };
+  const Case cases[] = {
+      {"shadows off", false, D3DFMT_D24S8, 0},
+      {"shadows on", true, D3DFMT_D24S8, 8},
+      {"shadows on, no stencil in the window", true, D3DFMT_D24X8, 0},
+  };
+  static bool s_Shadows = true;
+  auto settings = [](CRender* render, HINSTANCE, HWND, int) {
+    AdapterInfo& adapter = render->m_Adapters[render->m_CurrentAdapter];
+    DeviceInfo& device = adapter.Devices[adapter.CurrentDevice];
+    if (!s_Shadows) device.Modes[device.CurrentMode].StencilBits = 0;
+    return 1;
+  };
+  HWND window = CreateTestWindow();
+  ASSERT_NE(window, nullptr);
+  script_.desktop = D3DFMT_X8R8G8B8;
+  script_.modes = {{800, 600, 60, D3DFMT_R5G6B5}};
+  script_.makeDevice = true;
+  for (const Case& c : cases) {
+    // The mode's own depth format is D24X4S4 (4 stencil bits); the window's format takes another.
+    script_.depthPairs = {{D3DFMT_R5G6B5, D3DFMT_D24X4S4}, {D3DFMT_X8R8G8B8, c.windowDepth}};
+    s_Shadows = c.shadows;
+    CRender render;
+    ASSERT_TRUE(render.Initialise(nullptr, window, settings, 1)) << c.what;
+    EXPECT_EQ(script_.createdWith.AutoDepthStencilFormat, c.windowDepth) << c.what;
+    EXPECT_EQ(render.GetStencilBits(), c.stencilBits) << c.what;
+    EXPECT_EQ((render.GetRenderOptions() & RENDER_OPTION_STENCIL) != 0, c.stencilBits != 0) << c.what;
+  }
+  DestroyTestWindow(window);
+}
+
 TEST_F(DeviceList, FullScreenDeviceKeepsTheModesFormats) {
   script_.modes = {{800, 600, 60, D3DFMT_R5G6B5}};
   script_.depthPairs = {{D3DFMT_R5G6B5, D3DFMT_D16}, {D3DFMT_X8R8G8B8, D3DFMT_D24S8}};
@@ -356,6 +404,10 @@ TEST(FormatTables, BitsAndNames) {
       {D3DFMT_D15S1, 0, 15, 1, "D3DFMT_D15S1"},       {D3DFMT_D24X4S4, 0, 24, 4, "D3DFMT_D24X4S4"},
       {D3DFMT_D24S8, 0, 24, 8, "D3DFMT_D24S8"},       {D3DFMT_D32, 0, 32, 0, "D3DFMT_D32"},
       {D3DFMT_UNKNOWN, 0, 0, 0, "D3DFMT_UNKNOWN"},
+      // Every format the platform lists has its name, colour formats without bits among them.
+      {D3DFMT_A8R3G3B2, 0, 0, 0, "D3DFMT_A8R3G3B2"},  {D3DFMT_L8, 0, 0, 0, "D3DFMT_L8"},
+      {D3DFMT_V16U16, 0, 0, 0, "D3DFMT_V16U16"},      {D3DFMT_YUY2, 0, 0, 0, "D3DFMT_YUY2"},
+      {D3DFMT_DXT2, 0, 0, 0, "D3DFMT_DXT2"},          {D3DFMT_VERTEXDATA, 0, 0, 0, "D3DFMT_VERTEXDATA"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatColourBits(c.f), c.colour) << c.name;

@@ -23,18 +23,9 @@ int RecordBox(HWND, const char* text, const char*, UINT, void*) {
   return IDOK;
 }
 
-// Runs each test in a fresh folder of shader files, as the working directory,
-// on a device without shaders (the stand-in told to report none).
-class Shaders : public RenderDeviceTest {
+// Runs each test in a fresh folder of shader files, as the working directory.
+class ShaderFolder : public RenderDeviceTest {
  protected:
-  static void SetUpTestSuite() {
-    D3D8TestSetShaderCaps(0, 0, 0);
-    RenderDeviceTest::SetUpTestSuite();
-  }
-  static void TearDownTestSuite() {
-    RenderDeviceTest::TearDownTestSuite();
-    D3D8TestSetShaderCaps(D3DVS_VERSION(1, 1), 96, D3DPS_VERSION(1, 4));
-  }
   void SetUp() override {
     RenderDeviceTest::SetUp();
     previous_ = fs::current_path();
@@ -55,11 +46,12 @@ class Shaders : public RenderDeviceTest {
     fs::current_path(previous_);
     fs::remove_all(folder_);
   }
-  void Write(const std::string& name) {
+  void WriteTokens(const std::string& name, const std::vector<std::uint32_t>& tokens) {
     std::ofstream f(folder_ / name, std::ios::binary);
-    const std::uint32_t tokens[] = {0xFFFE0101u, 0x0000FFFFu};  // a version token and the end token
-    f.write(reinterpret_cast<const char*>(tokens), sizeof(tokens));
+    f.write(reinterpret_cast<const char*>(tokens.data()), static_cast<std::streamsize>(tokens.size() * 4));
   }
+  // A version token and the end token.
+  void Write(const std::string& name) { WriteTokens(name, {0xFFFE0101u, 0x0000FFFFu}); }
   void WriteStandardVertexShaders() {
     for (const char* n : {"vsSky.vso", "vsTest.vso", "vsDot3.vso", "vsDot3Reflect_d.vso", "vsPerterb.vso",
                           "vsPerterbFade.vso", "vsPerterbFade_d.vso"})
@@ -74,6 +66,22 @@ class Shaders : public RenderDeviceTest {
   fs::path folder_;
   std::vector<std::string> boxes_;
 };
+
+// On a device without shaders (the stand-in told to report none).
+class Shaders : public ShaderFolder {
+ protected:
+  static void SetUpTestSuite() {
+    D3D8TestSetShaderCaps(0, 0, 0);
+    RenderDeviceTest::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    RenderDeviceTest::TearDownTestSuite();
+    D3D8TestSetShaderCaps(D3DVS_VERSION(1, 1), 96, D3DPS_VERSION(1, 4));
+  }
+};
+
+// On the stand-in's device with vertex and pixel shaders.
+using ShaderFiles = ShaderFolder;
 
 TEST_F(Shaders, StandardVertexShadersKeepStableIndicesWithoutShaderSupport) {
   WriteStandardVertexShaders();
@@ -145,6 +153,53 @@ TEST_F(Shaders, MissingPixelShaderFailsTheStandardLoad) {
   EXPECT_EQ(list.LoadStandard(), 0);
   EXPECT_EQ(list.GetCount(), 1);
   EXPECT_FALSE(boxes_.empty());  // the file loader says which file
+}
+
+// The device reads a shader's tokens up to the end token, from a pointer
+// without a length: a file whose tokens run out first never reaches it, and
+// its entry keeps its place with no shader, as one the device refuses.
+TEST_F(ShaderFiles, DamagedFilesNeverReachTheDeviceButKeepTheirPlace) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> tokens;  // after the version token
+  };
+  const Case cases[] = {
+      {"an instruction cut short", {0x00000001u, 0x800F0000u}},          // mov r0, and no source
+      {"a comment longer than the file", {0x0004FFFEu, 0u, 0x0000FFFFu}},  // four words announced, two there
+      {"no end token", {}},
+  };
+  struct Kind {
+    bool vertex;
+    const char* file;
+    std::vector<std::uint32_t> whole;  // a version token, one instruction and the end token
+  };
+  const Kind kinds[] = {
+      {true, "a.vso", {0xFFFE0101u, 0x00000001u, 0xC00F0000u, 0x90E40000u, 0x0000FFFFu}},           // mov oPos, v0
+      {false, "shaders/a.pso", {0xFFFF0101u, 0x00000001u, 0x800F0000u, 0x90E40000u, 0x0000FFFFu}},  // mov r0, v0
+  };
+  CVertexShaderList vertexShaders(s_Render, 8);
+  CPixelShaderList pixelShaders(s_Render, 8);
+  // The handle of the entry added from the tokens; all bits set when no entry is added.
+  auto add = [&](const Kind& kind, const std::vector<std::uint32_t>& tokens) -> DWORD {
+    WriteTokens(kind.file, tokens);
+    const int i = kind.vertex ? vertexShaders.Add("a.vso", kPlainDeclaration) : pixelShaders.Add("a.pso");
+    if (i < 0) return ~DWORD{0};
+    return kind.vertex ? vertexShaders.GetShader(i)->GetHandle() : pixelShaders.GetShader(i)->GetHandle();
+  };
+  for (const Kind& kind : kinds) {
+    EXPECT_NE(add(kind, kind.whole), 0u) << kind.file << ": a whole file makes its shader";
+    for (const Case& c : cases) {
+      std::vector<std::uint32_t> tokens{kind.whole[0]};
+      tokens.insert(tokens.end(), c.tokens.begin(), c.tokens.end());
+      Record();
+      EXPECT_EQ(add(kind, tokens), 0u) << kind.file << ": " << c.what;
+      EXPECT_TRUE(Calls(kind.vertex ? "CreateVertexShader" : "CreatePixelShader").empty())
+          << kind.file << ": " << c.what;
+    }
+  }
+  EXPECT_EQ(vertexShaders.GetCount(), 4);
+  EXPECT_EQ(pixelShaders.GetCount(), 4);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace

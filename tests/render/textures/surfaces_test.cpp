@@ -143,6 +143,23 @@ TEST_F(Surfaces, DeleteBuildsTheRemapTable) {
   EXPECT_EQ(surfaces.GetSurface(3)->ContextValues[0], 4);
 }
 
+// A record added after packing is not in the array: unpacking takes the
+// records the array holds, and no more.
+TEST_F(Surfaces, UnpackTakesOnlyTheRecordsThePackedArrayHolds) {
+  CSurfaces surfaces;
+  CSurface s;
+  s.ContextValues[0] = 1;
+  surfaces.AddSurface(s);
+  surfaces.Pack(0);
+  s.ContextValues[0] = 2;
+  surfaces.AddSurface(s);
+  ASSERT_EQ(surfaces.Count, 3);
+  surfaces.Unpack(1);
+  EXPECT_EQ(surfaces.Count, 2);
+  EXPECT_EQ(surfaces.GetSurface(1)->ContextValues[0], 1);
+  EXPECT_EQ(surfaces.GetSurface(2), nullptr);
+}
+
 TEST_F(Surfaces, TextureTable) {
   CSurfaces surfaces;
   surfaces.AddSurface(CSurface{});
