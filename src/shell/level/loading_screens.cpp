@@ -84,6 +84,17 @@ void DrawCentred(CFont* font, const char* text, int x, int y, int sizePercent, s
   if (g_FontSprites != nullptr) g_FontSprites->SetScaleFactors(1.0f, 1.0f, 0);
 }
 
+// A text in a font at a size (percent) in a colour, its lines broken at the
+// box's width and centred in it; lines beyond the box's bottom are left out.
+void DrawInBox(CFont* font, const char* text, const FontRect& box, int sizePercent, std::uint32_t colour) {
+  if (font == nullptr || text == nullptr) return;
+  const float scale = static_cast<float>(sizePercent) / 100.0f;
+  if (g_FontSprites != nullptr) g_FontSprites->SetScaleFactors(scale, scale, 0);
+  font->SetColour(colour);
+  font->DrawStringInRect(text, &box, 1, 1, 1);
+  if (g_FontSprites != nullptr) g_FontSprites->SetScaleFactors(1.0f, 1.0f, 0);
+}
+
 // The text of a key name in the string table, or null.
 const char* Section(const char* key) {
   if (g_Locale == nullptr) return nullptr;
@@ -195,11 +206,14 @@ void ShowMessageScreen(const char* text, std::uint32_t clearColour) {
   if (g_Render == nullptr) return;
   const int width = static_cast<int>(g_Render->GetModeWidth()), height = static_cast<int>(g_Render->GetModeHeight());
   const char* prompt = g_Locale != nullptr ? g_Locale->GetString(kPromptText) : nullptr;
+  // The text's lines stop a line above the prompt, whose glyphs rise above its y.
+  const int textBottom = height - 76 - (g_MainFont != nullptr ? g_MainFont->GetLineHeight() : 0);
   for (int buffer = 0; buffer < 2; ++buffer) {
     g_Render->SetClearColour(clearColour);
     g_Render->Clear(1);
     g_Render->BeginScene();
-    DrawCentred(g_LargeFont, text, width / 2, height * 15 / 100, 75, kHeaderColour);
+    DrawInBox(g_LargeFont, text, {width * 15 / 100, height * 15 / 100, width * 85 / 100, textBottom}, 75,
+              kHeaderColour);
     DrawCentred(g_MainFont, prompt, width / 2, height - 76, 100, kHeaderColour);
     Present();
   }

@@ -47,7 +47,8 @@ float LoadingPulse(std::uint32_t ms);
 // present, sets PressKeyPending and draws it with "SECTIONTEXT",
 // "SECTIONTEXT2" and "SECTIONDATE" on both buffers.  Answers whether it was shown.
 bool ShowSectionHeader();
-// A text over a clear colour, with the press-a-key prompt below it.
+// A text over a clear colour, its lines broken in the box from 15% to 85% of
+// the width and from 15% of the height down, with the press-a-key prompt below it.
 void ShowMessageScreen(const char* text, std::uint32_t clearColour);
 // The press-a-key prompt alone, on a black band at 0.88 of the screen height
 // drawn over what both buffers show (a section header stays above it).

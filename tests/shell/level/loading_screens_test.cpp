@@ -7,13 +7,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/memory/linear_buffer.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/clocks.h"
+#include "render/2d/font.h"
 #include "render/device/render.h"
 #include "shell/level/level_root_fixture.h"
+#include "shell/program/game_objects.h"
 #include "shell/program/global_heap.h"
 
 namespace {
@@ -110,6 +113,36 @@ TEST_F(LoadingScreens, TheProgressBarIsATroughFilledToTheFractionDone) {
     EXPECT_EQ(D3D8TestReadPixel(device, edge + 4, middle) & 0xFFFFFFu, 0x202020u) << "still to do";
   }
   ResetLoadingProgress();
+}
+
+// A message longer than the screen is wide stays inside its box (15% to 85%
+// of the width): its lines are broken there, so the text runs on downwards
+// over more than one line and nothing of it lies left or right of the box.
+TEST_F(LoadingScreens, AMessageScreensTextIsBrokenIntoLinesInsideItsBox) {
+  ASSERT_NE(g_LargeFont, nullptr);
+  IDirect3DDevice8* device = g_Render->GetDevice();
+  const int width = static_cast<int>(g_Render->GetModeWidth()), height = static_cast<int>(g_Render->GetModeHeight());
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += "Hold the bridge until the armour arrives from the north. ";
+  ShowMessageScreen(text.c_str(), 0xFF000000u);
+  // The upper half of the screen: the text's lines, clear of the prompt near the bottom.
+  const int top = 0, bottom = height / 2, left = width * 15 / 100, right = width * 85 / 100;
+  const std::vector<D3DCOLOR> pixels = D3D8TestReadPixels(device, 0, top, width, bottom - top);
+  int outside = 0, firstLit = -1, lastLit = -1;
+  for (int y = 0; y < bottom - top; ++y)
+    for (int x = 0; x < width; ++x) {
+      if ((pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu) == 0) continue;
+      if (x < left - 1 || x > right + 1) {
+        ++outside;
+      } else {
+        if (firstLit < 0) firstLit = y;
+        lastLit = y;
+      }
+    }
+  EXPECT_EQ(outside, 0) << "lit pixels left or right of the box";
+  ASSERT_GE(firstLit, 0) << "the text is drawn";
+  // More than three lines' steps from the top of the first to the bottom of the last.
+  EXPECT_GT(lastLit - firstLit, static_cast<int>(3 * g_LargeFont->GetLineHeight() * 0.75f)) << "over several lines";
 }
 
 TEST_F(LoadingScreens, TheProgressPulseFallsEvery300Milliseconds) {
