@@ -21,6 +21,7 @@
 #include "control/player_camera.h"
 #include "control/viewport_config.h"
 #include "foundation/files/catalog.h"
+#include "foundation/files/file_locator.h"
 #include "foundation/files/load_file.h"
 #include "foundation/memory/linear_buffer.h"
 #include "foundation/memory/memory_manager.h"
@@ -373,6 +374,8 @@ int levelInitialise(const char* levelName) {
   ReopenCatalog(1);
   // 8. The splash slide show.
   if (SplashActive) {
+    if (IsCommandSwitchSet('c') == 1)
+      for (const char* picture : kCatalogSplashPictures) FileExists(picture);
     g_SlideShow.LoadPictures(kSplashPictures, 3);
     g_SlideShow.Start();
     Step("8 splash pictures " + std::to_string(g_SlideShow.Count()));
@@ -581,6 +584,8 @@ int levelInitialise(const char* levelName) {
   }
   // 31. Ready: the pool sizes, the key prompt.
   LevelEndPoolSizes(levelName);
+  // A menu level opens on its intro: only the first of its two logo panels shows.
+  if (menuLevel) HideIntroLogo();
   if (PressKeyPending != 0 && MissionQuerySkipPrompt() == 0 && !menuLevel && IsCommandSwitchSet('u') != 1) {
     ShowKeyPrompt();
     WaitForAnyInput(0);

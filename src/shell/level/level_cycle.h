@@ -45,6 +45,10 @@ extern std::uint32_t NoMission;
 
 // The splash pictures of the front end's first load.
 inline constexpr const char* kSplashPictures[] = {"SplashMarlow.bmp", "SplashBrindle.bmp", "PCSplashLegal.bmp"};
+// Every splash picture, the one the show leaves out first: a catalog build
+// (letter C) looks each up so that all of them enter the level's catalog.
+inline constexpr const char* kCatalogSplashPictures[] = {"Quillon.bmp", "SplashMarlow.bmp", "SplashBrindle.bmp",
+                                                         "PCSplashLegal.bmp"};
 // The text level initialise stops the music with.
 inline constexpr const char* kLevelTemplates[] = {"WoodCrateFragment", "BipedStandDynBox", "BipedKneelDynBox",
                                                   "BipedProneDynBox"};

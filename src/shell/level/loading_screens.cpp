@@ -260,7 +260,8 @@ void ShowPromoPicture() {
 
 void HideIntroLogo() {
   if (g_Environment == nullptr) return;
-  const std::uint32_t hash = HashString("CS_INTRO_LOGO_HB_US1935");
+  // Instances are known by the hash of their name without regard to case.
+  const std::uint32_t hash = HashStringNoCase("CS_INTRO_LOGO_HB_US1935");
   for (CEnvInstance* i = g_Environment->InstanceList; i != nullptr; i = i->EnvLink)
     if (i->NameHash == hash) i->SetVisible(false, true);
 }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/win32/library.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/level_cycle.h"
 #include "shell/level/level_root_fixture.h"
 #include "shell/level/loading_screens.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
 
 namespace {
 
@@ -49,6 +52,33 @@ TEST_F(FrontEndLevel, ItsCameraSeesTheThreeBlocksInTheirColours) {
   EXPECT_GT(blue, 50);
   // The second logo panel is hidden in a menu level; the first stays.
   HideIntroLogo();
+}
+
+// The front end's plug-in answers that it is a menu level: its level opens on
+// the intro with only the first logo panel shown.  The same environment read
+// through a load list (no plug-in, no menu level) keeps both panels.
+TEST_F(FrontEndLevel, AMenuLevelOpensWithOnlyTheFirstIntroLogoShown) {
+  const struct {
+    const char* commandLine;
+    bool secondShown;
+  } cases[] = {{"-f", false}, {"Backdrop.loa", true}};
+  // The front end's plug-in is built beside the program.
+  struct PluginFolder {
+    PluginFolder() { Win32AddLibraryFolder(HALBERD_PROGRAM_DIR); }
+    ~PluginFolder() { Win32AddLibraryFolder(nullptr); }
+  } folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    ASSERT_TRUE(StartLevel(c.commandLine));
+    ASSERT_NE(g_Environment, nullptr);
+    const CEnvInstance* first = g_Environment->FindInstanceByName("CS_INTRO_LOGO_HB1925");
+    const CEnvInstance* second = g_Environment->FindInstanceByName("CS_INTRO_LOGO_HB_US1935");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->Flags & INSTF_HIDDEN, 0u);
+    EXPECT_EQ((second->Flags & INSTF_HIDDEN) == 0, c.secondShown);
+    Stop();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,11 @@
 #include "control/keymap/lock_table.h"
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
+#include "foundation/files/catalog.h"
 #include "foundation/system/command_switches.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/library.h"
 #include "platform/win32/window.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
@@ -416,6 +420,41 @@ TEST_F(LevelCycle, TheLevelStartPosesTheAnimatedObjectsAndTheNightSkyShowsTheMoo
   sky->SetSunSprites(false, -1, -1);
   EXPECT_EQ(DifferingPixels(day, draw(12.0f)), 0);
   EXPECT_EQ(dayBillboards, billboards());
+}
+
+// A catalog build (letter C) writes the level's catalog into the folder it
+// runs in: these tests run in a copy of the level root of their own.
+class CatalogBuildLevel : public GameStart {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() /
+            ("halberd_catalog_build_" + std::to_string(std::random_device{}()));
+    std::filesystem::remove_all(root_);
+    std::filesystem::copy(LevelTestRoot(), root_, std::filesystem::copy_options::recursive);
+    SetDataRoot(root_);
+    GameStart::SetUp();
+    // The front end's plug-in is built beside the program.
+    Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
+  }
+  void TearDown() override {
+    GameStart::TearDown();
+    Win32AddLibraryFolder(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  std::filesystem::path root_;
+};
+
+// The front end's first load shows three splash pictures; a catalog build
+// looks up the fourth as well, so that every one of them enters its catalog.
+TEST_F(CatalogBuildLevel, EverySplashPictureEntersTheFrontEndsCatalog) {
+  std::filesystem::copy_file(root_ / "SplashMarlow.bmp", root_ / "Quillon.bmp");
+  ASSERT_EQ(Start("-f -c"), 1);
+  RunFrame();
+  ASSERT_TRUE(LevelRunning());
+  ASSERT_EQ(GetCurrentCatalogId(), 1);
+  for (const char* picture : {"Quillon.bmp", "SplashMarlow.bmp", "SplashBrindle.bmp", "PCSplashLegal.bmp"})
+    EXPECT_EQ(IsFileInCatalog(picture), 1) << picture;
 }
 
 }  // namespace
