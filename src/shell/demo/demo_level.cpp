@@ -9,6 +9,7 @@
 #include "shell/demo/demo_sound.h"
 #include "shell/demo/game_modules.h"
 #include "shell/level/level_pools.h"
+#include "world/effects/effects_world.h"
 #include "world/effects/particle_pool.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
@@ -91,6 +92,7 @@ void EndDemoLevel() {
   StopDemoActors();
   EndDemoSound();
   if (g_HLOManager != nullptr) g_HLOManager->ClearAll();
+  ResetLevelEmitters();
   FreeLevelPools();
 }
 

@@ -638,6 +638,7 @@ void LevelShutdown() {
   if (IsCatalogOpen()) CloseCatalog();
   ReopenCatalog(0);
   if (g_ParticlePool != nullptr) g_ParticlePool->ResetAll();
+  ResetLevelEmitters();
   if (g_WorldText != nullptr) g_WorldText->WorldTextClear();
   // Texts queued for a draw the level did not reach go with it.
   for (CScreenText* list : {static_cast<CScreenText*>(g_ScreenText), static_cast<CScreenText*>(g_MessageList)})

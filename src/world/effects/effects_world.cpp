@@ -147,8 +147,11 @@ void ResetEffectModules() {
     g_Trails->Clear();
     g_Trails->FreePools();
   }
-  if (g_ParticleEmitters != nullptr) g_ParticleEmitters->ResetAll();
   if (g_TracerBatteries != nullptr) g_TracerBatteries->Free();
+}
+
+void ResetLevelEmitters() {
+  if (g_ParticleEmitters != nullptr) g_ParticleEmitters->ResetAll();
 }
 
 void InstallEffectsEngineHooks() {

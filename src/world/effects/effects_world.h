@@ -27,8 +27,12 @@ void DestroyEffectModules();
 // for one of them (those taken stay taken).  The last level's damage records
 // of breakable instances are freed here.
 bool CreateEffectPools(CLinearBuffer* level);
-// Level shut-down: every module reset and its pool forgotten.
+// Level shut-down: every module reset and its pool forgotten.  Also run when
+// a level's pools are made, after its file was read: the emitter list, which
+// that file fills, is not among them (see ResetLevelEmitters).
 void ResetEffectModules();
+// Level shut-down: the emitter list forgets the level's emitters.
+void ResetLevelEmitters();
 
 // Fills the effect hooks with what the engine has: regions by number (the
 // region of number n; 0 names none), the current camera's sphere test, the

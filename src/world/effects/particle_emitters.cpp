@@ -44,11 +44,16 @@ CParticleEmitterList::CParticleEmitterList(int count) : count_(count > 0 ? count
 
 CParticleEmitterList::~CParticleEmitterList() { MEM_DELETE_ARRAY records_; }
 
+// The instance and the region a record names belong to the level being
+// left: they go with it, so that a record restarted or taken in the next
+// level never reaches them.
 void CParticleEmitterList::ResetAll() {
   for (int i = 0; i < count_; ++i) {
     records_[i].Flags = 0;
     records_[i].DisturbingObject = nullptr;
     records_[i].DisturbRadius = 0.0f;
+    records_[i].Instance = nullptr;
+    records_[i].Region = nullptr;
   }
 }
 
@@ -59,7 +64,10 @@ ParticleEmitter* CParticleEmitterList::FindFree() {
     e.Flags |= PEF_RUNNING;
     e.Countdown = 0.0f;
     e.InitialCountdown = 0.0f;
+    // A stopped level emitter may be taken: its taker places the particles
+    // (on an instance or at a point), not the level's region it spread over.
     e.Instance = nullptr;
+    e.Region = nullptr;
     return &e;
   }
   return nullptr;

@@ -71,12 +71,13 @@ class CParticleEmitterList {
   CParticleEmitterList& operator=(const CParticleEmitterList&) = delete;
   ~CParticleEmitterList();
 
-  // Clears every record's flags and disturbance (at each level reset).
+  // Clears every record's flags and disturbance, and forgets the level's
+  // instances and regions it names (at each level reset).
   void ResetAll();
   // Once a frame while the game clock runs: each running emitter, with the frame time.
   void Update();
   // The first record neither running nor taken, now running with countdown
-  // 0 and no instance; null when all are in use.
+  // 0, no instance and no region; null when all are in use.
   ParticleEmitter* FindFree();
   // Running emitters below the object (smaller y) within radius of it remember it.
   void Disturb(CHLO* object, float radius);

@@ -15,6 +15,7 @@
 #include "control/keymap/lock_table.h"
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
+#include "foundation/byte_reader.h"
 #include "foundation/files/catalog.h"
 #include "foundation/system/command_switches.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
@@ -31,6 +32,7 @@
 #include "shell/program/startup_trace.h"
 #include "units/base/anim_slot_ids.h"
 #include "world/engine.h"
+#include "world/effects/particle_emitters.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/environment.h"
 #include "world/environment/env_object.h"
@@ -129,6 +131,23 @@ TEST_F(LevelCycle, ALoadListLevelLoadsInItsOrderAndShutsDownInItsOwn) {
   // A second shut-down has nothing left to do.
   LevelShutdown();
   EXPECT_EQ(TracedSteps().size(), 2u);
+}
+
+// The level's emitters come with its file, which is read before its pools
+// are made: making the pools leaves them as the file gave them, so that one
+// running at the level's start runs and a saved game records it.  The
+// level's shut-down clears them.
+TEST_F(LevelCycle, TheLevelsEmittersRunFromItsStartAndGoIntoItsSavedGames) {
+  ASSERT_TRUE(StartLevel("Demo.loa"));
+  ASSERT_NE(g_ParticleEmitters, nullptr);
+  const std::uint32_t started = PEF_FROM_LEVEL | PEF_RUNNING_AT_START | PEF_RUNNING;
+  EXPECT_EQ(g_ParticleEmitters->Get(0)->Flags & started, started);
+  ByteWriter out;
+  g_ParticleEmitters->SaveStates(out, CParticleEmitterList::kDefaultCount);
+  ByteReader in(out.Data().data(), out.Size());
+  EXPECT_EQ(in.I32(), 0) << "the first saved record is emitter 0's";
+  LevelShutdown();
+  EXPECT_EQ(g_ParticleEmitters->Get(0)->Flags, 0u);
 }
 
 void NeverCalledAfterShutDown(TimedCallbackEntry*) { ADD_FAILURE() << "a level's timed callback ran after it ended"; }

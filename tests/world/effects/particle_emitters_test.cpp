@@ -1,6 +1,7 @@
 #include "world/effects/particle_emitters.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "effects_fixture.h"
@@ -9,6 +10,7 @@
 #include "world/effects/particle_pool.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_text_cursor.h"
+#include "world/regions/region_list.h"
 
 namespace effects_test {
 namespace {
@@ -328,6 +330,43 @@ TEST_F(EmittersTest, SavedStatesRestoreTheLevelEmitters) {
   EXPECT_NE(copy.Get(0)->Flags & PEF_RUNNING, 0u);  // back to its level-start state
   ByteReader cut(out.Data().data(), 20);
   EXPECT_FALSE(copy.LoadStates(cut, 40));
+}
+
+// An emitter spread over a region of the level: a spare emitter taken from
+// it when it is stopped places its particles itself, and the region goes
+// with its level, so that a record restarted after the level's reset never
+// reaches the freed region.
+TEST_F(EmittersTest, ARegionIsNeitherHandedOnWithASpareEmitterNorKeptPastItsLevel) {
+  static CRegionList* regions = nullptr;
+  auto owned = std::make_unique<CRegionList>();
+  regions = owned.get();
+  EnvTextCursor regionText("2 REGION near 1 0 0 0 10 REGION far 1 800 0 0 10 ENDREGIONS");
+  ASSERT_TRUE(regions->ReadText(regionText, 53));
+  g_EffectsHooks.FindRegionById = [](int id) { return regions != nullptr ? regions->GetRegion(id) : nullptr; };
+  // Stopped (flags 0) and spread over region 1, far along x.
+  std::string stopped = Record(9, "-NULL_OBJECT-", "0.5 1.0", 0);
+  stopped.replace(stopped.find(" 12.5 0 "), 8, " 12.5 1 ");
+  const std::string section = "<EMIT> " + stopped + "</EMIT>";
+  ASSERT_TRUE(Read(section));
+  ASSERT_EQ(list_.Get(0)->Region, regions->GetRegion(1));
+
+  ParticleEmitter* spare = list_.FindFree();
+  ASSERT_EQ(spare, list_.Get(0));
+  spare->Position = CVector3{100, 0, 0};
+  Step(10);
+  list_.Update();
+  ASSERT_EQ(AliveParticles(), 1);
+  EXPECT_FLOAT_EQ(pool_->GetParticle(0)->Position.x, 100.0f);
+
+  ASSERT_TRUE(Read(section));
+  list_.ResetAll();
+  owned.reset();
+  regions = nullptr;
+  ASSERT_TRUE(list_.Restart(0));
+  Step(300);
+  list_.Update();
+  ASSERT_EQ(AliveParticles(), 2);
+  EXPECT_FLOAT_EQ(pool_->GetParticle(1)->Position.x, 10.0f);  // the record's own point
 }
 
 }  // namespace
