@@ -328,6 +328,19 @@ class HudOverlays : public ::testing::TestWithParam<int> {
   static inline int view_ = 0;
   static inline bool stale_ = false;
   int Views() const { return GetParam() >= 0 ? 2 : 1; }
+  // The squad members (1..4, as GetSoldierAt numbers them) whose cards the
+  // player draws: his own (with the screen split, the squad the split gave
+  // him), his own soldier first.
+  static std::vector<int> OwnMembers(const CLocalPlayer* player) {
+    std::vector<int> out;
+    CSoldierMenu* cards = GetSoldierMenu();
+    for (int n = 1; n <= 4; ++n)
+      if (CHLOGrunt* s = cards->GetSoldierAt(n); s != nullptr && player->OwnsSoldier(s)) {
+        if (s == player->Soldier) out.insert(out.begin(), n);
+        else out.push_back(n);
+      }
+    return out;
+  }
   // A squad mate no player steers, placed `share` of the radar's range
   // straight ahead of the player's soldier, shown on the radar and marked.
   static CHLOGrunt* MateAhead(CLocalPlayer* player, float share) {
@@ -478,19 +491,24 @@ class HudOverlays : public ::testing::TestWithParam<int> {
 TEST_P(HudOverlays, EachPlayersCardsShowTheSquadsHealth) {
   ASSERT_EQ(g_LocalPlayers.Count(), Views());
   CSoldierMenu* cards = GetSoldierMenu();
-  CHLOGrunt* second = cards->GetSoldierAt(2);
-  CHLOGrunt* third = cards->GetSoldierAt(3);
-  ASSERT_NE(second, nullptr);
-  ASSERT_NE(third, nullptr);
-  // The second member is at half health with a quarter more still to go;
-  // the third died 90 seconds ago.
-  const float max = second->GetMaxHealth();
-  ASSERT_GT(max, 0.0f);
-  second->health = max * 0.5f;
-  second->pendingDamage = 0.0f;
+  // Each player's first mate is at half health with none still to come; a
+  // second mate (one view: the player has the whole squad) died 90 seconds
+  // ago.
   const std::uint32_t now = g_GameClock->GetGameTime();
-  third->health = 0.0f;
-  third->deathTime = now > 90000 ? now - 90000 : 0;
+  for (int p = 0; p < Views(); ++p) {
+    const std::vector<int> own = OwnMembers(g_LocalPlayers.Get(p));
+    ASSERT_GE(own.size(), 2u) << "player " << p << " has a mate";
+    CHLOGrunt* second = cards->GetSoldierAt(own[1]);
+    const float max = second->GetMaxHealth();
+    ASSERT_GT(max, 0.0f);
+    second->health = max * 0.5f;
+    second->pendingDamage = 0.0f;
+    if (own.size() > 2) {
+      CHLOGrunt* third = cards->GetSoldierAt(own[2]);
+      third->health = 0.0f;
+      third->deathTime = now > 90000 ? now - 90000 : 0;
+    }
+  }
   // The radars are left out (a player without a soldier draws none): in the
   // stacked layout a disc lies over the top card.
   std::vector<CHLOGrunt*> steered;
@@ -520,18 +538,17 @@ TEST_P(HudOverlays, EachPlayersCardsShowTheSquadsHealth) {
 // rows of the dead mate's card, in both halves of the blink.
 TEST_P(HudOverlays, ADeadMatesHealthBarBlinksOnlyAfter150Seconds) {
   CSoldierMenu* cards = GetSoldierMenu();
-  CHLOGrunt* dead = cards->GetSoldierAt(3);
-  CHLOGrunt* living = cards->GetSoldierAt(2);
-  ASSERT_NE(dead, nullptr);
-  ASSERT_NE(living, nullptr);
   std::vector<CHLOGrunt*> steered;
+  std::vector<std::vector<int>> own;
   for (int p = 0; p < Views(); ++p) {
+    own.push_back(OwnMembers(g_LocalPlayers.Get(p)));
+    ASSERT_GE(own.back().size(), 2u) << "player " << p << " has a mate";
     steered.push_back(g_LocalPlayers.Get(p)->Soldier);
     g_LocalPlayers.Get(p)->Soldier = nullptr;  // no radar over the cards
   }
   // The number of the bar's pixels whose red falls by 20 or more from the
   // first half of the blink to the second.
-  auto dimmed = [&](int p, int member, std::uint32_t sinceDeath) {
+  auto dimmed = [&](int p, CHLOGrunt* dead, int member, std::uint32_t sinceDeath) {
     auto renderAtPhase = [&](std::uint32_t phase) {
       const std::uint32_t now = g_GameClock->GetGameTime();
       g_GameClock->SubtractFromGameTime(0u - ((phase + 1000u - now % 1000u) % 1000u));
@@ -548,18 +565,22 @@ TEST_P(HudOverlays, ADeadMatesHealthBarBlinksOnlyAfter150Seconds) {
     for (std::size_t i = 0; i < on.size() && i < off.size(); ++i) n += on[i] - off[i] >= 20;
     return n;
   };
-  const float health = dead->health;
-  dead->health = 0.0f;
-  dead->pendingDamage = 0.0f;
   for (int p = 0; p < Views(); ++p) {
     SCOPED_TRACE(p);
+    // The player's last card is the dead mate's, his own soldier's the living one.
+    const int deadMember = own[static_cast<std::size_t>(p)].back();
+    const int livingMember = own[static_cast<std::size_t>(p)].front();
+    CHLOGrunt* dead = cards->GetSoldierAt(deadMember);
+    const float health = dead->health;
+    dead->health = 0.0f;
+    dead->pendingDamage = 0.0f;
     // At 160 s the red part is 87 - 87 x 160/180, about 9 pixels wide.
     const int red = static_cast<int>((87.0f - 87.0f * 160000.0f / 180000.0f) * InterfaceScaleX()) - 2;
-    EXPECT_GE(dimmed(p, 3, 160000), red) << "blinking after 150 s";
-    EXPECT_EQ(dimmed(p, 3, 120000), 0) << "steady before";
-    EXPECT_EQ(dimmed(p, 2, 160000), 0) << "a living mate's bar";
+    EXPECT_GE(dimmed(p, dead, deadMember, 160000), red) << "blinking after 150 s";
+    EXPECT_EQ(dimmed(p, dead, deadMember, 120000), 0) << "steady before";
+    EXPECT_EQ(dimmed(p, dead, livingMember, 160000), 0) << "a living mate's bar";
+    dead->health = health;
   }
-  dead->health = health;
   for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
 }
 
@@ -568,13 +589,17 @@ TEST_P(HudOverlays, ADeadMatesHealthBarBlinksOnlyAfter150Seconds) {
 // to that member is refused; the other cards are unchanged.
 TEST_P(HudOverlays, ACardWhoseSoldierIsGoneDrawsNoBarAndNamesNobody) {
   CSoldierMenu* cards = GetSoldierMenu();
-  CHLOGrunt* second = cards->GetSoldierAt(2);
-  CHLOGrunt* third = cards->GetSoldierAt(3);
-  ASSERT_NE(second, nullptr);
-  ASSERT_NE(third, nullptr);
-  const float health = second->health;
-  second->health = second->GetMaxHealth() * 0.5f;  // yellow and red
   CLocalPlayer* player = g_LocalPlayers.Get(0);
+  // Player 0's first mate goes; his own soldier's card stays.
+  const std::vector<int> own = OwnMembers(player);
+  ASSERT_GE(own.size(), 2u);
+  const int goneMember = own[1], keptMember = own[0];
+  CHLOGrunt* gone = cards->GetSoldierAt(goneMember);
+  CHLOGrunt* kept = cards->GetSoldierAt(keptMember);
+  ASSERT_NE(gone, nullptr);
+  ASSERT_NE(kept, nullptr);
+  const float health = gone->health;
+  gone->health = gone->GetMaxHealth() * 0.5f;  // yellow and red
   std::vector<CHLOGrunt*> steered;
   for (int p = 0; p < Views(); ++p) {
     steered.push_back(g_LocalPlayers.Get(p)->Soldier);
@@ -586,32 +611,27 @@ TEST_P(HudOverlays, ACardWhoseSoldierIsGoneDrawsNoBarAndNamesNobody) {
     return n;
   };
   RenderFrame(1);
-  std::vector<int> thirdBefore;
-  for (int p = 0; p < Views(); ++p) {
-    EXPECT_GT(coloured(CardBarPixels(cards, g_LocalPlayers.Get(p), 2)), 40) << p;
-    thirdBefore.push_back(coloured(CardBarPixels(cards, g_LocalPlayers.Get(p), 3)));
-  }
-  CMenuItem* item = cards->Menu->FindItem(static_cast<std::uint16_t>(cards->Menu->Count - 2 + kSoldierCardFirstCode));
+  EXPECT_GT(coloured(CardBarPixels(cards, player, goneMember)), 40);
+  const int keptBefore = coloured(CardBarPixels(cards, player, keptMember));
+  CMenuItem* item =
+      cards->Menu->FindItem(static_cast<std::uint16_t>(cards->Menu->Count - goneMember + kSoldierCardFirstCode));
   ASSERT_NE(item, nullptr);
   const std::uint32_t id = item->Value;
   item->Value = static_cast<std::uint32_t>(g_HLOManager->NextFreeId());
-  EXPECT_EQ(cards->GetSoldierAt(2), nullptr);
-  EXPECT_EQ(cards->GetSoldierAt(3), third);
+  EXPECT_EQ(cards->GetSoldierAt(goneMember), nullptr);
+  EXPECT_EQ(cards->GetSoldierAt(keptMember), kept);
   RenderFrame(1);
-  for (int p = 0; p < Views(); ++p) {
-    SCOPED_TRACE(p);
-    EXPECT_EQ(coloured(CardBarPixels(cards, g_LocalPlayers.Get(p), 2)), 0);
-    EXPECT_EQ(coloured(CardBarPixels(cards, g_LocalPlayers.Get(p), 3)), thirdBefore[static_cast<std::size_t>(p)]);
-  }
+  EXPECT_EQ(coloured(CardBarPixels(cards, player, goneMember)), 0);
+  EXPECT_EQ(coloured(CardBarPixels(cards, player, keptMember)), keptBefore);
   for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
-  // The steps pass over the empty card; member 2 cannot be taken.
+  // The steps pass over the empty card; its member cannot be taken.
   for (bool backwards : {false, true})
-    for (int i = 0; i < 4; ++i) EXPECT_NE(cards->StepSoldier(player, backwards, true), second);
-  CHLOGrunt* own = player->Soldier;
-  EXPECT_EQ(player->SwitchToSquadMember(2), 0);
-  EXPECT_EQ(player->Soldier, own);
+    for (int i = 0; i < 4; ++i) EXPECT_NE(cards->StepSoldier(player, backwards, true), gone);
+  CHLOGrunt* steering = player->Soldier;
+  EXPECT_EQ(player->SwitchToSquadMember(goneMember), 0);
+  EXPECT_EQ(player->Soldier, steering);
   item->Value = id;
-  second->health = health;
+  gone->health = health;
 }
 
 // Each card shows its soldier's portrait, the face of his skin, in its
@@ -619,10 +639,16 @@ TEST_P(HudOverlays, ACardWhoseSoldierIsGoneDrawsNoBarAndNamesNobody) {
 // way through the 180 s of his dying, gone once his death has expired.
 TEST_P(HudOverlays, EachCardShowsItsSoldiersFaceFadingOutAsHisDeathAges) {
   CSoldierMenu* cards = GetSoldierMenu();
-  CHLOGrunt* second = cards->GetSoldierAt(2);
-  ASSERT_NE(second, nullptr);
-  ASSERT_NE(second->characterSkin, nullptr);
-  ASSERT_NE(second->characterSkin->Texture2[0], 0) << "the squad's skins name a face";
+  // Each player's first mate (one view: the second member).
+  std::vector<CHLOGrunt*> mates;
+  for (int p = 0; p < Views(); ++p) {
+    const std::vector<int> own = OwnMembers(g_LocalPlayers.Get(p));
+    ASSERT_GE(own.size(), 2u) << "player " << p << " has a mate";
+    CHLOGrunt* mate = cards->GetSoldierAt(own[1]);
+    ASSERT_NE(mate->characterSkin, nullptr);
+    ASSERT_NE(mate->characterSkin->Texture2[0], 0) << "the squad's skins name a face";
+    mates.push_back(mate);
+  }
   const int face = static_cast<int>(40.0f * InterfaceScaleX()) * static_cast<int>(40.0f * InterfaceScaleY());
   // The skin colour of the demo faces, counted in a player's cards.
   auto faces = [&](int p) {
@@ -642,7 +668,8 @@ TEST_P(HudOverlays, EachCardShowsItsSoldiersFaceFadingOutAsHisDeathAges) {
     living.push_back(faces(p));
     EXPECT_GE(living.back(), face * 9 / 10) << "player " << p;
   }
-  const float health = second->health;
+  std::vector<float> health;
+  for (CHLOGrunt* mate : mates) health.push_back(mate->health);
   const std::uint32_t now = g_GameClock->GetGameTime();
   const struct {
     const char* what;
@@ -651,9 +678,11 @@ TEST_P(HudOverlays, EachCardShowsItsSoldiersFaceFadingOutAsHisDeathAges) {
   } cases[] = {{"just fallen", 0, true}, {"half way through his dying", 90000, false}, {"expired", 180001, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    second->health = 0.0f;
-    second->pendingDamage = 0.0f;
-    second->deathTime = now - c.sinceDeath;
+    for (CHLOGrunt* mate : mates) {
+      mate->health = 0.0f;
+      mate->pendingDamage = 0.0f;
+      mate->deathTime = now - c.sinceDeath;
+    }
     RenderFrame(1);
     for (int p = 0; p < Views(); ++p) {
       const int lost = living[static_cast<std::size_t>(p)] - faces(p);
@@ -661,7 +690,7 @@ TEST_P(HudOverlays, EachCardShowsItsSoldiersFaceFadingOutAsHisDeathAges) {
       else EXPECT_NEAR(lost, face, face / 10) << "player " << p;
     }
   }
-  second->health = health;
+  for (std::size_t i = 0; i < mates.size(); ++i) mates[i]->health = health[i];
   for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
 }
 
@@ -1555,12 +1584,21 @@ TEST_P(HudOverlays, EachPlayersCardsLieInsideHisViewClearOfTheRadarsAndOfEachOth
     ASSERT_TRUE(GetHudPosition(player->hudSlot, HUD_RADAR, &rx, &ry));
     const int r = static_cast<int>(40.0f * sx) + 1;
     radars.push_back({static_cast<int>(rx) - r, static_cast<int>(ry) - r, static_cast<int>(rx) + r, static_cast<int>(ry) + r});
+    // Each player's own cards only: with the screen split, the squad the
+    // split gave him.
+    int own = 0;
     for (int c = kSoldierCardFirstCode; c < kSoldierCardFirstCode + 4; ++c) {
       int x = 0, y = 0;
-      ASSERT_TRUE(cards->CardPosition(player, static_cast<std::uint16_t>(c), &x, &y)) << "player " << p << " card " << c;
+      const bool owned = player->OwnsSoldier(cards->SoldierOfCode(static_cast<std::uint16_t>(c)));
+      ASSERT_EQ(cards->CardPosition(player, static_cast<std::uint16_t>(c), &x, &y), owned)
+          << "player " << p << " card " << c;
+      if (!owned) continue;
       placed.push_back({p, Box{x, y, x + cardW, y + cardH}});
+      ++own;
     }
+    EXPECT_EQ(own, 4 / Views()) << "player " << p;
   }
+  ASSERT_EQ(placed.size(), 4u) << "every card is someone's";
   for (std::size_t i = 0; i < placed.size(); ++i) {
     const int p = placed[i].first;
     const Box& b = placed[i].second;
