@@ -37,6 +37,12 @@ enum : int {
   kAdvanceCell = 31,
   kHoldCell = 37,
   kControlledCell = 58,
+  // Network rounds: the badge of the soldier's side (the second team's its
+  // own), and the object of game modes 4 and 5 he carries.
+  kSideBadgeCell = 17,
+  kTeamOneBadgeCell = 63,
+  kModeFourObjectCell = 86,
+  kModeFiveObjectCell = 47,
 };
 constexpr std::uint32_t kFireAtWillFlag = 0x1000;
 constexpr std::int32_t kOrderFollow = 3, kOrderFollowOther = 4;
@@ -132,6 +138,19 @@ void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, 
 
   const int w = sprites->GetWidth(kFrameCell), h = sprites->GetHeight(kFrameCell);
   if (controlled && !network) DrawFrameE(x, y, x + 2 * w, y + Sy(61) + sprites->GetHeight(kFootCell));
+  if (network) {
+    // Frames above the card: the badge of the soldier's side over its left
+    // half and, in game modes 4 and 5, the mode's object he carries over its
+    // right half, each centred in its frame.
+    auto framed = [&](int cell, int fx) {
+      DrawCell(sprites, kFrameCell, fx, y - h, 255);
+      DrawCell(sprites, cell, fx + (w - sprites->GetWidth(cell)) / 2, y - h + (h - sprites->GetHeight(cell)) / 2, 255);
+    };
+    const int mode = MPGetGameMode();
+    if ((mode == 4 || mode == 5) && s->stateMessage.mark != 0)
+      framed(mode == 4 ? kModeFourObjectCell : kModeFiveObjectCell, x + w);
+    framed(MPSoldierTeam(s) == 1 ? kTeamOneBadgeCell : kSideBadgeCell, x);
+  }
   DrawCell(sprites, kFrameCell, x, y, frameAlpha);
   DrawCell(sprites, kFrameCell, x + w, y, frameAlpha);
   if (!network) DrawCell(sprites, kFootCell, x, y + Sy(61), frameAlpha);

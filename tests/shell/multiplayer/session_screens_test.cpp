@@ -106,6 +106,18 @@ int InkIn(const Picture& p, const Box& b, float from, float to) {
   return n;
 }
 
+// The pixels of one flat colour in a box.
+int FillIn(const Picture& p, const Box& b, int R, int G, int B) {
+  int n = 0;
+  for (int y = std::max(b.y, 0); y < b.y + b.h && y < static_cast<int>(p.height); ++y)
+    for (int x = std::max(b.x, 0); x < b.x + b.w && x < static_cast<int>(p.width); ++x) {
+      const std::uint32_t c = p.At(x, y);
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, bl = c & 0xFF;
+      n += std::abs(r - R) <= 6 && std::abs(g - G) <= 6 && std::abs(bl - B) <= 6;
+    }
+  return n;
+}
+
 // The pixels that differ clearly between two pictures of one size.
 int PixelsUnlike(const Picture& a, const Picture& b) {
   if (a.width != b.width || a.height != b.height) return static_cast<int>(a.width * a.height);
@@ -360,6 +372,17 @@ TEST_F(SessionScreens, AHostAndAJoiningProgramGoThroughTheScreensIntoTheRoundAnd
     foot.y += card.h * 7 / 8;
     foot.h = card.h / 4;
     EXPECT_GT(InkIn(picture, foot, 0.0f, 1.0f), 20) << "the name drawn: " << cards[0];
+    // Above the card's left half, in a frame, the badge of the player's
+    // side: the first team's or the second team's, by his team.
+    const std::string slotLine = r == &host ? "player 0 state 2 team " : "player 1 state 2 team ";
+    const std::size_t teamAt = report.find(slotLine);
+    ASSERT_NE(teamAt, std::string::npos) << report;
+    const bool secondTeam = report.compare(teamAt + slotLine.size(), 2, "1 ") == 0;
+    const Box badge{card.x, card.y - card.h, card.w / 2, card.h};
+    const int firstTeamFill = FillIn(picture, badge, 0x30, 0x48, 0x38);
+    const int secondTeamFill = FillIn(picture, badge, 0x88, 0x30, 0x30);
+    EXPECT_GT(secondTeam ? secondTeamFill : firstTeamFill, 10) << "the side's badge over " << cards[0];
+    EXPECT_EQ(secondTeam ? firstTeamFill : secondTeamFill, 0) << "the other side's badge over " << cards[0];
     ASSERT_TRUE(GoOn(*r)) << r->name;
   }
   // The host last: once it is back in play its round runs out.
