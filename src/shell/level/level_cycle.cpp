@@ -93,6 +93,7 @@
 #include "world/render_effects/render_effects_file.h"
 #include "world/routes/move_controller.h"
 #include "world/routes/quad_tree.h"
+#include "world/routes/repulsion.h"
 #include "world/shrubbery/shrubbery.h"
 #include "world/sky/difficulty.h"
 #include "world/sky/sky.h"
@@ -639,6 +640,8 @@ void LevelShutdown() {
   ReopenCatalog(0);
   if (g_ParticlePool != nullptr) g_ParticlePool->ResetAll();
   ResetLevelEmitters();
+  // The spheres a level made go with it.
+  if (g_RepulsionPool != nullptr) g_RepulsionPool->Reset();
   if (g_WorldText != nullptr) g_WorldText->WorldTextClear();
   // Texts queued for a draw the level did not reach go with it.
   for (CScreenText* list : {static_cast<CScreenText*>(g_ScreenText), static_cast<CScreenText*>(g_MessageList)})

@@ -13,6 +13,7 @@
 #include "world/environment/environment.h"
 #include "world/objects/hlo_spawn_record.h"
 #include "world/routes/quad_tree.h"
+#include "world/routes/repulsion.h"
 
 namespace {
 
@@ -117,8 +118,10 @@ void CHLOBuilding::Destroy(float amount, CHLO* attacker, int silent) {
   } else {
     SetActive(0);
   }
-  // What is left of it no longer blocks the soldiers' way.
+  // What is left of it no longer blocks the soldiers' way, and its ladders
+  // lead nowhere.
   if (g_Environment != nullptr && Instance != nullptr) QuadTreeReleaseObstacle(*g_Environment, Instance);
+  if (g_LadderTable != nullptr && Instance != nullptr) g_LadderTable->DisableForInstance(Instance);
   NotifyWorldChanged();
 }
 

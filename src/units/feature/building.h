@@ -53,7 +53,8 @@ class CHLOBuilding : public CHLO {
   void TakeDamage(float amount, CHLO* attacker);
   // Health less the amount; at 0 the collapse starts (event 5, then the
   // final destruction 600-1000 ms later); the final destruction (or a silent
-  // one) swaps in the damaged model or deactivates the building.  A
+  // one) swaps in the damaged model or deactivates the building, and the
+  // ladders of its instance are disabled for the rest of the level.  A
   // collapsing building ignores it until its time; a destroyed one always.
   void Destroy(float amount, CHLO* attacker, int silent);
   // Whole again: the intact model back, not collapsing, the record's health.

@@ -281,6 +281,9 @@ void CHLOVehicle::FinalStage(bool killCrew, float blastScale, bool final) {
   }
   SwapWreckModel();
   wrecked = true;
+  // The wreck rolls on half the mass.
+  if (car != nullptr) car->Lighten();
+  if (tank != nullptr) tank->Lighten();
   if (!final) {
     stateEntryTime = UnitGameTime();
     StartWreckFire(kWreckFireSeconds);

@@ -28,13 +28,15 @@ CEnvInstance* InstanceOf(CDynamicsObject* o) { return o ? o->GetInstance() : nul
 float ImpactRandom01() { return static_cast<float>(Rand15()) / 32767.0f; }
 
 // The falling rule: an impact object falling for more than a second gets a
-// hit of 1000 on its own instance (no other instance).
-void FallingRule(CDynamicsObject* object) {
-  if (!object || !(object->HasTypeTag("CARD") || object->HasTypeTag("TNKD"))) return;
+// hit of 1000 on its own instance (no other instance), and the contacts of
+// its landing stay whatever the hit callbacks answered.  True when it fell.
+bool FallingRule(CDynamicsObject* object) {
+  if (!object || !(object->HasTypeTag("CARD") || object->HasTypeTag("TNKD"))) return false;
   auto* impact = static_cast<CImpactObject*>(object);
-  if (g_Physics.GameTime - impact->LastNotFallingTime <= 1.0f) return;
+  if (g_Physics.GameTime - impact->LastNotFallingTime <= 1.0f) return false;
   if (CEnvInstance* instance = impact->GetInstance())
     if (instance->HitCallback) instance->HitCallback(instance, 1000.0f, nullptr);
+  return true;
 }
 
 }  // namespace
@@ -71,7 +73,7 @@ int TerrainImpactPair(McdIntersectResult* result, const char* tag) {
     if (!hit || !hit->HitCallback || !(strength > 0.0f)) continue;
     keep = hit->HitCallback(hit, strength, impact->GetInstance());
   }
-  FallingRule(object);
+  if (FallingRule(object)) keep = 1;
   return keep;
 }
 
@@ -94,7 +96,7 @@ int TaggedImpactPair(McdIntersectResult* result, const char* tag) {
     if (instance && instance->HitCallback) keep = instance->HitCallback(instance, strength, InstanceOf(other));
     lastOther = other;
   }
-  FallingRule(lastOther);
+  if (FallingRule(lastOther)) keep = 1;
   return keep;
 }
 

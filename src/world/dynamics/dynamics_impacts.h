@@ -35,11 +35,13 @@ CDynamicsObject* DynamicObjectOfPair(McdIntersectResult* result);
 
 // Pair callback of an impact object against the terrain: the terrain
 // instances' hit callbacks get the object's strength and decide; an object
-// falling for more than a second gets a hit of 1000 on its own instance.
+// falling for more than a second gets a hit of 1000 on its own instance and
+// its contacts stay.
 int TerrainImpactPair(McdIntersectResult* result, const char* tag);
 // Pair callback of two dynamics objects: each object carrying the tag gets
 // the other's strength on its instance's hit callback; the last answer
-// decides.  The falling rule then applies to the other object.
+// decides.  The falling rule then applies to the other object (when it
+// fell, the contacts stay).
 int TaggedImpactPair(McdIntersectResult* result, const char* tag);
 
 // Dust or surface impact effect at a contact of the object's instance

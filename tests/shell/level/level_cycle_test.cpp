@@ -36,6 +36,7 @@
 #include "world/animation/anim_object.h"
 #include "world/environment/environment.h"
 #include "world/environment/env_object.h"
+#include "world/routes/repulsion.h"
 #include "world/sky/sky.h"
 #include "render/geometry/camera.h"
 #include "shell/frame/level_view.h"
@@ -183,6 +184,27 @@ TEST_F(LevelCycle, LevelShutDownEmptiesTheScreenTextLists) {
     EXPECT_TRUE(list->ScreenTextAdd("next level", 0.5f, 0.5f, 0, 100.0f, 0xFFFFFFFF, 0, 0));
     list->ScreenTextReset();
   }
+}
+
+// The two level-wide tables of the ladders and the repulsion spheres start
+// every level empty: the spheres a level made are inactive once it ends and
+// the next level's first sphere takes the first entry.
+TEST_F(LevelCycle, LevelShutDownEmptiesTheLadderTableAndTheRepulsionPool) {
+  ASSERT_TRUE(StartLevel("Demo.loa"));
+  ASSERT_NE(g_RepulsionPool, nullptr);
+  ASSERT_NE(g_LadderTable, nullptr);
+  for (std::uint32_t i = 0; i < g_RepulsionPool->Capacity; ++i)
+    g_RepulsionPool->Add(CVector3{10.0f * static_cast<float>(i), 0.0f, 0.0f}, 20.0f);
+  ASSERT_EQ(g_RepulsionPool->Count, g_RepulsionPool->Capacity);
+  ASSERT_EQ(g_LadderTable->Add(LadderEntry{}), 1);
+  LevelShutdown();
+  EXPECT_EQ(g_LadderTable->Count, 0u);
+  EXPECT_EQ(g_RepulsionPool->Count, 0u);
+  for (std::uint32_t i = 0; i < g_RepulsionPool->Capacity; ++i)
+    EXPECT_FALSE(g_RepulsionPool->Entries[i].IsActive()) << i;
+  EXPECT_EQ(g_RepulsionPool->Add(CVector3{1.0f, 2.0f, 3.0f}, 4.0f), 1u);
+  EXPECT_FLOAT_EQ(g_RepulsionPool->Entries[0].Radius, 6.0f);
+  g_RepulsionPool->Reset();
 }
 
 // The draws of the level change's first two frames (one for each buffer).

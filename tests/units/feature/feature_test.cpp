@@ -25,8 +25,10 @@
 #include "units/feature/feature_destroyed_msg.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
+#include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
+#include "world/routes/repulsion.h"
 
 namespace {
 
@@ -356,6 +358,47 @@ TEST_F(FeatureTest, ALoadDestroysOnlyABuildingThatLostItsHealth) {
       EXPECT_EQ(loaded->GetHealth(), house->GetHealth());
     }
   }
+}
+
+// The ladders of a building's instance are climbable until the building
+// comes down: from then on the nearest ladder end is searched among the
+// ladders of everything else, while the collapse itself changes nothing.
+TEST_F(FeatureTest, ADestroyedBuildingsLaddersAreNoLongerOffered) {
+  CLadderTable table;
+  CEnvInstance houseInstance, shedInstance;
+  CHLOBuilding* house = nullptr;
+  // The building lives on in the manager after the test: it lets go of the
+  // instance made here, and the game's table comes back.
+  struct Restore {
+    CHLOBuilding*& building;
+    CLadderTable* table;
+    ~Restore() {
+      if (building != nullptr) building->Instance = nullptr;
+      g_LadderTable = table;
+    }
+  } restore{house, g_LadderTable};
+  g_LadderTable = &table;
+  LadderEntry houseLadder{CVector3{0, 0, 0}, CVector3{0, 300, 0}, 0.0f, &houseInstance, 0};
+  LadderEntry shedLadder{CVector3{500, 0, 0}, CVector3{500, 300, 0}, 0.0f, &shedInstance, 0};
+  ASSERT_EQ(table.Add(houseLadder), 1);
+  ASSERT_EQ(table.Add(shedLadder), 1);
+  SetTime(10000);
+  house = MakeBuilding();
+  house->Instance = &houseInstance;
+  const CVector3 atTheHouse{10, 0, 0};
+  LadderEnd end;
+  house->Hit(CVector3{0, 0, 1}, 200.0f, nullptr);
+  ASSERT_TRUE(house->IsCollapsing());
+  table.FindNearestEnd(atTheHouse, &end);
+  EXPECT_EQ(end.Ladder, 0) << "still standing while it collapses";
+  SetTime(house->finalTime);
+  house->Think();
+  ASSERT_FALSE(house->IsCollapsing());
+  EXPECT_FLOAT_EQ(table.FindNearestEnd(atTheHouse, &end), 490.0f);
+  EXPECT_EQ(end.Ladder, 1);
+  EXPECT_EQ(end.End, 0);
+  EXPECT_EQ(table.Count, 2u) << "the slot stays until the level ends";
+  EXPECT_EQ(table.Entries[1].Flags, 0u) << "the shed's ladder stays";
 }
 
 TEST_F(FeatureTest, EachBuildingMadeIsCountedButNotInANetworkGame) {

@@ -16,6 +16,7 @@
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "menus/screens/screen_manager.h"
+#include "physics/dynamics/mdt_body.h"
 #include "units/base/anim_slot_ids.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
@@ -30,6 +31,7 @@
 #include "vehicle_event_recorder.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
+#include "world/dynamics/car_dynamics.h"
 #include "world/effects/particle_emitters.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
@@ -541,6 +543,21 @@ TEST_F(VehicleLevelTest, ADestroyedJeepBecomesABurningWreckAndAResetBringsTheJee
   EXPECT_EQ(jeep->emitterIds[0], -1);
   EXPECT_EQ(jeep->emitterIds[1], -1);
   EXPECT_EQ(column->Flags & (PEF_RUNNING | PEF_TAKEN), 0u);
+}
+
+// The wreck rolls on half the chassis mass the jeep had.
+TEST_F(VehicleLevelTest, TheJeepsWreckWeighsHalfWhatTheJeepDid) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  CHLOVehicle* jeep = Jeep();
+  ASSERT_NE(jeep->car, nullptr);
+  const float mass = jeep->car->ChassisMass;
+  ASSERT_GT(mass, 0.0f);
+  jeep->ApplyDamage(jeep->health + 1.0f, nullptr, true, 1.0f, false);
+  RunFrames(15);
+  ASSERT_TRUE(jeep->wrecked);
+  EXPECT_FLOAT_EQ(jeep->car->ChassisMass, 0.5f * mass);
+  EXPECT_FLOAT_EQ(MdtBodyGetMass(jeep->car->Chassis), 0.5f * mass);
 }
 
 // A vehicle on its roof is destroyed at its next step, with no attacker

@@ -216,6 +216,29 @@ TEST(CarDynamics, ALongFallEndsWithAHitOfOneThousand) {
   }
 }
 
+int DropContacts(CEnvInstance*, float, CEnvInstance*) { return 0; }
+
+// Ground whose hit callback drops the contacts lets a car through, but the
+// landing of a long fall (the hit of 1000) keeps them: the fall stops there.
+TEST(CarDynamics, ALongFallLandsEvenOnGroundWhoseHitCallbackDropsTheContacts) {
+  CarRig rig(false, 0, 0, 0, 1800, 0);
+  ASSERT_FALSE(rig.level->world->polygons.empty());
+  rig.level->world->polygons[0].instance->SetHitCallback(&DropContacts);
+  rig.car.Instance->SetHitCallback(&RecordHit);
+  g_Hits.clear();
+  int step = 0;
+  for (; step < 150 && std::find(g_Hits.begin(), g_Hits.end(), 1000.0f) == g_Hits.end(); ++step) rig.level->Run(1, 20);
+  ASSERT_LT(step, 150) << "the car landed from its long fall";
+  float slowest = -1e9f;
+  for (int i = 0; i < 25; ++i) {
+    rig.level->Run(1, 20);
+    float v[3];
+    MdtBodyGetLinearVelocity(rig.car.Chassis, v);
+    slowest = std::max(slowest, v[1]);
+  }
+  EXPECT_GT(slowest, -4.0f) << "the landing stopped the fall";
+}
+
 TEST(CarDynamics, WheelInstancesFollowTheirBodies) {
   CarRig rig(false, 0, -3000, 0);
   rig.car.SetThrottle(1.0f);
