@@ -18,6 +18,7 @@
 #include "control/popups/inventory_popup.h"
 #include "control/popups/vehicle_popup.h"
 #include "net/mp_layer.h"
+#include "shell/devkeys/developer_key_actions.h"
 #include "units/items/inventory_item.h"
 #include "foundation/time/timer.h"
 #include "sound/sound_manager.h"
@@ -202,8 +203,7 @@ void CLocalPlayer::CheckDeath() {
   if (static_cast<std::int32_t>(now - switchDeadline) < 0) {
     // Only a game of one machine slows down while control waits: in a
     // network game the round runs on at its pace for every player.
-    if (!MPIsNetworkGame() && g_GameClock != nullptr && g_GameClock->GetTimeScale() > 0.25f)
-      g_GameClock->SetTimeScale(0.25f);
+    if (!MPIsNetworkGame()) SlowDownTime();
     return;
   }
   if (SwitchToAdjacent(false, false)) PlaySwitchSound();

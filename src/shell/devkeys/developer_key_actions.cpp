@@ -79,7 +79,6 @@ void StepTimeScale(float sign) {
   g_GameClock->SetTimeScale(std::clamp(g_GameClock->GetTimeScale() + sign * step, kMinTimeScale, kMaxTimeScale));
 }
 void SpeedUpTime() { StepTimeScale(1.0f); }
-void SlowDownTime() { StepTimeScale(-1.0f); }
 
 // Shows the players' HUD when it was hidden.
 void ShowInterface() {
@@ -246,6 +245,8 @@ constexpr Action kActions[] = {
 constexpr int kActionCount = static_cast<int>(sizeof kActions / sizeof kActions[0]);
 
 }  // namespace
+
+void SlowDownTime() { StepTimeScale(-1.0f); }
 
 void InstallDeveloperKeyActions() {
   for (const Action& a : kActions) SetDeveloperKeyHandler(a.description, a.handler);

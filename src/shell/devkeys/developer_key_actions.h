@@ -18,3 +18,8 @@ void ResetDeveloperKeyState();
 // The time-scale limits of "Speed up time" and "Slow down time".
 inline constexpr float kMinTimeScale = 0.2f;
 inline constexpr float kMaxTimeScale = 5.0f;
+
+// One frame of "Slow down time": the game clock's scale drops by half of the
+// real clock's frame time, to no less than kMinTimeScale.  A local player's
+// death watch slows the game by the same step each frame.
+void SlowDownTime();

@@ -17,6 +17,7 @@
 #include "foundation/time/timer.h"
 #include "menus/screens/soldier_menu.h"
 #include "menus/widgets/screen_menu.h"
+#include "shell/devkeys/developer_key_actions.h"
 #include "shell/script/script_function_table.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "sound/sound_manager.h"
@@ -145,6 +146,27 @@ TEST_F(SquadSwitch, AfterADeathTheGameRunsSlowedFor5000MsThenTheNextLivingMember
   player_->CheckDeath();
   EXPECT_EQ(player_->Soldier, third);
   EXPECT_FLOAT_EQ(g_GameClock->GetTimeScale(), 1.0f);
+}
+
+// While control waits on a dead soldier the game slows the way "Slow down
+// time" does: each frame the scale drops by half of the real clock's frame
+// time, and it settles at the key's floor of 0.2.
+TEST_F(SquadSwitch, TheDeathWatchSlowsTheGameStepByStepToTheSlowDownFloor) {
+  CHLOGrunt* first = player_->Soldier;
+  g_RealClock->SetFixedFrameTime(100);
+  g_RealClock->Update();
+  const float step = g_RealClock->GetFrameTime() * 0.5f;
+  ASSERT_GT(step, 0.0f);
+  g_GameClock->SetTimeScale(1.0f);
+  first->TakeDamage(first->health + 1.0f, nullptr);
+  player_->CheckDeath();
+  EXPECT_NEAR(g_GameClock->GetTimeScale(), 1.0f - step, 1e-5f);
+  player_->CheckDeath();
+  EXPECT_NEAR(g_GameClock->GetTimeScale(), 1.0f - 2.0f * step, 1e-5f);
+  for (int i = 0; i < 100; ++i) player_->CheckDeath();
+  EXPECT_FLOAT_EQ(g_GameClock->GetTimeScale(), kMinTimeScale);
+  EXPECT_EQ(player_->Soldier, first);
+  g_RealClock->SetFixedFrameTime(0);
 }
 
 // Tab (NEXT_GRUNT) through the whole program: from the top card (the squad's
