@@ -34,12 +34,12 @@ void DrawSaveRow(std::uint16_t id, int x, int y, int, int, std::uint16_t, void* 
   screen->DrawSaveRowAt(id, x, y, static_cast<int>(slot));
 }
 
-// The name with ".sav" in place of any extension.
+// The file a row's name stands for: the name and ".sav".  The rows hold the
+// names without their ".sav", and no dot can be typed, so a dot already in a
+// name (a game saved as "v1.2.sav", a mission title "Op. Storm") belongs to
+// the name and stays.
 void WithSaveExtension(const char* name, char* out, int size) {
-  std::snprintf(out, static_cast<std::size_t>(size), "%s", name);
-  if (char* dot = std::strrchr(out, '.')) *dot = '\0';
-  const std::size_t n = std::strlen(out);
-  if (n + 4 < static_cast<std::size_t>(size)) std::memcpy(out + n, ".sav", 5);
+  std::snprintf(out, static_cast<std::size_t>(size), "%s.sav", name);
 }
 
 }  // namespace

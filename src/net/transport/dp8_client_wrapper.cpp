@@ -109,6 +109,17 @@ void CDP8ClientWrapper::ReleaseHostList() {
 
 HRESULT CDP8ClientWrapper::EnumHosts(const char* hostText, DWORD capacity) {
   if (client_ == nullptr) return E_FAIL;
+  const std::string text = hostText ? hostText : "";
+  // The port after a ":" as a decimal number; one that no port can have
+  // (typed as 70000, or -1) is refused rather than cut to 16 bits, which
+  // would ask some other port.
+  const std::size_t colon = text.find(':');
+  DWORD port = 0;
+  if (colon != std::string::npos) {
+    const unsigned long long value = std::strtoull(text.c_str() + colon + 1, nullptr, 10);
+    if (value > 0xFFFFu) return DPNERR_INVALIDPARAM;
+    port = static_cast<DWORD>(value);
+  }
   StopEnumHosts();
   // A client object that has made no connection since it was started is
   // searched with as it stands: closing and starting it again would wait
@@ -148,18 +159,13 @@ HRESULT CDP8ClientWrapper::EnumHosts(const char* hostText, DWORD capacity) {
     FreeHostList(lastHosts, lastCount);
     return E_FAIL;
   }
-  const std::string text = hostText ? hostText : "";
   if (!text.empty()) {
-    const std::size_t colon = text.find(':');
     const std::string name = text.substr(0, colon);
     std::u16string wide;
     for (unsigned char c : name) wide.push_back(c);
     host->AddComponent(DPNA_KEY_HOSTNAME, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * sizeof(WCHAR)),
                        DPNA_DATATYPE_STRING);
-    if (colon != std::string::npos) {
-      const DWORD port = static_cast<DWORD>(std::strtoul(text.c_str() + colon + 1, nullptr, 10));
-      if (port != 0) host->AddComponent(DPNA_KEY_PORT, &port, sizeof port, DPNA_DATATYPE_DWORD);
-    }
+    if (port != 0) host->AddComponent(DPNA_KEY_PORT, &port, sizeof port, DPNA_DATATYPE_DWORD);
   }
   DPN_SP_CAPS caps{};
   caps.dwSize = sizeof caps;

@@ -37,7 +37,8 @@ class CDP8ClientWrapper {
   // client object closed and started again, and an empty host list of
   // `capacity` entries made.  An empty host text searches the local
   // network; "name" or "name:port" asks that host.  A failed result
-  // (E_FAIL with no client object).
+  // (E_FAIL with no client object; DPNERR_INVALIDPARAM, with the running
+  // search left as it was, for a port number past 65535).
   HRESULT EnumHosts(const char* hostText, DWORD capacity);
   // Cancels the enumeration (the list is kept).
   HRESULT StopEnumHosts();

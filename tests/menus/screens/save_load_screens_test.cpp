@@ -6,6 +6,7 @@
 // save screen saves a new name at once, asks before overwriting, and stays
 // with a message when the save cannot be written.
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <cstring>
 #include <filesystem>
@@ -74,6 +75,7 @@ class SaveLoadScreens : public MenuFrameTest {
       MenusServices services = GetMenusServices();
       services.SaveGame = nullptr;
       services.LoadGame = nullptr;
+      services.DefaultSaveName = nullptr;
       InstallMenusServices(services);
     }
     DestroyScreens();
@@ -282,6 +284,36 @@ TEST_F(SaveLoadScreens, SavingANewNameWritesAtOnceAndAnExistingNameAsksFirst) {
   EXPECT_STREQ(SelectedSaveName(), "Alpha.sav");
   EXPECT_TRUE(g_calls.empty());
   EXPECT_EQ(ScreenFromId(23)->Menu->SelectedId, 5302);
+}
+
+bool DottedTitleSaveName(char* out, int size) {
+  std::snprintf(out, static_cast<std::size_t>(size), "Op. Storm 1.sav");
+  return true;
+}
+
+TEST_F(SaveLoadScreens, ADotInASavedGamesNameBelongsToTheNameItIsSavedUnder) {
+  // The new-save row named after a mission title with a dot saves at once
+  // under that whole name; the row of a game saved as "v1.2.sav" overwrites
+  // that file (after the question), not "v1.sav".
+  MenusServices services = GetMenusServices();
+  services.DefaultSaveName = DottedTitleSaveName;
+  InstallMenusServices(services);
+  Save("v1.2.sav", 10);
+  Go(10);
+  auto* save = static_cast<CSaveGameMenu*>(ScreenFromId(10));
+  EXPECT_STREQ(save->Buffers[0], "Op. Storm 1");
+  EXPECT_STREQ(save->Buffers[1], "v1.2");
+  Press("Return");
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"save Op. Storm 1.sav"}));
+  EXPECT_EQ(ScreenId, 15);
+  g_calls.clear();
+  Go(10);
+  Press("Down");
+  Press("Return");
+  for (int i = 0; i < 25; ++i) Frame();
+  EXPECT_EQ(ScreenId, 23);
+  EXPECT_STREQ(SelectedSaveName(), "v1.2.sav");
+  EXPECT_TRUE(g_calls.empty());
 }
 
 TEST_F(SaveLoadScreens, ASaveThatCannotBeWrittenStaysOnTheScreenWithItsMessage) {

@@ -236,6 +236,25 @@ TEST_F(NetSessionTest, AHostThatStopsAnsweringExpiresAfterThreeRetryIntervals) {
   EXPECT_EQ(client->GetHostLatency(0), -1);
 }
 
+// A port number no port can have is refused, not cut to 16 bits (which
+// would ask the host at port + 65536 modulo 65536); the search already
+// running goes on with its list.
+TEST_F(NetSessionTest, ASearchForAPortPast65535IsRefusedAndTheRunningSearchGoesOn) {
+  DPlay8SetDefaultEnumRetryInterval(20);
+  CNetSession* host = NewHost();
+  CNetSession* client = NewSession();
+  const std::string good = "127.0.0.1:" + std::to_string(port_);
+  ASSERT_EQ(client->EnumHosts(good.c_str(), 4), 0);
+  ASSERT_TRUE(PumpUntil({client, host}, [&] { return client->GetHostCount() == 1; }));
+  for (const std::string& bad : {"127.0.0.1:" + std::to_string(port_ + 65536u), std::string("127.0.0.1:-1")}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE(client->EnumHosts(bad.c_str(), 4), 0);
+    PumpUntil({client, host}, [] { return false; }, std::numeric_limits<int>::max(), 200);
+    EXPECT_EQ(client->GetHostCount(), 1);
+  }
+  EXPECT_EQ(client->Connect(0), 0);
+}
+
 // Each search lists the host it names and none that an earlier search
 // found: a second search on the same client, and one after a session the
 // client joined has ended, list their own host alone, answer after answer.
