@@ -46,12 +46,6 @@ void ToggleLighting() {
   if (g_Environment) g_Environment->SetRenderFlags(g_Environment->GetRenderFlags() ^ kLightingFlag);
 }
 
-void TogglePlayerDamage() {
-  const std::uint32_t was = GetPlayerDamage();
-  SetPlayerDamage(was ? 0 : 1);
-  if (g_MainTerminal) g_MainTerminal->TerminalPrint(was ? "Toggle Player Damage OFF" : "Toggle Player Damage ON");
-}
-
 void ToggleEnemyAI() {
   if (EnemyAI) {
     EnemyAI = 0;
@@ -247,6 +241,12 @@ constexpr int kActionCount = static_cast<int>(sizeof kActions / sizeof kActions[
 }  // namespace
 
 void SlowDownTime() { StepTimeScale(-1.0f); }
+
+void TogglePlayerDamage() {
+  const std::uint32_t was = GetPlayerDamage();
+  SetPlayerDamage(was ? 0 : 1);
+  if (g_MainTerminal) g_MainTerminal->TerminalPrint(was ? "Toggle Player Damage OFF" : "Toggle Player Damage ON");
+}
 
 void InstallDeveloperKeyActions() {
   for (const Action& a : kActions) SetDeveloperKeyHandler(a.description, a.handler);

@@ -15,6 +15,11 @@ const char* const* InstalledDeveloperKeyActions(int* count);
 int DebugLocalPlayer();
 void ResetDeveloperKeyState();
 
+// Flips player damage and says so on the main terminal ("Toggle Player
+// Damage ON" or "... OFF"): the "Toggle Player damage" row, and K in a frame
+// of a run given letter J.
+void TogglePlayerDamage();
+
 // The time-scale limits of "Speed up time" and "Slow down time".
 inline constexpr float kMinTimeScale = 0.2f;
 inline constexpr float kMaxTimeScale = 5.0f;

@@ -10,6 +10,7 @@
 #include "control/keymap/key_map.h"
 #include "control/layout/hud_layout.h"
 #include "control/viewport_config.h"
+#include "foundation/system/command_switches.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/time/timer.h"
@@ -30,6 +31,7 @@
 #include "shell/frame/level_view.h"
 #include "shell/frame/engine_life_cycle.h"
 #include "shell/devkeys/developer_display_actions.h"
+#include "shell/devkeys/developer_key_actions.h"
 #include "shell/devkeys/developer_overlays.h"
 #include "shell/frame/debug_counters.h"
 #include "shell/frame/frame_trace.h"
@@ -57,6 +59,9 @@
 namespace {
 
 constexpr int kCursorSprite = 82;
+// A run given letter J flips player damage with K.
+constexpr char kPlayerDamageLetter = 'j';
+constexpr int kPlayerDamageKey = 37;
 constexpr float kFieldOfView = 70.0f;
 constexpr float kNear = 8.0f;
 constexpr float kFar = 6400.0f;
@@ -379,6 +384,7 @@ void RenderFrame(int renderOn) {
         DrawRadar(v);
   DrawOverlayText();
   DrawDebugOverlay();
+  if (IsCommandSwitchSet(kPlayerDamageLetter) != 0 && WasKeyPressed(kPlayerDamageKey)) TogglePlayerDamage();
   if (CursorShown != 0 && g_EffectsSprites != nullptr) {
     g_Render->SetBilinearFilter(1);
     g_EffectsSprites->Draw(kCursorSprite, g_Input != nullptr ? g_Input->GetCursorX() : 0,

@@ -682,9 +682,12 @@ void CHLOVehicle::SetFlag(std::uint8_t bits, bool on) {
     vehicleFlags &= static_cast<std::uint8_t>(~bits);
 }
 
+// A change in the world (a building or feature destroyed) wakes the body of a
+// land vehicle, so that it settles on what is left.
 void CHLOVehicle::OnWorldChanged() {
   CUnit::OnWorldChanged();
   if (car != nullptr) car->Wake();
+  if (tank != nullptr) tank->Wake();
 }
 
 void CHLOVehicle::SetWaypoint(std::int32_t index) { CUnit::SetWaypoint(index); }

@@ -8,6 +8,7 @@
 
 #include "control/input/input.h"
 #include "control/players/local_player_table.h"
+#include "foundation/system/command_switches.h"
 #include "foundation/time/timer.h"
 #include "menus/drawing/menu_backdrop.h"
 #include "menus/screens/menu_screen.h"
@@ -23,10 +24,12 @@
 #include "shell/level/mission_plugin.h"
 #include "shell/level/level_root_fixture.h"
 #include "shell/program/shell_state.h"
+#include "shell/cheats/cheat_settings.h"
 #include "shell/script/script_function_table.h"
 #include "sound/sound_manager.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
+#include "world/text/terminal.h"
 
 namespace {
 
@@ -172,6 +175,43 @@ TEST_F(Frame, AltF4InPlayGoesToScreen24) {
   Press(62);
   RunFrame();
   EXPECT_EQ(ScreenId, 24);
+}
+
+// With letter J on the command line, K pressed in a frame flips player
+// damage, and the main terminal says which way; without the letter the key
+// does nothing of the kind.
+TEST_F(Frame, WithLetterJTheKeyKTogglesPlayerDamageAndTheTerminalSaysSo) {
+  ASSERT_NE(g_MainTerminal, nullptr);
+  const std::uint32_t before = GetPlayerDamage();
+  ASSERT_EQ(before, 1u);
+  // Down for one frame and up in the next, the key states moving on after
+  // each frame as the main loop moves them.
+  auto tap = [](int code) {
+    HandleInputMessage(WM_KEYDOWN, 'A', Key(code));
+    RunFrame();
+    AdvanceKeyStates();
+    HandleInputMessage(WM_KEYUP, 'A', Key(code));
+    RunFrame();
+    AdvanceKeyStates();
+  };
+  auto lastLine = [] {
+    const int last = g_MainTerminal->LastWritten;
+    return last < 0 ? std::string() : std::string(g_MainTerminal->GetLine(last).Text);
+  };
+  ClearCommandSwitch('j');
+  tap(37);
+  EXPECT_EQ(GetPlayerDamage(), 1u) << "no letter J";
+  SetCommandSwitch('j');
+  tap(37);
+  EXPECT_EQ(GetPlayerDamage(), 0u);
+  EXPECT_EQ(lastLine(), "Toggle Player Damage OFF");
+  tap(36);
+  EXPECT_EQ(GetPlayerDamage(), 0u) << "another key";
+  tap(37);
+  EXPECT_EQ(GetPlayerDamage(), 1u);
+  EXPECT_EQ(lastLine(), "Toggle Player Damage ON");
+  ClearCommandSwitch('j');
+  SetPlayerDamage(before);
 }
 
 TEST_F(Frame, SomeScreensAreDrawnAsOneFullScreenViewWithTwoLocalPlayers) {

@@ -30,6 +30,9 @@
 #include "units/vehicle/vehicle_states.h"
 #include "vehicle_event_recorder.h"
 #include "world/animation/anim_object.h"
+#include "physics/dynamics/mdt_body.h"
+#include "world/dynamics/car_dynamics.h"
+#include "world/dynamics/tank_dynamics.h"
 #include "world/animation/anim_set.h"
 #include "world/dynamics/car_dynamics.h"
 #include "world/effects/particle_emitters.h"
@@ -37,6 +40,7 @@
 #include "world/environment/environment.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
+#include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -995,3 +999,37 @@ TEST_F(VehicleLevelTest, EveryVehicleIsDrawnFacingItsHeading) {
 }
 
 }  // namespace
+
+// A land vehicle's body at rest sleeps under the physics; a change in the
+// world (a building or a feature destroyed nearby) wakes it again, so that it
+// settles on what is left: the jeep's car dynamics and the tank's tank
+// dynamics alike.  The parked jeep comes to rest by itself; the tank's crew
+// keeps its tracks turning here, so its hull is put to rest by hand.
+TEST_F(VehicleLevelTest, AChangeInTheWorldWakesTheRestingBodyOfAJeepAndATank) {
+  ASSERT_TRUE(loaded_);
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b) SetSidesHostile(a, b, false);
+  struct Case {
+    int id;
+    bool restsByItself;
+    const char* what;
+  };
+  for (const Case& c : {Case{kParkedJeepId, true, "parked jeep"}, Case{132, false, "tank"}}) {
+    SCOPED_TRACE(c.what);
+    CHLOVehicle* v = AsVehicle(g_HLOManager->FindByIdSlow(c.id));
+    ASSERT_NE(v, nullptr);
+    // Woken as the mission wakes it, its physics on.
+    if ((v->Flags & HLOF_ACTIVE) == 0) WakeObject(v);
+    RunFrames(2);
+    ASSERT_TRUE(v->car != nullptr || v->tank != nullptr);
+    auto awake = [&] { return v->car != nullptr ? v->car->IsAwake() : v->tank->IsAwake(); };
+    if (c.restsByItself) {
+      for (int frames = 0; awake() && frames < 900; frames += 10) RunFrames(10);
+    } else {
+      MdtBodyDisable(v->tank->Hull);
+    }
+    ASSERT_FALSE(awake()) << "the body at rest";
+    NotifyWorldChanged();
+    EXPECT_TRUE(awake()) << "woken by the change in the world";
+  }
+}
