@@ -7,6 +7,7 @@
 #include "foundation/time/timer.h"
 #include "render/2d/draw_quad_2d.h"
 #include "menus/drawing/soldier_portrait.h"
+#include "menus/screens/network_badges.h"
 #include "menus/screens/panel_drawing.h"
 #include "menus/screens/screen_size.h"
 #include "menus/screens/soldier_card_health.h"
@@ -37,12 +38,6 @@ enum : int {
   kAdvanceCell = 31,
   kHoldCell = 37,
   kControlledCell = 58,
-  // Network rounds: the badge of the soldier's side (the second team's its
-  // own), and the object of game modes 4 and 5 he carries.
-  kSideBadgeCell = 17,
-  kTeamOneBadgeCell = 63,
-  kModeFourObjectCell = 86,
-  kModeFiveObjectCell = 47,
 };
 constexpr std::uint32_t kFireAtWillFlag = 0x1000;
 constexpr std::int32_t kOrderFollow = 3, kOrderFollowOther = 4;
@@ -146,9 +141,8 @@ void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, 
       DrawCell(sprites, kFrameCell, fx, y - h, 255);
       DrawCell(sprites, cell, fx + (w - sprites->GetWidth(cell)) / 2, y - h + (h - sprites->GetHeight(cell)) / 2, 255);
     };
-    const int mode = MPGetGameMode();
-    if ((mode == 4 || mode == 5) && s->stateMessage.mark != 0)
-      framed(mode == 4 ? kModeFourObjectCell : kModeFiveObjectCell, x + w);
+    const int objectCell = ModeObjectCell(MPGetGameMode());
+    if (objectCell >= 0 && s->stateMessage.mark != 0) framed(objectCell, x + w);
     framed(MPSoldierTeam(s) == 1 ? kTeamOneBadgeCell : kSideBadgeCell, x);
   }
   DrawCell(sprites, kFrameCell, x, y, frameAlpha);

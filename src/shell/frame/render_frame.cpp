@@ -19,6 +19,7 @@
 #include "menus/screens/menu_driver.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
+#include "shell/frame/network_name_tags.h"
 #include "render/2d/debug_text.h"
 #include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
@@ -130,6 +131,7 @@ void DrawViewOverlays(int views) {
       overlay->Draw(&rect);
     }
     if (VehicleDebugDisplay()) DrawVehiclesDebugInfo(g_MainFont);
+    DrawNetworkNameTags(v);
     if (CLocalPlayer* player = g_LocalPlayers.Get(v)) {
       DrawPlayerHud(player);
       DrawPlayerContextPrompt(player);
@@ -330,6 +332,7 @@ void RenderFrame(int renderOn) {
   g_Render->BeginScene();
   g_lastViews = 0;
   const ViewportLayout& layout = WriteViewRecords(views);
+  ForgetNetworkNameTags();
   if (renderOn) {
     for (int v = 0; v < views; ++v) {
       if (!SelectView(layout, v)) continue;
@@ -345,6 +348,9 @@ void RenderFrame(int renderOn) {
       CLocalPlayer* player = g_LocalPlayers.Get(v);
       if (player != nullptr) player->HideOwnBody();
       DrawViewport(v);
+      // The other players' names over their soldiers, placed while the
+      // view's camera is current.
+      PlaceNetworkNameTags(v);
       if (player != nullptr) player->ShowOwnBody();
       if (nightVision) ResetMeshLightColourOverride();
       SetViewNightVision(false);

@@ -10,6 +10,7 @@
 #include "foundation/time/timer.h"
 #include "menus/multiplayer/mp_screens_report.h"
 #include "render/2d/world_to_screen.h"
+#include "shell/frame/network_name_tags.h"
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "net/session/net_session.h"
@@ -383,6 +384,8 @@ std::string SessionReportText() {
     std::snprintf(line, sizeof line, "onscreen %d feet %.0f %.0f head %.0f %.0f\n", slot, fx, fy, hx, hy);
     out += line;
   }
+  // The other players' names over their soldiers, where the last frame drew them.
+  out += NetworkNameTagsReportText();
   // The vehicles as this machine sees them: where each is, its heading,
   // state and health, and who sits in its seats (soldier ids, - empty).
   for (int index = 0; index < mp->lists_.Count(0); ++index) {

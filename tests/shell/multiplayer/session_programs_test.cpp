@@ -494,6 +494,25 @@ bool SoldierOnScreen(const std::string& report, int slot, ScreenBox* box, float*
   return false;
 }
 
+// The box of the name a report's view drew over the soldier of `slot`
+// ("nametag" line) and its colour; false when it drew none.
+bool NameTagOnScreen(const std::string& report, int slot, ScreenBox* box, std::uint32_t* colour) {
+  std::istringstream in(report);
+  const std::string head = "nametag " + std::to_string(slot) + " ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(head, 0) != 0) continue;
+    const std::size_t at = line.find(" colour ");
+    int x = 0, y = 0, w = 0, h = 0;
+    unsigned c = 0;
+    if (at == std::string::npos || std::sscanf(line.c_str() + at, " colour %x box %d %d %d %d", &c, &x, &y, &w, &h) != 5)
+      continue;
+    *box = ScreenBox{x, y, x + w, y + h};
+    *colour = c;
+    return true;
+  }
+  return false;
+}
+
 // Whether a pixel has the soldiers' dark olive: every channel dark, green
 // the strongest (the sand, the sky and the wall are lighter or grey).
 bool SoldierColoured(std::uint32_t c) {
@@ -663,6 +682,27 @@ TEST_F(SessionPrograms, EachMachineDrawsTheOtherPlayersSoldierWhereItStands) {
     ScreenBox elsewhere;
     float h = 0;
     if (SoldierOnScreen(withoutReport, other, &elsewhere, &h)) moved.push_back(elsewhere);
+    // The other player's name over his soldier: drawn in the frame with
+    // him, in the other team's red, just above his head; none without him.
+    ScreenBox tag;
+    std::uint32_t tagColour = 0;
+    if (NameTagOnScreen(withReport, other, &tag, &tagColour)) {
+      moved.push_back(tag);
+      EXPECT_EQ(tagColour, 0xFFE10000u) << "the other team's name\n" << withReport;
+      EXPECT_LE(tag.y1, him.y0 + 8) << "above his head\n" << withReport;
+      EXPECT_GT(tag.x1, him.x0);
+      EXPECT_LT(tag.x0, him.x1);
+      int red = 0;
+      for (int y = std::max(tag.y0, 0); y < std::min(tag.y1, static_cast<int>(with.height)); ++y)
+        for (int x = std::max(tag.x0, 0); x < std::min(tag.x1, static_cast<int>(with.width)); ++x) {
+          const std::uint32_t c = with.At(x, y);
+          red += ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60;
+        }
+      EXPECT_GT(red, 20) << "the name drawn in red\n" << withReport;
+    } else {
+      ADD_FAILURE() << "no name over the other soldier\n" << withReport;
+    }
+    if (NameTagOnScreen(withoutReport, other, &tag, &tagColour)) moved.push_back(tag);
     // Clear of the viewer's own soldier's body in the frame with him (when
     // the view has him in front of it at all).
     ScreenBox own;
