@@ -983,6 +983,7 @@ TEST_F(VehicleLevelTest, EveryVehicleIsDrawnFacingItsHeading) {
     ASSERT_NE(v, nullptr);
     auto* anim = dynamic_cast<CAnimObject*>(v->Instance);
     ASSERT_NE(anim, nullptr);
+    anim->EvaluatePose();  // as its draw does first
     const CMatrix* root = anim->GetNodeWorldMatrix(0);
     ASSERT_NE(root, nullptr);
     const float drawn = std::atan2(root->m[2][0], root->m[2][2]) * 57.29578f;
