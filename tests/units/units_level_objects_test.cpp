@@ -10,9 +10,11 @@
 #include "units/feature/building.h"
 #include "units/feature/feature.h"
 #include "units/mover/mover.h"
+#include "units/base/side_hostility.h"
 #include "units/base/unit_types.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
+#include "shell/script/script_scenery_slots.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
@@ -42,6 +44,36 @@ TEST_F(UnitsLevelTest, DoorsSceneryAndTheTargetAreMadeWithTheirClassesWithoutAMe
   CHLOMover* target = AsMover(Object(711));
   ASSERT_NE(target, nullptr);
   EXPECT_TRUE(target->IsLowered());
+}
+
+// The level's pop-up target starts lowered: a soldier hostile to its side,
+// standing before it and looking at it, neither takes it as a target nor
+// notices it; once the script has raised it he may do both.
+TEST_F(UnitsLevelTest, ALoweredTargetIsNoTargetAndARaisedOneIs) {
+  ASSERT_TRUE(loaded_);
+  CHLOMover* target = AsMover(Object(711));
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(target->IsLowered());
+  CHLOGrunt* guard = nullptr;
+  for (CHLOGrunt* s : Soldiers())
+    if (s->Side != target->Side && s->health > 0.0f && s->vehicle == nullptr) guard = s;
+  ASSERT_NE(guard, nullptr);
+  for (CHLOGrunt* s : Soldiers())
+    if (s != guard && (s->Flags & HLOF_ACTIVE) != 0) g_HLOManager->DeactivateObject(s);
+  WakeObject(guard);
+  SetSidesHostile(guard->Side, target->Side, true);
+  const CVector3 at = target->GetPosition();
+  Put(guard, at.x, at.z - 400.0f, 0.0f);  // facing +z, at it
+  guard->unitFlags |= UNITF_AI_ON | UNITF_TARGET_SEARCH;
+  RunFrames(30);
+  EXPECT_FALSE(guard->CanTarget(target, 0)) << "lowered";
+  EXPECT_FALSE(guard->IsAwareOf(target)) << "lowered";
+  script_slot::MoverSetState(711, 1);
+  RunFrames(90);
+  ASSERT_FALSE(target->IsLowered());
+  ASSERT_FALSE(target->IsMoving());
+  Put(guard, at.x, at.z - 400.0f, 0.0f);
+  EXPECT_TRUE(guard->CanTarget(target, 0)) << "raised";
 }
 
 // The squad stands and moves where its own frame puts it: the door's closed

@@ -9,6 +9,7 @@
 #include "units/base/unit_awareness.h"
 #include "units/base/unit_world.h"
 #include "shell/stats/stats_names.h"
+#include "units/mover/mover.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "world/engine_routines.h"
@@ -29,10 +30,9 @@ constexpr int kJointHead = 19;
 constexpr float kEyeForward = 33.0f;
 // Sides the scans walk.
 constexpr int kScanSides = 4;
-// Object flags the scans read: a vehicle's "may be targeted", a mover's
-// "lowered" (not a target).
+// The object flag the scans read: a vehicle's "may be targeted".  (A
+// mover's "lowered", no target, is in its own flag word.)
 constexpr std::uint32_t kVehicleTargetable = 0x20;
-constexpr std::uint32_t kMoverLowered = 0x02;
 
 CUnit* AsUnitOf(CHLO* o) { return o != nullptr && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr; }
 
@@ -197,7 +197,7 @@ bool CUnit::CanTarget(CHLO* object, int vehiclePreference) {
   CUnit* unit = AsUnitOf(object);
   if (unit != nullptr && unit->health <= 0.0f) return false;
   if ((object->Flags & HLOF_ACTIVE) == 0 || !UnitSidesHostile(Side, object->Side)) return false;
-  if (object->Kind == HLO_MOVER && (object->Flags & kMoverLowered) != 0) return false;
+  if (const CHLOMover* mover = AsMover(object); mover != nullptr && mover->IsLowered()) return false;
   // A gunner's gun must bear on it.
   if (CHLOVehicle* ride = RideOf(this); ride != nullptr && unit != nullptr &&
                                         !ride->GunnerBearsOn(static_cast<CHLOGrunt*>(this), object->GetPosition()))
@@ -302,7 +302,8 @@ void CUnit::ScanVehicles(int limit) {
 void CUnit::ScanMovers(int limit) {
   for (int side = 0; side < kScanSides && CountAwareness() < limit; ++side) {
     for (CHLO* o = g_HLOManager->FirstActive(side, HLO_MOVER); o != nullptr && CountAwareness() < limit; o = o->Next) {
-      if ((o->Flags & kMoverLowered) != 0 || IsAwareOf(o)) continue;
+      const CHLOMover* mover = AsMover(o);
+      if ((mover != nullptr && mover->IsLowered()) || IsAwareOf(o)) continue;
       if (CanSee(o, kJointHead, 1, 1)) AddToAwareness(o, 0);
     }
   }

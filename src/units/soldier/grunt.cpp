@@ -516,6 +516,12 @@ bool CHLOGrunt::FullBodyAnimFinished() const {
   return anim->GetChannelActive(0) == 0 || anim->GetChannelEnded(0) != 0;
 }
 
+bool CHLOGrunt::UpperBodyAnimFinished() const {
+  const CAnimObject* anim = GetAnimObject();
+  if (anim == nullptr) return true;
+  return anim->GetChannelActive(1) == 0 || anim->GetChannelEnded(1) != 0;
+}
+
 void CHLOGrunt::CreditKill(CUnit* victim) {
   if (victim == nullptr) return;
   if (!UnitNetworkGame()) experiencePoints += StatsScore(victim->Stats);

@@ -384,6 +384,8 @@ class CHLOGrunt : public CUnit {
   const HumanStats* GetHumanStats() const;
   // Whether the full-body channel has finished (stopped) or reached its end.
   bool FullBodyAnimFinished() const;
+  // The arms' channel (1) is idle or has played to its end.
+  bool UpperBodyAnimFinished() const;
 
   // The kill credit of a soldier of the local side (experience, counters, speech).
   void CreditKill(CUnit* victim) override;

@@ -95,8 +95,8 @@ void GruntProcess(CHLOGrunt* s) {
     GruntTraceStep("PuffBreath");
     s->PuffBreath();
   }
-  // 5. A due respawn once both channels have finished.
-  if (s->respawnPending && now >= s->respawnTime && s->FullBodyAnimFinished())
+  // 5. A due respawn once both channels (body and arms) have finished.
+  if (s->respawnPending && now >= s->respawnTime && s->FullBodyAnimFinished() && s->UpperBodyAnimFinished())
   {
     GruntTraceStep("Respawn");
     s->Respawn();

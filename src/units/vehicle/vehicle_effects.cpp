@@ -248,8 +248,10 @@ std::vector<std::string> CHLOVehicle::DebugInfoLines() const {
   add("Pos : %2.2f,%2.2f,%2.2f", at.x, at.y, at.z);
   add("Dest : %2.2f,%2.2f,%2.2f", destination.x, destination.y, destination.z);
   add("Time/Time to move off: %d/%d", static_cast<int>(UnitGameTime()), static_cast<int>(holdUntil));
-  if (weaponCount > 1 && weapons[1] != nullptr)
-    add("Barrel Weapon Yaw: %4.2f, Weapon Pitch: %4.2f", wantedAngles[2].y, wantedAngles[2].x);
+  if (weaponCount > 1 && weapons[1] != nullptr) {
+    const CVector3 aim = GetWantedAim(1);  // (pitch, yaw, 0)
+    add("Barrel Weapon Yaw: %4.2f, Weapon Pitch: %4.2f", aim.y, aim.x);
+  }
   if ((Flags & HLOF_ACTIVE) == 0) lines.emplace_back("Vehicle is inactive!!!");
   if (destinationMode == 1) lines.emplace_back("Destination is a waypoint");
   if (destinationMode == 2) lines.emplace_back("Destination is a routing path point");

@@ -1065,4 +1065,41 @@ TEST_F(GruntFrameStepsTest, AFollowerStandsToFightWhileItsLeaderMansTheFixedGunB
   }
 }
 
+// A respawn that is due waits for the soldier's animations: while his arms
+// still play (channel 1: a loop that has not yet come round once, or a
+// once-played animation not yet over) he is not brought back, though his
+// body's channel is done; the first update in which both are done brings
+// him back.
+TEST_F(GruntFrameStepsTest, ADueRespawnWaitsUntilTheArmsAnimationHasFinishedToo) {
+  CHLOGrunt* s = Soldiers(0).at(0);
+  Only({s});
+  CAnimObject* anim = s->GetAnimObject();
+  ASSERT_NE(anim, nullptr);
+  AnimSet* clip = anim->GetChannelSet(0);
+  ASSERT_NE(clip, nullptr);
+  struct Case {
+    const char* what;
+    std::int32_t repeat;  // of the arms' animation
+    bool wraps;           // then done: the loop came round, or the animation is over
+  } cases[] = {{"looping arms, then come round", kAnimRepeatLoop, true},
+               {"once-played arms, then over", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s->ScheduleRespawn(s->GetPosition(), CVector3{0.0f, 0.0f, 0.0f}, 100.0f, 0);
+    ASSERT_EQ(s->respawnPending, 1u);
+    ASSERT_EQ(anim->StartAnim(1, clip, c.repeat, 0, 3.0f), 1);
+    anim->StartAnim(0, nullptr, 0, 0, 3.0f);
+    ASSERT_TRUE(s->FullBodyAnimFinished());
+    s->Update();
+    EXPECT_EQ(s->respawnPending, 1u) << "the arms still play";
+    if (c.wraps)
+      anim->Channels[1].Ended = 1;
+    else
+      anim->StartAnim(1, nullptr, 0, 0, 3.0f);
+    anim->StartAnim(0, nullptr, 0, 0, 3.0f);
+    s->Update();
+    EXPECT_EQ(s->respawnPending, 0u) << "both channels done";
+  }
+}
+
 }  // namespace

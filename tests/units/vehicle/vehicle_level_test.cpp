@@ -723,6 +723,22 @@ TEST_F(VehicleLevelTest, TheDebugDisplayListsTheJeepsStateInItsOrder) {
   EXPECT_EQ(lines.back(), "");
 }
 
+// The display's barrel line shows where the gun of mount 1 is told to
+// point: the fixed gun's second gun, aimed 50 degrees to the side and 20
+// down.
+TEST_F(VehicleLevelTest, TheDebugDisplayShowsTheWantedAimOfMountOne) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  CHLOVehicle* gun = AsVehicle(g_HLOManager->FindByIdSlow(133));
+  ASSERT_NE(gun, nullptr);
+  ASSERT_NE(gun->GetWeapon(1), nullptr);
+  gun->SetAimAngles(1, CVector3{-20.0f, 50.0f, 0.0f}, false);
+  ASSERT_NEAR(gun->GetWantedAim(1).y, 50.0f, 0.01f);
+  const std::vector<std::string> lines = gun->DebugInfoLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Barrel Weapon Yaw: 50.00, Weapon Pitch: -20.00"), lines.end())
+      << (lines.size() > 5 ? lines[5] : std::string("(too few lines)"));
+}
+
 // Every vehicle of the units level carries its weapons on the mounts its
 // weapon records name: the weapon's model drawn on the connector (its own
 // instance out of the world), and the mount turns with the aim.  The tank's
@@ -988,6 +1004,7 @@ TEST_F(VehicleLevelTest, EveryVehicleIsDrawnFacingItsHeading) {
     ASSERT_NE(v, nullptr);
     auto* anim = dynamic_cast<CAnimObject*>(v->Instance);
     ASSERT_NE(anim, nullptr);
+    anim->EvaluatePose();  // as its draw does first
     const CMatrix* root = anim->GetNodeWorldMatrix(0);
     ASSERT_NE(root, nullptr);
     const float drawn = std::atan2(root->m[2][0], root->m[2][2]) * 57.29578f;
