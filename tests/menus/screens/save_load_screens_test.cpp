@@ -113,6 +113,15 @@ class SaveLoadScreens : public MenuFrameTest {
     Frame();
     return result;
   }
+  // The save screen's second row (the first saved game) chosen: the
+  // question whether to overwrite it comes up, and nothing is saved yet.
+  void ChooseTheFirstSavedGamesRow() {
+    Go(10);
+    Press("Down");
+    Press("Return");
+    for (int i = 0; i < 25; ++i) Frame();
+    EXPECT_EQ(ScreenId, 23);
+  }
   std::vector<std::string> Slots() const {
     std::vector<std::string> names;
     for (int i = 1; i < g_SaveSlots.Count; ++i) names.push_back(g_SaveSlots.Names[i]);
@@ -276,11 +285,7 @@ TEST_F(SaveLoadScreens, SavingANewNameWritesAtOnceAndAnExistingNameAsksFirst) {
   EXPECT_EQ(ScreenId, 15);
   // The existing save's row asks for confirmation, "no" preselected.
   g_calls.clear();
-  Go(10);
-  Press("Down");
-  Press("Return");
-  for (int i = 0; i < 25; ++i) Frame();
-  EXPECT_EQ(ScreenId, 23);
+  ChooseTheFirstSavedGamesRow();
   EXPECT_STREQ(SelectedSaveName(), "Alpha.sav");
   EXPECT_TRUE(g_calls.empty());
   EXPECT_EQ(ScreenFromId(23)->Menu->SelectedId, 5302);
@@ -307,11 +312,7 @@ TEST_F(SaveLoadScreens, ADotInASavedGamesNameBelongsToTheNameItIsSavedUnder) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"save Op. Storm 1.sav"}));
   EXPECT_EQ(ScreenId, 15);
   g_calls.clear();
-  Go(10);
-  Press("Down");
-  Press("Return");
-  for (int i = 0; i < 25; ++i) Frame();
-  EXPECT_EQ(ScreenId, 23);
+  ChooseTheFirstSavedGamesRow();
   EXPECT_STREQ(SelectedSaveName(), "v1.2.sav");
   EXPECT_TRUE(g_calls.empty());
 }
