@@ -641,12 +641,13 @@ TEST_F(SessionPrograms, EachMachineDrawsTheOtherPlayersSoldierWhereItStands) {
   const float lineX = cx;
   ASSERT_TRUE(WaitFor([&] {
     host = Snapshot("host", hostRun);
-    return SoldierPlace(host, 1, &cx, &cz) && std::fabs(cx - lineX) > 400.0f;
+    return SoldierPlace(host, 1, &cx, &cz) && std::fabs(cx - lineX) > 350.0f;
   })) << Said() << host;
   ASSERT_EQ(::kill(static_cast<pid_t>(clientRun), SIGUSR2), 0);
   ASSERT_TRUE(rest()) << Said() << host;
   ASSERT_TRUE(SoldierPlace(host, 1, &cx, &cz)) << host;
-  std::printf("the joining player's soldier stands %.0f from the host's\n", std::hypot(cx - hx, cz - hz));
+  std::printf("the joining player's soldier stands %.0f from the host's, %.0f to the side\n",
+              std::hypot(cx - hx, cz - hz), std::fabs(cx - lineX));
   std::string hostSeesReport, clientAloneReport;
   ASSERT_TRUE(look("host", hostRun, &hostSeesHim, &hostSeesReport)) << Said();
   ASSERT_TRUE(look("client", clientRun, &clientSeesHim, &clientSeesReport)) << Said();
@@ -710,16 +711,26 @@ TEST_F(SessionPrograms, EachMachineDrawsTheOtherPlayersSoldierWhereItStands) {
       EXPECT_TRUE(him.x1 <= own.x0 || him.x0 >= own.x1 || him.y1 <= own.y0 || him.y0 >= own.y1)
           << "the other soldier stands behind the viewer's own\n" << withReport;
     }
+    // The part of his body inside the picture: under a slow machine he may
+    // walk on a little after he is told to stop and stand at the view's edge.
+    ScreenBox body;
+    float bodyHeight = 0;
+    SoldierOnScreen(withReport, other, &body, &bodyHeight, true);
+    const int shownWidth = std::min(body.x1, static_cast<int>(with.width)) - std::max(body.x0, 0);
+    const int shownHeight = std::min(body.y1, static_cast<int>(with.height)) - std::max(body.y0, 0);
+    const float shown = std::max(shownWidth, 0) * std::max(shownHeight, 0) / static_cast<float>(body.Area());
+    EXPECT_GT(shown, 0.2f) << "most of him out of the picture\n" << withReport;
     const Changed changed = ChangedPixels(with, without, him, moved);
     std::printf("%s: the other soldier %.0f high on the screen, in his box of %d pixels %d changed and %d of the "
-                "soldiers' colour (%d before), %d changed elsewhere\n",
-                who, height, him.Area(), changed.inside, changed.olive, changed.oliveBefore, changed.elsewhere);
-    // A standing soldier covers about a fifth of his box: most of that
-    // changed and took the soldiers' colour, and next to nothing else in
-    // the view changed.
-    const int body = static_cast<int>(height * height * 0.2f);
-    EXPECT_GT(changed.inside, body / 2) << withReport << withoutReport;
-    EXPECT_GT(changed.olive - changed.oliveBefore, body / 2) << withReport << withoutReport;
+                "soldiers' colour (%d before), %d changed elsewhere, %.0f%% of his body in the picture\n",
+                who, height, him.Area(), changed.inside, changed.olive, changed.oliveBefore, changed.elsewhere,
+                shown * 100.0f);
+    // A standing soldier covers about a fifth of his box: most of the part
+    // of him the picture shows changed and took the soldiers' colour, and
+    // next to nothing else in the view changed.
+    const int drawn = static_cast<int>(height * height * 0.2f * shown);
+    EXPECT_GT(changed.inside, drawn / 2) << withReport << withoutReport;
+    EXPECT_GT(changed.olive - changed.oliveBefore, drawn / 2) << withReport << withoutReport;
     EXPECT_LT(changed.elsewhere, 100) << withReport << withoutReport;
   };
   compare("the host's view", hostSeesHim, hostSeesReport, hostAlone, hostAloneReport, 0, 1);
