@@ -635,6 +635,64 @@ TEST_F(UnitsLevelCombatTest, APlayersDetonatorFiresOnlyWithBothButtonsAndAfterIt
   ScreenId = screen;
 }
 
+// A player's soldier with a knife in hand: the use button pulls the knife's
+// trigger, the hands go to the stab (its sound, heard to 200, at the
+// soldier) and the blow lands on the guard standing before him, facing him.
+// Lying down, the same button stabs nobody.  (He first lies down where a
+// body lay last, on the plate laid under it, and stands up there again.)
+TEST_F(UnitsLevelCombatTest, APlayersKnifeStabsTheGuardBeforeHimButNotWhileHeLies) {
+  CHLOGrunt* striker = nullptr;
+  CHLOGrunt* victim = nullptr;
+  ASSERT_NO_FATAL_FAILURE(KnifeAndVictim(&striker, &victim));
+  CInventoryItem* knife = striker->itemInHand;
+  ASSERT_NE(knife, nullptr);
+  CLocalPlayer* p = g_LocalPlayers.Add();
+  ASSERT_NE(p, nullptr);
+  striker->player = p;
+  p->Soldier = striker;
+  p->ObjectLink = striker;
+  const int screen = ScreenId;
+  ScreenId = 14;
+  struct Case {
+    const char* what;
+    int stance;
+    bool struck;
+  } cases[] = {{"lying", STANCE_CRAWL, false}, {"standing", STANCE_WALK, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    victim->health = victim->GetMaxHealth();
+    victim->SetMovementState(MS_STAND);
+    striker->SetStance(c.stance, 0);
+    // Down on the ground (or up again) first.
+    const bool lying = c.stance == STANCE_CRAWL;
+    const int posture = lying ? MCLASS_LYING : MCLASS_STANDING;
+    for (int frame = 0; frame < 300 && striker->GetMovementClass() != posture; ++frame) RunFrames(1);
+    ASSERT_EQ(striker->GetMovementClass(), posture);
+    RunFrames(30);
+    Put(striker, 0, 0, 0);
+    if (lying) Put(victim, 0, 60.0f, 180.0f);
+    else PlaceInFront(striker, victim, 90.0f, 180.0f);
+    knife->lastUseTime = 1;
+    const float full = victim->health;
+    sound_.SetPlayLog(true);
+    p->UseButtons = 0x4;
+    bool stabbed = false;
+    for (int frame = 0; frame < 120 && victim->health == full; ++frame) {
+      RunFrames(1);
+      stabbed = stabbed || striker->upperBodyState == UB_KNIFE_STAB;
+    }
+    p->UseButtons = 0;
+    RunFrames(2);
+    EXPECT_EQ(stabbed, c.struck);
+    EXPECT_EQ(victim->health < full, c.struck);
+    int heard = 0;
+    for (const SoundPlayRecord& r : sound_.PlayLog())
+      heard += r.bank == knife->soundBank && r.event == 0 && r.range == 200.0f;
+    EXPECT_EQ(heard > 0, c.struck);
+  }
+  ScreenId = screen;
+}
+
 // The weapon is chosen once a think, after the think has worked out whether
 // the soldier holds its fire: a badly hurt guard with a rifle and grenades,
 // its target a squad soldier 1500 away that fires at nobody, holds its fire

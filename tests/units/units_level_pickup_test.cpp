@@ -115,6 +115,47 @@ TEST_F(GruntPickUpTest, TheSoldiersOwnFrameGivesHimTheGroundHeStandsOn) {
   EXPECT_EQ(s->FindNearestPickup(), pistol);
 }
 
+// The plate laid flat under a lying body is left there, solid: a soldier
+// who then stands where the body lay stands on it, yet stays on the ground
+// he was on (his visual under it, in its zone), and still finds the item
+// lying on that ground.
+TEST_F(GruntPickUpTest, ASoldierStandingWhereABodyLayKeepsHisGround) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = Soldiers(0)[0];
+  CHLOGrunt* lying = Soldiers(0)[1];
+  auto* pistol = AsWeapon(g_HLOManager->FindByIdSlow(201));
+  ASSERT_NE(pistol, nullptr);
+  CEnvInstance* const under = s->GroundInstance;
+  ASSERT_NE(under, nullptr);
+  CEnvInstance* const root = under->GetRoot();
+  ASSERT_EQ(s->GroundRoot, root);
+  Put(lying, 300.0f, 0.0f, 0.0f);
+  Put(s, -300.0f, 0.0f, 0.0f);
+  // A player's soldier lies down when told to (the AI would stand up again).
+  CLocalPlayer* player = g_LocalPlayers.Add();
+  ASSERT_NE(player, nullptr);
+  struct Players {
+    ~Players() { g_LocalPlayers.RemoveAll(); }
+  } players;
+  lying->player = player;
+  player->Soldier = lying;
+  ASSERT_EQ(lying->SetStance(STANCE_CRAWL, 0), 1);
+  for (int frame = 0; frame < 300 && lying->GetMovementClass() != MCLASS_LYING; ++frame) RunFrames(1);
+  ASSERT_EQ(lying->GetMovementClass(), MCLASS_LYING);
+  RunFrames(10);
+  // The body goes; the plate stays where it lay.
+  const CVector3 spot = lying->GetPosition();
+  lying->SetActive(0);
+  lying->player = nullptr;
+  Put(lying, 1500.0f, 0.0f, 0.0f);
+  Put(s, spot.x, spot.z, 0.0f);
+  Lay(pistol, s, 60.0f, under);
+  RunFrames(3);
+  EXPECT_EQ(s->GroundRoot, root);
+  EXPECT_EQ(s->Instance->GetRoot(), root);
+  EXPECT_EQ(s->FindNearestPickup(), pistol);
+}
+
 TEST_F(GruntPickUpTest, TheMissionsVetoStopsTheTakeActionButNotTheAutomaticPickUp) {
   ASSERT_TRUE(loaded_);
   CHLOGrunt* s = nullptr;

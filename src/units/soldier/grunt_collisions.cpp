@@ -13,6 +13,7 @@
 #include "units/vehicle/vehicle.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
+#include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 #include "world/space/world_queries.h"
 
@@ -115,9 +116,15 @@ void CHLOGrunt::GroundStep(CVector3* position) {
   // client's pulled body takes it: without it a soldier who walked off the
   // ground he started on kept that one, and never found an item lying on
   // the ground he had reached (the pick-up asks for the same ground).
-  if (moveController.GroundInstance != nullptr) {
-    SetGroundRoot(moveController.GroundInstance);
-    SetGroundInstance(moveController.GroundInstance);
+  // The crawl marker left solid under the last lying body is no ground to
+  // stand on: a soldier standing on it stays on the ground he was on (taken
+  // as his ground it would hide the items lying on that ground from him
+  // and, a top-level instance of its own, take him out of his zone).
+  CEnvInstance* ground = moveController.GroundInstance;
+  const CEnvInstance* marker = g_Environment != nullptr ? g_Environment->CrawlBlocker : nullptr;
+  if (ground != nullptr && ground != marker) {
+    SetGroundRoot(ground);
+    SetGroundInstance(ground);
   }
 }
 

@@ -35,6 +35,8 @@ constexpr int kInGameScreen = 14;
 constexpr int kReloadSoundEvent = 2;
 constexpr float kReloadSoundRange = 200.0f;
 constexpr std::uint32_t kReloadNoiseMs = 500;
+constexpr int kKnifeSoundEvent = 0;
+constexpr float kKnifeSoundRange = 200.0f;
 // Mission events the movement step raises.
 constexpr std::uint32_t kEventScriptedEnd = 20;
 constexpr std::uint32_t kEventSignalEnd = 46;
@@ -471,6 +473,19 @@ bool CHLOGrunt::UpperBodyTrigger(int event) {
       }
       return true;
     }
+    case UE_KNIFE_STAB: {
+      // A knife whose trigger is pulled stabs, unless a takedown is under
+      // way or the soldier lies: the blow itself lands in the stab state's
+      // use step (at the host for a client's own soldier).
+      CWeapon* knife = itemInHand != nullptr ? HandWeapon() : nullptr;
+      if (knife == nullptr || knife->WeaponClassOf() != WEAPON_COMBAT_KNIFE || knife->triggerPulled == 0 ||
+          movementState == MS_KNIFE_TAKEDOWN || GetMovementClass() == MCLASS_LYING)
+        return false;
+      if (UnitIsClient() && Can(1) != 0) SendEventToHost(GE_KNIFE_STAB, knife, 0, 0);
+      const CVector3 at = GetPosition();
+      if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(knife->soundBank, kKnifeSoundEvent, &at, kKnifeSoundRange, 0);
+      return true;
+    }
     case UE_THROW_GRENADE: {
       // A grenade with some left, ready, its trigger held: the throw starts.
       CWeapon* weapon = itemInHand != nullptr ? HandWeapon() : nullptr;
@@ -497,8 +512,6 @@ bool CHLOGrunt::UpperBodyTrigger(int event) {
       return true;
     }
     default:
-      // Grenades, reloads, the knife, the anti-tank weapon and item sounds
-      // need an item in hand.
       return false;
   }
 }

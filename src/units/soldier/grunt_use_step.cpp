@@ -121,7 +121,7 @@ void CHLOGrunt::UpdateActions() {
     GruntTraceStep("ReleaseGrenade");
     ReleaseGrenade();
   }
-  else if (upperBodyState == 14) {
+  else if (upperBodyState == UB_KNIFE_STAB) {
     GruntTraceStep("MeleeStrike");
     MeleeStrike();
   }

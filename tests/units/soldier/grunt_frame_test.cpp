@@ -274,7 +274,7 @@ TEST_F(GruntFrameTest, TheActionStepRunsItsStepsInOrder) {
       {"turning, throwing, planting, AI on", UNITF_TURNING | UNITF_AI_ON, 6, 35,
        {"UpdateCall", "UpdateAim", "GrowAwareness", "TurnTorsoAndHead", "TurnToTarget", "UpdateWeaponHandling",
         "PlantCharge", "ReleaseGrenade", "UpdateQuadLeaf", "CombatThink"}},
-      {"melee", 0, 14, MS_STAND_IDLE,
+      {"melee", 0, UB_KNIFE_STAB, MS_STAND_IDLE,
        {"UpdateCall", "UpdateAim", "GrowAwareness", "TurnTorsoAndHead", "UpdateWeaponHandling", "MeleeStrike",
         "UpdateQuadLeaf"}},
       {"standing on his place: his quad-tree leaf stays", 0, 0, MS_STAND_IDLE,
