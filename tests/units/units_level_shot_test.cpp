@@ -205,4 +205,31 @@ TEST_F(ShotLineTest, ASoldiersRoundsSpreadLessLyingOrKneelingStillThanStandingAn
   SetShotTrace(nullptr);
 }
 
+// A guard ordered to fire into the air (and free to fire, so that he holds
+// his rifle up), with nobody to engage, fires 50 to 70 degrees up (the
+// spread of a standing soldier's shot aside).
+TEST_F(ShotLineTest, AGuardFiringIntoTheAirSendsEveryRoundUpwards) {
+  CHLOGrunt* guard = Soldiers(1).at(0);
+  guard->SetActive(1);
+  shooter_->SetActive(0);
+  Put(guard, 300.0f, -900.0f, 0.0f);
+  guard->SetOrder(FIRE_GUN_INTO_AIR);
+  guard->unitFlags |= UNITF_FIRE_AT_WILL;
+  ShotTrace trace;
+  SetShotTrace(&trace);
+  float lowest = 90.0f, highest = -90.0f;
+  for (int frame = 0; frame < 600 && trace.Rounds < 3; ++frame) {
+    const std::uint32_t before = trace.Rounds;
+    RunFrames(1);
+    if (trace.Rounds == before) continue;
+    lowest = std::min(lowest, trace.Pitch);
+    highest = std::max(highest, trace.Pitch);
+  }
+  SetShotTrace(nullptr);
+  EXPECT_EQ(guard->action, ACTION_FIRE_GUN_INTO_AIR);
+  EXPECT_GE(trace.Rounds, 1u);
+  EXPECT_GT(lowest, 45.0f);
+  EXPECT_LT(highest, 75.0f);
+}
+
 }  // namespace

@@ -285,11 +285,13 @@ void CHLOGrunt::UpdateAim() {
   if (UnitNetworkGame() && Can(1) == 0 && (UnitIsClient() || DrivenByRemoteInput())) return;
   const std::uint32_t now = UnitGameTime();
   CVector3 aim{};
-  // 1. Firing into the air: a new random pose every 2 to 4 s.
+  // 1. Firing into the air: a new random aim every 2 to 4 s, 50 to 70
+  // degrees up (a negative pitch looks up) and up to 20 either side.
   if (action == kActionFireIntoAir) {
     if (now < nextAirAimTime) return;
     nextAirAimTime = now + static_cast<std::uint32_t>(RandomIntRange(2000, 4001));
-    SetLookRotation(CVector3{RandomFloatRange(50.0f, 70.0f), RandomFloatRange(-20.0f, 20.0f), 0.0f});
+    const float pitch = RandomFloatRange(-70.0f, -50.0f);
+    SetAim(CVector3{pitch, RandomFloatRange(-20.0f, 20.0f), 0.0f});
     return;
   }
   // 2. The aim point on the target.
