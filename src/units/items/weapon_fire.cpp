@@ -334,6 +334,15 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
     g_SoundManager->PlayEvent(soundBank, WEAPON_EVENT_FIRE, scoped ? nullptr : &at, range, 0);
     g_SoundManager->MusicIntensity().AddEvent(user->IsFriendly() ? 5 : 4);
   }
+  // 7. The pad of the player steering the soldier shakes with the pattern of
+  // the weapon's class (the rumble table's first fifteen patterns are the
+  // fifteen weapon classes', in the classes' order).
+  if (IsSoldier(user) && user->Can(1) != 0) {
+    CLocalPlayer* player = static_cast<CHLOGrunt*>(user)->player;
+    const std::uint32_t weaponClass = WeaponClassOf();
+    if (player != nullptr && weaponClass < WEAPON_CLASS_INVALID)
+      UnitsCalls().PlayerRumble(player, static_cast<int>(weaponClass), 1.0f);
+  }
   // 8. The noise others hear: from the raised muzzle point, as far as the
   // record's noise range, for a second (not when firing into the air).
   if (!UnitNetworkGame() && IsSoldier(user) && user->action != kActionFireIntoAir && w != nullptr)

@@ -1,10 +1,12 @@
 // A blow felt by a soldier a local player controls shakes that player's game
 // controller (a virtual pad behind the input object); a light blow, or a blow
 // to a soldier the player does not control, leaves the pad still.  Damage
-// taken by the controlled soldier shakes the pad with the hit's own pattern.
+// taken by the controlled soldier shakes the pad with the hit's own pattern,
+// and a shot he fires with the pattern of his weapon's class.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "control/input/input_window_fixture.h"
 #include "control/players/local_player.h"
@@ -12,6 +14,10 @@
 #include "control/players/rumble_table.h"
 #include "menus/screens/screen_manager.h"
 #include "platform/dinput8/virtual_controller.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_tables.h"
+#include "shell/stats/weapon_stats.h"
+#include "units/items/weapon.h"
 #include "units/soldier/soldier_orders_world.h"
 #include "world/engine.h"
 
@@ -106,6 +112,60 @@ TEST_F(ImpactRumbleTest, DamageToTheControlledSoldierShakesHisPadWithTheHitPatte
     BeginFrame(0);
     EXPECT_EQ(Motors(), controlled ? hit : PadMotors{});
     BeginFrame(RumbleTable[16].duration + 1);
+    BeginFrame(1);
+    ASSERT_EQ(Motors(), PadMotors{});
+    own->player = nullptr;
+    player_->Soldier = nullptr;
+  }
+}
+
+TEST_F(ImpactRumbleTest, AShotShakesTheSteeringPlayersPadWithItsWeaponClassPattern) {
+  struct Case {
+    const char* what;
+    const char* weapon;
+    bool controlled;
+    int mode;
+    bool shakes;
+  };
+  const Case cases[] = {
+      {"the player's rifle", "Rifle", true, CONTROL_STEER, true},
+      {"the player's pistol", "Pistol", true, CONTROL_STEER, true},
+      {"the player's sniper rifle", "Sniper", true, CONTROL_STEER, true},
+      {"a rifle nobody steers", "Rifle", false, CONTROL_STEER, false},
+      {"a rifle of a soldier left to its AI", "Rifle", true, CONTROL_AI, false},
+  };
+  // The weapons' classes differ and so do their patterns: the pad tells
+  // which class fired.
+  std::vector<PadMotors> seen;
+  for (const char* name : {"Rifle", "Pistol", "Sniper"}) {
+    const auto* record = static_cast<const WeaponStats*>(FindStats(name, STATS_WEAPON));
+    ASSERT_NE(record, nullptr) << name;
+    ASSERT_LT(record->WeaponClass, 15u) << name;
+    const PadMotors motors = PatternMotors(static_cast<int>(record->WeaponClass));
+    ASSERT_NE(motors, PadMotors{}) << name;
+    for (const PadMotors& other : seen) ASSERT_NE(motors, other) << name;
+    seen.push_back(motors);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOGrunt* own = Friend(Cell(2, 2));
+    CHLOGrunt* other = Friend(Cell(5, 2));
+    player_->Soldier = own;
+    own->player = player_;
+    player_->ControlMode = c.mode;
+    CHLOGrunt* shooter = c.controlled ? own : other;
+    const auto* record = static_cast<const WeaponStats*>(FindStats(c.weapon, STATS_WEAPON));
+    CWeapon* weapon = AsWeapon(shooter->CreateInventoryItem(record, 2));
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_TRUE(weapon->SetFireMode(FM_SINGLE, false));
+    const int before = weapon->quantity;
+    weapon->PullTrigger(shooter);
+    ASSERT_EQ(weapon->UpdateTrigger(shooter, true), 1) << "the shot went";
+    weapon->ReleaseTrigger();
+    EXPECT_EQ(weapon->quantity, before - 1);
+    BeginFrame(0);
+    EXPECT_EQ(Motors(), c.shakes ? PatternMotors(static_cast<int>(record->WeaponClass)) : PadMotors{});
+    BeginFrame(RumbleTable[record->WeaponClass].duration + 1);
     BeginFrame(1);
     ASSERT_EQ(Motors(), PadMotors{});
     own->player = nullptr;
