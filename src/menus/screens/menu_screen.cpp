@@ -50,7 +50,18 @@ float GetFontTextOffset(const CFont* font) {
 }
 
 void CMenuScreen::DrawItemText(CMenuItem* item, const ScreenRect& rect, CFont* font, int highlighted) {
-  if (item == nullptr || font == nullptr || font->Sprites == nullptr || Menu == nullptr) return;
+  if (item == nullptr || Menu == nullptr) return;
+  std::uint32_t colour = item->IsDisabled() ? Menu->DisabledColour
+                         : highlighted != 0 ? Menu->HighlightColour
+                                            : Menu->TextColour;
+  if (highlighted != 0 && !item->IsDisabled())
+    colour = (colour & 0x00FFFFFFu) | (static_cast<std::uint32_t>(ItemTextPulse()) << 24);
+  DrawItemTextInColour(item, rect, font, colour);
+}
+
+void CMenuScreen::DrawItemTextInColour(CMenuItem* item, const ScreenRect& rect, CFont* font,
+                                       std::uint32_t colour) {
+  if (item == nullptr || font == nullptr || font->Sprites == nullptr) return;
   std::uint32_t textId = kMenuNoText;
   if (item->Kind == MENU_ITEM_PLAIN) textId = item->TextId;
   if (item->Kind == MENU_ITEM_CHOICE) textId = static_cast<CMenuChoiceItem*>(item)->CurrentTextId();
@@ -64,11 +75,6 @@ void CMenuScreen::DrawItemText(CMenuItem* item, const ScreenRect& rect, CFont* f
     x = rect.x2 - width - 6.0f;
   const float o = GetFontTextOffset(font);
   const int y = static_cast<int>(o + ((rect.y2 - rect.y1) - o) * 0.5f + rect.y1);
-  std::uint32_t colour = item->IsDisabled() ? Menu->DisabledColour
-                         : highlighted != 0 ? Menu->HighlightColour
-                                            : Menu->TextColour;
-  if (highlighted != 0 && !item->IsDisabled())
-    colour = (colour & 0x00FFFFFFu) | (static_cast<std::uint32_t>(ItemTextPulse()) << 24);
   CSpriteRender* glyphs = font->Sprites;
   const std::uint32_t savedColour = glyphs->Colour, savedDraw = glyphs->DrawColour;
   font->SetColour(colour);

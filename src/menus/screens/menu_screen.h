@@ -81,6 +81,8 @@ class CMenuScreen {
   // disabled, highlight (pulsing) or text colour; nothing for other kinds or
   // a missing text.
   virtual void DrawItemText(CMenuItem* item, const ScreenRect& rect, CFont* font, int highlighted);
+  // The same text and place in the given colour.
+  void DrawItemTextInColour(CMenuItem* item, const ScreenRect& rect, CFont* font, std::uint32_t colour);
   // Centres the title and the menu (at most maxRows rows) on the screen and
   // sets the menu's rectangle; the panel rectangle is kept.
   virtual void PlaceMenu(std::uint32_t titleId, int largeMargin, const PlaceExtra* extra, int maxRows);

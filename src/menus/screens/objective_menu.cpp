@@ -68,7 +68,7 @@ void CObjectiveMenu::Populate() {
   Menu->SetItemHeight(GetMenuItemHeight());
   Menu->Owner = this;
 
-  const float mh = std::max(static_cast<float>(Int16(340.0f * sy)), ObjectiveMapView.mapHeight);
+  const float mh = std::max(static_cast<float>(Int16(340.0f * sy)), ObjectiveMapView.mapWidth);
   const float pw = static_cast<float>(Int16(static_cast<float>(static_cast<int>(620.0f * sx + 0.5f))));
   PanelLeft = (w - pw) * 0.5f;
   PanelRight = pw + PanelLeft;
@@ -98,9 +98,13 @@ void CObjectiveMenu::Populate() {
     if (!done && firstOpen < 0) firstOpen = rows;
     ++rows;
   }
-  if (firstOpen >= 0) {
-    Menu->SelectedId = static_cast<std::uint16_t>(kObjectiveRowFirstId + firstOpen);
-    Menu->Selection = static_cast<std::int16_t>(firstOpen);
+  // The first open row is the selection; with every row completed it is
+  // the first row, its id included (detail mode draws only the row of the
+  // selected id).
+  if (rows > 0) {
+    const int selected = firstOpen >= 0 ? firstOpen : 0;
+    Menu->SelectedId = static_cast<std::uint16_t>(kObjectiveRowFirstId + selected);
+    Menu->Selection = static_cast<std::int16_t>(selected);
   }
 }
 
@@ -196,17 +200,28 @@ void CObjectiveMenu::DrawRow(std::uint16_t id, int x, int y) {
       CentreOnSelectedObjective();
     }
     if (id != Menu->SelectedId) return;
+    // The objective read in detail, its title and its description pages,
+    // stands in the menu's highlight colour: steady, and for a completed
+    // objective too.
+    CSpriteRender* glyphs = g_MainFont != nullptr ? g_MainFont->Sprites : nullptr;
+    const std::uint32_t savedColour = glyphs != nullptr ? glyphs->Colour : 0;
+    const std::uint32_t savedDraw = glyphs != nullptr ? glyphs->DrawColour : 0;
+    if (glyphs != nullptr) g_MainFont->SetColour(Menu->HighlightColour);
     const float top = static_cast<float>(Menu->Y);
     DrawItemBackground(static_cast<float>(x), top, itemWidth, 1, 0);
     if (o->GetTarget(0) != -1)
-      DrawItemText(item, ScreenRect{static_cast<float>(x), top, x + itemWidth, top + Menu->ItemHeight}, Menu->Font,
-                   1);
+      DrawItemTextInColour(item, ScreenRect{static_cast<float>(x), top, x + itemWidth, top + Menu->ItemHeight},
+                           Menu->Font, Menu->HighlightColour);
     if (done && g_InterfaceSprites != nullptr)
       g_InterfaceSprites->Draw(kObjectiveTick, static_cast<int>(x + itemWidth - tickWidth), static_cast<int>(top));
     DrawTextFrame();
     const bool more = DrawTextPages(static_cast<int>(TextLeft), static_cast<int>(TextTop), static_cast<int>(TextRight),
                                     static_cast<int>(TextBottom), ObjectiveTextPage, true);
     DrawPageArrows(ObjectiveTextPage > 0, more);
+    if (glyphs != nullptr) {
+      glyphs->Colour = savedColour;
+      glyphs->DrawColour = savedDraw;
+    }
     return;
   }
   RecentrePending = true;

@@ -18,6 +18,7 @@
 #include "menus/screens/objective_screens_fixture.h"
 #include "menus/screens/screen_manager.h"
 #include "platform/win32/event_injection.h"
+#include "render/2d/font.h"
 #include "render/2d/sprite_render.h"
 #include "shell/mission/mission.h"
 #include "shell/program/game_objects.h"
@@ -153,6 +154,27 @@ TEST_F(ObjectiveMenuTest, WithEveryObjectiveCompletedTheSelectionStaysOnTheFirst
   screen_.OnLeave(14);
 }
 
+TEST_F(ObjectiveMenuTest, WithEveryObjectiveCompletedTheFirstRowIsReadInDetail) {
+  // The first row is the selection in full, id and all: detail mode draws
+  // its title at the menu's top and its description pages (in the
+  // highlight colour, made distinct here).
+  constexpr std::uint32_t kHighlight = 0xFF20E0E0;
+  const int n = Objective(kShortA, kDone);
+  mission_->FindObjective(n)->AddTarget(static_cast<std::int32_t>(kShortB));
+  Objective(kShortB, kDone);
+  screen_.OnEnter();
+  EXPECT_EQ(screen_.Menu->SelectedId, kObjectiveRowFirstId);
+  screen_.Menu->HighlightColour = kHighlight;
+  SetObjectiveDetail(1);
+  DrawScreen();
+  const PixelBox pages{static_cast<int>(screen_.TextLeft), static_cast<int>(screen_.TextTop),
+                       static_cast<int>(screen_.TextRight), static_cast<int>(screen_.TextBottom)};
+  EXPECT_GT(CountOf(kHighlight, 6, RowBox(0)), 10);
+  EXPECT_GT(CountOf(kHighlight, 6, pages), 10);
+  SetObjectiveDetail(0);
+  screen_.OnLeave(14);
+}
+
 TEST_F(ObjectiveMenuTest, TheSelectedObjectivesMarkerStandsWhereTheMapPutsIt) {
   const int n = Objective(kShortA, kShown);
   // A quarter in from the minimum corner: map (0.25, 0.75).
@@ -261,6 +283,66 @@ TEST_F(ObjectiveMenuTest, ObjectiveNextAndPreviousCycleTheMarkersAndCentreTheMap
   EXPECT_EQ(o->CurrentMarker(), 0);
   EXPECT_FLOAT_EQ(ObjectiveMapView.scrollX, 0.0f);
   EXPECT_FLOAT_EQ(ObjectiveMapView.scrollY, 0.5f);
+  screen_.OnLeave(14);
+}
+
+TEST_F(ObjectiveMenuTest, DetailModeShowsTheObjectiveInTheSteadyHighlightColour) {
+  // Read in detail, the objective's title and its description pages stand
+  // in the menu's highlight colour: not greyed when it is completed, and
+  // not pulsing whatever the real clock's phase.
+  constexpr std::uint32_t kHighlight = 0xFF20E0E0, kDisabled = 0xFFE020E0;
+  const struct {
+    std::uint8_t bits;
+    const char* what;
+  } cases[] = {{kDone, "completed"}, {kShown, "open"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = Objective(kShortA, c.bits);
+    mission_->FindObjective(n)->AddTarget(static_cast<std::int32_t>(kShortB));
+    screen_.OnEnter();
+    screen_.Menu->SelectIndex(screen_.Menu->Count - 1);
+    ASSERT_EQ(screen_.SelectedObjective(), mission_->FindObjective(n));
+    screen_.Menu->HighlightColour = kHighlight;
+    screen_.Menu->DisabledColour = kDisabled;
+    SetObjectiveDetail(1);
+    const PixelBox title = RowBox(0);
+    const PixelBox pages{static_cast<int>(screen_.TextLeft), static_cast<int>(screen_.TextTop),
+                         static_cast<int>(screen_.TextRight), static_cast<int>(screen_.TextBottom)};
+    // Frames 150 ms apart pass through the whole second of the pulse.
+    for (int frame = 0; frame < 7; ++frame) {
+      SCOPED_TRACE(testing::Message() << "frame " << frame);
+      BeginFrame(150);
+      screen_.Draw();
+      EndFrame();
+      EXPECT_GT(CountOf(kHighlight, 6, title), 10);
+      EXPECT_EQ(CountOf(kDisabled, 40, title), 0);
+      EXPECT_GT(CountOf(kHighlight, 6, pages), 10);
+    }
+    SetObjectiveDetail(0);
+    screen_.OnLeave(14);
+  }
+}
+
+TEST_F(ObjectiveMenuTest, ThePanelIsTallEnoughForTheMapsWidth) {
+  // On an interface scaled wider than high, a wide picture's fitted width
+  // exceeds the least map height, and the panel grows to it: its height is
+  // the title's, a gap and the map's width, centred on the screen.
+  struct Scales {
+    float x, y;
+    ~Scales() { g_InterfaceSprites->XScale = x, g_InterfaceSprites->YScale = y; }
+  } saved{g_InterfaceSprites->XScale, g_InterfaceSprites->YScale};
+  g_InterfaceSprites->XScale = 1.25f;
+  g_InterfaceSprites->YScale = 0.8f;
+  CObjectiveViewScreen::SetMapPicture(kWidePicture);
+  Objective(kShortA, kShown);
+  screen_.OnEnter();
+  const float sy = 0.8f;
+  const float mapWidth = ObjectiveMapView.mapWidth;
+  ASSERT_GT(mapWidth, 340.0f * sy + 1.0f);
+  ASSERT_LT(ObjectiveMapView.mapHeight, 340.0f * sy);
+  const float header = static_cast<float>(g_LargeFont->GetMaxGlyphBottom() + g_LargeFont->GetBaselineOffset()) * sy;
+  EXPECT_FLOAT_EQ(screen_.PanelBottom - screen_.PanelTop, header + 10.0f * sy + mapWidth);
+  EXPECT_FLOAT_EQ(screen_.PanelTop + screen_.PanelBottom, static_cast<float>(s_Height));
   screen_.OnLeave(14);
 }
 
