@@ -115,6 +115,10 @@ bool ReadBuildDirectory(CCatalog& c) {
   if (!f) return false;
   static std::uint8_t head[kCatalogDataStart];
   std::size_t got = std::fread(head, 1, sizeof head, f);
+  // New files are appended at the file's end, so that is where their entries
+  // must point.  It is where the last entry ends, unless an earlier run
+  // appended bytes and stopped before writing its directory back.
+  long length = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
   std::fclose(f);
   if (got != sizeof head) return false;
   ParseDirectory(head, kCatalogDirectoryBytes, c.directory);
@@ -122,10 +126,11 @@ bool ReadBuildDirectory(CCatalog& c) {
   while (n < kCatalogEntryCount && c.directory[n].hash != 0) ++n;
   c.entryCount = n;
   c.lastHit = c.directory;
-  if (n > 0) {
-    std::uint64_t end = static_cast<std::uint64_t>(c.directory[n - 1].offset) + c.directory[n - 1].size;
-    c.dataSize = end > kCatalogDataStart ? static_cast<std::uint32_t>(end - kCatalogDataStart) : 0;
-  }
+  std::uint64_t end = kCatalogDataStart;
+  if (n > 0) end = static_cast<std::uint64_t>(c.directory[n - 1].offset) + c.directory[n - 1].size;
+  if (length >= static_cast<long>(kCatalogDataStart)) end = static_cast<std::uint64_t>(length);
+  end = std::min<std::uint64_t>(end, 0xFFFFFFFFu);
+  c.dataSize = end > kCatalogDataStart ? static_cast<std::uint32_t>(end - kCatalogDataStart) : 0;
   return true;
 }
 

@@ -433,3 +433,35 @@ TEST_F(CatalogTest, AFullDirectoryTakesNoMoreFiles) {
   CloseCatalog();
   EXPECT_BYTES_EQ(Read("full.cat"), image);
 }
+
+TEST_F(CatalogTest, FilesAddedAfterAnInterruptedBuildAreFoundWhereTheirBytesLie) {
+  Write("one.txt", "first");
+  Write("two.txt", "second");
+  Start("c");
+  ASSERT_EQ(OpenCatalog(0, "ext.cat", 0, 0), 1);
+  BufferedFile* h = FileOpen("one.txt", "rb");
+  FileClose(h);
+  CloseCatalog();
+  // A run that stopped after appending a file's bytes and before writing its
+  // directory back leaves bytes behind the last entry.
+  const std::string orphan = Pattern(70, 5);
+  {
+    std::ofstream out("ext.cat", std::ios::binary | std::ios::app);
+    out << orphan;
+  }
+  SetCatalogPath(0, "ext.cat");
+  ASSERT_EQ(OpenCatalog(0, nullptr, 1, 1), 1);
+  h = FileOpen("two.txt", "rb");
+  ASSERT_NE(h, nullptr);
+  FileClose(h);
+  CloseCatalog();
+
+  SetCatalogMode(CATALOG_MODE_READ);
+  ASSERT_EQ(OpenCatalog(0, "ext.cat", 0, 0), 1);
+  for (const CatalogFile& f : std::vector<CatalogFile>{{"one.txt", "first"}, {"two.txt", "second"}}) {
+    h = FileOpen(f.name.c_str(), "rb");
+    ASSERT_NE(h, nullptr) << f.name;
+    EXPECT_EQ(ReadAll(h), f.bytes) << f.name;
+    FileClose(h);
+  }
+}
