@@ -22,6 +22,8 @@ constexpr std::uint32_t kAllFollowBit = 1, kAllHoldBit = 2, kOneFollowsBit = 4, 
 constexpr int kSelectionSound = 20;
 constexpr float kAdvanceLineDistance = 150.0f;
 constexpr std::int32_t kAdvanceTolerance = 50;
+constexpr int kAdvanceLine = 3557, kAdvanceLineAlt = 3986;
+constexpr int kAdvanceAnswer = 2841, kAdvanceAnswerAlt = 1970;
 
 bool OrderPressed(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_PRESSED) != 0; }
 bool OrderDown(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_DOWN) != 0; }
@@ -83,7 +85,9 @@ void CLocalPlayer::OrderAdvanceTo(CHLOGrunt* unit) {
   unit->SetBaseRotation(CVector3{0.0f, heading, 0.0f});
   const CVector3 at = unit->GetPosition();
   const float dx = orderTargetPoint.x - at.x, dz = orderTargetPoint.z - at.z;
-  if (std::sqrt(dx * dx + dz * dz) > kAdvanceLineDistance) Soldier->Speak(3557, 3986, 0, 1, 0, 0);
+  // Sent far: the soldier calls the advance and the mate answers it.
+  if (std::sqrt(dx * dx + dz * dz) > kAdvanceLineDistance)
+    Soldier->SayExchange(kAdvanceLine, kAdvanceLineAlt, unit, kAdvanceAnswer, kAdvanceAnswerAlt);
 }
 
 void CLocalPlayer::OrderCommands() {

@@ -155,8 +155,10 @@ void CMissionMenu::DrawNameBar(int x, int y) {
       badges->Draw(badge, textX + width + gap, static_cast<int>(centreY) - bhCell / 2);
     }
   }
-  if (g_InterfaceSprites == nullptr) return;
-  const float halfH = g_InterfaceSprites->GetScaledHeight(0) * 0.5f, halfW = g_InterfaceSprites->GetScaledWidth(0) * 0.5f;
+  // The arrows are the panel sheet's arrow cell (cell 0): their boxes take
+  // its size.
+  if (g_PanelSprites == nullptr) return;
+  const float halfH = g_PanelSprites->GetScaledHeight(0) * 0.5f, halfW = g_PanelSprites->GetScaledWidth(0) * 0.5f;
   const auto place = [&](float* box, float ax, int code) {
     box[0] = ax - halfH;
     box[1] = ax + halfH;

@@ -82,6 +82,14 @@ void SendSoldierEvent(CHLOGrunt* soldier, int event, bool toHost, CHLO* object =
   else soldier->SendEventToClients(event, object, value, 0);
 }
 
+// "Grenade out", as a thrown grenade or a launcher's shot leaves: a local
+// player's own soldier stays quiet unless the screen is split.
+void SayGrenadeOut(CHLOGrunt* soldier) {
+  int players = 0;
+  const bool split = UnitsCalls().SplitScreen(&players);
+  soldier->Speak(kThrownLine, kThrownLineAlt, split ? 0 : 1, 1, 0, 0);
+}
+
 }  // namespace
 
 CWeapon* CHLOGrunt::HandWeapon() {
@@ -138,7 +146,7 @@ void CHLOGrunt::UpdateWeaponHandling() {
   }
   if (weapon->UpdateTrigger(this, held, target) != 1) return;
   const int cls = HandWeaponClass();
-  if (cls == WEAPON_GRENADE_LAUNCHER) Speak(kThrownLine, kThrownLineAlt, 0, 0, 0, 0);
+  if (cls == WEAPON_GRENADE_LAUNCHER) SayGrenadeOut(this);
   else if (cls == WEAPON_SHOTGUN && !weapon->IsMagazineEmpty()) PumpShotgun();
 }
 
@@ -189,9 +197,7 @@ void CHLOGrunt::ReleaseGrenade() {
   grenade->Throw(this);
   ShowWeaponModel();
   soldierFlags |= kWeaponUseLatch;
-  int players = 0;
-  const bool split = UnitsCalls().SplitScreen(&players);
-  Speak(kThrownLine, kThrownLineAlt, split ? 0 : 1, 1, 0, 0);
+  SayGrenadeOut(this);
   // 4. The warning: an enemy's grenade at a friend of the local side.
   if (IsEnemy() && currentTarget != nullptr && currentTarget->Kind == HLO_GRUNT) {
     CHLOGrunt* target = static_cast<CHLOGrunt*>(currentTarget);

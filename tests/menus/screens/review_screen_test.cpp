@@ -323,6 +323,35 @@ TEST_F(ReviewScreen, TheArrowsStepThroughTheLivingSquadWithSound20) {
   EXPECT_EQ(StepSounds(), sounds + 1);
 }
 
+// Each arrow answers a click over the whole of the panel sheet's arrow cell
+// it is drawn from: its box is that cell's scaled height across and its
+// scaled width high, about the arrow's point.
+TEST_F(ReviewScreen, TheArrowBoxesTakeThePanelArrowCellsSizeAndAnswerAClickAtTheirEdge) {
+  Go(16);
+  ASSERT_EQ(ScreenId, 16);
+  Frame();
+  ASSERT_NE(g_PanelSprites, nullptr);
+  const float across = g_PanelSprites->GetScaledHeight(0), high = g_PanelSprites->GetScaledWidth(0);
+  for (const float* box : {Review()->LeftArrowBox(), Review()->RightArrowBox()}) {
+    EXPECT_FLOAT_EQ(box[1] - box[0], across);
+    EXPECT_FLOAT_EQ(box[3] - box[2], high);
+  }
+  // A click one pixel inside the right arrow's far corner steps to the next
+  // soldier.
+  const float* right = Review()->RightArrowBox();
+  const float cx = (right[0] + right[1]) * 0.5f, cy = (right[2] + right[3]) * 0.5f;
+  const int x = static_cast<int>(cx + across * 0.5f) - 1, y = static_cast<int>(cy + high * 0.5f) - 1;
+  const int sounds = StepSounds();
+  ASSERT_TRUE(Win32InjectMouseMotion(s_Window, x, y, 0, 0));
+  Frame();
+  ASSERT_TRUE(Win32InjectMouseButton(s_Window, 0, true));
+  Frame();
+  ASSERT_TRUE(Win32InjectMouseButton(s_Window, 0, false));
+  Frame();
+  EXPECT_EQ(squad_.IndexOf(squad_.player_), 1);
+  EXPECT_EQ(StepSounds(), sounds + 1);
+}
+
 // The rank badge the soldier's rank and the uniform give stands on both
 // sides of his name in the name bar: cell 2 of the badge sheet (the first
 // uniform's third rank, gold), none for -1.

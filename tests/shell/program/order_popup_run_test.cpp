@@ -23,6 +23,7 @@
 #include "render/device/render.h"
 #include "shell/level/mission_plugin.h"
 #include "shell/program/units_level_keys_fixture.h"
+#include "sound/sound_manager.h"
 #include "units/base/unit_types.h"
 #include "units/soldier/grunt.h"
 #include "world/objects/chlo_manager.h"
@@ -242,6 +243,39 @@ TEST_F(OrderChoices, HoldStopsAFollowerAndAdvanceSendsHimToTheAimPoint) {
   Open(255);
   OrderChoice(player_, kOrderFollowCode);
   EXPECT_EQ(mate_->leader, nullptr);
+}
+
+// Sent far, the mate is called and answers as one exchange: the soldier's
+// line opens a stream on his voice, the mate's answer follows on his.
+TEST_F(OrderChoices, AFarAdvanceIsCalledByTheSoldierAndAnsweredByTheMate) {
+  ASSERT_NE(g_SoundManager, nullptr);
+  CHLOGrunt* soldier = player_->Soldier;
+  ASSERT_NE(soldier->SoundEmitterId, mate_->SoundEmitterId) << "each has a voice of his own";
+  g_SoundManager->StopAllSounds();
+  g_SoundManager->SetPlayLog(true);
+  const std::size_t before = g_SoundManager->PlayLog().size();
+  CVector3 target = mate_->GetPosition();
+  target.z += 300.0f;
+  player_->aimHitPoint = target;
+  Open(255);
+  OrderChoice(player_, kOrderAdvanceCode);
+  ASSERT_EQ(mate_->order, FOLLOW_ROUTE);
+  auto find = [&](SoundPlayKind kind, int line, int alternative, std::size_t from) -> const SoundPlayRecord* {
+    const std::vector<SoundPlayRecord>& log = g_SoundManager->PlayLog();
+    for (std::size_t i = from; i < log.size(); ++i)
+      if (log[i].kind == kind && (log[i].event == line || log[i].event == alternative)) return &log[i];
+    return nullptr;
+  };
+  const SoundPlayRecord* call = find(SPK_STREAM, 3557, 3986, before);
+  ASSERT_NE(call, nullptr) << "the advance is called as the first line of an exchange";
+  EXPECT_EQ(call->tag, soldier->SoundEmitterId);
+  // The call over, the stream goes on to the mate's answer.
+  const std::size_t afterCall = g_SoundManager->PlayLog().size();
+  g_SoundManager->StopSample(soldier->SoundEmitterId);
+  g_SoundManager->Update();
+  const SoundPlayRecord* answer = find(SPK_EVENT, 2841, 1970, afterCall);
+  ASSERT_NE(answer, nullptr) << "the mate answers";
+  EXPECT_EQ(answer->tag, mate_->SoundEmitterId);
 }
 
 }  // namespace

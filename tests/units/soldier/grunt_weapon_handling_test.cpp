@@ -249,6 +249,59 @@ TEST_F(GruntWeaponHandlingTest, AShotgunIsPumpedAfterAShotUnlessTheShotEmptiedIt
   s->RemoveItem(shotgun, false, true);
 }
 
+// "Grenade out" as a launcher's shot leaves: on the shooter's own voice (it
+// speaks only while alive), and never from a local player's own soldier
+// when the screen is not split.
+TEST_F(GruntWeaponHandlingTest, ALauncherShotSaysGrenadeOutExceptFromThePlayersOwnSoldier) {
+  static char name[] = "TestLauncher";
+  WeaponStats record{};
+  record.Kind = STATS_WEAPON;
+  record.Name = name;
+  record.WeaponClass = WEAPON_GRENADE_LAUNCHER;
+  record.RoundsPerMag = 4;
+  record.MaxMagazines = 2;
+  record.FireModeFlags = FIREMODE_SINGLE;
+  record.Time17 = 500;
+  struct Case {
+    const char* who;
+    bool player;
+    int lines;  // "grenade out" lines played
+  } cases[] = {{"a guard", false, 1}, {"the player's soldier", true, 0}};
+  std::uint32_t now = 20000;
+  for (const Case& c : cases) {
+    CHLOGrunt* s = MakeSoldier(c.player ? "SquadRifleman" : "EnemyGuard", c.player ? 0 : 1);
+    ASSERT_NE(s, nullptr) << c.who;
+    if (c.player) AttachPlayer(s);
+    ASSERT_EQ(s->Can(1) != 0, c.player) << c.who;
+    HLOSpawnRecord r;
+    r.id = manager_->NextFreeId();
+    r.kind = HLO_WEAPON;
+    std::strcpy(r.statsName, name);
+    MEM_OWNER();
+    auto* launcher = MEM_NEW(MEMCAT_WORLD_OBJECT) CWeapon(r, &record);
+    launcher->Kind = HLO_WEAPON;
+    manager_->InsertObject(launcher);
+    launcher->SetInitialQuantity(4);
+    ASSERT_NE(s->AddItem(launcher, 0, 1), nullptr) << c.who;
+    s->SelectItem(launcher, true);
+    s->upperBodyState = UB_AIMING;
+    now += 10000;
+    SetTime(now);
+    const int before = Plays(2005) + Plays(3955);
+    launcher->PullTrigger(s);
+    s->UpdateWeaponHandling();
+    EXPECT_EQ(launcher->spent, 1) << c.who << " fired";
+    EXPECT_EQ(Plays(2005) + Plays(3955) - before, c.lines) << c.who;
+    if (c.lines > 0) {
+      const SoundPlayRecord* line = LastPlay(2005) != nullptr ? LastPlay(2005) : LastPlay(3955);
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->tag, s->SoundEmitterId) << "on the shooter's own voice";
+    }
+    s->SelectItem(nullptr, true);
+    s->RemoveItem(launcher, false, true);
+  }
+}
+
 // --- Grenades ---------------------------------------------------------------------------
 
 TEST_F(GruntWeaponHandlingTest, AGrenadeWithNothingLeftIsNotThrown) {
