@@ -216,6 +216,8 @@ bool CreateModules() {
   g_StepTimer->SetRate(kStepRate);
   if (!Create(g_GameClock, "game clock")) return false;
   g_GameClock->SetRunning(0);
+  // Pulsing sprites and texts and the text-entry cursor run on the game clock.
+  CSpriteRender::s_GameTimer = g_GameClock;
   if (!Create(g_RealClock, "real clock")) return false;
   g_RealClock->SetRunning(0);
   if (!Create(g_MovieCamera, "movie cameras", g_MainCamera)) return false;
@@ -360,6 +362,7 @@ void EngineShutdown() {
   Destroy(g_MovieCamera, "movie cameras");
   Destroy(g_StepTimer, "step timer");
   SetRouteClocks(nullptr, nullptr);
+  if (CSpriteRender::s_GameTimer == g_GameClock) CSpriteRender::s_GameTimer = nullptr;
   Destroy(g_GameClock, "game clock");
   Destroy(g_RealClock, "real clock");
   if (g_MainCamera != nullptr && CCamera::GetCurrentCamera() == g_MainCamera) CCamera::SetCurrentCamera(nullptr);

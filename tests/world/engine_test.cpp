@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,8 +14,10 @@
 #include "foundation/time/timer.h"
 #include "menus/screen_2d.h"
 #include "menus/screen_world_services.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/win32/registry.h"
 #include "render/2d/sprite_render.h"
+#include "render/device/render.h"
 #include "render/render_services.h"
 #include "render/textures/material_list.h"
 #include "render/textures/texture_manager.h"
@@ -355,6 +359,48 @@ TEST_F(Engine, SpriteLoadsAfterAResetGoToTheRenewedLevelLibrary) {
   EXPECT_EQ(CSpriteRender::s_Textures, g_PersistentTextures);
   EngineShutdown();
   ExpectAllModulesGone();
+}
+
+// Pulsing sprites and the text cursor follow the engine's game clock: three
+// quarters of a second into the 3-second cycle a sprite pulses at its full
+// alpha.  After the shut-down no freed clock is read.
+TEST_F(Engine, PulsingSpritesFollowTheEnginesGameClock) {
+  ASSERT_EQ(EngineInitialise(nullptr, window_, GameDeviceCallback, 1), 1);
+  EXPECT_EQ(CSpriteRender::s_GameTimer, g_GameClock);
+  // One 8 x 8 sprite on no page (header of 284 bytes, one 16-byte entry).
+  std::vector<std::uint8_t> file(284 + 16, 0);
+  file[4] = 1;          // format
+  file[6] = 1;          // one sprite
+  file[284 + 8] = 8;    // width
+  file[284 + 10] = 8;   // height
+  const std::string name = (folder_ / "pulse.spr").string();
+  {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+  }
+  {
+    CSpriteRender set(g_Render, g_MainCamera, g_LevelTextures);
+    ASSERT_EQ(set.Load(name.c_str(), 0, 0, 0, 0), 1);
+    set.SetColour(0x80FF0000, 0);
+    CTimer::State state;
+    g_GameClock->SaveState(&state);
+    state.gameTime = 750;
+    g_GameClock->RestoreState(state);
+    IDirect3DDevice8* device = g_Render->GetDevice();
+    D3D8TestRecordCalls(device, true);
+    set.DrawPulsing(0, 10, 10);
+    const std::vector<D3D8Call> draws = D3D8TestCallsNamed(device, "DrawPrimitiveUP");
+    D3D8TestRecordCalls(device, false);
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_GE(draws[0].data.size(), sizeof(ScreenVertex));
+    ScreenVertex corner{};
+    std::memcpy(&corner, draws[0].data.data(), sizeof corner);
+    EXPECT_EQ(corner.Diffuse, 0x80FF0000u);
+  }
+  EngineShutdown();
+  EXPECT_EQ(CSpriteRender::s_GameTimer, nullptr);
 }
 
 TEST_F(Engine, StoredDeviceSettingsReachTheRenderObject) {
