@@ -24,6 +24,8 @@
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
+#include "units/feature/building.h"
+#include "units/feature/feature.h"
 #include "units/items/inventory_item.h"
 #include "units/items/muzzle_point.h"
 #include "units/soldier/grunt.h"
@@ -190,11 +192,16 @@ void DrawScope(const CLocalPlayer* player, const ViewBox& v, bool nightVision, b
   }
   Sheet(kWhite);
   DrawMask(kScopeMask, v);
-  if (sniper)
+  // The sight's own marks, the sniper's inner ring among them, in the sight's
+  // colour.
+  const std::uint32_t sightColour = nightVision ? kNightYellow : kBlack;
+  if (sniper) {
+    Sheet(sightColour);
     HudSheet()->DrawStretched(kSniperRing, static_cast<int>(v.left + w / 4.0f), static_cast<int>(v.top + h / 4.0f),
                                       static_cast<int>(v.right - w / 4.0f), static_cast<int>(v.bottom - h / 4.0f));
+  }
   DrawRangeReadout(player, cx + w / 8.0f, cy - 4.0f, nightVision);
-  Sheet(nightVision ? kNightYellow : kBlack);
+  Sheet(sightColour);
   DrawCentred(sniper ? kSniperCentre : kScopeCentre, cx, cy);
 }
 
@@ -272,8 +279,12 @@ void DrawReticle(CLocalPlayer* player, int index, const ViewBox& v, bool zoomed,
   if (cells.second >= 0) DrawCentred(cells.second, v.CentreX(), v.CentreY());
 }
 
+// A soldier or vehicle whose health is gone, a feature or building whose
+// strength is: nothing left for the designator to mark.
 bool ObjectIsDead(CHLO* o) {
   if (auto* unit = dynamic_cast<CUnit*>(o)) return unit->health <= 0.0f;
+  if (const CHLOFeature* feature = AsFeature(o)) return feature->IsDestroyed();
+  if (const CHLOBuilding* building = AsBuilding(o)) return building->IsDestroyed();
   return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
@@ -14,6 +16,7 @@
 #include "shell/program/game_objects.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/base/unit.h"
+#include "units/door/door.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
@@ -68,6 +71,31 @@ void DrawCone(const SchedulerViewCone& cone, void*) {
     const CVector3 end{cone.Apex.x + std::sin(a) * cone.Length, cone.Apex.y, cone.Apex.z + std::cos(a) * cone.Length};
     DrawDebugLine(cone.Apex, end, cone.Colour | 0xFF000000u, cone.Colour | 0xFF000000u, true);
   }
+}
+
+// Each door on screen lists the route links it switches, "a - b", one line
+// every 14 pixels down from the door's point.
+constexpr int kDoorLinkLineStep = 14;
+constexpr std::uint32_t kDoorLinkColour = 0xFFFFFFFFu;
+
+void DrawDoorRouteLinks() {
+  g_MainFont->SetColour(kDoorLinkColour);
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (CHLO* head : {g_HLOManager->FirstActive(side, HLO_DOOR), g_HLOManager->FirstInactive(side, HLO_DOOR)})
+      for (CHLO* o = head; o != nullptr; o = o->Next) {
+        const CHLODoor* door = AsDoor(o);
+        float x = 0.0f, y = 0.0f;
+        if (door == nullptr || WorldToScreen(door->GetPosition(), &x, &y) == 0) continue;
+        int line = 0;
+        for (int i = 0; i < kDoorRouteLinks; ++i) {
+          const DoorRouteLink& link = door->GetRouteLink(i);
+          if (link.MarkerA == -1) continue;
+          char text[32];
+          std::snprintf(text, sizeof text, "%d - %d", link.MarkerA, link.MarkerB);
+          g_MainFont->DrawString(text, static_cast<int>(x), static_cast<int>(y) + line * kDoorLinkLineStep, 0);
+          ++line;
+        }
+      }
 }
 
 }  // namespace
@@ -144,6 +172,8 @@ void DrawDeveloperScreenOverlays() {
     sink.CameraPosition = [](void*) { return g_MainCamera != nullptr ? g_MainCamera->GetPosition() : CVector3{}; };
     g_HLOScheduler->DrawWaypointLabels(sink);
   }
+  // With the route markers, the route links each door switches.
+  if (d.RouteMarkers && g_HLOManager != nullptr && g_MainFont != nullptr) DrawDoorRouteLinks();
   // With the senses display, each soldier with a soldier for his target
   // shows whether he sees it.
   if (g_HLOScheduler != nullptr && g_HLOScheduler->debugViews != 0 && g_HLOManager != nullptr)

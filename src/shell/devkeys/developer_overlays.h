@@ -1,7 +1,8 @@
 // The developers' overlays the debug key map switches: the player's
 // collision spheres, the view zone's octree leaves, a health bar over every
 // unit (with each soldier's stuck meter), the route quadtree's map (with its zoom), bar graphs of the frame's
-// counters (with the frame's statistics list), the route markers, the units' routes (the routing debug mode),
+// counters (with the frame's statistics list), the route markers (with the route links each door
+// switches), the units' routes (the routing debug mode),
 // and the scheduler's view cones (its senses words).  The frame draws them after the world of
 // each view and after the 2D layers.  Main thread only.
 #pragma once

@@ -22,6 +22,7 @@
 #include "shell/frame/debug_counters.h"
 #include "shell/frame/level_view.h"
 #include "units/base/hlo_scheduler.h"
+#include "units/door/door.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
@@ -31,6 +32,7 @@
 #include "world/engine.h"
 #include "world/environment/environment.h"
 #include "world/sky/sky.h"
+#include "world/routes/route_marker.h"
 #include "world/space/octree.h"
 
 namespace {
@@ -119,6 +121,45 @@ TEST_F(DeveloperViewKeys, EachDebugOverlayDrawsWhileOnAndLeavesTheFrameAsItWasWh
   Press("Toggle player sense display");
   Press("Toggle senses display");
   EXPECT_EQ(Differing(plain, Frame()), 0);
+}
+
+// With the route markers shown, each door on screen lists the route links
+// it switches, "a - b", one line every 14 pixels: a second link adds a line
+// 14 pixels below the first, and the door without links draws nothing.
+TEST_F(DeveloperViewKeys, TheRouteMarkerDisplayListsEachDoorsRouteLinks14PixelsApart) {
+  ASSERT_NE(g_RouteMarkerList, nullptr) << "the units level has its route markers";
+  CHLODoor* door = FindDoorById(700);
+  ASSERT_NE(door, nullptr);
+  ASSERT_EQ(door->CountRouteLinks(), 0);
+  Press("Toggle RouteMarkerDisplay");
+  const std::vector<std::uint32_t> bare = Frame();
+  // The rows of the frame that differ from the door's frame without links.
+  const int w = static_cast<int>(g_Render->GetModeWidth());
+  auto rows = [&](int* top, int* bottom) {
+    const std::vector<std::uint32_t> seen = Frame();
+    *top = -1;
+    *bottom = -1;
+    for (std::size_t i = 0; i < seen.size() && i < bare.size(); ++i) {
+      if (seen[i] == bare[i]) continue;
+      const int y = static_cast<int>(i) / w;
+      if (*top < 0) *top = y;
+      *bottom = y;
+    }
+  };
+  // Markers beyond the level's graph: the links are listed but switch nothing.
+  const std::int32_t a = static_cast<std::int32_t>(g_RouteMarkerList->Count) + 8;
+  ASSERT_TRUE(door->AddRouteLink(a, a + 1, 0));
+  int top1 = -1, bottom1 = -1;
+  rows(&top1, &bottom1);
+  ASSERT_GE(top1, 0) << "the first link is listed";
+  EXPECT_LT(bottom1 - top1, 14);
+  ASSERT_TRUE(door->AddRouteLink(a + 1, a, 0));
+  int top2 = -1, bottom2 = -1;
+  rows(&top2, &bottom2);
+  EXPECT_EQ(top2, top1);
+  EXPECT_EQ(bottom2 - bottom1, 14) << "the second line stands 14 pixels below the first";
+  for (int i = 0; i < kDoorRouteLinks; ++i) door->routeLinks[i] = DoorRouteLink{};
+  EXPECT_EQ(Differing(bare, Frame()), 0);
 }
 
 // The bar graphs' "Octree Recursions" row in play: the octree lookups that

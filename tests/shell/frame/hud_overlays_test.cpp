@@ -9,6 +9,7 @@
 // each player's HUD (the reticle's
 // colour by the muzzle's line, the views it is drawn over, the held
 // camera's dial and range read-out, the goggles' mask, the scope's fades,
+// the sniper scope's ring,
 // the friendly marker, the timed sprites) and each view's sliding message
 // bar.
 #include <gtest/gtest.h>
@@ -1557,6 +1558,43 @@ TEST_P(HudOverlays, TheScopesCrossFadesInOverThreeSecondsAndAShotDarkensTheView)
       }
     }
     soldier->lastFiredTime = 0;
+    player->camera->SetMode(1);
+  }
+}
+
+// Through the anti-tank weapon's sniper scope the inner ring (a square
+// outline stretched over the middle half of the view) is drawn in the
+// sight's black, like its centre mark, not in the mask's white: on the
+// ring's edge the view is black, inside the ring the scope's tint shows.
+TEST_P(HudOverlays, TheSniperScopesInnerRingIsDrawnInTheSightsColour) {
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CLocalPlayer* player = g_LocalPlayers.Get(p);
+    CHLOGrunt* soldier = player->Soldier;
+    ASSERT_NE(soldier, nullptr);
+    const std::int32_t law = CarriedOrNew(soldier, "LAW", STATS_WEAPON);
+    ASSERT_GE(law, 0);
+    ASSERT_TRUE(PutInHand(soldier, law));
+    ASSERT_TRUE(ReticleForWord(static_cast<int>(soldier->itemInHand->WeaponRecord()->WeaponClass)).sniperScope);
+    player->camera->SetMode(2);
+    RenderFrame(1);
+    const HudBox box = HudViewOf(player);
+    // A view widened down (a stacked view) has the band between the views
+    // on its ring's top edge: there the ring's left edge is looked at.
+    const bool tall = box.height > static_cast<float>(g_Render->GetViewportRecord(player->hudSlot)->Height);
+    for (const float along : {0.3f, 0.35f, 0.4f, 0.6f, 0.65f, 0.7f}) {
+      SCOPED_TRACE(along);
+      // The darkest point across the ring's edge (the stretched outline
+      // blends into the view inside it).
+      int darkest = 255;
+      for (int d = -2; d <= 3; ++d) {
+        const Rgb q = tall ? Pixel(box.X(0.25f) + d, box.Y(along)) : Pixel(box.X(along), box.Y(0.25f) + d);
+        darkest = std::min(darkest, std::max({q.r, q.g, q.b}));
+      }
+      EXPECT_LE(darkest, 12);
+      const Rgb inside = tall ? Pixel(box.X(0.35f), box.Y(along)) : Pixel(box.X(along), box.Y(0.35f));
+      EXPECT_GE(inside.r, 40) << "the scope's tint";
+    }
     player->camera->SetMode(1);
   }
 }

@@ -21,6 +21,8 @@
 #include "shell/program/units_level_keys_fixture.h"
 #include "shell/stats/stats_kind.h"
 #include "sound/sound_manager.h"
+#include "units/feature/building.h"
+#include "units/feature/feature.h"
 #include "units/soldier/grunt.h"
 #include "world/engine.h"
 #include "world/objects/chlo_manager.h"
@@ -182,6 +184,42 @@ TEST_F(DesignatorKeys, TheLockBeepsOnTheInterfaceChannelAndConfirmsOnceAfter5001
   EXPECT_LE(beeps.back() - beeps[beeps.size() - 2], 250u) << "the beeps quicken";
   EXPECT_LT(beeps.back(), 5001u) << "no lock beep once confirmed";
   EXPECT_EQ(confirms, (std::vector<std::uint32_t>{5050u}));
+}
+
+// A feature or building of another side is locked on while it stands, and
+// no longer once destroyed (its strength gone): the lock's start is cleared
+// and no beep sounds.  The crate is put on the guards' side for the look.
+TEST_F(DesignatorKeys, ADestroyedFeatureOrBuildingIsNoLongerLockedOn) {
+  constexpr std::int32_t kCrateId = 702, kAmmoDumpId = 705;
+  setAnswerAt_(67, 1, 1);
+  g_GameClock->SetRunning(0);
+  for (const std::int32_t id : {kCrateId, kAmmoDumpId}) {
+    SCOPED_TRACE(id);
+    CHLO* o = g_HLOManager->FindByIdSlow(id);
+    ASSERT_NE(o, nullptr);
+    CHLOFeature* feature = AsFeature(o);
+    CHLOBuilding* building = AsBuilding(o);
+    ASSERT_TRUE(feature != nullptr || building != nullptr);
+    if (o->Side == soldier_->Side) o->Side = 1;
+    player_->aimedObjectId = o->Id;
+    player_->lockStartTime = 0;
+    RenderFrame(1);
+    EXPECT_NE(player_->lockStartTime, 0u) << "standing, it is locked on";
+    if (feature != nullptr) feature->ApplyDamage(feature->GetHealth() + 1.0f, nullptr, 0, 1);
+    else building->Destroy(building->GetHealth() + 1.0f, nullptr, 1);
+    ASSERT_LE(feature != nullptr ? feature->GetHealth() : building->GetHealth(), 0.0f);
+    g_SoundManager->SetPlayLog(true);
+    for (int frame = 0; frame < 30; ++frame) {
+      player_->aimedObjectId = o->Id;
+      RenderFrame(1);
+      EXPECT_EQ(player_->lockStartTime, 0u) << "frame " << frame;
+      Advance(50);
+    }
+    int beeps = 0;
+    for (const SoundPlayRecord& r : g_SoundManager->PlayLog()) beeps += r.event == 2391 || r.event == 1988 ? 1 : 0;
+    g_SoundManager->SetPlayLog(false);
+    EXPECT_EQ(beeps, 0);
+  }
 }
 
 TEST_F(DesignatorKeys, OnlyTheFirstPersonViewLooksThroughIt) {
