@@ -396,9 +396,11 @@ void CHLOGrunt::EveryFrameStep() {
   TakeDamage(amount, source);
 }
 
-bool CHLOGrunt::IsFriendly() { return Side == g_HLOLocalSide; }
+// A screen split with no enemies among the local players (the "n" run
+// option) makes every soldier a friend.
+bool CHLOGrunt::IsFriendly() { return UnitsCalls().SplitScreenNoEnemies() || Side == g_HLOLocalSide; }
 
-bool CHLOGrunt::IsEnemy() { return Side != g_HLOLocalSide; }
+bool CHLOGrunt::IsEnemy() { return !UnitsCalls().SplitScreenNoEnemies() && Side != g_HLOLocalSide; }
 
 int CHLOGrunt::AcceptsSphereEvent(const void* event) {
   if (currentTarget != nullptr) return 0;
