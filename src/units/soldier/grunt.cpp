@@ -371,6 +371,11 @@ void CHLOGrunt::ResetToSpawn() {
   baseStance = initialStance;
   moveSpeedFactor = UnitNetworkGame() ? 1.0f : GetSpeedFactor();
   if (IsEnemy()) SetBodyScale(RandomFloatRange(0.9f, 1.1f), RandomFloatRange(0.8f, 1.2f), 1);
+  // Outside network games (whose respawns hand out their own kits) every
+  // weapon carried is refilled to its first magazine.
+  if (!UnitNetworkGame() && inventory != nullptr)
+    for (int i = 0; i < kStatsItemSlots; ++i)
+      if (CWeapon* weapon = AsWeapon(inventory[i])) weapon->SetInitialQuantity(1);
   CUnit::ResetToSpawn();
   ResetTransientState();
   SetMovementState(Side == g_HLOLocalSide ? MS_STAND : MS_STAND_IDLE);
