@@ -20,6 +20,9 @@ bool SplitScreenOfViewports(int* players) {
   return true;
 }
 
+// The team word of the split-screen configuration (the "n" run option).
+bool SplitScreenWithoutEnemies() { return g_ViewportConfig.SplitScreen != 0 && g_ViewportConfig.NoEnemies != 0; }
+
 int LocalPlayersInPlay() { return g_LocalPlayers.Count(); }
 
 CLocalPlayer* LocalPlayerInPlay(int index) { return g_LocalPlayers.Get(index); }
@@ -78,6 +81,7 @@ void AlertToShot(const CVector3& at) { AlertSoldiersToGunshot(&at); }
 void FillUnitsControlServices(UnitsServices* services) {
   FillUnitsCameraServices(services);
   services->SplitScreen = SplitScreenOfViewports;
+  services->SplitScreenNoEnemies = SplitScreenWithoutEnemies;
   services->LocalPlayerCount = LocalPlayersInPlay;
   services->LocalPlayer = LocalPlayerInPlay;
   services->PlayerControls = ControlsOfPlayer;

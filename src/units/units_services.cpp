@@ -12,6 +12,10 @@ bool SplitScreenStandIn(int* players) {
   return false;
 }
 
+// Without player control the screen is not split: nothing makes every
+// soldier a friend (every friend-or-foe check asks, so nothing is reported).
+bool SplitScreenNoEnemiesStandIn() { return false; }
+
 int LocalPlayerCountStandIn() {
   NotBuiltYet("units: the local players (player control)");
   return 0;
@@ -88,6 +92,7 @@ const CSoundBank* InterfaceSoundsStandIn() {
 constexpr UnitsServices StandIns() {
   UnitsServices s;
   s.SplitScreen = SplitScreenStandIn;
+  s.SplitScreenNoEnemies = SplitScreenNoEnemiesStandIn;
   s.LocalPlayerCount = LocalPlayerCountStandIn;
   s.LocalPlayer = LocalPlayerStandIn;
   s.PlayerControls = PlayerControlsStandIn;
@@ -120,6 +125,7 @@ void Refresh() {
   constexpr UnitsServices standIn = StandIns();
   g_inUse = s;
   TakeOrStandIn(&g_inUse.SplitScreen, s.SplitScreen, standIn.SplitScreen);
+  TakeOrStandIn(&g_inUse.SplitScreenNoEnemies, s.SplitScreenNoEnemies, standIn.SplitScreenNoEnemies);
   TakeOrStandIn(&g_inUse.LocalPlayerCount, s.LocalPlayerCount, standIn.LocalPlayerCount);
   TakeOrStandIn(&g_inUse.LocalPlayer, s.LocalPlayer, standIn.LocalPlayer);
   TakeOrStandIn(&g_inUse.PlayerControls, s.PlayerControls, standIn.PlayerControls);
@@ -158,6 +164,7 @@ const char* MissingUnitsService() {
   const UnitsServices& s = g_services;
   if (s.NearestCameraDistance == nullptr) return "NearestCameraDistance";
   if (s.SplitScreen == nullptr) return "SplitScreen";
+  if (s.SplitScreenNoEnemies == nullptr) return "SplitScreenNoEnemies";
   if (s.LocalPlayerCount == nullptr) return "LocalPlayerCount";
   if (s.LocalPlayer == nullptr) return "LocalPlayer";
   if (s.PlayerControls == nullptr) return "PlayerControls";

@@ -32,6 +32,9 @@ using NearestCameraDistanceFn = float (*)(const CVector3& point);
 // Whether the screen is split between local players; `players` (never
 // null) is given how many it is split among, when it is.
 using SplitScreenFn = bool (*)(int* players);
+// Whether the screen is split with the run option that makes every soldier a
+// friend of the local side (no enemies among the local players).
+using SplitScreenNoEnemiesFn = bool (*)();
 // How many local players this machine has in play.
 using LocalPlayerCountFn = int (*)();
 // Local player `index` (0..3) when he is in play, else null.
@@ -93,6 +96,7 @@ using InterfaceSoundsFn = const CSoundBank* (*)();
 struct UnitsServices {
   NearestCameraDistanceFn NearestCameraDistance = nullptr;
   SplitScreenFn SplitScreen = nullptr;
+  SplitScreenNoEnemiesFn SplitScreenNoEnemies = nullptr;
   LocalPlayerCountFn LocalPlayerCount = nullptr;
   LocalPlayerFn LocalPlayer = nullptr;
   PlayerControlsFn PlayerControls = nullptr;
@@ -124,11 +128,12 @@ const char* MissingUnitsService();
 
 // The table in use: the installed one, each empty member but
 // NearestCameraDistance (whose callers keep their own answer) replaced by
-// its stand-in: not split, no local player and no controls, nothing done
+// its stand-in: not split (and so no split screen without enemies), no local player and no controls, nothing done
 // to a player's view, controller or HUD, no view moved, no door locked, no
 // lock taken off, nobody hears the shot, no input message read, no screen
 // shown (0), no soldier menu, no HUD message, no flash, no interface sounds.
-// Each but ViewsWatch's (no local player: no view to turn) says "not built
+// Each but ViewsWatch's (no local player: no view to turn) and
+// SplitScreenNoEnemies' (asked by every friend-or-foe check) says "not built
 // yet".
 const UnitsServices& UnitsCalls();
 

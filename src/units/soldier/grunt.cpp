@@ -371,6 +371,11 @@ void CHLOGrunt::ResetToSpawn() {
   baseStance = initialStance;
   moveSpeedFactor = UnitNetworkGame() ? 1.0f : GetSpeedFactor();
   if (IsEnemy()) SetBodyScale(RandomFloatRange(0.9f, 1.1f), RandomFloatRange(0.8f, 1.2f), 1);
+  // Outside network games (whose respawns hand out their own kits) every
+  // weapon carried is refilled to its first magazine.
+  if (!UnitNetworkGame() && inventory != nullptr)
+    for (int i = 0; i < kStatsItemSlots; ++i)
+      if (CWeapon* weapon = AsWeapon(inventory[i])) weapon->SetInitialQuantity(1);
   CUnit::ResetToSpawn();
   ResetTransientState();
   SetMovementState(Side == g_HLOLocalSide ? MS_STAND : MS_STAND_IDLE);
@@ -396,9 +401,11 @@ void CHLOGrunt::EveryFrameStep() {
   TakeDamage(amount, source);
 }
 
-bool CHLOGrunt::IsFriendly() { return Side == g_HLOLocalSide; }
+// A screen split with no enemies among the local players (the "n" run
+// option) makes every soldier a friend.
+bool CHLOGrunt::IsFriendly() { return UnitsCalls().SplitScreenNoEnemies() || Side == g_HLOLocalSide; }
 
-bool CHLOGrunt::IsEnemy() { return Side != g_HLOLocalSide; }
+bool CHLOGrunt::IsEnemy() { return !UnitsCalls().SplitScreenNoEnemies() && Side != g_HLOLocalSide; }
 
 int CHLOGrunt::AcceptsSphereEvent(const void* event) {
   if (currentTarget != nullptr) return 0;

@@ -23,6 +23,7 @@
 #include "units/base/unit.h"
 #include "units/base/unit_types.h"
 #include "units/items/inventory_item.h"
+#include "units/items/weapon.h"
 #include "units/vehicle/vehicle.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/soldier_state_tables.h"
@@ -617,6 +618,35 @@ TEST_F(ScriptLevelTest, ItemsAndVisibility) {
   const ScriptVec3 at{-50, 0, -50};
   UnitSlots.ObjectSetInstancePosition(201, &at);
   EXPECT_NEAR(Object(201)->GetPosition().x, -50.0f, 0.01f);
+}
+
+// 55: a soldier the script sets back to his spawn carries every weapon
+// refilled to its first magazine, however much he had spent or carried;
+// a network game's respawn leaves the weapons to its own kits.
+TEST_F(ScriptLevelTest, ARespawnRefillsEveryWeaponToOneMagazineOutsideNetworkGames) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = SoldierOf(100);
+  ASSERT_NE(s, nullptr);
+  CWeapon* rifle = AsWeapon(s->itemInHand);
+  ASSERT_NE(rifle, nullptr) << "the rifleman holds his rifle";
+  const int magazine = rifle->MagazineSize();
+  ASSERT_GT(rifle->MaxRounds(), magazine) << "the rifle takes more than one magazine";
+  const struct {
+    int role;
+    int before, after;
+  } cases[] = {{0, 0, magazine}, {0, rifle->MaxRounds(), magazine}, {1, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("network role " + std::to_string(c.role) + ", rounds before " + std::to_string(c.before));
+    MPSetTestRole(c.role);
+    rifle->quantity = c.before;
+    rifle->spent = magazine > 1 ? 1 : 0;
+    UnitSlots.UnitRespawn(100);
+    EXPECT_EQ(rifle->GetQuantity(), c.after);
+    if (c.role == 0) {
+      EXPECT_EQ(rifle->spent, 0) << "the magazine in the rifle is full";
+    }
+    MPSetTestRole(0);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
+#include "control/viewport_config.h"
 #include "foundation/memory/memory_manager.h"
 #include "net/mp_layer.h"
 #include "platform/win32/message_box.h"
@@ -183,6 +184,28 @@ TEST_F(GruntTest, TheLocalSideHoldsFireAlarmedAndOthersTakeTheirRecordsAlertness
   EXPECT_TRUE(hunter->unitFlags & UNITF_LOOK_PATTERN);
   EXPECT_TRUE(hunter->unitFlags & UNITF_TARGET_SEARCH);
   EXPECT_TRUE(hunter->unitFlags & UNITF_SOLDIER);
+}
+
+// The split screen's no-enemies switch (the "p" and "n" run options) makes
+// every soldier a friend of the local side; either alone changes nothing.
+TEST_F(GruntTest, ASplitScreenWithoutEnemiesMakesEverySoldierAFriend) {
+  const int savedSplit = g_ViewportConfig.SplitScreen, savedNoEnemies = g_ViewportConfig.NoEnemies;
+  const struct {
+    int split, noEnemies, side;
+    bool friendly;
+  } cases[] = {{0, 0, 0, true}, {0, 0, 1, false}, {1, 0, 1, false}, {0, 1, 1, false},
+               {1, 1, 1, true}, {1, 1, 2, true},  {1, 1, 0, true}};
+  for (const auto& c : cases) {
+    g_ViewportConfig.SplitScreen = c.split;
+    g_ViewportConfig.NoEnemies = c.noEnemies;
+    // The hunt switch is taken only by a soldier that is not a friend.
+    CHLOGrunt* s = Make("EnemyGuard", c.side, [](HLOSpawnRecord& r) { r.behaviourMask = 0x200; });
+    EXPECT_EQ(s->IsFriendly(), c.friendly) << c.split << c.noEnemies << c.side;
+    EXPECT_EQ(s->IsEnemy(), !c.friendly) << c.split << c.noEnemies << c.side;
+    EXPECT_EQ((s->unitFlags & UNITF_STAYS_PUT) != 0, !c.friendly) << c.split << c.noEnemies << c.side;
+  }
+  g_ViewportConfig.SplitScreen = savedSplit;
+  g_ViewportConfig.NoEnemies = savedNoEnemies;
 }
 
 TEST_F(GruntTest, TheResetOfTransientStateClearsExactlyItsFlags) {
