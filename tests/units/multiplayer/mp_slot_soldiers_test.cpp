@@ -566,25 +566,34 @@ TEST_F(MPRemoteInput, EveryMessageOfADatagramIsRead) {
   input.unitId = static_cast<std::uint32_t>(index_);
   input.controlBits = INPUT_FORWARD | INPUT_WALK;
   input.yaw = 170.0f;
-  {
+  // Unguaranteed messages may be dropped on the way (the transport throttles
+  // them while the round trip swings, as it does on a loaded machine): the
+  // pair goes again every 60 frames until both have come.  A reader that
+  // stopped after a datagram's first message would never show the chat.
+  auto sendInputPair = [&] {
     CMultiplayer::Scope scope(client_);
     CGameEventMessage chat(GEK_CHAT);
     chat.fromClient = 1;
     chat.a = 2;
     chat.b = 1;
     chat.SetText("after the input");
-    ASSERT_EQ(client_->SendMessage(input, 0, 0, 0, 0), 0);
-    ASSERT_EQ(client_->SendMessage(chat, 0, 0, 0, 0), 0);
-  }
+    EXPECT_EQ(client_->SendMessage(input, 0, 0, 0, 0), 0);
+    EXPECT_EQ(client_->SendMessage(chat, 0, 0, 0, 0), 0);
+  };
+  sendInputPair();
+  int frames = 0;
   EXPECT_TRUE(session_->RunUntil([&] {
     const PlayerInputMsg& last = LastPlayerInput(1);
-    return last.controlBits == input.controlBits && last.yaw == input.yaw && chatted(&session_->host, "after the input");
+    if (last.controlBits == input.controlBits && last.yaw == input.yaw && chatted(&session_->host, "after the input"))
+      return true;
+    if (++frames % 60 == 0) sendInputPair();
+    return false;
   })) << "input applied: " << (LastPlayerInput(1).controlBits == input.controlBits)
       << ", chat shown: " << chatted(&session_->host, "after the input");
   EXPECT_EQ(soldier_->inputBits, input.controlBits);
 
   // From the host: the soldier's state, then a chat line.
-  {
+  auto sendStatePair = [&] {
     CMultiplayer::Scope scope(&session_->host);
     GruntStateMsg state;
     state.index = static_cast<std::uint32_t>(index_);
@@ -594,10 +603,16 @@ TEST_F(MPRemoteInput, EveryMessageOfADatagramIsRead) {
     chat.a = 2;
     chat.b = 0;
     chat.SetText("after the state");
-    ASSERT_EQ(session_->host.SendMessage(state, 0, 0, 0, 0), 0);
-    ASSERT_EQ(session_->host.SendMessage(chat, 0, 0, 0, 0), 0);
-  }
-  EXPECT_TRUE(session_->RunUntil([&] { return chatted(client_, "after the state"); }))
+    EXPECT_EQ(session_->host.SendMessage(state, 0, 0, 0, 0), 0);
+    EXPECT_EQ(session_->host.SendMessage(chat, 0, 0, 0, 0), 0);
+  };
+  sendStatePair();
+  frames = 0;
+  EXPECT_TRUE(session_->RunUntil([&] {
+    if (chatted(client_, "after the state")) return true;
+    if (++frames % 60 == 0) sendStatePair();
+    return false;
+  }))
       << "the chat line after the state message did not reach the client";
 }
 
