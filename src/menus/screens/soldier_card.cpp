@@ -41,7 +41,6 @@ enum : int {
 };
 constexpr std::uint32_t kFireAtWillFlag = 0x1000;
 constexpr std::int32_t kOrderFollow = 3, kOrderFollowOther = 4;
-constexpr std::uint32_t kActivityBlinkMs = 3000;
 
 std::uint32_t Now() { return g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0; }
 
@@ -122,10 +121,11 @@ void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, 
   const bool controlled = s->player != nullptr && s->player == player;
   const std::uint32_t sinceDeath = now - s->deathTime;
 
-  // The frame blinks after the soldier was last hit; the content dims with
-  // the soldier dead; the portrait fades out over the dying time.
-  int frameAlpha = 255;
-  if (s->lastDamageTime != 0 && now - s->lastDamageTime < kActivityBlinkMs) frameAlpha = now % 1000 < 500 ? 255 : 63;
+  // The frame blinks while the soldier speaks (for a while after his last
+  // line); the content dims with the soldier dead; the portrait fades out
+  // over the dying time.
+  const int talkBlink = s->GetTalkBlinkAlpha();
+  const int frameAlpha = talkBlink != 0 ? talkBlink : 255;
   const int contentAlpha = s->health > 0.0f ? 255 : 127;
   int portraitAlpha = 255;
   if (expired) portraitAlpha = 0;

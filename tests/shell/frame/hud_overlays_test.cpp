@@ -695,6 +695,71 @@ TEST_P(HudOverlays, EachCardShowsItsSoldiersFaceFadingOutAsHisDeathAges) {
   for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
 }
 
+// A mate's card frame blinks (full alpha in the first half of each second of
+// the game clock, dimmed in the second) for the 3000 ms after he last spoke,
+// and not for a hit taken in silence nor for a line spoken longer ago.  Read
+// as the pixels of his card that change between the two halves.
+TEST_P(HudOverlays, AMatesCardFrameBlinksWhileHeSpeaks) {
+  CSoldierMenu* cards = GetSoldierMenu();
+  std::vector<CHLOGrunt*> steered;
+  std::vector<int> members;
+  for (int p = 0; p < Views(); ++p) {
+    const std::vector<int> own = OwnMembers(g_LocalPlayers.Get(p));
+    ASSERT_GE(own.size(), 2u) << "player " << p << " has a mate";
+    members.push_back(own[1]);
+    steered.push_back(g_LocalPlayers.Get(p)->Soldier);
+    g_LocalPlayers.Get(p)->Soldier = nullptr;  // no radar over the cards
+  }
+  auto cardPixels = [&](int p) {
+    std::vector<Rgb> out;
+    const std::uint16_t code =
+        static_cast<std::uint16_t>(cards->Menu->Count - members[static_cast<std::size_t>(p)] + kSoldierCardFirstCode);
+    int x = 0, y = 0;
+    if (!cards->CardPosition(g_LocalPlayers.Get(p), code, &x, &y)) return out;
+    const int w = static_cast<int>(g_Render->GetModeWidth()), h = static_cast<int>(g_Render->GetModeHeight());
+    const int right = std::min(w, x + static_cast<int>(100.0f * InterfaceScaleX()));
+    const int bottom = std::min(h, y + static_cast<int>(80.0f * InterfaceScaleY()));
+    for (int py = std::max(0, y); py < bottom; ++py)
+      for (int px = std::max(0, x); px < right; ++px) out.push_back(Pixel(px, py));
+    return out;
+  };
+  // The card pixels of player p's mate that change by 20 or more between the
+  // halves of a second, his last line spoken `sinceTalk` ms before (none: 0)
+  // and his last hit taken `sinceHit` ms before (none: 0).
+  auto blinking = [&](int p, std::uint32_t sinceTalk, std::uint32_t sinceHit) {
+    CHLOGrunt* mate = cards->GetSoldierAt(members[static_cast<std::size_t>(p)]);
+    auto renderAtPhase = [&](std::uint32_t phase) {
+      const std::uint32_t now = g_GameClock->GetGameTime();
+      g_GameClock->SubtractFromGameTime(0u - ((phase + 1000u - now % 1000u) % 1000u));
+      const std::uint32_t at = g_GameClock->GetGameTime();
+      mate->talkingTime = sinceTalk != 0 ? at - sinceTalk : 0;
+      mate->lastDamageTime = sinceHit != 0 ? at - sinceHit : 0;
+      RenderFrame(1);
+      return cardPixels(p);
+    };
+    const std::vector<Rgb> on = renderAtPhase(100), off = renderAtPhase(600);
+    EXPECT_FALSE(on.empty()) << "the card was found";
+    EXPECT_EQ(on.size(), off.size());
+    int n = 0;
+    for (std::size_t i = 0; i < on.size() && i < off.size(); ++i)
+      n += std::abs(on[i].r - off[i].r) + std::abs(on[i].g - off[i].g) + std::abs(on[i].b - off[i].b) >= 20;
+    return n;
+  };
+  const int frame = static_cast<int>(20.0f * InterfaceScaleX());
+  for (int p = 0; p < Views(); ++p) {
+    SCOPED_TRACE(p);
+    CHLOGrunt* mate = cards->GetSoldierAt(members[static_cast<std::size_t>(p)]);
+    const std::uint32_t talked = mate->talkingTime, hit = mate->lastDamageTime;
+    EXPECT_GE(blinking(p, 1000, 0), frame) << "speaking a second ago";
+    EXPECT_EQ(blinking(p, 0, 1000), 0) << "hit a second ago, silent";
+    EXPECT_EQ(blinking(p, 4000, 0), 0) << "spoke four seconds ago";
+    EXPECT_EQ(blinking(p, 0, 0), 0) << "never spoke";
+    mate->talkingTime = talked;
+    mate->lastDamageTime = hit;
+  }
+  for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
+}
+
 // The order icon of a squad mate's card follows his order: following a
 // leader no player steers and following another soldier show the following
 // icon, following the player's own soldier the advancing one, any other
