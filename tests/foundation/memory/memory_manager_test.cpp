@@ -454,7 +454,8 @@ TEST(MemoryManager, ALeakedBlockIsStillReportedByTheLeakChecker) {
   std::string self = fs::read_symlink("/proc/self/exe").string();
   fs::path dir = TempFolder("leak");
   fs::path out = dir / "child.txt";
-  std::string command = "'" + self +
+  // The child runs its one test whatever shard of the suite this run is.
+  std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX '" + self +
                         "' --gtest_also_run_disabled_tests --gtest_filter=MemoryManager.DISABLED_LeakOnPurpose > '" +
                         out.string() + "' 2>&1";
   int status = std::system(command.c_str());
