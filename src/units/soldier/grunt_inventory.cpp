@@ -389,8 +389,16 @@ bool CHLOGrunt::HasUsableItem(bool skipKnives) {
 CInventoryItem* CHLOGrunt::CreateInventoryItem(const void* stats, int count) {
   if (stats == nullptr) return nullptr;
   const std::uint32_t type = *static_cast<const std::uint32_t*>(stats);
+  // A medi-kit made holds its count of packs; a second one only adds its
+  // packs to the kit held.
+  const int kitUnits = type == STATS_MEDI_KIT && count > 0
+                           ? count * static_cast<const InventoryStats*>(stats)->roundsPerPack
+                           : 0;
   if (type == STATS_MEDI_KIT) {
-    if (CInventoryItem* kit = GetMediKit()) return kit;
+    if (CInventoryItem* kit = GetMediKit()) {
+      if (kitUnits > 0) kit->AddQuantity(kitUnits);
+      return kit;
+    }
   }
   if (type != STATS_WEAPON && !IsItemStatsKind(type)) return nullptr;
   CInventoryItem* item = SpawnWorldItem(stats, Side);
@@ -415,6 +423,10 @@ CInventoryItem* CHLOGrunt::CreateInventoryItem(const void* stats, int count) {
     return nullptr;
   }
   if (holder != item && g_HLOManager != nullptr) g_HLOManager->DeleteObject(item);
+  if (holder == item && item->IsMediKit()) {
+    item->SetQuantity(0);
+    if (kitUnits > 0) item->AddQuantity(kitUnits);
+  }
   return holder;
 }
 

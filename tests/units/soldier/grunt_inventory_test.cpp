@@ -220,6 +220,44 @@ TEST_F(GruntInventoryTest, AddingMergesPoolsRefusesAndFillsAsTheRulesSay) {
   EXPECT_EQ(s->AddItem(nullptr, 0, 0), nullptr);
 }
 
+// A starting medi-kit holds its count of packs: a new kit starts empty and
+// takes count x the record's pack; a second one made adds its packs to the
+// kit held.
+TEST_F(GruntInventoryTest, StartingMediKitsHoldTheirCountOfPacks) {
+  const auto* record = static_cast<const InventoryStats*>(FindStats("Medikit", STATS_MEDI_KIT));
+  ASSERT_NE(record, nullptr);
+  const int pack = record->roundsPerPack;
+  ASSERT_GT(pack, 0);
+  struct Case {
+    const char* what;
+    std::vector<int> counts;  // one level link of the medi-kit per count
+    int units;                // medi-kit units afterwards
+  };
+  const Case cases[] = {
+      {"one pack", {1}, pack},
+      {"a count of three", {3}, 3 * pack},
+      {"two links pool into one kit", {2, 1}, 3 * pack},
+      {"a count of 0 leaves the new kit empty", {0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HLOSpawnRecord r = SoldierRecord("Prisoner", 0);
+    for (int count : c.counts) {
+      HLOStatsLink link{};
+      std::snprintf(link.name, sizeof link.name, "%s", "Medikit");
+      link.values[0] = STATS_MEDI_KIT;
+      link.values[1] = count;
+      r.statsLinks.push_back(link);
+    }
+    auto* s = static_cast<CHLOGrunt*>(manager_->CreateObject(r));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->InventoryCount(), 1);
+    ASSERT_NE(s->GetMediKit(), nullptr);
+    EXPECT_EQ(static_cast<int>(s->medicalUnits), c.units);
+    EXPECT_EQ(s->GetMediKit()->GetQuantity(), c.units);
+  }
+}
+
 TEST_F(GruntInventoryTest, AmmunitionCarriedBeforeItsWeaponIsEmptiedIntoIt) {
   CHLOGrunt* s = MakeSoldier("SquadEngineer", 0);
   ASSERT_NE(s, nullptr);
