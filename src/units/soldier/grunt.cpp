@@ -24,6 +24,8 @@
 #include "units/base/side_hostility.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "net/mp/mp_records.h"
+#include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/vehicle/vehicle.h"
 #include "world/effects/sphere_events.h"
@@ -536,7 +538,13 @@ void CHLOGrunt::CreditKill(CUnit* victim) {
   // the weapon in hand; a grenade's or charge's blast counts as an explosion).
   const bool blast = handWeapon != nullptr && handWeapon->explosiveDamage != 0;
   AwardKill(blast ? nullptr : handWeapon, blast, victim);
-  if (victim->Kind != HLO_GRUNT || victim->Side == Side || victim->IsCivilian()) return;
+  // An enemy soldier: of another side, or in a network game a soldier of a
+  // player's team other than the killer's (the players' soldiers may all
+  // stand on one side there).
+  const int victimTeam = MPSoldierTeam(victim);
+  const bool enemy = UnitNetworkGame() ? victimTeam != MPPlayerRecord::kNoTeam && victimTeam != MPSoldierTeam(this)
+                                       : victim->Side != Side;
+  if (victim->Kind != HLO_GRUNT || !enemy || victim->IsCivilian()) return;
   // One kill in one of his two kill counts: by a blast or by a weapon's round.
   if (!UnitNetworkGame()) ++combatCounters[blast ? SOLDIER_COUNTER_BLAST_KILLS : SOLDIER_COUNTER_WEAPON_KILLS];
   Speak(1902, 1902, 0, 0, 0, 0);

@@ -1536,6 +1536,79 @@ TEST_F(MPSlotSoldiers, AFallenPlayersTeamMateCallsOutAndIsHeardWhereHeStands) {
   }
 }
 
+// In a network game a player's kill is spoken when the victim is a soldier
+// of another player's team, whatever the sides: the players' soldiers may
+// stand on one side, and team mates on two sides are no enemies.
+TEST_F(MPSlotSoldiers, AKillOfAnotherTeamsSoldierIsSpokenWhateverTheSides) {
+  CMultiplayer* client = ReachRoundWithBothSoldiers();
+  ASSERT_NE(client, nullptr);
+  CMultiplayer::Scope scope(&session_->host);
+  ASSERT_TRUE(UnitIsHost());
+  CHLOGrunt* killer = MPSlotSoldier(0);
+  CHLOGrunt* victim = MPSlotSoldier(1);
+  ASSERT_NE(killer, nullptr);
+  ASSERT_NE(victim, nullptr);
+  struct Restore {
+    CHLOGrunt* soldiers[2];
+    CLocalPlayer* players[2];
+    std::uint8_t sides[2];
+    CSoundManager* sound;
+    std::uint8_t friendlyFire;
+    MPSettings* settings;
+    ~Restore() {
+      g_SoundManager = sound;
+      settings->friendlyFire = friendlyFire;
+      for (int i = 0; i < 2; ++i) {
+        soldiers[i]->player = players[i];
+        soldiers[i]->SetSide(sides[i]);
+      }
+    }
+  } restore{{killer, victim},
+            {killer->player, victim->player},
+            {killer->Side, victim->Side},
+            g_SoundManager,
+            session_->host.settings_.friendlyFire,
+            &session_->host.settings_};
+  CSoundManager sound;
+  g_SoundManager = &sound;
+  killer->player = nullptr;
+  victim->player = nullptr;
+  // Team mates may hurt each other, so that each case ends in a kill.
+  session_->host.settings_.friendlyFire = 1;
+  const int own = g_HLOLocalSide;
+  const int other = own == 0 ? 1 : 0;
+  constexpr int kKillSpoken = 1902;
+  struct Case {
+    const char* what;
+    bool mates;
+    int victimSide;
+    bool spoken;
+  } cases[] = {
+      {"another team on the killer's side", false, own, true},
+      {"a team mate on another side", true, other, false},
+      {"another team on another side", false, other, true},
+  };
+  session_->host.players_[0].team = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_->host.players_[1].team = c.mates ? 0 : 1;
+    killer->SetSide(static_cast<std::uint8_t>(own));
+    victim->SetSide(static_cast<std::uint8_t>(c.victimSide));
+    ASSERT_TRUE(killer->IsFriendly());
+    victim->health = 0.5f;
+    victim->killedFlag = 0;
+    victim->networkDamageBlockUntil = 0;
+    victim->spawnProtectionUntil = 0;
+    sound.SetPlayLog(true);
+    victim->TakeDamage(5.0f, killer);
+    ASSERT_LE(victim->health, 0.0f) << "the blow kills";
+    bool spoken = false;
+    for (const SoundPlayRecord& r : sound.PlayLog()) spoken |= r.kind == SPK_EVENT && r.event == kKillSpoken;
+    EXPECT_EQ(spoken, c.spoken);
+    sound.SetPlayLog(false);
+  }
+}
+
 // A character's equipment hangs on the connectors its table names: the
 // soldier's model shows the object there; a connector the model lacks and
 // an object that cannot be loaded are left out.
