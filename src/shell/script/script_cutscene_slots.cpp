@@ -98,6 +98,8 @@ void CutsceneStart(void) {
   SetCutsceneRunning(true);  // the units' copy of the bit: the scheduler and the units read it
   if (g_ScriptState.movieIdle != 0) ResetEverySoldiersAim();
   g_ScriptState.movieIdle = 0;
+  // The scheduler's walks start again from the first objects.
+  if (g_HLOScheduler != nullptr) g_HLOScheduler->ResetCursors();
 }
 
 void CutsceneEnd(void) {
@@ -113,6 +115,8 @@ void CutsceneEnd(void) {
   // end shows the briefing), which the lock would refuse, and the menus (the
   // pause screen among them) would never run again.
   SetScreenLock(0);
+  // What the cut-scene placed is thought over from the first objects on.
+  if (g_HLOScheduler != nullptr) g_HLOScheduler->ResetCursors();
   std::int32_t block[1] = {0};
   RaiseMissionEvent(kEventCutsceneEnded, block, 1);
   // The settings record the script applied last (slot 459) holds again:

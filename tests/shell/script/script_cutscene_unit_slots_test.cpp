@@ -168,6 +168,51 @@ TEST_F(ScriptLevelTest, ACutsceneSwitchesTheAIOffAndGivesThePlayersBackTheirSold
   EXPECT_NE(guard->unitFlags & UNITF_AI_ON, 0u);
 }
 
+// A cut-scene's start and its end each put the scheduler's cursors back on
+// the first active object of their kind (sides 0 to 3 in turn), whatever
+// the walk had reached, so that the script's placing of units is thought
+// over from the start.
+TEST_F(ScriptLevelTest, ACutsceneStartAndEndPutTheSchedulerCursorsBackOnTheFirstObjects) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_HLOScheduler, nullptr);
+  ASSERT_NE(g_HLOManager, nullptr);
+  std::vector<CHLO*> soldiers;
+  CHLO* first = nullptr;
+  std::uint32_t firstSide = 0;
+  for (int side = 0; side < 4; ++side)
+    for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
+      if (first == nullptr) {
+        first = o;
+        firstSide = static_cast<std::uint32_t>(side);
+      }
+      soldiers.push_back(o);
+    }
+  ASSERT_GE(soldiers.size(), 2u) << "the level has soldiers to walk";
+  CHLO* later = soldiers.back();
+  ASSERT_NE(later, first);
+
+  struct Case {
+    const char* what;
+    CHLO* cursor;
+    std::uint32_t side;
+  };
+  const Case cases[] = {{"a walk that ran off its list", nullptr, 0u},
+                        {"a walk standing on a later soldier", later, static_cast<std::uint32_t>(later->Side)}};
+  for (const Case& c : cases) {
+    g_HLOScheduler->cursor[CURSOR_SOLDIER] = c.cursor;
+    g_HLOScheduler->cursorSide[CURSOR_SOLDIER] = c.side;
+    Cut.CutsceneStart();
+    EXPECT_EQ(g_HLOScheduler->cursor[CURSOR_SOLDIER], first) << "start, " << c.what;
+    EXPECT_EQ(g_HLOScheduler->cursorSide[CURSOR_SOLDIER], firstSide) << "start, " << c.what;
+
+    g_HLOScheduler->cursor[CURSOR_SOLDIER] = c.cursor;
+    g_HLOScheduler->cursorSide[CURSOR_SOLDIER] = c.side;
+    Cut.CutsceneEnd();
+    EXPECT_EQ(g_HLOScheduler->cursor[CURSOR_SOLDIER], first) << "end, " << c.what;
+    EXPECT_EQ(g_HLOScheduler->cursorSide[CURSOR_SOLDIER], firstSide) << "end, " << c.what;
+  }
+}
+
 // Bars, flash and fades on the screen's overlay; times that are not finite
 // or negative and colours outside a byte change nothing.
 TEST_F(ScriptLevelTest, LetterboxAndFadesDrawOnTheScreensOverlay) {
