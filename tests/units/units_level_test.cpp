@@ -15,7 +15,9 @@
 #include "shell/script/script_function_table.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_assets.h"
+#include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
+#include "shell/stats/weapon_stats.h"
 #include "units/base/anim_slot_ids.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_world.h"
@@ -241,6 +243,7 @@ TEST_F(UnitsLevelTest, TheScriptsReleaseKeepsASetASoldierStillPlays) {
   EXPECT_TRUE(loaded()) << "freed under the soldier who plays it";
   // Played by nobody, the release frees it.
   script.GruntPlayScriptedAnimMode(actor->Id, nullptr, 1);
+  EXPECT_EQ(actor->movementState, 3) << "without a set the soldier stands again in state 3";
   const auto plays = [&] {
     const CAnimObject* body = actor->GetAnimObject();
     return body->GetChannelSet(0) == copy || body->GetChannelSet(1) == copy;
@@ -385,6 +388,26 @@ TEST_F(UnitsLevelTest, EachRecordsAssetsAreResolvedOncePerLevel) {
   EXPECT_EQ(guardKind->Model, model) << "the same template of this level";
   EXPECT_NE(guardKind->SecondModel, nullptr);
   EXPECT_NE(guardKind->SecondModel, reinterpret_cast<void*>(0x1));
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// Each weapon's model casts the shadow model of its class: the binding hangs
+// that model on the weapon's own.
+TEST_F(UnitsLevelTest, AWeaponsModelCastsTheShadowModelOfItsClass) {
+  ASSERT_TRUE(loaded_);
+  int checked = 0;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (CHLO* list : {g_HLOManager->FirstActive(side, HLO_WEAPON), g_HLOManager->FirstInactive(side, HLO_WEAPON)})
+      for (CHLO* o = list; o != nullptr; o = o->Next) {
+        if (o->Stats == nullptr || *static_cast<const std::uint32_t*>(o->Stats) != STATS_WEAPON) continue;
+        const auto* weapon = static_cast<const WeaponStats*>(o->Stats);
+        if (weapon->Model == nullptr || weapon->Shadow.Name[0] == 0) continue;
+        ASSERT_NE(weapon->Shadow.Object, nullptr) << weapon->Shadow.Name;
+        EXPECT_EQ(static_cast<const CEnvObject*>(weapon->Model)->ShadowTemplate, weapon->Shadow.Object)
+            << weapon->Name << " should cast " << weapon->Shadow.Name;
+        ++checked;
+      }
+  EXPECT_GT(checked, 0) << "the level places no weapon with a model and a class shadow";
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 

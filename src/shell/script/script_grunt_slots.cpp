@@ -128,8 +128,10 @@ void GruntPlayScriptedAnim(int32_t id, ScriptAnimSet* anim) {
   PlayScripted(id, anim, kScriptAnimOnce, ScriptedEndState());
 }
 
+// Without a set the soldier goes back to standing as a player's soldier
+// stands (state 3), whatever slot 412 made the end of a scripted animation.
 void GruntPlayScriptedAnimMode(int32_t id, ScriptAnimSet* anim, int32_t loop) {
-  PlayScripted(id, anim, loop != 0 ? kScriptAnimLoop : kScriptAnimHold, MS_STAND);
+  PlayScripted(id, anim, loop != 0 ? kScriptAnimLoop : kScriptAnimHold, MS_STAND_PLAYER);
 }
 
 // The state that ends a scripted animation; a state outside the movement

@@ -111,8 +111,10 @@ void ScreenFadeIn(float timeMs, int32_t r, int32_t g, int32_t b) {
 // The localised text formatted with the plug-in's arguments into the
 // soldier screen's message.  The format is the game's own string table
 // text (never the plug-in's).  Outside a network game, missions from id 15
-// on widen the message box to 0.1-0.9 of the screen.
+// on widen the message box to 0.1-0.9 of the screen.  Nothing is shown
+// while the campaign branches.
 void MessageShowText(uint32_t textId, ...) {
+  if (g_CampaignBranchFlag != 0) return;
   const char* format = g_Locale != nullptr ? g_Locale->GetString(textId) : nullptr;
   if (format == nullptr) return;
   if (!MPIsNetworkGame() && CurrentMissionId() >= kWideMessageMission) {

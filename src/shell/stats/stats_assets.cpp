@@ -20,6 +20,7 @@
 #include "world/animation/anim_set.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/env_object.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 
@@ -138,6 +139,9 @@ void BindWeaponAssets(void* weaponRecord) {
   auto* weapon = static_cast<WeaponStats*>(weaponRecord);
   if (weapon == nullptr) return;
   ResolveAsset(weapon->Shadow);
+  // The shadow model of the weapon's class is the one its model casts.
+  if (weapon->Model != nullptr && weapon->Shadow.Object != nullptr)
+    static_cast<CEnvObject*>(weapon->Model)->ShadowTemplate = static_cast<CEnvObject*>(weapon->Shadow.Object);
   ResolveTexture(weapon->Assets[0].Name, &weapon->Assets[0].Object);
   for (int i = 1; i < 8; ++i) ResolveAsset(weapon->Assets[i]);
   for (StatsAsset& a : weapon->Animations) {

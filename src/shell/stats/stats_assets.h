@@ -29,7 +29,8 @@ void ClearResolvedAssets();
 // set-up, the soldier's set-up (the texture its level record names becomes
 // its skin), a weapon's assets.
 void BindObjectAssets(CHLO* object);
-// The weapon assets of a weapon record: its shadow model, texture, models and
+// The weapon assets of a weapon record: its shadow model (hung on the
+// weapon's model when that is resolved), texture, models and
 // six animations (a missing animation shows "Unable to load animation %s").
 void BindWeaponAssets(void* weaponRecord);
 // Level load: every soldier of every side takes the first skin of its role

@@ -363,8 +363,9 @@ TEST_F(ScriptLevelTest, ActionKeyTextsRotateAndStayWithinTheirBuffers) {
 }
 
 // The message text is the localised text formatted with the plug-in's
-// arguments; missions from id 15 widen its box outside a network game.
-TEST(ScriptMessageSlots, TheMessageTextIsFormattedAndItsBoxWidenedFromMission15) {
+// arguments; missions from id 15 widen its box outside a network game; while
+// the campaign branches nothing is shown.
+TEST(ScriptMessageSlots, TheMessageTextIsFormattedAndItsBoxWidenedFromMission15AndHeldBackWhileTheCampaignBranches) {
   mission_test::ScratchFolder folder("halberd_script_message");
   std::vector<std::uint8_t> bytes;
   std::string error;
@@ -397,6 +398,27 @@ TEST(ScriptMessageSlots, TheMessageTextIsFormattedAndItsBoxWidenedFromMission15)
   }
   Cut.MessageShowText(0x12345678u);
   EXPECT_STREQ(ScriptMessageText(), "Press F to use 1 charges") << "an unknown text changes nothing";
+  {
+    // While the campaign branches the slot shows nothing, and the box keeps its width.
+    CMission record;
+    CMission* previousMission = g_Mission;
+    g_Mission = &record;
+    record.MissionId = 15;
+    ResetScriptState(1000, 600);
+    SetScriptMessageText(nullptr);
+    const ScriptMessageRect narrow = g_ScriptState.messageRects[1];
+    const std::uint32_t previousBranch = g_CampaignBranchFlag;
+    g_CampaignBranchFlag = 1;
+    Cut.MessageShowText(0x10F55A6Bu, "G", 3);
+    EXPECT_STREQ(ScriptMessageText(), "");
+    EXPECT_EQ(g_ScriptState.messageRects[1].left, narrow.left);
+    EXPECT_EQ(g_ScriptState.messageRects[1].right, narrow.right);
+    g_CampaignBranchFlag = 0;
+    Cut.MessageShowText(0x10F55A6Bu, "G", 3);
+    EXPECT_STREQ(ScriptMessageText(), "Press G to use 3 charges") << "the branch cleared, the text shows again";
+    g_CampaignBranchFlag = previousBranch;
+    g_Mission = previousMission;
+  }
   g_Locale = previous;
   FreeScriptState();
   EXPECT_STREQ(ScriptMessageText(), "");
