@@ -556,6 +556,68 @@ TEST_F(UnitsLevelNetworkTest, EachEventCodeHasItsEffectOnTheHostAndOnAClient) {
   EXPECT_EQ(pistol->holder, s);
 }
 
+// A trigger pulled on a weapon with nothing to fire (event 20) is heard by
+// the trigger's click, 3003 of the weapon's bank, out to 1000 at the soldier:
+// at the host that hears of it and at a client the host tells, and never as
+// a shot.
+TEST_F(UnitsLevelNetworkTest, AnEmptyTriggerIsHeardAsItsClickOnTheHostAndOnAClientNotAsAShot) {
+  CHLOGrunt* s = Soldier(110);
+  CInventoryItem* pistol = Item(201);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(pistol, nullptr);
+  ASSERT_TRUE(pistol->IsWeapon());
+  // A bank of its own, that its sounds can be told from the others.
+  CSoundBank bank;
+  struct Restore {
+    CInventoryItem* item;
+    const CSoundBank* bank;
+    ~Restore() { item->soundBank = bank; }
+  } restore{pistol, pistol->soundBank};
+  pistol->soundBank = &bank;
+  const int sender = MPGetObjectIndex(s, kSoldierReplicationList);
+  const int pistolIndex = MPGetObjectIndex(pistol, pistol->Kind == HLO_WEAPON ? 6 : 5);
+  ASSERT_GE(pistolIndex, 0);
+  EditNetServices([](NetServices& n) {
+    n.Game.soldierExists = [](int slot) { return slot == 1; };
+    n.Game.soldierId = [](int slot) { return slot == 1 ? 110 : -1; };
+  });
+  Put(s, pistol->GetPosition());
+  const struct Case {
+    const char* what;
+    int role;  // 1 host, 2 client
+  } cases[] = {{"at the host", 1}, {"at a client", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MPSetTestRole(c.role);
+    sound_.SetPlayLog(true);
+    if (c.role == 1) {
+      ASSERT_TRUE(Request(sender, GE_WEAPON_OBJECT, pistolIndex, 0, 0, 1));
+    } else {
+      GruntEventMsg m(false);
+      m.f.sender = static_cast<std::uint32_t>(sender);
+      m.f.code = GE_WEAPON_OBJECT;
+      m.f.objects[0] = pistolIndex;
+      ASSERT_TRUE(Receive(m));
+    }
+    EXPECT_EQ(s->itemInHand, pistol);
+    std::vector<SoundPlayRecord> clicks;
+    int shots = 0;
+    for (const SoundPlayRecord& r : sound_.PlayLog()) {
+      if (r.bank != pistol->soundBank) continue;
+      if (r.event == 3003) clicks.push_back(r);
+      if (r.event == WEAPON_EVENT_FIRE) ++shots;
+    }
+    EXPECT_EQ(shots, 0);
+    ASSERT_EQ(clicks.size(), 1u);
+    const CVector3 at = s->GetPosition();
+    EXPECT_TRUE(clicks[0].positional);
+    EXPECT_EQ(clicks[0].position.x, at.x);
+    EXPECT_EQ(clicks[0].position.z, at.z);
+    EXPECT_EQ(clicks[0].range, 1000.0f);
+    Take();
+  }
+}
+
 // In a network game, putting nothing in the hand means the fist: the host's
 // soldier takes its fist and tells the clients of it, and a client given that
 // word holds the fist too.  A soldier without a fist keeps what it holds, and
@@ -1577,6 +1639,27 @@ TEST_F(ClientStepTest, ALyingBodyStaysWhereItLayWhenTheMarkerIsLaidUnderAnother)
       EXPECT_NE(bodies[i]->Instance->GetRoot(), marker);
     }
   }
+}
+
+// On a client the ground the pulled body stands on after its move is the
+// soldier's ground, as on the host: a soldier left with another ground (as
+// when he walked off the one he started on) takes the one under him again,
+// and then finds the item lying on it.
+TEST_F(ClientStepTest, APulledSoldierTakesTheGroundUnderHimAndFindsTheItemLyingOnIt) {
+  CEnvInstance* const under = soldier_->GroundInstance;
+  ASSERT_NE(under, nullptr);
+  CInventoryItem* item = Item(201);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->holder, nullptr);
+  Put(item, CVector3{start_.x + 60.0f, start_.y, start_.z});
+  item->SetGroundInstance(under);
+  soldier_->SetGroundInstance(item->Instance);  // a ground he no longer stands on
+  ASSERT_EQ(soldier_->FindNearestPickup(), nullptr);
+  StepAt(50.0f);
+  ASSERT_EQ(soldier_->clientStepResult, 0);
+  EXPECT_EQ(soldier_->moveController.GroundInstance, under);
+  EXPECT_EQ(soldier_->GroundInstance, under);
+  EXPECT_EQ(soldier_->FindNearestPickup(), item);
 }
 
 TEST_F(ClientStepTest, OnAClientNoSoldierThinks) {

@@ -111,10 +111,12 @@ bool IsC4(const CInventoryItem* item) {
   return item != nullptr && item->IsWeapon() && item->WeaponClassOf() == WEAPON_C4_CHARGE;
 }
 
+// The trigger's sound of the weapon (3003 of its bank, the click its
+// holder's machine played), not the shot: no round leaves with it.
 void PlayFiringSound(CHLOGrunt* soldier, CInventoryItem* item, float range) {
   if (g_SoundManager == nullptr || item == nullptr || item->soundBank == nullptr) return;
   const CVector3 at = soldier->GetPosition();
-  g_SoundManager->PlayEvent(item->soundBank, WEAPON_EVENT_FIRE, &at, range, 0);
+  g_SoundManager->PlayEvent(item->soundBank, WEAPON_EVENT_DRY_CLICK, &at, range, 0);
 }
 
 // The item is added when not held and put in hand (a duplicate weapon
@@ -612,12 +614,8 @@ void CHLOGrunt::ApplyRemoteInput(std::uint32_t keyBits, float heading, const CVe
   }
   if (ValidStance(static_cast<std::uint32_t>(s))) ApplyStance(s, 0);
   if (upperBody >= 0 && upperBody < UPPER_BODY_STATE_COUNT && upperBody != upperBodyState) SetUpperBodyState(upperBody);
-  if ((keyBits & kKeyFire) && itemInHand != nullptr && itemInHand->IsWeapon()) {
-    if (g_SoundManager != nullptr && itemInHand->soundBank != nullptr) {
-      const CVector3 at = GetPosition();
-      g_SoundManager->PlayEvent(itemInHand->soundBank, WEAPON_EVENT_FIRE, &at, 200.0f, 0);
-    }
-  }
+  if ((keyBits & kKeyFire) && itemInHand != nullptr && itemInHand->IsWeapon())
+    PlayFiringSound(this, itemInHand, 200.0f);
   CHLO* face = nullptr;
   const bool on = GetFaceItem(&face);
   if (faceItemOn != 0 && !on && inventory != nullptr) {

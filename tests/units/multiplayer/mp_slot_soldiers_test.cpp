@@ -476,6 +476,52 @@ TEST_F(MPRemoteInput, TheHostFiresAPlayersRoundAlongTheAimHisInputCarries) {
   SetShotTrace(nullptr);
 }
 
+// A joining player's fire key is heard at the host by the trigger's sound
+// of the weapon in his soldier's hand, 3003 of its bank, out to 200 at the
+// soldier (the round itself is the host's to fire, and sounds on its own).
+TEST_F(MPRemoteInput, TheFireKeyIsHeardAtTheHostAsTheTriggersSoundOfTheWeaponInHand) {
+  constexpr std::uint32_t kFireKey = 0x200;
+  CWeapon* rifle = soldier_->HandWeapon();
+  ASSERT_NE(rifle, nullptr);
+  // A bank of its own, that its sounds can be told from the others.
+  CSoundBank bank;
+  struct Restore {
+    CSoundManager* sound;
+    CWeapon* rifle;
+    const CSoundBank* bank;
+    ~Restore() {
+      g_SoundManager = sound;
+      rifle->soundBank = bank;
+    }
+  } restore{g_SoundManager, rifle, rifle->soundBank};
+  rifle->soundBank = &bank;
+  CSoundManager sound;
+  g_SoundManager = &sound;
+  const struct Case {
+    std::uint32_t keys;
+    int heard;
+  } cases[] = {{0, 0}, {kFireKey, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    sound.SetPlayLog(true);
+    ASSERT_TRUE(Send(c.keys, Heading()));
+    std::vector<SoundPlayRecord> heard;
+    int shots = 0;
+    for (const SoundPlayRecord& r : sound.PlayLog()) {
+      if (r.bank != rifle->soundBank) continue;
+      if (r.event == 3003) heard.push_back(r);
+      if (r.event == WEAPON_EVENT_FIRE) ++shots;
+    }
+    EXPECT_EQ(shots, 0);
+    ASSERT_EQ(static_cast<int>(heard.size()), c.heard);
+    if (c.heard == 0) continue;
+    const CVector3 at = soldier_->GetPosition();
+    EXPECT_TRUE(heard[0].positional);
+    EXPECT_LT(std::hypot(heard[0].position.x - at.x, heard[0].position.z - at.z), 0.01f);
+    EXPECT_EQ(heard[0].range, 200.0f);
+  }
+}
+
 // A client steers only its own soldier: input naming another player's
 // soldier, or an index nobody has, changes nothing.
 TEST_F(MPRemoteInput, InputNamingAnotherSoldierOrNoneIsDropped) {
