@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/stats/stats_assets.h"
 #include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
@@ -60,6 +61,9 @@ class SoldierOrdersWorld : public UnitsTestWorld {
     manager_->ClearAll();
     FreeRouteData();
     maze_.reset();
+    // As a level change does: the stats records forget the models that the
+    // world just freed.
+    ClearResolvedAssets();
     SetRouteClocks(nullptr, nullptr);
     SetSmoothStuck(1);
     UnitsTestWorld::TearDown();
@@ -76,7 +80,10 @@ class SoldierOrdersWorld : public UnitsTestWorld {
   // A grid world ('#' wall), its quadtree, markers and router.
   void World(const std::vector<const char*>& rows) {
     body_ = nullptr;
+    const bool replaced = maze_ != nullptr;
     maze_ = route_fixture::MakeGridWorld(rows);
+    // The world before is gone, and the models it held with it.
+    if (replaced) ClearResolvedAssets();
     BuildRouteData(*maze_->env);
   }
   CHLOGrunt* Enemy(const CVector3& at = {}) { return Place(MakeSoldier("EnemyGuard", 1, at), at); }
