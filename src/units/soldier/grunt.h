@@ -339,6 +339,11 @@ class CHLOGrunt : public CUnit {
   // none near, a landing told to OnLanding); `position` becomes the place
   // reached.
   void GroundStep(CVector3* position);
+  // What the body stands on after the movement controller's move, or null:
+  // the crawl marker left solid under the last lying body is never a ground
+  // (taken as one it would hide the items lying on the ground under it and,
+  // a top-level instance of its own, take the soldier out of his zone).
+  CEnvInstance* GroundAfterMove() const;
   // The instance hit callback and what a hit by another object means.
   static int OnInstanceHitCallback(CEnvInstance* instance, float amount, CEnvInstance* other);
   int OnInstanceHit(float amount, CHLO* other);

@@ -211,11 +211,9 @@ void CHLOGrunt::ClientMoveStep() {
     CHLO::SetRotation(rotation);
     SetGroundRoot(root);
     // What the pulled body stands on after its move is the soldier's ground
-    // (an arrived one keeps his own).  The crawl marker is never a ground:
-    // the body on it stays on the ground he was on.
-    CEnvInstance* ground = arrived ? nullptr : moveController.GroundInstance;
-    const CEnvInstance* marker = g_Environment != nullptr ? g_Environment->CrawlBlocker : nullptr;
-    if (ground != nullptr && ground != marker && vehicle == nullptr) SetGroundInstance(ground);
+    // (an arrived one keeps his own).
+    CEnvInstance* ground = arrived ? nullptr : GroundAfterMove();
+    if (ground != nullptr && vehicle == nullptr) SetGroundInstance(ground);
     InheritGroundLights();
   }
   // 13. The final rotation and the pose.

@@ -116,16 +116,16 @@ void CHLOGrunt::GroundStep(CVector3* position) {
   // client's pulled body takes it: without it a soldier who walked off the
   // ground he started on kept that one, and never found an item lying on
   // the ground he had reached (the pick-up asks for the same ground).
-  // The crawl marker left solid under the last lying body is no ground to
-  // stand on: a soldier standing on it stays on the ground he was on (taken
-  // as his ground it would hide the items lying on that ground from him
-  // and, a top-level instance of its own, take him out of his zone).
-  CEnvInstance* ground = moveController.GroundInstance;
-  const CEnvInstance* marker = g_Environment != nullptr ? g_Environment->CrawlBlocker : nullptr;
-  if (ground != nullptr && ground != marker) {
+  if (CEnvInstance* ground = GroundAfterMove()) {
     SetGroundRoot(ground);
     SetGroundInstance(ground);
   }
+}
+
+CEnvInstance* CHLOGrunt::GroundAfterMove() const {
+  CEnvInstance* ground = moveController.GroundInstance;
+  const CEnvInstance* marker = g_Environment != nullptr ? g_Environment->CrawlBlocker : nullptr;
+  return ground != marker ? ground : nullptr;
 }
 
 int CHLOGrunt::OnInstanceHitCallback(CEnvInstance* instance, float amount, CEnvInstance* other) {
