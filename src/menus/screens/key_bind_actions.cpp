@@ -72,8 +72,6 @@ bool IsRefusedCaptureCode(InputBindingCode code) {
   }
 }
 
-bool IsCancelCaptureCode(InputBindingCode code) { return code == kKeyEscape; }
-
 void RemoveFromContext(CControlMapper& mapper, int player, int row, InputBindingCode code) {
   if (row < 0 || row >= kBindableActionCount) return;
   const int context = kBindableActions[row].context;

@@ -36,10 +36,9 @@ InputBindingCode CapturedJoystickButtonCode(int button);
 InputBindingCode CapturedMouseButtonCode(int button);
 
 // The codes a capture does not take (the cursor keys, Tab, F1 and Escape):
-// they drive the screen itself.
+// they drive the screen itself.  A capture waits on through them until a
+// code it takes arrives.
 bool IsRefusedCaptureCode(InputBindingCode code);
-// Escape: it ends a capture and leaves the binding as it was.
-bool IsCancelCaptureCode(InputBindingCode code);
 
 // Takes code c away from every slot of the actions of table row r's family:
 // the rows with the same context action and that context action itself (for

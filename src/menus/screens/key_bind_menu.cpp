@@ -413,7 +413,6 @@ void CKeyBindMenu::UpdateList() {
   List->MouseEnabled = Capturing == 0 ? 1 : 0;
   const std::int32_t code = PollCapture();
   if (code == kNoBinding) return;
-  if (IsCancelCaptureCode(code)) return;
   if (IsRefusedCaptureCode(code)) {
     StartCapture();
     return;

@@ -1,7 +1,7 @@
 // The key-binding screen driven through the screen manager by injected keys,
 // pad buttons and axes and mouse buttons: the list of bindings per page, a
-// capture for the selected row (refused keys restart it, Escape ends it and
-// the binding stays), a code taken away from the other actions of its
+// capture for the selected row (refused keys, Escape among them, restart it
+// and the binding stays), a code taken away from the other actions of its
 // family only, an axis given to both actions of its pair, Backspace, the
 // defaults from "default.key", Tab's focus, and "current.key" written on the
 // way out.  The screen works in a folder of its own holding "default.key".
@@ -143,23 +143,20 @@ TEST_F(KeyBindScreen, EachPageListsOneRowPerKeyOrMouseBindingAndPadBindingsOnlyW
   EXPECT_EQ(cheat0.size(), 15u);  // the eight keys and seven pad inputs
 }
 
-TEST_F(KeyBindScreen, RefusedKeysRestartTheCaptureEscapeEndsItAndAKeyIsBound) {
+TEST_F(KeyBindScreen, RefusedKeysAndEscapeRestartTheCaptureUntilAKeyIsBound) {
   PressLong("Return");
   ASSERT_EQ(Screen()->Capturing, 1);
-  // The cursor keys, Tab and F1 restart the capture; the row stays selected.
-  for (const char* refused : {"Up", "Down", "Tab", "F1"}) {
+  // The cursor keys, Tab, F1 and Escape restart the capture; the row stays
+  // selected, W stays, and Escape does not leave the screen.
+  for (const char* refused : {"Up", "Down", "Tab", "F1", "Escape", "Escape"}) {
     PressLong(refused);
     EXPECT_EQ(Screen()->Capturing, 1) << refused;
+    EXPECT_EQ(ScreenId, 33) << refused;
     EXPECT_EQ(SelectedAction(), FORWARD) << refused;
     EXPECT_EQ(Binding(FORWARD, 0), KeyBindingOf(kW)) << refused;
   }
-  // Escape ends the capture: W stays, and the screen stays (no back).
-  PressLong("Escape");
-  EXPECT_EQ(Screen()->Capturing, 0);
-  EXPECT_EQ(ScreenId, 33);
-  EXPECT_EQ(Binding(FORWARD, 0), KeyBindingOf(kW));
-  // A new capture takes Q in W's slot.
-  Capture("Q");
+  // The capture still running takes Q in W's slot.
+  PressLong("Q");
   EXPECT_EQ(Screen()->Capturing, 0);
   EXPECT_EQ(Binding(FORWARD, 0), KeyBindingOf(kQ));
   EXPECT_EQ(Rows()[0].binding, KeyBindingOf(kQ));
