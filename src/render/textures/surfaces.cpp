@@ -264,12 +264,13 @@ int CSurfaces::ReadTextureTable(const char* text, std::uint32_t size, CTextureMa
   MEM_DELETE_ARRAY TextureTable;
   TextureTable = table;
   Columns = columns;
+  m_TableSurfaces = table != nullptr ? Count : 0;
   return 1;
 }
 
 SurfaceTextureEntry* CSurfaces::GetTextureEntry(std::uint32_t surface, std::uint32_t column) const {
   if (TextureTable == nullptr || static_cast<std::int64_t>(column) >= Columns ||
-      static_cast<std::int64_t>(surface) >= Count)
+      static_cast<std::int64_t>(surface) >= Count || static_cast<std::int64_t>(surface) >= m_TableSurfaces)
     return nullptr;
   return &TextureTable[static_cast<std::size_t>(surface) * static_cast<std::size_t>(Columns) + column];
 }

@@ -86,7 +86,8 @@ class CSurfaces {
   // Reads the ".sdl" table from size bytes of NUL-terminated text; 0 after an
   // error box naming name when it is damaged (the old table then stays).
   int ReadTextureTable(const char* text, std::uint32_t size, CTextureManager* textures, const char* name);
-  // The entry of a surface and column; null outside the table.
+  // The entry of a surface and column; null outside the table (a surface
+  // beyond the rows the table was read for has none).
   SurfaceTextureEntry* GetTextureEntry(std::uint32_t surface, std::uint32_t column) const;
   void SetImageNames(const SurfaceImageName* names) { ImageNames = names; }
   // Makes the BSP queries look surfaces up in this object.
@@ -107,6 +108,9 @@ class CSurfaces {
   bool m_ListReleased = false;
   // Records in Array (Count when it was packed).
   std::int32_t m_ArrayCount = 0;
+  // Surfaces TextureTable has rows for (Count when it was read): a list
+  // read later may hold more.
+  std::int32_t m_TableSurfaces = 0;
   void EmptyList();
 };
 

@@ -189,6 +189,26 @@ TEST_F(Surfaces, TextureTable) {
   }
 }
 
+// A list read after the table may hold more surfaces than the table has
+// rows; when the new level's table cannot be read the old one stays, and the
+// surfaces beyond its rows have no entry.
+TEST_F(Surfaces, SurfacesBeyondAnOldTableHaveNoEntry) {
+  WriteText("Default.sdl", "1 2 2\r\n decals\\mud 0.5 rock 1.0\r\n \"\" 2.0 \"\" 3.0\r\n");
+  CTextureManager library;
+  CSurfaces surfaces;
+  ASSERT_EQ(ReadList(surfaces, kVersion3), 1);
+  ASSERT_EQ(surfaces.LoadTextureTable("Default.sdl", &library, 15, nullptr), 1);
+  ASSERT_EQ(ReadList(surfaces, kVersion4), 1);
+  ASSERT_EQ(surfaces.Count, 3);
+  EXPECT_EQ(surfaces.LoadTextureTable("missing.sdl", &library, 15, nullptr), 0);
+  ASSERT_NE(surfaces.GetTextureEntry(1, 1), nullptr);
+  EXPECT_FLOAT_EQ(surfaces.GetTextureEntry(1, 1)->Number, 3.0f);
+  EXPECT_EQ(surfaces.GetTextureEntry(2, 0), nullptr);
+  EXPECT_EQ(surfaces.GetTextureEntry(2, 1), nullptr);
+  surfaces.AddSurface(CSurface{});
+  EXPECT_EQ(surfaces.GetTextureEntry(3, 0), nullptr);
+}
+
 TEST_F(Surfaces, ListReadThroughTheFileHandle) {
   WriteText("Default.spl", kVersion3);
   CSurfaces surfaces;
