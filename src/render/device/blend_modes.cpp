@@ -211,6 +211,10 @@ int CRender::SetBlendMode(int mode) {
         alpha(1, D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_CURRENT);
         stageOff(2);
       } else if (mode == 24) {
+        // The whole of mode 3 underneath. Coming from mode 3 itself, the
+        // nested call must not take the mode for unchanged: the common part
+        // above has already moved the stencil states.
+        m_BlendMode = mode;
         SetBlendMode(3);
       } else {
         textureTimesDiffuse();

@@ -82,6 +82,12 @@ TEST_F(FeatureDevice, Mode24WithoutTemporaryArgumentLeavesTheDeviceAsMode3) {
   render_->SetBlendMode(24);
   EXPECT_EQ(snapshot(), asMode3);
   EXPECT_EQ(render_->GetBlendMode(), 24);
+  // Straight from mode 3 as well: the common part of 24 has touched the
+  // stencil states, and the mode 3 underneath must set them back.
+  render_->SetBlendMode(3);
+  EXPECT_EQ(render_->SetBlendMode(24), 3);
+  EXPECT_EQ(snapshot(), asMode3);
+  EXPECT_EQ(render_->GetBlendMode(), 24);
   render_->SetBlendMode(2);
 }
 
