@@ -60,12 +60,13 @@ void ObjectMakeNoise(int32_t id, int32_t word1, int32_t word2) {
 }
 
 // a's whole sight check toward b: its view cone (both ways), range, the
-// sight blockers and a clear line.
+// sight blockers and a clear line, looking at a soldier's joint 14.
 int32_t UnitCanSee(int32_t a, int32_t b) {
+  constexpr int kSightJoint = 14;
   CUnit* looker = ScriptFindUnit(a);
   CHLO* object = ScriptFindObject(b);
   if (looker == nullptr || object == nullptr || object == looker) return 0;
-  return looker->CanSee(object, 19, 1, 1) ? 1 : 0;
+  return looker->CanSee(object, kSightJoint, 1, 1) ? 1 : 0;
 }
 
 // State 0 throws the switch, 1 returns it to rest.

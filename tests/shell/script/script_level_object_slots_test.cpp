@@ -172,6 +172,47 @@ TEST_F(ScriptLevelTest, NoiseAndSightOfUnits) {
   EXPECT_EQ(Level.UnitCanSee(200, 100), 0) << "a rifle sees nothing";
 }
 
+// 94 looks at a soldier's joint 14, not at his head (joint 19): lifted so
+// that his head stands above the looker's vertical cone (45 degrees up) and
+// joint 14 below it, the soldier is seen.  Moving the eye toward the point
+// looked at keeps that point's elevation, so the elevations are measured
+// from the looker's eye joint.
+TEST_F(ScriptLevelTest, TheSightSlotLooksAtJointFourteenOfASoldier) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* looker = dynamic_cast<CHLOGrunt*>(LevelUnit(120));
+  CHLOGrunt* squaddie = dynamic_cast<CHLOGrunt*>(Object(100));
+  ASSERT_NE(looker, nullptr);
+  ASSERT_NE(squaddie, nullptr);
+  for (CHLOGrunt* s : {looker, squaddie}) {
+    s->alertness = ALERT;
+    s->ClearAwareness();
+  }
+  StandFacing(looker, 600, -1100, 900, -1100);
+  StandFacing(squaddie, 900, -1100, 600, -1100);
+  CVector3 eye{}, body{}, head{};
+  ASSERT_TRUE(looker->GetJointPoint(18, &eye));
+  ASSERT_TRUE(squaddie->GetJointPoint(14, &body));
+  ASSERT_TRUE(squaddie->GetJointPoint(19, &head));
+  // How far each joint must rise above the eye to stand at 45 degrees.
+  const float bodyAt = std::hypot(body.x - eye.x, body.z - eye.z) + eye.y - body.y;
+  const float headAt = std::hypot(head.x - eye.x, head.z - eye.z) + eye.y - head.y;
+  ASSERT_GT(bodyAt - headAt, 10.0f) << "the head stands well above joint 14";
+  CVector3 at = squaddie->GetPosition();
+  at.y += (bodyAt + headAt) * 0.5f;
+  squaddie->Instance->SetPosition(at, true);
+  squaddie->GetAnimObject()->InvalidatePose();
+  squaddie->GetAnimObject()->EvaluatePose();
+  ASSERT_FALSE(looker->CanSee(squaddie, 19, 1, 1)) << "the head is above the cone";
+  ASSERT_TRUE(looker->CanSee(squaddie, 14, 1, 1)) << "joint 14 is within it";
+  EXPECT_EQ(Level.UnitCanSee(120, 100), 1);
+  // Raised a little more, joint 14 leaves the cone as well.
+  at.y += (bodyAt - headAt) * 0.5f + 20.0f;
+  squaddie->Instance->SetPosition(at, true);
+  squaddie->GetAnimObject()->InvalidatePose();
+  squaddie->GetAnimObject()->EvaluatePose();
+  EXPECT_EQ(Level.UnitCanSee(120, 100), 0);
+}
+
 // 319 and 563 with a ramp bring the game clock's time scale back toward
 // 1.0; without one the scale stays.  451 counts the frames.
 TEST_F(ScriptLevelTest, CameraSlotsRampTheTimeScaleAndTheFramesAreCounted) {
