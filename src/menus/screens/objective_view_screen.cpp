@@ -140,10 +140,13 @@ void CObjectiveViewScreen::ComputeMapScale() {
 
 bool CObjectiveViewScreen::WorldToMap(const CVector3& point, bool ignoreDetail, CVector3* out) {
   const ObjectiveMapViewRecord& v = ObjectiveMapView;
+  // A box without extent across the picture (the zeroed box of a map without
+  // a picture) has no place for any point, not even its one corner.
+  if (!(v.worldSizeX != 0.0f && v.worldSizeZ != 0.0f)) return false;
   if (!(v.worldMinX <= point.x && point.x <= v.worldMinX + v.worldSizeX && v.worldMinZ <= point.z &&
         point.z <= v.worldMinZ + v.worldSizeZ))
     return false;
-  // A box flat along an axis (the height, usually) maps that axis to 0.
+  // A box flat in height maps the height to 0.
   auto fraction = [](float p, float minimum, float size) { return size != 0.0f ? (p - minimum) / size : 0.0f; };
   CVector3 m{fraction(point.x, v.worldMinX, v.worldSizeX), fraction(point.y, v.worldMinY, v.worldSizeY),
              fraction(point.z, v.worldMinZ, v.worldSizeZ)};

@@ -82,7 +82,8 @@ class CObjectiveViewScreen : public CMenuScreen {
   static void SetMapWorldBox(const CVector3& a, const CVector3& b);
   // The fit scale of the picture in the map area (nothing without a picture).
   static void ComputeMapScale();
-  // A world point to map fractions; false outside the world box (x and z).
+  // A world point to map fractions; false outside the world box (x and z)
+  // and for a box without extent in x or z.
   // In detail mode the point is magnified about the window unless ignoreDetail.
   static bool WorldToMap(const CVector3& point, bool ignoreDetail, CVector3* out);
   static bool IsOnVisibleMap(const CVector3& mapPoint);

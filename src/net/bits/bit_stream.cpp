@@ -259,7 +259,9 @@ bool CBitStream::ImportBytes(const std::uint8_t* source, std::size_t sourceSize,
 }
 
 bool CBitStream::Append(CBitStream& other) {
-  if (mode_ != MODE_WRITE) return false;
+  // Reading the other stream ends its mode: a stream appended to itself
+  // would stop writing halfway and answer true having copied nothing.
+  if (mode_ != MODE_WRITE || &other == this) return false;
   if (GetBitCount() + other.GetBitCount() > kCapacityBits) return false;
   other.End();
   other.Begin(MODE_READ);

@@ -102,7 +102,8 @@ class CBitStream {
   // n are cleared; the words beyond are left as they were.
   bool ImportBytes(const std::uint8_t* source, std::size_t sourceSize, std::uint32_t nBits);
   // Appends the whole of other (whose mode is ended, and which is read from
-  // its start and left idle); needs writing mode and room for both lengths.
+  // its start and left idle); needs writing mode, room for both lengths, and
+  // another stream than this one.
   bool Append(CBitStream& other);
 
   std::uint32_t GetBitCount() const { return writeCursor_.word * 32 + writeCursor_.bit; }

@@ -370,4 +370,44 @@ TEST_F(ObjectiveViewTest, UnitMarkersFollowTheSideAndWhatTheLocalSideKnows) {
   }
 }
 
+// Without a picture the world box is all zeros: a friendly soldier standing
+// on the world's origin (the one point inside that box) has no place on the
+// map, gets no marker, and centring on it scrolls home.
+TEST_F(ObjectiveViewTest, WithoutAPictureAUnitAtTheOriginGetsNoMarker) {
+  CObjectiveViewScreen::SetMapPicture(-1);
+  {
+    MenusServices services = GetMenusServices();
+    services.ReadMapUnitFacts = MapUnitFactsOf;
+    InstallMenusServices(services);
+  }
+  CVector3 m{-7.0f, -7.0f, -7.0f};
+  EXPECT_FALSE(CObjectiveViewScreen::WorldToMap(CVector3{0.0f, 0.0f, 0.0f}, false, &m));
+  EXPECT_FALSE(CObjectiveViewScreen::WorldToMap(CVector3{0.0f, 0.0f, 0.0f}, true, &m));
+  ObjectiveMapView.scrollX = 0.3f;
+  ObjectiveMapView.scrollY = 0.4f;
+  CObjectiveViewScreen::CentreMapOn(CVector3{0.0f, 0.0f, 0.0f});
+  EXPECT_EQ(ObjectiveMapView.scrollX, 0.0f);
+  EXPECT_EQ(ObjectiveMapView.scrollY, 0.0f);
+  // Drawn as the markers of a map with a picture would be: the zeroed view
+  // puts every map point on the map centre.
+  CHLOManager manager(4, 10);
+  auto* unit = new MapUnit(UnitRecord(0), Soldier(1.0f));
+  manager.InsertObject(unit);
+  ASSERT_EQ(manager.FirstActive(0, 1), unit);
+  ASSERT_TRUE(briefing_.IsShownOnMap(unit));
+  BeginFrame();
+  briefing_.DrawUnitMarkers();
+  EndFrame();
+  const PixelBox around{255 - 30, 300 - 30, 255 + 30, 300 + 30};
+  for (int cell : {kMarkerFriendly, kMarkerCivilian, kMarkerOther, kMarkerPlayer})
+    EXPECT_EQ(CountOf(CellColour("GWInt.img", cell), 4, around), 0) << "cell " << cell;
+  manager.RemoveObject(unit);
+  delete unit;
+  {
+    MenusServices services = GetMenusServices();
+    services.ReadMapUnitFacts = nullptr;
+    InstallMenusServices(services);
+  }
+}
+
 }  // namespace

@@ -378,6 +378,22 @@ TEST(BitStream, AppendCopiesTheWholeOtherStream) {
   EXPECT_EQ(big.GetBitCount(), 3168u);
 }
 
+// A stream cannot be appended to itself: reading it would end its own
+// writing.  The answer is false, and the stream keeps writing as it was.
+TEST(BitStream, AppendingAStreamToItselfIsRefusedAndLeavesItWriting) {
+  CBitStream s = Written({{0x2A, 6}});
+  ASSERT_TRUE(s.Begin(CBitStream::MODE_WRITE));
+  EXPECT_FALSE(s.Append(s));
+  EXPECT_EQ(s.GetMode(), static_cast<std::uint32_t>(CBitStream::MODE_WRITE));
+  EXPECT_EQ(s.GetBitCount(), 6u);
+  EXPECT_TRUE(s.WriteBits(0x3, 2));
+  s.End();
+  s.Begin(CBitStream::MODE_READ);
+  std::uint32_t v = 0;
+  EXPECT_TRUE(s.ReadBits(&v, 8));
+  EXPECT_EQ(v, 0x2Au | (0x3u << 6));
+}
+
 // Random runs of fields of random widths read back exactly, in any split.
 TEST(BitStream, RandomFieldsReadBackBitForBit) {
   std::mt19937 random(48);
