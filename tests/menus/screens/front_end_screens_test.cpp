@@ -11,6 +11,7 @@
 #include "foundation/files/file_locator.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/not_built_yet.h"
+#include "foundation/text/locale_table.h"
 #include "menus/screens/difficulty_menu.h"
 #include "menus/screens/front_end_shared.h"
 #include "menus/screens/menu_screen.h"
@@ -25,6 +26,7 @@
 #include "render/textures/texture_manager.h"
 #include "shell/level/loading_screens.h"
 #include "shell/program/shell_state.h"
+#include "sound/sound_manager.h"
 #include "world/engine.h"
 #include "world/sky/difficulty.h"
 
@@ -269,6 +271,30 @@ TEST_F(FrontEndScreens, ASplitScreenForThreeOrFourWithoutEnemiesStartsTheThirdMi
     EXPECT_EQ(result, SCREEN_RESULT_LEVEL_CHANGE);
     EXPECT_STREQ(LevelName, c.level);
   }
+}
+
+TEST_F(FrontEndScreens, TheUniformSetsTheVoicesUnlessTheStringTableSaysOtherwise) {
+  CSoundManager sound;
+  CSoundManager* const previousSound = g_SoundManager;
+  g_SoundManager = &sound;
+  const struct {
+    bool second;
+    std::uint32_t flag;
+    int before, after;
+  } cases[] = {{false, 0, 6, 0}, {true, 0, 0, 6}, {true, 1, 3, 3}, {false, 1, 3, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.second << " " << c.flag);
+    sound.SetVoiceSet(c.before);
+    g_Locale->OverrideWord = c.flag;
+    Go(6);
+    ASSERT_EQ(ScreenId, 6);
+    if (c.second) Press("Right");
+    EXPECT_EQ(UniformChoice, c.second ? 1u : 0u);
+    EXPECT_EQ(Press("Return"), SCREEN_RESULT_LEVEL_CHANGE);
+    EXPECT_EQ(sound.GetVoiceSet(), c.after);
+  }
+  g_Locale->OverrideWord = 0;
+  g_SoundManager = previousSound;
 }
 
 }  // namespace
