@@ -7,8 +7,11 @@
 // splash.
 #include <cstring>
 
+#include "control/viewport_config.h"
+#include "foundation/files/file_locator.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/not_built_yet.h"
+#include "foundation/text/locale_table.h"
 #include "menus/screens/difficulty_menu.h"
 #include "menus/screens/front_end_shared.h"
 #include "menus/screens/menu_screen.h"
@@ -19,7 +22,12 @@
 #include "menus/screens/uniform_menu.h"
 #include "menus/widgets/menu_choice_item.h"
 #include "menus/widgets/screen_menu.h"
+#include "render/2d/sprite_render.h"
+#include "render/textures/texture_manager.h"
+#include "shell/level/loading_screens.h"
 #include "shell/program/shell_state.h"
+#include "sound/sound_manager.h"
+#include "world/engine.h"
 #include "world/sky/difficulty.h"
 
 namespace {
@@ -185,6 +193,108 @@ TEST_F(FrontEndScreens, TheQuitConfirmationPreselectsNoAndItsYesRunsTheSplash) {
   Press("Left");
   EXPECT_EQ(dialog->SelectedId, 5301);
   EXPECT_EQ(Press("Return"), SCREEN_RESULT_SPLASH);
+}
+
+TEST_F(FrontEndScreens, OnTheUniformScreenAClickOutsideThePictureWaitsAndOneInsideStartsTheLevel) {
+  // The title sheet, as a menu level makes it, from the built start-up folder.
+  static const char* const kStartupFolders[] = {"@\\startup", nullptr};
+  CTextureManager levelTextures;
+  CTextureManager* const previousSpriteTextures = CSpriteRender::s_Textures;
+  g_LevelTextures = &levelTextures;
+  SetSearchFolders(kStartupFolders);
+  MakeLoadingLogo(true);
+  struct Undo {
+    CTextureManager* sprites;
+    ~Undo() {
+      MakeLoadingLogo(false);
+      SetSearchFolders(nullptr);
+      g_LevelTextures = nullptr;
+      CSpriteRender::s_Textures = sprites;
+    }
+  } undo{previousSpriteTextures};
+  ASSERT_NE(LoadingLogo(), nullptr);
+  ASSERT_GT(LoadingLogo()->GetSpriteCount(), 12);
+
+  SetPendingLevelName("Mission1.dll");
+  Go(6);
+  ASSERT_EQ(ScreenId, 6);
+  auto* uniform = static_cast<CUniformMenu*>(ScreenFromId(6));
+  Frame();
+  const ScreenRect box = uniform->PictureBox();
+  ASSERT_GT(box.x2 - box.x1, 4.0f);
+  ASSERT_GT(box.y2 - box.y1, 4.0f);
+  const int midY = static_cast<int>((box.y1 + box.y2) * 0.5f);
+  const int midX = static_cast<int>((box.x1 + box.x2) * 0.5f);
+  const auto click = [&](int x, int y) {
+    MouseTo(x, y);
+    MouseButton(true);
+    const int result = Frame();
+    MouseButton(false);
+    Frame();
+    return result;
+  };
+  // Beside the picture, above it and below it: nothing but the back check.
+  const struct {
+    int x, y;
+  } outside[] = {{static_cast<int>(box.x1) - 3, midY},
+                 {static_cast<int>(box.x2) + 3, midY},
+                 {midX, static_cast<int>(box.y1) - 3},
+                 {midX, static_cast<int>(box.y2) + 3}};
+  for (const auto& p : outside) {
+    SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+    EXPECT_EQ(click(p.x, p.y), 0);
+    EXPECT_EQ(ScreenId, 6);
+  }
+  EXPECT_EQ(click(midX, midY), SCREEN_RESULT_LEVEL_CHANGE);
+  EXPECT_STREQ(LevelName, "Mission1.dll");
+}
+
+TEST_F(FrontEndScreens, ASplitScreenForThreeOrFourWithoutEnemiesStartsTheThirdMission) {
+  const struct {
+    int split, team, views;
+    const char* level;
+  } cases[] = {{1, 0, 3, "mission3.dll"},
+               {1, 0, 4, "mission3.dll"},
+               {1, 0, 2, "Mission1.dll"},
+               {1, 1, 3, "Mission1.dll"},
+               {0, 0, 3, "Mission1.dll"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.split << " " << c.team << " " << c.views);
+    SetPendingLevelName("Mission1.dll");
+    Go(6);
+    ASSERT_EQ(ScreenId, 6);
+    g_ViewportConfig.SplitScreen = c.split;
+    g_ViewportConfig.NoEnemies = c.team;
+    g_ViewportConfig.ViewCount = c.views;
+    const int result = Press("Return");
+    g_ViewportConfig = CViewportConfig{};
+    EXPECT_EQ(result, SCREEN_RESULT_LEVEL_CHANGE);
+    EXPECT_STREQ(LevelName, c.level);
+  }
+}
+
+TEST_F(FrontEndScreens, TheUniformSetsTheVoicesUnlessTheStringTableSaysOtherwise) {
+  CSoundManager sound;
+  CSoundManager* const previousSound = g_SoundManager;
+  g_SoundManager = &sound;
+  const struct {
+    bool second;
+    std::uint32_t flag;
+    int before, after;
+  } cases[] = {{false, 0, 6, 0}, {true, 0, 0, 6}, {true, 1, 3, 3}, {false, 1, 3, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.second << " " << c.flag);
+    sound.SetVoiceSet(c.before);
+    g_Locale->OverrideWord = c.flag;
+    Go(6);
+    ASSERT_EQ(ScreenId, 6);
+    if (c.second) Press("Right");
+    EXPECT_EQ(UniformChoice, c.second ? 1u : 0u);
+    EXPECT_EQ(Press("Return"), SCREEN_RESULT_LEVEL_CHANGE);
+    EXPECT_EQ(sound.GetVoiceSet(), c.after);
+  }
+  g_Locale->OverrideWord = 0;
+  g_SoundManager = previousSound;
 }
 
 }  // namespace
