@@ -42,6 +42,26 @@ void WithSaveExtension(const char* name, char* out, int size) {
   std::snprintf(out, static_cast<std::size_t>(size), "%s.sav", name);
 }
 
+// The part of an edited name that fits `width` pixels with its cursor in
+// view: the fewest characters are dropped from the front so that the text
+// up to the cursor and the cursor fit, then what still overflows is cut from
+// the end.  Answers the cursor's place in `out`.
+int VisibleEditText(CFont* font, const char* text, int cursor, int width, char* out, int size) {
+  std::snprintf(out, static_cast<std::size_t>(size), "%s", text);
+  const int length = static_cast<int>(std::strlen(out));
+  cursor = cursor < 0 ? 0 : (cursor > length ? length : cursor);
+  const int cursorWidth = font->GetCharWidth('_');
+  char before[kSaveSlotBytes];
+  int start = 0;
+  for (; start < cursor; ++start) {
+    std::snprintf(before, sizeof before, "%.*s", cursor - start, out + start);
+    if (font->GetStringWidth(before) + cursorWidth <= width) break;
+  }
+  std::memmove(out, out + start, static_cast<std::size_t>(length - start) + 1);
+  for (int n = length - start; n > cursor - start && font->GetStringWidth(out) > width; --n) out[n - 1] = '\0';
+  return cursor - start;
+}
+
 }  // namespace
 
 void MakeDefaultSaveName(char* out, int size) {
@@ -160,8 +180,11 @@ void CSaveGameMenu::DrawSaveRowAt(std::uint16_t id, int x, int y, int slot) {
   WithSaveExtension(Buffers[slot], file, sizeof file);
   if (id == Menu->SelectedId && Menu->Font != nullptr) {
     DrawRow(id, x, y, file, "");
+    char shown[kSaveSlotBytes];
+    const int cursor = VisibleEditText(Menu->Font, Buffers[slot], edits_[slot]->Cursor,
+                                       static_cast<int>(Menu->ItemWidth * 0.65f) - 10, shown, sizeof shown);
     Menu->Font->SetColour(Menu->HighlightColour);
-    Menu->Font->DrawStringWithCursor(Buffers[slot], edits_[slot]->Cursor, x + static_cast<int>(10.0f * InterfaceScaleX()),
+    Menu->Font->DrawStringWithCursor(shown, cursor, x + static_cast<int>(10.0f * InterfaceScaleX()),
                                      y + static_cast<int>(InterfaceScaleY() * 2.0f));
     return;
   }

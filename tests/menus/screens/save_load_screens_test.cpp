@@ -26,6 +26,8 @@
 #include "menus/screens/screen_manager.h"
 #include "menus/widgets/screen_menu.h"
 #include "platform/win32/event_injection.h"
+#include "render/2d/font.h"
+#include "render/2d/sprite_render.h"
 #include "shell/program/shell_state.h"
 
 namespace {
@@ -315,6 +317,61 @@ TEST_F(SaveLoadScreens, ADotInASavedGamesNameBelongsToTheNameItIsSavedUnder) {
   ChooseTheFirstSavedGamesRow();
   EXPECT_STREQ(SelectedSaveName(), "v1.2.sav");
   EXPECT_TRUE(g_calls.empty());
+}
+
+bool WideSaveName(char* out, int size) {
+  std::snprintf(out, static_cast<std::size_t>(size), "%s.sav", std::string(29, 'W').c_str());
+  return true;
+}
+
+TEST_F(SaveLoadScreens, ATypedNameWiderThanItsColumnStaysInItAndLeavesTheDateColumnClear) {
+  // The selected new-save row names no file, so its date column stays
+  // empty: a short name leaves it so, and so must a name wider than the
+  // name column, which scrolls to keep its cursor (at its end) in view.
+  // The build's font fits 29 letters in the column; a font half as wide
+  // again (as a display's own font may be) does not.
+  Go(10);
+  CScreenMenu* menu = ScreenFromId(10)->Menu;
+  ASSERT_EQ(menu->SelectedId, 5201);
+  int index = 0, x = 0, y = 0;
+  ASSERT_TRUE(menu->RowPosition(0, &index, &x, &y));
+  const int dateColumn = static_cast<int>(menu->ItemWidth * 0.65f);
+  const PixelBox dateBox{x + dateColumn + 2, y, x + menu->ItemWidth - 1, y + menu->ItemHeight - 1};
+  const PixelBox nameBox{x, y, x + dateColumn - 1, y + menu->ItemHeight - 1};
+  const auto snapshot = [this](const PixelBox& box) {
+    std::vector<std::uint32_t> p;
+    for (int py = box.y1; py <= box.y2; ++py)
+      for (int px = box.x1; px <= box.x2; ++px) p.push_back(At(px, py));
+    return p;
+  };
+  const auto changed = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += Near(a[i], b[i], 24) ? 0 : 1;
+    return n;
+  };
+  const std::vector<std::uint32_t> emptyDates = snapshot(dateBox), shortName = snapshot(nameBox);
+
+  MenusServices services = GetMenusServices();
+  services.DefaultSaveName = WideSaveName;
+  InstallMenusServices(services);
+  struct WideFont {
+    CSpriteRender* glyphs;
+    float x, y;
+    std::uint32_t mode;
+    ~WideFont() { glyphs->SetScaleFactors(x, y, mode); }
+  } wide{menu->Font->Sprites, menu->Font->Sprites->XScale, menu->Font->Sprites->YScale, menu->Font->Sprites->ScaleMode};
+  wide.glyphs->SetScaleFactors(wide.x * 1.5f, wide.y, 1);
+  Go(15);
+  Go(10);
+  auto* save = static_cast<CSaveGameMenu*>(ScreenFromId(10));
+  ASSERT_EQ(std::string(save->Buffers[0]), std::string(29, 'W'));
+  ASSERT_GT(menu->Font->GetStringWidth(save->Buffers[0]), dateColumn) << "the name is wider than its column";
+  ASSERT_EQ(menu->SelectedId, 5201);
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    EXPECT_EQ(changed(snapshot(dateBox), emptyDates), 0) << "frame " << i;
+  }
+  EXPECT_GT(changed(snapshot(nameBox), shortName), 40) << "the name column shows the wide name";
 }
 
 TEST_F(SaveLoadScreens, ASaveThatCannotBeWrittenStaysOnTheScreenWithItsMessage) {
