@@ -18,6 +18,7 @@
 #include "shell/script/script_unit_items.h"
 #include "units/base/anim_slot_ids.h"
 #include "units/base/unit.h"
+#include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/soldier_state_tables.h"
 #include "world/animation/anim_object.h"
@@ -225,13 +226,19 @@ void ObjectKillWithState(int32_t id, int32_t state) {
 }
 
 // Dead at once and already out of play (its death dated 180001 ms back).
+// The final hit is a lethal blow at the soldier's own health, so that his
+// death runs as any kill's does (the mission hears of it, a guard leaves
+// play); a blow he refuses still leaves him at health 0.
 void UnitKillExpired(int32_t id) {
   CHLOGrunt* s = ScriptFindSoldier(id);
   if (s == nullptr) return;
-  const bool alive = s->health > 0.0f;
+  if (s->health > 0.0f) {
+    s->LethalHit(s->health, 0, nullptr);
+    s = ScriptFindSoldier(id);  // looked up again: a death may hand the soldier over
+    if (s == nullptr) return;
+  }
   s->health = 0.0f;
-  if (alive) s->LethalHit(1.0f, 0, nullptr);
-  s->deathTime -= kExpiredDeathMs;
+  s->deathTime = UnitGameTime() - kExpiredDeathMs;
 }
 
 int32_t ObjectAddWoundMark(int32_t id) {

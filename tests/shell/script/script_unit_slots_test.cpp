@@ -18,6 +18,8 @@
 #include "shell/script/script_object_list.h"
 #include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
+#include "units/base/unit_events.h"
+#include "units/base/unit_world.h"
 #include "units/base/units_level.h"
 #include "world/objects/hlo_spawn_record.h"
 #include "units/base/unit.h"
@@ -454,6 +456,36 @@ TEST_F(ScriptLevelTest, HealthDeathAndKills) {
   EXPECT_EQ(UnitSlots.SideIsOutOfPlay(0), 1) << "every soldier of the side held where he stands";
   UnitSlots.UnitSetFormationSlot(squad.front()->Id, 0);
   EXPECT_EQ(UnitSlots.SideIsOutOfPlay(0), 0) << "one free to move is in play";
+}
+
+// 506: the unit's health goes to 0, the final hit kills him as any lethal
+// blow does (the mission hears of it, a guard leaves play), and his death
+// is dated 180001 ms back so that he counts as out of play at once.
+TEST_F(ScriptLevelTest, KillExpiredKillsThroughTheFinalHitAndDatesTheDeathBack) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* g = SoldierOf(125);
+  ASSERT_NE(g, nullptr);
+  ASSERT_GT(g->health, 0.0f);
+  ASSERT_TRUE(g->Flags & HLOF_ACTIVE);
+  ClearEvents();
+  UnitSlots.UnitKillExpired(125);
+  EXPECT_EQ(g->health, 0.0f);
+  EXPECT_EQ(g->killedFlag, 1u) << "the final hit is a lethal blow";
+  const std::vector<ScriptEventRecord> killed = EventsOf(MEV_UNIT_KILLED);
+  ASSERT_EQ(killed.size(), 1u) << "the mission hears of the death once";
+  ASSERT_GE(killed[0].words.size(), 2u);
+  EXPECT_EQ(killed[0].words[0], 125);
+  EXPECT_EQ(killed[0].words[1], -1) << "no attacker";
+  EXPECT_FALSE(g->Flags & HLOF_ACTIVE) << "a guard killed outright leaves play";
+  EXPECT_EQ(UnitGameTime() - g->deathTime, 180001u);
+  EXPECT_EQ(UnitSlots.UnitIsOutOfPlay(125), 1);
+
+  // The dead are not killed again.
+  ClearEvents();
+  UnitSlots.UnitKillExpired(125);
+  EXPECT_TRUE(EventsOf(MEV_UNIT_KILLED).empty());
+  EXPECT_EQ(g->health, 0.0f);
+  EXPECT_EQ(UnitGameTime() - g->deathTime, 180001u);
 }
 
 TEST_F(ScriptLevelTest, SideSlotsAndTheHostilityTable) {
