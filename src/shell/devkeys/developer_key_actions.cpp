@@ -103,8 +103,7 @@ void KillSelectedGrunt() {
 
 void MissionSucceeded() {
   if (MissionPluginBound()) {
-    std::int32_t block[16] = {};
-    RaiseMissionEvent(kMissionSucceededEvent, block, 16);
+    RaiseMissionEvent(kMissionSucceededEvent, nullptr, 0);
     return;
   }
   if (g_Mission != nullptr) g_Mission->SetResult(MISSION_SUCCEEDED);

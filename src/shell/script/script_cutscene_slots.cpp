@@ -117,8 +117,7 @@ void CutsceneEnd(void) {
   SetScreenLock(0);
   // What the cut-scene placed is thought over from the first objects on.
   if (g_HLOScheduler != nullptr) g_HLOScheduler->ResetCursors();
-  std::int32_t block[1] = {0};
-  RaiseMissionEvent(kEventCutsceneEnded, block, 1);
+  RaiseMissionEvent(kEventCutsceneEnded, nullptr, 0);
   // The settings record the script applied last (slot 459) holds again:
   // what the cut-scene's own steps changed of the sky goes.
   if (!IsCommandSwitchSet('U')) ReapplyScriptEnvironmentSettings();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/input/input.h"
@@ -26,6 +27,7 @@
 #include "menus/screens/screen_ids.h"
 #include "shell/devkeys/developer_display_actions.h"
 #include "shell/devkeys/developer_words.h"
+#include "shell/level/mission_plugin.h"
 #include "shell/mission/mission_fixture.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/not_built_yet.h"
@@ -277,6 +279,36 @@ TEST_F(DeveloperKeyActions, SoldierAndMissionActionsWithoutTheirSubject) {
   g_Mission = previous;
   EXPECT_EQ(mission.MissionResult, MISSION_SUCCEEDED);
   EXPECT_FALSE(WasReportedNotBuiltYet("mission record result"));
+}
+
+// What the bound plug-in was handed by the key: the codes, and whether each
+// came with a block.
+namespace {
+std::vector<std::pair<std::uint32_t, bool>> g_keyEvents;
+std::int32_t RecordKeyEvent(std::uint32_t code, MissionEventWord* words) {
+  g_keyEvents.emplace_back(code, words != nullptr);
+  return 0;
+}
+}  // namespace
+
+TEST_F(DeveloperKeyActions, MissionSuccessKeyWithAPluginOnlyRaisesTheEndOfMissionWithNoBlock) {
+  const MissionCallbackTable table = {nullptr, nullptr, RecordKeyEvent, nullptr, nullptr, nullptr};
+  const MissionCallbackTable* previousTable = MissionCallbacks;
+  MissionCallbacks = &table;
+  g_keyEvents.clear();
+  CMission mission;
+  CMission* previous = g_Mission;
+  g_Mission = &mission;
+  mission.MissionResult = MISSION_RUNNING;
+  Win32InjectKey(window_, "Right Alt", true);
+  Frame({"M"});
+  Win32InjectKey(window_, "Right Alt", false);
+  g_Mission = previous;
+  MissionCallbacks = previousTable;
+  ASSERT_EQ(g_keyEvents.size(), 1u);
+  EXPECT_EQ(g_keyEvents[0].first, 17u);
+  EXPECT_FALSE(g_keyEvents[0].second) << "the end of the mission comes with no block";
+  EXPECT_EQ(mission.MissionResult, MISSION_RUNNING) << "the plug-in decides; the record is left alone";
 }
 
 TEST_F(DeveloperKeyActions, KeypadEnterStartsCheatTypingAndPlayerDamageToggles) {

@@ -160,7 +160,8 @@ TEST_F(ScriptLevelTest, ACutsceneSwitchesTheAIOffAndGivesThePlayersBackTheirSold
   EXPECT_EQ(p->Soldier, nullptr) << "no player steers during the cut-scene";
   ClearEvents();
   Cut.CutsceneEnd();
-  EXPECT_EQ(EventsOf(18).size(), 1u);
+  ASSERT_EQ(EventsOf(18).size(), 1u);
+  EXPECT_TRUE(EventsOf(18)[0].words.empty()) << "the end of a cut-scene comes with no block";
   EXPECT_EQ(p->Soldier, CutSoldier(101)) << "the soldier kept at the control's release";
   Cut.AIEnable();
   EXPECT_EQ(g_HLOScheduler->enemyAI, 1u);
