@@ -9,6 +9,7 @@
 #include "world/environment/env_instance.h"
 #include "world/objects/hlo_world.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_messages.h"
 #include "units/vehicle/vehicle.h"
 
 namespace {
@@ -197,7 +198,9 @@ bool TakeItemObject(CHLOGrunt* soldier, std::int32_t itemId, bool drop) {
 
 bool DropItemById(CHLOGrunt* soldier, std::int32_t itemId) {
   CInventoryItem* item = ItemWithId(soldier, itemId);
-  return item != nullptr && soldier->DropItem(item, 0) != 0;
+  if (item == nullptr || soldier->DropItem(item, 0) == 0) return false;
+  if (UnitIsHost()) soldier->SendEventToClients(GE_DROP_ITEM, item, 0, 0);
+  return true;
 }
 
 bool CarriesItemId(CHLOGrunt* soldier, std::int32_t itemId) { return ItemWithId(soldier, itemId) != nullptr; }

@@ -69,7 +69,9 @@ bool GiveItemObject(CHLOGrunt* soldier, CHLO* item);
 // Takes the soldier's item of that id away (placed on the ground with
 // `drop`, else out of play); false when the soldier has none.
 bool TakeItemObject(CHLOGrunt* soldier, std::int32_t itemId, bool drop);
-// Throws the soldier's item of that id down; false when it has none.
+// Throws the soldier's item of that id down; false when it has none or
+// keeps it.  The host of a network game tells the clients (soldier event
+// 5 naming the item), whose copies of the soldier drop it as well.
 bool DropItemById(CHLOGrunt* soldier, std::int32_t itemId);
 // Whether one of the soldier's items bears the id.
 bool CarriesItemId(CHLOGrunt* soldier, std::int32_t itemId);

@@ -12,13 +12,17 @@
 
 #include "control/viewport_config.h"
 #include "foundation/time/timer.h"
+#include "net/bits/bit_stream.h"
+#include "net/mp/mp_game_hooks.h"
 #include "net/mp_layer.h"
+#include "net/net_services.h"
 #include "shell/script/script_function_table.h"
 #include "shell/script/script_level_fixture.h"
 #include "shell/script/script_object_list.h"
 #include "sound/sound_manager.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_events.h"
+#include "units/base/unit_network.h"
 #include "units/base/unit_world.h"
 #include "units/base/units_level.h"
 #include "world/objects/hlo_spawn_record.h"
@@ -28,6 +32,7 @@
 #include "units/items/weapon.h"
 #include "units/vehicle/vehicle.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_messages.h"
 #include "units/soldier/soldier_state_tables.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
@@ -908,3 +913,80 @@ TEST_F(ScriptLevelTest, GroupMembershipOfTheScriptObjectList) {
   } cases[] = {{120, 0, 1}, {121, 0, 1}, {100, 0, 0}, {100, 1, 1}, {120, 1, 0}, {120, 2, 0}, {120, -1, 0}};
   for (const Case& c : cases) EXPECT_EQ(UnitSlots.ScriptCheckGroupMember(c.id, c.group), c.member) << c.id << " " << c.group;
 }
+
+namespace {
+
+// The soldier-event words the units' message queue holds, as a client reads
+// them (type, then the event's fields); the queue is emptied.
+std::vector<GruntEventMsg> TakeSoldierEvents(std::vector<UnitSentMessage>* queue) {
+  std::vector<GruntEventMsg> out;
+  for (const UnitSentMessage& m : *queue) {
+    CBitStream stream;
+    stream.Begin(CBitStream::MODE_WRITE);
+    stream.ImportBytes(m.bytes.data(), m.bytes.size(), m.bits);
+    stream.End();
+    stream.Begin(CBitStream::MODE_READ);
+    std::uint32_t flag = 0, type = 0;
+    stream.ReadBits(&flag, 1);
+    stream.ReadBits(&type, 5);
+    GruntEventMsg e(false);
+    if (type == static_cast<std::uint32_t>(GMT_GRUNT_EVENT) && e.Read(stream)) out.push_back(e);
+  }
+  queue->clear();
+  return out;
+}
+
+// 491: the soldier's item of that id leaves his hand and lies in the world;
+// the host of a network game also tells the clients (soldier event 5 naming
+// the item), which nobody else does.
+TEST_F(ScriptLevelTest, AnItemDroppedByIdIsToldToTheClientsByTheHost) {
+  ASSERT_TRUE(loaded_);
+  answers_[MEV_ITEM_MAY_DROP] = 1;
+  EditNetServices([](NetServices& s) { FillUnitNetworkServices(&s.Game); });
+  std::vector<UnitSentMessage> sent;
+  SetUnitMessageQueue(&sent);
+  struct Restore {
+    ~Restore() {
+      MPSetTestRole(0);
+      SetUnitMessageQueue(nullptr);
+      MPResetHooks();
+    }
+  } restore;
+  CHLOGrunt* s = SoldierOf(100);
+  ASSERT_NE(s, nullptr);
+  CInventoryItem* rifle = s->itemInHand;
+  ASSERT_NE(rifle, nullptr) << "the rifleman holds his rifle";
+  rifle->Id = 777;  // items given at construction have no id of their own
+  const struct {
+    int role;
+    bool told;
+  } cases[] = {{0, false}, {1, true}, {2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("network role " + std::to_string(c.role));
+    MPSetTestRole(c.role);
+    MPLevelStart();
+    if (rifle->holder != s) {
+      ASSERT_NE(s->AddItem(rifle, 0, 1), nullptr);
+      s->SelectItem(rifle, true);
+    }
+    ASSERT_EQ(rifle->holder, s);
+    sent.clear();
+    UnitSlots.GruntDropItemById(100, 777);
+    EXPECT_EQ(rifle->holder, nullptr) << "the rifle is dropped here";
+    EXPECT_FALSE(s->HasItemWithId(777));
+    const std::vector<GruntEventMsg> events = TakeSoldierEvents(&sent);
+    if (!c.told) {
+      EXPECT_TRUE(events.empty());
+      continue;
+    }
+    ASSERT_EQ(events.size(), 1u) << "the clients are told of the drop";
+    EXPECT_EQ(events[0].f.code, static_cast<std::uint32_t>(GE_DROP_ITEM));
+    EXPECT_EQ(events[0].f.sender, static_cast<std::uint32_t>(MPGetObjectIndex(s, kSoldierReplicationList)));
+    EXPECT_EQ(events[0].f.objects[0], MPGetObjectIndex(rifle, rifle->Kind == HLO_WEAPON ? 6 : 5));
+    // An id the soldier does not carry drops nothing and tells nobody.
+    UnitSlots.GruntDropItemById(100, 778);
+    EXPECT_TRUE(TakeSoldierEvents(&sent).empty());
+  }
+}
+
+}  // namespace
