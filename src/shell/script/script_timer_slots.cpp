@@ -48,6 +48,16 @@ bool CameraUsable(int32_t camera) {
   return g_MovieCamera != nullptr && camera >= 0 && camera < kMaxMovieCameras && g_MovieCamera->IsUsed(camera);
 }
 
+// A camera that shows a player's own view: a view camera of the level or
+// one a player camera steers.
+bool IsPlayersViewCamera(int camera) {
+  for (int v = 0; v < kMovieViewports; ++v)
+    if (g_MovieCamera->GetViewCamera(v) == camera) return true;
+  for (const CPlayerCamera* player : g_PlayerCameras)
+    if (player != nullptr && player->GetCamera() == camera) return true;
+  return false;
+}
+
 // Starts camera params[0] in the first viewport as the current camera.
 void StartCameraLater(TimedCallbackEntry* entry) {
   const int32_t camera = static_cast<int32_t>(entry->params[0]);
@@ -104,11 +114,16 @@ void MovieCameraStop(int32_t camera) {
   if (g_MovieCamera != nullptr && camera >= 0 && camera < kMaxMovieCameras) g_MovieCamera->StopCamera(camera);
 }
 
-// 1 when no viewport shows a movie camera.
+// 1 when no viewport shows a camera a script runs.  The players' own views
+// are movie cameras too (the view cameras of the level and the ones the
+// player cameras steer) and run all through play: they are not counted, or
+// the answer would be 0 for as long as anyone plays.
 int32_t MovieCameraIsIdle(void) {
   if (g_MovieCamera == nullptr) return 1;
-  for (int v = 0; v < kMovieViewports; ++v)
-    if (g_MovieCamera->GetViewportCamera(v) >= 0) return 0;
+  for (int v = 0; v < kMovieViewports; ++v) {
+    const int shown = g_MovieCamera->GetViewportCamera(v);
+    if (shown >= 0 && !IsPlayersViewCamera(shown)) return 0;
+  }
   return 1;
 }
 

@@ -30,6 +30,7 @@
 #include "shell/program/program_entry.h"
 #include "shell/mission/mission.h"
 #include "shell/script/script_cutscene.h"
+#include "shell/script/script_function_table.h"
 #include "shell/script/script_objects.h"
 #include "shell/script/spawn_points.h"
 #include "shell/level/mission_plugin.h"
@@ -194,6 +195,40 @@ void WatchTheIntro(int presented) {
     default:
       break;
   }
+}
+
+// A few seconds into play, with the cut-scenes over and the view on the
+// player's soldier, the movie cameras are idle (the mission shows its hints
+// only then); while the intro and the opening run, their shots keep them busy.
+struct IdleSeen {
+  int inPlayFrames = 0;
+  bool busyInCutscene = false;
+  int idleInPlay = -1;
+};
+IdleSeen g_idle;
+
+void WatchTheCameras(int) {
+  IdleSeen& w = g_idle;
+  if (ScriptCutsceneRunning() && g_ScriptFunctionTable.MovieCameraIsIdle() == 0) w.busyInCutscene = true;
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  const bool inPlay = ScreenId == SCREEN_IN_GAME && !IsGamePaused() && !ScriptCutsceneRunning() && p != nullptr &&
+                      p->Soldier != nullptr && MissionPluginBound();
+  if (!inPlay || w.idleInPlay >= 0 || ++w.inPlayFrames < 90) return;
+  w.idleInPlay = g_ScriptFunctionTable.MovieCameraIsIdle();
+  QuitGame();
+}
+
+TEST_F(MissionRoad, InPlayThePlayersOwnViewLeavesTheMovieCamerasIdle) {
+  g_idle = IdleSeen{};
+  SetEveryFrameHook(&WatchTheCameras);
+  RunScripted("-f -d",
+              Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}, {400, "space"}, {500, "Return"},
+                    {560, "space"}}),
+              900, 33, nullptr, HALBERD_PROGRAM_DIR);
+  SetEveryFrameHook(nullptr);
+  ASSERT_GE(g_idle.idleInPlay, 0) << "three seconds of play (" << g_idle.inPlayFrames << " frames)";
+  EXPECT_TRUE(g_idle.busyInCutscene) << "the cut-scenes' shots";
+  EXPECT_EQ(g_idle.idleInPlay, 1) << "the player's own view is no cut-scene";
 }
 
 }  // namespace

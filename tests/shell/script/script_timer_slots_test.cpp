@@ -347,6 +347,38 @@ TEST_F(TimerSlots, ReturningToThePlayerShowsThePlayersCameraInPlaceOfTheShot) {
   Slots.CameraReturnToPlayer(0);  // no manager: nothing to do
 }
 
+// The players' own views run as movie cameras all through play; only a
+// camera a script shows in their place makes the cameras busy.
+TEST_F(TimerSlots, ThePlayersOwnViewsLeaveTheMovieCamerasIdle) {
+  CMovieCamera cameras(nullptr);
+  cameras.SetClock(&game_);
+  const int view = cameras.CreateCamera("PLAYERVIEW");
+  const int steered = cameras.CreateCamera("steered");
+  const int shot = cameras.CreateCamera("shot");
+  ASSERT_TRUE(view >= 0 && steered > view && shot > steered);
+  cameras.SetViewCamera(0, view);
+  CMovieCamera* const previousManager = g_MovieCamera;
+  g_MovieCamera = &cameras;
+  CPlayerCamera playerCamera(&cameras, 1, steered);
+  g_PlayerCameras[1] = &playerCamera;
+
+  EXPECT_EQ(Slots.MovieCameraIsIdle(), 1) << "nothing shown";
+  cameras.StartCamera(0, view);
+  EXPECT_EQ(Slots.MovieCameraIsIdle(), 1) << "the level's player view";
+  cameras.StartCamera(1, steered);
+  EXPECT_EQ(Slots.MovieCameraIsIdle(), 1) << "a camera a player camera steers";
+  Slots.MovieCameraStart(0, shot);
+  EXPECT_EQ(Slots.MovieCameraIsIdle(), 0) << "a shot in the first view";
+  cameras.StartCamera(0, view);
+  cameras.StartCamera(1, shot);
+  EXPECT_EQ(Slots.MovieCameraIsIdle(), 0) << "a shot in the second view";
+  cameras.StartCamera(1, steered);
+  EXPECT_EQ(Slots.MovieCameraIsIdle(), 1) << "both views back on the players";
+
+  g_PlayerCameras[1] = nullptr;
+  g_MovieCamera = previousManager;
+}
+
 TEST_F(TimerSlots, ASubtitleLastsItsTimeOrTenSecondsForZero) {
   mission_test::ScratchFolder folder("subtitles");
   mission_test::TestStrings strings({{0x10, "Move out."}, {0x11, "Hold."}});
