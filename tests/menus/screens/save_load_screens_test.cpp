@@ -129,6 +129,18 @@ class SaveLoadScreens : public MenuFrameTest {
     for (int i = 1; i < g_SaveSlots.Count; ++i) names.push_back(g_SaveSlots.Names[i]);
     return names;
   }
+  // The pixels of a box, and how many of them differ between two reads.
+  std::vector<std::uint32_t> Snapshot(const PixelBox& box) {
+    std::vector<std::uint32_t> p;
+    for (int py = box.y1; py <= box.y2; ++py)
+      for (int px = box.x1; px <= box.x2; ++px) p.push_back(At(px, py));
+    return p;
+  }
+  static int Changed(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += Near(a[i], b[i], 24) ? 0 : 1;
+    return n;
+  }
   std::unique_ptr<TestMissionRecord> mission_;
   std::filesystem::path previous_, folder_;
   std::filesystem::file_time_type base_ = std::filesystem::file_time_type::clock::now();
@@ -240,24 +252,13 @@ TEST_F(SaveLoadScreens, EachRowShowsItsGamesLocalDateAndTimeBesideItsName) {
   const int dateColumn = x + static_cast<int>(menu->ItemWidth * 0.65f);
   const PixelBox nameBox{x, y, dateColumn - 10, y + menu->ItemHeight - 1};
   const PixelBox dateBox{dateColumn, y, x + menu->ItemWidth - 1, y + menu->ItemHeight - 1};
-  const auto snapshot = [this](const PixelBox& box) {
-    std::vector<std::uint32_t> p;
-    for (int py = box.y1; py <= box.y2; ++py)
-      for (int px = box.x1; px <= box.x2; ++px) p.push_back(At(px, py));
-    return p;
-  };
-  const auto changed = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += Near(a[i], b[i], 24) ? 0 : 1;
-    return n;
-  };
-  const std::vector<std::uint32_t> name = snapshot(nameBox), dated = snapshot(dateBox);
+  const std::vector<std::uint32_t> name = Snapshot(nameBox), dated = Snapshot(dateBox);
   Frame();
-  EXPECT_EQ(changed(snapshot(dateBox), dated), 0) << "the picture stands still";
+  EXPECT_EQ(Changed(Snapshot(dateBox), dated), 0) << "the picture stands still";
   std::filesystem::remove(folder_ / "first.sav");  // the older one: row 1
   Frame();
-  EXPECT_EQ(changed(snapshot(nameBox), name), 0);
-  EXPECT_GT(changed(snapshot(dateBox), dated), 40) << "the date's text is gone";
+  EXPECT_EQ(Changed(Snapshot(nameBox), name), 0);
+  EXPECT_GT(Changed(Snapshot(dateBox), dated), 40) << "the date's text is gone";
 }
 
 TEST_F(SaveLoadScreens, AFailedLoadShowsTheLoadFailedScreenAndBackReturnsToTheList) {
@@ -338,18 +339,7 @@ TEST_F(SaveLoadScreens, ATypedNameWiderThanItsColumnStaysInItAndLeavesTheDateCol
   const int dateColumn = static_cast<int>(menu->ItemWidth * 0.65f);
   const PixelBox dateBox{x + dateColumn + 2, y, x + menu->ItemWidth - 1, y + menu->ItemHeight - 1};
   const PixelBox nameBox{x, y, x + dateColumn - 1, y + menu->ItemHeight - 1};
-  const auto snapshot = [this](const PixelBox& box) {
-    std::vector<std::uint32_t> p;
-    for (int py = box.y1; py <= box.y2; ++py)
-      for (int px = box.x1; px <= box.x2; ++px) p.push_back(At(px, py));
-    return p;
-  };
-  const auto changed = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += Near(a[i], b[i], 24) ? 0 : 1;
-    return n;
-  };
-  const std::vector<std::uint32_t> emptyDates = snapshot(dateBox), shortName = snapshot(nameBox);
+  const std::vector<std::uint32_t> emptyDates = Snapshot(dateBox), shortName = Snapshot(nameBox);
 
   MenusServices services = GetMenusServices();
   services.DefaultSaveName = WideSaveName;
@@ -369,9 +359,9 @@ TEST_F(SaveLoadScreens, ATypedNameWiderThanItsColumnStaysInItAndLeavesTheDateCol
   ASSERT_EQ(menu->SelectedId, 5201);
   for (int i = 0; i < 3; ++i) {
     Frame();
-    EXPECT_EQ(changed(snapshot(dateBox), emptyDates), 0) << "frame " << i;
+    EXPECT_EQ(Changed(Snapshot(dateBox), emptyDates), 0) << "frame " << i;
   }
-  EXPECT_GT(changed(snapshot(nameBox), shortName), 40) << "the name column shows the wide name";
+  EXPECT_GT(Changed(Snapshot(nameBox), shortName), 40) << "the name column shows the wide name";
 }
 
 TEST_F(SaveLoadScreens, ASaveThatCannotBeWrittenStaysOnTheScreenWithItsMessage) {

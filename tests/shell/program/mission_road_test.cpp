@@ -80,6 +80,15 @@ std::string Taps(std::initializer_list<std::pair<int, const char*>> taps) {
   return script;
 }
 
+// The way into play: Enter on the front screen (single player), on the
+// single-player screen (new campaign), on the difficulty and on the uniform
+// screens; space (the movie-cancel key) skips the intro; Enter leaves the
+// briefing; space again skips the opening sequence.
+std::string IntoPlay() {
+  return Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}, {400, "space"}, {500, "Return"},
+               {560, "space"}});
+}
+
 class MissionRoad : public GameStart {
  protected:
   void SetUp() override {
@@ -95,13 +104,8 @@ class MissionRoad : public GameStart {
 };
 
 TEST_F(MissionRoad, TheFrontEndLeadsThroughTheBriefingIntoPlayOnMission1) {
-  // Enter on the front screen (single player), on the single-player screen
-  // (new campaign), on the difficulty and on the uniform screens; space (the
-  // movie-cancel key) skips the intro; Enter leaves the briefing; space again
-  // skips the opening sequence, which gives the view back to the player.
-  Run(Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}, {400, "space"}, {500, "Return"},
-            {560, "space"}}),
-      660);
+  // Skipping the opening sequence gives the view back to the player.
+  Run(IntoPlay(), 660);
   EXPECT_EQ(g_roadSeen.level, "Mission1.dll");
   EXPECT_EQ(g_roadSeen.briefingSeen, 1u);
   EXPECT_EQ(g_roadSeen.screen, SCREEN_IN_GAME);
@@ -221,10 +225,7 @@ void WatchTheCameras(int) {
 TEST_F(MissionRoad, InPlayThePlayersOwnViewLeavesTheMovieCamerasIdle) {
   g_idle = IdleSeen{};
   SetEveryFrameHook(&WatchTheCameras);
-  RunScripted("-f -d",
-              Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}, {400, "space"}, {500, "Return"},
-                    {560, "space"}}),
-              900, 33, nullptr, HALBERD_PROGRAM_DIR);
+  RunScripted("-f -d", IntoPlay(), 900, 33, nullptr, HALBERD_PROGRAM_DIR);
   SetEveryFrameHook(nullptr);
   ASSERT_GE(g_idle.idleInPlay, 0) << "three seconds of play (" << g_idle.inPlayFrames << " frames)";
   EXPECT_TRUE(g_idle.busyInCutscene) << "the cut-scenes' shots";
@@ -283,10 +284,7 @@ std::uint32_t StateWord(const std::vector<std::uint8_t>& state, std::size_t offs
 TEST_F(MissionRoad, TheSquadStandingAtItsStartRaisesNoAlarm) {
   g_still = StillSeen{};
   SetEveryFrameHook(&StandStill);
-  RunScripted("-f -d",
-              Taps({{30, "Return"}, {90, "Return"}, {150, "Return"}, {210, "Return"}, {400, "space"}, {500, "Return"},
-                    {560, "space"}}),
-              1100, 33, nullptr, HALBERD_PROGRAM_DIR);
+  RunScripted("-f -d", IntoPlay(), 1100, 33, nullptr, HALBERD_PROGRAM_DIR);
   SetEveryFrameHook(nullptr);
   ASSERT_EQ(g_still.state.size(), 136u) << "ten seconds of play (" << g_still.inPlayFrames << " frames)";
   const std::vector<std::uint8_t>& s = g_still.state;
