@@ -110,6 +110,8 @@ void DrawDebugCross(const CVector3& centre, std::uint32_t colour, float halfSize
                                 Debug({c.x, c.y, c.z - h}, colour), Debug({c.x, c.y, c.z + h}, colour)};
   Draw3D(false, [&] { g_Render->DrawLinesUP(3, lines, sizeof(DebugVertex)); });
   if (camera != nullptr) camera->ApplyWorldMatrix();
+  // The cross and the axes leave the scene lit, whatever it was before.
+  g_Render->SetLighting(1);
 }
 
 void DrawDebugAxes(const CVector3& position, float size, bool cameraFacing) {
@@ -134,6 +136,7 @@ void DrawDebugAxes(const CVector3& position, float size, bool cameraFacing) {
     camera->ApplyWorldMatrix();
   else
     g_Render->SetWorldMatrix(oldWorld);
+  g_Render->SetLighting(1);
 }
 
 void DrawDebugPolyline(const CVector3* points, int count, float red, float green, float blue, float alpha,

@@ -21,6 +21,7 @@
 #include "render/textures/texture.h"
 #include "shell/program/game_objects.h"
 #include "shell/program/global_heap.h"
+#include "sound/sound_manager.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
@@ -254,6 +255,11 @@ CSpriteRender* LoadingLogo() { return g_logo; }
 
 void ShowPromoPicture() {
   CloseCatalog();
+  // Nothing plays on under the picture, whichever way the front end is left.
+  if (g_SoundManager != nullptr) {
+    g_SoundManager->StopMusic();
+    g_SoundManager->StopAllSounds();
+  }
   OpenCatalog(2, nullptr, 0, 0);
   ShowFullScreenImage("PCPromo.bmp", 1000, true, true);
 }

@@ -139,6 +139,24 @@ TEST_F(DebugDrawTest, CrossAndAxes) {
   EXPECT_EQ(Draws()[0].vertices[0].x, -2.0f);
 }
 
+// Unlike the other routines, the cross and the axes end with lighting on,
+// also when it was off before the call.
+TEST_F(DebugDrawTest, CrossAndAxesEndWithLightingOn) {
+  void (*draws[])() = {[] { DrawDebugCross({10, 20, 30}, 0xFFABCDEF, 2.0f, false); },
+                       [] { DrawDebugAxes({5, 6, 7}, 3.0f, false); }};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    s_Render->SetLighting(0);
+    Record();
+    draws[k]();
+    EXPECT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(s_Render->GetLighting(), 1u);
+    const auto sets = StateSets(D3DRS_LIGHTING);
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.back(), 1u);
+  }
+}
+
 TEST_F(DebugDrawTest, BoxIsTwelveEdgesInThreeBatches) {
   Record();
   DrawDebugBoxRotated({-1, -2, -3}, {1, 2, 3}, {0, 90, 0}, 0xFFFFFFFF, false);

@@ -18,6 +18,7 @@
 #include "shell/level/level_root_fixture.h"
 #include "shell/program/game_objects.h"
 #include "shell/program/global_heap.h"
+#include "sound/sound_manager.h"
 
 namespace {
 
@@ -143,6 +144,20 @@ TEST_F(LoadingScreens, AMessageScreensTextIsBrokenIntoLinesInsideItsBox) {
   ASSERT_GE(firstLit, 0) << "the text is drawn";
   // More than three lines' steps from the top of the first to the bottom of the last.
   EXPECT_GT(lastLit - firstLit, static_cast<int>(3 * g_LargeFont->GetLineHeight() * 0.75f)) << "over several lines";
+}
+
+// The picture shown on leaving the front end: the music stops before it
+// comes up, and it fades in and stays for a second.
+TEST_F(LoadingScreens, ThePromoPictureStopsTheMusicAndFadesIn) {
+  ASSERT_NE(g_SoundManager, nullptr);
+  ASSERT_TRUE(g_SoundManager->LoadCache("DEMO.sch"));
+  ASSERT_TRUE(g_SoundManager->MusicPlayLooping(g_SoundManager->FindSample("River")));
+  ASSERT_TRUE(g_SoundManager->GetChannel(kMusicChannel).Has(SCF_PLAYING));
+  const int before = LoadingScreenPresents();
+  ShowPromoPicture();
+  EXPECT_FALSE(g_SoundManager->GetChannel(kMusicChannel).Has(SCF_PLAYING)) << "the music";
+  EXPECT_EQ(LoadingScreenPresents() - before, 2 * 401) << "faded in and kept";
+  EXPECT_EQ(g_sleeps, (std::vector<DWORD>{1000}));
 }
 
 TEST_F(LoadingScreens, TheProgressPulseFallsEvery300Milliseconds) {
