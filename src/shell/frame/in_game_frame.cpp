@@ -26,6 +26,8 @@
 #include "shell/cheats/cheat_registry.h"
 #include "shell/devkeys/developer_display_actions.h"
 #include "render/2d/debug_text.h"
+#include "render/geometry/matrix.h"
+#include "scene/mesh/mesh_draw.h"
 #include "shell/frame/debug_counters.h"
 #include "shell/frame/frame_trace.h"
 #include "shell/frame/mission_queries.h"
@@ -84,6 +86,8 @@ constexpr int kTopLevelMenuScreen = 16;
 
 int g_lastScreen = -1;
 CFrameRateMeter g_frameRate;
+// The environment-map transform of a menu level (step 1).
+CMatrix g_menuReflection;
 
 void Step(const char* step) { FrameStep(step); }
 
@@ -256,8 +260,19 @@ void SetSoundListeners() {
 
 bool InGameFrameUpdate() {
   // 1. The reflection transform of menu levels.
+  // A playing level's environment maps follow the view; a menu level's
+  // turn slowly about all three axes.
   const bool menuLevel = MissionQueryMode() != 0;
-  if (menuLevel && g_GameClock != nullptr) ReflectionAngle += 5.0f * g_GameClock->GetFrameTime();
+  if (menuLevel) {
+    g_menuReflection.SetIdentity();
+    g_menuReflection.RotateX(ReflectionAngle);
+    g_menuReflection.RotateY(ReflectionAngle);
+    g_menuReflection.RotateZ(ReflectionAngle);
+    g_MeshReflectionMatrices[0] = g_MeshReflectionMatrices[1] = &g_menuReflection;
+    if (g_GameClock != nullptr) ReflectionAngle += 5.0f * g_GameClock->GetFrameTime();
+  } else {
+    g_MeshReflectionMatrices[0] = g_MeshReflectionMatrices[1] = nullptr;
+  }
   Step("1 reflection transform");
   // 2. The screen change.
   ScreenChangeStep();

@@ -2,6 +2,7 @@
 // screen change's sound word, the menu driver's answers and the views drawn.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,7 +19,10 @@
 #include "platform/win32/library.h"
 #include "render/2d/sprite_render.h"
 #include "platform/win32/window.h"
+#include "render/geometry/matrix.h"
+#include "scene/mesh/mesh_draw.h"
 #include "shell/frame/frame_trace.h"
+#include "shell/frame/mission_queries.h"
 #include "shell/frame/run_frame.h"
 #include "shell/level/level_cycle.h"
 #include "shell/level/mission_plugin.h"
@@ -319,6 +323,38 @@ TEST_F(Frame, TheMissionRunsEachFrameUnlessTheWorldIsPaused) {
     if (c.worldPaused != 0) SetGamePaused(0, 0);
   }
   FreeMissionPlugin();
+}
+
+// A menu level (the plug-in answers the mode question non-zero) turns the
+// environment maps about all three axes by the reflection angle, which
+// grows with the game clock; a playing level's follow the view.
+TEST_F(Frame, AMenuLevelsEnvironmentMapsTurnByTheReflectionAngle) {
+  ASSERT_EQ(LoadMissionPlugin("TestMission.dll"), 1);
+  using SetAnswerFn = void (*)(std::uint32_t, std::int32_t);
+  auto setAnswer = reinterpret_cast<SetAnswerFn>(GetProcAddress(MissionLibrary, "TestPluginSetAnswer"));
+  ASSERT_NE(setAnswer, nullptr);
+  setAnswer(kEventQueryMode, 1);
+  ReflectionAngle = 30.0f;
+  g_GameClock->SetRunning(1);
+  // The angle grows before the clocks advance: by the last frame's time.
+  const float lastFrameTime = g_GameClock->GetFrameTime();
+  RunFrame();
+  ASSERT_NE(g_MeshReflectionMatrices[0], nullptr);
+  ASSERT_EQ(g_MeshReflectionMatrices[1], g_MeshReflectionMatrices[0]);
+  CMatrix expected;
+  expected.SetIdentity();
+  expected.RotateX(30.0f);
+  expected.RotateY(30.0f);
+  expected.RotateZ(30.0f);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(g_MeshReflectionMatrices[0]->m[r][c], expected.m[r][c], 1e-5f) << r << c;
+  EXPECT_FLOAT_EQ(ReflectionAngle, 30.0f + 5.0f * lastFrameTime);
+  setAnswer(kEventQueryMode, 0);
+  RunFrame();
+  EXPECT_EQ(g_MeshReflectionMatrices[0], nullptr);
+  EXPECT_EQ(g_MeshReflectionMatrices[1], nullptr);
+  FreeMissionPlugin();
+  ReflectionAngle = 0.0f;
 }
 
 TEST_F(Frame, TheScreenSlotsOfTheScriptTable) {
