@@ -92,6 +92,33 @@ constexpr int kBeginInteraction = 21;
 
 bool Active(const CHLO* o) { return o != nullptr && (o->Flags & HLOF_ACTIVE) != 0; }
 
+// Two of the round's soldiers lent to a test: taken off their players, with
+// a sound manager that plays nothing and logs every request; their players,
+// their sides and the sound manager are put back when the loan ends.
+class BorrowedSoldiers {
+ public:
+  BorrowedSoldiers(CHLOGrunt* a, CHLOGrunt* b)
+      : soldiers_{a, b}, players_{a->player, b->player}, sides_{a->Side, b->Side}, kept_(g_SoundManager) {
+    g_SoundManager = &sound_;
+    for (CHLOGrunt* s : soldiers_) s->player = nullptr;
+  }
+  ~BorrowedSoldiers() {
+    g_SoundManager = kept_;
+    for (int i = 0; i < 2; ++i) {
+      soldiers_[i]->player = players_[i];
+      soldiers_[i]->SetSide(sides_[i]);
+    }
+  }
+  CSoundManager& Sound() { return sound_; }
+
+ private:
+  CHLOGrunt* soldiers_[2];
+  CLocalPlayer* players_[2];
+  std::uint8_t sides_[2];
+  CSoundManager* kept_;
+  CSoundManager sound_;
+};
+
 class MPSlotSoldiers : public UnitsLevelTest {
  protected:
   void SetUp() override {
@@ -1524,26 +1551,11 @@ TEST_F(MPSlotSoldiers, AFallenPlayersTeamMateCallsOutAndIsHeardWhereHeStands) {
   CHLOGrunt* mate = MPSlotSoldier(0);
   ASSERT_NE(fallen, nullptr);
   ASSERT_NE(mate, nullptr);
-  // A manager that plays nothing and logs every request; neither soldier
-  // steered from this machine (a player's own soldier keeps its call-outs);
-  // both on one side, so that only the session's teams tell them apart.
-  struct Restore {
-    CHLOGrunt* soldiers[2];
-    CLocalPlayer* players[2];
-    std::uint8_t sides[2];
-    CSoundManager* sound;
-    ~Restore() {
-      g_SoundManager = sound;
-      for (int i = 0; i < 2; ++i) {
-        soldiers[i]->player = players[i];
-        soldiers[i]->SetSide(sides[i]);
-      }
-    }
-  } restore{{fallen, mate}, {fallen->player, mate->player}, {fallen->Side, mate->Side}, g_SoundManager};
-  CSoundManager sound;
-  g_SoundManager = &sound;
-  fallen->player = nullptr;
-  mate->player = nullptr;
+  // Neither soldier steered from this machine (a player's own soldier keeps
+  // its call-outs); both on one side, so that only the session's teams tell
+  // them apart.
+  BorrowedSoldiers borrowed(fallen, mate);
+  CSoundManager& sound = borrowed.Sound();
   fallen->SetSide(0);
   mate->SetSide(0);
   ASSERT_EQ(mate->Can(1), 0);
@@ -1594,31 +1606,13 @@ TEST_F(MPSlotSoldiers, AKillOfAnotherTeamsSoldierIsSpokenWhateverTheSides) {
   CHLOGrunt* victim = MPSlotSoldier(1);
   ASSERT_NE(killer, nullptr);
   ASSERT_NE(victim, nullptr);
+  BorrowedSoldiers borrowed(killer, victim);
+  CSoundManager& sound = borrowed.Sound();
   struct Restore {
-    CHLOGrunt* soldiers[2];
-    CLocalPlayer* players[2];
-    std::uint8_t sides[2];
-    CSoundManager* sound;
-    std::uint8_t friendlyFire;
     MPSettings* settings;
-    ~Restore() {
-      g_SoundManager = sound;
-      settings->friendlyFire = friendlyFire;
-      for (int i = 0; i < 2; ++i) {
-        soldiers[i]->player = players[i];
-        soldiers[i]->SetSide(sides[i]);
-      }
-    }
-  } restore{{killer, victim},
-            {killer->player, victim->player},
-            {killer->Side, victim->Side},
-            g_SoundManager,
-            session_->host.settings_.friendlyFire,
-            &session_->host.settings_};
-  CSoundManager sound;
-  g_SoundManager = &sound;
-  killer->player = nullptr;
-  victim->player = nullptr;
+    std::uint8_t friendlyFire;
+    ~Restore() { settings->friendlyFire = friendlyFire; }
+  } restore{&session_->host.settings_, session_->host.settings_.friendlyFire};
   // Team mates may hurt each other, so that each case ends in a kill.
   session_->host.settings_.friendlyFire = 1;
   const int own = g_HLOLocalSide;
