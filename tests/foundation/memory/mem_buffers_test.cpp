@@ -101,6 +101,46 @@ TEST(RingBuffer, ManyAllocationsKeepTheBufferConsistent) {
   EXPECT_TRUE(LiveSizes(ring).empty());
 }
 
+// Each record carries its number; over thousands of requests and many turns
+// round the space (sizes that are and are not multiples of 16), the evicted
+// records come in the order they were made, and the live ones, visited
+// oldest first, are exactly the ones made after the last evicted.
+std::vector<std::uint32_t> gEvictedNumbers;
+void RecordEvictedNumber(void* payload, std::uint32_t size) {
+  ASSERT_GE(size, 4u);
+  std::uint32_t number;
+  std::memcpy(&number, payload, 4);
+  gEvictedNumbers.push_back(number);
+}
+
+TEST(RingBuffer, OverManyTurnsEvictionsAndVisitsFollowTheOrderOfRequests) {
+  for (std::int32_t size : {200, 1003, 4096}) {
+    CRingBuffer ring(size);
+    gEvictedNumbers.clear();
+    ring.SetEvictCallback(RecordEvictedNumber);
+    std::uint32_t made = 0;
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+      void* p = ring.Alloc(4 + (i * 7919u) % static_cast<std::uint32_t>(size / 3));
+      ASSERT_NE(p, nullptr) << size;
+      std::memcpy(p, &made, 4);
+      ++made;
+    }
+    ASSERT_GT(gEvictedNumbers.size(), 100u) << size;
+    for (std::size_t k = 0; k < gEvictedNumbers.size(); ++k) ASSERT_EQ(gEvictedNumbers[k], k) << size;
+    std::vector<std::uint32_t> live;
+    ring.ForEach(
+        [](void* payload, std::uint32_t, void* ctx) {
+          std::uint32_t number;
+          std::memcpy(&number, payload, 4);
+          static_cast<std::vector<std::uint32_t>*>(ctx)->push_back(number);
+        },
+        &live);
+    ASSERT_EQ(live.size(), static_cast<std::size_t>(ring.GetRecordCount())) << size;
+    for (std::size_t k = 0; k < live.size(); ++k) EXPECT_EQ(live[k], gEvictedNumbers.size() + k) << size;
+    EXPECT_EQ(gEvictedNumbers.size() + live.size(), made) << size;
+  }
+}
+
 TEST(RingBuffer, CarvedFromALinearBufferIsNotOwned) {
   CLinearBuffer linear(512, "decals");
   {
