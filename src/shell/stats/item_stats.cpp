@@ -25,8 +25,10 @@ std::uint32_t UpperHash(const char* text) {
 }
 
 
-// The zoom limits of binoculars and laser designators, clamped into 1-70
-// degrees; an inverted range is reset to 70 to 1.
+// The zoom limits of binoculars and laser designators: a widest field of
+// view of 0 or above 70 degrees becomes 70, a narrowest of 0 becomes 1.  A
+// range still inverted after that is reported and kept as written (the
+// view then does not zoom).
 void ClampZoom(const StatsLineReader& r, std::int64_t* maxFov, std::int64_t* minFov, const char* name) {
   if (*maxFov == 0 || *maxFov > 70) {
     StatsError(r, "loadInventoryStats:invalid maxFOV(roundsPerPack) %d for item %s", static_cast<int>(*maxFov), name);
@@ -38,8 +40,6 @@ void ClampZoom(const StatsLineReader& r, std::int64_t* maxFov, std::int64_t* min
   }
   if (*maxFov < *minFov) {
     StatsError(r, "loadInventoryStats:minFOV(damage) is greater \t\t\t\t\tthan maxFOV (roundsPerPack) for item %s", name);
-    *maxFov = 70;
-    *minFov = 1;
   }
 }
 

@@ -143,7 +143,7 @@ std::vector<TableCase> Cases() {
          EXPECT_EQ(b->roundsPerPack, 70);
          EXPECT_EQ(b->damage, 1);
        }},
-      {"an inverted binocular zoom is reset", "Inven.txt",
+      {"an inverted designator zoom is reported and kept as written", "Inven.txt",
        [](const StatsFolder& f) {
          return Append(f, "Inven.txt", Row("Inven.txt", "Laser", {{"type", "LASER DESIGNATOR"}, {"model", "Laser01"},
                                                                   {"roundsPerPack", "10"}, {"damage", "20"}}));
@@ -153,8 +153,22 @@ std::vector<TableCase> Cases() {
         "Inven.txt, line 14"},
        [] {
          const auto* b = static_cast<const InventoryStats*>(FindStats("Laser", STATS_LASER_DESIGNATOR));
+         EXPECT_EQ(b->roundsPerPack, 10);
+         EXPECT_EQ(b->damage, 20);
+       }},
+      {"binoculars whose widest view is clamped below their narrowest keep both", "Inven.txt",
+       [](const StatsFolder& f) {
+         return Append(f, "Inven.txt", Row("Inven.txt", "Binos", {{"type", "BINOCULARS"}, {"model", "Binos01"},
+                                                                  {"roundsPerPack", "90"}, {"damage", "75"}}));
+       },
+       true,
+       {"loadInventoryStats:invalid maxFOV(roundsPerPack) 90 for item Binos\nInven.txt, line 14",
+        "loadInventoryStats:minFOV(damage) is greater \t\t\t\t\tthan maxFOV (roundsPerPack) for item Binos\n"
+        "Inven.txt, line 14"},
+       [] {
+         const auto* b = static_cast<const InventoryStats*>(FindStats("Binos", STATS_BINOCULARS));
          EXPECT_EQ(b->roundsPerPack, 70);
-         EXPECT_EQ(b->damage, 1);
+         EXPECT_EQ(b->damage, 75);
        }},
       {"ammunition of a missing weapon", "Inven.txt",
        [](const StatsFolder& f) {
