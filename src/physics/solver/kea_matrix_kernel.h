@@ -39,7 +39,7 @@ class KeaMatrixKernel {
   virtual ~KeaMatrixKernel() = default;
 
   // Sets n, P, nb and takes "A", "Ainv", "solveresultscache", "rsD", "NZ",
-  // "NR", "NC", "rowstart" and the links between the blocks of each body
+  // "NR", "NC", "rowstart", "rowblocks" and the links between the blocks of each body
   // ("links", for bodyCount bodies) from the solver pool.  Answers 0 when the
   // pool refused.
   virtual int allocate(int n) = 0;
@@ -85,6 +85,7 @@ class KeaMatrixKernel {
   int* NR = nullptr;            // nb block rows (ints: a partition may have more than 256 blocks)
   int* NC = nullptr;            // nb block columns
   int* rowStart = nullptr;      // nb: block (i, j) of A and Ainv is block rowStart[i] + j
+  int* rowBlocks = nullptr;     // nb: the factorisation's list of one block row's non-zero blocks
   int* previousEntry = nullptr; // per block entry: the body's previous entry (block * keaBlockMaxEntries + e), -1 none
   int* lastEntry = nullptr;     // per body: its latest entry while A is built
 };

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <vector>
 
 #include "physics/solver/kea_block_map.h"
 #include "physics/solver/kea_matrix_kernel.h"
@@ -32,7 +31,7 @@ inline int matrixKernelMemory(int n, int bodyCount) {
   const int nb = P / 4;
   const int s = keaCacheStride(n);
   return (P * P * 4 + 16) + (P * P * kWide + 16) + roundUp64(kWide * s * s) + 64 + (P * kWide + 16) +
-         roundUp16(nb * nb) + 3 * roundUp16(nb * 4) + linkMemory(n, bodyCount);
+         roundUp16(nb * nb) + 4 * roundUp16(nb * 4) + linkMemory(n, bodyCount);
 }
 
 inline int allocateKernel(KeaMatrixKernel& k, int n) {
@@ -51,7 +50,8 @@ inline int allocateKernel(KeaMatrixKernel& k, int n) {
   void* nr = nz ? keaPoolAlloc(roundUp16(nb * 4), "NR") : nullptr;
   void* nc = nr ? keaPoolAlloc(roundUp16(nb * 4), "NC") : nullptr;
   void* rows = nc ? keaPoolAlloc(roundUp16(nb * 4), "rowstart") : nullptr;
-  void* prev = rows ? keaPoolAlloc(roundUp16(4 * keaBlockMaxEntries * nb) + 16, "links") : nullptr;
+  void* rowBlocks = rows ? keaPoolAlloc(roundUp16(nb * 4), "rowblocks") : nullptr;
+  void* prev = rowBlocks ? keaPoolAlloc(roundUp16(4 * keaBlockMaxEntries * nb) + 16, "links") : nullptr;
   void* last = prev ? keaPoolAlloc(roundUp16(4 * k.bodyCount) + 16, "links") : nullptr;
   if (!last) return 0;
   k.previousEntry = keaAlign16<int>(prev);
@@ -64,6 +64,7 @@ inline int allocateKernel(KeaMatrixKernel& k, int n) {
   k.NR = static_cast<int*>(nr);
   k.NC = static_cast<int*>(nc);
   k.rowStart = static_cast<int*>(rows);
+  k.rowBlocks = static_cast<int*>(rowBlocks);
   return 1;
 }
 
@@ -288,18 +289,21 @@ struct Blocked {
   // L_ri = (A_ri - sum_k L_rk L_ik^T) L_ii^-T.
   //
   // Row i's non-zero blocks left of the diagonal are final once column i is
-  // reached, so they are listed once and each row below visits only those
-  // (the same products in the same order as a scan of the whole span).
+  // reached, so they are listed once (in the pool's "rowblocks": a solve
+  // takes nothing from the heap) and each row below visits only those (the
+  // same products in the same order as a scan of the whole span).
   static void factorize(KeaMatrixKernel& k) {
     const int nb = k.blocks;
-    std::vector<int> rowBlocks;
-    rowBlocks.reserve(static_cast<size_t>(nb));
+    int* const rowBlocks = k.rowBlocks;
     for (int i = 0; i < nb; ++i) {
       W* d = blk(k.Ainv, k, i, i);
-      rowBlocks.clear();
+      int listed = 0;
       for (int kk = k.NC[i]; kk < i; ++kk)
-        if (nonZero(k, i, kk)) rowBlocks.push_back(kk);
-      for (const int kk : rowBlocks) WideOps::subXYt(d, blk(k.Ainv, k, i, kk), blk(k.Ainv, k, i, kk));
+        if (nonZero(k, i, kk)) rowBlocks[listed++] = kk;
+      for (int m = 0; m < listed; ++m) {
+        const int kk = rowBlocks[m];
+        WideOps::subXYt(d, blk(k.Ainv, k, i, kk), blk(k.Ainv, k, i, kk));
+      }
       WideOps::cholDiag(d, k.rsD + 4 * i);
       for (int r = i + 1; r <= k.NR[i]; ++r) {
         if (k.NC[r] > i) continue;  // row r is zero up to column i, so is its factor
@@ -307,7 +311,8 @@ struct Blocked {
         W* b = blk(k.Ainv, k, r, i);
         const int from = k.NC[r];
         bool started = flag != 0;
-        for (const int kk : rowBlocks) {
+        for (int m = 0; m < listed; ++m) {
+          const int kk = rowBlocks[m];
           if (kk < from || !nonZero(k, r, kk)) continue;
           if (!started) {
             WideOps::zero16(b);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "foundation/memory/memory_manager.h"
 #include "kea_fixture.h"
 #include "physics/solver/kea_lcp.h"
 #include "physics/solver/kea_solve.h"
@@ -238,6 +239,28 @@ TEST(KeaSolveCases, BandedGroupWritesPagesInProportionToItsRows) {
     ASSERT_EQ(static_cast<int>(r.lambda.size()), d.n);
     const Violation v = lcpViolation(d, r.lambda);
     EXPECT_LE(v.complementarity, 2e-3 + 2e-5 * scaleB) << "kernel " << kernel;
+  }
+}
+
+// Everything a solve needs comes from the lent memory: nothing is taken from
+// the heap, whichever kernel, however many blocks the group has.
+TEST(KeaSolveCases, ASolveTakesNothingFromTheHeap) {
+  std::mt19937 rng(11);
+  for (int kernel : {keaKernelX86, keaKernelSse}) {
+    const Problem p = randomProblem(rng, Mix::Mixed, 12, 40);
+    Packing pk;
+    pk.packGroup(p.constraints);
+    ASSERT_GT(pk.set.rows, 8) << "a group of several blocks";
+    std::vector<keaBody> bodies = p.bodies.list;
+    std::vector<float> transforms = p.bodies.transforms;
+    std::vector<unsigned char> pool;
+    const keaParameters params = parameters(p, pool, kernel, pk.set.rows);
+    const std::uint32_t before = MemAllocCallCount();
+    keaSolve(pk.set, bodies.data(), transforms.data(), static_cast<int>(bodies.size()), params);
+    EXPECT_EQ(MemAllocCallCount(), before) << "kernel " << kernel;
+    float largest = 0;
+    for (int row : pk.rowOf) largest = std::max(largest, std::fabs(pk.set.lambda[row]));
+    EXPECT_GT(largest, 0.0f) << "kernel " << kernel << ": the group was solved";
   }
 }
 
