@@ -51,6 +51,11 @@ int McdBoxBoxSeparatingAxis(const MeReal* a, const MeReal* b, const MeReal* rela
   }
 
   const MeReal m2 = margin * margin;
+  // Whether every axis so far penetrates.  An edge axis that does not (s >= 0)
+  // clears it for good, also when it is too near parallel to be taken: from
+  // then on only a wider gap can replace the best axis, never a shallower
+  // penetration.
+  bool allPenetrate = best < 0.0f;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       MeReal L[3];
@@ -62,12 +67,11 @@ int McdBoxBoxSeparatingAxis(const MeReal* a, const MeReal* b, const MeReal* rela
                         b[2] * std::fabs(MeVector3Dot(R[2], L));
       const MeReal lenSq = 1.0f - R[j][i] * R[j][i];
       const MeReal s = std::fabs(tl) - rA - rB;
-      // Every axis so far penetrates exactly when the best is negative.
-      const bool allPenetrate = best < 0.0f;
       bool candidate;
       if (s >= 0.0f) {
         if (margin < 0.0f || s * s > m2 * lenSq) return 0;
         candidate = allPenetrate || s * s > best * best * lenSq;
+        allPenetrate = false;
       } else {
         candidate = allPenetrate && s * s < best * best * lenSq;
       }

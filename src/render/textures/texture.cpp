@@ -276,7 +276,14 @@ void CTexture::FadeMipLevels() {
   for (DWORD mip = FadeFirstLevel; mip < levels; ++mip) {
     D3DSURFACE_DESC desc{};
     if (FAILED(texture->GetLevelDesc(mip, &desc)) || desc.Format != D3DFMT_R5G6B5) continue;
-    float t = FadeLevels != 0 ? static_cast<float>(mip - FadeFirstLevel) / static_cast<float>(FadeLevels) : 1.0f;
+    // t = (level - first) / levels, at most 1: the first faded level keeps its
+    // colours, also when the fade has no length (then every later level is
+    // at the target).
+    float t = 1.0f;
+    if (mip == FadeFirstLevel)
+      t = 0.0f;
+    else if (FadeLevels != 0)
+      t = static_cast<float>(mip - FadeFirstLevel) / static_cast<float>(FadeLevels);
     if (t > 1.0f) t = 1.0f;
     D3DLOCKED_RECT locked;
     if (FAILED(texture->LockRect(mip, &locked, nullptr, 0))) continue;

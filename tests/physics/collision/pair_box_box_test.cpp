@@ -97,6 +97,27 @@ TEST_F(BoxBoxPair, ParallelEdgesNeverGiveAnEdgeAxis) {
   }
 }
 
+TEST_F(BoxBoxPair, AlignedPenetratingBoxesKeepTheirFaceAxis) {
+  // Equally turned boxes overlapping along z.  The axis e0 x e0 has length 0
+  // and no gap (s = 0); once an edge axis shows no penetration, a later edge
+  // axis can no longer win by a shallower penetration, so the edge axis
+  // e0 x e1 (which is e2 again, its separation off from the face's only by
+  // rounding: these half-heights make it the shallower) must not replace the
+  // face of box 1.
+  const float a = 0.74419862f, b = 1.99827302f, z = 2.73428059f;
+  McdModel* b1 = AddBox({6, 6, 2 * a}, MakeTransform({0, 0, 0}), 0.005f);
+  McdModel* b2 = AddBox({6, 6, 2 * b}, MakeTransform({0.5f, -0.25f, z}), 0.005f);
+  McdModelPair* pair = Open(b1, b2);
+  pair->request = nullptr;
+  ASSERT_EQ(Intersect(pair), 1);
+  ASSERT_GT(result_.contactCount, 0);
+  for (int i = 0; i < result_.contactCount; ++i) {
+    EXPECT_EQ(contacts_[i].dims, 0x0202) << i;
+    EXPECT_NEAR(contacts_[i].separation, z - a - b, 1e-5f) << i;
+  }
+  EXPECT_NEAR(result_.normal[2], -1.0f, 1e-6f);
+}
+
 TEST_F(BoxBoxPair, SeparatingAxisAgreesWithSampledDistance) {
   // For separated boxes the reported separation can only underestimate the
   // true gap (the best separating axis), and is positive.

@@ -286,18 +286,27 @@ TEST_F(TextureFiles, AlphaOnlyBmpTakesAlphaFromColour) {
 
 TEST_F(TextureFiles, FadeMovesLaterLevelsTowardsWhite) {
   Write("dark.bmp", MakeBmp24(8, 8, [](int, int) -> std::uint32_t { return 0; }));
-  CTextureManager library;
-  CTexture* t = library.GetTexture("dark", TEXF_MIPMAPS);
-  t->SetMipFade(1, 2, TEXF_FADE_WHITE);
-  ASSERT_EQ(t->Load(), 1);
-  auto* texture = static_cast<IDirect3DTexture8*>(t->DeviceTexture);
-  ASSERT_EQ(texture->GetLevelCount(), 4u);
-  const std::uint16_t expected[4] = {0, 0, 0x7BEF, 0xFFFF};  // levels 0, 1 as they were; 2 half-way; 3 white
-  for (UINT level = 0; level < 4; ++level) {
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
-    EXPECT_EQ(*static_cast<std::uint16_t*>(locked.pBits), expected[level]) << level;
-    texture->UnlockRect(level);
+  struct Case {
+    std::uint8_t first, levels;
+    std::uint16_t expected[4];
+  };
+  const Case cases[] = {
+      {1, 2, {0, 0, 0x7BEF, 0xFFFF}},  // levels 0, 1 as they were; 2 half-way; 3 white
+      {1, 0, {0, 0, 0xFFFF, 0xFFFF}},  // no fade length: the first faded level still keeps its colours
+  };
+  for (const Case& c : cases) {
+    CTextureManager library;
+    CTexture* t = library.GetTexture("dark", TEXF_MIPMAPS);
+    t->SetMipFade(c.first, c.levels, TEXF_FADE_WHITE);
+    ASSERT_EQ(t->Load(), 1);
+    auto* texture = static_cast<IDirect3DTexture8*>(t->DeviceTexture);
+    ASSERT_EQ(texture->GetLevelCount(), 4u);
+    for (UINT level = 0; level < 4; ++level) {
+      D3DLOCKED_RECT locked;
+      ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+      EXPECT_EQ(*static_cast<std::uint16_t*>(locked.pBits), c.expected[level]) << int{c.levels} << " " << level;
+      texture->UnlockRect(level);
+    }
   }
 }
 
