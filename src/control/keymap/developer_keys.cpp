@@ -39,7 +39,7 @@ constexpr DeveloperKeyRow kRows[] = {
     {"Toggle Time", 1, KEY_NONE, 45, KEYMAP_PRESSED},  // X
     {"Toggle targetting reverse", 1, KEY_NONE, 21, KEYMAP_PRESSED},  // Y
     {"Toggle Grunt state info", 0, KEY_NONE, 44, KEYMAP_PRESSED},  // Z
-    {"Jump to next local player", 0, 29, 44, KEYMAP_PRESSED},  // Z
+    {"Jump to next local player", 0, 29, 36, KEYMAP_PRESSED},  // J
     {"Scroll In", 1, KEY_NONE, 328, KEYMAP_HELD},  // Up
     {"Scroll Out", 1, KEY_NONE, 336, KEYMAP_HELD},  // Down
     {"Scroll Left", 1, KEY_NONE, 331, KEYMAP_HELD},  // Left

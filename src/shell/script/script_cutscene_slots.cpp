@@ -7,6 +7,7 @@
 
 #include "control/bindings/control_mapper.h"
 #include "control/bindings/input_action.h"
+#include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
@@ -106,6 +107,8 @@ void CutsceneEnd(void) {
   if (MissionQueryMode() != 1) ResetEverySoldiersAim();
   for (std::int32_t& word : g_ScriptState.messageWords) word = 0;
   if (g_MessageList != nullptr) g_MessageList->MessageClear();
+  // The HUD's timed sprites end with the cut-scene.
+  ClearHudTimedSprites();
   g_ScriptState.cutsceneState = SCRIPT_CUTSCENE_IDLE;
   SetCutsceneRunning(false);
   if (g_GameClock != nullptr) g_GameClock->SetRunning(1);

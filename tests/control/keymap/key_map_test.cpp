@@ -146,6 +146,37 @@ TEST_F(KeyMapTest, DeactivatedDisabledOrHeldPassesRunNothing) {
   EXPECT_EQ(gRan.size(), 1u);
 }
 
+int gRuns = 0;
+void CountRun() { ++gRuns; }
+
+// A key with its modifier names one developer mapping: pressing it never runs
+// two functions at once.
+TEST_F(KeyMapTest, EachKeyAndModifierRunsOneMappingOnly) {
+  int count = 0;
+  const DeveloperKeyRow* rows = DeveloperKeyRows(&count);
+  for (int i = 0; i < count; ++i)
+    for (int j = i + 1; j < count; ++j)
+      EXPECT_FALSE(rows[i].modifier == rows[j].modifier && rows[i].key == rows[j].key)
+          << rows[i].description << " and " << rows[j].description;
+  // Through the key map: every row counts its runs; each chord runs one.
+  for (int i = 0; i < count; ++i) SetDeveloperKeyHandler(rows[i].description, &CountRun);
+  SetCommandSwitch('M');
+  CreateKeyMap();
+  SetDebugMappings(1);
+  struct Chord {
+    const char* modifier;
+    const char* key;
+  };
+  for (const Chord& c : {Chord{"Left Ctrl", "Z"}, Chord{"Left Ctrl", "J"}, Chord{nullptr, "Z"}}) {
+    gRuns = 0;
+    if (c.modifier) Frame({c.modifier}, {c.key});
+    else Frame({}, {c.key});
+    if (c.modifier) ReleaseAll({c.modifier});
+    EXPECT_EQ(gRuns, 1) << (c.modifier ? c.modifier : "") << " " << c.key;
+  }
+  for (int i = 0; i < count; ++i) SetDeveloperKeyHandler(rows[i].description, nullptr);
+}
+
 TEST_F(KeyMapTest, AMappingWithoutItsFunctionSaysSo) {
   SetCommandSwitch('M');
   CreateKeyMap();

@@ -75,7 +75,7 @@ Toggle Unlimited Ammo|0|-|47|1
 Toggle Time|1|-|45|1
 Toggle targetting reverse|1|-|21|1
 Toggle Grunt state info|0|-|44|1
-Jump to next local player|0|29|44|1
+Jump to next local player|0|29|36|1
 Scroll In|1|-|328|0
 Scroll Out|1|-|336|0
 Scroll Left|1|-|331|0

@@ -13,6 +13,7 @@
 
 #include "control/bindings/control_mapper.h"
 #include "control/bindings/input_action.h"
+#include "control/hud/player_hud.h"
 #include "control/keymap/lock_table.h"
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
@@ -167,6 +168,22 @@ TEST_F(ScriptLevelTest, ACutsceneSwitchesTheAIOffAndGivesThePlayersBackTheirSold
   EXPECT_EQ(g_HLOScheduler->enemyAI, 1u);
   EXPECT_EQ(g_HLOScheduler->friendlyAI, 1u);
   EXPECT_NE(guard->unitFlags & UNITF_AI_ON, 0u);
+}
+
+// The HUD's timed sprites go with a cut-scene's end: none is left over the
+// play that follows.
+TEST_F(ScriptLevelTest, ACutscenesEndFreesTheHudsTimedSprites) {
+  ASSERT_TRUE(loaded_);
+  ClearHudTimedSprites();
+  ASSERT_TRUE(ShowHudTimedSprite(40, 30.0f, 0.0f, 0.5f, 0.0f, 0.5f));
+  ASSERT_TRUE(ShowHudTimedSprite(41, 30.0f, 0.5f, 1.0f, 0.5f, 1.0f));
+  Cut.CutsceneStart();
+  EXPECT_EQ(g_HudTimedSprites[0].sprite, 40) << "they stay while the cut-scene runs";
+  Cut.CutsceneEnd();
+  EXPECT_EQ(g_HudTimedSprites[0].sprite, -1);
+  EXPECT_EQ(g_HudTimedSprites[1].sprite, -1);
+  EXPECT_TRUE(ShowHudTimedSprite(42, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f)) << "a slot is free again";
+  ClearHudTimedSprites();
 }
 
 // A cut-scene's start and its end each put the scheduler's cursors back on
