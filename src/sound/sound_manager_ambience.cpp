@@ -9,16 +9,18 @@
 
 namespace {
 
-// The best four of a ranked list: those heard everywhere first, in order,
-// then the nearest.
+// The best four of a ranked list: those heard everywhere first, each new one
+// at the very front (so the last of them in the list win), then the nearest.
 struct Ranked {
   int index;
   float distanceSquared;  // negative: heard everywhere
 };
 
 void Keep(std::vector<Ranked>* list, Ranked r) {
-  auto at = std::find_if(list->begin(), list->end(),
-                         [&](const Ranked& x) { return r.distanceSquared < x.distanceSquared; });
+  auto at = r.distanceSquared < 0.0f
+                ? list->begin()
+                : std::find_if(list->begin(), list->end(),
+                               [&](const Ranked& x) { return r.distanceSquared < x.distanceSquared; });
   list->insert(at, r);
   if (list->size() > 4) list->pop_back();
 }

@@ -586,6 +586,29 @@ TEST_F(SoundManagerTest, EnvironmentSoundsAreChosenSwitchedAndReported) {
   EXPECT_LT(audio_test::Rms(out_, 0, Mixed() - 2 * kFrameSamples, 2 * kFrameSamples), 1e-6);
 }
 
+// Sounds heard everywhere go to the front of the ranking one by one: of
+// five, the last four in the section play, and a placed sound comes after
+// them.
+TEST_F(SoundManagerTest, OfFiveSoundsHeardEverywhereTheLastFourPlay) {
+  std::vector<PsfMemorySample> samples;
+  std::string text;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "G" + std::to_string(i);
+    samples.push_back(ToneSample(name, 400.0f + 150.0f * i, 1.0f, 22050, 0.3f));
+    // G0 .. G4 heard everywhere; G5 placed near the listener.
+    text += name + "\n" + name + ".wav\n-\n0 0 100\n" + (i < 5 ? "0" : "1") + " 6000 1 1 1 0 0 1\n";
+  }
+  text += "ENDENVS";
+  ASSERT_TRUE(Start(CacheBytes(samples)));
+  EnvTextCursor cursor(text.c_str());
+  ASSERT_TRUE(manager_.ReadEnvironmentSounds(cursor));
+  Frames(4);
+  std::set<int> playing;
+  for (int i = 0; i < 6; ++i)
+    if (Level(0, 400.0 + 150.0 * i, 2 * kFrameSamples) > 0.02 * kToneLevel) playing.insert(i);
+  EXPECT_EQ(playing, (std::set<int>{1, 2, 3, 4}));
+}
+
 // A timed sound in its pause keeps its place among the four best: the
 // fifth sound, farther off, stays silent through the pause, and the timed
 // sound plays again when its pause is over.
