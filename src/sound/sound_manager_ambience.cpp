@@ -9,16 +9,18 @@
 
 namespace {
 
-// The best four of a ranked list: those heard everywhere first, in order,
-// then the nearest.
+// The best four of a ranked list: those heard everywhere first, each new one
+// at the very front (so the last of them in the list win), then the nearest.
 struct Ranked {
   int index;
   float distanceSquared;  // negative: heard everywhere
 };
 
 void Keep(std::vector<Ranked>* list, Ranked r) {
-  auto at = std::find_if(list->begin(), list->end(),
-                         [&](const Ranked& x) { return r.distanceSquared < x.distanceSquared; });
+  auto at = r.distanceSquared < 0.0f
+                ? list->begin()
+                : std::find_if(list->begin(), list->end(),
+                               [&](const Ranked& x) { return r.distanceSquared < x.distanceSquared; });
   list->insert(at, r);
   if (list->size() > 4) list->pop_back();
 }
@@ -79,13 +81,14 @@ void CSoundManager::SetEnvironmentSoundLevel(int index, float value) {
 void CSoundManager::UpdateEnvironmentSounds() {
   if (ChannelCount() < kFirstEnvironmentChannel + kEnvironmentChannels) return;
   const std::uint32_t now = GameTime();
-  // 1. The four best of the enabled sounds whose time has come.
+  // 1. The four best of the enabled sounds.  A sound in its pause keeps its
+  //    place among them (and its channel): the pause is a silence of its
+  //    own, not room for a fifth sound.
   std::vector<Ranked> chosen;
   if (!suppressed_ && !paused_) {
     for (int i = 0; i < EnvironmentSoundCount(); ++i) {
       const EnvironmentSound& s = environment_[static_cast<std::size_t>(i)];
       if (!s.enabled || s.sample == 0) continue;
-      if (s.armed && static_cast<std::int32_t>(now - s.nextStart) < 0) continue;
       if ((s.flags & 1) == 0) {
         Keep(&chosen, Ranked{i, -1.0f});
         continue;

@@ -586,6 +586,75 @@ TEST_F(SoundManagerTest, EnvironmentSoundsAreChosenSwitchedAndReported) {
   EXPECT_LT(audio_test::Rms(out_, 0, Mixed() - 2 * kFrameSamples, 2 * kFrameSamples), 1e-6);
 }
 
+// Sounds heard everywhere go to the front of the ranking one by one: of
+// five, the last four in the section play, and a placed sound comes after
+// them.
+TEST_F(SoundManagerTest, OfFiveSoundsHeardEverywhereTheLastFourPlay) {
+  std::vector<PsfMemorySample> samples;
+  std::string text;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "G" + std::to_string(i);
+    samples.push_back(ToneSample(name, 400.0f + 150.0f * i, 1.0f, 22050, 0.3f));
+    // G0 .. G4 heard everywhere; G5 placed near the listener.
+    text += name + "\n" + name + ".wav\n-\n0 0 100\n" + (i < 5 ? "0" : "1") + " 6000 1 1 1 0 0 1\n";
+  }
+  text += "ENDENVS";
+  ASSERT_TRUE(Start(CacheBytes(samples)));
+  EnvTextCursor cursor(text.c_str());
+  ASSERT_TRUE(manager_.ReadEnvironmentSounds(cursor));
+  Frames(4);
+  std::set<int> playing;
+  for (int i = 0; i < 6; ++i)
+    if (Level(0, 400.0 + 150.0 * i, 2 * kFrameSamples) > 0.02 * kToneLevel) playing.insert(i);
+  EXPECT_EQ(playing, (std::set<int>{1, 2, 3, 4}));
+}
+
+// A timed sound in its pause keeps its place among the four best: the
+// fifth sound, farther off, stays silent through the pause, and the timed
+// sound plays again when its pause is over.
+TEST_F(SoundManagerTest, ATimedSoundInItsPauseKeepsItsPlaceAmongTheFour) {
+  std::vector<PsfMemorySample> samples{ToneSample("Bell", 1100.0f, 0.09f, 22050, 0.3f)};
+  // The bell nearest, every 1.5 s; four loops behind it, L3 the farthest.
+  std::string text = "Bell\nBell.wav\n-\n0 0 500\n1 6000 1 1 1 1500 1500 1\n";
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "L" + std::to_string(i);
+    samples.push_back(ToneSample(name, 400.0f + 150.0f * i, 1.0f, 22050, 0.3f));
+    text += name + "\n" + name + ".wav\n-\n0 0 " + std::to_string(1500 + 1000 * i) + "\n1 6000 1 1 1 0 0 1\n";
+  }
+  text += "ENDENVS";
+  ASSERT_TRUE(Start(CacheBytes(samples)));
+  EnvTextCursor cursor(text.c_str());
+  ASSERT_TRUE(manager_.ReadEnvironmentSounds(cursor));
+  auto heard = [&](double hz) { return Level(0, hz, 2 * kFrameSamples) > 0.02 * kToneLevel; };
+  auto loopsHeard = [&] {
+    std::set<int> playing;
+    for (int i = 0; i < 4; ++i)
+      if (heard(400.0 + 150.0 * i)) playing.insert(i);
+    return playing;
+  };
+  auto bellPlaying = [&] {
+    for (int k = 0; k < kEnvironmentChannels; ++k) {
+      const SoundChannel& ch = manager_.GetChannel(kFirstEnvironmentChannel + k);
+      if (ch.Has(SCF_PLAYING) && ch.sample == SampleHandleOf("Bell")) return true;
+    }
+    return false;
+  };
+  Frames(2);
+  ASSERT_TRUE(bellPlaying());
+  int f = 0;
+  while (bellPlaying() && f++ < 20) Frame();
+  ASSERT_FALSE(bellPlaying());
+  // Through the pause (1.5 s, about 50 frames) only the three nearer loops.
+  for (int i = 0; i < 10; ++i) {
+    Frames(4);
+    EXPECT_EQ(loopsHeard(), (std::set<int>{0, 1, 2})) << "pause, frame " << 4 * (i + 1);
+    EXPECT_FALSE(bellPlaying());
+  }
+  f = 0;
+  while (!bellPlaying() && f++ < 40) Frame();
+  EXPECT_TRUE(bellPlaying()) << "the bell again after its pause";
+}
+
 // Switching on a timed sound that is already on leaves its pause running (a
 // mission may switch a sound on again and again); one that was off plays at
 // once.
