@@ -312,6 +312,10 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
   lastUseTime = UnitGameTime();
   std::uint32_t block[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(user->Id)};
   RaiseUnitEvent(MEV_SHOT_FIRED, block, 2);
+  // 3. A soldier's shot is its last: the recoil settles from it, the sights
+  // of a player's scope cloud over after it and, in a network game, its
+  // state tells of it.
+  if (IsSoldier(user)) static_cast<CHLOGrunt*>(user)->lastFiredTime = UnitGameTime();
   // 4. Ammunition.
   if (!LevelRulesFlag()) --quantity;
   const bool network = UnitNetworkGame();

@@ -37,6 +37,8 @@ constexpr float kReloadSoundRange = 200.0f;
 constexpr std::uint32_t kReloadNoiseMs = 500;
 constexpr int kKnifeSoundEvent = 0;
 constexpr float kKnifeSoundRange = 200.0f;
+constexpr int kRadioCallSoundEvent = 23;
+constexpr float kRadioCallSoundRange = 1000.0f;
 // Mission events the movement step raises.
 constexpr std::uint32_t kEventScriptedEnd = 20;
 constexpr std::uint32_t kEventSignalEnd = 46;
@@ -442,6 +444,16 @@ bool CHLOGrunt::UpperBodyTrigger(int event) {
     case UE_NOT_LYING: return GetMovementClass() != MCLASS_LYING;
     case UE_GOGGLES_ON: return IsUsingNightVision();
     case UE_GOGGLES_OFF: return !IsUsingNightVision();
+    case UE_RADIO_CALL:
+      // A call over what is in hand, at most one in ten seconds and never
+      // lying down; the item sounds it.
+      if (itemInHand == nullptr || GetMovementClass() == MCLASS_LYING || now - lastRadioCallTime <= 10000) return false;
+      lastRadioCallTime = now;
+      if (g_SoundManager != nullptr) {
+        const CVector3 at = GetPosition();
+        g_SoundManager->PlayEvent(itemInHand->soundBank, kRadioCallSoundEvent, &at, kRadioCallSoundRange, 0);
+      }
+      return true;
     case UE_RADIO_CALL_DONE:
       if (itemInHand == nullptr || GetMovementClass() == MCLASS_LYING) return true;
       if (now - lastRadioCallTime > 10000) {

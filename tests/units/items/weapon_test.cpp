@@ -338,6 +338,31 @@ TEST_F(WeaponTest, AShotCountsItsRoundAndIsTold) {
   EXPECT_EQ(w->GetTimeUntilReady(user), 0u);
 }
 
+// The trigger step's shot is the soldier's last shot (what its recoil, its
+// player's scope and its network state go by); a dry click is none.
+TEST_F(WeaponTest, ASoldiersShotThroughTheTriggerIsItsLastShotAndAClickIsNot) {
+  ASSERT_TRUE(LoadStats());
+  CHLOGrunt* user = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(user, nullptr);
+  CWeapon* w = Make(Record(WEAPON_ASSAULT_RIFLE, 30, 8, FM_SINGLE));
+  ASSERT_EQ(user->lastFiredTime, 0u);
+  const struct {
+    std::uint32_t at;
+    int rounds;
+    std::uint32_t wantLastShot;
+  } pulls[] = {{20000, 30, 20000}, {20500, 30, 20500}, {21000, 0, 20500}};
+  for (const auto& p : pulls) {
+    SCOPED_TRACE(p.at);
+    SetTime(p.at);
+    w->quantity = p.rounds;
+    w->spent = 0;
+    w->PullTrigger(user);
+    w->UpdateTrigger(user, true);
+    w->ReleaseTrigger();
+    EXPECT_EQ(user->lastFiredTime, p.wantLastShot);
+  }
+}
+
 // A player's soldier seen through his own eyes (the player's camera in its
 // first-person mode) fires scoped shots: each leaves for the point under
 // the cross-hair (the end of the player's aim line) with three quarters of

@@ -24,10 +24,12 @@
 #include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/anim_slot_ids.h"
+#include "units/base/state_rule_tables.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
 #include "units/units_test_world.h"
+#include "world/animation/rule_table.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -366,6 +368,70 @@ TEST_F(GruntTest, TheArmsFollowTheirRulesOnlyWhileTheBodyLeavesThemFree) {
   EXPECT_EQ(s->RequestUpperBodyState(-1), 0);
   EXPECT_EQ(s->RequestUpperBodyState(UPPER_BODY_EVENT_COUNT), 0);
   EXPECT_EQ(s->upperBodyState, UB_AIMING);
+}
+
+// The radio call of the upper-body step (event 23) on a table that allows
+// it from the lowered arms: only with something in hand, never lying, and
+// at most once in ten seconds; the item sounds it at the soldier, heard to
+// 1000.
+TEST_F(GruntTest, TheRadioCallNeedsAnItemInHandAndTenSecondsAndIsNotMadeLying) {
+  ASSERT_NE(g_UpperBodyRules, nullptr);
+  // The loaded table with the call allowed from the lowered arms, standing
+  // and lying (the lying soldier's arms go to the prone ones first).
+  struct CallRules {
+    RuleTable* loaded = g_UpperBodyRules;
+    RuleTable calls = *g_UpperBodyRules;
+    CallRules() {
+      for (int from : {UB_LOWERED, UB_LOWERED_PRONE})
+        calls.Cells[static_cast<std::size_t>(UE_RADIO_CALL * calls.StateCount + from)] = UB_ITEM_USE;
+      g_UpperBodyRules = &calls;
+    }
+    ~CallRules() { g_UpperBodyRules = loaded; }
+  } rules;
+  CHLOGrunt* s = Make("EnemyGuard", 1);
+  ASSERT_NE(s, nullptr);
+  s->unitFlags &= ~UNITF_FIRE_AT_WILL;  // its arms stay lowered
+  sound_->SetPlayLog(true);
+  const struct {
+    const char* what;
+    bool item;
+    int movementState;
+    std::uint32_t at;
+    bool wantCall;
+    int wantState;
+  } cases[] = {
+      {"nothing in hand", false, MS_STAND, 20000, false, UB_LOWERED},
+      {"lying", true, MS_PRONE, 20000, false, UB_LOWERED_PRONE},
+      {"first call", true, MS_STAND, 20000, true, UB_ITEM_USE},
+      {"ten seconds later", true, MS_STAND, 30000, false, UB_LOWERED},
+      {"past ten seconds", true, MS_STAND, 30001, true, UB_ITEM_USE},
+  };
+  CInventoryItem* rifle = s->CreateInventoryItem(FindStats("Rifle", STATS_WEAPON), 1);
+  ASSERT_NE(rifle, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.item) s->SelectItem(rifle, true);
+    else s->itemInHand = nullptr;  // the hands empty
+    ASSERT_EQ(s->itemInHand != nullptr, c.item);
+    s->SetMovementState(c.movementState);
+    s->upperBodyState = UB_LOWERED;
+    const std::uint32_t before = s->lastRadioCallTime;
+    const std::size_t plays = sound_->PlayLog().size();
+    SetTime(c.at);
+    s->StepUpperBodyState();
+    EXPECT_EQ(s->upperBodyState, c.wantState);
+    EXPECT_EQ(s->lastRadioCallTime, c.wantCall ? c.at : before);
+    const SoundPlayRecord* call = nullptr;
+    for (std::size_t i = plays; i < sound_->PlayLog().size(); ++i)
+      if (sound_->PlayLog()[i].event == 23) call = &sound_->PlayLog()[i];
+    ASSERT_EQ(call != nullptr, c.wantCall);
+    if (call != nullptr) {
+      EXPECT_EQ(call->bank, rifle->soundBank);
+      EXPECT_FLOAT_EQ(call->range, 1000.0f);
+      EXPECT_FLOAT_EQ(call->position.x, s->GetPosition().x);
+      EXPECT_FLOAT_EQ(call->position.z, s->GetPosition().z);
+    }
+  }
 }
 
 TEST_F(GruntTest, ACalmEnemyVariesItsIdleOnlyOnceItsTimeHasCome) {
