@@ -267,12 +267,13 @@ void CUnit::ApplyDamage(float direction, int kind, int rawAmount, int weaponClas
   GetRotation(rotation);
   const int quarter = StruckQuarter(rotation.y, direction);
   if (g_trace != nullptr) g_trace->Quarter = quarter;
-  // 11. The unit takes it (a client leaves it to the host).
+  // 11. The unit takes it (a client leaves it to the host); a friend hit in
+  // a network game stirs the music on every machine, the client's too.
   if (!network || !UnitIsClient()) {
     if (g_trace != nullptr) g_trace->Taken = amount;
     TakeDamage(amount, attacker);
-    if (IsFriendly() && network) AddMusicEvent(kMusicFriendHitInNetwork);
   }
+  if (IsFriendly() && network) AddMusicEvent(kMusicFriendHitInNetwork);
   // 12. The reaction.
   int row = kReactionRowAlive;
   const bool staysPut = (unitFlags & UNITF_STAYS_PUT) != 0;

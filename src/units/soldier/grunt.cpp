@@ -339,6 +339,7 @@ void CHLOGrunt::ResetTransientState() {
   sphereEventTime = 0;
   for (std::uint32_t& w : aimWords) w = 0;
   cuePosition = {};
+  cueEndTime = 0;
   sweepStep = 9.0f;
   // The local side's soldiers standing up stand; everyone else takes the
   // AI's standing idle, whose posture events bring it to its stance.

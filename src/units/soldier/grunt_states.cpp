@@ -515,8 +515,10 @@ bool CHLOGrunt::UpperBodyTrigger(int event) {
     case UE_RELOAD: {
       if (!ReloadDue()) return false;
       const CVector3 at = GetPosition();
+      // On the weapon's own handle: the sound goes where the gun in hand goes.
       if (g_SoundManager != nullptr)
-        g_SoundManager->PlayEvent(HandWeapon()->soundBank, kReloadSoundEvent, &at, kReloadSoundRange, 0);
+        g_SoundManager->PlayEvent(HandWeapon()->soundBank, kReloadSoundEvent, &at, kReloadSoundRange,
+                                  HandWeapon()->SoundEmitterId);
       if (!UnitNetworkGame()) {
         const WeaponStats* w = HandWeapon()->WeaponRecord();
         CombatEmitNoise(this, at, kReloadNoiseMs, w != nullptr ? w->Distance22 : 0.0f);

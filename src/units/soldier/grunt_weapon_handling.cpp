@@ -162,7 +162,9 @@ int CHLOGrunt::StartReload() {
   if (weapon == nullptr || !weapon->CanReload()) return 0;
   if (RequestUpperBodyState(kUpperReload) == 0 && AskMovementEvent(kMoveReload) == 0) return 0;
   const CVector3 at = GetPosition();
-  if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(weapon->soundBank, kReloadSound, &at, kReloadRange, 0);
+  // On the weapon's own handle: the sound goes where the gun in hand goes.
+  if (g_SoundManager != nullptr)
+    g_SoundManager->PlayEvent(weapon->soundBank, kReloadSound, &at, kReloadRange, weapon->SoundEmitterId);
   if (!UnitNetworkGame()) {
     const WeaponStats* w = weapon->WeaponRecord();
     CombatEmitNoise(this, at, kReloadNoiseMs, w != nullptr ? w->Distance22 : 0.0f);

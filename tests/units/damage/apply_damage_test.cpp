@@ -156,6 +156,33 @@ TEST_F(ApplyDamageTest, InANetworkGameTheHeavyKindsKillAndOnlyTheHostApplies) {
   EXPECT_EQ(guard->health, 500.0f);
 }
 
+// A friend of the local side hit in a network game raises the music's
+// "friend hit" event on every machine, the client that leaves the damage
+// itself to the host as well; a single-player game leaves it be, and so
+// does a hit on a soldier of the other side.
+TEST_F(ApplyDamageTest, AFriendHitInANetworkGameRaisesTheMusicOnHostAndClient) {
+  const struct {
+    const char* what;
+    int role;  // 0 single player, 1 host, 2 client
+    int side;
+    bool raised;
+  } cases[] = {{"single player, a friend", 0, 0, false},
+               {"host, a friend", 1, 0, true},
+               {"client, a friend", 2, 0, true},
+               {"client, an enemy", 2, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MPSetTestRole(c.role);
+    sound_->MusicIntensity().Reset();
+    CHLOGrunt* s = Target(c.side == 0 ? "SquadRifleman" : "EnemyGuard", c.side, 0, 0, 500.0f);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->IsFriendly(), c.side == 0);
+    s->ApplyDamage(0.0f, 0, 10, WEAPON_ASSAULT_RIFLE, nullptr, nullptr);
+    EXPECT_EQ(sound_->MusicIntensity().GetContribution(2) > 0.0f, c.raised);
+  }
+  MPSetTestRole(0);
+}
+
 TEST_F(ApplyDamageTest, TheStruckQuarterFollowsTheBlowAroundTheBody) {
   const struct {
     float heading, direction;

@@ -170,6 +170,7 @@ TEST_F(GruntWeaponHandlingTest, AnEmptyMagazineTimesTheReloadAndTheUpperBodyCarr
   EXPECT_EQ(s->upperBodyState, UB_RELOAD);
   ASSERT_NE(LastPlay(2), nullptr);
   EXPECT_FLOAT_EQ(LastPlay(2)->range, 200.0f);
+  EXPECT_EQ(LastPlay(2)->tag, rifle->SoundEmitterId) << "on the rifle's own sound handle";
   // Its animation over (the once-played mark), the magazine goes in.
   s->soldierFlags |= 0x1;
   s->StepUpperBodyState();
@@ -198,6 +199,26 @@ TEST_F(GruntWeaponHandlingTest, AReloadRequestNeedsAWeaponThatCanTakeOneAndARule
   EXPECT_EQ(s->CanStartReload(), 0);
   EXPECT_EQ(s->StartReload(), 0);
   EXPECT_EQ(Plays(2), 1);
+}
+
+// The reload sound plays on the weapon's own sound handle (the tag the
+// think step's listener update moves with the item in hand), not on none:
+// a soldier who walks off while reloading takes the sound with him.
+TEST_F(GruntWeaponHandlingTest, TheReloadSoundPlaysOnTheWeaponsOwnHandle) {
+  CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
+  ASSERT_NE(s, nullptr);
+  CWeapon* rifle = GiveWeapon(s, "Rifle", 3);
+  ASSERT_NE(rifle, nullptr);
+  ASSERT_NE(rifle->SoundEmitterId, 0u);
+  ASSERT_NE(rifle->SoundEmitterId, s->SoundEmitterId);
+  s->upperBodyState = UB_LOWERED;
+  rifle->spent = 5;
+  ASSERT_EQ(s->StartReload(), 1);
+  const SoundPlayRecord* reload = LastPlay(2);
+  ASSERT_NE(reload, nullptr);
+  EXPECT_EQ(reload->tag, rifle->SoundEmitterId);
+  EXPECT_EQ(reload->bank, rifle->soundBank);
+  EXPECT_FLOAT_EQ(reload->range, 200.0f);
 }
 
 TEST_F(GruntWeaponHandlingTest, AShotgunIsPumpedAfterAShotUnlessTheShotEmptiedIt) {

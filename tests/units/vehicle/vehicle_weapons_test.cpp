@@ -247,6 +247,38 @@ TEST_F(VehicleWeaponsTest, AGunnersScanFacesItsCueThenSweepsFromLimitToLimitUnti
   EXPECT_EQ(yaw(), last) << "no hunt, no sweep";
 }
 
+// The hold after a dropped cue belongs to the soldier's transient state: a
+// gunner whose state is reset (a script's reset of every soldier, a
+// respawn) sweeps again at once rather than holding out the old cue's
+// 5000 ms.
+TEST_F(VehicleWeaponsTest, AResetGunnerForgetsTheHoldOfItsLastCue) {
+  SetTime(50000);
+  CHLOVehicle* gun = Make("UnitsGun", 1);
+  ASSERT_NE(gun->GetWeapon(0), nullptr);
+  CHLOGrunt* gunner = Seat(gun, 0);
+  CHLOGrunt* quarry = MakeSoldier("SquadRifleman", 0);
+  const CVector3 at = gun->VehiclePosition();
+  auto yaw = [&] { return gun->GetWantedAim(0).y; };
+  auto scan = [&] {
+    CVector3 aimPoint{}, wanted{};
+    gunner->GunnerScanStep(at, CVector3{0.0f, gun->Heading() + yaw(), 0.0f}, &aimPoint, &wanted);
+  };
+  gunner->action = ACTION_TURN_ON_SPOT_TO_FACE_TARGET;
+  gunner->alertness = ALERT;
+  gunner->huntTarget = quarry;
+  gunner->huntStartTime = 50000;
+  // A cue dropped at 51000: at 52000 the gunner still holds its aim.
+  gunner->cueEndTime = 51000;
+  SetTime(52000);
+  scan();
+  ASSERT_EQ(yaw(), 0.0f) << "held after the cue";
+  gunner->ResetTransientState();
+  ASSERT_EQ(gunner->action, ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+  ASSERT_EQ(gunner->huntTarget, quarry);
+  scan();
+  EXPECT_FLOAT_EQ(yaw(), 9.0f) << "the sweep, at the reset step of 9 a frame";
+}
+
 TEST_F(VehicleWeaponsTest, AHelicoptersPendingShotFiresOnceAtALivingTarget) {
   CHLOVehicle* heli = Make("UnitsHeli", 1);
   CWeapon* gun = heli->GetWeapon(0);
