@@ -21,6 +21,7 @@
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "world/effects/explosions.h"
+#include "world/engine.h"
 #include "world/environment/environment.h"
 #include "world/space/sight_blockers.h"
 #include "world/space/world_hit.h"

@@ -67,7 +67,11 @@ void HangAttachments(CHLOGrunt* soldier, const HLOSpawnRecord& record) {
   for (int i = 0; i < count; ++i) {
     const HLOAttachment& a = record.attachments[static_cast<std::size_t>(i)];
     const int connector = anim->FindConnector(HashString(a.connector));
-    CEnvInstance* hung = g_Environment->FindInstanceByName(a.objectName);
+    // The level load has loaded the named object for this; an instance of
+    // that name lends its object.
+    CEnvObject* hung = g_Environment->FindObjectByName(a.objectName);
+    if (hung == nullptr)
+      if (const CEnvInstance* named = g_Environment->FindInstanceByName(a.objectName)) hung = named->Template;
     if (connector < 0 || hung == nullptr) continue;
     anim->AttachToConnector(connector, hung);
     anim->SetDrawFlags(anim->GetDrawFlags() | kDrawAttachments);
@@ -206,8 +210,11 @@ void SetupHLOCallbacks() {
 
 void ShowHLOInstanceCallback(CHLO* object) {
   if (object == nullptr || object->Instance == nullptr) return;
-  // A soldier sitting in a seat that hides it stays hidden (seats come with
-  // the vehicles: no seat hides one yet).
+  // A soldier sitting in a seat that shuts him inside the hull stays hidden.
+  if (object->Kind == HLO_GRUNT) {
+    const auto* soldier = static_cast<const CHLOGrunt*>(object);
+    if (soldier->vehicle != nullptr && !soldier->vehicle->SeatExposesRider(soldier)) return;
+  }
   object->Instance->SetVisible(true, false);
 }
 

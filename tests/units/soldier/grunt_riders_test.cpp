@@ -16,6 +16,7 @@
 #include "units/base/unit_events.h"
 #include "units/base/unit_types.h"
 #include "units/base/unit_world.h"
+#include "units/factory/hlo_factory.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_weapon_choice.h"
@@ -503,6 +504,24 @@ TEST_F(GruntRidersTest, AnAntiTankGunnerAimsLowerOnlyFromATrackedVehicle) {
     c.rider->targetJoint = 10;
     c.rider->StepAimJoint();
     EXPECT_EQ(c.rider->targetJoint, c.stepsTo);
+  }
+}
+
+// The view passes show a rider only where his seat leaves him in the open:
+// the tank's driver stays hidden inside the hull, the gunner behind the fixed
+// gun is shown, and the unconditional pass shows both.
+TEST_F(GruntRidersTest, TheShowPassLeavesARiderShutInTheHullHidden) {
+  const struct {
+    CHLOGrunt* rider;
+    bool shown;
+  } cases[] = {{driver_, false}, {gunner_, true}};
+  for (const auto& c : cases) {
+    HideHLOInstanceCallback(c.rider);
+    ASSERT_NE(c.rider->Instance->Flags & INSTF_HIDDEN, 0u);
+    ShowHLOInstanceCallback(c.rider);
+    EXPECT_EQ((c.rider->Instance->Flags & INSTF_HIDDEN) == 0, c.shown) << c.rider->Id;
+    ShowHLOInstanceAlwaysCallback(c.rider);
+    EXPECT_EQ(c.rider->Instance->Flags & INSTF_HIDDEN, 0u) << c.rider->Id;
   }
 }
 
