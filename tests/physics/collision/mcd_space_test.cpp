@@ -7,6 +7,8 @@
 #include "physics/util/message_recorder.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cstddef>
 #include <random>
 #include <set>
@@ -652,4 +654,120 @@ TEST_F(SpaceTest, LongJumpsOntoTouchingAndIdenticalBoxesMatchBruteForce) {
     TransformOf(jumper).Place(j.x, j.y, 0);
     check(j.what);
   }
+}
+
+// Freezing, thawing, and enabling, disabling and removing outside a phase,
+// against an oracle over the boxes as last sorted (a frozen model keeps the
+// box it had when it was frozen).
+TEST_F(SpaceTest, FrozenModelsAndChangesOutsideAPhaseMatchTheSortedBoxes) {
+  Create(McdAllAxes, 400, 400);
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> pos(0, 8), size(0.3f, 1.6f), step(-0.1f, 0.1f), unit(0, 1);
+  std::vector<McdModelID> live;
+  std::map<McdModelID, std::array<MeReal, 6>> boxOf;  // the box as last sorted
+  std::set<McdModelID> frozen, sorted;
+  for (int i = 0; i < 80; ++i) live.push_back(Add(size(rng), pos(rng), pos(rng), pos(rng)));
+  std::set<Pair> known, disabled;
+  std::vector<McdModelID> leaving;
+  int frozenPairs = 0, outsideToggles = 0;
+  auto pick = [&]() { return live[static_cast<size_t>(unit(rng) * live.size()) % live.size()]; };
+  auto pickPair = [&]() {
+    Pair p{pick(), pick()};
+    if (!known.empty() && unit(rng) < 0.5f) {
+      auto it = known.begin();
+      std::advance(it, static_cast<long>(unit(rng) * known.size()) % static_cast<long>(known.size()));
+      p = *it;
+    }
+    return p;
+  };
+  auto toggle = [&](Pair p, bool inPhase) {
+    // A known pair may belong to a model removed outside the last phase.
+    if (p.first == p.second || !p.first->space || !p.second->space) return;
+    bool wasDisabled = disabled.count(Key(p.first, p.second)) != 0;
+    bool ok = wasDisabled ? McdSpaceEnablePair(p.first, p.second)
+                          : McdSpaceDisablePair(p.first, p.second);
+    if (ok) {
+      if (wasDisabled)
+        disabled.erase(Key(p.first, p.second));
+      else
+        disabled.insert(Key(p.first, p.second));
+      if (!inPhase) ++outsideToggles;
+    } else {
+      // Refused only outside a phase, for a pair already changing.
+      EXPECT_FALSE(inPhase);
+    }
+    EXPECT_EQ(McdSpacePairIsEnabled(p.first, p.second), !disabled.count(Key(p.first, p.second)));
+  };
+  for (int frame = 0; frame < 600; ++frame) {
+    for (McdModelID m : leaving) {
+      auto at = std::find(models_.begin(), models_.end(), m);
+      transforms_.erase(transforms_.begin() + (at - models_.begin()));
+      models_.erase(at);
+      McdModelDestroy(m);
+    }
+    leaving.clear();
+    for (McdModelID m : live) {
+      TestTransform& t = TransformOf(m);
+      if (unit(rng) < 0.01f)
+        t.Place(pos(rng), pos(rng), pos(rng));
+      else
+        t.Place(t.m[12] + step(rng), t.m[13] + step(rng), t.m[14] + step(rng));
+    }
+    for (int c = 0; c < 3; ++c) {
+      McdModelID m = pick();
+      if (!sorted.count(m)) continue;
+      if (frozen.erase(m)) {
+        McdSpaceUnfreezeModel(m);
+      } else {
+        McdSpaceFreezeModel(m);
+        frozen.insert(m);
+      }
+    }
+    if (unit(rng) < 0.3f && live.size() < 160) live.push_back(Add(size(rng), pos(rng), pos(rng), pos(rng)));
+    for (int c = 0; c < 3; ++c) toggle(pickPair(), true);
+    McdSpaceUpdate(space_);
+    for (McdModelID m : live)
+      if (!frozen.count(m)) {
+        McdModelGetAABB(m, boxOf[m].data(), boxOf[m].data() + 3);
+        sorted.insert(m);
+      }
+    McdSpaceEndChanges(space_);
+    Delivered d = ReadPairs(space_, frame % 2 ? 16 : 1000);
+    for (McdModelPair* p : d.goodbye) ASSERT_EQ(known.erase(Key(p)), 1u) << "frame " << frame;
+    for (McdModelPair* p : d.staying) {
+      ASSERT_TRUE(known.count(Key(p))) << "frame " << frame;
+      ASSERT_FALSE(frozen.count(p->model1) && frozen.count(p->model2)) << "frame " << frame;
+    }
+    for (McdModelPair* p : d.hello) ASSERT_TRUE(known.insert(Key(p)).second) << "frame " << frame;
+    std::set<Pair> expected;
+    for (size_t i = 0; i < live.size(); ++i)
+      for (size_t j = i + 1; j < live.size(); ++j) {
+        McdModelID a = live[i], b = live[j];
+        if (!sorted.count(a) || !sorted.count(b) || disabled.count(Key(a, b))) continue;
+        const std::array<MeReal, 6>& x = boxOf[a];
+        const std::array<MeReal, 6>& y = boxOf[b];
+        bool overlap = true;
+        for (int k = 0; k < 3; ++k) overlap = overlap && x[3 + k] >= y[k] && x[k] <= y[3 + k];
+        if (overlap) expected.insert(Key(a, b));
+      }
+    ASSERT_EQ(known, expected) << "frame " << frame;
+    for (const Pair& p : known) frozenPairs += frozen.count(p.first) && frozen.count(p.second);
+    // Outside the phase: toggles and now and then a removal.
+    for (int c = 0; c < 2; ++c) toggle(pickPair(), false);
+    if (unit(rng) < 0.2f && live.size() > 40) {
+      McdModelID m = pick();
+      ASSERT_EQ(McdSpaceRemoveModel(m), 1);
+      for (auto it = disabled.begin(); it != disabled.end();)
+        it = (it->first == m || it->second == m) ? disabled.erase(it) : std::next(it);
+      frozen.erase(m);
+      sorted.erase(m);
+      boxOf.erase(m);
+      leaving.push_back(m);
+      live.erase(std::find(live.begin(), live.end(), m));
+    }
+    McdSpaceBeginChanges(space_);
+  }
+  // The run met pairs of two frozen models and changed pairs outside phases.
+  EXPECT_GT(frozenPairs, 100);
+  EXPECT_GT(outsideToggles, 300);
 }
