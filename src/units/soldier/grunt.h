@@ -584,6 +584,7 @@ class CHLOGrunt : public CUnit {
   CVector3 headRotation{};         // current; the desired one is the unit's desiredHeadRotation
   std::uint32_t networkTurnFlags = 0;  // 0x20 torso, 0x10 head: update even without a difference
   std::uint32_t alertTime = 0;     // the last time the soldier was alerted (head turns at a quarter 10 s after)
+  // Whether the soldier faces its target (worked out by the scheduled think).
   std::uint32_t facingWord = 0;
   std::uint32_t plantStartTime = 0;
   std::int32_t collisionBox = -1;  // the biped box last given to the visual (0 prone, 1 kneel, 2 stand)
@@ -821,7 +822,6 @@ class CHLOGrunt : public CUnit {
   std::uint32_t pendingFormation = 0;
   CVector3 pendingFormationPosition{};
   std::uint32_t weaponReady = 0;
-  std::uint32_t facingTarget = 0;
   std::uint32_t facingStartTime = 0;
   std::uint32_t fleeRequest = 0;
   CVector3 dangerPoint{};
@@ -1091,6 +1091,9 @@ class CHLOGrunt : public CUnit {
   // Slot 41: the leader's facing read every 0.5-1.5 s, and the distance to
   // the leader while following it (`leader` is the soldier's own, slot 40).
   void TrackLeader(CUnit* leader) override;
+  // The same, with `forced` reading the leader's facing now whenever the
+  // next check is due (a new leader is read at once).
+  void TrackLeader(CUnit* leader, bool forced);
   // The breathing rate and depth from the load of the last seconds.
   void UpdateBreathing(float frameSeconds);
   // The surface under the soldier's feet, kept as the movement controller's

@@ -77,6 +77,9 @@ void CHLOGrunt::SetLeader(CHLOGrunt* newLeader) {
     // the leader's formation says otherwise.
     pendingFormation = 0;
     formationPosition = pendingFormationPosition = GetPosition();
+    // The new leader's facing and distance are read now, not when the
+    // check of the old one comes round again.
+    TrackLeader(newLeader, true);
     newLeader->AddSquadLink(this);
   }
 }

@@ -372,11 +372,13 @@ void CHLOGrunt::AddHealth(float amount) {
   if (vehicle == nullptr && Instance != nullptr) Instance->Flags |= kInstanceFlagOnFoot;
 }
 
-void CHLOGrunt::TrackLeader(CUnit* leaderUnit) {
+void CHLOGrunt::TrackLeader(CUnit* leaderUnit) { TrackLeader(leaderUnit, false); }
+
+void CHLOGrunt::TrackLeader(CUnit* leaderUnit, bool forced) {
   CUnit* l = GetLeader();
   if (l == nullptr || (leaderUnit != nullptr && leaderUnit != l)) return;
   const std::uint32_t now = UnitGameTime();
-  if (now > nextLeaderCheck) {
+  if (forced || now > nextLeaderCheck) {
     nextLeaderCheck = now + static_cast<std::uint32_t>(RandomFloatRange(0.5f, 1.5f) * 1000.0f);
     CVector3 r{};
     l->GetRotation(r);

@@ -267,20 +267,22 @@ void GruntScheduledThink(CHLOGrunt* s) {
   // 6. The facing word.
   GruntTraceStep("facing");
   if (s->currentTarget == nullptr) {
-    s->facingTarget = 1;
+    // Facing when there is nothing to face, but for a gunner at his gun:
+    // his facing time starts again with his next target.
+    s->facingWord = s->IsVehicleGunner() ? 0u : 1u;
   } else if (s->vehicle == nullptr) {
     CVector3 rotation{};
     s->GetRotation(rotation);
     const CVector3 a = s->GetPosition(), b = s->currentTarget->GetPosition();
     const float yaw = std::atan2(b.x - a.x, b.z - a.z) * 57.29578f;
     float d = std::fmod(yaw - (rotation.y + s->headRotationOffset.y) + 540.0f, 360.0f) - 180.0f;
-    s->facingTarget = std::fabs(d) < 5.0f ? 1u : 0u;
+    s->facingWord = std::fabs(d) < 5.0f ? 1u : 0u;
   } else {
     // A gunner faces its target once its seat's gun points at it, and
     // from 1.5 s on.
     const std::uint32_t facing = s->vehicle->MountAimedAt(s->SeatWeaponIndex(), s->currentTarget->GetPosition()) ? 1u : 0u;
-    if (s->IsVehicleGunner() && s->facingTarget == 0 && facing != 0) s->facingStartTime = UnitGameTime() + 1500;
-    s->facingTarget = facing;
+    if (s->IsVehicleGunner() && s->facingWord == 0 && facing != 0) s->facingStartTime = UnitGameTime() + 1500;
+    s->facingWord = facing;
   }
   // 7.-8.
   GruntTraceStep("UpdateHeavyWeaponFlag");

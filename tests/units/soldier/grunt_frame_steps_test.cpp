@@ -830,6 +830,80 @@ TEST_F(GruntFrameStepsTest, TheThinkKeepsWhetherTheWeaponInHandIsReady) {
   EXPECT_EQ(own->weaponReady, 1u);
 }
 
+// The think keeps whether a soldier faces his target, and the facing word
+// read back is that one: a soldier on foot faces a target straight ahead,
+// not one behind him, and faces when he has none; a gunner at his gun
+// without a target does not face.  Losing the target clears the word.
+TEST_F(GruntFrameStepsTest, TheThinkKeepsWhetherTheSoldierFacesHisTarget) {
+  SetSidesHostile(0, 1, true);
+  SetSidesHostile(1, 0, true);
+  Wake({128, 133});
+  RunFrames(1);
+  CHLOGrunt* gunner = Soldier(128);
+  ASSERT_NE(gunner, nullptr);
+  ASSERT_NE(gunner->vehicle, nullptr);
+  ASSERT_TRUE(gunner->IsVehicleGunner());
+  CHLOGrunt* own = Soldiers(0).at(0);
+  CHLOGrunt* enemy = nullptr;
+  for (CHLOGrunt* s : Soldiers(1))
+    if (s != gunner && s->vehicle == nullptr) enemy = s;
+  ASSERT_NE(enemy, nullptr);
+  Only({own, enemy, gunner});
+  const CVector3 at = own->GetPosition();
+  Put(enemy, at.x, at.z + 800.0f, 0.0f);
+  struct Case {
+    const char* what;
+    float yaw;
+    bool target;
+    std::uint32_t facing;
+  };
+  const Case cases[] = {
+      {"target straight ahead", 0.0f, true, 1u},
+      {"target behind him", 180.0f, true, 0u},
+      {"no target", 180.0f, false, 1u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(own, at.x, at.z, c.yaw);
+    own->headRotationOffset = CVector3{};
+    own->currentTarget = c.target ? enemy : nullptr;
+    own->PreThink();
+    EXPECT_EQ(own->GetFacingWord(), c.facing);
+  }
+  own->currentTarget = enemy;
+  Put(own, at.x, at.z, 0.0f);
+  own->PreThink();
+  ASSERT_EQ(own->GetFacingWord(), 1u);
+  own->OnTargetLost();
+  EXPECT_EQ(own->GetFacingWord(), 0u) << "losing the target clears the word";
+  gunner->currentTarget = nullptr;
+  gunner->PreThink();
+  EXPECT_EQ(gunner->GetFacingWord(), 0u) << "a gunner without a target";
+}
+
+// A soldier handed to a new leader takes up the new leader's facing at once,
+// not the old one's until his next leader check comes round.
+TEST_F(GruntFrameStepsTest, AFollowerTakesUpANewLeadersFacingAtOnce) {
+  const std::vector<CHLOGrunt*> own = Soldiers(0);
+  ASSERT_GE(own.size(), 3u);
+  CHLOGrunt* first = own[0];
+  CHLOGrunt* second = own[1];
+  CHLOGrunt* follower = own[2];
+  Only({first, second, follower});
+  const CVector3 at = follower->GetPosition();
+  Put(first, at.x + 200.0f, at.z, 90.0f);
+  Put(second, at.x - 200.0f, at.z, 200.0f);
+  ASSERT_EQ(first->AddFollower(follower, 0), 1);
+  follower->PreThink();
+  ASSERT_NEAR(follower->leaderFacing, 90.0f, 0.01f);
+  SetGameTime(UnitGameTime() + 100);
+  ASSERT_EQ(second->AddFollower(follower, 0), 1);
+  ASSERT_EQ(follower->GetLeader(), second);
+  EXPECT_NEAR(follower->leaderFacing, 200.0f, 0.01f);
+  follower->PreThink();
+  EXPECT_NEAR(follower->leaderFacing, 200.0f, 0.01f);
+}
+
 // A guard marked for removal stops searching at his first think and leaves
 // the world once he has been both out of sight and marked for six seconds.
 TEST_F(GruntFrameStepsTest, AGuardMarkedForRemovalGoesOnceUnseenAndMarkedSixSeconds) {
