@@ -7,6 +7,7 @@
 #include "world/environment/env_instance.h"
 #include "world/objects/chlo.h"
 #include "world/objects/hlo_spawn_record.h"
+#include "world/switches/switch_table.h"
 
 CHLOManager* g_HLOManager = nullptr;
 
@@ -163,6 +164,8 @@ void CHLOManager::DeleteObject(CHLO* object) {
   if (g_EffectPool != nullptr) g_EffectPool->ForgetObject(object);
   if (g_Explosions != nullptr) g_Explosions->ForgetObject(object);
   if (g_SphereEvents != nullptr) g_SphereEvents->ForgetSource(object);
+  // A switch linked to it (a level may link any object) no longer works it.
+  if (g_Switches != nullptr) g_Switches->ForgetObject(object);
   if (delete_) delete_(object);
 }
 

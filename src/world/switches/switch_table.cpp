@@ -101,6 +101,14 @@ int CSwitchTable::Add(const CSwitch* record) {
   return count_++;
 }
 
+void CSwitchTable::ForgetObject(const CHLO* object) {
+  if (object == nullptr) return;
+  for (int i = 0; i < count_; ++i) {
+    if (records_[i].FirstLinked == object) records_[i].FirstLinked = nullptr;
+    if (records_[i].SecondLinked == object) records_[i].SecondLinked = nullptr;
+  }
+}
+
 CSwitch* CSwitchTable::GetSwitch(int i) const { return i >= 0 && i < count_ ? &records_[i] : nullptr; }
 
 CSwitch* CSwitchTable::FindByHash(std::uint32_t nameHash) const {

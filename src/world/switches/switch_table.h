@@ -105,6 +105,9 @@ class CSwitchTable {
   bool UseAt(const CVector3& point, std::uint32_t activator);
   // Frees the records.
   void Clear();
+  // Drops every link to an object that is being deleted, so that no move
+  // ends with a callback for it.
+  void ForgetObject(const CHLO* object);
 
   void SetEventCallback(SwitchEventCallback callback) { event_ = callback; }
   static void SetSwitchObjectCallback(SwitchObjectCallback callback);

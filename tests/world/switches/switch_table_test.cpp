@@ -17,6 +17,7 @@
 #include "world/environment/env_text_cursor.h"
 #include "world/environment/environment.h"
 #include "world/objects/chlo.h"
+#include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
 #include "world/regions/region_list.h"
 
@@ -213,6 +214,36 @@ TEST_F(Switches, SwitchesOnTheSameDoorFollowSilently) {
   EXPECT_TRUE(table_.GetSwitch(c)->IsAtRest());
   EXPECT_EQ(events_.size(), 1u) << "the follower fires nothing";
   EXPECT_EQ(objects_.size(), 1u);
+}
+
+// A level may link a switch to any object, and some objects (items used up,
+// free items a loaded game no longer holds) are deleted in play: the switch
+// must not work a freed object when its move ends.
+TEST_F(Switches, AnObjectDeletedInPlayIsNoLongerWorkedByItsSwitch) {
+  CHLOManager manager(4, 10);
+  manager.SetFactory([](HLOSpawnRecord& r) -> CHLO* { return new CHLO(r, nullptr); });
+  manager.SetDeleteCallback([](CHLO* o) { delete o; });
+  HLOSpawnRecord r;
+  r.Init();
+  r.id = 9;
+  CHLO* item = manager.CreateObject(r);
+  ASSERT_NE(item, nullptr);
+  const int a = AddLever(0, item, &door_);
+  const int b = AddLever(1000, nullptr, item);
+  CSwitchTable* const engineTable = g_Switches;
+  g_Switches = &table_;
+  manager.DeleteObject(item);
+  g_Switches = engineTable;
+  EXPECT_EQ(table_.GetSwitch(a)->FirstLinked, nullptr);
+  EXPECT_EQ(table_.GetSwitch(a)->SecondLinked, &door_) << "the other link stays";
+  EXPECT_EQ(table_.GetSwitch(b)->SecondLinked, nullptr);
+
+  for (int i : {a, b}) ASSERT_TRUE(table_.GetSwitch(i)->SetState(0)) << i;
+  SetSwitchClock(&clock_, 1000 + 2500);
+  table_.Update();
+  ASSERT_EQ(objects_.size(), 1u) << "only the door is worked";
+  EXPECT_EQ(objects_[0].first, &door_);
+  EXPECT_EQ(events_.size(), 2u) << "both switches still end their moves";
 }
 
 TEST_F(Switches, GetSwitchRefusesIndicesOutOfRange) {
