@@ -89,8 +89,8 @@ int32_t MissionSetEndValue(int32_t value) {
   return value;
 }
 
-// The new objective's number, or -1 (a seventh objective is refused with a
-// message, so that a saved game keeps the status of every one).
+// The new objective's number, or -1 (once the byte-sized count is full the
+// objective is refused with a message, so that no number repeats).
 int32_t ObjectiveAdd(uint32_t firstTargetText) {
   return g_Mission != nullptr ? g_Mission->AddObjective(static_cast<int32_t>(firstTargetText)) : -1;
 }
