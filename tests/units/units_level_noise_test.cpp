@@ -123,6 +123,7 @@ TEST_F(UnitsLevelNoiseTest, AShotIsHeardAsFarAsTheWeaponsNoiseRangeOnceASecond) 
   ASSERT_NE(noise, nullptr);
   EXPECT_FLOAT_EQ(noise->MaxRadius, rifle->WeaponRecord()->Distance18);
   EXPECT_NEAR(noise->Centre.y, shooter->GetPosition().y + 100.0f, 0.5f);
+  EXPECT_EQ(noise->Duration, 750u) << "a shot's noise lasts three quarters of a second";
   const std::uint32_t emitted = shooter->noiseEventsEmitted;
   rifle->Fire(shooter, nullptr);
   EXPECT_EQ(shooter->noiseEventsEmitted, emitted) << "a second shot within the second makes no new noise";

@@ -50,7 +50,7 @@ ShotTrace* g_shotTrace = nullptr;
 // A scoped shot goes to what lies under the cross-hair when it is nearer
 // than this.
 constexpr float kCrossHairReach = 99900.0f;
-constexpr std::uint32_t kShotNoiseMs = 1000;
+constexpr std::uint32_t kShotNoiseMs = 750;
 constexpr float kNoiseFactor = 1.0f;
 constexpr int kActionFireIntoAir = 11;
 // A bouncing projectile: bounces from this speed on, keeping this share of
@@ -348,7 +348,7 @@ void CWeapon::Fire(CUnit* user, CHLO* target) {
       UnitsCalls().PlayerRumble(player, static_cast<int>(weaponClass), 1.0f);
   }
   // 8. The noise others hear: from the raised muzzle point, as far as the
-  // record's noise range, for a second (not when firing into the air).
+  // record's noise range, for 750 ms (not when firing into the air).
   if (!UnitNetworkGame() && IsSoldier(user) && user->action != kActionFireIntoAir && w != nullptr)
     user->EmitNoise(at, kShotNoiseMs, w->Distance18 * kNoiseFactor);
   // Every soldier in earshot of the muzzle is told of the shot.
