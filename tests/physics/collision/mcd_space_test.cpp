@@ -108,6 +108,28 @@ class SpaceTest : public CollisionTest {
     Frame();
     return {a, b};
   }
+  // Destroys the models taken out last frame, once their goodbyes are read.
+  void DestroyLeaving(std::vector<McdModelID>* leaving) {
+    for (McdModelID m : *leaving) {
+      auto at = std::find(models_.begin(), models_.end(), m);
+      transforms_.erase(transforms_.begin() + (at - models_.begin()));
+      models_.erase(at);
+      McdModelDestroy(m);
+    }
+    leaving->clear();
+  }
+  // Moves each model a random step; one move in a hundred is a teleport.
+  void Wander(const std::vector<McdModelID>& live, std::mt19937& rng, std::uniform_real_distribution<float>& pos,
+              std::uniform_real_distribution<float>& step) {
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (McdModelID m : live) {
+      TestTransform& t = TransformOf(m);
+      if (unit(rng) < 0.01f)
+        t.Place(pos(rng), pos(rng), pos(rng));
+      else
+        t.Place(t.m[12] + step(rng), t.m[13] + step(rng), t.m[14] + step(rng));
+    }
+  }
   McdSpaceID space_ = nullptr;
 };
 
@@ -125,21 +147,8 @@ TEST_F(SpaceTest, ReportsExactlyTheBruteForcePairsUnderRandomMotion) {
   std::vector<McdModelID> leaving;
   int hellos = 0, goodbyes = 0, removedGoodbyes = 0;
   for (int frame = 0; frame < 2000; ++frame) {
-    // Models removed last frame are destroyed once their goodbyes are read.
-    for (McdModelID m : leaving) {
-      auto at = std::find(models_.begin(), models_.end(), m);
-      transforms_.erase(transforms_.begin() + (at - models_.begin()));
-      models_.erase(at);
-      McdModelDestroy(m);
-    }
-    leaving.clear();
-    for (McdModelID m : live) {
-      TestTransform& t = TransformOf(m);
-      if (unit(rng) < 0.01f)
-        t.Place(pos(rng), pos(rng), pos(rng));  // teleport
-      else
-        t.Place(t.m[12] + step(rng), t.m[13] + step(rng), t.m[14] + step(rng));
-    }
+    DestroyLeaving(&leaving);
+    Wander(live, rng, pos, step);
     // Additions and removals.
     int changes = static_cast<int>(unit(rng) * 4);
     for (int c = 0; c < changes; ++c) {
@@ -699,20 +708,8 @@ TEST_F(SpaceTest, FrozenModelsAndChangesOutsideAPhaseMatchTheSortedBoxes) {
     EXPECT_EQ(McdSpacePairIsEnabled(p.first, p.second), !disabled.count(Key(p.first, p.second)));
   };
   for (int frame = 0; frame < 600; ++frame) {
-    for (McdModelID m : leaving) {
-      auto at = std::find(models_.begin(), models_.end(), m);
-      transforms_.erase(transforms_.begin() + (at - models_.begin()));
-      models_.erase(at);
-      McdModelDestroy(m);
-    }
-    leaving.clear();
-    for (McdModelID m : live) {
-      TestTransform& t = TransformOf(m);
-      if (unit(rng) < 0.01f)
-        t.Place(pos(rng), pos(rng), pos(rng));
-      else
-        t.Place(t.m[12] + step(rng), t.m[13] + step(rng), t.m[14] + step(rng));
-    }
+    DestroyLeaving(&leaving);
+    Wander(live, rng, pos, step);
     for (int c = 0; c < 3; ++c) {
       McdModelID m = pick();
       if (!sorted.count(m)) continue;
