@@ -176,10 +176,15 @@ void CHLOVehicle::ApplyDamage(float damage, CHLO* attacker, bool killCrew, float
     FinalStage(killCrew, blastScale, final);
     return;
   }
-  // 6. The start of dying.
+  // 6. The start of dying: a wheeled or tracked body is pushed upwards by
+  // three times the drive force it uses.
   if (car != nullptr) {
     const float push[3] = {0.0f, 3.0f * car->DriveForce, 0.0f};
     car->AddForce(push, 1.0f, nullptr);
+  }
+  if (tank != nullptr) {
+    const float push[3] = {0.0f, 3.0f * tank->TrackForce, 0.0f};
+    tank->AddForce(push, 1.0f, nullptr);
   }
   if (tellClients) SendVehicleMessage(MakeDestroyedMessage(AttackerSlot(attacker)));
   // 7. The attacker's voice line and count.

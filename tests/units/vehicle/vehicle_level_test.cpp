@@ -549,6 +549,37 @@ TEST_F(VehicleLevelTest, ADestroyedJeepBecomesABurningWreckAndAResetBringsTheJee
   EXPECT_EQ(column->Flags & (PEF_RUNNING | PEF_TAKEN), 0u);
 }
 
+// A vehicle that starts to die is thrown upwards by three times the drive
+// force of its body: the jeep's wheels and the tank's tracks alike.
+TEST_F(VehicleLevelTest, AWheeledOrTrackedBodyIsPushedUpwardsAsItStartsToDie) {
+  ASSERT_TRUE(loaded_);
+  struct Case {
+    int id;
+    const char* what;
+  };
+  for (const Case& c : {Case{kJeepId, "jeep"}, Case{132, "tank"}}) {
+    SCOPED_TRACE(c.what);
+    CHLOVehicle* v = AsVehicle(g_HLOManager->FindByIdSlow(c.id));
+    ASSERT_NE(v, nullptr);
+    if ((v->Flags & HLOF_ACTIVE) == 0) WakeObject(v);
+    RunFrames(1);
+    ASSERT_TRUE(v->car != nullptr || v->tank != nullptr);
+    MdtBodyID body = v->car != nullptr ? v->car->Chassis : v->tank->Hull;
+    const float drive = v->car != nullptr ? v->car->DriveForce : v->tank->TrackForce;
+    ASSERT_NE(body, nullptr);
+    ASSERT_GT(drive, 0.0f);
+    MeReal before[3] = {};
+    MdtBodyGetForce(body, before);
+    v->ApplyDamage(v->health + 1.0f, nullptr, true, 1.0f, false);
+    ASSERT_TRUE(v->IsDying());
+    MeReal after[3] = {};
+    MdtBodyGetForce(body, after);
+    EXPECT_NEAR(after[1] - before[1], 3.0f * drive, 1e-3f * drive);
+    EXPECT_FLOAT_EQ(after[0], before[0]);
+    EXPECT_FLOAT_EQ(after[2], before[2]);
+  }
+}
+
 // The wreck rolls on half the chassis mass the jeep had.
 TEST_F(VehicleLevelTest, TheJeepsWreckWeighsHalfWhatTheJeepDid) {
   ASSERT_TRUE(loaded_);
