@@ -72,8 +72,9 @@ void StartConnection();
 bool IsMultiplayerMenuId(int id);
 int UpdateMultiplayerMenu(int id);
 void DrawMultiplayerMenu(int id);
-// Entry steps the manager runs for these ids (55 forgets the team-change
-// flag unless it comes from 52).
+// Entry steps the manager runs for these ids: 55 forgets the team-change
+// flag unless it comes from 52; 55 and 54 lay the score table out in their
+// own rectangles.
 void EnterMultiplayerMenu(int id, int previous);
 
 // The session layer as the browser sees it; the game's layer unless a test

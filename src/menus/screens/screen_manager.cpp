@@ -257,6 +257,7 @@ void ScreenEnterStep(int entered) {
     case 28:
     case 29:
     case 61: SetMenuMode(0); break;
+    case 54:
     case 55: EnterMultiplayerMenu(entered, PreviousScreenId); break;
     case 59: StartAwardCeremony(); break;
     default: break;

@@ -35,6 +35,7 @@
 #include "menus/multiplayer/team_menu.h"
 #include "menus/screen_2d.h"
 #include "menus/screens/screen_manager.h"
+#include "menus/screens/screen_size.h"
 #include "menus/multiplayer/mp_screen_walk_fixture.h"
 #include "menus/screens/screen_walk_fixture.h"
 #include "menus/widgets/menu_choice_item.h"
@@ -578,6 +579,30 @@ TEST_F(MPScreens, TheScoreAndChatKeysActInANetworkGameOnly) {
   PressLong("F1");
   PressLong("F2");
   EXPECT_EQ(ScreenId, 15) << "the pause screen keeps its keys";
+}
+
+// The round's score table comes up from play (the session shows 54 when a
+// round ends): it takes the round's rectangle, five margins down, not the
+// one the score key's overlay (55, six margins down) left behind.
+TEST_F(MPScreens, TheRoundsScoreTableTakesItsOwnRectangleOverTheOverlays) {
+  g_LocalPlayers.Get(0)->inputEnabled = 1;
+  MPSetTestRole(1);
+  const CScreenMenu* table = MPMenus().scoreTable;
+  ASSERT_NE(table, nullptr);
+  const int margin = (ScreenWidth() < 800 ? 800 : ScreenWidth()) * 20 / 800;
+  OpenLong(14);
+  PressLong("F1");
+  ASSERT_EQ(ScreenId, 55);
+  EXPECT_EQ(table->Y, 6 * margin) << "the overlay's table";
+  PressLong("F1");
+  ASSERT_EQ(ScreenId, 14);
+  for (const int from : {14, 55}) {
+    SCOPED_TRACE(from);
+    OpenLong(from);
+    OpenLong(54);
+    EXPECT_EQ(table->Y, 5 * margin) << "the round's table";
+    EXPECT_EQ(table->Count, 8);
+  }
 }
 
 // The team row: in the game mode without teams (5) it is disabled and shows
