@@ -238,6 +238,12 @@ ExperienceLevel ExperienceLevelFromName(const char* name) {
   return Lookup(kExperienceLevels, name, EXPERIENCE_INVALID);
 }
 
+const char* ExperienceLevelName(std::uint32_t level) {
+  for (const auto& e : kExperienceLevels)
+    if (e.value == level) return e.name;
+  return nullptr;
+}
+
 bool WeightClassFromName(const char* name, WeightClass* out) {
   constexpr auto kNone = static_cast<WeightClass>(0xFFFFFFFFu);
   WeightClass w = Lookup(kWeightClasses, name, kNone);

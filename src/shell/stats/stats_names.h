@@ -172,6 +172,8 @@ PropulsionType PropulsionTypeFromName(const char* name);
 // SKILL_INVALID (0) for any other text.
 SkillMask SkillMaskFromName(const char* name);
 ExperienceLevel ExperienceLevelFromName(const char* name);
+// The text of a level 0-14; null for any other value.
+const char* ExperienceLevelName(std::uint32_t level);
 // False (and *out unchanged) for any other text.
 bool WeightClassFromName(const char* name, WeightClass* out);
 WeaponClass WeaponClassFromName(const char* name);

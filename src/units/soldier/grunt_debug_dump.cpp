@@ -7,6 +7,7 @@
 #include "render/2d/world_to_screen.h"
 #include "render/2d/font.h"
 #include "render/geometry/camera.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/base/unit_world.h"
 #include "units/items/weapon.h"
@@ -112,7 +113,9 @@ void Page1(CHLOGrunt* s, std::vector<std::string>& out) {
   out.push_back(Format("Rot: %.2f,%.2f,%.2f", D(r.x), D(r.y), D(r.z)));
   out.push_back(Format("Life : %d", static_cast<int>(s->health)));
   out.push_back(Format("Time of death : %d", static_cast<int>(s->deathTime)));
-  out.push_back(Format("Experience level : %s", std::to_string(s->experienceLevel).c_str()));
+  const char* level = ExperienceLevelName(static_cast<std::uint32_t>(s->experienceLevel));
+  out.push_back(Format("Experience level : %s",
+                       level != nullptr ? level : std::to_string(s->experienceLevel).c_str()));
   out.push_back(Format("Total XPs : %4d", s->experiencePoints));
   if ((s->Flags & HLOF_ACTIVE) == 0) out.push_back("*** FROZEN ***");
   if (s->player != nullptr)

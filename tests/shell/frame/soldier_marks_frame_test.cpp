@@ -29,6 +29,7 @@
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/level_run_options.h"
 #include "units/soldier/grunt.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/items/strike_list.h"
 #include "units/items/inventory_item.h"
@@ -134,6 +135,9 @@ TEST_F(SoldierMarksFrame, PagesNameWhatTheyCanAndNumberTheRestAndFarSoldiersShow
       {0, [this] { soldier_->alertness = 9; }, "Alertness: WEIRD VALUE!"},
       {2, [this] { soldier_->targetJoint = 20; }, "Target Joint : 20"},
       {2, [this] { soldier_->searchJoint = JOINT_HEAD; }, "Search Joint : JOINT_HEAD"},
+      {1, [this] { soldier_->experienceLevel = EXPERIENCE_ELITE; }, "Experience level : Elite"},
+      {1, [this] { soldier_->experienceLevel = EXPERIENCE_ROOKIE; }, "Experience level : Rookie"},
+      {1, [this] { soldier_->experienceLevel = 15; }, "Experience level : 15"},
       {3, [this] { soldier_->stance = 4; }, "Movement mode is weird!"},
       {3, [this] { soldier_->stance = 6; }, "Movement mode is weird!"},
       {3, [this] { soldier_->stance = STANCE_KNEEL_RUN; }, "Movement mode kneel run"},
