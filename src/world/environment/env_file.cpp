@@ -544,6 +544,7 @@ int EnvFileLoadEnvironment(CEnvironment* environment, EnvTextCursor& text, HLOSp
         loader.Section(ENVSECTION_SWITCHES);
       }
       ProgressPoint();
+      environment->RemakeSky();
       loader.Section(ENVSECTION_SKY);
       if (v >= 34) loader.Section(ENVSECTION_GLASS);
       if (v >= 38) loader.Section(ENVSECTION_EMITTERS);

@@ -403,6 +403,11 @@ void CEnvironment::DrawZones() {
   DrawZonesFromCamera(ViewInstance, RootInstance, ZoneOverride == 0);
 }
 
+void CEnvironment::RemakeSky() {
+  delete Sky;  // also clears the current sky when it names this one
+  Sky = new (std::nothrow) CSky(Render, Textures, Materials, FrameBlock, Queue, GameClock);
+}
+
 void CEnvironment::CreateGlass(int shardCount) {
   delete Glass;
   Glass = new (std::nothrow) CGlazier(shardCount);

@@ -176,6 +176,12 @@ class CEnvironment : public CWorldQueries {
   // Draws the sky's cloud layers and sprite (CSky::Draw), restoring the fog
   // in the sky's colour of the time.  Nothing without a sky.
   void DrawSky();
+  // Destroys the sky (when there is one) and makes a new one over the
+  // environment's render, texture, material, frame-block, queue and
+  // game-clock contexts, so that nothing of an earlier level's sky (a time
+  // stop, a fog fade, its sprites) outlives it.  Sky is null when the new
+  // one cannot be had.  The level loader calls it before the sky section.
+  void RemakeSky();
   // The level's glass set with a pool of shardCount shards (replacing an
   // earlier one), kept in Glass and in g_Glazier.  The level loader's glass
   // section reader calls it when the level has none yet.

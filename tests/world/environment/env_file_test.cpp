@@ -36,6 +36,8 @@
 #include "world/space/portal.h"
 #include "world/space/world_hit.h"
 #include "world/space/zone_record.h"
+#include "world/sky/sky.h"
+#include "world/sky/sky_section.h"
 
 namespace {
 
@@ -619,6 +621,42 @@ TEST_F(EnvFileTest, AFailedSectionIsReportedTheLoadGoesOnAndTheNextOnesAreReadBe
   EXPECT_FALSE(report_.structureFailed);
   EXPECT_EQ(NextToken(), "ENDC") << "shrubbery and tracer batteries were read from behind \"</EMIT>\"";
   EXPECT_EQ(waypoints_.Count(), 1);
+}
+
+// Each level gets a new sky: what a script did to the last level's one (a
+// time stop, a fog fade, the sprites) is gone, and a level whose sky section
+// is damaged starts from the sky's defaults, not from the last level's.
+TEST_F(EnvFileTest, EveryLevelGetsANewSky) {
+  InstallSkySectionReader();
+  const std::string head = Header(72) + "ENDI HLOX ENDP ENDL ENDENVS ENDWAYPTS ENDMARKERS 0 ENDREGIONS ";
+  const std::string tail = "<GLAZIER> </GLAZIER> <EMIT> </EMIT> GARDENS 0 0 ENDGARDEN END TRACERS 0 ENDC";
+  struct Case {
+    const char* what;
+    std::string sky;
+    float hours;
+  };
+  const Case cases[] = {
+      {"whole sky section", UndefinedSky(72), 9.5f},
+      {"damaged sky section", "FOGSTART 100 FOGSTOP ", 12.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Renew();
+    CSky* before = env_->Sky;
+    ASSERT_NE(before, nullptr);
+    before->SetTimeOfDay(20.0f);
+    before->StopTimeAt(21.0f);
+    before->FadeFogStart(50.0f, 10.0f);
+    before->SetSunSprites(true, 1, 2);
+    Load(head + c.sky + tail);
+    CSky* sky = env_->Sky;
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(CSky::Current(), sky);
+    EXPECT_EQ(sky->StopAtOn, 0);
+    EXPECT_LT(sky->FogStartRemaining, 0.0f);
+    EXPECT_EQ(sky->SpritesOn, 0);
+    EXPECT_FLOAT_EQ(sky->GetTimeOfDay(), c.hours);
+  }
 }
 
 TEST_F(EnvFileTest, LevelFlagTwoLeavesTheRouteMarkersOut) {
