@@ -19,10 +19,11 @@ void MdtAngleLimitReset(MdtAngleLimitID limit);
 MdtConstraintID MdtAngleLimitGetConstraint(MdtAngleLimitID limit);
 MdtAngleLimitID MdtAngleLimitDCast(MdtConstraintID c);
 void MdtAngleLimitSetMaxAngle(MdtAngleLimitID limit, MeReal radians);
-// The two limited axes, both in world coordinates: (x0, y0, z0) fixed in
-// body 0 and (x1, y1, z1) fixed in body 1 (in the world for a missing body),
-// each normalised (a zero axis becomes (1, 0, 0)) and stored as the primary
-// axis of its frame.  Set the bodies first.
+// The joint's two axes, in world coordinates: the primary (x0, y0, z0) and
+// the second (x1, y1, z1), each normalised (a zero axis becomes (1, 0, 0)),
+// stored in both bodies' frames as they stand now (in the world's for a
+// missing body).  The limit keeps the primary axis carried by body 0 within
+// the maximum angle of the one carried by body 1.  Set the bodies first.
 void MdtAngleLimitSetAxes(MdtAngleLimitID limit, MeReal x0, MeReal y0, MeReal z0, MeReal x1, MeReal y1, MeReal z1);
 MeReal MdtAngleLimitGetMaxAngle(MdtAngleLimitID limit);
 void MdtAngleLimitSetStiffness(MdtAngleLimitID limit, MeReal k);

@@ -227,35 +227,48 @@ TEST(MdtAngleLimit, InactiveInsideTheLimitAndPushingBeyond) {
   EXPECT_NEAR(r.xgamma[0], 1.0f, 1e-6);
 }
 
-// Two different axes, set in world coordinates and carried by their bodies:
-// x fixed in body 0 and y fixed in body 1, a right angle apart, then body 1
-// turned by -pi/2 + 0.2 about z so that its axis comes within 0.2 of body 0's.
-TEST(MdtAngleLimit, SetAxesFixesOneAxisInEachBody) {
+// The two axes are the joint's primary and second axis, set in world
+// coordinates and carried by both bodies as they stand: the limit measures
+// how far body 1's primary axis turns from body 0's.  Body 0 is turned by 0.7
+// about x before the axes are set, so its local axes differ from the world's.
+TEST(MdtAngleLimit, SetAxesGivesBothBodiesThePrimaryAndSecondAxis) {
   WorldPtr w(MdtWorldCreate(4, 4));
   MdtBody* a = MdtBodyCreate(w.get());
   MdtBody* b = MdtBodyCreate(w.get());
   const float t = 0.7f;
-  MdtBodySetQuaternion(a, std::cos(t / 2), std::sin(t / 2), 0, 0);  // turned about x: x stays
+  MdtBodySetQuaternion(a, std::cos(t / 2), std::sin(t / 2), 0, 0);
   MdtAngleLimit* l = MdtAngleLimitCreate(w.get());
   MdtConstraintSetBodies(l, a, b);
   MdtAngleLimitSetMaxAngle(l, 0.5f);
-  MdtAngleLimitSetAxes(l, 2, 0, 0, 0, 3, 0);
+  MdtAngleLimitSetAxes(l, 0, 2, 0, 0, 0, 3);
+  float primary[3], second[3];
+  MdtConstraintGetAxes(l, primary, second);  // body 0's, back in world coordinates
+  EXPECT_NEAR(primary[1], 1.0f, 1e-6f) << "normalised";
+  EXPECT_NEAR(second[2], 1.0f, 1e-6f);
+  MdtConstraintGetLocalAxes(l, 1, primary, second);  // body 1 stands as the world
+  EXPECT_NEAR(primary[1], 1.0f, 1e-6f);
+  EXPECT_NEAR(second[2], 1.0f, 1e-6f);
   float local[3];
   MdtConstraintGetLocalAxis(l, 0, local);
-  EXPECT_NEAR(local[0], 1.0f, 1e-6f);  // normalised, in body 0's coordinates
-  MdtConstraintGetLocalAxis(l, 1, local);
-  EXPECT_NEAR(local[1], 1.0f, 1e-6f);
+  EXPECT_NEAR(local[1], std::cos(t), 1e-6f) << "world y in body 0's coordinates";
+  EXPECT_NEAR(std::fabs(local[2]), std::sin(t), 1e-6f);
   BuiltRows r = BuildRows(l);
   ASSERT_EQ(r.rows, 1);
-  EXPECT_NEAR(r.xi[0], 0.5f - float(M_PI / 2), 1e-5f);  // beyond the limit
-  EXPECT_NEAR(r.j0[5], 1.0f, 1e-5f);                    // about x cross y = +z
-  const float u = float(-M_PI / 2) + 0.2f;
-  MdtBodySetQuaternion(b, std::cos(u / 2), 0, 0, std::sin(u / 2));
+  for (float v : r.j0) EXPECT_EQ(v, 0.0f);  // the bodies as set: no angle, inactive
+  // Body 1 turned by 0.7 about z: its primary axis leaves body 0's by 0.7,
+  // beyond the limit, and the row turns it back about y x (turned y) = +z.
+  MdtBodySetQuaternion(b, std::cos(t / 2), 0, 0, std::sin(t / 2));
   r = BuildRows(l);
-  for (float v : r.j0) EXPECT_EQ(v, 0.0f);  // within 0.5: inactive
+  EXPECT_NEAR(r.xi[0], 0.5f - t, 1e-5f);
+  EXPECT_NEAR(r.j0[5], 1.0f, 1e-5f);
+  EXPECT_NEAR(r.j1[5], -1.0f, 1e-5f);
+  // A turn about the primary axis itself is a twist the limit does not see.
+  MdtBodySetQuaternion(b, std::cos(1.0f), 0, std::sin(1.0f), 0);
+  r = BuildRows(l);
+  for (float v : r.j0) EXPECT_EQ(v, 0.0f);
   // A zero axis becomes x.
   MdtAngleLimitSetAxes(l, 0, 0, 0, 0, 0, 1);
-  MdtConstraintGetLocalAxis(l, 0, local);
+  MdtConstraintGetAxis(l, local);
   EXPECT_NEAR(local[0], 1.0f, 1e-6f);
 }
 
@@ -292,7 +305,7 @@ TEST(MdtAngleLimitScenario, TiltStopsAtTheMaximumAndTwistIsFree) {
     ASSERT_NE(l, nullptr);
     if (k.bodyIsSecond) MdtConstraintSetBodies(l, nullptr, body);
     else MdtConstraintSetBodies(l, body, nullptr);
-    MdtAngleLimitSetAxes(l, 0, 1, 0, 0, 1, 0);
+    MdtAngleLimitSetAxes(l, 0, 1, 0, 0, 0, 1);  // as the world's simple objects set it
     MdtAngleLimitSetMaxAngle(l, k.maxAngle);
     MdtConstraintEnable(l);
     MdtBodySetAngularVelocity(body, k.spin[0], k.spin[1], k.spin[2]);

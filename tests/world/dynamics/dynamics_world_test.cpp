@@ -234,6 +234,42 @@ TEST(WorldDynamicsScenario, CratesDroppedFromHighLandOnTheGroundAndStayOnIt) {
   }
 }
 
+// A simple object's tilt limit keeps its up axis within the limit of the
+// world's up: a crate set down upright stays upright, and a crate spun about
+// a level axis while it falls turns over no further than the limit.
+TEST(WorldDynamicsScenario, ATiltLimitKeepsTheUpAxisWithinTheLimitOfTheWorldsUp) {
+  dyn_fixture::Options options;
+  options.flatTerrain = true;
+  auto level = dyn_fixture::MakeLevel(options);
+  DynSimpleData record = dyn_fixture::CrateRecord(60.0f, 10.0f);
+  record.tiltLimit = 30.0f;
+  const float limit = 30.0f * 3.14159265f / 180.0f;
+  const float angles[3] = {0, 0, 0};
+  auto tiltOf = [](MdtBodyID body) {
+    float t[16];
+    MdtBodyGetTransform(body, t);
+    return std::acos(std::clamp(t[5], -1.0f, 1.0f));  // the body's y against the world's y
+  };
+  const float standing[3] = {0, 31, 0};
+  CSimpleDynamics upright;
+  ASSERT_TRUE(upright.Init(standing, angles, level->Instance({standing[0], standing[1], standing[2]}), record));
+  ASSERT_TRUE(level->physics->AddObject(&upright));
+  ASSERT_NE(upright.TiltLimit, nullptr);
+  const float high[3] = {800, 2000, 0};
+  CSimpleDynamics spun;
+  ASSERT_TRUE(spun.Init(high, angles, level->Instance({high[0], high[1], high[2]}), record));
+  ASSERT_TRUE(level->physics->AddObject(&spun));
+  MdtBodySetAngularVelocity(spun.Body, 1.5f, 0, 0);  // 1.5 rad in the second of the run, unlimited
+  float furthest = 0;
+  for (int step = 0; step < 50; ++step) {
+    level->Run(1, 20);
+    ASSERT_LT(tiltOf(upright.Body), 0.02f) << "step " << step;
+    furthest = std::max(furthest, tiltOf(spun.Body));
+  }
+  EXPECT_GT(spun.Body->transform[13], 10.0f) << "still falling";
+  EXPECT_NEAR(furthest, limit, 0.05f) << "stopped at the limit";
+}
+
 // The instance a body moves is where the body is, turned by the axis turn.
 TEST(WorldDynamicsScenario, PosesWrittenBackToInstancesMatchTheBodies) {
   auto level = dyn_fixture::MakeLevel({});
