@@ -15,11 +15,12 @@ void SoundPlayEvent(int32_t soundEventId) {
   if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(g_ScriptMissionBank, soundEventId, nullptr, kFullRange, 0);
 }
 
-// The piece playing stops and the sample starts at full volume; 0 names none.
+// The piece playing stops and the sample starts on the music channel at
+// volume factor 1.0; the player's music volume (his option, kept with the
+// saved settings) is his own and stays.  0 names none.
 void MusicSwitch(int32_t musicId) {
   if (g_SoundManager == nullptr || musicId == 0) return;
   g_SoundManager->StopMusic();
-  g_SoundManager->SetMusicVolume(1.0f);
   g_SoundManager->MusicPlay(static_cast<uint32_t>(musicId));
 }
 

@@ -52,7 +52,7 @@ int32_t SpeechQueueAdd(int32_t id, int32_t part, int32_t flag, const ScriptVec3*
 }
 
 // Every queued line goes into the one stream (a stream holds as many as the
-// queue).  The queue is emptied once started.
+// queue).  The lines stay queued until slot 192 empties the queue.
 int32_t SpeechQueuePlay(void) {
   static_assert(kSoundStreamEvents >= kSpeechQueueEntries, "a full speech queue fits one stream");
   if (g_SpeechQueue.count == 0) return 0;
@@ -68,7 +68,6 @@ int32_t SpeechQueuePlay(void) {
     s.position = o != nullptr ? o->GetPosition() : e.position;
     s.tag = o != nullptr ? o->SoundEmitterId : 0;
   }
-  g_SpeechQueue.count = 0;
   if (g_SoundManager != nullptr) g_SoundManager->StartStream(d);
   return 1;
 }

@@ -205,7 +205,10 @@ void PlayerTeleportToWaypoint(int32_t waypoint) {
 }
 
 int32_t PlayerGetSide(void) { return g_HLOLocalSide; }
-int32_t GameGetResumeFlag(void) { return g_Game != nullptr && g_Game->LoadPending != 0 ? 1 : 0; }
+// The game record's resume word: set while a loaded game's world waits to
+// be restored.  A game saved after its mission was won restores nothing:
+// the next mission it leads to starts afresh.
+int32_t GameGetResumeFlag(void) { return g_Game != nullptr && g_Game->RestorePending != 0 ? 1 : 0; }
 int32_t MissionIsResumed(void) { return GameGetResumeFlag() != 0 || g_LoadingSavedGame != 0 ? 1 : 0; }
 
 // No unit of the side alive and in play: an active vehicle or soldier with

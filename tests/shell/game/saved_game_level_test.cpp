@@ -46,6 +46,7 @@
 #include "shell/mission/mission.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/shell_state.h"
+#include "shell/script/script_function_table.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/stats_assets.h"
 #include "shell/stats/stats_kind.h"
@@ -1378,6 +1379,33 @@ TEST_F(SavedGameLevel, ASaveAfterTheMissionEndedMarksTheRecordAndRestoresNothing
   ASSERT_TRUE(g_Game->Load("won.sav"));
   EXPECT_EQ(g_Game->LoadPending, 1u);
   EXPECT_EQ(g_Game->RestorePending, 0u);
+}
+
+// What a plug-in's set-up reads to tell a resumed mission from a new one:
+// a save of a mission in play resumes it; a save made after the mission
+// was won starts the next mission afresh (its world is not restored), so
+// neither the game's resume word nor the mission's answers 1 then.
+TEST_F(SavedGameLevel, TheScriptsSeeAResumedMissionOnlyWhenTheLoadedWorldIsToBeRestored) {
+  const ScriptFunctionTable& script = g_ScriptFunctionTable;
+  struct Case {
+    std::int32_t result;
+    std::uint32_t restore;
+    std::int32_t resumed;
+  };
+  for (const Case& c : {Case{MISSION_RUNNING, 1, 1}, Case{MISSION_SUCCEEDED, 0, 0}}) {
+    SCOPED_TRACE(c.result);
+    g_Mission->MissionResult = c.result;
+    ASSERT_TRUE(g_Game->Save("resume", false));
+    ASSERT_TRUE(g_Game->Load("resume.sav"));
+    EXPECT_EQ(g_Game->LoadPending, 1u);
+    EXPECT_EQ(g_Game->RestorePending, c.restore);
+    EXPECT_EQ(script.GameGetResumeFlag(), c.resumed);
+    EXPECT_EQ(script.MissionIsResumed(), c.resumed);
+  }
+  g_Game->ClearLoadState();
+  g_LoadingSavedGame = 0;
+  g_Mission->MissionResult = MISSION_RUNNING;
+  fs::remove("resume.sav");
 }
 
 }  // namespace

@@ -140,6 +140,30 @@ TEST_F(ScriptSoundSlotsTest, MusicPlayStartsTheSampleAndTakesItsStallOffBothCloc
   EXPECT_FALSE(manager_.GetChannel(kMusicChannel).Has(SCF_PLAYING));
 }
 
+// The switch stops the piece playing and starts the new one on the music
+// channel at full volume factor; the player's music volume (the options
+// slider, kept with the saved settings) stays what the player set.
+TEST_F(ScriptSoundSlotsTest, MusicSwitchStartsTheNewPieceAndLeavesThePlayersMusicVolume) {
+  const ScriptSampleHandle theme = t_.SoundCacheLoad("Theme");
+  const ScriptSampleHandle jingle = t_.SoundCacheLoad("Jingle");
+  ASSERT_NE(theme, 0u);
+  ASSERT_NE(jingle, 0u);
+  manager_.SetMusicVolume(0.4f);
+  t_.MusicPlay(theme);
+  ASSERT_EQ(manager_.GetChannel(kMusicChannel).sample, theme);
+
+  t_.MusicSwitch(0);
+  EXPECT_EQ(manager_.GetChannel(kMusicChannel).sample, theme) << "0 names no piece: the playing one goes on";
+  EXPECT_TRUE(manager_.GetChannel(kMusicChannel).Has(SCF_PLAYING));
+
+  t_.MusicSwitch(static_cast<int32_t>(jingle));
+  const SoundChannel& music = manager_.GetChannel(kMusicChannel);
+  EXPECT_TRUE(music.Has(SCF_PLAYING));
+  EXPECT_EQ(music.sample, jingle);
+  EXPECT_FLOAT_EQ(music.volume, 1.0f);
+  EXPECT_FLOAT_EQ(manager_.GetMusicVolume(), 0.4f);
+}
+
 TEST_F(ScriptSoundSlotsTest, TheInterfaceTrackIsAnEventOfTheInterfaceBankPlayedAsTheMusic) {
   manager_.SetPlayLog(true);
   t_.MusicPlayInterfaceTrack(23);
@@ -257,6 +281,29 @@ TEST_F(ScriptSoundSlotsTest, AStartedSpeechQueuePlaysEveryLineInTurn) {
     EXPECT_EQ(heard, lines) << "every line once, in the queue's order";
     for (std::size_t i = 0; i < loudness.size(); ++i) EXPECT_GT(loudness[i], 0.01) << "line " << i + 1 << " is heard";
   }
+}
+
+// Only clearing (slot 192) empties the queue: starting it (slot 194) leaves
+// its lines queued, so it may be started again, and further lines go
+// behind them up to the twelfth.
+TEST_F(ScriptSoundSlotsTest, StartingTheSpeechQueueLeavesItsLinesQueued) {
+  ASSERT_NE(t_.SoundLoadBank("Mission.sbk"), nullptr);
+  manager_.SetPlayLog(true);
+  const ScriptVec3 at{0.0f, 0.0f, 0.0f};
+  t_.SpeechQueueClear();
+  ASSERT_EQ(t_.SpeechQueueAdd(3001, 0, 0, &at, -1), 1);
+  ASSERT_EQ(t_.SpeechQueueAdd(3002, 0, 0, &at, -1), 1);
+  EXPECT_EQ(t_.SpeechQueuePlay(), 1);
+  EXPECT_EQ(t_.SpeechQueuePlay(), 1) << "the two lines are still queued";
+  std::vector<int> streams;
+  for (const SoundPlayRecord& r : manager_.PlayLog())
+    if (r.kind == SPK_STREAM) streams.push_back(r.event);
+  EXPECT_EQ(streams, (std::vector<int>{3001, 3001})) << "each start begins with the first line";
+  int added = 0;
+  for (int i = 3; i <= kLines + 1; ++i) added += t_.SpeechQueueAdd(3000 + i, 0, 0, &at, -1);
+  EXPECT_EQ(added, kLines - 2) << "the queue holds twelve lines, the first two among them";
+  t_.SpeechQueueClear();
+  EXPECT_EQ(t_.SpeechQueuePlay(), 0);
 }
 
 }  // namespace

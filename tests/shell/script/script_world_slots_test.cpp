@@ -212,6 +212,8 @@ TEST_F(ScriptLevelTest, TheSpeechQueueHoldsTwelveAndStartsThemAsOneStream) {
   EXPECT_EQ(g_SoundManager->PlayLog().back().kind, SPK_STREAM);
   EXPECT_EQ(g_SoundManager->PlayLog()[logged].event, 100);
   EXPECT_EQ(g_SoundManager->PlayLog().back().event, 100);
+  EXPECT_EQ(g_SpeechQueue.count, kSpeechQueueEntries) << "started, the lines stay queued until cleared";
+  World.SpeechQueueClear();
   EXPECT_EQ(g_SpeechQueue.count, 0);
   g_SoundManager = saved;
 }
