@@ -4,6 +4,7 @@
 // and switches the AI off; its end starts the clock again, releases the
 // screen and raises event 18.
 #include <cstdint>
+#include <string>
 
 #include "control/bindings/control_mapper.h"
 #include "control/bindings/input_action.h"
@@ -38,6 +39,9 @@ namespace {
 
 constexpr std::uint32_t kEventCutsceneEnded = 18;
 constexpr std::int32_t kSubtitleDefaultMs = 10000;
+
+// The text of the subtitle line shown last.
+std::string g_subtitleCopy;
 
 std::uint32_t GameTime() { return g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0; }
 
@@ -133,7 +137,9 @@ const char* SubtitleShow(uint32_t textId, int32_t timeMs) {
   const char* text = g_Locale != nullptr ? g_Locale->GetString(textId) : nullptr;
   if (text == nullptr || timeMs < 0) return nullptr;
   if (SubtitlesEnabled() != 0) {
-    g_ScriptState.subtitleText = text;
+    // A copy: a change of language rebuilds the string table under the line.
+    g_subtitleCopy = text;
+    g_ScriptState.subtitleText = g_subtitleCopy.c_str();
     g_ScriptState.subtitleEndTime = GameTime() + static_cast<std::uint32_t>(timeMs == 0 ? kSubtitleDefaultMs : timeMs);
   }
   return text;

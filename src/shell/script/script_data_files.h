@@ -38,6 +38,8 @@ int ScriptDataRecordsReserved();
 int ScriptDataRecordsUsed();
 // Level shut-down: the records freed.
 void FreeScriptDataRecords();
-// Applies again the record slot 459 applied last, when it is still a
-// loaded reserved record (the cut-scene's end).
+// Applies again the sky slot 459 applied last in this level (the cut-scene's
+// end); nothing when none was applied.
 void ReapplyScriptEnvironmentSettings();
+// Level shut-down: the sky applied last is forgotten.
+void ForgetScriptEnvironmentSettings();

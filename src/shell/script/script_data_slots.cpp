@@ -6,14 +6,23 @@
 
 namespace {
 
-// The record slot 459 applied last (a reserved record; null for none).
-const ScriptDataRecord* g_appliedSettings = nullptr;
+// A copy of the sky slot 459 applied last, kept until the level shuts down:
+// the records it came from may be freed (a new reservation) before the
+// cut-scene's end applies it again, and the next level's records must not
+// stand in for it.
+SkySettings g_appliedSky;
+bool g_skyApplied = false;
 
 }  // namespace
 
 void ReapplyScriptEnvironmentSettings() {
-  if (!IsScriptDataRecord(g_appliedSettings) || !g_appliedSettings->loaded || g_Environment == nullptr) return;
-  g_Environment->ApplySkySettings(g_appliedSettings->sky);
+  if (!g_skyApplied || g_Environment == nullptr) return;
+  g_Environment->ApplySkySettings(g_appliedSky);
+}
+
+void ForgetScriptEnvironmentSettings() {
+  g_appliedSky = SkySettings{};
+  g_skyApplied = false;
 }
 
 namespace script_slot {
@@ -23,7 +32,8 @@ namespace script_slot {
 void EnvironmentApplySettings(const ScriptDataRecord* settings) {
   if (!IsScriptDataRecord(settings) || !settings->loaded || g_Environment == nullptr) return;
   g_Environment->ApplySkySettings(settings->sky);
-  g_appliedSettings = settings;
+  g_appliedSky = settings->sky;
+  g_skyApplied = true;
 }
 
 // The next reserved record, through the out parameter (null when none is

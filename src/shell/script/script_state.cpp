@@ -84,6 +84,7 @@ void FreeScriptState() {
   g_ScriptState.letterbox = 0;
   FreeRecords();
   FreeScriptDataRecords();
+  ForgetScriptEnvironmentSettings();
 }
 
 std::uint8_t* AllocateScriptDataRecord(std::uint32_t bytes) {

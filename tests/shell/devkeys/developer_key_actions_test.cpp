@@ -38,6 +38,8 @@
 #include "shell/cheats/cheat_registry.h"
 #include "shell/cheats/cheat_settings.h"
 #include "shell/mission/mission.h"
+#include "shell/script/script_cutscene.h"
+#include "shell/script/script_function_table.h"
 #include "shell/script/script_state.h"
 #include "units/soldier/grunt_debug_dump.h"
 #include "world/effects/effects_hooks.h"
@@ -393,6 +395,33 @@ TEST_F(DeveloperKeyActions, ShiftLStepsThroughTheLanguagesAndWrapsAround) {
   Win32InjectKey(window_, "Left Shift", false);
   EXPECT_STREQ(locale.GetCurrentLanguageName(), "French");
   EXPECT_STREQ(locale.GetString(1), "Hallebarde");
+  g_Locale = previous;
+}
+
+// A subtitle a script shows (slot 391) survives Shift+L: the change of
+// language rebuilds the string table, and the line still reads as it was
+// shown until its time passes.
+TEST_F(DeveloperKeyActions, ShiftLLeavesTheSubtitleOnTheScreenWhole) {
+  mission_test::ScratchFolder folder("halberd_devkeys_subtitle");
+  {
+    const std::string bytes = LocBytes(LocBase());
+    std::FILE* f = std::fopen("GenStrs.loc", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  CLocale locale;
+  ASSERT_EQ(locale.Load("GenStrs.loc"), 1);
+  CLocale* previous = g_Locale;
+  g_Locale = &locale;
+  g_ScriptState.subtitleText = nullptr;
+  EXPECT_STREQ(g_ScriptFunctionTable.SubtitleShow(1, 0), "Halberd");
+  Win32InjectKey(window_, "Left Shift", true);
+  Frame({"L"});
+  Win32InjectKey(window_, "Left Shift", false);
+  ASSERT_STREQ(locale.GetString(1), "Hallebarde") << "the language changed";
+  EXPECT_STREQ(CurrentSubtitle(), "Halberd");
+  g_ScriptState.subtitleText = nullptr;
   g_Locale = previous;
 }
 

@@ -36,6 +36,10 @@
 #include "units/soldier/squad_order.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/env_waypoints.h"
+#include "world/environment/environment.h"
+#include "shell/script/script_data_files.h"
+#include "world/sky/sky.h"
+#include "world/sky/sky_section.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
 
@@ -184,6 +188,46 @@ TEST_F(ScriptLevelTest, ACutscenesEndFreesTheHudsTimedSprites) {
   EXPECT_EQ(g_HudTimedSprites[1].sprite, -1);
   EXPECT_TRUE(ShowHudTimedSprite(42, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f)) << "a slot is free again";
   ClearHudTimedSprites();
+}
+
+// The end of a cut-scene applies again the sky the script applied last,
+// even when the script has reserved new data records since (the old ones,
+// that sky's among them, are freed); once the level shuts down, the next
+// level's cut-scenes apply no sky of the last one.
+TEST_F(ScriptLevelTest, ACutscenesEndAppliesAgainTheSkyLastAppliedUntilTheLevelShutsDown) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_Environment, nullptr);
+  ASSERT_NE(g_Environment->Sky, nullptr);
+  CSky& sky = *g_Environment->Sky;
+  SkySettings night = DefaultSkySettings();
+  night.FogStart = 900.0f;
+  night.FogStop = 4321.0f;
+  {
+    mission_test::ScratchFolder folder("cutscene_sky");
+    std::ofstream("Night.sky", std::ios::binary) << WriteSkySection(night);
+    Cut.ScriptDataFilesCreate(1);
+    ScriptDataRecord* record = nullptr;
+    Cut.ScriptLoadDataFile("Night.sky", &record);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->loaded);
+    Cut.EnvironmentApplySettings(record);
+  }
+  ASSERT_EQ(sky.FogStop, 4321.0f);
+
+  Cut.ScriptDataFilesCreate(2);  // the script's next set of records
+  sky.FogStart = 100.0f;
+  sky.FogStop = 2000.0f;  // what the cut-scene did to the fog meanwhile
+  Cut.CutsceneStart();
+  Cut.CutsceneEnd();
+  EXPECT_EQ(sky.FogStart, 900.0f);
+  EXPECT_EQ(sky.FogStop, 4321.0f) << "the sky applied last, though its record is gone";
+
+  FreeScriptState();  // the level shuts down
+  Cut.ScriptDataFilesCreate(1);
+  sky.FogStop = 2000.0f;
+  Cut.CutsceneStart();
+  Cut.CutsceneEnd();
+  EXPECT_EQ(sky.FogStop, 2000.0f) << "no sky of the level before";
 }
 
 // A cut-scene's start and its end each put the scheduler's cursors back on
