@@ -381,7 +381,12 @@ void RenderFrame(int renderOn) {
   const int blend = g_FontSprites != nullptr ? g_FontSprites->SetBlendMode(3) : 0;
   if (g_MainFont != nullptr) g_MainFont->SetColour(0xFFFFFFFF);
   if (renderOn) DrawViewOverlays(views);
-  DrawMenus();
+  // The menus only in play and once a level has shown them: the frame whose
+  // menu driver started the splash draws none.
+  if (FrameMode == FRAME_IN_GAME && IsMenuLayerVisible() != 0) {
+    DrawMenus();
+    FrameStep("menus");
+  }
   // The radar over the cards, for each player without a pop-up open.
   if (renderOn && FrameMode == FRAME_IN_GAME && IsScreenLocked() == 0)
     for (int v = 0; v < views; ++v)

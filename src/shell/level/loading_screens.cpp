@@ -113,6 +113,9 @@ void ShowLoadingScreen(const char* picture) {
     picture = kDefaultLoadingPicture;
     previous = CloseCatalog();
     OpenCatalog(0, nullptr, 0, 0);
+    // Building the catalog: the second default picture is read (and let go
+    // at once) so that it enters the catalog beside the first.
+    if (GetCatalogMode() & CATALOG_MODE_BUILD) WithPicture(kSecondLoadingPicture, [](CFullScreenImage&) {});
   }
   WithPicture(picture, [](CFullScreenImage& image) { DrawTwice(image, 255); });
   if (previous >= 0) {

@@ -88,6 +88,7 @@ const std::vector<std::string> kFrameSteps = {
     "20 viewport cameras",
     "21 movie camera, environment and sky",
     "draw viewport",
+    "menus",
     "render",
     "22 render",
     "23 frame rate",
@@ -171,6 +172,37 @@ TEST_F(Frame, TheQuitConfirmationsYesStartsTheExitSplashAndItsNoGoesBack) {
   dialog->SelectIndex(0);
   RunFrame();
   EXPECT_EQ(FrameMode, FRAME_SPLASH);
+}
+
+// The menus are drawn in play only: the frame whose quit confirmation
+// started the exit splash draws its world without them, while a frame that
+// stays in play (the "No" answer) draws them.
+TEST_F(Frame, TheFrameThatStartsTheSplashDrawsNoMenus) {
+  struct Case {
+    const char* answer;
+    int row;
+    int frameMode;
+    int menusDrawn;
+  };
+  const Case cases[] = {{"no", 1, FRAME_IN_GAME, 1}, {"yes", 0, FRAME_SPLASH, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    FrameMode = FRAME_IN_GAME;
+    SetScreen(1);
+    ResetScreenTransitions();
+    SetScreen(24);
+    ResetScreenTransitions();
+    ScreenFromId(24)->OnEnter();
+    CScreenMenu* dialog = ScreenFromId(24)->Menu;
+    dialog->AcceptCheck = Accepted;
+    dialog->SelectIndex(c.row);
+    ClearFrameSteps();
+    RunFrame();
+    EXPECT_EQ(FrameMode, c.frameMode);
+    EXPECT_EQ(CountStep("22 render"), 1);
+    EXPECT_EQ(CountStep("menus"), c.menusDrawn);
+  }
+  FrameMode = FRAME_IN_GAME;
 }
 
 TEST_F(Frame, AltF4InPlayGoesToScreen24) {

@@ -498,4 +498,23 @@ TEST_F(CatalogBuildLevel, EverySplashPictureEntersTheFrontEndsCatalog) {
     EXPECT_EQ(IsFileInCatalog(picture), 1) << picture;
 }
 
+// Whether catalog id's directory holds an entry for the name.
+bool CatalogHolds(int id, const char* name) {
+  const CCatalog* catalog = GetCatalog(id);
+  if (catalog == nullptr) return false;
+  const std::uint32_t hash = CatalogNameHash(name);
+  for (std::uint32_t i = 0; i < catalog->entryCount && i < kCatalogEntryCount; ++i)
+    if (catalog->directory[i].hash == hash) return true;
+  return false;
+}
+
+// The loading screen's default picture comes from the game's catalog; a
+// catalog build reads the second default as well, so that both enter it.
+TEST_F(CatalogBuildLevel, BothDefaultLoadingPicturesEnterTheGamesCatalog) {
+  ASSERT_EQ(Start("-f -c"), 1);
+  RunFrame();
+  ASSERT_TRUE(LevelRunning());
+  for (const char* picture : {"DefLoad.bmp", "DefLoad_US.bmp"}) EXPECT_TRUE(CatalogHolds(0, picture)) << picture;
+}
+
 }  // namespace
