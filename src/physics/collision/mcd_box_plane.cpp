@@ -83,9 +83,17 @@ int McdBoxPlaneIntersect(McdModelPair* pair, McdIntersectResult* result) {
       }
   }
 
+  // A box that reaches into the region touches, even when the result has no
+  // room for a contact.
+  if (n == 0) {
+    result->contactCount = 0;
+    return 0;
+  }
+  // Collecting stops once the result's capacity is reached; what was
+  // collected is then reduced.
   McdContact candidates[McdBoxPlaneMaxCandidates];
   int kept = 0;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n && kept < result->contactMaxCount; ++i) {
     MeReal* p = points + 3 * i;
     p[2] += level;
     if (!keep.Keeps(p[2])) continue;
@@ -95,10 +103,6 @@ int McdBoxPlaneIntersect(McdModelPair* pair, McdIntersectResult* result) {
     contact->separation = p[2];
     contact->dims = dims;
     contact->element1 = contact->element2 = 0;
-  }
-  if (kept == 0) {
-    result->contactCount = 0;
-    return 0;
   }
   const McdIntersectRequest* request = McdPairRequest(pair, &McdBoxPlaneDefaultRequest);
   result->contactCount = McdContactSimplify(result->normal, candidates, kept, result->contacts,

@@ -54,16 +54,17 @@ inline void RadialPair(const MeReal* a, const MeReal* n, MeReal* u, MeReal* w) {
 inline constexpr int kMaxCandidates = 80;
 
 // Turns the candidate points (in `frame`, with their depths along the
-// normal) that the keep rule accepts into contacts, then reduces them to the
-// pair's budget.  `normal` is in `frame`; the result's normal is
-// written in world coordinates.  Answers 1 when a contact remains.
+// normal) that the keep rule accepts into contacts, stopping once the
+// result's capacity is reached, then reduces them to the pair's budget.
+// `normal` is in `frame`; the result's normal is written in world
+// coordinates.  Answers 1 when a contact remains.
 inline int Finish(McdModelPair* pair, McdIntersectResult* result, const MeReal* frame,
                   const MeReal* normal, const MeReal* points, const MeReal* depths, int n,
                   MeReal best, MeU16 dims, const McdIntersectRequest* fallback) {
   MeMatrix4TMRotate(result->normal, frame, normal);
   McdContact candidates[kMaxCandidates];
   int kept = 0;
-  for (int i = 0; i < n && kept < kMaxCandidates; ++i) {
+  for (int i = 0; i < n && kept < kMaxCandidates && kept < result->contactMaxCount; ++i) {
     if (!Keeps(depths[i], best)) continue;
     McdContact* c = &candidates[kept++];
     MeMatrix4TMTransform(c->position, frame, points + 3 * i);

@@ -104,6 +104,37 @@ TEST_F(BoxPlanePair, BudgetIsTheSmallerOfCapacityAndRequest) {
   }
 }
 
+TEST_F(BoxPlanePair, CollectingStopsAtTheCapacity) {
+  // A long box lying face down, sunk 0.1: its four lower corners are the
+  // candidates, met in the order (-x, -y), (-x, +y), (+x, -y), (+x, +y) of
+  // its own frame.  With room for three, the test keeps the first three it
+  // meets rather than choosing among all four: the (+x, +y) corner is never
+  // collected.
+  auto bt = MakeTransform({0, 0, 0.9f});
+  McdModel* box = AddBox({2, 6, 2}, bt);
+  McdModel* plane = AddPlane(MakeTransform({0, 0, 0}));
+  McdModelPair* pair = Open(box, plane);
+  McdIntersectRequest many = {10, 0};
+  pair->request = &many;
+  ASSERT_EQ(Intersect(pair, 3), 1);
+  ASSERT_EQ(result_.contactCount, 3);
+  int seen[2][2] = {};
+  for (int i = 0; i < 3; ++i) {
+    const McdContact& k = contacts_[i];
+    EXPECT_NEAR(std::fabs(k.position[0]), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(k.position[1]), 3.0f, 1e-5f);
+    EXPECT_NEAR(k.separation, -0.1f, 1e-5f);
+    ++seen[k.position[0] > 0][k.position[1] > 0];
+  }
+  EXPECT_EQ(seen[0][0], 1);
+  EXPECT_EQ(seen[0][1], 1);
+  EXPECT_EQ(seen[1][0], 1);
+  EXPECT_EQ(seen[1][1], 0) << "the fourth corner lies beyond the capacity";
+  // With no room at all the box still touches.
+  EXPECT_EQ(Intersect(pair, 0), 1);
+  EXPECT_EQ(result_.contactCount, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -127,6 +127,25 @@ TEST_F(ShapePairTest, CylinderPlaneUprightTakesFourPointsOnTheLowerCap) {
   }
 }
 
+TEST_F(ShapePairTest, CylinderPlaneCollectingStopsAtTheCapacity) {
+  // An upright cylinder sunk 0.05 has four candidates on its lower rim, met
+  // at -x, +x, -y and +y of its own frame.  With room for three, the test
+  // keeps the first three it meets: the +y point is never collected.
+  McdModel* plane = AddPlane(MakeTransform({0, 0, 0}));
+  McdModel* cyl = AddCylinder(1.0f, 2.0f, MakeTransform({0, 0, 0.95f}));
+  McdModelPair* pair = Open(cyl, plane);
+  McdIntersectRequest many = {10, 0};
+  pair->request = &many;
+  ASSERT_EQ(Intersect(pair, 3), 1);
+  ASSERT_EQ(result_.contactCount, 3);
+  for (int i = 0; i < 3; ++i) {
+    const McdContact& k = result_.contacts[i];
+    EXPECT_NEAR(std::hypot(k.position[0], k.position[1]), 1.0f, 1e-5f) << i;
+    EXPECT_NEAR(k.separation, -0.05f, 1e-5f) << i;
+    EXPECT_LT(k.position[1], 0.5f) << "the +y point lies beyond the capacity";
+  }
+}
+
 TEST_F(ShapePairTest, CylinderPlaneTable) {
   struct Case {
     const char* label;
