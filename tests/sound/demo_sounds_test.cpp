@@ -37,7 +37,7 @@ TEST_F(DemoSoundsTest, TheLevelsCachesAndBanksLoadWithNoMessageBox) {
        {"OBJ_M1_1A.wav", "OBJ_M1_1C.wav", "OBJ_M1_1D.wav", "OBJ_M1_2A.wav", "OBJ_M1_3A.wav", "OBJ_M1_4A.wav",
         "CS_M01_S01.psf", "CS_M01_S02.psf", "Siren", "River", "Hum"}},
       {"DEMO.sch", {"Explosion.sbk", "Impact.sbk"}, {"Siren", "River", "Hum"}},
-      {"Units.sch", {"Interface.sbk", "CellDoor.sbk"}, {}},
+      {"Units.sch", {"Interface.sbk", "CellDoor.sbk", "Jeep.sbk"}, {}},
   };
   ASSERT_TRUE(Start({}));
   for (const Level& level : levels) {

@@ -42,6 +42,7 @@ namespace {
 constexpr std::uint32_t kInstanceNetworkCreated = 0x20000;
 constexpr std::uint32_t kInstanceTopBit = 0x80000000u;
 constexpr std::uint32_t kInstanceShadowBit = 0x2;
+constexpr std::uint32_t kInstancePhysics = 0x200000;
 constexpr int kMissionWithoutVehicleSound = 15;
 
 
@@ -49,6 +50,18 @@ const VehicleStats* AsVehicleStats(const void* stats) {
   return stats != nullptr && *static_cast<const std::uint32_t*>(stats) == STATS_MACHINE
              ? static_cast<const VehicleStats*>(stats)
              : nullptr;
+}
+
+// The sound bank a propulsion record names ("Jeep" is the bank file
+// "Jeep.sbk"); null when it names none or the bank cannot be loaded.
+const CSoundBank* LoadVehicleBank(const char* name) {
+  if (g_SoundManager == nullptr || name == nullptr || name[0] == 0) return nullptr;
+  char file[64];
+  const bool hasExtension = std::strchr(name, '.') != nullptr;
+  std::snprintf(file, sizeof file, hasExtension ? "%s" : "%s.sbk", name);
+  const CSoundBank* bank = g_SoundManager->LoadBank(file, 0);
+  if (bank == nullptr) DebugTrace("CHLOVehicle: no sound bank %s: the vehicle is silent\n", file);
+  return bank;
 }
 
 const char* VehicleName(const VehicleStats* v) { return v != nullptr && v->Name != nullptr ? v->Name : "?"; }
@@ -210,6 +223,11 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
   engineVolume = base != nullptr ? base->Distances21To27[6] : 0.0f;
   if (g_SoundManager != nullptr && CurrentMissionId() != kMissionWithoutVehicleSound) {
     SoundEmitterId = g_SoundManager->NextEmitterId();
+    // A goat always bleats; any other vehicle is heard only when its body is
+    // moved by physics and it is not a copy a peer made.
+    const bool heard = IsGoat() || (Instance != nullptr && (Instance->Flags & kInstancePhysics) != 0 &&
+                                    (Instance->Flags & kInstanceNetworkCreated) == 0);
+    if (heard && base != nullptr && base->Propulsion != nullptr) soundBank = LoadVehicleBank(base->Propulsion->Text3);
   }
   // 12. Counted, throttle at rest.
   CountGameStatistic(kStatVehiclesCreated);
@@ -237,10 +255,15 @@ CHLOVehicle::CHLOVehicle(const HLOSpawnRecord& record, const void* stats) : CUni
     thirdDistance = base->Distance7;
   }
   // 16. Camera offset: the placement's, else the record's.
-  if (base != nullptr) {
+  cameraOffset = record.points[0];
+  cameraLookAt = record.points[1];
+  const bool placedCamera = cameraOffset.x != 0.0f || cameraOffset.y != 0.0f || cameraOffset.z != 0.0f ||
+                            cameraLookAt.x != 0.0f || cameraLookAt.y != 0.0f || cameraLookAt.z != 0.0f;
+  if (!placedCamera && base != nullptr) {
     cameraOffset = CVector3{base->Distances21To27[0], base->Distances21To27[1], base->Distances21To27[2]};
     cameraLookAt = CVector3{base->Distances21To27[3], base->Distances21To27[4], base->Distances21To27[5]};
   }
+  cameraWord = static_cast<std::uint32_t>(record.pointNumber);
   // 17. Collidable and shown (a goat is neither outside the projectile step).
   if (Instance != nullptr) {
     const bool goat = IsGoat();

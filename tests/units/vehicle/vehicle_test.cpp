@@ -179,6 +179,52 @@ class VehicleTest : public UnitsTestWorld {
   EnvWaypointList* saved_ = nullptr;
 };
 
+// The chase camera of a vehicle is the placement's pair of points with its
+// number; a placement whose six values are all zero takes the base record's.
+TEST_F(VehicleTest, TheCameraOffsetIsThePlacementsUnlessItIsZero) {
+  const BaseVehicleStats* base = nullptr;
+  {
+    CHLOVehicle* probe = MakeVehicle("UnitsTank");
+    ASSERT_NE(probe, nullptr);
+    base = probe->GetBaseStats();
+    ASSERT_NE(base, nullptr);
+  }
+  const CVector3 baseOffset{base->Distances21To27[0], base->Distances21To27[1], base->Distances21To27[2]};
+  const CVector3 baseLookAt{base->Distances21To27[3], base->Distances21To27[4], base->Distances21To27[5]};
+  ASSERT_FALSE(baseOffset.x == 0.0f && baseOffset.y == 0.0f && baseOffset.z == 0.0f);
+  const struct {
+    CVector3 offset, lookAt;
+    int word;
+    CVector3 wantOffset, wantLookAt;
+  } cases[] = {
+      {{0.0f, 100.0f, -400.0f}, {0.0f, 100.0f, 100.0f}, 1, {0.0f, 100.0f, -400.0f}, {0.0f, 100.0f, 100.0f}},
+      {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 5.0f}, 2, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 5.0f}},
+      {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 3, baseOffset, baseLookAt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    HLOSpawnRecord r;
+    r.Init();
+    std::snprintf(r.statsName, sizeof r.statsName, "UnitsTank");
+    std::snprintf(r.objectName, sizeof r.objectName, "UnitsTank");
+    r.statsTable = 2;
+    r.objectFlags = HLOF_ACTIVE;
+    r.points[0] = c.offset;
+    r.points[1] = c.lookAt;
+    r.pointNumber = c.word;
+    r.id = manager_->NextFreeId();
+    CHLOVehicle* v = AsVehicle(manager_->CreateObject(r));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->cameraWord, static_cast<std::uint32_t>(c.word));
+    EXPECT_FLOAT_EQ(v->cameraOffset.x, c.wantOffset.x);
+    EXPECT_FLOAT_EQ(v->cameraOffset.y, c.wantOffset.y);
+    EXPECT_FLOAT_EQ(v->cameraOffset.z, c.wantOffset.z);
+    EXPECT_FLOAT_EQ(v->cameraLookAt.x, c.wantLookAt.x);
+    EXPECT_FLOAT_EQ(v->cameraLookAt.y, c.wantLookAt.y);
+    EXPECT_FLOAT_EQ(v->cameraLookAt.z, c.wantLookAt.z);
+  }
+}
+
 TEST_F(VehicleTest, SeatsAndRolesFollowThePropulsionAndTheWeapons) {
   CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
   CHLOVehicle* gun = MakeVehicle("UnitsGun");
