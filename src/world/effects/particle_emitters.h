@@ -53,9 +53,11 @@ struct ParticleEmitter {
   std::uint32_t Flags = 0;
   CHLO* DisturbingObject = nullptr;
   float DisturbRadius = 0.0f;
-  // Names as the level file gave them (for writing the section back and for messages).
-  char InstanceName[64] = {};
-  char Name[32] = {};
+  // Names as the level file gave them (for writing the section back, for
+  // messages and for the scripts that look an emitter up by name); as long
+  // as the level file's own names.
+  char InstanceName[128] = {};
+  char Name[128] = {};
 };
 
 // Smallest delay between particles a level emitter may ask for (s).

@@ -194,6 +194,29 @@ TEST_F(EmittersTest, DamagedRecordsAreSkippedWholeAndTheSectionStillEnds) {
   EXPECT_EQ(Loaded(), 2);
 }
 
+// Instance names of the level file run to 127 characters, and so do the
+// names the emitters are given: an emitter on such an instance, or with such
+// a name, is read like any other.
+TEST_F(EmittersTest, LongInstanceAndEmitterNamesAreReadWhole) {
+  const std::string instance(127, 'c');
+  const std::string named(100, 'n');
+  CEnvInstance* crate = Place(instance.c_str(), NewBoxTemplate("crate", 50.0f), CVector3{0, 0, 0});
+  ASSERT_NE(crate, nullptr);
+  std::string record = Record(9, instance.c_str());
+  record.replace(record.find("\"smoke\""), 7, "\"" + named + "\"");
+  ASSERT_TRUE(Read("<EMIT>\r\n" + Record(6) + record + "</EMIT>\r\nNEXT"));
+  EXPECT_EQ(rest_, "NEXT");
+  EXPECT_EQ(list_.GetSkippedRecords(), 0);
+  ASSERT_EQ(Loaded(), 2);
+  EXPECT_EQ(list_.Get(1)->Instance, crate);
+  EXPECT_EQ(std::string(list_.Get(1)->Name), named);
+
+  // Written back, the record names its instance in full.
+  std::string written;
+  list_.WriteSection(&written);
+  EXPECT_NE(written.find(" " + instance + " "), std::string::npos);
+}
+
 TEST_F(EmittersTest, MoreRecordsThanTheListAreReadPast) {
   std::string text = "<EMIT> ";
   for (int i = 0; i < 45; ++i) text += Record(i % 19);
