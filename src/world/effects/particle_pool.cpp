@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "foundation/system/frame_counters.h"
@@ -102,8 +103,14 @@ void CParticlePool::ResetAll() {
 
 int CParticlePool::IndexOf(const CParticle* particle) const {
   if (particle == nullptr || particles_ == nullptr) return -1;
-  if (particle < particles_ || particle >= particles_ + capacity_) return -1;
-  return static_cast<int>(particle - particles_);
+  // By address: a pointer into the middle of a slot names no slot.
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(particles_);
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(particle);
+  if (at < first) return -1;
+  const std::uintptr_t offset = at - first;
+  if (offset % sizeof(CParticle) != 0) return -1;
+  const std::uintptr_t index = offset / sizeof(CParticle);
+  return index < static_cast<std::uintptr_t>(capacity_) ? static_cast<int>(index) : -1;
 }
 
 ParticleRef CParticlePool::RefOf(const CParticle* particle) const {
@@ -287,11 +294,13 @@ bool CParticlePool::RainInRegion(CRegion* region, std::uint32_t duration, int in
   request.params[0] = static_cast<std::uint32_t>(type);
   request.params[1] = static_cast<std::uint32_t>(g_EffectsHooks.RegionId(region));
   const int repeatCount = static_cast<int>(n);
-  // Sparse rain is thickened with copies started at random delays.
-  const int copies = n < 33.333f ? static_cast<int>(33.333f / n) : 1;
+  // Sparse rain is thickened with copies, each started at a random delay
+  // (a single copy too).
+  const bool sparse = n < 33.333f;
+  const int copies = sparse ? static_cast<int>(33.333f / n) : 1;
   for (int i = 0; i < copies; ++i) {
     TimedCallbackRequest copy = request;
-    if (copies > 1 && repeatCount > 0) copy.delay = start + static_cast<std::uint32_t>(RandomIntBelow(repeatCount));
+    if (sparse && repeatCount > 0) copy.delay = start + static_cast<std::uint32_t>(RandomIntBelow(repeatCount));
     g_EffectsHooks.TimedCallbacks->Post(copy);
   }
   return true;
@@ -541,6 +550,8 @@ void CParticlePool::Render() {
 // --- saved game -----------------------------------------------------------------------
 
 std::uint32_t CParticlePool::SaveAll(ByteWriter& out) const {
+  // A pool without its memory has no slots to write.
+  if (particles_ == nullptr) return 0;
   for (int i = 0; i < capacity_; ++i) {
     const CParticle& p = particles_[i];
     const std::size_t start = out.Size();

@@ -188,7 +188,8 @@ class CParticlePool {
   }
   std::uint32_t GetRefusedInARow() const { return refusedCount_; }
 
-  // Saved game: one 148-byte record per slot; answers the number written (the capacity).
+  // Saved game: one 148-byte record per slot; answers the number written
+  // (the capacity; none, and nothing written, without the memory).
   std::uint32_t SaveAll(ByteWriter& out) const;
   // Resets, then reads count records into slots 0, 1, ... (records beyond
   // the capacity are read past).  A record of an unknown type or state

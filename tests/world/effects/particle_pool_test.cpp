@@ -270,6 +270,22 @@ TEST_F(ParticlePoolTest, AHolderNeverResolvesSomeoneElsesParticle) {
   EXPECT_EQ(pool_->IndexOf(nullptr), -1);
 }
 
+// Only the start of a slot names it: an address inside a slot, or past the
+// last, names none.
+TEST_F(ParticlePoolTest, IndexOfNamesOnlyTheStartOfASlot) {
+  const CParticle* third = pool_->GetParticle(3);
+  const CParticle* last = pool_->GetParticle(249);
+  EXPECT_EQ(pool_->IndexOf(third), 3);
+  EXPECT_EQ(pool_->IndexOf(last), 249);
+  const auto inside = [](const CParticle* p, std::size_t bytes) {
+    return reinterpret_cast<const CParticle*>(reinterpret_cast<const char*>(p) + bytes);
+  };
+  for (std::size_t bytes : {std::size_t{4}, sizeof(CParticle) / 2, sizeof(CParticle) - 4})
+    EXPECT_EQ(pool_->IndexOf(inside(third, bytes)), -1) << bytes;
+  EXPECT_EQ(pool_->IndexOf(inside(last, sizeof(CParticle))), -1);
+  EXPECT_FALSE(pool_->RefOf(inside(third, 8)).IsSet());
+}
+
 TEST_F(ParticlePoolTest, SmokeTrailChildrenShrinkAndHaveNoChildren) {
   SeedRandomTables(3);
   CParticle* parent = pool_->Spawn(CVector3{5, 6, 7}, 11, nullptr);
@@ -393,6 +409,22 @@ TEST_F(ParticlePoolTest, RainPostsTimedCallbacks) {
   }
   EXPECT_GT(pool_->GetLiveCount(), 0);
   EXPECT_EQ(pool_->GetParticle(0)->Position.y, 2.0f);
+  // n = 2000 / 100 = 20 firings: still sparse, so its single copy starts
+  // at a random delay below 20 ms as well.
+  list.Reset();
+  SeedRandomTables(5);
+  int delayed = 0;
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(pool_->RainInRegion(r, 2000, 100, 9, false, 0));
+  posted = 0;
+  for (int i = 0; i < list.GetCapacity(); ++i) {
+    const TimedCallbackEntry* e = list.GetEntry(i);
+    if (e->state != TIMED_CALLBACK_ARMED) continue;
+    ++posted;
+    EXPECT_LT(e->start, now_ + 20u) << i;
+    if (e->start != now_) ++delayed;
+  }
+  EXPECT_EQ(posted, 6);
+  EXPECT_GT(delayed, 0);
   g_ParticlePool = nullptr;
 }
 
@@ -446,6 +478,20 @@ TEST_F(ParticlePoolTest, SavedParticlesReadBackToTheSameState) {
     copy.Update();
   }
   same("moved on ");
+}
+
+// After the level gives the pool's memory back there is nothing to save:
+// no records, and the count says so.
+TEST_F(ParticlePoolTest, APoolWithoutItsMemorySavesNoRecords) {
+  ASSERT_NE(pool_->Spawn(CVector3{0, 0, 0}, 9, nullptr), nullptr);
+  pool_->ResetAll();
+  pool_->FreePools();
+  ByteWriter out;
+  EXPECT_EQ(pool_->SaveAll(out), 0u);
+  EXPECT_EQ(out.Size(), 0u);
+  ByteReader in(out.Data().data(), out.Size());
+  EXPECT_TRUE(pool_->LoadAll(in, 0));
+  EXPECT_EQ(pool_->GetLiveCount(), 0);
 }
 
 // A particle dying in the frame of the save is dying after the load too:
