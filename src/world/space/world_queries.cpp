@@ -1021,7 +1021,6 @@ CEnvInstance* CWorldQueries::FindGroundSurface(const CVector3& point, CVector3* 
   float target = (top - point.y) / (top - bottom);
   if (!LineTestFlatNearest({point.x, top, point.z}, {point.x, bottom, point.z}, target, &hit, WQF_SKIP_FLAG64 | WQF_LINE_OF_SIGHT))
     return nullptr;
-  if (!hit.Instance) return nullptr;
   if (groundOut) *groundOut = hit.WorldPoint;
   return hit.Instance;
 }
