@@ -206,7 +206,7 @@ bool CHLO::DropToGround(float largestDistance) {
   HLOGroundHit hit;
   CVector3 position = GetPosition();
   bool wasVisible = Instance->SetVisible(false, false);
-  bool found = g_world->FindGround(position, &hit);
+  bool found = g_world->FindGroundSurface(position, &hit);
   Instance->SetVisible(wasVisible, false);
   if (!found || !hit.instance) return false;
   if (largestDistance != 0.0f && DistanceSquared(position, hit.point) >= largestDistance * largestDistance) return false;
@@ -222,7 +222,7 @@ void CHLO::PlaceAt(const CVector3& position, int, int keepPosition, int, int) {
   if (!g_world || !Instance) return;
   HLOGroundHit hit;
   bool wasVisible = Instance->SetVisible(false, false);
-  bool found = g_world->FindGround(position, &hit);
+  bool found = g_world->FindGroundSurface(position, &hit);
   Instance->SetVisible(wasVisible, false);
   if (!found || !hit.instance) return;
   Instance->SetPosition(keepPosition ? position : hit.point, false);

@@ -77,6 +77,17 @@ bool CEnvironmentHLOWorld::FindGround(const CVector3& point, HLOGroundHit* hit) 
   return true;
 }
 
+bool CEnvironmentHLOWorld::FindGroundSurface(const CVector3& point, HLOGroundHit* hit) {
+  CEnvironment* env = Env();
+  if (env == nullptr) return false;
+  const LeftOutOfLineChecks marker(env->CrawlBlocker);
+  CVector3 ground{};
+  CEnvInstance* instance = env->FindGroundSurface(point, &ground);
+  if (instance == nullptr) return false;
+  if (hit != nullptr) *hit = {ground, instance};
+  return true;
+}
+
 bool CEnvironmentHLOWorld::FindGroundBelow(const CVector3& point, float length, HLOGroundHit* hit) {
   CEnvironment* env = Env();
   if (env == nullptr || length <= 0.0f) return false;

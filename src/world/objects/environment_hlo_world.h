@@ -25,6 +25,7 @@ class CEnvironmentHLOWorld : public HLOWorld {
   void RegisterLadders(CEnvInstance* instance) override;
   bool ProbeDown(float x, float z, HLOGroundHit* hit) override;
   bool FindGround(const CVector3& point, HLOGroundHit* hit) override;
+  bool FindGroundSurface(const CVector3& point, HLOGroundHit* hit) override;
   bool FindGroundBelow(const CVector3& point, float length, HLOGroundHit* hit) override;
   CEnvInstance* FirstLandscapeInstance() override;
   void GetWorldBounds(CVector3* min, CVector3* max) override;

@@ -44,8 +44,12 @@ class HLOWorld {
   // its bottom; false when there is none.
   virtual bool ProbeDown(float x, float z, HLOGroundHit* hit) = 0;
   // The surface met on the vertical through `point`, the one nearest to the
-  // point's own height; false when there is none.
+  // point's own height, with the top ancestor of the instance met; false
+  // when there is none.
   virtual bool FindGround(const CVector3& point, HLOGroundHit* hit) = 0;
+  // The same surface with the instance met itself (a part of the level
+  // that hangs under another, not the top of its tree).
+  virtual bool FindGroundSurface(const CVector3& point, HLOGroundHit* hit) = 0;
   // The first surface below `point` within `length`; false when none.
   virtual bool FindGroundBelow(const CVector3& point, float length, HLOGroundHit* hit) = 0;
   // The first instance of the instance list whose template is a landscape

@@ -1009,6 +1009,10 @@ int CWorldQueries::LineTestFlatNearest(const CVector3& start, const CVector3& en
 }
 
 CEnvInstance* CWorldQueries::FindGround(const CVector3& point, CVector3* groundOut) {
+  return TopAncestor(FindGroundSurface(point, groundOut));
+}
+
+CEnvInstance* CWorldQueries::FindGroundSurface(const CVector3& point, CVector3* groundOut) {
   if (!g_Environment) return nullptr;
   CEnvironment& env = Env();
   const float top = env.WorldBounds[4], bottom = env.WorldBounds[1];
@@ -1018,7 +1022,7 @@ CEnvInstance* CWorldQueries::FindGround(const CVector3& point, CVector3* groundO
   if (!LineTestFlatNearest({point.x, top, point.z}, {point.x, bottom, point.z}, target, &hit, WQF_SKIP_FLAG64 | WQF_LINE_OF_SIGHT))
     return nullptr;
   if (groundOut) *groundOut = hit.WorldPoint;
-  return TopAncestor(hit.Instance);
+  return hit.Instance;
 }
 
 int CWorldQueries::ProbeDown(float x, float z, WorldHit* hit) {

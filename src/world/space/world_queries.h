@@ -132,6 +132,9 @@ class CWorldQueries {
   // point's own height on the vertical through it, or null; *groundOut gets
   // the world point.
   CEnvInstance* FindGround(const CVector3& point, CVector3* groundOut);
+  // The same query answering the instance whose surface was met itself, or
+  // null.
+  CEnvInstance* FindGroundSurface(const CVector3& point, CVector3* groundOut);
   // The flat test of the vertical at (x, z) from the world's top to its
   // bottom; the point is returned in world space in hit->Point.
   int ProbeDown(float x, float z, WorldHit* hit);

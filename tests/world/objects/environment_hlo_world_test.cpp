@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "foundation/file_test_fixture.h"
@@ -15,6 +16,8 @@
 #include "world/environment/env_object.h"
 #include "world/environment/env_text_cursor.h"
 #include "world/environment/environment.h"
+#include "world/objects/hlo_spawn_record.h"
+#include "hlo_test_world_fixture.h"
 
 namespace {
 
@@ -99,6 +102,50 @@ TEST_F(EnvironmentHLOWorldTest, AnObjectsGroundIsNeverTheCrawlMarker) {
     EXPECT_EQ(hit.instance, ground);
     EXPECT_NEAR(hit.point.y, 50.0f, 1e-3f);
     EXPECT_EQ(marker->Flags, flags);
+  }
+}
+
+// An object dropped or placed onto a part of the level that hangs under
+// another instance stands on that part: it is its ground instance (the
+// root is its ground root) and the object takes that part's lights.
+TEST_F(EnvironmentHLOWorldTest, AnObjectDroppedOrPlacedOnAPartStandsOnThatPart) {
+  CEnvInstance* ground = env_->FindInstanceByName("Ground");
+  CEnvInstance* part = env_->FindInstanceByName("Block1");
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->GetRoot(), ground);
+  ground->AddActiveLight(2);
+  part->AddActiveLight(5);
+  CVector3 top{};
+  GetInstancePosition(part, &top);
+  ASSERT_EQ(env_->FindGround({top.x, top.y + 5, top.z}, nullptr), ground) << "the level's query answers the top";
+
+  // The objects start on a stand of their own, far off.
+  CEnvInstance* stand =
+      GetHLOWorld()->CreateInstance("Stand", env_->FindObjectByName("Block"), false, {}, {900, 0, 900}, {1, 1, 1}, 0);
+  ASSERT_NE(stand, nullptr);
+  HLOSpawnRecord r = TestRecord(HLO_ITEM, 0, 0, 1, true, 0.0f);
+  std::strcpy(r.templateName, "Block");
+  r.groundInstance = stand;
+  r.takesGroundLights = 1;
+  struct Case {
+    const char* how;
+    bool drop;
+  };
+  for (const Case& c : {Case{"placed", false}, Case{"dropped", true}}) {
+    SCOPED_TRACE(c.how);
+    TestObject object(r);
+    ASSERT_NE(object.Instance, nullptr);
+    ASSERT_EQ(object.GroundRoot, stand);
+    if (c.drop) {
+      object.Instance->SetPosition({top.x, top.y + 5, top.z}, false);
+      ASSERT_TRUE(object.DropToGround(0.0f));
+    } else {
+      object.PlaceAt({top.x, top.y + 5, top.z}, 0, 0, 0, 0);
+    }
+    EXPECT_EQ(object.GroundInstance, part);
+    EXPECT_EQ(object.GroundRoot, ground);
+    EXPECT_EQ(object.Instance->GetActiveLightCount(), 1);
+    EXPECT_EQ(object.Instance->GetActiveLight(0), 5);
   }
 }
 

@@ -40,6 +40,7 @@ class TestWorld : public HLOWorld {
   void RegisterLadders(CEnvInstance*) override {}
   bool ProbeDown(float x, float z, HLOGroundHit* hit) override;
   bool FindGround(const CVector3& point, HLOGroundHit* hit) override;
+  bool FindGroundSurface(const CVector3& point, HLOGroundHit* hit) override { return FindGround(point, hit); }
   bool FindGroundBelow(const CVector3& point, float length, HLOGroundHit* hit) override;
   CEnvInstance* FirstLandscapeInstance() override { return landscape; }
   void GetWorldBounds(CVector3* min, CVector3* max) override {
