@@ -235,6 +235,9 @@ bool CreateModules() {
   if (!Create(g_DepthSortQueue, "transparent queue")) return false;
   g_DepthSortQueue->Create(g_Render, g_MainCamera, g_Lights);
   if (!Create(g_Decals, "decals", g_GameClock, (g_Render->GetRenderOptions() & RENDER_OPTION_2) != 0)) return false;
+  // The player's "Decals" setting reaches the chosen device as its depth-bias
+  // feature (decals are drawn with a depth bias): without it none are made.
+  g_Decals->SetDecalsOn((g_Render->GetFeatureFlags() & DFF_ZBIAS) != 0);
   if (!Create(g_Regions, "regions")) return false;
   if (!Create(g_Switches, "switches", g_GameClock)) return false;
 

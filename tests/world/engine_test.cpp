@@ -455,6 +455,35 @@ TEST_F(Engine, MeshEffectSwitchesFollowTheStoredDeviceSettings) {
   }
 }
 
+// The player's stored "Decals" setting reaches the device as its depth-bias
+// feature; without it the engine makes no decals (and draws none).
+TEST_F(Engine, DecalsFollowTheStoredDecalsSetting) {
+  // A floor of 400 x 400 at y = 0, facing up, under a projector looking down.
+  RenderVertex vertices[4];
+  const float corners[4][2] = {{-200, -200}, {200, -200}, {200, 200}, {-200, 200}};
+  for (int k = 0; k < 4; ++k) vertices[k] = {corners[k][0], 0, corners[k][1], 0, 1, 0, 0xFFFFFFFF, 0, 0};
+  const std::uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+  const DecalMeshSource floor{vertices, 4, indices, 6};
+  CMatrix identity;
+  identity.SetIdentity();
+  const float white[4] = {1, 1, 1, 1};
+  for (const DWORD stored : {1u, 0u}) {
+    SCOPED_TRACE(testing::Message() << "Decals " << stored);
+    Store("Decals", stored);
+    ASSERT_EQ(EngineInitialise(nullptr, window_, GameDeviceCallback, 1), 1);
+    ASSERT_NE(g_Decals, nullptr);
+    EXPECT_EQ(g_Decals->AreDecalsOn(), stored != 0);
+    ASSERT_TRUE(g_Decals->CreatePools(nullptr));
+    DecalProjector projector;
+    projector.Set({0, 10, 0}, {0, -1, 0}, 40.0f, 50.0f, 0.0f);
+    g_Decals->Begin(projector, 40.0f, 0.0f, 1.0f);
+    g_Decals->AddPart(floor, identity, nullptr, nullptr, nullptr, white, false);
+    EXPECT_EQ(g_Decals->Finish() != nullptr, stored != 0);
+    EXPECT_EQ(g_Decals->DecalCount(), stored != 0 ? 1 : 0);
+    EngineShutdown();
+  }
+}
+
 TEST_F(Engine, VetoedStartUpLeavesNothingBehind) {
   auto veto = [](CRender*, HINSTANCE, HWND, int) { return 0; };
   EXPECT_EQ(EngineInitialise(nullptr, window_, veto, 1), 0);
