@@ -3,12 +3,13 @@
 // lies on the line between them (checked against a brute-force segment test
 // of the same geometry), the close range that skips the crowns, the
 // vertical cone by true elevation (and the head turned to it when told to
-// look), a sleeping guard's blindness, and the scan that fills a guard's
-// awareness and alarms it.
+// look), a window pane that sight passes through, a sleeping guard's
+// blindness, and the scan that fills a guard's awareness and alarms it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/time/timer.h"
@@ -22,7 +23,10 @@
 #include "world/environment/env_object.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
+#include "world/environment/env_text_cursor.h"
 #include "world/environment/environment.h"
+#include "world/glass/glass_fixture.h"
+#include "world/glass/glazier.h"
 #include "world/space/sight_blockers.h"
 #include "world/space/world_hit.h"
 
@@ -209,6 +213,45 @@ TEST_F(SightLevelTest, ASmokeScreenBetweenTwoSoldiersHidesThemOnceItHasGrown) {
     EXPECT_EQ(squaddie_->CanSee(guard_, 19, 1, 1), c.friendSees);
     EXPECT_EQ(guard_->CanSee(squaddie_, 19, 1, 1), c.guardSees);
   }
+}
+
+// Sight looks through window glass: a pane standing across the line
+// between two soldiers on open ground hides neither from the other, though
+// the same pane stops a plain line test (a shot's, a camera's).
+TEST_F(SightLevelTest, AWindowPaneBetweenTwoSoldiersHidesNeither) {
+  const float z = -1100.0f;
+  Place(guard_, 600.0f, z, 1600.0f, z);
+  Place(squaddie_, 1600.0f, z, 600.0f, z);
+  ASSERT_TRUE(guard_->CanSee(squaddie_, 19, 1, 1));
+  ASSERT_TRUE(squaddie_->CanSee(guard_, 19, 1, 1));
+  // A 400 x 500 pane at x = 1100, across the line, from below the ground.
+  const float floor = Ground(1100.0f, z) - 50.0f;
+  glass_fixture::PaneShape window;
+  window.points = {{1100.0f, floor, z - 200.0f},
+                   {1100.0f, floor, z + 200.0f},
+                   {1100.0f, floor + 500.0f, z + 200.0f},
+                   {1100.0f, floor + 500.0f, z - 200.0f}};
+  CGlazier glass(kGlassLevelShards);
+  ASSERT_TRUE(glass.MakeShards());
+  const std::string text = glass_fixture::SectionText({window});
+  EnvTextCursor cursor(text.c_str());
+  ASSERT_EQ(glass.ReadText(cursor, kGlassVersionCurrent, GlassModules{}), 1);
+  CGlazier* const saved = g_Environment->Glass;
+  struct Restore {
+    CGlazier* set;
+    ~Restore() { g_Environment->Glass = set; }
+  } restore{saved};
+  g_Environment->Glass = &glass;
+  CVector3 eye{}, head{};
+  ASSERT_TRUE(guard_->GetJointPoint(18, &eye));
+  ASSERT_TRUE(squaddie_->GetJointPoint(19, &head));
+  ASSERT_EQ(g_Environment->LineOfSight(nullptr, eye, head, nullptr, nullptr, 0, nullptr), 0)
+      << "the pane stands across the line";
+  EXPECT_TRUE(guard_->CanSee(squaddie_, 19, 1, 1)) << "the guard";
+  EXPECT_TRUE(squaddie_->CanSee(guard_, 19, 1, 1)) << "the squad soldier";
+  // The scan takes him into awareness through the pane.
+  guard_->UpdateAwareness();
+  EXPECT_TRUE(guard_->IsAwareOf(squaddie_));
 }
 
 TEST_F(SightLevelTest, TheVerticalConeJudgesAnObjectByItsTrueElevation) {

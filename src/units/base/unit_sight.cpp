@@ -30,6 +30,11 @@ constexpr int kJointHead = 19;
 constexpr float kEyeForward = 33.0f;
 // Sides the scans walk.
 constexpr int kScanSides = 4;
+// The query flags of the sight line: it passes the surfaces marked as
+// see-through (surface flag 0x2, query bits 0x10, 0x20 and 0x40), tests
+// both faces of every polygon, and passes window glass (0x100 also skips
+// the panes).
+constexpr std::uint32_t kSightLineFlags = 0x3d00;
 // The object flag the scans read: a vehicle's "may be targeted".  (A
 // mover's "lowered", no target, is in its own flag word.)
 constexpr std::uint32_t kVehicleTargetable = 0x20;
@@ -135,14 +140,16 @@ bool CUnit::CanSee(CHLO* object, int eyeJoint, int coneFlag, int lineFlag) {
   // flag lets an object below the eye be judged by its angle).
   if (coneFlag != 0 && !PointInVerticalCone(eye, point, viewAngleVertical, coneFlag)) return false;
   // 10. The line through the world, the looker (and its vehicle) and the
-  // object left out of it: anything else met hides the object.
+  // object left out of it: anything else met hides the object, but for
+  // see-through surfaces and glass.
   if (lineFlag != 0 && g_Environment != nullptr) {
     LineCastHider hider;
     hider.Hide(Instance);
     hider.Hide(object->Instance);
     if (CHLOVehicle* ride = RideOf(this)) hider.Hide(ride->Instance);
     CountSightLineCast();
-    if (g_Environment->LineOfSight(GroundRoot, eye, point, nullptr, nullptr, 0, nullptr) == 0) return false;
+    if (g_Environment->LineOfSight(GroundRoot, eye, point, nullptr, nullptr, kSightLineFlags, nullptr) == 0)
+      return false;
   }
   return true;
 }
