@@ -230,10 +230,11 @@ CInventoryItem* InventoryRowItem(CLocalPlayer* player, std::uint16_t code) {
   return nullptr;
 }
 
-int SetUpPopupMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accept, bool upDown) {
+int SetUpPopupMenu(CLocalPlayer* player, CScreenMenu* menu, int orientation, int scrollFromFirst,
+                   MenuInputCheck accept, bool upDown) {
   const auto index = static_cast<std::uint32_t>(PlayerIndex(player));
   menu->Reset();
-  menu->SetLayout(MENU_VERTICAL, 1);
+  menu->SetLayout(orientation, scrollFromFirst);
   menu->SetItemSprites(-1, -1);
   menu->SetState(MENU_STATE_ACTIVE);
   menu->SetKeepActive(1);
@@ -253,7 +254,7 @@ int SetUpPopupMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accep
 
 void PlaceItemMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accept) {
   const int index = PlayerIndex(player);
-  const int rowWidth = SetUpPopupMenu(player, menu, accept, true);
+  const int rowWidth = SetUpPopupMenu(player, menu, kListPopupOrientation, kListPopupScrollFromFirst, accept, true);
   const int wide = std::max(ScreenWidth(), 800);
   int height = static_cast<int>(static_cast<int>(wide * 245 / 800) * PopupScaleY());
   // Stacked views (and four players) give the pop-ups of all but the first half the height.

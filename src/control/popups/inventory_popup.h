@@ -43,10 +43,17 @@ CInventoryItem* InventoryRowItem(CLocalPlayer* player, std::uint16_t code);
 // The soldier whose items the item menu lists: the giver in the give/take
 // pop-up, else the player's soldier.
 CHLOGrunt* ItemMenuSoldier(const CLocalPlayer* player);
-// A pop-up menu's set-up on opening: vertical, kept active, the accept
-// check (with the inventory's up/down checks when `upDown`), the pop-up row
-// size, the interface sounds, owned by the player.  Returns the row width.
-int SetUpPopupMenu(CLocalPlayer* player, CScreenMenu* menu, MenuInputCheck accept, bool upDown);
+// A pop-up menu's set-up on opening: the layout (orientation and
+// scroll-from-first word), kept active, the accept check (with the
+// inventory's up/down checks when `upDown`), the pop-up row size, the
+// interface sounds, owned by the player.  Returns the row width.
+int SetUpPopupMenu(CLocalPlayer* player, CScreenMenu* menu, int orientation, int scrollFromFirst,
+                   MenuInputCheck accept, bool upDown);
+// The item and seat lists grow upwards from the bottom of their rectangle,
+// the selection always in the bottom row; the order list runs downwards
+// from its first row.
+inline constexpr int kListPopupOrientation = 2, kListPopupScrollFromFirst = 0;
+inline constexpr int kOrderPopupOrientation = 1, kOrderPopupScrollFromFirst = 1;
 // The item menu's set-up on opening (style, row sprite, the input checks
 // with `accept`, sounds, place at HUD element 2 and height, halved for the
 // lower views of a split screen), and its rows from a soldier's items by

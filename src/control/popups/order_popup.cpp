@@ -118,7 +118,7 @@ void ShowOrderPopup(CLocalPlayer* player, int on) {
     return;
   }
   const float sx = PopupScaleX(), sy = PopupScaleY();
-  SetUpPopupMenu(player, menu, OrderAccept, false);
+  SetUpPopupMenu(player, menu, kOrderPopupOrientation, kOrderPopupScrollFromFirst, OrderAccept, false);
   float x = 0.0f, y = 0.0f;
   GetHudPosition(player->hudSlot, HUD_ORDER_POPUP, &x, &y);
   menu->SetRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(160.0f * sx), static_cast<int>(230.0f * sy));

@@ -98,7 +98,8 @@ void ShowVehiclePopup(CLocalPlayer* player, int on) {
     player->VehiclePopup = 0;
     return;
   }
-  const int rowWidth = SetUpPopupMenu(player, menu, VehicleAccept, true);
+  const int rowWidth =
+      SetUpPopupMenu(player, menu, kListPopupOrientation, kListPopupScrollFromFirst, VehicleAccept, true);
   const int wide = std::max(ScreenWidth(), 800);
   int height = static_cast<int>(static_cast<int>(wide * 250 / 800) * PopupScaleY());
   if (g_ViewportConfig.SplitScreen != 0 && !g_ViewportConfig.HasFullHeightViewports()) height /= 2;

@@ -93,10 +93,13 @@ void LookAtGiveTake() {
     if (g_gt.open && menu->SelectedItem() != nullptr)
       if (CInventoryItem* item = InventoryRowItem(p, menu->SelectedItem()->Id)) g_gt.selectedItem = item->Id;
   }
-  // The row sprite's blue-grey border (0x80, 0x90, 0xB0) modulated orange.
+  // The row sprite's blue-grey border (0x80, 0x90, 0xB0) modulated orange,
+  // in the bottom row of the pop-up's rectangle (the selection's).
   float x = 0.0f, y = 0.0f;
   GetHudPosition(p->hudSlot, HUD_INVENTORY_POPUP, &x, &y);
-  g_gt.orangePixels = CountPixelsNear(static_cast<int>(x), static_cast<int>(y), 100, 40, 0x804800, 10);
+  const CScreenMenu* menu = PlayerItemMenu(p);
+  const int bottomRow = static_cast<int>(y) + (menu != nullptr ? menu->Height - menu->PitchY : 0);
+  g_gt.orangePixels = CountPixelsNear(static_cast<int>(x), bottomRow, 100, 40, 0x804800, 10);
 }
 
 class GiveTakePopupRun : public UnitsLevelRun {

@@ -74,7 +74,9 @@ void Look() {
   }
   float x = 0.0f, y = 0.0f;
   GetHudPosition(p->hudSlot, HUD_INVENTORY_POPUP, &x, &y);
-  g_inventorySeen.rowPixels = CountPixelsNear(static_cast<int>(x), static_cast<int>(y), 100, 40, 0x8090B0, 10);
+  // The bottom row of the pop-up's rectangle, where the selection lies.
+  const int bottomRow = static_cast<int>(y) + menu->Height - menu->PitchY;
+  g_inventorySeen.rowPixels = CountPixelsNear(static_cast<int>(x), bottomRow, 100, 40, 0x8090B0, 10);
   if (!g_inventorySeen.open || g_Render == nullptr) return;
   std::ifstream in(SHEET_RECIPES);
   std::ostringstream text;
@@ -87,11 +89,11 @@ void Look() {
                ? screen[static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)]
                : 0u;
   };
-  // The rows lie one pitch apart from the menu's top, from its first shown
-  // item on (the list scrolls to keep the selection shown).
+  // The list grows upwards from the bottom of the menu's rectangle: the
+  // selection in the bottom row, each next item (wrapping) one pitch above.
   const int shown = std::min<int>(menu->Count, menu->VisibleRows);
   for (int r = 0; r < shown; ++r) {
-    const int index = (menu->FirstVisible + r) % menu->Count;
+    const int index = (menu->Selection + r) % menu->Count;
     const CInventoryItem* item = InventoryRowItem(p, menu->Items[index]->Id);
     InventoryRowSeen row;
     row.selected = index == menu->Selection;
@@ -100,7 +102,7 @@ void Look() {
     else if (item != nullptr && item->ItemRecord() != nullptr) cell = item->ItemRecord()->InterfaceId;
     std::uint32_t colour = 0;
     const bool known = RecipeCellColour(recipes, "GWInt.img", cell, &colour);
-    const int top = menu->Y + r * menu->PitchY;
+    const int top = menu->Y + menu->Height - (r + 1) * menu->PitchY;
     for (int py = top; py < top + menu->ItemHeight; ++py)
       for (int px = menu->X; px < menu->X + menu->ItemWidth; ++px) {
         const D3DCOLOR c = at(px, py);
@@ -158,6 +160,19 @@ TEST_F(InventoryPopupRun, EachRowShowsItsItemsIconAndTheSelectionIsHighlighted) 
   ASSERT_GT(others, 0);
   // 8 x 36 points of three channels: brighter by more than 20 levels a channel.
   EXPECT_GT(selectedBack - otherBack / others, 20 * 3 * 8 * 36) << "the highlight shows behind the selected row";
+}
+
+// The item in hand, the selection, is drawn in the bottom row of the
+// pop-up's rectangle, and the items after it stack upwards.
+TEST_F(InventoryPopupRun, TheSelectionIsTheBottomRowAndTheNextItemsStackAboveIt) {
+  Run("10 keydown I\n12 keyup I\n", 20);
+  ASSERT_TRUE(g_inventorySeen.open);
+  ASSERT_GE(g_inventorySeen.rowsSeen.size(), 2u);
+  EXPECT_TRUE(g_inventorySeen.rowsSeen[0].selected);
+  EXPECT_GT(g_inventorySeen.rowsSeen[0].icon, 400) << "the item in hand's icon in the bottom row";
+  EXPECT_GT(g_inventorySeen.rowsSeen[1].icon, 400) << "the next item's icon one row above";
+  EXPECT_GT(g_inventorySeen.rowsSeen[0].back - g_inventorySeen.rowsSeen[1].back, 20 * 3 * 8 * 36)
+      << "the highlight behind the bottom row";
 }
 
 TEST_F(InventoryPopupRun, ChoosingTheNextRowPutsThatItemInHand) {

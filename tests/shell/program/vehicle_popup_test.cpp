@@ -63,12 +63,14 @@ class VehiclePopup : public UnitsLevelKeys {
     player_->Soldier->vehicleRole = v->RoleOfSeat(seat);
   }
   // Pixels of the row sprite's border colour at full (1) or half (2) brightness
-  // in a row (the rows lie one pitch of the menu apart).
+  // in a drawn row: the list grows upwards from the bottom of the menu's
+  // rectangle, row 0 the selection, each next row one pitch above.
   int RowPixels(int row, int brightness) {
     float x = 0.0f, y = 0.0f;
     GetHudPosition(player_->hudSlot, HUD_VEHICLE_POPUP, &x, &y);
     const int h = g_InterfaceSprites->GetHeight(93), w = g_InterfaceSprites->GetWidth(93);
     const int pitch = PlayerVehicleMenu(player_)->PitchY;
+    const int top = static_cast<int>(y) + PlayerVehicleMenu(player_)->Height - (row + 1) * pitch;
     int n = 0;
     for (int dy = 0; dy < h; ++dy)
       for (int dx = 0; dx < w; ++dx) {
@@ -76,7 +78,7 @@ class VehiclePopup : public UnitsLevelKeys {
         // colours of the world behind it.
         if (dy != 0 && dy != h - 1 && dx != 0 && dx != w - 1) continue;
         const D3DCOLOR c =
-            D3D8TestReadPixel(g_Render->GetDevice(), static_cast<int>(x) + dx, static_cast<int>(y) + row * pitch + dy);
+            D3D8TestReadPixel(g_Render->GetDevice(), static_cast<int>(x) + dx, top + dy);
         const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
         if (std::abs(r - 0x80 / brightness) < 8 && std::abs(g - 0x90 / brightness) < 8 &&
             std::abs(b - 0xB0 / brightness) < 8)
@@ -104,12 +106,13 @@ TEST_F(VehiclePopup, TheSeatsAreListedWithTheSoldiersOwnSelectedAndBright) {
   EXPECT_EQ(VehicleSeatCell(jeep, jeep->CrewCount() - 1), kPassengerSeatCell);
   g_GameClock->SetRunning(0);
   RenderFrame(1);
-  // Row 1 (his seat) bright, row 0 (the driver's) at half.
+  // His seat, the selection, bright in the bottom row; the next seat above
+  // it at half.
   ASSERT_GE(menu->RowsShown(), 2);
-  EXPECT_GT(RowPixels(1, 1), 20);
-  EXPECT_EQ(RowPixels(1, 2), 0);
-  EXPECT_GT(RowPixels(0, 2), 20);
-  EXPECT_EQ(RowPixels(0, 1), 0);
+  EXPECT_GT(RowPixels(0, 1), 20);
+  EXPECT_EQ(RowPixels(0, 2), 0);
+  EXPECT_GT(RowPixels(1, 2), 20);
+  EXPECT_EQ(RowPixels(1, 1), 0);
 }
 
 // The inventory key aboard opens the seat pop-up; with a mission bound only
