@@ -102,7 +102,14 @@ DWORD CreateDdsImage(DWORD width, DWORD height, D3DFORMAT format, BYTE** image, 
   for (const auto& e : kDdsPixelFormats)
     if (e.format == format) pf = &e;
   const DWORD bytesPerPixel = pf != nullptr ? pf->bytesPerPixel : (format == D3DFMT_A8 ? 1 : 0);
-  const DWORD size = 128 + bytesPerPixel * width * height;
+  // An image whose byte size has no 32-bit value is refused: a wrapped size
+  // would be smaller than the pixels the caller goes on to write.
+  const std::uint64_t pixels = bytesPerPixel != 0 ? static_cast<std::uint64_t>(width) * height : 0;
+  if (pixels > 0xFFFFFFFFu || 128 + bytesPerPixel * pixels > 0xFFFFFFFFu) {
+    *image = nullptr;
+    return 0;
+  }
+  const auto size = static_cast<DWORD>(128 + bytesPerPixel * pixels);
 
   ByteWriter w;
   w.U32(0x20534444);  // "DDS "

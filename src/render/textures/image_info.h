@@ -45,7 +45,7 @@ class CLinearBuffer;
 // pixels zeroed, taken 4-byte aligned from the linear buffer when one is given,
 // else as a tracked array the caller releases with MEM_DELETE_ARRAY.  Answers
 // the byte size (128 + bytes per pixel x width x height); 0 with *image null
-// when the linear buffer has no room.
+// when the linear buffer has no room or the size does not fit 32 bits.
 DWORD CreateDdsImage(DWORD width, DWORD height, D3DFORMAT format, BYTE** image, CLinearBuffer* buffer = nullptr);
 
 // Sum of the byte sizes of all levels of the texture (one face of a cube).

@@ -235,6 +235,30 @@ TEST(DdsImage, ComesFromTheLinearBufferWhenGiven) {
   EXPECT_EQ(buffer.GetUsed(), 192u);
 }
 
+TEST(DdsImage, SizesBeyond32BitsAreRefused) {
+  struct Case {
+    DWORD width, height;
+    D3DFORMAT format;
+  };
+  // Each of these wraps round to a 32-bit size no larger than the header.
+  const Case cases[] = {{0x8000, 0x8000, D3DFMT_A8R8G8B8},
+                        {0x10000, 0x10000, D3DFMT_A8},
+                        {0xFFFFFFFF, 0xFFFFFFFF, D3DFMT_R5G6B5},
+                        {0x55555556, 3, D3DFMT_R8G8B8}};
+  CLinearBuffer buffer(400, "dds");
+  for (const Case& c : cases) {
+    BYTE* image = reinterpret_cast<BYTE*>(&buffer);
+    EXPECT_EQ(CreateDdsImage(c.width, c.height, c.format, &image), 0u) << c.width << " x " << c.height;
+    EXPECT_EQ(image, nullptr);
+    image = reinterpret_cast<BYTE*>(&buffer);
+    EXPECT_EQ(CreateDdsImage(c.width, c.height, c.format, &image, &buffer), 0u);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(buffer.GetUsed(), 0u) << "nothing is taken from the buffer";
+  }
+  // A format that has no pixel data is only its header, whatever the size.
+  EXPECT_EQ(DdsImage(0xFFFFFFFF, 0xFFFFFFFF, D3DFMT_DXT1).size(), 128u);
+}
+
 // A cube DDS of six faces, edge x edge, A8R8G8B8, one level.
 std::vector<std::uint8_t> CubeDds(DWORD edge) {
   std::vector<std::uint8_t> bytes = DdsImage(edge, edge, D3DFMT_A8R8G8B8);
