@@ -106,7 +106,8 @@ Portal* Portal::FindTwin(const ZoneRecord& zone) const {
     for (std::uint32_t i = 0; i < n && same; ++i) {
       const CVector3& a = Polygon.Vertices[i];
       const CVector3& b = other->Polygon.Vertices[n - 1 - i];
-      same = std::fabs(a.x - b.x) <= 0.01f && std::fabs(a.y - b.y) <= 0.01f && std::fabs(a.z - b.z) <= 0.01f;
+      same = std::fabs(a.x - b.x) <= geom::kTolerance && std::fabs(a.y - b.y) <= geom::kTolerance &&
+             std::fabs(a.z - b.z) <= geom::kTolerance;
     }
     if (same) return other;
   }

@@ -66,7 +66,8 @@ struct Portal {
   // point inside the polygon; the crossing factor in *t (may be null).
   bool IsCrossedBy(const CVector3& start, const CVector3& end, float* t) const;
   // The portal of the zone whose target is this portal's owner and whose
-  // vertices are this one's in reverse order, within 0.01 per coordinate.
+  // vertices are this one's in reverse order, within the float tolerance
+  // (7.6e-6) per coordinate.
   Portal* FindTwin(const ZoneRecord& zone) const;
   // The point moved onto the plane, coordinates within 0.0001 of 0 set to 0.
   void ProjectOntoPlane(const CVector3& point, CVector3* out) const;

@@ -150,6 +150,36 @@ TEST(Portal, TwinHasTheReversedOutlineAndLeadsBack) {
   b.Portals = nullptr;
 }
 
+// Outlines match as floats compare everywhere: within 7.6e-6 per coordinate.
+// A doorway a hundredth of a unit off is another doorway.
+TEST(Portal, TwinOutlinesAgreeWithinTheFloatTolerance) {
+  int a_tag = 0, b_tag = 0;
+  auto* zone_a = reinterpret_cast<CEnvInstance*>(&a_tag);
+  auto* zone_b = reinterpret_cast<CEnvInstance*>(&b_tag);
+  const PortalPolygon front = Square(1);
+  struct Case {
+    float offset;
+    bool twins;
+  } cases[] = {{0.0f, true}, {5e-6f, true}, {-5e-6f, true}, {1e-4f, false}, {0.005f, false}, {-0.009f, false}};
+  for (const Case& c : cases) {
+    for (int axis = 0; axis < 3; ++axis) {
+      PortalPolygon back = front;
+      for (int i = 0; i < 4; ++i) back.Vertices[i] = front.Vertices[3 - i];
+      back.Plane[2] = -1;
+      float* moved = &back.Vertices[1].x + axis;
+      *moved += c.offset;
+      Portal p, other;
+      p.Init(), other.Init();
+      p.Build(front, zone_a, zone_b, "a", 0, false);
+      other.Build(back, zone_b, zone_a, "b", 1, false);
+      ZoneRecord b;
+      b.Portals = &other;
+      EXPECT_EQ(p.FindTwin(b), c.twins ? &other : nullptr) << "offset " << c.offset << " on axis " << axis;
+      b.Portals = nullptr;
+    }
+  }
+}
+
 TEST(Portal, ProjectionSnapsTinyCoordinates) {
   auto p = Make(Square(10, 3));
   CVector3 out;
