@@ -230,19 +230,13 @@ void CUnit::StepEngageRange() {
 void CUnit::EnableTargetSearch(int on, int forget) {
   if (on) unitFlags |= UNITF_TARGET_SEARCH;
   else unitFlags &= ~UNITF_TARGET_SEARCH;
-  if (forget) {
-    for (UnitAwareness& a : awareness) a = UnitAwareness{};
-    currentTarget = nullptr;
-  }
+  if (forget) ForgetTargets();
 }
 
 void CUnit::SetIgnoreDistractions(int on) {
   if (on) {
     unitFlags |= UNITF_IGNORE_DISTRACTIONS;
-    if (Kind == HLO_GRUNT) {
-      for (UnitAwareness& a : awareness) a = UnitAwareness{};
-      currentTarget = nullptr;
-    }
+    if (Kind == HLO_GRUNT) ForgetTargets();
   } else {
     unitFlags &= ~UNITF_IGNORE_DISTRACTIONS;
   }

@@ -160,7 +160,14 @@ void CHLOGrunt::AfterVehicleExit() {
     Instance->Flags |= kInstanceShadowFlag;
     Instance->Enable();
   }
-  // The item in hand is taken up again: its model back on its connector.
+  // The item in hand is taken up again: the hand's animation set and weapon
+  // record follow it once more (an item taken in hand aboard, as a saved
+  // game's or a script's selection does, left them at the empty hand's),
+  // the body's animation takes the set, and its model goes back on its
+  // connector.
+  const int setBefore = animSet;
+  SetHandAnimationSet();
+  if (animSet != setBefore && playedState >= 0) PlayMovementAnim(movementState, 0);
   ShowWeaponModel();
   stanceChanged = 1;
   ForgetTargets();

@@ -200,6 +200,34 @@ TEST_F(AwarenessTest, ChoiceKeepsTheKnownTargetAndAFollowerDefendsItsLeader) {
   EXPECT_EQ(follower->ChooseTarget(), b);
 }
 
+// Turning the search off or on with forgetting, and ignoring distractions,
+// forget as the forget order does: the target is lost (its facing goes with
+// it) and a pending switch request is dropped with the rest.
+TEST_F(AwarenessTest, TargetSearchWithForgettingAndIgnoringDistractionsForgetTheWholeTarget) {
+  const struct {
+    const char* name;
+    void (*call)(CUnit*);
+  } cases[] = {
+      {"search off, forgetting", [](CUnit* u) { u->EnableTargetSearch(0, 1); }},
+      {"search on, forgetting", [](CUnit* u) { u->EnableTargetSearch(1, 1); }},
+      {"ignoring distractions", [](CUnit* u) { u->SetIgnoreDistractions(1); }},
+  };
+  for (const auto& c : cases) {
+    CHLOGrunt* guard = Enemy();
+    CHLOGrunt* a = Friend();
+    guard->AddToAwareness(a, 0);
+    guard->SetTarget(a);
+    ASSERT_EQ(guard->currentTarget, a) << c.name;
+    guard->facingWord = 1;
+    guard->switchTargetRequest = 1;
+    c.call(guard);
+    EXPECT_EQ(guard->currentTarget, nullptr) << c.name;
+    EXPECT_FALSE(guard->HasAwareness()) << c.name;
+    EXPECT_EQ(guard->facingWord, 0u) << c.name << ": the target-lost handling ran";
+    EXPECT_EQ(guard->switchTargetRequest, 0u) << c.name;
+  }
+}
+
 TEST_F(AwarenessTest, LevelsGrowAtTheRatesOfFriendAndFoeAndStanceSlowsTheFoe) {
   // Without visuals every distance is 0: f = 1 - sin(0) = 1.  Below full
   // awareness the looker's skill adjusts the growth (modifier 2).

@@ -19,6 +19,7 @@
 #include "units/factory/hlo_factory.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
+#include "units/soldier/grunt_save_tail.h"
 #include "units/soldier/grunt_weapon_choice.h"
 #include "units/units_level_fixture.h"
 #include "units/vehicle/units_level_vehicle_ids.h"
@@ -340,6 +341,33 @@ TEST_F(GruntRidersTest, ABoardingSoldierPutsHisGunAwayAndTakesItUpWhenHeLeaves) 
   ASSERT_EQ(s->vehicle, nullptr);
   EXPECT_NE(anim->GetConnectorAttachment(grip), nullptr) << "the rifle is in its hand again";
   EXPECT_NE(s->netStateFlags & kShown, 0u);
+}
+
+// A soldier whose weapon is taken in hand again while he rides (a saved
+// game settling him aboard does so) holds it as before once he is out: the
+// weapon's body set and the weapon's own animations, not the empty hand's.
+TEST_F(GruntRidersTest, AWeaponTakenInHandAboardIsHeldAsBeforeOnceOut) {
+  const std::vector<CHLOGrunt*> squad = Soldiers(0);
+  ASSERT_GT(squad.size(), 1u);
+  CHLOGrunt* s = squad[1];
+  CInventoryItem* gun = s->itemInHand;
+  ASSERT_NE(gun, nullptr) << "it holds its weapon";
+  const WeaponStats* record = gun->WeaponRecord();
+  ASSERT_NE(record, nullptr);
+  const int set = s->animSet;
+  ASSERT_NE(set, ANIMSET_PISTOL) << "a weapon of a set of its own";
+  ASSERT_EQ(s->handWeapon, record);
+
+  ASSERT_EQ(Board(jeep_, 1), s);
+  SettleSoldierSaveTail(s);
+  ASSERT_EQ(s->itemInHand, gun);
+  ASSERT_EQ(s->vehicle, jeep_);
+
+  ASSERT_GT(s->ExitVehicle(false, false), 0);
+  ASSERT_EQ(s->vehicle, nullptr);
+  EXPECT_EQ(s->animSet, set);
+  EXPECT_EQ(s->handWeapon, record);
+  EXPECT_EQ(s->GetAnimation(0, 2), GetWeaponAnimation(record, 0)) << "the weapon's aim";
 }
 
 // A guard that knows of the parked jeep holds its fire while the jeep is
