@@ -48,6 +48,16 @@
 
 namespace {
 
+// The localised strings' base file "GenStrs.loc" in the working folder;
+// false when it cannot be written.
+bool WriteBaseStrings(const LocFile& file) {
+  const std::string bytes = LocBytes(file);
+  std::FILE* f = std::fopen("GenStrs.loc", "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
 // description | key map | modifier (- none) | key | once per press (1) or while held (0)
 constexpr const char* kGolden = R"(Toggle Lighting|0|-|60|1
 Increasing Field of View|0|-|61|1
@@ -370,13 +380,7 @@ TEST_F(DeveloperKeyActions, ShiftLStepsThroughTheLanguagesAndWrapsAround) {
   base.strings.push_back({1, 4, "TITLE", "Hellebarde"});
   base.strings.push_back({2, 4, "SECTIONHDR", "Hilfe"});
   base.strings.push_back({3, 4, "Q", "C"});
-  {
-    const std::string bytes = LocBytes(base);
-    std::FILE* f = std::fopen("GenStrs.loc", "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  ASSERT_TRUE(WriteBaseStrings(base));
   CLocale locale;
   ASSERT_EQ(locale.Load("GenStrs.loc"), 1);
   CLocale* previous = g_Locale;
@@ -403,13 +407,7 @@ TEST_F(DeveloperKeyActions, ShiftLStepsThroughTheLanguagesAndWrapsAround) {
 // shown until its time passes.
 TEST_F(DeveloperKeyActions, ShiftLLeavesTheSubtitleOnTheScreenWhole) {
   mission_test::ScratchFolder folder("halberd_devkeys_subtitle");
-  {
-    const std::string bytes = LocBytes(LocBase());
-    std::FILE* f = std::fopen("GenStrs.loc", "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  ASSERT_TRUE(WriteBaseStrings(LocBase()));
   CLocale locale;
   ASSERT_EQ(locale.Load("GenStrs.loc"), 1);
   CLocale* previous = g_Locale;

@@ -124,6 +124,20 @@ TEST_F(Frame, TheSoundFollowsTheGameClockOnlyOnThePlayScreen) {
 // what the real screens do with them.
 int Accepted(std::uint32_t) { return 1; }
 
+// The quit confirmation (24) opened over the front screen, its entry run
+// (it waited for the front screen's zoom, which is cut short), its accept
+// forced: answers its menu ("No" preselected).
+CScreenMenu* OpenQuitConfirmation() {
+  SetScreen(1);
+  ResetScreenTransitions();
+  SetScreen(24);
+  ResetScreenTransitions();
+  ScreenFromId(24)->OnEnter();
+  CScreenMenu* dialog = ScreenFromId(24)->Menu;
+  dialog->AcceptCheck = Accepted;
+  return dialog;
+}
+
 TEST_F(Frame, LeavingTheMissionReturnsToTheFrontEndThroughALevelChange) {
   // The quit-mission confirmation (27) over the pause screen, "yes" accepted.
   SetScreen(27);
@@ -153,22 +167,12 @@ TEST_F(Frame, AcceptOnTheFrontScreenOpensTheSinglePlayerScreen) {
 }
 
 TEST_F(Frame, TheQuitConfirmationsYesStartsTheExitSplashAndItsNoGoesBack) {
-  SetScreen(1);
-  ResetScreenTransitions();
-  SetScreen(24);
-  ResetScreenTransitions();
-  // The entry waited for the front screen's zoom, which was cut short.
-  ScreenFromId(24)->OnEnter();
   // "No" is preselected: accepting goes back to the front screen.
-  CScreenMenu* dialog = ScreenFromId(24)->Menu;
-  dialog->AcceptCheck = Accepted;
+  OpenQuitConfirmation();
   RunFrame();
   EXPECT_EQ(ScreenId, 1);
   EXPECT_EQ(FrameMode, FRAME_IN_GAME);
-  SetScreen(24);
-  ResetScreenTransitions();
-  ScreenFromId(24)->OnEnter();
-  dialog->AcceptCheck = Accepted;
+  CScreenMenu* dialog = OpenQuitConfirmation();
   dialog->SelectIndex(0);
   RunFrame();
   EXPECT_EQ(FrameMode, FRAME_SPLASH);
@@ -188,13 +192,7 @@ TEST_F(Frame, TheFrameThatStartsTheSplashDrawsNoMenus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     FrameMode = FRAME_IN_GAME;
-    SetScreen(1);
-    ResetScreenTransitions();
-    SetScreen(24);
-    ResetScreenTransitions();
-    ScreenFromId(24)->OnEnter();
-    CScreenMenu* dialog = ScreenFromId(24)->Menu;
-    dialog->AcceptCheck = Accepted;
+    CScreenMenu* dialog = OpenQuitConfirmation();
     dialog->SelectIndex(c.row);
     ClearFrameSteps();
     RunFrame();
