@@ -7,6 +7,7 @@
 
 #include "foundation/maths/angles.h"
 #include "foundation/maths/fast_trig.h"
+#include "shell/stats/stats_names.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
