@@ -66,26 +66,26 @@ bool CEnvironmentHLOWorld::ProbeDown(float x, float z, HLOGroundHit* hit) {
   return true;
 }
 
-bool CEnvironmentHLOWorld::FindGround(const CVector3& point, HLOGroundHit* hit) {
-  CEnvironment* env = Env();
+// Both ground queries below answer the first surface under the point; they
+// differ only in which instance they name: the top of the met instance's tree,
+// or the instance actually met.
+template <typename Query>
+static bool FindGroundWith(CEnvironment* env, const CVector3& point, HLOGroundHit* hit, Query query) {
   if (env == nullptr) return false;
   const LeftOutOfLineChecks marker(env->CrawlBlocker);
   CVector3 ground{};
-  CEnvInstance* instance = env->FindGround(point, &ground);
+  CEnvInstance* instance = (env->*query)(point, &ground);
   if (instance == nullptr) return false;
   if (hit != nullptr) *hit = {ground, instance};
   return true;
 }
 
+bool CEnvironmentHLOWorld::FindGround(const CVector3& point, HLOGroundHit* hit) {
+  return FindGroundWith(Env(), point, hit, &CEnvironment::FindGround);
+}
+
 bool CEnvironmentHLOWorld::FindGroundSurface(const CVector3& point, HLOGroundHit* hit) {
-  CEnvironment* env = Env();
-  if (env == nullptr) return false;
-  const LeftOutOfLineChecks marker(env->CrawlBlocker);
-  CVector3 ground{};
-  CEnvInstance* instance = env->FindGroundSurface(point, &ground);
-  if (instance == nullptr) return false;
-  if (hit != nullptr) *hit = {ground, instance};
-  return true;
+  return FindGroundWith(Env(), point, hit, &CEnvironment::FindGroundSurface);
 }
 
 bool CEnvironmentHLOWorld::FindGroundBelow(const CVector3& point, float length, HLOGroundHit* hit) {
