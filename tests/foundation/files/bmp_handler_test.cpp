@@ -105,6 +105,31 @@ TEST_F(BmpTest, DamagedOrUnsupportedFilesAreRefusedWithNothingLeftAllocated) {
   }
 }
 
+TEST_F(BmpTest, LoadingMakesEveryPaletteEntryOpaque) {
+  // A 4-bit image of 4 x 2 pixels: 16 palette entries with reserved bytes 0..15,
+  // rows of 2 bytes padded to 4.
+  ByteWriter w;
+  WriteBmpHeaders(w, {.Width = 4, .Height = 2, .BitsPerPixel = 4, .PaletteBytes = 64, .PixelBytes = 8});
+  for (int i = 0; i < 16; ++i) {
+    w.U8(static_cast<std::uint8_t>(i));
+    w.U8(static_cast<std::uint8_t>(2 * i));
+    w.U8(static_cast<std::uint8_t>(3 * i));
+    w.U8(static_cast<std::uint8_t>(i));
+  }
+  for (int i = 0; i < 8; ++i) w.U8(static_cast<std::uint8_t>(0x10 + i));
+  Write("pal.bmp", std::string(reinterpret_cast<const char*>(w.Data().data()), w.Size()));
+  Start();
+  CBmpHandler bmp;
+  ASSERT_EQ(bmp.Load("pal.bmp", 0, 1, 2), 1);
+  ASSERT_EQ(bmp.GetPaletteEntryCount(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(bmp.GetPalette()[i].rgbReserved, 255) << i;
+    EXPECT_EQ(bmp.GetPalette()[i].rgbGreen, 2 * i) << i;
+  }
+  EXPECT_EQ(bmp.GetRowSize(), 4u);
+  EXPECT_EQ(bmp.GetPixels()[4], 0x14);
+}
+
 TEST(BmpCreate, EightBitImagesGetAGreyRampAndPaddedPixels) {
   CBmpHandler bmp;
   std::uint8_t pixels[2 * 8] = {};
