@@ -18,6 +18,8 @@
 #include "shell/stats/stats_kind.h"
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/weapon_stats.h"
+#include "shell/stats/world_object_stats.h"
+#include "shell/stats/item_stats.h"
 #include "units/base/anim_slot_ids.h"
 #include "units/base/side_hostility.h"
 #include "units/base/unit_world.h"
@@ -389,6 +391,56 @@ TEST_F(UnitsLevelTest, EachRecordsAssetsAreResolvedOncePerLevel) {
   EXPECT_NE(guardKind->SecondModel, nullptr);
   EXPECT_NE(guardKind->SecondModel, reinterpret_cast<void*>(0x1));
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The level-start clear leaves no record that an object of the last level
+// bound holding that level's models and textures, whatever its table: each
+// kind of record the level places is checked, the movers' target records
+// among them.
+TEST_F(UnitsLevelTest, ALevelStartForgetsTheAssetsOfEveryRecordTheLastLevelBound) {
+  ASSERT_TRUE(loaded_);
+  struct Bound {
+    const char* name;
+    void* const* model;
+    void* const* texture;
+  };
+  std::vector<Bound> bound;
+  std::set<std::uint32_t> kinds;
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (int kind = HLO_VEHICLE; kind <= HLO_CORPSE; ++kind)
+      for (CHLO* list : {g_HLOManager->FirstActive(side, kind), g_HLOManager->FirstInactive(side, kind)})
+        for (CHLO* o = list; o != nullptr; o = o->Next) {
+          auto* stats = const_cast<void*>(o->Stats);
+          if (stats == nullptr) continue;
+          const std::uint32_t statsKind = *static_cast<const std::uint32_t*>(stats);
+          Bound b{nullptr, nullptr, nullptr};
+          if (statsKind == STATS_HUMAN) {
+            auto* r = static_cast<HumanStats*>(stats);
+            b = {r->Name, &r->Model, &r->Texture};
+          } else if (statsKind == STATS_WEAPON) {
+            auto* r = static_cast<WeaponStats*>(stats);
+            b = {r->Name, &r->Model, &r->Texture};
+          } else if (statsKind == STATS_BUILDING || statsKind == STATS_FEATURE || statsKind == STATS_DOOR ||
+                     statsKind == STATS_TARGET) {
+            auto* r = static_cast<WorldObjectStatsHead*>(stats);
+            b = {r->Name, &r->Model, &r->Texture};
+          } else if (IsItemStatsKind(statsKind)) {
+            auto* r = static_cast<InventoryStats*>(stats);
+            b = {r->Name, &r->Model, &r->Texture};
+          } else {
+            continue;
+          }
+          if (*b.model == nullptr) continue;
+          bound.push_back(b);
+          kinds.insert(statsKind);
+        }
+  EXPECT_TRUE(kinds.count(STATS_TARGET)) << "the level places a mover whose target record binds a model";
+  EXPECT_TRUE(kinds.count(STATS_HUMAN));
+  ClearResolvedAssets();
+  for (const Bound& b : bound) {
+    EXPECT_EQ(*b.model, nullptr) << b.name << " keeps the last level's model";
+    EXPECT_EQ(*b.texture, nullptr) << b.name << " keeps the last level's texture";
+  }
 }
 
 // Each weapon's model casts the shadow model of its class: the binding hangs

@@ -466,12 +466,13 @@ int GameInitialise() {
   // 27. The cheat words.
   RegisterStartupCheatWords(g_CheatRegistry);
   TraceStep("27 cheat words plum and crimson");
-  // 28. The stats tables.
+  // 28. The stats tables.  The tables a failed load made before the one that
+  // failed stay allocated: the shut-down frees them either way.
+  g_made.statsTables = true;
   if (!LoadAllStats()) {
     TraceStep("28 stats tables failed");
     return 0;
   }
-  g_made.statsTables = true;
   PrintStatsTables();
   TraceStep("28 stats tables");
   // 29. The environment, the particle pool, the clocks, the terminal.

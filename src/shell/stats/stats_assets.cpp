@@ -119,6 +119,10 @@ void ClearResolvedAssets() {
     r.FurtherModel.Object = nullptr;
   }
   for (DoorStats& r : DoorStatsTable()) r.Head.Model = r.Head.SecondModel = r.Head.Texture = nullptr;
+  // A mover binds its target record's model as the others do: the model went
+  // with the last level, and a pointer kept to it would stop this level's
+  // binding from loading its own.
+  for (TargetStats& r : TargetStatsTable()) r.Head.Model = r.Head.SecondModel = r.Head.Texture = nullptr;
   ClearHeads(HumanStatsTable());
   // Items resolve their models too (a held item on the hand, goggles on the
   // face): a level change frees them.

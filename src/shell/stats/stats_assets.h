@@ -20,8 +20,8 @@ CEnvObject* FindModel(const char* name);
 CTexture* FindTexture(const char* name);
 
 // Level start, before objects are made: every resolved object of the
-// structure, weapon, item, soldier-kind, vehicle-kind, feature and door records
-// back to none.
+// structure, weapon, item, soldier-kind, vehicle-kind, feature, door and
+// target records back to none.
 void ClearResolvedAssets();
 // A world object being set up: its record's model, second model and texture
 // (not for uniforms), each when named and not resolved yet; then by kind the

@@ -28,6 +28,8 @@
 #include "shell/program/shell_state.h"
 #include "shell/program/startup_trace.h"
 #include "shell/program/system_settings.h"
+#include "shell/stats/soldier_stats.h"
+#include "shell/stats/weapon_stats.h"
 #include "sound/sound_manager.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
@@ -272,6 +274,11 @@ TEST_F(GameStart, AFailingStatsLoadEndsStartUpAndFreesWhatWasMadeOnce) {
   Stop();
   const std::vector<std::string>& steps = TracedSteps();
   EXPECT_EQ(Count(steps, "28 stats tables failed"), 1);
+  // The tables read before the failing one are freed with the rest.
+  EXPECT_EQ(Count(steps, "-stats tables"), 1);
+  EXPECT_EQ(WeaponStatsTable().Count, 0);
+  EXPECT_EQ(WeaponStatsTable().Records, nullptr);
+  EXPECT_EQ(HumanStatsTable().Records, nullptr);
   ExpectEachMadeObjectFreedOnce(steps);
   EXPECT_EQ(Count(steps, "-engine"), 1);
   EXPECT_EQ(Count(steps, "-input"), 1);
