@@ -654,8 +654,10 @@ CHLOGrunt* CHLOVehicle::GetFirstGunner() const {
 bool CHLOVehicle::HasEngagedGunner() const {
   for (int i = 0; i < weaponCount; ++i) {
     if (weapons[i] == nullptr) continue;
+    // A gunner who knows of a target in any of his awareness slots has one,
+    // whether or not he has chosen it yet.
     const CHLOGrunt* s = GetSeat(WeaponToSeatIndex(i));
-    if (s != nullptr && s->currentTarget != nullptr) return true;
+    if (s != nullptr && (s->currentTarget != nullptr || s->HasAwareness())) return true;
   }
   return false;
 }

@@ -117,6 +117,9 @@ void CHLOVehicle::Think() {
   if (helicopter && !CutsceneRunning() && g_ParticleEmitters != nullptr)
     g_ParticleEmitters->Disturb(this, kHelicopterDustRadius);
   ApplyPendingHit();
+  // A ground vehicle that has left the world (fallen through it, or thrown
+  // beyond its edge) is taken out of play.
+  if (!flying && IsOutsideWorld()) SetActive(0);
 }
 
 void CHLOVehicle::UpdateEffects() {

@@ -11,6 +11,7 @@
 #include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_events.h"
+#include "units/damage/damage.h"
 #include "units/base/unit_network.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
@@ -273,7 +274,9 @@ void CHLOVehicle::WaypointStep() {
 
 void CHLOVehicle::GunnerEngagementCheck() {
   if (propulsion != PROPULSION_WHEELS && propulsion != PROPULSION_TRACKS) return;
-  if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) != 0) return;
+  // Neither a vehicle that ignores distractions nor any while soldiers are
+  // told to ignore cues stops for its gunners.
+  if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) != 0 || IgnoreCuesSwitch() != 0) return;
   const bool engaged = HasEngagedGunner();
   if (engaged && followingWaypoints == 1) {
     followingWaypoints = 2;

@@ -42,6 +42,7 @@
 #include "world/environment/env_waypoints.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
+#include "world/objects/hlo_world.h"
 
 namespace {
 
@@ -167,6 +168,31 @@ float DistanceToRoad(const CVector3& p, const std::vector<CVector3>& road) {
     best = std::min(best, std::hypot(p.x - (a.x + t * dx), p.z - (a.z + t * dz)));
   }
   return best;
+}
+
+// A ground vehicle beyond the world's bounds is taken out of play by its
+// scheduled step; the one on the road stays in play.
+TEST_F(VehicleLevelTest, AGroundVehicleBeyondTheWorldsBoundsIsTakenOutOfPlay) {
+  ASSERT_TRUE(loaded_);
+  CHLOVehicle* parked = ParkedJeep();
+  CHLOVehicle* patrol = Jeep();
+  ASSERT_NE(parked, nullptr);
+  ASSERT_NE(patrol, nullptr);
+  ASSERT_NE(GetHLOWorld(), nullptr);
+  RunFrames(1);
+  ASSERT_NE(parked->car, nullptr);
+  ASSERT_NE(parked->Flags & HLOF_ACTIVE, 0u);
+  CVector3 low, high;
+  GetHLOWorld()->GetWorldBounds(&low, &high);
+  const CVector3 at = parked->VehiclePosition();
+  ASSERT_LT(at.x, high.x);
+  // Thrown 2000 past the world's edge, its car bodies with it.
+  parked->SetPlacement(CVector3{high.x + 2000.0f, at.y, at.z}, parked->Heading());
+  parked->PlaceParts();
+  RunFrames(30);
+  EXPECT_GT(parked->VehiclePosition().x, high.x + 1000.0f);
+  EXPECT_EQ(parked->Flags & HLOF_ACTIVE, 0u);
+  EXPECT_NE(patrol->Flags & HLOF_ACTIVE, 0u);
 }
 
 TEST_F(VehicleLevelTest, TheJeepDrivesRoundItsWholeLoopOnTheRoad) {

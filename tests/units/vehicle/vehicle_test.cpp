@@ -25,6 +25,7 @@
 #include "shell/stats/vehicle_stats.h"
 #include "sound/sound_manager.h"
 #include "units/base/unit_network.h"
+#include "units/damage/damage.h"
 #include "units/items/weapon.h"
 #include "units/multiplayer/mp_slot_soldiers.h"
 #include "units/soldier/grunt.h"
@@ -1485,6 +1486,56 @@ TEST_F(VehicleTest, AVehicleAtTheEndOfItsWaypointsStopsFollowingAndSaysSo) {
   EXPECT_EQ(EventsOf(8), 1);
   EXPECT_EQ(EventsOf(9), 1);
   EXPECT_EQ(jeep->throttle, 0.0f);
+}
+
+// A gunner who has a target, chosen or only known in an awareness slot,
+// pauses the jeep's waypoints (mode 2, event 4 asked for); with none the
+// jeep goes on (mode 1).  A jeep that ignores distractions, or any while
+// soldiers are told to ignore cues, does not pause.
+TEST_F(VehicleTest, AGunnerWithATargetPausesTheWaypointsUnlessCuesAreIgnored) {
+  UseWaypoints({{0, 0, 6000}, {6000, 0, 6000}}, false);
+  SetTime(1000);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep", 1, {0, 0, 0}, 0.0f, 0);
+  ASSERT_NE(jeep, nullptr);
+  ASSERT_NE(jeep->GetWeapon(0), nullptr);
+  CHLOGrunt* gunner = Seat(jeep, 1, 1);
+  CHLOGrunt* enemy = MakeSoldier("SquadRifleman", 0);
+  const struct {
+    const char* what;
+    bool chosen, known, ignoresDistractions, cuesIgnored;
+    int mode;
+  } cases[] = {
+      {"no target", false, false, false, false, 1},
+      {"a chosen target", true, false, false, false, 2},
+      {"a target only known", false, true, false, false, 2},
+      {"chosen, the jeep ignores distractions", true, false, true, false, 1},
+      {"chosen, soldiers ignore cues", true, false, false, true, 1},
+      {"known, soldiers ignore cues", false, true, false, true, 1},
+  };
+  std::uint32_t t = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    jeep->followingWaypoints = 1;
+    gunner->ClearAwareness();
+    gunner->currentTarget = c.chosen ? enemy : nullptr;
+    if (c.known) gunner->AddToAwareness(enemy, 1);
+    if (c.ignoresDistractions) jeep->unitFlags |= UNITF_IGNORE_DISTRACTIONS;
+    SetIgnoreCuesSwitch(c.cuesIgnored ? 1 : 0);
+    t += 20;
+    Frame(t, 0.02f);
+    jeep->Update();
+    EXPECT_EQ(jeep->followingWaypoints, c.mode);
+    jeep->unitFlags &= ~UNITF_IGNORE_DISTRACTIONS;
+    SetIgnoreCuesSwitch(0);
+  }
+  // Paused, then the gunner loses his target: on again.
+  jeep->followingWaypoints = 2;
+  gunner->ClearAwareness();
+  gunner->currentTarget = nullptr;
+  t += 20;
+  Frame(t, 0.02f);
+  jeep->Update();
+  EXPECT_EQ(jeep->followingWaypoints, 1);
 }
 
 TEST_F(VehicleTest, AFakeLocalPlayerDrivesTheJeepByItsAxesOnTheSoldierScreen) {
