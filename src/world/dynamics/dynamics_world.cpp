@@ -147,10 +147,16 @@ void CDynamicsWorld::Shutdown() {
 
 bool CDynamicsWorld::AddObject(CDynamicsObject* object) {
   if (!object) return false;
+  // New objects go after the last slot used, so that a removed object's slot
+  // stays empty and the step keeps the order of addition.  Only once the
+  // table has been filled to its end is an emptied slot taken again.
+  if (count_ < static_cast<int>(objects_.size())) {
+    objects_[static_cast<size_t>(count_++)] = object;
+    return true;
+  }
   for (size_t i = 0; i < objects_.size(); ++i) {
     if (objects_[i]) continue;
     objects_[i] = object;
-    if (static_cast<int>(i) >= count_) count_ = static_cast<int>(i) + 1;
     return true;
   }
   DebugTrace("CDynamicsWorld::AddObject: all %d slots are taken\n", static_cast<int>(objects_.size()));

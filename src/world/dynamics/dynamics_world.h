@@ -33,8 +33,9 @@ class CDynamicsWorld {
   // Objects still alive must not be stepped or destroyed afterwards.
   void Shutdown();
 
-  // Stores the object in the first empty slot (a removed object's slot is
-  // used again).  False, with a debug line, when every slot is taken.
+  // Stores the object in the slot after the last one used; a removed
+  // object's slot stays empty until the table is used to its end, and is
+  // then taken again.  False, with a debug line, when every slot is taken.
   bool AddObject(CDynamicsObject* object);
   // Empties the slot that holds the object.
   void RemoveObject(CDynamicsObject* object);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "physics/collision/mcd_contact.h"
@@ -72,6 +73,41 @@ TEST(DynamicsWorld, RemovedSlotsAreUsedAgainAndAFullTableRefuses) {
   EXPECT_EQ(a.controls.size(), 1u);
   EXPECT_TRUE(b.controls.empty());
   EXPECT_EQ(d.controls.size(), 1u);
+}
+
+// Notes its name in a shared log at each control call: the step's order.
+class OrderProbe : public CDynamicsObject {
+ public:
+  OrderProbe(char name, std::string* log) : name_(name), log_(log) {}
+  void ApplyControls(float) override { *log_ += name_; }
+
+ private:
+  char name_;
+  std::string* log_;
+};
+
+TEST(DynamicsWorld, AnObjectAddedAfterARemovalGoesAfterTheLastUsedSlot) {
+  CDynamicsWorld world(4);
+  std::string log;
+  OrderProbe a('a', &log), b('b', &log), c('c', &log), d('d', &log);
+  ASSERT_TRUE(world.AddObject(&a));
+  ASSERT_TRUE(world.AddObject(&b));
+  world.RemoveObject(&a);
+  ASSERT_TRUE(world.AddObject(&c));
+  EXPECT_EQ(world.GetObject(0), nullptr);
+  EXPECT_EQ(world.GetObject(2), &c);
+  EXPECT_EQ(world.GetCount(), 3);
+  world.StepAt(100);
+  EXPECT_EQ(log, "bc");
+  // The table's end reached: the emptied slot is the only room left.
+  ASSERT_TRUE(world.AddObject(&d));
+  EXPECT_EQ(world.GetObject(3), &d);
+  world.RemoveObject(&b);
+  ASSERT_TRUE(world.AddObject(&a));
+  EXPECT_EQ(world.GetObject(0), &a);
+  log.clear();
+  world.StepAt(200);
+  EXPECT_EQ(log, "acd");
 }
 
 TEST(DynamicsWorld, WorldSetsUpFourteenMaterialsAndTheKindsTakeTheirs) {
