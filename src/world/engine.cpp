@@ -148,6 +148,14 @@ void DestroyEnvironment() {
   CAnimObject::ClearJointMap();
 }
 
+// The engine's one surface list; the BSP walks' surface filter (query flags
+// 0x80 ... 0x4000) reads the records of the polygons they meet from it.
+bool CreateSurfaces() {
+  if (!Create(g_Surfaces, "surfaces")) return false;
+  g_Surfaces->InstallBspLookup();
+  return true;
+}
+
 // The physics world of the level, stepped on the game clock.
 bool CreateDynamicsWorld() {
   if (!Create(g_DynamicsWorld, "dynamics world", kDynamicsObjects)) return false;
@@ -208,7 +216,7 @@ bool CreateModules() {
   TakeFixedMaterials();
 
   if (!Create(g_SceneManager, "scene manager", g_Render, g_LevelTextures, g_LevelMaterials)) return false;
-  if (!Create(g_Surfaces, "surfaces")) return false;
+  if (!CreateSurfaces()) return false;
 
   // The clocks come before the movie cameras, so that the camera manager
   // has its game clock from the start rather than from the first reset.
@@ -328,7 +336,7 @@ int EngineReset() {
   ok = Create(g_LevelMaterials, "level materials") && ok;
   TakeFixedMaterials();
   ok = Create(g_SceneManager, "scene manager", g_Render, g_LevelTextures, g_LevelMaterials) && ok;
-  ok = Create(g_Surfaces, "surfaces") && ok;
+  ok = CreateSurfaces() && ok;
   ok = Create(g_Regions, "regions") && ok;
   ok = Create(g_Switches, "switches", g_GameClock) && ok;
 
