@@ -466,7 +466,7 @@ TEST_F(EvoFileTest, LoadingRunsUnderTheEngineControlWordAndKeepsTheCallers) {
   const std::uint32_t engineWord = GetFpuControl();
   SetFpuControl((entry & ~_MCW_RC) | _RC_CHOP);  // the caller's word
   const std::uint32_t callerWord = GetFpuControl();
-  ASSERT_NE(engineWord, callerWord);
+  EXPECT_NE(engineWord, callerWord);  // the two words tell the cases apart
 
   g_WordsWhileReading.clear();
   SetEvoProgressHook(&NoteControlWord);
