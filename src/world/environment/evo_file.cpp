@@ -399,9 +399,11 @@ CEnvObject* LoadObjectFile(int kind, int readKind, const char* name, const EnvLo
     std::snprintf(text, sizeof text, "Loading object \"%s\"", name);
     g_Status(text);
   }
-  const std::uint32_t fpu = GetFpuControl();
-  SaveFpuControl();
-  SetFpuControl(fpu);
+  // The file is read under the engine's own control word (the one the
+  // engine stored at start-up); the caller's word is put back afterwards
+  // and the stored one is left as it was.
+  const std::uint32_t callerWord = GetFpuControl();
+  RestoreFpuControl();
 
   std::string base = name != nullptr ? name : "";
   const std::size_t slash = base.find_last_of("\\/");
@@ -432,7 +434,7 @@ CEnvObject* LoadObjectFile(int kind, int readKind, const char* name, const EnvLo
         "Attempting to re-compile EVO file for \"%s\" in release build\nYou need to run a debug build or use the "
         "Pellicor tool to rebuild EVO's",
         pi2.c_str());
-  RestoreFpuControl();
+  SetFpuControl(callerWord);
   if (root != nullptr) ++g_LoadedObjects;
   return root;
 }

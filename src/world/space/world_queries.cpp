@@ -1083,11 +1083,16 @@ int CWorldQueries::SweepSpheres(CEnvInstance* zone, const CSphere* spheres, int 
 
 CEnvInstance* CWorldQueries::MoveSphere(CEnvInstance* zone, CSphere* sphere, const CVector3& velocity,
                                         std::uint32_t flags, int* movedOut) {
-  return MoveSpheres(zone, sphere, 1, velocity, flags, movedOut);
+  return MoveGroup(zone, sphere, 1, velocity, flags, (flags & MSF_ONE_PASS) ? 1 : 6, movedOut);
 }
 
 CEnvInstance* CWorldQueries::MoveSpheres(CEnvInstance* zone, CSphere* spheres, int count, const CVector3& velocity,
                                          std::uint32_t flags, int* movedOut) {
+  return MoveGroup(zone, spheres, count, velocity, flags, 6, movedOut);
+}
+
+CEnvInstance* CWorldQueries::MoveGroup(CEnvInstance* zone, CSphere* spheres, int count, const CVector3& velocity,
+                                       std::uint32_t flags, int passes, int* movedOut) {
   if (movedOut) *movedOut = 0;
   if (!spheres || count < 1) return zone;
   const float speed = geom::Length(velocity);
@@ -1113,7 +1118,6 @@ CEnvInstance* CWorldQueries::MoveSpheres(CEnvInstance* zone, CSphere* spheres, i
   CVector3 normals[2];
   int contacts = 0;
   {
-    const int passes = (flags & MSF_ONE_PASS) ? 1 : 6;
     moved = 1;
     for (int pass = 0; pass < passes; ++pass) {
       WorldHit hit;

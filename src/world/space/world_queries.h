@@ -160,7 +160,8 @@ class CWorldQueries {
   // even where it overlaps a surface (answers the zone given, moved 0).
   CEnvInstance* MoveSphere(CEnvInstance* zone, CSphere* sphere, const CVector3& velocity, std::uint32_t flags,
                            int* movedOut);
-  // Moves a rigid group of spheres together by the rules of MoveSphere: the
+  // Moves a rigid group of spheres together by the rules of MoveSphere,
+  // always with up to 6 passes (MSF_ONE_PASS is MoveSphere's alone): the
   // nearest contact of any sphere drives the slide and every sphere moves by
   // the same amounts.  Answers the zone of the first sphere's centre after the
   // move.
@@ -224,6 +225,9 @@ class CWorldQueries {
   // LineTestInstances, ending at the first surface found when anyHit is set.
   int LineTestZones(CEnvInstance* from, const CVector3& start, const CVector3& end, WorldHit* hit,
                     std::uint32_t flags, CEnvInstance** zoneOut, bool anyHit);
+  // The move of MoveSphere and MoveSpheres with at most `passes` sweeps.
+  CEnvInstance* MoveGroup(CEnvInstance* zone, CSphere* spheres, int count, const CVector3& velocity,
+                          std::uint32_t flags, int passes, int* movedOut);
   // Moves the sphere out of any surface it overlaps at its position.
   void PushOutOfSurfaces(CEnvInstance* zone, CSphere* sphere);
   // The environment's instance list as an array, oldest first (the list's

@@ -9,6 +9,8 @@
 #include "foundation/byte_reader.h"
 #include "foundation/file_test_fixture.h"
 #include "foundation/memory/memory_manager.h"
+#include "foundation/system/fpu_control.h"
+#include "platform/win32/float_control.h"
 #include "foundation/text/hash.h"
 #include "render/textures/material_list.h"
 #include "render/textures/texture.h"
@@ -443,6 +445,45 @@ TEST_F(EvoFileTest, LoadingByNameFromDisk) {
   EXPECT_EQ(boxes_[0].caption, "Error");
   EXPECT_NE(boxes_[0].text.find("\"missing.pi2\""), std::string::npos);
   EXPECT_EQ(EnvFileLoadedObjectCount(), before + 1);
+}
+
+namespace {
+std::vector<std::uint32_t> g_WordsWhileReading;
+void NoteControlWord() { g_WordsWhileReading.push_back(GetFpuControl()); }
+}  // namespace
+
+// A load runs under the engine's stored control word, whatever word its
+// caller has set, and hands both back as they were.
+TEST_F(EvoFileTest, LoadingRunsUnderTheEngineControlWordAndKeepsTheCallers) {
+  Start();
+  const std::vector<EvoNodeSource> nodes = TankTemplate(floor_.get());
+  ASSERT_TRUE(EvoWriteFileToDisk("tank.evo", nodes));
+  const std::uint32_t entry = GetFpuControl();
+  const std::uint32_t stored = GetSavedFpuControl();
+
+  SetFpuControl((entry & ~_MCW_RC) | _RC_DOWN);
+  SaveFpuControl();  // the engine's word: rounding down
+  const std::uint32_t engineWord = GetFpuControl();
+  SetFpuControl((entry & ~_MCW_RC) | _RC_CHOP);  // the caller's word
+  const std::uint32_t callerWord = GetFpuControl();
+  EXPECT_NE(engineWord, callerWord);  // the two words tell the cases apart
+
+  g_WordsWhileReading.clear();
+  SetEvoProgressHook(&NoteControlWord);
+  CEnvObject* tank = EnvFileLoadObject(-1, "tank", context_, 0, 0);
+  SetEvoProgressHook(nullptr);
+  const std::uint32_t after = GetFpuControl();
+  const std::uint32_t storedAfter = GetSavedFpuControl();
+  SetFpuControl(stored);
+  SaveFpuControl();
+  SetFpuControl(entry);
+
+  ASSERT_NE(tank, nullptr);
+  FreeEnvObjectTemplate(tank);
+  ASSERT_EQ(g_WordsWhileReading.size(), nodes.size());
+  for (const std::uint32_t word : g_WordsWhileReading) EXPECT_EQ(word, engineWord);
+  EXPECT_EQ(after, callerWord);
+  EXPECT_EQ(storedAfter, engineWord);
 }
 
 TEST_F(EvoFileTest, RenderEffectsNeedTheDeviceCapability) {

@@ -573,6 +573,29 @@ TEST_F(WorldQueries, AGroupOfSpheresMovesRigidlyAndStopsAtTheFirstContact) {
   EXPECT_FLOAT_EQ(s.Centre.x, 500);
 }
 
+// The one-pass flag stops a single sphere at its first contact; a group
+// always takes its full passes and slides on along the wall it meets.
+TEST_F(WorldQueries, OnePassIsTheSingleSpheresFlagAGroupSlidesOn) {
+  // Towards the wall x = 0 and along it: the contact comes after 40 units
+  // in x and 20 in z, the slide then carries the rest of the z motion (80).
+  const CVector3 velocity{-200, 0, 100};
+  CSphere single;
+  single.Set({60, 100, 200}, 20);
+  int moved = -1;
+  EXPECT_EQ(Q().MoveSphere(world_->roomA, &single, velocity, MSF_ONE_PASS, &moved), world_->roomA);
+  EXPECT_NEAR(single.Centre.x, 20, 0.2f);
+  EXPECT_NEAR(single.Centre.z, 220, 0.5f);
+
+  CSphere group[2];
+  group[0].Set({100, 100, 100}, 20);
+  group[1].Set({60, 100, 200}, 20);
+  EXPECT_EQ(Q().MoveSpheres(world_->roomA, group, 2, velocity, MSF_ONE_PASS, &moved), world_->roomA);
+  EXPECT_NEAR(group[1].Centre.x, 20, 0.2f);
+  EXPECT_NEAR(group[1].Centre.z, 300, 0.5f);
+  EXPECT_NEAR(group[0].Centre.z - group[1].Centre.z, -100, 1e-3f);
+  EXPECT_NEAR(group[0].Centre.x - group[1].Centre.x, 40, 1e-3f);
+}
+
 TEST_F(WorldQueries, SphereTestFindsTouchedInstancesOnly) {
   std::uint32_t blocked = 7;
   CSphere far_away;
