@@ -5,6 +5,8 @@
 // the tree line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "units/boid/boid.h"
 #include "units/door/door.h"
 #include "units/feature/building.h"
@@ -15,6 +17,7 @@
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "shell/script/script_scenery_slots.h"
+#include "shell/stats/stats_names.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
 #include "world/environment/environment.h"
@@ -74,6 +77,40 @@ TEST_F(UnitsLevelTest, ALoweredTargetIsNoTargetAndARaisedOneIs) {
   ASSERT_FALSE(target->IsMoving());
   Put(guard, at.x, at.z - 400.0f, 0.0f);
   EXPECT_TRUE(guard->CanTarget(target, 0)) << "raised";
+}
+
+// A guard aims his rifle at the raised target's middle height (the middle of
+// its box), not at a point a soldier's height above its foot: the level's
+// target, made low here, is aimed at below that point.
+TEST_F(UnitsLevelTest, AGuardAimsAtTheMiddleHeightOfARaisedTarget) {
+  ASSERT_TRUE(loaded_);
+  CHLOMover* target = AsMover(Object(711));
+  ASSERT_NE(target, nullptr);
+  script_slot::MoverSetState(711, 1);
+  RunFrames(90);
+  ASSERT_FALSE(target->IsLowered());
+  ASSERT_FALSE(target->IsMoving());
+  target->Instance->SetScale(CVector3{1.0f, 0.4f, 1.0f});
+  CHLOGrunt* guard = nullptr;
+  for (CHLOGrunt* s : Soldiers())
+    if (s->Side != target->Side && s->vehicle == nullptr && s->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE) != nullptr)
+      guard = s;
+  ASSERT_NE(guard, nullptr) << "a soldier with a rifle";
+  WakeObject(guard);
+  guard->SelectItem(guard->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE), true);
+  const CVector3 at = target->GetPosition();
+  Put(guard, at.x, at.z - 800.0f, 0.0f);
+  guard->currentTarget = target;
+  guard->UpdateAim();
+  CVector3 eye{};
+  ASSERT_EQ(guard->GetJointPoint(4, &eye), 1);
+  CVector3 low{}, high{};
+  target->Instance->ComputeWorldBox(&low, &high);
+  const float middle = (low.y + high.y) * 0.5f;
+  const float flat = std::hypot(at.x - eye.x, at.z - eye.z);
+  const auto pitchTo = [&](float y) { return std::atan2(y - eye.y, flat) * 57.29578f; };
+  ASSERT_GT(std::fabs(pitchTo(middle) - pitchTo(at.y + 100.0f)), 0.5f) << "the two points differ";
+  EXPECT_NEAR(guard->aimPitch, pitchTo(middle), 0.05f);
 }
 
 // The squad stands and moves where its own frame puts it: the door's closed

@@ -20,6 +20,7 @@
 #include "units/soldier/soldier_controls.h"
 #include "units/vehicle/vehicle.h"
 #include "world/animation/rule_table.h"
+#include "world/environment/env_instance.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -312,6 +313,12 @@ void CHLOGrunt::UpdateAim() {
       aim = JointOr(t, joint);
     if (distance >= kCloseAimDistance && !fog && vehicle == nullptr && !lobbing)
       aim.y -= 100.0f * std::fmin(distance * 0.0002f, 1.0f);
+  } else if (target->Kind == HLO_MOVER && target->Instance != nullptr) {
+    // A mover (a pop-up target) is aimed at the middle height of its box.
+    CVector3 low{}, high{};
+    target->Instance->ComputeWorldBox(&low, &high);
+    aim = target->GetPosition();
+    aim.y = (low.y + high.y) * 0.5f;
   } else {
     aim = target->GetPosition();
     aim.y += 100.0f;
