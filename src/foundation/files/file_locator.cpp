@@ -23,7 +23,10 @@ bool g_searchEnabled = true;
 char g_locatedPath[1024];
 CFileDatabase* g_fileDatabase = nullptr;
 
+// Stores a result.  A path too long for the buffer is no result: cut short, it
+// would name another file (or none).
 const char* SetLocated(const std::string& path) {
+  if (path.size() >= sizeof g_locatedPath) return nullptr;
   std::snprintf(g_locatedPath, sizeof g_locatedPath, "%s", path.c_str());
   return g_locatedPath;
 }

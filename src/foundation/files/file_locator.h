@@ -31,7 +31,8 @@ const char* const* GetSearchFolders();
 // Switches the search on or off (on at start-up); off, names are used as given.
 void SetSearchEnabled(int enabled);
 
-// Locates name in the current search folders; the located path or null.
+// Locates name in the current search folders; the located path or null.  A
+// path longer than the located-path buffer holds (1023 characters) is null.
 const char* LocateFile(const char* name, int flags);
 // Locates name in the given folder list; the located path or null (no message).
 const char* LocateFileIn(const char* name, const char* const* folders, int flags);

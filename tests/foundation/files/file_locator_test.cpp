@@ -134,6 +134,29 @@ TEST_F(FileLocatorTest, LoadFileTakesMemoryFromALinearBufferWhenGiven) {
   EXPECT_NE(FileOpen("large.txt", "rb"), nullptr);  // the handle was closed again
 }
 
+TEST_F(FileLocatorTest, APathTooLongForTheLocatedPathIsNotFoundRatherThanCutShort) {
+  // 1027 characters that, cut to the 1023 the located path holds, would
+  // name another file that exists.
+  std::string shortName;
+  for (int i = 0; i < 507; ++i) shortName += "./";
+  shortName += "data1.txt";
+  ASSERT_EQ(shortName.size(), 1023u);
+  const std::string longName = shortName + ".bak";
+  Write("data1.txt", "another file");
+  Write("data1.txt.bak", "the file asked for");
+  Start();
+  EXPECT_EQ(LocateFile(longName.c_str(), 0), nullptr);
+  EXPECT_EQ(LocateFile(longName.c_str(), LOCATE_NO_SEARCH), nullptr);
+  char* data = nullptr;
+  std::uint32_t size = 0;
+  EXPECT_EQ(LoadFile(longName.c_str(), &data, &size, nullptr, 6), 0);
+  EXPECT_EQ(data, nullptr);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Couldn't open " + longName);
+  // A name that fits is found as given.
+  EXPECT_STREQ(LocateFile(shortName.c_str(), 0), shortName.c_str());
+}
+
 TEST_F(FileLocatorTest, FileExistsClosesWhatItOpened) {
   Write("a.txt", "x");
   Start();
