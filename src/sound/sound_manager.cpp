@@ -218,6 +218,9 @@ void CSoundManager::ReleaseLevel() {
   for (int& k : environmentOn_) k = -1;
   musicBank_ = nullptr;
   musicEvent_ = -1;
+  // The channels a pause held are free now: a level that ended paused (left
+  // from the pause, success or failed screen) leaves no pause to the next.
+  paused_ = false;
   cache_.Free();
   while (banks_ != nullptr) {
     CSoundBank* next = banks_->Next;

@@ -126,7 +126,8 @@ class CSoundManager {
   // empty name or a file that cannot be read.
   CSoundBank* LoadBank(const char* name, int flag);
   // The level's end: every channel stopped, the loops, streams and
-  // environment sounds cleared, the samples and then every bank freed.
+  // environment sounds cleared, a pause ended, the samples and then every
+  // bank freed.
   void ReleaseLevel();
 
   // Reads the level's environment sounds from the environment text, up to

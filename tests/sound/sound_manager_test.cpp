@@ -867,4 +867,39 @@ TEST_F(SoundManagerTest, TheWorldsEffectsReachTheManagerThroughTheWorldsServices
   EXPECT_EQ(manager_.GetEnvironmentSound(0)->enabled, 0);
 }
 
+// A level that ends with the world paused (left from the pause screen, or
+// from the success or failed screen, which pause the world) leaves no pause
+// behind: the next level's environment sounds play, and the next pause holds
+// its ordinary sounds.
+TEST_F(SoundManagerTest, ALevelThatEndsPausedLeavesTheNextOneUnpaused) {
+  const std::vector<std::uint8_t> cache =
+      CacheBytes({ToneSample("Drip", 900.0f, 2.0f), ToneSample("Long", 600.0f, 3.0f)},
+                 {OneEntryBank("N.sbk", {{1, "Long"}})});
+  ASSERT_TRUE(Start(cache));
+  WorldServices services;
+  FillSoundWorldServices(&services);
+  ConnectSoundToEffects(&manager_);
+  services.SoundPaused(true);
+  manager_.ReleaseLevel();
+
+  // The next level.
+  ASSERT_TRUE(manager_.Cache().LoadFromMemory(cache.data(), cache.size(), "test.sch"));
+  const std::string text = "Drip\nDrip.wav\n-\n0 0 0\n0 1000 1 1 1 0 0 1\nENDENVS";
+  EnvTextCursor cursor(text.c_str());
+  ASSERT_TRUE(manager_.ReadEnvironmentSounds(cursor));
+  Frames(3);
+  EXPECT_GT(Level(0, 900.0, 2 * kFrameSamples), 0.1 * kToneLevel) << "the environment sound plays";
+  const int c = manager_.PlayEvent(Bank("N.sbk"), 1, nullptr, 0.0f, 0);
+  ASSERT_GE(c, kFirstOrdinaryChannel);
+  Frames(3);
+  const double playing = Level(0, 600.0, 2 * kFrameSamples);
+  EXPECT_GT(playing, 0.1 * kToneLevel);
+  services.SoundPaused(true);
+  EXPECT_TRUE(manager_.GetChannel(c).Has(SCF_IN_USE)) << "held by the pause";
+  Frames(3);
+  EXPECT_LT(Level(0, 600.0, 2 * kFrameSamples), 0.001 * playing) << "silent while paused";
+  services.SoundPaused(false);
+  ConnectSoundToEffects(nullptr);
+}
+
 }  // namespace
