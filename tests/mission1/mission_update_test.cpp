@@ -171,6 +171,31 @@ TEST_F(Mission1Test, UnitTwoRetriesTwiceThenIsSentOnUntilUnderWay) {
   EXPECT_EQ(table.Count("UnitRequestState92"), 0u);
 }
 
+// The first frame sets the enemy side's skill from the squad's average:
+// three below it on the lowest difficulty, one below on the highest, two
+// below otherwise, never below 0; later frames leave it.
+TEST_F(Mission1Test, FirstFrameSetsTheEnemySkillByDifficulty) {
+  struct Case {
+    int average, lowest, highest;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {5, 1, 0, "SideSetSkillLevel(1, 2)"}, {5, 0, 1, "SideSetSkillLevel(1, 4)"},
+      {5, 0, 0, "SideSetSkillLevel(1, 3)"}, {5, 1, 1, "SideSetSkillLevel(1, 2)"},
+      {2, 1, 0, "SideSetSkillLevel(1, 0)"}, {1, 0, 0, "SideSetSkillLevel(1, 0)"},
+  };
+  for (const Case& c : cases) {
+    table.SetAnswer("SideGetAverageSkill", ScriptAnswer::Int(c.average));
+    table.SetAnswer("DifficultyIsEasiest", ScriptAnswer::Int(c.lowest));
+    table.SetAnswer("DifficultyIsHardest", ScriptAnswer::Int(c.highest));
+    ASSERT_NE(SetUpMission(), nullptr);
+    table.ClearCalls();
+    world.Frames(3);
+    EXPECT_EQ(table.Log({"SideSetSkillLevel"}), (std::vector<std::string>{c.expected}))
+        << "average " << c.average << " lowest " << c.lowest << " highest " << c.highest;
+  }
+}
+
 TEST_F(Mission1Test, FailTimerKeepsTheEarlierDeadline) {
   struct Case {
     const char* name;
