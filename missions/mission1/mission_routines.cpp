@@ -125,7 +125,7 @@ void MissionEnd() {
   s.MissionSetEndValues(10, 25);
   s.MissionSetEntry(20, 0);
   s.MissionSetResult(2);
-  s.MissionSetNextLevel("FrontEnd.dll");
+  s.MissionSetNextLevel("Frontend.dll");
 }
 
 }  // namespace mission1

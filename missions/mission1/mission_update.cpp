@@ -177,8 +177,9 @@ void MainTriggers() {
     if (s.ObjectHasWaypoint(141) == 0 && st.vehicle141HeldBack == 0) SendToWaypoint(141, 123);
     s.WaypointSetParamA(163, 123);
   }
-  // 11: unit 2 tries twice to get going, then walks to the pier; its retry
-  // time is cleared after the last try.
+  // 11: unit 2 tries twice to get going, then is sent to the pier on every
+  // frame until it is under way (state 112) or vehicle 141's waypoint 150
+  // clears the retry time.
   if (TimePassed(st.unit2RetryTime) && s.UnitIsInState112(2) == 0) {
     if (st.unit2Retries < 2) {
       s.UnitRequestState92(2);
@@ -187,7 +188,6 @@ void MainTriggers() {
       s.UnitSetStatusBit7(2, 0);
       SendToWaypoint(2, 272);
       s.GruntSetStanceRun(2);
-      st.unit2RetryTime = 0;
     }
   }
   // 12, 13, 14: objects and vehicles wake as the squad comes near.

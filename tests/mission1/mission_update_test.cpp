@@ -129,19 +129,36 @@ TEST_F(Mission1Test, ConvoyVehiclesFollowASecondApart) {
                                       "UnitGoToWaypoint(309, 282)", "VehicleSetSpeed(309, 0.05)"}));
 }
 
-// Unit 2 is asked twice to get going, then sent to the pier once: its retry
-// time is cleared after the last try.
-TEST_F(Mission1Test, UnitTwoRetriesTwiceThenWalksOnce) {
+// Unit 2 is asked twice to get going, then sent to the pier on every frame
+// until it is under way; waypoint 150 of vehicle 141 ends the retries.
+TEST_F(Mission1Test, UnitTwoRetriesTwiceThenIsSentOnUntilUnderWay) {
   StartPlay();
   world.alive = {0, 31, 47};
   world.Raise(MEV_WAYPOINT_REACHED, {141, 149});
   table.ClearCalls();
-  world.Frames(20);
+  world.Frames(5);
   EXPECT_EQ(table.Count("UnitRequestState92"), 2u);
-  EXPECT_EQ(table.Log({"UnitGoToWaypoint"}), (std::vector<std::string>{"UnitGoToWaypoint(2, 272)"}));
-  EXPECT_EQ(table.Log({"GruntSetStanceRun"}), (std::vector<std::string>{"GruntSetStanceRun(2)"}));
-  EXPECT_EQ(Word(Saved(), 76), 0u);
+  EXPECT_EQ(table.Log({"UnitGoToWaypoint"}),
+            (std::vector<std::string>(3, "UnitGoToWaypoint(2, 272)")))
+      << "frames 3, 4 and 5 each send it on";
+  EXPECT_EQ(table.Count("GruntSetStanceRun"), 3u);
+  EXPECT_NE(Word(Saved(), 76), 0u) << "the retry time stays set while the unit stands";
   EXPECT_EQ(Word(Saved(), 80), 2u);
+  // Under way: nothing more is sent.
+  table.SetAnswer("UnitIsInState112", ScriptAnswer::Int(1));
+  table.ClearCalls();
+  world.Frames(5);
+  EXPECT_EQ(table.Count("UnitGoToWaypoint"), 0u);
+  EXPECT_EQ(table.Count("UnitRequestState92"), 0u);
+  // Standing again, it is sent on again, until waypoint 150 clears the time.
+  table.SetAnswer("UnitIsInState112", ScriptAnswer::Int(0));
+  world.Frames(2);
+  EXPECT_EQ(table.Count("UnitGoToWaypoint"), 2u);
+  world.Raise(MEV_WAYPOINT_REACHED, {141, 150});
+  table.ClearCalls();
+  world.Frames(5);
+  EXPECT_EQ(table.Count("UnitGoToWaypoint"), 0u);
+  EXPECT_EQ(Word(Saved(), 76), 0u);
   // Already in state 112: nothing is retried; waypoint 150 cancels the retry.
   StartPlay();
   table.SetAnswer("UnitIsInState112", ScriptAnswer::Int(1));
@@ -152,6 +169,31 @@ TEST_F(Mission1Test, UnitTwoRetriesTwiceThenWalksOnce) {
   table.ClearCalls();
   world.Frames(5);
   EXPECT_EQ(table.Count("UnitRequestState92"), 0u);
+}
+
+// The first frame sets the enemy side's skill from the squad's average:
+// three below it on the lowest difficulty, one below on the highest, two
+// below otherwise, never below 0; later frames leave it.
+TEST_F(Mission1Test, FirstFrameSetsTheEnemySkillByDifficulty) {
+  struct Case {
+    int average, lowest, highest;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {5, 1, 0, "SideSetSkillLevel(1, 2)"}, {5, 0, 1, "SideSetSkillLevel(1, 4)"},
+      {5, 0, 0, "SideSetSkillLevel(1, 3)"}, {5, 1, 1, "SideSetSkillLevel(1, 2)"},
+      {2, 1, 0, "SideSetSkillLevel(1, 0)"}, {1, 0, 0, "SideSetSkillLevel(1, 0)"},
+  };
+  for (const Case& c : cases) {
+    table.SetAnswer("SideGetAverageSkill", ScriptAnswer::Int(c.average));
+    table.SetAnswer("DifficultyIsEasiest", ScriptAnswer::Int(c.lowest));
+    table.SetAnswer("DifficultyIsHardest", ScriptAnswer::Int(c.highest));
+    ASSERT_NE(SetUpMission(), nullptr);
+    table.ClearCalls();
+    world.Frames(3);
+    EXPECT_EQ(table.Log({"SideSetSkillLevel"}), (std::vector<std::string>{c.expected}))
+        << "average " << c.average << " lowest " << c.lowest << " highest " << c.highest;
+  }
 }
 
 TEST_F(Mission1Test, FailTimerKeepsTheEarlierDeadline) {
@@ -243,7 +285,7 @@ TEST_F(Mission1Test, EndCheckWinsOnlyWithEveryCondition) {
     EXPECT_EQ(world.missionResult, won ? 2 : 0) << c.missing;
     if (!won) continue;
     EXPECT_EQ(world.score, 55);
-    EXPECT_EQ(world.nextLevel, "FrontEnd.dll");
+    EXPECT_EQ(world.nextLevel, "Frontend.dll");
     EXPECT_EQ(table.Log({"MissionSetEndValues", "MissionSetEntry"}),
               (std::vector<std::string>{"MissionSetEndValues(10, 25)", "MissionSetEntry(20, 0)"}));
     EXPECT_EQ(table.Count("MissionSetResult"), 1u) << "once: the check stops when the result is set";

@@ -539,7 +539,7 @@ TEST_F(MissionEnds, LostAndRetriedTheSquadWinsThroughTheBoatAndGoesOnThroughTheS
   }
   EXPECT_EQ(g_watch.wonResult, 2);
   EXPECT_EQ(g_watch.wonScore, 75u) << "10 for the prisoner, 10 for the escape, 55 for the end";
-  EXPECT_EQ(g_watch.wonNextLevel, "FrontEnd.dll");
+  EXPECT_EQ(g_watch.wonNextLevel, "Frontend.dll");
   EXPECT_GE(g_watch.successScreenFrame, 0);
   // The award ceremony showed each of the squad in turn (off the boat),
   // with the soldiers' own results: the medal the leader won drawn while he
@@ -553,7 +553,9 @@ TEST_F(MissionEnds, LostAndRetriedTheSquadWinsThroughTheBoatAndGoesOnThroughTheS
   for (const auto& [id, caption] : g_watch.ceremonyCaptions)
     medalTold = medalTold || (id == kLeader && caption.find(g_medalName) != std::string::npos);
   EXPECT_TRUE(medalTold) << g_watch.ceremonyCaptions.size() << " captions";
-  EXPECT_EQ(g_watch.level, "FrontEnd.dll");
+  // The mission names the front end in its own letter case; the program
+  // finds "FrontEnd.dll" all the same.
+  EXPECT_EQ(g_watch.level, "Frontend.dll");
   EXPECT_EQ(g_watch.lastScreen, SCREEN_FRONT_END);
   // The mission record kept the living squad for the next mission (a squad
   // slot's template id is the soldier's id plus 1).
