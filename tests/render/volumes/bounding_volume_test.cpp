@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "foundation/maths/random_tables.h"
+#include "render/bsp/bsp_tree.h"
 #include "render/volumes/bounding_box.h"
 #include "render/volumes/circle.h"
 #include "render/volumes/oriented_box.h"
@@ -63,6 +65,101 @@ TEST(BoundingBox, RaysAndSegments) {
   EXPECT_TRUE(box.ClipSegment(&a, &b));
   EXPECT_FLOAT_EQ(a.x, -1);
   EXPECT_FLOAT_EQ(b.x, 0);
+}
+
+void ExpectNear(const CVector3& got, const CVector3& want, const char* what) {
+  EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
+  EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
+}
+
+TEST(BoundingBox, ClipSegmentKeepsThePartInside) {
+  const CBoundingBox box({-1, -1, -1}, {1, 1, 1});
+  struct Case {
+    const char* name;
+    CVector3 a, b;
+    bool cut;
+    CVector3 clipped_a, clipped_b;
+  };
+  const Case cases[] = {
+      {"enters", {-5, 0, 0}, {0, 0, 0}, true, {-1, 0, 0}, {0, 0, 0}},
+      {"leaves", {0, 0, 0}, {5, 0, 0}, true, {0, 0, 0}, {1, 0, 0}},
+      {"passes through", {-5, 0, 0}, {5, 0, 0}, true, {-1, 0, 0}, {1, 0, 0}},
+      {"wholly inside", {0, 0, 0}, {0.5f, 0, 0}, false, {0, 0, 0}, {0.5f, 0, 0}},
+      // A start lying on a face plane is not cut by that plane.
+      {"starts on a face", {1, 0, 0}, {5, 0, 0}, false, {1, 0, 0}, {5, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    CVector3 a = c.a, b = c.b;
+    EXPECT_EQ(box.ClipSegment(&a, &b), c.cut) << c.name;
+    ExpectNear(a, c.clipped_a, c.name);
+    ExpectNear(b, c.clipped_b, c.name);
+  }
+}
+
+TEST(OrientedBox, PoseTurnsByTheNegatedAnglesXThenYThenZ) {
+  struct Case {
+    const char* name;
+    CVector3 angles;
+    CVector3 axis[3];
+  };
+  const Case cases[] = {
+      {"x 90", {90, 0, 0}, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}},
+      {"y 90", {0, 90, 0}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}},
+      {"z 90", {0, 0, 90}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+      {"x then y", {90, 90, 0}, {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}}},
+  };
+  for (const Case& c : cases) {
+    COrientedBox box({-1, -1, -1}, {1, 1, 1}, {0, 0, 0}, c.angles);
+    for (int k = 0; k < 3; ++k) ExpectNear(box.Axis[k], c.axis[k], c.name);
+  }
+  // The middle of the box in its own frame is turned and then moved.
+  COrientedBox placed({0, 0, 0}, {4, 2, 2}, {10, 0, 0}, {0, 90, 0});
+  ExpectNear(placed.Centre, {11, 1, -2}, "centre");
+  EXPECT_FLOAT_EQ(placed.Extent[0], 2);
+  EXPECT_FLOAT_EQ(placed.Extent[1], 1);
+}
+
+TEST(BoundingBox, LocalFrameMatrixCarriesTheLocalBoxOntoTheOrientedOne) {
+  COrientedBox turned({-3, -1, -2}, {3, 1, 2}, {4, 5, 6}, {20, 35, 50});
+  CBoundingBox local;
+  CMatrix to_world;
+  local.SetLocalFromOrientedBox(turned, &to_world);
+  for (int corner = 0; corner < 8; ++corner) {
+    const float x = corner & 1 ? 1.0f : -1.0f, y = corner & 2 ? 1.0f : -1.0f, z = corner & 4 ? 1.0f : -1.0f;
+    const CVector3 local_corner{x > 0 ? local.Max.x : local.Min.x, y > 0 ? local.Max.y : local.Min.y,
+                                z > 0 ? local.Max.z : local.Min.z};
+    CVector3 world;
+    to_world.TransformPoint(local_corner, &world);
+    ExpectNear(world, turned.LocalToWorld(x, y, z), "corner");
+  }
+}
+
+TEST(Sphere, TouchesPolygonThroughEveryEdgeAndTheFootOfItsCentre) {
+  // A square in the plane y = 0, as a BSP polygon record (header, then its vertices).
+  const float square[12] = {-2, 0, -2, 2, 0, -2, 2, 0, 2, -2, 0, 2};
+  alignas(BspPolygon) unsigned char record[sizeof(BspPolygon) + sizeof(square)] = {};
+  BspPolygon* polygon = reinterpret_cast<BspPolygon*>(record);
+  polygon->VertexCount = 4;
+  std::memcpy(record + sizeof(BspPolygon), square, sizeof(square));
+  const float plane[4] = {0, 1, 0, 0};
+  struct Case {
+    const char* name;
+    CVector3 centre;
+    bool touches;
+  };
+  const Case cases[] = {
+      {"over the middle", {0, 0.5f, 0}, true},
+      {"a radius above", {0, 1, 0}, false},
+      {"over the first edge", {0, 0.3f, -2.5f}, true},
+      {"over the closing edge", {-2.5f, 0.3f, 0}, true},
+      {"beside a corner", {-2.8f, 0.3f, -2.8f}, false},
+  };
+  for (const Case& c : cases) {
+    CSphere s;
+    s.Set(c.centre, 1);
+    EXPECT_EQ(s.TouchesPolygon(plane, polygon), c.touches) << c.name;
+  }
 }
 
 TEST(BoundingBox, SphereTouchAndOrientedBoxes) {
