@@ -94,6 +94,37 @@ TEST_F(CameraTest, PointVisibility) {
   EXPECT_NEAR(turned.GetRight().z, -1.0f, 1e-6f);
 }
 
+TEST_F(CameraTest, FrustumCornersSpanTheViewOneUnitAheadAndAtTheFarDistance) {
+  CCamera camera;
+  Place(&camera, {0, 0, 0}, {0, 0, 0});
+  const CFrustum& f = *camera.GetFrustum();
+  ASSERT_EQ(f.CornerCount, 8);
+  EXPECT_EQ(f.PlaneCount, 6);
+  EXPECT_EQ(f.NearPlane, 4);
+  EXPECT_EQ(f.FarPlane, 5);
+  // Near quad one unit ahead (not at the near distance), counter-clockwise
+  // from bottom left; the far quad on the same rays at the far distance.
+  const float hw = 4.0f / 3.0f;
+  const CVector3 nearQuad[4] = {{-hw, -1, 1}, {hw, -1, 1}, {hw, 1, 1}, {-hw, 1, 1}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(f.Corners[k].x, nearQuad[k].x, 1e-4f) << k;
+    EXPECT_NEAR(f.Corners[k].y, nearQuad[k].y, 1e-4f) << k;
+    EXPECT_NEAR(f.Corners[k].z, nearQuad[k].z, 1e-4f) << k;
+    EXPECT_NEAR(f.Corners[k + 4].x, 100.0f * nearQuad[k].x, 1e-2f) << k;
+    EXPECT_NEAR(f.Corners[k + 4].y, 100.0f * nearQuad[k].y, 1e-2f) << k;
+    EXPECT_NEAR(f.Corners[k + 4].z, 100.0f, 1e-2f) << k;
+  }
+  // The corners bound the volume the planes describe: a plane behind the eye
+  // has them all in front, one across the view splits them.
+  CPlane behind, across;
+  behind.n = {0, 0, 1};
+  behind.d = 1;
+  across.n = {1, 0, 0};
+  across.d = 0;
+  EXPECT_EQ(f.ClassifyPlane(behind), 1);
+  EXPECT_EQ(f.ClassifyPlane(across), 0);
+}
+
 TEST_F(CameraTest, SphereVisibilityAndStraddle) {
   CCamera camera;
   Place(&camera, {0, 0, 0}, {0, 0, 0});
