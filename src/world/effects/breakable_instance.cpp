@@ -1,5 +1,6 @@
 #include "world/effects/breakable_instance.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -72,7 +73,9 @@ void CEnvInstance::SpawnDebris(int count, CEnvObject* mesh, bool burning) {
 
 bool CEnvInstance::Damage(float amount) {
   InstanceDamage* d = DamageRecord;
-  if (!(Flags & INSTF_BREAKABLE) || d == nullptr || d->Health < 0.0f) return false;
+  // A strength that is not a number is no hit; a health that is not one
+  // (nor 0 or above) counts as broken, so an instance never breaks twice.
+  if (!(Flags & INSTF_BREAKABLE) || d == nullptr || !(d->Health >= 0.0f) || std::isnan(amount)) return false;
   d->Health -= amount;
   if (d->Health >= 0.0f) return false;
 

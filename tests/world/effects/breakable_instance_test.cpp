@@ -1,5 +1,7 @@
 #include "world/effects/breakable_instance.h"
 
+#include <limits>
+
 #include "effects_fixture.h"
 #include "world/effects/effect_pool.h"
 #include "world/effects/explosions.h"
@@ -45,6 +47,30 @@ TEST_F(BreakableTest, HealthMustFallBelowZeroToBreak) {
   plain->MakeBreakable();
   plain->MakeUnbreakable();
   EXPECT_FALSE(plain->Damage(100.0f));
+}
+
+TEST_F(BreakableTest, AHitOfNoNumberNeitherBreaksNorHarms) {
+  // A hit whose strength is not a number (a degenerate impact) is no hit: it
+  // must not break the crate, nor leave a health that lets it break twice.
+  CEnvInstance* c = Crate("c", {0, 0, 0});
+  InstanceDamage d;
+  d.ExplosionSize = 300.0f;
+  d.ExplosionStrength = 40.0f;
+  SetInstanceDamage(c, d);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(c->HitCallback(c, nan, nullptr), 1);
+  EXPECT_EQ(c->Flags & INSTF_DISABLED, 0u);
+  EXPECT_NE(c->HitCallback, nullptr);
+  EXPECT_FLOAT_EQ(c->GetHealth(), 10.0f);
+  EXPECT_FALSE(c->Damage(10.0f));
+  ASSERT_TRUE(c->Damage(1.0f));
+  // Broken once: one blast, and no further hit of any kind breaks it again.
+  EXPECT_FALSE(c->Damage(nan));
+  EXPECT_FALSE(c->Damage(5.0f));
+  int blasts = 0;
+  for (int i = 0; i < blasts_.GetCapacity(); ++i)
+    if (blasts_.Get(i)->Flags & BLAST_ACTIVE) ++blasts;
+  EXPECT_EQ(blasts, 1);
 }
 
 TEST_F(BreakableTest, BreakingSwitchesLightAndSoundsThrowsDebrisAndRemovesDecals) {
