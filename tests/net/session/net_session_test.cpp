@@ -240,7 +240,11 @@ TEST_F(NetSessionTest, AHostThatStopsAnsweringExpiresAfterThreeRetryIntervals) {
 // would ask the host at port + 65536 modulo 65536); the search already
 // running goes on with its list.
 TEST_F(NetSessionTest, ASearchForAPortPast65535IsRefusedAndTheRunningSearchGoesOn) {
-  DPlay8SetDefaultEnumRetryInterval(20);
+  // A listed host is dropped after three retry intervals without an answer:
+  // each refused search is followed for twice that (a stopped search would
+  // lose its host), with intervals long enough that a busy machine's late
+  // answers keep it.
+  DPlay8SetDefaultEnumRetryInterval(100);
   CNetSession* host = NewHost();
   CNetSession* client = NewSession();
   const std::string good = "127.0.0.1:" + std::to_string(port_);
@@ -249,7 +253,7 @@ TEST_F(NetSessionTest, ASearchForAPortPast65535IsRefusedAndTheRunningSearchGoesO
   for (const std::string& bad : {"127.0.0.1:" + std::to_string(port_ + 65536u), std::string("127.0.0.1:-1")}) {
     SCOPED_TRACE(bad);
     EXPECT_NE(client->EnumHosts(bad.c_str(), 4), 0);
-    PumpUntil({client, host}, [] { return false; }, std::numeric_limits<int>::max(), 200);
+    PumpUntil({client, host}, [] { return false; }, std::numeric_limits<int>::max(), 600);
     EXPECT_EQ(client->GetHostCount(), 1);
   }
   EXPECT_EQ(client->Connect(0), 0);
