@@ -67,9 +67,16 @@ int McdBoxBoxSeparatingAxis(const MeReal* a, const MeReal* b, const MeReal* rela
                         b[2] * std::fabs(MeVector3Dot(R[2], L));
       const MeReal lenSq = 1.0f - R[j][i] * R[j][i];
       const MeReal s = std::fabs(tl) - rA - rB;
+      // Separated along L when s / |L| > margin: squared for margin >= 0
+      // (only a gap, s >= 0, can exceed it).  A negative margin asks for a
+      // real overlap, so a shallow one separates too, but only along a real
+      // axis: the product of two parallel edges is the zero vector, whose s
+      // is 0 whatever the boxes.
+      const bool apart = margin >= 0.0f ? s >= 0.0f && s * s > m2 * lenSq
+                                        : MeVector3Dot(L, L) > 0.0f && s > margin * std::sqrt(lenSq);
+      if (apart) return 0;
       bool candidate;
       if (s >= 0.0f) {
-        if (margin < 0.0f || s * s > m2 * lenSq) return 0;
         candidate = allPenetrate || s * s > best * best * lenSq;
         allPenetrate = false;
       } else {

@@ -97,6 +97,61 @@ TEST_F(BoxBoxPair, ParallelEdgesNeverGiveAnEdgeAxis) {
   }
 }
 
+TEST_F(BoxBoxPair, NegativePaddingStillFindsAlignedBoxesTouching) {
+  // Paddings below 0 ask for a real overlap before contact.  Aligned boxes
+  // have edge products of length 0 (e_i x e_i), which measure no gap; they
+  // must not count as separating axes.
+  struct Case {
+    const char* name;
+    float z;  // box 1's height over box 2
+    int touch;
+  } cases[] = {
+      {"sunk by 0.05", 1.95f, 1},
+      {"sunk by 0.0015, more than the 0.001 asked", 1.9985f, 1},
+      {"sunk by 0.0005, less than the 0.001 asked", 1.9995f, 0},
+      {"apart by 0.01", 2.01f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    McdModel* b1 = AddBox({2, 2, 2}, MakeTransform({0.3f, -0.2f, c.z}), -0.0005f);
+    McdModel* b2 = AddBox({2, 2, 2}, MakeTransform({0, 0, 0}), -0.0005f);
+    McdModelPair* pair = Open(b1, b2);
+    pair->request = nullptr;
+    ASSERT_EQ(Intersect(pair), c.touch);
+    if (!c.touch) continue;
+    ASSERT_GT(result_.contactCount, 0);
+    for (int i = 0; i < result_.contactCount; ++i) {
+      EXPECT_EQ(contacts_[i].dims, 0x0202) << i;
+      EXPECT_NEAR(contacts_[i].separation, c.z - 2, 1e-4f) << i;
+    }
+    EXPECT_NEAR(result_.normal[2], 1.0f, 1e-6f);
+  }
+}
+
+TEST_F(BoxBoxPair, NegativePaddingSeparatesAlongEdgeAxesAsAlongFaces) {
+  // Edge across edge, sunk by 0.02 along the edge axis.  Paddings of -0.015
+  // each ask for an overlap of 0.03: this one is shallower, so the edge axis
+  // separates them, as a face would.
+  const float r2 = std::sqrt(2.0f);
+  for (float padding : {-0.015f, -0.005f}) {
+    SCOPED_TRACE(padding);
+    McdModel* b1 = AddBox({2, 2, 2}, MakeTransform({0, 0, 2 * r2 - 0.02f}, {1, 0, 0}, 0.785398f), padding);
+    McdModel* b2 = AddBox({2, 2, 2}, MakeTransform({0, 0, 0}, {0, 1, 0}, 0.785398f), padding);
+    McdModelPair* pair = Open(b1, b2);
+    pair->request = nullptr;
+    const int touch = Intersect(pair);
+    if (padding < -0.01f) {
+      EXPECT_EQ(touch, 0);
+      EXPECT_EQ(result_.contactCount, 0);
+      continue;
+    }
+    ASSERT_EQ(touch, 1);
+    ASSERT_GT(result_.contactCount, 0);
+    EXPECT_EQ(contacts_[0].dims, 0x0101);
+    EXPECT_NEAR(contacts_[0].separation, -0.02f, 1e-4f);
+  }
+}
+
 TEST_F(BoxBoxPair, AlignedPenetratingBoxesKeepTheirFaceAxis) {
   // Equally turned boxes overlapping along z.  The axis e0 x e0 has length 0
   // and no gap (s = 0); once an edge axis shows no penetration, a later edge
