@@ -112,8 +112,7 @@ void CScreen2D::Update() {
   if ((state_ == TRANSITION_RISING || state_ == TRANSITION_FALLING) && elapsed >= kTransitionMs)
     state_ = state_ == TRANSITION_RISING ? TRANSITION_ON : TRANSITION_OFF;
   level_ = GetTransitionLevel() * kTransitionTop;
-  const float dt = frameTime_ != nullptr ? frameTime_() : (g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f);
-  rampValue_ += dt * rampRate_;
+  rampValue_ += FrameSeconds() * rampRate_;
   if (rampValue_ <= 0.0f) {
     rampValue_ = 0.0f;
     rampRate_ = 0.0f;
@@ -122,8 +121,14 @@ void CScreen2D::Update() {
     rampRate_ = 0.0f;
   }
   if (rampValue_ > level_) level_ = rampValue_;
-  Flare.Update(dt);
 }
+
+float CScreen2D::FrameSeconds() const {
+  if (frameTime_ != nullptr) return frameTime_();
+  return g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f;
+}
+
+void CScreen2D::UpdateFlare() { Flare.Update(FrameSeconds()); }
 
 void CScreen2D::FadeFromColour(std::uint32_t ms, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   fade_ = ScreenColourFade{true, 1, Now(), ms, red, green, blue};

@@ -67,16 +67,20 @@ class CScreen2D {
   float GetRampValue() const { return rampValue_; }
 
   // The frame's step: the message's end, the transition's state and level,
-  // the ramp.
+  // the ramp.  The lens flare is not stepped here: it is the view's own.
   void Update();
+  // The lens flare's step of one frame time, run once a frame right after
+  // this view's world is drawn, while the view's camera is current: the sun
+  // is looked for from that camera alone.
+  void UpdateFlare();
   // Draws this object's effects over `view` (the whole screen when null).
   void Draw(const ScreenViewRect* view = nullptr);
 
   // --- Effects the game and the scripts start ------------------------------------------
   CHudMessage Message;
   CScreenFlash Flash;
-  // The sun's lens flare (enabled for the players' views); updated with the
-  // view's camera current, drawn first over the world.
+  // The sun's lens flare (enabled for the players' views); updated by
+  // UpdateFlare with the view's camera current, drawn first over the world.
   CLensFlare Flare;
   // From the colour (the colour fades away) over `ms`.
   void FadeFromColour(std::uint32_t ms, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
@@ -133,6 +137,8 @@ class CScreen2D {
   void DrawSecondFade(const ScreenViewRect& view);
   void DrawStatic(const ScreenViewRect& view, std::uint32_t colour);
   void DrawBars();
+  // The frame time in seconds (the game clock's; 0 without one).
+  float FrameSeconds() const;
 
   int state_ = TRANSITION_OFF;
   std::uint32_t start_ = 0;

@@ -355,7 +355,9 @@ void RenderFrame(int renderOn) {
       if (nightVision) ResetMeshLightColourOverride();
       SetViewNightVision(false);
       if (player != nullptr) PrepareHudView(player);
-      if (g_ViewScreens2D[v] != nullptr) g_ViewScreens2D[v]->Update();
+      // The view's lens flare looks for the sun from this view's camera;
+      // the overlay's other effects took their step in the frame already.
+      if (g_ViewScreens2D[v] != nullptr) g_ViewScreens2D[v]->UpdateFlare();
       ++g_lastViews;
     }
     g_CurrentView = 0;

@@ -17,6 +17,8 @@
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/level_run_options.h"
+#include "foundation/time/timer.h"
+#include "world/engine.h"
 
 namespace {
 
@@ -27,12 +29,22 @@ struct FlareSeen {
   std::vector<std::uint8_t> with, without;
   int width = 0, height = 0;
   bool seen = false;
+  // Each frame as it is presented: the flare's brightness, whether the sun
+  // was seen, and the game clock's frame time.
+  struct Step {
+    float brightness;
+    bool sunSeen;
+    float seconds;
+  };
+  std::vector<Step> steps;
 };
 FlareSeen g_flare;
 
 void WatchTheFlare(int frame) {
   CScreen2D* view = g_ViewScreens2D[0];
   if (view == nullptr) return;
+  g_flare.steps.push_back(
+      {view->Flare.Brightness(), view->Flare.SunSeen(), g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f});
   if (frame == 40) {
     g_flare.brightness = view->Flare.Brightness();
     g_flare.sunSeen = view->Flare.SunSeen();
@@ -114,6 +126,21 @@ TEST_F(LensFlareRun, TheLowSunAheadFlaresAlongTheLineThroughTheViewsCentre) {
       }
     }
   EXPECT_EQ(VisiblyChanged(farX, farY, 10), 0) << "sun at " << g_flare.sunX << ", " << g_flare.sunY;
+}
+
+TEST_F(LensFlareRun, TheFlareBrightensByTwiceTheFrameTimeOnceAFrame) {
+  Run("7");
+  // Every frame in which the sun stays seen and the flare is still short of
+  // the sky's limit: one step of twice the frame time, not more.
+  int rising = 0;
+  for (std::size_t k = 1; k < g_flare.steps.size(); ++k) {
+    const FlareSeen::Step& before = g_flare.steps[k - 1];
+    const FlareSeen::Step& now = g_flare.steps[k];
+    if (!before.sunSeen || !now.sunSeen || !(before.brightness > 0.0f) || !(now.brightness < 0.3f)) continue;
+    ++rising;
+    EXPECT_NEAR(now.brightness - before.brightness, 2.0f * now.seconds * CLensFlare::kRate, 1e-4f) << "frame " << k;
+  }
+  EXPECT_GE(rising, 2) << "the flare rises over several frames";
 }
 
 TEST_F(LensFlareRun, AtNoonTheSunIsOverheadAndThereIsNoFlare) {
