@@ -425,7 +425,9 @@ void CHLOGrunt::DiscardSpentAntiTank() {
 bool CHLOGrunt::ReloadDue() {
   CWeapon* weapon = itemInHand != nullptr ? HandWeapon() : nullptr;
   if (weapon == nullptr || !weapon->WantsReload() || !weapon->CanReload()) return false;
-  if (Can(1) != 0 && weapon->triggerPulled != 0 && weapon->clearedA == 0) return true;
+  // A player's pull asks for it only while the pull has not fired: one
+  // that fires keeps firing until the magazine runs dry.
+  if (Can(1) != 0 && weapon->triggerPulled != 0 && weapon->fired == 0) return true;
   return reloadTime != 0 && UnitGameTime() >= reloadTime;
 }
 

@@ -130,8 +130,9 @@ void CHLOGrunt::CheckFlee() {
   if (!havePoint) return;
   if (!found) {
     HeadStraightTo(point);
-    order = LEGGING_IT;
-    orderTime = UnitGameTime();
+    // Taken as an order, so that the flight's end brings back the one held
+    // now (and a scripted soldier keeps the script's).
+    SetOrder(LEGGING_IT);
     return;
   }
   if (RouteTo(point, 0) != 1) return;

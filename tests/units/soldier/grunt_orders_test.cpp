@@ -234,6 +234,48 @@ TEST_F(OrdersTest, AFleeAlongARouteForgetsTheTargetsAHeadlongOneKeepsThem) {
   }
 }
 
+// A friendly soldier walled in runs headlong from a grenade and, once there,
+// goes back to the order he held when it landed (not to the one before it);
+// a scripted soldier keeps his order.
+TEST_F(OrdersTest, AHeadlongFlightEndsInTheOrderHeldBeforeIt) {
+  const std::vector<const char*> pocket = {"###########", "###########", "###########", "###########",
+                                           "####...####", "####...####", "####...####", "###########",
+                                           "###########", "###########", "###########"};
+  const struct {
+    const char* what;
+    bool scripted;
+    int orderAfterFlight;  // LEGGING_IT when he does not run
+  } cases[] = {
+      {"a soldier of his own will", false, HOLD_POSITION},
+      {"a scripted soldier", true, LEGGING_IT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World(pocket);
+    const CVector3 danger = Cell(5, 5);
+    CHLOGrunt* f = Friend(CVector3{danger.x + 200.0f, 0.0f, danger.z});
+    ASSERT_NE(f, nullptr);
+    f->SetOrder(FOLLOW_LEADER);
+    f->SetOrder(HOLD_POSITION);
+    ASSERT_EQ(f->previousOrder, FOLLOW_LEADER);
+    f->action = ACTION_HOLD_POSITION;
+    if (c.scripted) f->Flags |= 0x1000u;
+    f->RequestFlee(danger);
+    f->CheckFlee();
+    if (c.scripted) {
+      EXPECT_EQ(f->order, HOLD_POSITION) << "a scripted soldier's order is the script's";
+    } else {
+      ASSERT_EQ(f->order, LEGGING_IT);
+      ASSERT_EQ(f->destinationMode, 2);
+      // He reaches the point he ran for.
+      f->UpdateArrival(f->destination, 0.0f);
+      EXPECT_EQ(f->order, c.orderAfterFlight);
+    }
+    manager_->ClearAll();
+    FreeRouteData();
+  }
+}
+
 // --- Routes ------------------------------------------------------------------------------------
 
 TEST_F(OrdersTest, RouteToKeepsTakesStraightWaitsOrRoutes) {

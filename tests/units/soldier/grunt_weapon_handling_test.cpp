@@ -201,6 +201,50 @@ TEST_F(GruntWeaponHandlingTest, AReloadRequestNeedsAWeaponThatCanTakeOneAndARule
   EXPECT_EQ(Plays(2), 1);
 }
 
+// A player's pull of the trigger on a magazine more than half spent asks for
+// a reload only while that pull has not fired: a pull that fires (the gun
+// aimed) keeps firing, and its magazine is not topped up between the shots.
+TEST_F(GruntWeaponHandlingTest, APlayersPullReloadsOnlyWhileItHasNotFired) {
+  struct Case {
+    const char* what;
+    int upperBody;
+    bool fires;    // the pull fires a round this frame
+    bool reloads;  // the upper body starts the reload
+  } cases[] = {
+      {"aimed: the pull fires", UB_AIMING, true, false},
+      {"lowered: the pull does not fire", UB_LOWERED, false, true},
+  };
+  std::uint32_t now = 30000;
+  for (const Case& c : cases) {
+    CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
+    ASSERT_NE(s, nullptr) << c.what;
+    AttachPlayer(s);
+    ASSERT_NE(s->Can(1), 0) << c.what;
+    CWeapon* rifle = GiveWeapon(s, "Rifle", 3);
+    ASSERT_NE(rifle, nullptr) << c.what;
+    ASSERT_TRUE(rifle->SetFireMode(FM_SINGLE, false)) << c.what;
+    const int size = rifle->MagazineSize();
+    ASSERT_GE(size, 4) << c.what;
+    rifle->spent = size / 2 + 1;  // more than half the magazine is gone
+    s->upperBodyState = c.upperBody;
+    now += 10000;
+    SetTime(now);
+    answers_ = {{68u, 1u}};
+    rifle->PullTrigger(s);
+    const int spentBefore = rifle->spent;
+    s->UpdateWeaponHandling();
+    ASSERT_EQ(rifle->spent == spentBefore + 1, c.fires) << c.what;
+    CVector3 position = s->GetPosition(), rotation{};
+    s->GetRotation(rotation);
+    s->StepMovementState(&position, &rotation);
+    s->StepUpperBodyState();
+    EXPECT_EQ(s->upperBodyState == UB_RELOAD || s->upperBodyState == UB_RELOAD_PRONE, c.reloads) << c.what;
+    EXPECT_EQ(rifle->spent == spentBefore + 1, c.fires) << c.what << ": the magazine is as the shot left it";
+    s->SelectItem(nullptr, true);
+    s->RemoveItem(rifle, false, true);
+  }
+}
+
 // The reload sound plays on the weapon's own sound handle (the tag the
 // think step's listener update moves with the item in hand), not on none:
 // a soldier who walks off while reloading takes the sound with him.
