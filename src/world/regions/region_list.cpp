@@ -41,6 +41,9 @@ CRegion* CRegionList::FindByHash(std::uint32_t hash) const { return GetRegion(In
 CRegion* CRegionList::FindByName(const char* name) const { return FindByHash(HashString(name)); }
 
 int CRegionList::Add(const CRegion& region) {
+  // After a compact that freed the nodes the array is the only copy: bring
+  // the list back first, or the new region would stand alone in it.
+  if (first_ == nullptr && count_ > 0 && array_ != nullptr) Expand(false);
   Node* n = MEM_NEW(MEMCAT_GAME) Node{last_, nullptr, region};
   if (n == nullptr) return -1;
   if (last_ != nullptr)
