@@ -90,19 +90,24 @@ void CRegionList::Compact(bool releaseList) {
 
 void CRegionList::Expand(bool freeArray) {
   if (array_ == nullptr) return;
-  FreeNodes();
-  const int n = arrayCount_;
-  const int added = added_;
-  count_ = 0;
-  for (int i = 0; i < n; ++i) Add(array_[i]);
-  added_ = added;
+  // A list changed since the array was made is newer than the array: it
+  // stays as it is, and only the array may go.
+  const bool arrayCurrent = compact_ || first_ == nullptr;
+  if (arrayCurrent) {
+    FreeNodes();
+    const int n = arrayCount_;
+    const int added = added_;
+    count_ = 0;
+    for (int i = 0; i < n; ++i) Add(array_[i]);
+    added_ = added;
+  }
   if (freeArray) {
     MEM_DELETE_ARRAY array_;
     array_ = nullptr;
     arrayCount_ = 0;
     compact_ = false;
   } else {
-    compact_ = true;
+    compact_ = arrayCurrent;
   }
 }
 
