@@ -41,6 +41,9 @@ CRegion* CRegionList::FindByHash(std::uint32_t hash) const { return GetRegion(In
 CRegion* CRegionList::FindByName(const char* name) const { return FindByHash(HashString(name)); }
 
 int CRegionList::Add(const CRegion& region) {
+  // After a compact that freed the nodes the array is the only copy: bring
+  // the list back first, or the new region would stand alone in it.
+  if (first_ == nullptr && count_ > 0 && array_ != nullptr) Expand(false);
   Node* n = MEM_NEW(MEMCAT_GAME) Node{last_, nullptr, region};
   if (n == nullptr) return -1;
   if (last_ != nullptr)
@@ -87,19 +90,24 @@ void CRegionList::Compact(bool releaseList) {
 
 void CRegionList::Expand(bool freeArray) {
   if (array_ == nullptr) return;
-  FreeNodes();
-  const int n = arrayCount_;
-  const int added = added_;
-  count_ = 0;
-  for (int i = 0; i < n; ++i) Add(array_[i]);
-  added_ = added;
+  // A list changed since the array was made is newer than the array: it
+  // stays as it is, and only the array may go.
+  const bool arrayCurrent = compact_ || first_ == nullptr;
+  if (arrayCurrent) {
+    FreeNodes();
+    const int n = arrayCount_;
+    const int added = added_;
+    count_ = 0;
+    for (int i = 0; i < n; ++i) Add(array_[i]);
+    added_ = added;
+  }
   if (freeArray) {
     MEM_DELETE_ARRAY array_;
     array_ = nullptr;
     arrayCount_ = 0;
     compact_ = false;
   } else {
-    compact_ = true;
+    compact_ = arrayCurrent;
   }
 }
 

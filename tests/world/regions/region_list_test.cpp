@@ -150,6 +150,42 @@ TEST(RegionList, LookUpsRefuseIndicesOutOfRangeAndFindTheFirstOfAName) {
   EXPECT_EQ(list.GetAddedCount(), 3);
 }
 
+TEST(RegionList, ARegionAddedAfterTheNodesWereFreedFollowsTheOthers) {
+  CRegionList list;
+  for (float x : {0.0f, 5.0f}) list.Add(Sphere({x, 0, 0}, 1));
+  list.Compact(true);
+  const int index = list.Add(Sphere({9, 0, 0}, 1));
+  EXPECT_EQ(index, 2);
+  EXPECT_FALSE(list.IsCompact());
+  ASSERT_EQ(list.GetCount(), 3);
+  const float want[] = {0.0f, 5.0f, 9.0f};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(list.GetRegion(i), nullptr) << i;
+    EXPECT_EQ(list.GetRegion(i)->Sphere.Centre.x, want[i]) << i;
+  }
+  // A second compact makes the array from all three.
+  list.Compact(true);
+  ASSERT_NE(list.GetRegion(2), nullptr);
+  EXPECT_EQ(list.GetRegion(2)->Sphere.Centre.x, 9.0f);
+}
+
+TEST(RegionList, ExpandingKeepsARegionAddedSinceTheArrayWasMade) {
+  for (bool freeArray : {false, true}) {
+    CRegionList list;
+    for (float x : {0.0f, 5.0f}) list.Add(Sphere({x, 0, 0}, 1));
+    list.Compact(false);
+    list.Add(Sphere({9, 0, 0}, 1));
+    list.Expand(freeArray);
+    ASSERT_EQ(list.GetCount(), 3) << freeArray;
+    const float want[] = {0.0f, 5.0f, 9.0f};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_NE(list.GetRegion(i), nullptr) << i << " " << freeArray;
+      EXPECT_EQ(list.GetRegion(i)->Sphere.Centre.x, want[i]) << i << " " << freeArray;
+    }
+    EXPECT_FALSE(list.IsCompact()) << "the array does not hold the third region";
+  }
+}
+
 class RegionFile : public FileTest {
  protected:
   void SetUp() override {
