@@ -231,7 +231,9 @@ void CHLOGrunt::HoldForTarget() {
     SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
     return;
   }
-  if (action == ACTION_TURN_ON_SPOT_TO_FACE_TARGET && currentTarget == nullptr) RouteTo(routeDestination, routeTolerance);
+  // The turn is a glance: the next step takes the route up again, target or
+  // not, and the glance comes back once the route is 10 s old.
+  if (action == ACTION_TURN_ON_SPOT_TO_FACE_TARGET) RouteTo(routeDestination, routeTolerance);
 }
 
 // --- Turning to the target ---------------------------------------------------------------------

@@ -136,6 +136,46 @@ TEST_F(SquadTest, AFollowerAtItsSlotFacesTheLeadersWayElseRoutesToIt) {
   EXPECT_LT(Dist(f->routePath.Destination, Cell(6, 6)), 1.0f);
 }
 
+// A friend sent along a route with a target in sight glances at it: once
+// its route is more than 9999 ms old (the destination within 1000) one
+// order step turns it to the target, and the next takes the route up
+// again, the target still there; the glance comes back 10 s later.
+TEST_F(SquadTest, AFriendOnARouteGlancesAtItsTargetAndGoesOn) {
+  World(kOpenRows);
+  CHLOGrunt* s = Friend(Cell(1, 1));
+  CHLOGrunt* foe = Enemy(Cell(1, 6));
+  s->SetOrder(FOLLOW_ROUTE);
+  ASSERT_EQ(s->RouteTo(Cell(3, 1), 0), 1);
+  ASSERT_EQ(s->action, ACTION_FOLLOW_ROUTE);
+  s->currentTarget = foe;
+  struct Step {
+    std::uint32_t at;
+    int action;
+  };
+  const Step steps[] = {{5000 + 9999, ACTION_FOLLOW_ROUTE},
+                        {5000 + 10000, ACTION_TURN_ON_SPOT_TO_FACE_TARGET},
+                        {5000 + 10100, ACTION_FOLLOW_ROUTE},
+                        {5000 + 20099, ACTION_FOLLOW_ROUTE},
+                        {5000 + 20200, ACTION_TURN_ON_SPOT_TO_FACE_TARGET},
+                        {5000 + 20300, ACTION_FOLLOW_ROUTE}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    SetFrame(step.at);
+    s->RunOrder();
+    EXPECT_EQ(s->action, step.action);
+  }
+  EXPECT_EQ(s->currentTarget, foe);
+  EXPECT_LT(Dist(s->routePath.Destination, Cell(3, 1)), 1.0f);
+  // An enemy of the player's side keeps to its route.
+  CHLOGrunt* e = Enemy(Cell(6, 1));
+  e->SetOrder(FOLLOW_ROUTE);
+  ASSERT_EQ(e->RouteTo(Cell(6, 3), 0), 1);
+  e->currentTarget = s;
+  SetFrame(5000 + 40000);
+  e->RunOrder();
+  EXPECT_EQ(e->action, ACTION_FOLLOW_ROUTE);
+}
+
 TEST_F(SquadTest, ALeaderThatGoesAwayLeavesItsFollowersHolding) {
   World(kOpenRows);
   CHLOGrunt* leader = Friend(Cell(1, 1));
