@@ -673,6 +673,38 @@ TEST_F(MPScreens, TheScoreTablesReadyLeadersPulseAndAnEmptySlotIsBlank) {
   EXPECT_STREQ(texts.score, "-2");
 }
 
+// Every row the score screens have room for is drawn: a lone player in the
+// first or in the last of the eight slots has his row on the lobby's table,
+// on the round's and on the in-game overlay; and the in-game menu under the
+// overlay shows its second row (back to the game) as well as its first.
+TEST_F(MPScreens, EveryPlayersScoreRowAndBothRowsOfTheInGameMenuAreDrawn) {
+  g_LocalPlayers.Get(0)->inputEnabled = 1;
+  MPSetTestRole(1);
+  CMultiplayer* mp = MPCurrent();
+  const struct {
+    int slot;
+    std::uint8_t character;
+  } players[] = {{0, 1}, {7, 3}};
+  for (const auto& p : players) {
+    for (int slot = 0; slot < 8; ++slot) mp->players_[slot].state = 0;
+    mp->players_[p.slot].state = 2;
+    mp->players_[p.slot].character = p.character;
+    MPCopyName(mp->players_[p.slot].name, sizeof mp->players_[p.slot].name, "Lone");
+    for (int screen : {53, 54, 55}) {
+      SCOPED_TRACE(std::to_string(screen) + " slot " + std::to_string(p.slot));
+      OpenLong(screen);
+      // Only this player's row names his character.
+      g_askedIds.clear();
+      Frame();
+      EXPECT_EQ(g_askedIds.count(mptext::kCharacters[p.character]), 1u) << "the player's row is drawn";
+      if (screen == 55) {
+        EXPECT_EQ(g_askedIds.count(mptext::kReturnToGame) + g_askedIds.count(mptext::kJoinGame), 1u)
+            << "the in-game menu's second row is drawn";
+      }
+    }
+  }
+}
+
 // The round's result line puts the winning army into a format of the string
 // table: a table whose format asks for more than that one name (or for
 // something else) is shown as it stands, and nothing is read that was not
