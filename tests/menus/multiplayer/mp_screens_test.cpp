@@ -623,6 +623,26 @@ TEST_F(MPScreens, WithoutTeamsTheTeamRowIsDisabledAndShowsTheFirstTeam) {
   }
 }
 
+// The team screen names what each row sets: every row's label stands at the
+// row's left end, over the row's box, and the framed box holds all five rows.
+TEST_F(MPScreens, EachTeamRowShowsItsLabelOverItsBox) {
+  MPSetTestRole(1);
+  BuildTeamMenu();
+  OpenLong(52);
+  Frame();
+  const CMenu* menu = MPMenus().team;
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->RowsShown(), 5);
+  for (int r = 0; r < 5; ++r) {
+    int index = 0, x = 0, y = 0;
+    ASSERT_TRUE(menu->RowPosition(r, &index, &x, &y)) << r;
+    // The left third of the row: the label alone (the value and its arrows
+    // stand right of the middle).
+    const PixelBox label{x, y, x + menu->Width / 3, y + menu->ItemHeight - 1};
+    EXPECT_GT(Count(Yellowish, label) + Count(Whitish, label), 20) << "row " << r << " " << label;
+  }
+}
+
 // Which score rows are drawn and which pulse: an empty slot leaves a blank
 // row; the ready players whose score is the highest of the eight slots
 // pulse (an emptied slot's score counts), all of them on a tie, none while
