@@ -284,6 +284,7 @@ void DrawMultiplayerMenu(int id) {
     case 52:
       DrawTeamScreen();
       draw(g_menus.team);
+      DrawTeamLabels();
       break;
     case 53:
     case 54:

@@ -62,12 +62,14 @@ void LayoutScoreTable(int screen) {
   menu->Reset();
   menu->SetLayout(MENU_VERTICAL, 1);
   menu->SetItemSprites(-1, -1);
-  menu->SetRect(margin * 3, y, w, rowHeight * 8);
   menu->SetState(MENU_STATE_ACTIVE);
   menu->SetKeepActive(1);
   menu->SetInputHandlers(AcceptPressed, UpPressed, DownPressed, nullptr, nullptr, 0, 0, 0, 0, 0);
   menu->SetItemWidth(w);
   menu->SetItemHeight(rowHeight);
+  // Rows stand a pitch apart (the row and the menu's gap below it): the
+  // rectangle holds all eight at that pitch, so the last slots are drawn.
+  menu->SetRect(margin * 3, y, w, menu->PitchY * 8);
   menu->Owner = nullptr;
   for (int i = 0; i < 8; ++i) {
     CMenuItem* item = menu->Items[i];
@@ -210,12 +212,15 @@ void LayoutInGameMPMenu() {
   menu->Reset();
   menu->SetLayout(MENU_VERTICAL, 1);
   menu->SetItemSprites(-1, -1);
-  menu->SetRect((ScreenWidth() - w) / 2, ScreenHeight() - margin * 3 - 2 * h, w, 2 * h);
   menu->SetState(MENU_STATE_ACTIVE);
   menu->SetKeepActive(1);
   menu->SetInputHandlers(AcceptPressed, UpPressed, DownPressed, nullptr, nullptr, 0, 0, 0, 0, 0);
   menu->SetItemWidth(w);
   menu->SetItemHeight(h);
+  // Two rows a pitch apart, the pair three margins above the screen's foot:
+  // a rectangle only two rows high would leave the second row undrawn.
+  const int height = 2 * menu->PitchY;
+  menu->SetRect((ScreenWidth() - w) / 2, ScreenHeight() - margin * 3 - height, w, height);
   menu->SoundBank = InterfaceSoundBank();
   menu->MoveSound = kMenuMoveSound;
   menu->Items[0]->Set(kTeamItem, mptext::kTeamAndCharacter, 0x24, 0, 0, DrawInGameMPMenuItem, nullptr);

@@ -140,7 +140,13 @@ void DrawTeamScreen() {
     const std::uint16_t f = menu->GetItemFlags(id);
     menu->SetItemFlags(id, static_cast<std::uint16_t>(locked ? (f | MENU_ITEM_DISABLED) : (f & ~MENU_ITEM_DISABLED)));
   }
-  DrawFramedBox(menu->X - 10, menu->Y - 10, menu->Width + 20, 5 * menu->ItemHeight + 20, 1, 6);
+  // The box holds the five rows, a pitch (row and gap) apart.
+  DrawFramedBox(menu->X - 10, menu->Y - 10, menu->Width + 20, 4 * menu->PitchY + menu->ItemHeight + 20, 1, 6);
+}
+
+void DrawTeamLabels() {
+  CMenu* menu = MPMenus().team;
+  if (menu == nullptr) return;
   for (int r = 0; r < menu->RowsShown(); ++r) {
     int index = 0, x = 0, y = 0;
     if (!menu->RowPosition(r, &index, &x, &y)) continue;

@@ -12,6 +12,8 @@ bool CreateTeamMenuItems(CMenu* menu);
 void BuildTeamMenu();
 void UpdateTeamScreen(std::uint16_t itemId);
 void DrawTeamScreen();
+// Each row's label at its left end, drawn over the rows (which fill their boxes).
+void DrawTeamLabels();
 void DrawTeamChoiceItem(std::uint16_t itemId, int x, int y, int menuWidth, int menuHeight, std::uint16_t flags,
                         void* owner);
 void DrawPlayerNameItem(std::uint16_t itemId, int x, int y, int menuWidth, int menuHeight, std::uint16_t flags,

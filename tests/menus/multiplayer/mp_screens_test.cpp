@@ -623,6 +623,26 @@ TEST_F(MPScreens, WithoutTeamsTheTeamRowIsDisabledAndShowsTheFirstTeam) {
   }
 }
 
+// The team screen names what each row sets: every row's label stands at the
+// row's left end, over the row's box, and the framed box holds all five rows.
+TEST_F(MPScreens, EachTeamRowShowsItsLabelOverItsBox) {
+  MPSetTestRole(1);
+  BuildTeamMenu();
+  OpenLong(52);
+  Frame();
+  const CMenu* menu = MPMenus().team;
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->RowsShown(), 5);
+  for (int r = 0; r < 5; ++r) {
+    int index = 0, x = 0, y = 0;
+    ASSERT_TRUE(menu->RowPosition(r, &index, &x, &y)) << r;
+    // The left third of the row: the label alone (the value and its arrows
+    // stand right of the middle).
+    const PixelBox label{x, y, x + menu->Width / 3, y + menu->ItemHeight - 1};
+    EXPECT_GT(Count(Yellowish, label) + Count(Whitish, label), 20) << "row " << r << " " << label;
+  }
+}
+
 // Which score rows are drawn and which pulse: an empty slot leaves a blank
 // row; the ready players whose score is the highest of the eight slots
 // pulse (an emptied slot's score counts), all of them on a tie, none while
@@ -671,6 +691,38 @@ TEST_F(MPScreens, TheScoreTablesReadyLeadersPulseAndAnEmptySlotIsBlank) {
   ScoreRowTexts texts{};
   ASSERT_TRUE(ScoreRowTextsOf(0, &texts));
   EXPECT_STREQ(texts.score, "-2");
+}
+
+// Every row the score screens have room for is drawn: a lone player in the
+// first or in the last of the eight slots has his row on the lobby's table,
+// on the round's and on the in-game overlay; and the in-game menu under the
+// overlay shows its second row (back to the game) as well as its first.
+TEST_F(MPScreens, EveryPlayersScoreRowAndBothRowsOfTheInGameMenuAreDrawn) {
+  g_LocalPlayers.Get(0)->inputEnabled = 1;
+  MPSetTestRole(1);
+  CMultiplayer* mp = MPCurrent();
+  const struct {
+    int slot;
+    std::uint8_t character;
+  } players[] = {{0, 1}, {7, 3}};
+  for (const auto& p : players) {
+    for (int slot = 0; slot < 8; ++slot) mp->players_[slot].state = 0;
+    mp->players_[p.slot].state = 2;
+    mp->players_[p.slot].character = p.character;
+    MPCopyName(mp->players_[p.slot].name, sizeof mp->players_[p.slot].name, "Lone");
+    for (int screen : {53, 54, 55}) {
+      SCOPED_TRACE(std::to_string(screen) + " slot " + std::to_string(p.slot));
+      OpenLong(screen);
+      // Only this player's row names his character.
+      g_askedIds.clear();
+      Frame();
+      EXPECT_EQ(g_askedIds.count(mptext::kCharacters[p.character]), 1u) << "the player's row is drawn";
+      if (screen == 55) {
+        EXPECT_EQ(g_askedIds.count(mptext::kReturnToGame) + g_askedIds.count(mptext::kJoinGame), 1u)
+            << "the in-game menu's second row is drawn";
+      }
+    }
+  }
 }
 
 // The round's result line puts the winning army into a format of the string
