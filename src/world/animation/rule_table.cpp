@@ -56,6 +56,18 @@ class RuleTextCursor {
     *out = static_cast<std::int32_t>(v);
     return true;
   }
+  // A whole number read as "%d" reads one: the digits that start the next
+  // word are taken and the rest of the word stays for the next read (nothing
+  // is taken when the word does not start with a number).  False only when
+  // the text has ended.
+  bool LeadingNumber() {
+    SkipBlanks();
+    if (!*p_) return false;
+    char* end = nullptr;
+    std::strtol(p_, &end, 10);
+    p_ = end;
+    return true;
+  }
   // A name: a quoted string (to the next double quote) or a bare word.
   // False as well for a name of kNameSize characters or more.
   bool Name(std::string* out) {
@@ -134,8 +146,9 @@ int RuleTable::Parse(const char* text) {
   std::vector<std::string> states, rules;
   std::string word;
 
-  std::int32_t version = 0;
-  if (!in.SkipTo("VERSION") || !in.Number(&version)) return 0;
+  // The version is not used: a number such as "1.0" or none at all does not
+  // stop the parse.
+  if (!in.SkipTo("VERSION") || !in.LeadingNumber()) return 0;
 
   // Every name takes at least a character and a line end, so a count larger
   // than the rest of the text cannot be right.

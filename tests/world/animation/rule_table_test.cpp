@@ -107,6 +107,21 @@ TEST(RuleTableTest, OneMoreBlockThanRulesIsAccepted) {
   EXPECT_EQ(t.Cells, (std::vector<std::int32_t>{1, 0}));
 }
 
+TEST(RuleTableTest, TheVersionIsReadAsANumberAndNotChecked) {
+  const std::string rest = "STATE_NAMES 2\nA\nB\nEND_STATE_NAMES RULE_NAMES 1\nR\nEND_RULE_NAMES\n"
+                           "RULES RULE R A B END_RULE END_RULES";
+  for (const char* version : {"VERSION 1\n", "VERSION 1.0\n", "VERSION 2b\n", "VERSION v1\n", "VERSION\n"}) {
+    RuleTable t;
+    EXPECT_EQ(t.Parse((version + rest).c_str()), 1) << version;
+    EXPECT_EQ(t.StateCount, 2) << version;
+    EXPECT_EQ(t.Cells, (std::vector<std::int32_t>{1, -1})) << version;
+  }
+  // The text must go on after the keyword.
+  RuleTable t;
+  EXPECT_EQ(t.Parse("; rules\nVERSION"), 0);
+  EXPECT_EQ(t.Parse("VERSION   \n\t"), 0);
+}
+
 class RuleTableFileTest : public FileTest {};
 
 TEST_F(RuleTableFileTest, ConstructorLoadsTheFileAndAMissingFileLeavesAnEmptyTable) {
