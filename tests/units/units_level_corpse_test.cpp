@@ -179,6 +179,34 @@ TEST_F(CorpseLevelTest, ADeadGuardBecomesAFrozenCorpseUnderItsHolderWithABloodPo
   EXPECT_NE(corpse->hasBloodPool, 0u);
 }
 
+// The seventeenth death reuses the first corpse; when its death state is
+// none of the table's, the body no longer hangs under the holder the first
+// body had, but where a corpse without a holder hangs.
+TEST_F(CorpseLevelTest, AReusedCorpseWhoseDeathStateHasNoHolderLeavesItsOldHolder) {
+  witness_->SetActive(0);
+  CHLOCorpse* first = KillVictimAt(-600.0f, -900.0f);
+  ASSERT_NE(first, nullptr);
+  const int oldHolder = CorpseHolderForState(first->deathState);
+  ASSERT_GE(oldHolder, 0) << "death state " << first->deathState;
+  ASSERT_EQ(first->Instance->Parent, g_CorpseManager->Holder(oldHolder));
+  constexpr int kNoHolderState = 0;
+  ASSERT_EQ(CorpseHolderForState(kNoHolderState), -1);
+  CHLOCorpse* reused = nullptr;
+  for (int i = 1; i <= g_CorpseManager->Count(); ++i)
+    reused = g_CorpseManager->MakeCorpse(victim_, kNoHolderState, first->statsKind, nullptr);
+  ASSERT_EQ(reused, first);
+  EXPECT_EQ(reused->deathState, kNoHolderState);
+  EXPECT_EQ(reused->holder, -1);
+  for (int h = 0; h < kCorpseHolders; ++h)
+    EXPECT_NE(reused->Instance->Parent, g_CorpseManager->Holder(h)) << "still under holder " << h;
+  CHLOCorpse* never = g_CorpseManager->Corpse(1);
+  ASSERT_NE(never, first);
+  EXPECT_EQ(reused->Instance->Parent, never->Instance->Parent) << "where a body without a holder hangs";
+  const CVector3 at = reused->GetPosition();
+  EXPECT_NEAR(at.x, victim_->GetPosition().x, 0.01f);
+  EXPECT_NEAR(at.z, victim_->GetPosition().z, 0.01f);
+}
+
 // Witnesses standing still (holding their post) at places round a body that
 // lies in the open south of the west house: facing it in the open (near and
 // as far off as the one behind the house), with their back to it, and with

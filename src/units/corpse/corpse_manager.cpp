@@ -1,6 +1,8 @@
 #include "units/corpse/corpse_manager.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 
 #include "foundation/maths/random_tables.h"
@@ -205,7 +207,15 @@ CHLOCorpse* CorpseManager::MakeCorpse(CHLOGrunt* soldier, int deathState, int st
   if ((corpse->Flags & HLOF_ACTIVE) == 0) corpse->SetActive(1);
   // 4. Onto its holder, frozen.
   if (corpse->Instance != nullptr) {
-    if (holder >= 0 && holders_[holder] != nullptr) holders_[holder]->AttachChild(corpse->Instance);
+    CEnvInstance* parent = corpse->Instance->Parent;
+    if (holder >= 0 && holders_[holder] != nullptr) {
+      holders_[holder]->AttachChild(corpse->Instance);
+    } else if (parent != nullptr && std::find(std::begin(holders_), std::end(holders_), parent) != std::end(holders_)) {
+      // A reused corpse without a holder leaves the one its last body had:
+      // it hangs under the top of its ground, as a fresh one does.
+      CEnvInstance* ground = corpse->GroundRoot != nullptr ? corpse->GroundRoot : parent->GetRoot();
+      if (ground != corpse->Instance) ground->AttachChild(corpse->Instance);
+    }
     corpse->Instance->Flags |= INSTF_FROZEN_SKIN;
     corpse->Instance->UpdateBoundingSphere();
   }
