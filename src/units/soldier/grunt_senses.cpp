@@ -89,9 +89,13 @@ void GruntSenses(CHLOGrunt* s) {
     if (!s->IsRiding()) s->Glance();
     s->Mumble();
   }
-  // 9.
-  // The unit's weapon step: the AI's weapon choice of every think.
-  if (!LevelRulesFlag()) s->ChooseWeaponOffline();
+  // 9. The unit's weapon step: the AI's weapon choice of every think; in a
+  // network game it is the host's decision, taken at most every 2 to 4 s,
+  // and never for a soldier that a player steers from another machine.
+  if (!LevelRulesFlag()) {
+    if (!UnitNetworkGame()) s->ChooseWeaponOffline();
+    else if (s->Can(1) == 0 && !s->DrivenByRemoteInput()) s->ChooseWeapon();
+  }
   // 10.
   s->RefreshCoverPoint();
   s->StepEngageRange();

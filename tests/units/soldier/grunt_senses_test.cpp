@@ -10,7 +10,10 @@
 #include "foundation/system/not_built_yet.h"
 #include "net/mp_layer.h"
 #include "render/textures/surfaces.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_tables.h"
 #include "units/base/unit_world.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_frame_links.h"
 #include "units/units_services.h"
@@ -227,6 +230,55 @@ TEST_F(GruntSensesTest, TheSensesStepRunsItsStepsAndStopsOnANetworkClient) {
   EXPECT_EQ(guard->coverObject, crate) << "a client stops after marking";
   SetGruntStepTrace(nullptr);
   EXPECT_EQ(trace, (std::vector<std::string>{"senses", "senses"}));
+}
+
+// On the host of a network game the weapon step is the host's decision,
+// taken at most every 2 to 4 s: a guard whose knife is put in its hand just
+// after a decision keeps it until the next one, which takes up a gun again.
+TEST_F(GruntSensesTest, OnTheHostTheWeaponStepDecidesAtMostEveryTwoToFourSeconds) {
+  MPSetTestRole(1);
+  ASSERT_TRUE(UnitNetworkGame());
+  CHLOGrunt* guard = MakeSoldier("EnemyGuard", 1);
+  CHLOGrunt* target = MakeSoldier("EnemyGuard", 0, {0.0f, 0.0f, 9000.0f});
+  ASSERT_NE(guard, nullptr);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(guard->CreateInventoryItem(FindStats("Rifle", STATS_WEAPON), 1), nullptr);
+  CWeapon* knife = AsWeapon(guard->CreateInventoryItem(FindStats("Knife", STATS_WEAPON), 1));
+  ASSERT_NE(knife, nullptr);
+  guard->unitFlags &= ~UNITF_HOLDING_FIRE;
+  guard->currentTarget = target;
+  guard->SelectItem(knife, true);
+  SetTime(1000);
+  GruntSenses(guard);
+  ASSERT_NE(guard->HandWeapon(), nullptr);
+  EXPECT_NE(guard->HandWeapon(), knife) << "the decision takes up a gun";
+  EXPECT_TRUE(guard->HandWeapon()->IsGun());
+  const std::uint32_t next = guard->nextWeaponDecisionTime;
+  EXPECT_GE(next, 3000u);
+  EXPECT_LE(next, 5000u);
+
+  guard->SelectItem(knife, true);
+  for (std::uint32_t t : {1500u, 2999u, next - 1}) {
+    SetTime(t);
+    guard->currentTarget = target;
+    GruntSenses(guard);
+    EXPECT_EQ(guard->itemInHand, knife) << "no decision at " << t;
+  }
+  SetTime(next);
+  guard->currentTarget = target;
+  GruntSenses(guard);
+  ASSERT_NE(guard->HandWeapon(), nullptr);
+  EXPECT_NE(guard->HandWeapon(), knife) << "the next decision takes up a gun again";
+
+  // A soldier that a player steers from another machine keeps what its
+  // player put in its hand.
+  guard->remoteDriven = true;
+  ASSERT_TRUE(guard->DrivenByRemoteInput());
+  guard->SelectItem(knife, true);
+  SetTime(next + 10000);
+  guard->currentTarget = target;
+  GruntSenses(guard);
+  EXPECT_EQ(guard->itemInHand, knife);
 }
 
 class GruntDustTest : public UnitsLevelTest {};
