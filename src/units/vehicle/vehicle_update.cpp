@@ -286,6 +286,10 @@ void CHLOVehicle::GunnerEngagementCheck() {
 }
 
 void CHLOVehicle::SteerWithoutPhysics(float dt, CVector3* position, float* heading) {
+  // An aeroplane or a rocket on its waypoints is on its way whatever its
+  // heading: it sets off from rest (where it cannot turn) before it steers.
+  if (followingWaypoints != 0 && (propulsion == PROPULSION_AIRPLANE || propulsion == PROPULSION_SCUD))
+    RequestState(VE_ON_COURSE);
   int side = 1;
   const float error = CourseError(*position, *heading, destination, &side);
   if (error < kOnCourseDegrees) {

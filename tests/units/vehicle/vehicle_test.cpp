@@ -1474,6 +1474,41 @@ TEST_F(VehicleTest, AVehicleWithoutPhysicsFollowsItsWaypointLoop) {
   }
 }
 
+// An aeroplane or a rocket at rest on its waypoints sets off at once even
+// with its waypoint behind it (at rest it cannot turn); one not following
+// waypoints stays at rest, and a helicopter off its course keeps hovering.
+TEST_F(VehicleTest, AnAeroplaneOrRocketOnItsWaypointsSetsOffWhateverItsHeading) {
+  UseWaypoints({{0, 0, -6000}, {0, 0, -12000}}, false);
+  const struct {
+    int propulsion;
+    bool following;
+    int startState;
+    int state;
+  } cases[] = {
+      {PROPULSION_AIRPLANE, true, VS_AIR_STOPPED, VS_AIR_ACCELERATE},
+      {PROPULSION_SCUD, true, VS_AIR_STOPPED, VS_AIR_ACCELERATE},
+      {PROPULSION_AIRPLANE, false, VS_AIR_STOPPED, VS_AIR_STOPPED},
+      {PROPULSION_CHINOOK, true, VS_HOVER_DECELERATE, VS_HOVER_DECELERATE},
+  };
+  std::uint32_t t = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "propulsion " << c.propulsion << (c.following ? " following" : ""));
+    SetTime(t);
+    // A body without physics standing at the origin facing away from the
+    // waypoint, made to fly by its propulsion.
+    CHLOVehicle* v = MakeVehicle("UnitsJeep", 0, {0, 0, 0}, 0.0f, c.following ? 0 : -1);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->followingWaypoints, c.following ? 1 : 0);
+    v->propulsion = c.propulsion;
+    v->flying = true;
+    v->destination = CVector3{0, 0, -6000};
+    v->EnterState(c.startState);
+    Drive(v, 0.1f, &t);
+    EXPECT_EQ(v->GetState(), c.state);
+    manager_->DeleteObject(v);
+  }
+}
+
 TEST_F(VehicleTest, AVehicleAtTheEndOfItsWaypointsStopsFollowingAndSaysSo) {
   UseWaypoints({{0, 0, 600}}, false);
   SetTime(1000);
