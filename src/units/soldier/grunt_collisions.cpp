@@ -165,10 +165,12 @@ int CHLOGrunt::OnInstanceHit(float amount, CHLO* other) {
     return 0;
   }
   if (IsEnemy()) {
+    // Killed as by any lethal blow: one it refuses (a soldier tougher than
+    // the blow, spawn protection, a client's own blow) leaves him as he was.
     if (cutscene)
       pend(v, true);
-    else if (!LethalHit(damage, 0, v))
-      TakeDamage(2.0f * health, v);  // a lethal hit that did not kill still kills
+    else
+      LethalHit(damage, 0, v);
     return 0;
   }
   if (cutscene) return 0;

@@ -100,6 +100,41 @@ TEST_F(SoldierCollisionTest, VehiclesRunSoldiersOverByTheirSidesAndSpeed) {
   }
 }
 
+// A friendly vehicle's blow kills an enemy only as a lethal blow does: a
+// soldier tougher than the blow, or one under spawn protection in a network
+// game, refuses it and lives.
+TEST_F(SoldierCollisionTest, AFriendlyVehiclesBlowKillsAnEnemyOnlyWhereALethalBlowWould) {
+  const struct {
+    const char* what;
+    int role;  // 0 single player, 1 host
+    float health;
+    std::uint32_t spawnProtection;
+    bool dies;
+  } cases[] = {
+      {"health at the blow (20 + 1000)", 0, 1020.0f, 0, true},
+      {"health above the blow", 0, 1020.5f, 0, false},
+      {"on the host, unprotected", 1, 100.0f, 0, true},
+      {"on the host, under spawn protection", 1, 100.0f, 5000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MPSetTestRole(c.role);
+    CHLOVehicle* v = Jeep(0);
+    ASSERT_NE(v, nullptr);
+    CHLOGrunt* s = MakeSoldier("EnemyGuard", 1);
+    ASSERT_NE(s, nullptr);
+    s->health = c.health;
+    s->spawnProtectionUntil = c.spawnProtection;
+    EXPECT_EQ(s->OnInstanceHit(20.0f, v), 0);
+    EXPECT_EQ(s->health <= 0.0f, c.dies);
+    if (!c.dies) {
+      EXPECT_EQ(s->health, c.health) << "a refused blow takes nothing";
+    }
+    s->spawnProtectionUntil = 0;
+    MPSetTestRole(0);
+  }
+}
+
 // A script animation is the soldier's own (its index, and the mark that one
 // is set), while its flag is one for the whole program: the last set wins.
 // A hit by anything but a vehicle is pending with the knocked animation.
