@@ -186,16 +186,18 @@ void DrawLobbyItem(std::uint16_t itemId, int x, int y, int menuWidth, int menuHe
 }
 
 int HitTestLobbyReadyItem(CMenu* menu, std::uint16_t itemId) {
-  const int index = [&] {
-    for (int i = 0; i < menu->Count; ++i)
-      if (menu->Items[i]->Id == itemId) return i;
-    return -1;
-  }();
-  if (index < 0 || g_Input == nullptr) return 0;
-  const int mx = g_Input->GetCursorX(), my = g_Input->GetCursorY();
-  const int x = menu->X;
-  const int y = menu->Y + index * menu->ItemHeight + 4 * menu->ItemHeight + 7;
-  return mx >= x && mx < x + menu->Width && my >= y && my < y + menu->ItemHeight ? 1 : 0;
+  if (menu == nullptr || g_Input == nullptr) return 0;
+  // The row the menu lays the item out in (its pitch holds the gap between
+  // rows), moved down as DrawLobbyItem draws it: below the chat box.
+  for (int r = 0; r < menu->RowsShown(); ++r) {
+    int index = 0, x = 0, y = 0;
+    if (!menu->RowPosition(r, &index, &x, &y) || menu->Items[index] == nullptr || menu->Items[index]->Id != itemId)
+      continue;
+    const int mx = g_Input->GetCursorX(), my = g_Input->GetCursorY();
+    const int top = y + 4 * menu->ItemHeight + 7;
+    return mx >= x && mx < x + menu->Width && my >= top && my < top + menu->ItemHeight ? 1 : 0;
+  }
+  return 0;
 }
 
 int HitTestChatLine(CMenu* menu, std::uint16_t itemId) {

@@ -41,6 +41,7 @@
 #include "menus/widgets/menu_choice_item.h"
 #include "menus/widgets/menu_edit_item.h"
 #include "menus/widgets/screen_menu.h"
+#include "menus/widgets/text_menu.h"
 #include "net/mp/mp_records.h"
 #include "net/mp_layer.h"
 #include "platform/dplay8/dplay8_counters.h"
@@ -510,6 +511,64 @@ TEST_F(MPScreens, OptionTextsAndAClientsChangesDoNothing) {
   EXPECT_EQ(MPCurrent()->settings_.maxPlayers, before);
   OpenLong(49);
   EXPECT_TRUE(Current()->Menu->FindItem(3601)->IsDisabled());
+}
+
+// The lobby draws its ready row below the chat box, four rows and 7 pixels
+// under the place the menu lays it out in; the pointer finds it there, over
+// the whole of its drawn height, and nowhere above it.
+TEST_F(MPScreens, TheLobbysReadyRowAnswersThePointerWhereItIsDrawn) {
+  ASSERT_NO_FATAL_FAILURE(HostFromTheScreens(DPlay8FindFreePort()));
+  ASSERT_EQ(ScreenId, 48);
+  for (int i = 0; i < 4; ++i) PressLong("Down");
+  ASSERT_EQ(Current()->Menu->SelectedId, 3505);
+  PressLong("Return");
+  ASSERT_EQ(ScreenId, 50);
+  CTextMenu* lobby = MPMenus().lobby;
+  ASSERT_NE(lobby, nullptr);
+  ASSERT_EQ(lobby->SelectedId, 3551);
+  int readyX = -1, readyY = -1;
+  for (int r = 0; r < lobby->RowsShown(); ++r) {
+    int index = 0, x = 0, y = 0;
+    if (lobby->RowPosition(r, &index, &x, &y) && lobby->Items[index]->Id == 3554) {
+      readyX = x;
+      readyY = y;
+    }
+  }
+  ASSERT_GE(readyY, 0) << "the ready row is laid out";
+  const int top = readyY + 4 * lobby->ItemHeight + 7, bottom = top + lobby->ItemHeight;
+  ASSERT_GT(lobby->PitchY, lobby->ItemHeight) << "rows stand apart, so the rows above move the ready row down";
+  const int midX = readyX + lobby->Width / 2;
+  const struct {
+    const char* where;
+    int y;
+    bool ready;
+  } points[] = {
+      {"just above the drawn row", top - 3, false},
+      {"at the drawn row's top", top + 1, true},
+      {"at the drawn row's foot", bottom - 2, true},
+      {"just below the drawn row", bottom + 2, false},
+  };
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.where);
+    // Hovering elsewhere first, so that each point is a move of its own.
+    MouseTo(midX, lobby->Y + lobby->ItemHeight / 2);
+    Frame();
+    ASSERT_EQ(lobby->SelectedId, 3551);
+    MouseTo(midX, p.y);
+    Frame();
+    EXPECT_EQ(lobby->SelectedId == 3554, p.ready) << "selected " << lobby->SelectedId;
+  }
+  // A click at the drawn row's foot readies: the settings are saved first.
+  ASSERT_EQ(RegistryText("SvrNumPlayers"), "<absent>");
+  MouseTo(midX, lobby->Y + lobby->ItemHeight / 2);
+  Frame();
+  MouseTo(midX, bottom - 2);
+  Frame();
+  MouseButton(true);
+  Frame();
+  MouseButton(false);
+  Frame();
+  EXPECT_NE(RegistryText("SvrNumPlayers"), "<absent>");
 }
 
 TEST_F(MPScreens, NoticesDoWhatBackSaysForTheirId) {
