@@ -188,6 +188,33 @@ TEST_F(ParticlePoolTest, TimedParticleWithoutLifetimeDiesAfterFifteenSeconds) {
   EXPECT_EQ(p->State, PARTICLE_DYING);
 }
 
+TEST_F(ParticlePoolTest, AnAnimationOfOneFrameEndsAfterThatFrameUnlessItLoops) {
+  // frame += 25 dt; at frame >= frame count a looping particle starts again
+  // at 0, any other steps back one frame and dies.
+  const struct {
+    bool looping;
+    std::uint32_t ms;
+    ParticleState state;
+    float frame;
+  } cases[] = {
+      {false, 30, PARTICLE_ALIVE, 0.75f},
+      {false, 50, PARTICLE_DYING, 0.25f},
+      {true, 50, PARTICLE_ALIVE, 0.0f},
+  };
+  for (const auto& c : cases) {
+    pool_->ResetAll();
+    CParticle* p = pool_->Spawn(CVector3{0, 0, 0}, 5, nullptr);  // animated, not looping, untimed
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->Flags & PF_ANIMATED, 0u);
+    p->FrameCount = 1;
+    if (c.looping) p->Flags |= PF_LOOPING;
+    Step(c.ms);
+    pool_->Update();
+    EXPECT_EQ(p->State, c.state) << c.looping << " " << c.ms;
+    EXPECT_NEAR(p->Frame, c.frame, 1e-4f) << c.looping << " " << c.ms;
+  }
+}
+
 TEST_F(ParticlePoolTest, SizeScaleAppliesOnce) {
   pool_->SetSizeScale(1.75f);
   CParticle* p = pool_->Spawn(CVector3{0, 0, 0}, 6, nullptr);  // type size 75
