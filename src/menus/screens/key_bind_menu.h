@@ -8,8 +8,9 @@
 // "current.key" and returns to the controls screen.
 //
 // While a capture runs the keys belong to it: neither menu moves, and back
-// does not leave.  The screen's own keys (cursor keys, Tab, F1) restart the
-// capture; Escape ends it and the row keeps its binding.
+// does not leave.  The screen's own keys (cursor keys, Tab, F1) and Escape
+// restart the capture, the row keeping its binding: a capture ends only when
+// an input the row may take arrives.
 // Main thread only.
 #pragma once
 
