@@ -81,6 +81,9 @@ using PlayerInputReceivedFn = bool (*)(int slot, CBitStream* stream);
 // 15, 20, 52 and 55 the menus over it that hold the soldiers' input).
 using CurrentScreenFn = int (*)();
 constexpr int kGameScreen = 14;
+// The award ceremony of a won mission: soldiers placed while it runs stand
+// still before the camera.
+constexpr int kAwardCeremonyScreen = 59;
 // The soldiers a player can switch to changed: the in-game soldier menu is
 // made again.
 using SoldierMenuChangedFn = void (*)();

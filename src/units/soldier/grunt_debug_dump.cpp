@@ -117,7 +117,7 @@ void Page1(CHLOGrunt* s, std::vector<std::string>& out) {
   out.push_back(Format("Experience level : %s",
                        level != nullptr ? level : std::to_string(s->experienceLevel).c_str()));
   out.push_back(Format("Total XPs : %4d", s->experiencePoints));
-  if ((s->Flags & HLOF_ACTIVE) == 0) out.push_back("*** FROZEN ***");
+  if ((s->unitFlags & UNITF_FROZEN) != 0) out.push_back("*** FROZEN ***");
   if (s->player != nullptr)
     out.push_back("Never EXCLUDED!!! - Better be a bloody good reason for this!!!");
   else

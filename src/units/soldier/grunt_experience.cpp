@@ -112,7 +112,7 @@ void CHLOGrunt::AwardKill(const WeaponStats* weapon, bool explosion, CUnit* vict
   if (Can(1) == 0 || victim == nullptr) return;
   // An unaware enemy, killed by a weapon or an explosion.
   if (victim->health > 0.0f || victim->IsCivilian()) return;
-  if (victim->currentTarget != nullptr || victim->awareness[0].Target != nullptr) return;
+  if (victim->currentTarget != nullptr || victim->HasAwareness()) return;
   if (weapon == nullptr && !explosion) return;
   if (victim->Side == Side || !SidesHostile(Side, victim->Side)) return;
   if (!explosion && (weapon->WeaponClass == WEAPON_GRENADE || weapon->Distance18 >= kQuietWeaponRange)) return;
@@ -300,7 +300,7 @@ float CHLOGrunt::GetMarkerSearchRadius() {
       default: return 300.0f;
     }
   }
-  if (awareness[0].Target == nullptr || currentTarget != nullptr) return 100.0f;
+  if (!HasAwareness() || currentTarget != nullptr) return 100.0f;
   return 150.0f + static_cast<float>(RandomIntBelow(50));
 }
 

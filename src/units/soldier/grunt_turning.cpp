@@ -8,6 +8,7 @@
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
 #include "units/soldier/soldier_controls.h"
+#include "units/units_services.h"
 #include "world/animation/anim_object.h"
 #include "world/objects/hlo_world.h"
 
@@ -21,6 +22,8 @@ constexpr float kDegToRad = kPi / 180.0f;
 // The joint-control records the constructor names: head first, then the torso.
 constexpr int kHeadControl = 0;
 constexpr int kTorsoControl = 1;
+// The movement event that stops a soldier where he stands.
+constexpr int kPlacedStopEvent = 29;
 
 // Moves v toward target by step, stopping at the target.
 float Approach(float v, float target, float step) {
@@ -141,6 +144,14 @@ void CHLOGrunt::TurnTorsoAndHead() {
 void CHLOGrunt::PlaceAt(const CVector3& point, float distance, const CVector3& rotation, int keepHeight, int direct) {
   // A rider goes where his vehicle takes him.
   if (IsRiding()) return;
+  // Placed for the award ceremony: he stands where he is put, facing the
+  // camera, with no target and no walk left over from play.
+  if (UnitsCalls().CurrentScreen() == kAwardCeremonyScreen) {
+    ForgetTargets();
+    ResetMovementState();
+    SetAction(ACTION_HOLD_POSITION);
+    RequestState(kPlacedStopEvent);
+  }
   const float away = (rotation.y + 180.0f) * kDegToRad;
   CVector3 at{point.x + std::sin(away) * distance, point.y, point.z + std::cos(away) * distance};
   if (keepHeight) at.y = GetPosition().y;

@@ -28,6 +28,7 @@
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
 #include "shell/program/level_run_options.h"
+#include "shell/script/script_function_table.h"
 #include "units/soldier/grunt.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
@@ -176,6 +177,24 @@ TEST_F(SoldierMarksFrame, PagesNameWhatTheyCanAndNumberTheRestAndFarSoldiersShow
   }
   EXPECT_GT(far, 0);
   EXPECT_GT(near, 0);
+}
+
+// The identity page says the soldier is frozen exactly while the mission's
+// freeze holds him.
+TEST_F(SoldierMarksFrame, TheIdentityPageSaysFrozenWhileTheMissionFreezesTheSoldier) {
+  const struct {
+    const char* what;
+    int frozen;
+  } cases[] = {{"frozen", 1}, {"let go", 0}, {"frozen again", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_ScriptFunctionTable.UnitSetFrozen(soldier_->Id, c.frozen);
+    RunFrame();
+    const std::vector<std::string> lines = GruntDebugPageLines(soldier_, 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("*** FROZEN ***")), c.frozen);
+  }
+  g_ScriptFunctionTable.UnitSetFrozen(soldier_->Id, 0);
 }
 
 TEST_F(SoldierMarksFrame, BootPrintsOnTheMudDarkenTheGroundAheadOfTheSoldier) {

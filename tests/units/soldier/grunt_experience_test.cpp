@@ -397,4 +397,44 @@ TEST_F(GruntExperienceTest, APlayersSilentKillIsToldOnTheHudWithItsPointsAndSoun
   EXPECT_EQ(sound_->PlayLog().back().event, 3284);
 }
 
+// A victim that knows of anyone, in whichever of its three awareness slots,
+// was no unaware kill; and an enemy that knows of anyone but has not chosen
+// a target searches the wider marker radius.
+TEST_F(GruntExperienceTest, KnowingOfSomeoneInAnyAwarenessSlotCountsAsAware) {
+  g_Difficulty.SetLevel(1);
+  CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
+  CHLOGrunt* guard = MakeSoldier("SquadRifleman", 1);
+  CHLOGrunt* seen = MakeSoldier("SquadRifleman", 0);
+  ASSERT_TRUE(s && guard && seen);
+  ASSERT_GT(StatsScore(guard->Stats), 0);
+  g_LocalPlayers.Add();
+  s->player = g_LocalPlayers.Get(0);
+  const struct {
+    const char* what;
+    int slot;  // the awareness slot holding someone, -1 none
+    bool aware;
+  } cases[] = {{"knows nobody", -1, false}, {"first slot", 0, true}, {"second slot", 1, true}, {"third slot", 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (UnitAwareness& a : guard->awareness) a = UnitAwareness{};
+    if (c.slot >= 0) guard->awareness[c.slot].Target = seen;
+    guard->currentTarget = nullptr;
+    guard->health = 100.0f;
+    const float radius = guard->GetMarkerSearchRadius();
+    if (c.aware) {
+      EXPECT_GE(radius, 150.0f);
+      EXPECT_LT(radius, 200.0f);
+    } else {
+      EXPECT_EQ(radius, 100.0f);
+    }
+    guard->health = 0.0f;
+    guard->alertness = PASSIVE;
+    s->experiencePoints = 0;
+    s->AwardKill(nullptr, true, guard);
+    EXPECT_EQ(s->experiencePoints, c.aware ? 0 : 2 * StatsScore(guard->Stats));
+  }
+  s->player = nullptr;
+  g_LocalPlayers.RemoveAll();
+}
+
 }  // namespace

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "foundation/system/not_built_yet.h"
+#include "control/current_screen.h"
 #include "render/2d/world_to_screen.h"
 #include "render/geometry/camera.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/soldier/soldier_orders_world.h"
+#include "units/soldier/soldier_state_tables.h"
+#include "units/units_services.h"
 
 namespace {
 
@@ -229,6 +232,46 @@ TEST_F(OrdersTest, AFleeAlongARouteForgetsTheTargetsAHeadlongOneKeepsThem) {
     EXPECT_EQ(f->order, LEGGING_IT);
     EXPECT_EQ(f->currentTarget == nullptr, c.routed);
     EXPECT_EQ(f->awareness[0].Target == nullptr, c.routed);
+    manager_->ClearAll();
+    FreeRouteData();
+  }
+}
+
+// A soldier the mission places while the award ceremony runs stands still
+// where he is put, his targets forgotten and his walk stopped; placed during
+// play he keeps them.
+TEST_F(OrdersTest, ASoldierPlacedForTheAwardCeremonyStandsStillWithoutTargets) {
+  const struct {
+    const char* what;
+    int screen;
+    bool stands;
+  } cases[] = {
+      {"in play", kGameScreen, false},
+      {"at the award ceremony", kAwardCeremonyScreen, true},
+  };
+  const int screenBefore = ScreenId;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World(kOpenRows);
+    CHLOGrunt* f = Friend(Cell(1, 1));
+    CHLOGrunt* e = Enemy(Cell(5, 5));
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(e, nullptr);
+    f->order = HUNT_ENEMY;
+    f->action = ACTION_TURN_ON_SPOT_TO_FACE_TARGET;
+    f->currentTarget = e;
+    f->awareness[0] = UnitAwareness{e, UnitGameTime(), UnitGameTime(), UnitGameTime(), 2.0f, 0};
+    f->SetMovementState(MS_WALK);
+    ScreenId = c.screen;
+    CVector3 rotation{};
+    f->GetRotation(rotation);
+    const CVector3 post = Cell(3, 2);
+    f->PlaceAt(post, 0.0f, rotation, 0, 0);
+    ScreenId = screenBefore;
+    EXPECT_EQ(f->currentTarget == nullptr, c.stands);
+    EXPECT_EQ(f->awareness[0].Target == nullptr, c.stands);
+    EXPECT_EQ(f->action == ACTION_HOLD_POSITION, c.stands);
+    EXPECT_EQ(f->movementState != MS_WALK, c.stands);
     manager_->ClearAll();
     FreeRouteData();
   }
