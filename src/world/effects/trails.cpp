@@ -186,7 +186,10 @@ std::uint32_t Trails::SaveAll(ByteWriter& out) const {
 
 bool Trails::LoadAll(ByteReader& in, std::uint32_t count) {
   Clear();
-  for (std::uint32_t i = 0; i < count; ++i) {
+  // Records beyond the pool's own are not read: a saved game from a larger
+  // pool fills this one and leaves the rest.
+  const std::uint32_t records = std::min(count, static_cast<std::uint32_t>(count_));
+  for (std::uint32_t i = 0; i < records; ++i) {
     const std::uint32_t state = in.U32();
     if (!in.Ok()) return false;
     if (state == TRAIL_FREE) continue;
@@ -215,7 +218,7 @@ bool Trails::LoadAll(ByteReader& in, std::uint32_t count) {
     t.Dropped = in.U32();
     if (!in.Ok()) return false;
     if (t.RingLength == 0 || t.RingLength > kTrailRingPoints || t.Count > t.RingLength) return false;
-    if (records_ != nullptr && i < static_cast<std::uint32_t>(count_)) records_[i] = t;
+    if (records_ != nullptr) records_[i] = t;
   }
   return true;
 }

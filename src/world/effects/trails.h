@@ -78,9 +78,10 @@ class Trails {
 
   // Saved game: every record (a free one as its state alone); answers the count.
   std::uint32_t SaveAll(ByteWriter& out) const;
-  // Clears, then reads count records into records 0, 1, ...; a record of an
-  // unknown state or with a ring that does not fit is refused and the load
-  // fails (what was read before stays).  False also when the input is cut.
+  // Clears, then reads count records (at most the pool's own count) into
+  // records 0, 1, ...; a record of an unknown state or with a ring that does
+  // not fit is refused and the load fails (what was read before stays).
+  // False also when the input is cut.
   bool LoadAll(ByteReader& in, std::uint32_t count);
   int IndexOf(const CTrail* trail) const;
   CTrail* Get(int i) { return records_ && i >= 0 && i < count_ ? &records_[i] : nullptr; }

@@ -167,5 +167,25 @@ TEST_F(TrailsTest, SavedTrailsReadBackAndDamagedOnesAreRefused) {
   EXPECT_FALSE(copy.LoadAll(cut, 32));
 }
 
+TEST_F(TrailsTest, ASmallerPoolReadsOnlyAsManyRecordsAsItHolds) {
+  Fed(40);
+  CTrail* b = Fed(5);
+  b->Release();
+  ByteWriter out;
+  ASSERT_EQ(trails_.SaveAll(out), 32u);
+  // What follows the second record is no concern of a pool of two: here a
+  // third record of no known state.
+  out.PatchU32(2u * kTrailRecordBytes, 7);
+  Trails small(2);
+  ASSERT_TRUE(small.CreatePools(buffer_.get()));
+  ByteReader in(out.Data().data(), out.Size());
+  ASSERT_TRUE(small.LoadAll(in, 32));
+  EXPECT_EQ(in.Position(), 2u * kTrailRecordBytes);
+  EXPECT_EQ(small.Get(0)->State, TRAIL_LIVE);
+  EXPECT_EQ(small.Get(0)->Dropped, 8u);
+  EXPECT_EQ(small.Get(1)->State, TRAIL_FADING);
+  EXPECT_EQ(small.Get(1)->Count, 5u);
+}
+
 }  // namespace
 }  // namespace effects_test
