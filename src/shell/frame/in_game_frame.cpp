@@ -32,6 +32,7 @@
 #include "shell/frame/frame_trace.h"
 #include "shell/frame/mission_queries.h"
 #include "shell/frame/run_frame.h"
+#include "shell/script/script_cutscene.h"
 #include "shell/script/script_game_words.h"
 #include "shell/script/script_screen_text.h"
 #include "shell/level/level_cycle.h"
@@ -326,7 +327,10 @@ bool InGameFrameUpdate() {
   if (g_CheatRegistry != nullptr && g_CheatRegistry->IsTyping()) {
     g_CheatRegistry->KeyStep();
   } else {
-    g_LocalPlayers.UpdateAll();
+    // While a cut-scene runs the players' controls rest: their action states
+    // stay as the scene found them and nothing they press takes a soldier
+    // back from the script.
+    if (!ScriptCutsceneRunning()) g_LocalPlayers.UpdateAll();
     ProcessKeyMap(0);
   }
   Step("10 controls");

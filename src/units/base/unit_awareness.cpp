@@ -123,20 +123,22 @@ void CUnit::AddToAwareness(CHLO* object, int force) {
     for (int i = 0; i < limit && slot == nullptr; ++i)
       if (awareness[i].Target == nullptr) slot = &awareness[i];
   }
-  // Every slot taken: nothing is added, and nobody is told of it.
-  if (slot == nullptr) return;
-  const std::uint32_t now = UnitGameTime();
-  if (slot->Target != nullptr && slot->Target == currentTarget) {
-    currentTarget = nullptr;
-    OnTargetLost();
+  // Every slot taken: nothing is added, but the mission still hears that the
+  // unit noticed a soldier.
+  if (slot != nullptr) {
+    const std::uint32_t now = UnitGameTime();
+    if (slot->Target != nullptr && slot->Target == currentTarget) {
+      currentTarget = nullptr;
+      OnTargetLost();
+    }
+    *slot = UnitAwareness{};
+    slot->Target = object;
+    slot->NoticedTime = slot->RecheckTime = now;
+    CUnit* other = AsUnitOf(object);
+    if (SidesHostile(Side, g_HLOLocalSide) && other != nullptr && other->player != nullptr && g_SoundManager != nullptr)
+      g_SoundManager->MusicIntensity().AddEvent(0);
+    if (order == HUNT_ENEMY && object == huntTarget) slot->Level = 1.0f;
   }
-  *slot = UnitAwareness{};
-  slot->Target = object;
-  slot->NoticedTime = slot->RecheckTime = now;
-  CUnit* other = AsUnitOf(object);
-  if (SidesHostile(Side, g_HLOLocalSide) && other != nullptr && other->player != nullptr && g_SoundManager != nullptr)
-    g_SoundManager->MusicIntensity().AddEvent(0);
-  if (order == HUNT_ENEMY && object == huntTarget) slot->Level = 1.0f;
   if (UnitEventsBound() && IsSoldier(object)) {
     std::uint32_t block[2] = {static_cast<std::uint32_t>(Id), static_cast<std::uint32_t>(object->Id)};
     RaiseUnitEvent(kEventNoticed, block, 2);

@@ -734,7 +734,6 @@ class CHLOGrunt : public CUnit {
   std::uint32_t engagedWord = 0;        // set by the combat think while the soldier engages
   float recoveryMeter = 0.0f;
   CVector3 fleePoint{};
-  CVector3 savedAimRotation{};
   std::uint32_t routeReports = 0;       // route reports spoken, and the last line (tests, debug)
   std::int32_t lastRouteReport = 0;
   std::int32_t lastFormationAssignment = -1;  // of the six three-follower assignments

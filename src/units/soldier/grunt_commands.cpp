@@ -22,7 +22,6 @@ constexpr std::int32_t kCharacterSoldier = 0;
 constexpr std::uint32_t kCallDelay = 500;
 constexpr std::uint32_t kDamageBlock = 15000;
 constexpr int kCapabilityPlayer = 1;
-constexpr int kCapabilityWeaponUsable = 18;
 
 bool IsSoldierCharacter(const CHLOGrunt* g) { return StatsCharacterType(g->Stats) == kCharacterSoldier; }
 
@@ -95,24 +94,14 @@ void ReplayCall(CHLOGrunt* s, int signal, int runEvent, int walkEvent) {
 void CHLOGrunt::PlayRegroupCall() { ReplayCall(this, 3, 5, 6); }
 void CHLOGrunt::PlayHoldCall() { ReplayCall(this, 1, 9, 10); }
 
+// The aim goes back to straight ahead: what the body was turned by becomes
+// where the head wants to look, and the body and torso turn back to none.
+// This is the whole reset, whether or not the soldier may use his weapon.
 void CHLOGrunt::ResetAimRotation() {
   desiredHeadRotation = bodyRotation;
   SetBodyRotation(CVector3{});
   SetDesiredTorsoRotation(CVector3{});
-  CAnimObject* anim = GetAnimObject();
-  if (anim != nullptr) anim->PoseValid = 1;
-  if (Can(kCapabilityWeaponUsable) != 0) {
-    if ((soldierFlags & 0x2u) == 0) {
-      SetBodyRotation(desiredHeadRotation);
-      savedAimRotation = desiredHeadRotation;
-      if (anim != nullptr) anim->PoseValid = 1;
-    }
-    SetLookRotation(CVector3{});
-    soldierFlags |= 0x2u;
-  } else if (soldierFlags & 0x2u) {
-    SetBodyRotation(CVector3{});
-    soldierFlags &= ~0x2u;
-  }
+  if (CAnimObject* anim = GetAnimObject()) anim->PoseValid = 1;
 }
 
 void CHLOGrunt::ScheduleRespawn(const CVector3& position, const CVector3& rotation, float healthPercent,

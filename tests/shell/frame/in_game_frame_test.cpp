@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "control/bindings/control_mapper.h"
+#include "control/bindings/input_action.h"
 #include "control/input/input.h"
+#include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/time/timer.h"
@@ -209,6 +212,45 @@ TEST_F(Frame, AltF4InPlayGoesToScreen24) {
   Press(62);
   RunFrame();
   EXPECT_EQ(ScreenId, 24);
+}
+
+// While a cut-scene runs the local players' controls rest: a key held
+// through the scene changes none of their action states, and the first frame
+// after its end finds the key freshly pressed.
+TEST_F(Frame, TheLocalPlayersControlsRestWhileACutsceneRuns) {
+  CLocalPlayer* p = g_LocalPlayers.Get(0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(g_ControlMapper, nullptr);
+  // Forward on the W key for the test's length.
+  constexpr int key = 17;
+  const InputBindingCode kept = g_ControlMapper->GetBinding(p->bindingRow, 0, FORWARD);
+  ASSERT_GE(g_ControlMapper->SetBinding(p->bindingRow, 0, FORWARD, MakeBinding(BINDING_KEY, key)), 0);
+  struct Restore {
+    int row;
+    InputBindingCode code;
+    ~Restore() { g_ControlMapper->SetBinding(row, 0, FORWARD, code); }
+  } restore{p->bindingRow, kept};
+  p->ResetActionStates();
+  g_ScriptFunctionTable.CutsceneStart();
+  HandleInputMessage(WM_KEYDOWN, 'A', Key(key));
+  for (int f = 0; f < 3; ++f) {
+    RunFrame();
+    AdvanceKeyStates();
+    EXPECT_EQ(p->GetActionState(FORWARD), static_cast<std::uint32_t>(ACTION_STATE_UP)) << "frame " << f;
+    EXPECT_EQ(p->ForwardAxis, 0.0f) << "frame " << f;
+  }
+  g_ScriptFunctionTable.CutsceneEnd();
+  RunFrame();
+  AdvanceKeyStates();
+  EXPECT_EQ(p->GetActionState(FORWARD), static_cast<std::uint32_t>(ACTION_STATE_PRESSED | ACTION_STATE_DOWN));
+  EXPECT_NE(p->ForwardAxis, 0.0f);
+  // The key let go: the state comes up again once the scene is over.
+  HandleInputMessage(WM_KEYUP, 'A', Key(key));
+  for (int f = 0; f < 3 && (p->GetActionState(FORWARD) & ACTION_STATE_UP) == 0; ++f) {
+    RunFrame();
+    AdvanceKeyStates();
+  }
+  EXPECT_NE(p->GetActionState(FORWARD) & ACTION_STATE_UP, 0u);
 }
 
 // With letter J on the command line, K pressed in a frame flips player

@@ -190,6 +190,46 @@ TEST_F(ScriptLevelTest, ACutscenesEndFreesTheHudsTimedSprites) {
   ClearHudTimedSprites();
 }
 
+// A cut-scene's end turns every soldier's aim back to straight ahead: the
+// turn his body had becomes where his head wants to look, and body and
+// torso turn back to none; a soldier ready to use his weapon as well as one
+// whose hands are empty, whatever his aiming set-up word says.
+TEST_F(ScriptLevelTest, ACutscenesEndTurnsEverySoldiersAimBackToStraightAhead) {
+  ASSERT_TRUE(loaded_);
+  CHLOGrunt* s = CutSoldier(100);
+  ASSERT_NE(s, nullptr);
+  CInventoryItem* held = s->GetCurrentItem();
+  ASSERT_NE(held, nullptr) << "the rifleman starts armed";
+  struct Case {
+    const char* what;
+    bool armed;
+    std::uint32_t setUpWord;
+  };
+  const Case cases[] = {{"ready to fire", true, 0u},
+                        {"ready to fire, set-up word on", true, 0x2u},
+                        {"empty-handed", false, 0u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s->SelectItem(c.armed ? held : nullptr, true);
+    if (c.armed) s->upperBodyState = UB_AIMING;
+    ASSERT_EQ(s->Can(18) != 0, c.armed) << "upper body " << s->upperBodyState;
+    s->soldierFlags = (s->soldierFlags & ~0x2u) | c.setUpWord;
+    const CVector3 turned{4.0f, 35.0f, 0.0f};
+    s->SetBodyRotation(turned);
+    s->SetDesiredTorsoRotation(CVector3{0.0f, 12.0f, 0.0f});
+    Cut.CutsceneStart();
+    s->SetBodyRotation(turned);
+    Cut.CutsceneEnd();
+    CVector3 body{};
+    s->GetBodyRotation(&body);
+    EXPECT_EQ(body.x, 0.0f);
+    EXPECT_EQ(body.y, 0.0f);
+    EXPECT_EQ(s->desiredTorsoRotation.y, 0.0f);
+    EXPECT_EQ(s->desiredHeadRotation.x, turned.x);
+    EXPECT_EQ(s->desiredHeadRotation.y, turned.y);
+  }
+}
+
 // The end of a cut-scene applies again the sky the script applied last,
 // even when the script has reserved new data records since (the old ones,
 // that sky's among them, are freed); once the level shuts down, the next

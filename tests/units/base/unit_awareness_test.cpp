@@ -79,7 +79,7 @@ TEST_F(AwarenessTest, SlotLimitsAreTwoForEnemiesOfTheLocalSideAndThreeForOthers)
   }
 }
 
-TEST_F(AwarenessTest, TheNoticedEventIsRaisedOnlyForAnObjectReallyAdded) {
+TEST_F(AwarenessTest, TheNoticedEventIsRaisedForEachNewSoldierAlsoWithEverySlotTaken) {
   RecordEvents();
   CHLOGrunt* guard = Enemy();
   CHLOGrunt* a = Friend();
@@ -100,10 +100,18 @@ TEST_F(AwarenessTest, TheNoticedEventIsRaisedOnlyForAnObjectReallyAdded) {
   EXPECT_EQ(Noticed(), 1);
   guard->AddToAwareness(b, 0);
   EXPECT_EQ(Noticed(), 2);
-  // Both of the enemy's two slots are taken: nothing added, nobody told.
+  // Both of the enemy's two slots are taken: nothing is added, but the
+  // mission still hears of the soldier noticed.
   guard->AddToAwareness(c, 0);
   EXPECT_FALSE(guard->IsAwareOf(c));
-  EXPECT_EQ(Noticed(), 2);
+  EXPECT_EQ(guard->CountAwareness(), 2);
+  ASSERT_EQ(Noticed(), 3);
+  EXPECT_EQ(events_.back().words[0], static_cast<std::uint32_t>(guard->Id));
+  EXPECT_EQ(events_.back().words[1], static_cast<std::uint32_t>(c->Id));
+  // A locked-out object is not noticed at all.
+  guard->LockTarget(a, 1000);
+  guard->AddToAwareness(c, 0);
+  EXPECT_EQ(Noticed(), 3);
 }
 
 TEST_F(AwarenessTest, NullAndLockedOutObjectsChangeNothing) {
