@@ -855,11 +855,11 @@ TEST_F(UnitsLevelNetworkTest, AClimbOntoALadderIsToldToTheHostWhichMountsTheSold
   EXPECT_TRUE(Take().empty());
 }
 
-// A player's interaction in a network game is only asked for: the host
-// tells the clients (event 17 or 18 with the partner and the game time), a
-// client asks the host (the request carries no fields); neither starts it
-// here.
-TEST_F(UnitsLevelNetworkTest, APlayersInteractionIsOnlyAskedForAndGoesOutWithItsPartnerAndTheTime) {
+// A player's interaction in a network game: the host's own player's starts
+// or ends at the host, which tells the clients (event 17 or 18 with the
+// partner and the game time); a client only asks the host (the request
+// carries no fields) and waits for the host's word.
+TEST_F(UnitsLevelNetworkTest, APlayersInteractionGoesOutWithItsPartnerAndTheTimeAndOnlyTheHostsIsMadeAtOnce) {
   CHLOGrunt* s = Soldier(100);
   ASSERT_NE(s, nullptr);
   CInventoryItem* partner = s->GetMediKit();
@@ -874,11 +874,12 @@ TEST_F(UnitsLevelNetworkTest, APlayersInteractionIsOnlyAskedForAndGoesOutWithIts
     std::uint32_t event;
     std::int32_t object;
     std::uint32_t time;
+    bool runningBefore, runningAfter;  // the interaction, before and after
   } cases[] = {
-      {"the host, beginning", 1, 21, GMT_GRUNT_EVENT, GE_INTERACTION_START, partnerIndex, 70000},
-      {"the host, ending", 1, 22, GMT_GRUNT_EVENT, GE_INTERACTION_STOP, partnerIndex, 71000},
-      {"a client, beginning", 2, 21, GMT_GRUNT_EVENT_TO_HOST, GE_INTERACTION_START, 0, 0},
-      {"a client, ending", 2, 22, GMT_GRUNT_EVENT_TO_HOST, GE_INTERACTION_STOP, 0, 0},
+      {"the host, beginning", 1, 21, GMT_GRUNT_EVENT, GE_INTERACTION_START, partnerIndex, 70000, false, true},
+      {"the host, ending", 1, 22, GMT_GRUNT_EVENT, GE_INTERACTION_STOP, partnerIndex, 71000, true, false},
+      {"a client, beginning", 2, 21, GMT_GRUNT_EVENT_TO_HOST, GE_INTERACTION_START, 0, 0, false, false},
+      {"a client, ending", 2, 22, GMT_GRUNT_EVENT_TO_HOST, GE_INTERACTION_STOP, 0, 0, true, true},
   };
   std::uint32_t clock = 70000;
   for (const Case& c : cases) {
@@ -887,9 +888,19 @@ TEST_F(UnitsLevelNetworkTest, APlayersInteractionIsOnlyAskedForAndGoesOutWithIts
     SetClocks(clock);
     clock += 1000;
     Take();
-    s->unitFlags &= ~UNITF_INTERACTING;
+    if (c.runningBefore) {
+      s->unitFlags |= UNITF_INTERACTING;
+      s->interactionPartner = partner;
+    } else {
+      s->unitFlags &= ~UNITF_INTERACTING;
+      s->interactionPartner = nullptr;
+    }
     s->SetInteraction(partner, c.code, 1);
-    EXPECT_EQ(s->unitFlags & UNITF_INTERACTING, 0u) << "started only where the request is received";
+    EXPECT_EQ((s->unitFlags & UNITF_INTERACTING) != 0, c.runningAfter);
+    EXPECT_EQ(s->interactionPartner, c.runningAfter ? partner : nullptr);
+    if (c.runningAfter && !c.runningBefore) {
+      EXPECT_EQ(s->interactionStart, c.time);
+    }
     std::vector<Sent> out = Take();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].type, c.type);
@@ -900,6 +911,8 @@ TEST_F(UnitsLevelNetworkTest, APlayersInteractionIsOnlyAskedForAndGoesOutWithIts
     EXPECT_EQ(m.f.objects[0], c.object);
     EXPECT_EQ(m.f.values[0], c.time);
   }
+  s->unitFlags &= ~UNITF_INTERACTING;
+  s->interactionPartner = nullptr;
 }
 
 // The host's defusal of a timed charge goes to the clients (event 18, the
@@ -961,6 +974,59 @@ TEST_F(UnitsLevelNetworkTest, TheHostsDefusalOfATimedChargeDefusesItOnTheClients
     EXPECT_EQ(defuser->unitFlags & UNITF_INTERACTING, 0u);
     EXPECT_EQ(defuser->interactionPartner, nullptr);
   }
+}
+
+// The explosions a bound plug-in hears.
+int g_clientChargeBlasts = 0;
+void CountClientChargeBlasts(std::uint32_t code, std::uint32_t*, int) {
+  if (code == MEV_CHARGE_EXPLODED) ++g_clientChargeBlasts;
+}
+
+// A client's copy of an armed timed charge lying in the world does not go
+// off when its own timer runs out, nor when it is hit: it goes off once, on
+// the host's word (event 4), and a second word finds it gone.
+TEST_F(UnitsLevelNetworkTest, AClientsCopyOfATimedChargeGoesOffOnceAndOnlyOnTheHostsWord) {
+  CHLOGrunt* planter = nullptr;
+  CWeapon* charge = nullptr;
+  for (CHLOGrunt* s : Soldiers())
+    if (CWeapon* c = s->FindWeaponOfClass(WEAPON_C4_CHARGE); c != nullptr && planter == nullptr) {
+      planter = s;
+      charge = c;
+    }
+  ASSERT_NE(charge, nullptr) << "the level's engineer carries a charge";
+  ASSERT_TRUE(charge->SetFireMode(FM_TIMED, false));
+  ASSERT_GT(charge->altQuantity, 0) << "its timer";
+  // The host's word that it went off, kept for the client.
+  std::vector<UnitSentMessage> word;
+  Take();
+  ASSERT_TRUE(planter->SendEventToClients(GE_EXPLODE, charge, 0, 0));
+  ASSERT_EQ(TakeKeeping(word).size(), 1u);
+  // At the client: armed, and laid on the ground as a planting leaves it.
+  MPSetTestRole(2);
+  g_clientChargeBlasts = 0;
+  SetUnitEventHandler(CountClientChargeBlasts);
+  SetClocks(80000);
+  planter->SelectItem(charge, true);
+  ASSERT_EQ(charge->Arm(planter), 1);
+  ASSERT_EQ(planter->DropItem(charge, 1), 1);
+  ASSERT_NE(charge->Flags & HLOF_ACTIVE, 0u);
+  // Its timer long run out, and a round striking it: still armed here.
+  SetClocks(80000 + static_cast<std::uint32_t>(charge->altQuantity) + 5000);
+  g_HLOManager->UpdatePass();
+  charge->Hit(CVector3{0.0f, 0.0f, 1.0f}, 50.0f, nullptr);
+  EXPECT_EQ(g_clientChargeBlasts, 0);
+  EXPECT_EQ(charge->fired, 1);
+  EXPECT_NE(charge->Flags & HLOF_ACTIVE, 0u);
+  // The host's word sets it off; said again, nothing more goes off.
+  for (int time = 1; time <= 2; ++time) {
+    SCOPED_TRACE(time);
+    sent_ = word;
+    Deliver(0);
+    EXPECT_EQ(g_clientChargeBlasts, 1);
+    EXPECT_EQ(charge->fired, 0);
+    EXPECT_EQ(charge->Flags & HLOF_ACTIVE, 0u);
+  }
+  SetUnitEventHandler(nullptr);
 }
 
 TEST_F(UnitsLevelNetworkTest, OnAClientTheLadderTopStatesShowTheItemInHandOnItsConnector) {

@@ -155,7 +155,7 @@ Dump Read(const std::filesystem::path& path) {
 
 // Starts the peer in the background; its status is written to `status` when it ends.
 bool StartPeer(const std::string& role, std::uint16_t port, const std::filesystem::path& folder,
-               const std::filesystem::path& streams) {
+               const std::filesystem::path& streams, int frames = kFrames, const std::string& run = "") {
   const std::filesystem::path dump = folder / (role + ".txt"), log = folder / (role + ".log"),
                               status = folder / (role + ".status"), pid = folder / (role + ".pid"),
                               ack = folder / "client.ack";
@@ -164,8 +164,8 @@ bool StartPeer(const std::string& role, std::uint16_t port, const std::filesyste
   const std::string command = "(SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null HALBERD_TEST=1 "
                               "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0:verify_asan_link_order=0\" '"
                               HALBERD_UNITS_NET_PEER "' " +
-                              role + " " + std::to_string(port) + " " + std::to_string(kFrames) + " '" +
-                              dump.string() + "' '" + streams.string() + "' '" + ack.string() + "' > '" +
+                              role + " " + std::to_string(port) + " " + std::to_string(frames) + " '" +
+                              dump.string() + "' '" + streams.string() + "' '" + ack.string() + "' " + run + " > '" +
                               log.string() + "' 2>&1 & echo $! > '" + pid.string() + "'; wait $!; echo $? > '" +
                               status.string() + "') &";
   return std::system(command.c_str()) == 0;
@@ -201,6 +201,83 @@ float Sent(float health) { return std::fmin(std::fmax(std::trunc(health), 0.0f),
 // message carried.
 bool WithinRefreshOfADrop(int frame, const Frame& client) {
   return client.lastDrop > 0 && frame - client.lastDrop < kRefreshFrames;
+}
+
+// Both peers run to their end (each killed when it outlives the wait);
+// false with their logs when either failed.
+::testing::AssertionResult RunPeers(const std::filesystem::path& folder, int frames, const std::string& run) {
+  const std::uint16_t port = DPlay8FindFreePort();
+  if (port == 0) return ::testing::AssertionFailure() << "no free port";
+  if (!StartPeer("host", port, folder, folder / "host_streams", frames, run) ||
+      !StartPeer("client", port, folder, folder / "streams", frames, run))
+    return ::testing::AssertionFailure() << "the peers were not started";
+  const int clientStatus = WaitStatus(folder / "client.status", 500);
+  const int hostStatus = WaitStatus(folder / "host.status", 60);
+  for (const char* role : {"host", "client"}) {
+    long pid = 0;
+    std::ifstream(folder / (std::string(role) + ".pid")) >> pid;
+    if (pid > 0 && (role == std::string("host") ? hostStatus : clientStatus) < 0)
+      std::system(("kill -9 " + std::to_string(pid) + " 2>/dev/null").c_str());
+  }
+  if (hostStatus != 0) return ::testing::AssertionFailure() << "host " << hostStatus << "\n" << Tail(folder / "host.log");
+  if (clientStatus != 0)
+    return ::testing::AssertionFailure() << "client " << clientStatus << "\n" << Tail(folder / "client.log");
+  return ::testing::AssertionSuccess();
+}
+
+// What a machine saw of a charge: the frame it was armed there (0: never),
+// how often it went off and was defused there, and the first frame of each.
+struct ChargeSeen {
+  int armed = 0, explosions = 0, exploded = 0, defusals = 0, defused = 0;
+};
+
+std::map<std::string, ChargeSeen> ReadCharges(const std::filesystem::path& path) {
+  std::map<std::string, ChargeSeen> seen;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string tag, name;
+    ChargeSeen c;
+    if ((s >> tag) && tag == "C" && (s >> name >> c.armed >> c.explosions >> c.exploded >> c.defusals >> c.defused))
+      seen[name] = c;
+  }
+  return seen;
+}
+
+// Charges in a network game, on two machines: the host's player plants
+// charge A and the client's player charge B; the host's player then defuses
+// B.  Each charge is armed on both machines; A goes off once on each, on the
+// client only after the host (whose word sets it off there); B is defused
+// on each and goes off nowhere.
+TEST(UnitsTwoMachines, ChargesPlantedByEitherPlayerAreArmedEverywhereAndTheHostsPlayerDefuses) {
+  constexpr int kChargeFrames = 450;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("units_two_machines_charges_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "streams");
+  ASSERT_TRUE(RunPeers(folder, kChargeFrames, "charges"));
+  std::map<std::string, ChargeSeen> seen[2] = {ReadCharges(folder / "host.txt"), ReadCharges(folder / "client.txt")};
+  const char* machines[2] = {"host", "client"};
+  const struct {
+    const char* charge;
+    int explosions, defusals;
+  } cases[] = {{"A", 1, 0}, {"B", 0, 1}};
+  for (const auto& c : cases)
+    for (int m = 0; m < 2; ++m) {
+      ASSERT_EQ(seen[m].count(c.charge), 1u) << machines[m] << " " << c.charge;
+      const ChargeSeen& at = seen[m][c.charge];
+      EXPECT_GT(at.armed, 0) << c.charge << " never armed on the " << machines[m];
+      EXPECT_EQ(at.explosions, c.explosions) << c.charge << " on the " << machines[m];
+      EXPECT_EQ(at.defusals, c.defusals) << c.charge << " on the " << machines[m];
+    }
+  // The client sets A off on the host's word only: after the host did.
+  EXPECT_GT(seen[1]["A"].exploded, seen[0]["A"].exploded);
+  if (HasFailure())
+    for (const char* role : machines)
+      std::fprintf(stderr, "%s:\n%s", role, Tail(folder / (std::string(role) + ".log")).c_str());
+  std::filesystem::remove_all(folder);
 }
 
 TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {

@@ -392,6 +392,9 @@ void CWeapon::Explode(CUnit* by, bool fromNetwork) {
 }
 
 void CWeapon::Update() {
+  // A client's copy of a charge goes off on the host's word only (its own
+  // timer would set it off a second time, or where the host defused it).
+  if (UnitIsClient()) return;
   if (fireMode == FM_TIMED && fired != 0 && UnitGameTime() > lastUseTime + static_cast<std::uint32_t>(altQuantity))
     Explode(planter, false);
 }
@@ -400,6 +403,8 @@ void CWeapon::Hit(const CVector3& direction, float amount, CHLO* source) {
   (void)direction;
   (void)amount;
   (void)source;
+  // As with its timer, a client's copy waits for the host's word.
+  if (UnitIsClient()) return;
   if (WeaponClassOf() == WEAPON_C4_CHARGE && fired != 0 && (Flags & HLOF_ACTIVE) != 0) Explode(planter, false);
 }
 

@@ -432,7 +432,17 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
     case GE_PICK_UP_ITEM:
       if (item != nullptr) SendEventToClients(static_cast<int>(e.code), item, 0, 0);
       return;
-    case GE_PLANT_CHARGE: PlantCharge(0); return;
+    case GE_PLANT_CHARGE: {
+      // The client's soldier has knelt long enough there: the host arms
+      // the charge in his hand here and tells every client (the planter's
+      // machine too) to arm theirs.  The clients hear of it first, while the
+      // charge is still in his hand on their machines.
+      CWeapon* charge = HandWeapon();
+      if (charge == nullptr || !IsC4(charge) || charge->fired != 0) return;
+      SendEventToClients(GE_PLANT_CHARGE, nullptr, 0, 0);
+      PlantCharge(1);
+      return;
+    }
     case GE_ENTER_VEHICLE: {
       // The request names nothing: on foot, the soldier boards what his
       // boarding search finds from where he stands here (the host runs it),
@@ -524,8 +534,9 @@ void CHLOGrunt::ApplyEventOnClient(const GruntEventFields& e) {
       }
       return;
     case GE_EXPLODE: {
+      // A charge that went off here already is not set off a second time.
       CWeapon* weapon = AsWeapon(item);
-      if (weapon != nullptr && IsC4(item)) weapon->Explode(this, true);
+      if (weapon != nullptr && IsC4(item) && (weapon->Flags & HLOF_ACTIVE) != 0) weapon->Explode(this, true);
       return;
     }
     case GE_DROP_ITEM:

@@ -247,17 +247,16 @@ void CHLOGrunt::PlantCharge(int mode) {
     // 3. Knelt long enough?
     if ((unitFlags & UNITF_PLANTING) == 0 || !IsPlantingDone()) return;
     if (UnitNetworkGame()) {
-      // The hand-off goes out once and the planting ends here: the machine
-      // that receives it arms the charge (mode 1).
-      unitFlags &= ~UNITF_PLANTING;
+      // A client asks the host once, which arms its own copy and tells every
+      // client (this one too) to arm theirs (mode 1).
       if (UnitIsClient()) {
+        unitFlags &= ~UNITF_PLANTING;
         SendSoldierEvent(this, kSoldierEventPlant, true);
         return;
       }
+      // The host arms it here as well: the clients are told first, while
+      // the charge is still in the soldier's hand on their machines.
       SendSoldierEvent(this, kSoldierEventPlant, false);
-      charge->ReleaseTrigger();
-      AskMovementEvent(kMovePlantingOver);
-      return;
     }
   }
   // 4. Arming.
@@ -296,11 +295,13 @@ CWeapon* CHLOGrunt::FindNearestArmedCharge() {
 }
 
 void CHLOGrunt::SetInteraction(CHLO* partner, int code, int fromPlayer) {
-  // 1. From player control in a network game only the request goes out.
+  // 1. From player control in a network game: a client only asks the host,
+  // which starts or ends it and tells every client; the host's own player's
+  // goes to the clients and is made here too.
   if (fromPlayer != 0 && UnitNetworkGame()) {
     SendSoldierEvent(this, code == kInteractionBegin ? kSoldierEventInteractionBegin : kSoldierEventInteractionEnd,
                      UnitIsClient(), partner, UnitGameTime());
-    return;
+    if (UnitIsClient()) return;
   }
   // 2.-3.
   if (code == kInteractionBegin) {

@@ -2,7 +2,11 @@
 // client of a network session on 127.0.0.1, both in the playing state with
 // the level loaded, stepping the world in fixed 33 ms frames.
 //
-//   units_net_peer host|client PORT FRAMES DUMP_FILE STREAMS_FOLDER ACK_FILE
+//   units_net_peer host|client PORT FRAMES DUMP_FILE STREAMS_FOLDER ACK_FILE [charges]
+//
+// With "charges" the two play the charges' run instead of the fight (see
+// ChargesHostScript): each machine dumps when each of the two charges was
+// armed, went off and was defused there.
 //
 // The host plays the level's fight (the squads patrol, and at fixed frames
 // a soldier fires, one is killed, items go from hand to hand and a crate is
@@ -24,6 +28,7 @@
 // received the host's frame n - 1 and nothing later when it steps frame n.
 // Exit status 0 when the run went through.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +59,8 @@
 #include "shell/demo/game_modules.h"
 #include "shell/frame/engine_life_cycle.h"
 #include "shell/program/game_device_callback.h"
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_tables.h"
 #include "units/base/hlo_scheduler.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_network.h"
@@ -95,11 +102,46 @@ constexpr int kHostBlastFrame = 200;
 // here: how many, and the frame of the first.
 int g_frame = 0;
 std::map<int, std::pair<int, int>> g_deaths;
+
+// The charges' run.  The host's player's soldier plants charge A where he
+// stands; the client's player's soldier plants charge B; the host's player
+// then defuses B, and A goes off on its timer.  Both soldiers are given
+// their charge (on its timer) in hand on both machines before the objects
+// are numbered, so that the charges have the same index everywhere.
+constexpr int kHostPlayerSoldier = 101;
+constexpr int kPlantFrom = 10, kPlantUntil = 200;
+constexpr int kDefuseFrame = 150;
+struct ChargeWatch {
+  CWeapon* charge = nullptr;
+  int armed = 0;          // the first frame it was armed here
+  int explosions = 0, exploded = 0;  // how often it went off here, and the first frame
+  int defusals = 0, defused = 0;     // how often it was defused here, and the first frame
+};
+ChargeWatch g_charges[2];  // A, B
+bool g_chargesRun = false;
+
+void OnChargeEvent(std::uint32_t code, const std::uint32_t* block) {
+  for (ChargeWatch& w : g_charges) {
+    if (w.charge == nullptr) continue;
+    if (code == MEV_CHARGE_DEFUSED && block[1] == static_cast<std::uint32_t>(w.charge->Id) && w.defusals++ == 0)
+      w.defused = g_frame;
+    if (code == MEV_CHARGE_EXPLODED) {
+      float at[3];
+      std::memcpy(at, block, sizeof at);
+      const CVector3 p = w.charge->GetPosition();
+      if (std::fabs(p.x - at[0]) < 1.0f && std::fabs(p.y - at[1]) < 1.0f && std::fabs(p.z - at[2]) < 1.0f &&
+          w.explosions++ == 0)
+        w.exploded = g_frame;
+    }
+  }
+}
+
 void OnUnitEvent(std::uint32_t code, std::uint32_t* block, int) {
   if (code == MEV_UNIT_KILLED) {
     std::pair<int, int>& d = g_deaths[static_cast<int>(block[0])];
     if (d.first++ == 0) d.second = g_frame;
   }
+  if (g_chargesRun) OnChargeEvent(code, block);
   // Items and charges go where they would with no mission at all.
   constexpr std::uint32_t kChargePlaced = 39;
   if (code == MEV_ITEM_MAY_DROP || code == MEV_ITEM_MAY_TAKE) block[2] = 1;
@@ -296,6 +338,60 @@ void ClientScript(int frame) {
   g_driver.SendInputState();
 }
 
+// The charges' run, set up alike on both machines: every soldier stands
+// (no AI) and none can be hurt; the two planters hold their charges.
+bool SetUpCharges() {
+  for (int side = 0; side < g_HLOManager->Sides(); ++side)
+    for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next) {
+      CHLOGrunt* s = static_cast<CHLOGrunt*>(o);
+      s->unitFlags &= ~static_cast<std::uint32_t>(UNITF_AI_ON);
+      s->unitFlags |= UNITF_INVULNERABLE;
+    }
+  const int planters[2] = {kHostPlayerSoldier, kClientSoldier};
+  for (int i = 0; i < 2; ++i) {
+    CHLOGrunt* s = SoldierById(planters[i]);
+    if (s == nullptr) return false;
+    CWeapon* c4 = AsWeapon(s->CreateInventoryItem(FindStats("C4", STATS_WEAPON), 1));
+    if (c4 == nullptr || !c4->SetFireMode(FM_TIMED, false)) return false;
+    s->SelectItem(c4, true);
+    g_charges[i].charge = c4;
+  }
+  return true;
+}
+
+// Each frame on both machines: a charge armed here for the first time.
+void WatchCharges() {
+  for (ChargeWatch& w : g_charges)
+    if (w.armed == 0 && w.charge != nullptr && w.charge->fired != 0) w.armed = g_frame;
+}
+
+// The planting step of the soldier's action step, while he kneels with the
+// charge in hand (until the charge has left it).
+void Kneel(CHLOGrunt* s, const ChargeWatch& w, int frame) {
+  if (s != nullptr && w.charge != nullptr && frame >= kPlantFrom && frame < kPlantUntil && w.charge->holder == s)
+    s->PlantCharge(0);
+}
+
+// The host's player plants A, then starts to defuse B (as player control
+// does: the interaction with the charge, from the player).
+void ChargesHostScript(int frame) {
+  CHLOGrunt* own = SoldierById(kHostPlayerSoldier);
+  Kneel(own, g_charges[0], frame);
+  if (own != nullptr && frame == kDefuseFrame) own->SetInteraction(g_charges[1].charge, 21, 1);
+}
+
+// The client's player plants B.
+void ChargesClientScript(int frame) { Kneel(SoldierById(kClientSoldier), g_charges[1], frame); }
+
+void DumpCharges(std::ofstream& out) {
+  const char* names[2] = {"A", "B"};
+  for (int i = 0; i < 2; ++i) {
+    const ChargeWatch& w = g_charges[i];
+    out << "C " << names[i] << " " << w.armed << " " << w.explosions << " " << w.exploded << " " << w.defusals << " "
+        << w.defused << "\n";
+  }
+}
+
 // Keeps the first messages of each kind this machine receives, as the
 // soldier messages' fuzz target reads its inputs: a byte of the type's place
 // (17, 20, 21, 22, 24), the receiving role (8: the host) and the sending slot
@@ -342,6 +438,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string ackFile = argv[6];
+  g_chargesRun = argc > 7 && std::strcmp(argv[7], "charges") == 0;
   const bool host = std::strcmp(argv[1], "host") == 0;
   g_host = host;
   const auto port = static_cast<DWORD>(std::atoi(argv[2]));
@@ -370,6 +467,10 @@ int main(int argc, char** argv) {
   std::string error;
   if (!LoadUnitsLevel(&load, CountBox, nullptr, &error)) {
     std::fprintf(stderr, "units level: %s\n", error.c_str());
+    return 4;
+  }
+  if (g_chargesRun && !SetUpCharges()) {
+    std::fprintf(stderr, "the charges were not given\n");
     return 4;
   }
   for (CTimer* clock : {g_GameClock, g_RealClock}) clock->SetFixedFrameTime(33);
@@ -452,8 +553,10 @@ int main(int argc, char** argv) {
       if (!near) return finish(12, "the client stopped following");
       layer->Update();
       g_frame = frame;
-      HostScript(frame);
+      if (g_chargesRun) ChargesHostScript(frame);
+      else HostScript(frame);
       EngineFrameStep();
+      WatchCharges();
       // The dump shows the world after the soldiers' updates (the
       // scheduler's thinking after them goes out with the next frame); the
       // frame before a dump's frame is dumped as well (a change made after a
@@ -497,8 +600,10 @@ int main(int argc, char** argv) {
           if (!layer->IsClient() || lost >= 3) return finish(11, "the host's frames stopped coming");
         }
       }
-      ClientScript(frame);
+      if (g_chargesRun) ChargesClientScript(frame);
+      else ClientScript(frame);
       EngineFrameStep();
+      WatchCharges();
       if (g_HLOScheduler != nullptr) g_HLOScheduler->Update();
       layer->session_->FlushSend();
       if ((frame - 1) % 15 == 0 && frame > 1) Dump(dump, frame);
@@ -509,6 +614,7 @@ int main(int argc, char** argv) {
       std::filesystem::rename(ackFile + ".part", ackFile);
     }
   }
+  if (g_chargesRun) DumpCharges(dump);
   for (const auto& [id, d] : g_deaths) dump << "K " << id << " " << d.first << " " << d.second << "\n";
   dump << "END " << lost << " dropped " << g_dropped << " sent " << UnitMessagesSent() << " received " << UnitMessagesReceived() << "\n";
   dump.close();
