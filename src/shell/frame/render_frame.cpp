@@ -63,6 +63,8 @@ constexpr int kCursorSprite = 82;
 // A run given letter J flips player damage with K.
 constexpr char kPlayerDamageLetter = 'j';
 constexpr int kPlayerDamageKey = 37;
+// The controller pattern a player feels when the sun comes into his view.
+constexpr int kSunGlareRumble = 17;
 constexpr float kFieldOfView = 70.0f;
 constexpr float kNear = 8.0f;
 constexpr float kFar = 6400.0f;
@@ -357,7 +359,14 @@ void RenderFrame(int renderOn) {
       if (player != nullptr) PrepareHudView(player);
       // The view's lens flare looks for the sun from this view's camera;
       // the overlay's other effects took their step in the frame already.
-      if (g_ViewScreens2D[v] != nullptr) g_ViewScreens2D[v]->UpdateFlare();
+      // Looking into the sun (it was not seen the frame before) shakes the
+      // view's player's controller.
+      if (CScreen2D* overlay = g_ViewScreens2D[v]) {
+        const bool sunSeenBefore = overlay->Flare.SunSeen();
+        overlay->UpdateFlare();
+        if (!sunSeenBefore && overlay->Flare.SunSeen() && player != nullptr)
+          player->StartRumble(kSunGlareRumble, 1.0f);
+      }
       ++g_lastViews;
     }
     g_CurrentView = 0;

@@ -3,7 +3,8 @@
 // flare of the player's view brightens and its glows are drawn along the
 // line from the sun through the view's centre; switched off, the same
 // places show the plain picture again.  At noon the sun is overhead and
-// out of the view: no flare.
+// out of the view: no flare.  The sun coming into the view shakes the
+// player's game controller with the glare pattern once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "control/players/rumble_table.h"
 #include "menus/screen_2d.h"
+#include "platform/dinput8/virtual_controller.h"
 #include "shell/frame/frame_screenshot.h"
 #include "shell/frame/run_frame.h"
 #include "shell/program/game_start_fixture.h"
@@ -30,21 +33,25 @@ struct FlareSeen {
   int width = 0, height = 0;
   bool seen = false;
   // Each frame as it is presented: the flare's brightness, whether the sun
-  // was seen, and the game clock's frame time.
+  // was seen, the game clock's frame time, and what the game last sent to
+  // the virtual pad's motors (when one is attached).
   struct Step {
     float brightness;
     bool sunSeen;
     float seconds;
+    VirtualRumble pad;
   };
   std::vector<Step> steps;
 };
 FlareSeen g_flare;
+int g_pad = 0;
 
 void WatchTheFlare(int frame) {
   CScreen2D* view = g_ViewScreens2D[0];
   if (view == nullptr) return;
-  g_flare.steps.push_back(
-      {view->Flare.Brightness(), view->Flare.SunSeen(), g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f});
+  g_flare.steps.push_back({view->Flare.Brightness(), view->Flare.SunSeen(),
+                           g_GameClock != nullptr ? g_GameClock->GetFrameTime() : 0.0f,
+                           g_pad != 0 ? GetVirtualControllerRumble(g_pad) : VirtualRumble{}});
   if (frame == 40) {
     g_flare.brightness = view->Flare.Brightness();
     g_flare.sunSeen = view->Flare.SunSeen();
@@ -89,6 +96,11 @@ int VisiblyChanged(float x, float y, int half) {
 
 class LensFlareRun : public GameStart {
  protected:
+  void TearDown() override {
+    if (g_pad != 0) DetachVirtualController(g_pad);
+    g_pad = 0;
+    GameStart::TearDown();
+  }
   void Run(const char* hour) {
     g_flare = FlareSeen{};
     std::string error;
@@ -144,9 +156,35 @@ TEST_F(LensFlareRun, TheFlareBrightensByTwiceTheFrameTimeOnceAFrame) {
 }
 
 TEST_F(LensFlareRun, AtNoonTheSunIsOverheadAndThereIsNoFlare) {
+  g_pad = AttachVirtualController();
+  ASSERT_NE(g_pad, 0);
   Run("12");
   EXPECT_FALSE(g_flare.sunSeen);
   EXPECT_FLOAT_EQ(g_flare.brightness, 0.0f);
+  for (const FlareSeen::Step& step : g_flare.steps) EXPECT_EQ(step.pad.calls, 0) << "no glare shakes the pad";
+}
+
+// The glare pattern drives the heavy motor near its full strength as it
+// starts (its left magnitude is the table's largest; it then fades over two
+// seconds), once: it is not started again while the sun stays in view.
+TEST_F(LensFlareRun, TheSunComingIntoViewShakesThePlayersPadOnce) {
+  ASSERT_EQ(RumbleTable[17].magnitudes & 0xFFFF, 32767u) << "the glare pattern drives the heavy motor fully";
+  g_pad = AttachVirtualController();
+  ASSERT_NE(g_pad, 0);
+  Run("7");
+  const std::vector<FlareSeen::Step>& steps = g_flare.steps;
+  std::size_t first = 0;
+  while (first < steps.size() && !steps[first].sunSeen) ++first;
+  ASSERT_LT(first, steps.size()) << "the sun comes into the view";
+  // (The level starts with the sun unseen: it may come into view in the
+  // first frame drawn.)
+  for (std::size_t k = 0; k < first; ++k) EXPECT_EQ(steps[k].pad.calls, 0) << "still before the sun, frame " << k;
+  // The input's next poll (the next frame) plays it.
+  ASSERT_LT(first + 11, steps.size());
+  EXPECT_GT(steps[first + 1].pad.calls, 0);
+  EXPECT_GT(steps[first + 1].pad.low, 60000) << "the glare's heavy motor, near full as it starts";
+  for (std::size_t k = first; k <= first + 11; ++k) ASSERT_TRUE(steps[k].sunSeen) << "frame " << k;
+  EXPECT_LT(steps[first + 11].pad.low, steps[first + 1].pad.low) << "it fades, not started again each frame";
 }
 
 }  // namespace
