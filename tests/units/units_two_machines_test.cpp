@@ -286,21 +286,7 @@ TEST(UnitsTwoMachines, TheClientsWorldFollowsTheHostsFightFrameByFrame) {
       ("units_two_machines_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "streams");
-  const std::uint16_t port = DPlay8FindFreePort();
-  ASSERT_NE(port, 0);
-  ASSERT_TRUE(StartPeer("host", port, folder, folder / "host_streams"));
-  ASSERT_TRUE(StartPeer("client", port, folder, folder / "streams"));
-  const int clientStatus = WaitStatus(folder / "client.status", 500);
-  const int hostStatus = WaitStatus(folder / "host.status", 60);
-  // Neither outlives the test, whatever happened.
-  for (const char* role : {"host", "client"}) {
-    long pid = 0;
-    std::ifstream(folder / (std::string(role) + ".pid")) >> pid;
-    if (pid > 0 && (role == std::string("host") ? hostStatus : clientStatus) < 0)
-      std::system(("kill -9 " + std::to_string(pid) + " 2>/dev/null").c_str());
-  }
-  ASSERT_EQ(hostStatus, 0) << Tail(folder / "host.log");
-  ASSERT_EQ(clientStatus, 0) << Tail(folder / "client.log");
+  ASSERT_TRUE(RunPeers(folder, kFrames, ""));
 
   const Dump host = Read(folder / "host.txt");
   const Dump client = Read(folder / "client.txt");
