@@ -664,6 +664,97 @@ TEST_F(MPScreens, TheRoundsScoreTableTakesItsOwnRectangleOverTheOverlays) {
   }
 }
 
+// During play the in-game menu leads to the team screen and back; a new
+// character chosen there is told on going back to play (the text that the
+// change comes at the next spawn), by the menu's second row and by the score
+// key alike.  Opening the menu from play again forgets the change.
+TEST_F(MPScreens, AChangeOnTheTeamScreenDuringPlayIsToldOnGoingBackToPlay) {
+  CScreen2D overlay;
+  CScreen2D* previous = g_Screen2D;
+  g_Screen2D = &overlay;
+  g_LocalPlayers.Get(0)->inputEnabled = 1;
+  MPSetTestRole(1);
+  const MPPlayerRecord& local = MPCurrent()->players_[MPGetLocalPlayerSlot()];
+  const std::string notice = g_Locale->GetString(mptext::kChangeNextSpawn);
+  for (const bool byScoreKey : {false, true}) {
+    SCOPED_TRACE(byScoreKey ? "back by the score key" : "back by the menu's second row");
+    overlay.Message.Clear();
+    OpenLong(14);
+    PressLong("F1");
+    ASSERT_EQ(ScreenId, 55);
+    // The menu keeps its row between openings.
+    if (MPMenus().inGame->SelectedId != 3701) PressLong("Up");
+    ASSERT_EQ(MPMenus().inGame->SelectedId, 3701);
+    PressLong("Return");
+    ASSERT_EQ(ScreenId, 52) << "the team screen";
+    const std::uint8_t before = local.character;
+    while (MPMenus().team->SelectedId != 3803) {
+      const std::uint16_t was = MPMenus().team->SelectedId;
+      PressLong("Down");
+      ASSERT_NE(MPMenus().team->SelectedId, was) << "the character row is reached";
+    }
+    PressLong(before == 0 ? "Right" : "Left");
+    EXPECT_NE(local.character, before) << "the character changed";
+    PressLong("Escape");
+    ASSERT_EQ(ScreenId, 55) << "back on the team screen returns to the in-game menu";
+    EXPECT_FALSE(overlay.Message.On);
+    if (byScoreKey) {
+      PressLong("F1");
+    } else {
+      PressLong("Down");
+      ASSERT_EQ(MPMenus().inGame->SelectedId, 3702);
+      PressLong("Return");
+    }
+    ASSERT_EQ(ScreenId, 14);
+    EXPECT_TRUE(overlay.Message.On);
+    EXPECT_EQ(std::string(overlay.Message.Text), notice);
+    EXPECT_EQ(overlay.Message.Duration, 5000u);
+
+    // Without a change on the way, nothing is told.
+    overlay.Message.Clear();
+    PressLong("F1");
+    ASSERT_EQ(ScreenId, 55);
+    PressLong("F1");
+    ASSERT_EQ(ScreenId, 14);
+    EXPECT_FALSE(overlay.Message.On) << "entering the menu from play forgot the change";
+  }
+  g_Screen2D = previous;
+}
+
+// Back from the round's scores leads to the round-over menu: the next round
+// and the set-up are the host's rows (a client sees them disabled and starts
+// on the options), the options row leads to the options and back to it.
+TEST_F(MPScreens, TheRoundOverMenusNextRoundAndSetUpRowsAreTheHosts) {
+  g_LocalPlayers.Get(0)->inputEnabled = 1;
+  for (const int role : {1, 2}) {
+    const bool host = role == 1;
+    SCOPED_TRACE(host ? "the host" : "a client");
+    MPSetTestRole(role);
+    OpenLong(14);
+    OpenLong(54);
+    PressLong("Escape");
+    ASSERT_EQ(ScreenId, 58);
+    CMenu* menu = MPMenus().roundOver;
+    ASSERT_NE(menu, nullptr);
+    for (const std::uint16_t id : {3901, 3902}) {
+      ASSERT_NE(menu->FindItem(id), nullptr) << id;
+      EXPECT_EQ(menu->FindItem(id)->IsDisabled(), !host) << id;
+    }
+    EXPECT_EQ(menu->SelectedId, host ? 3901 : 3903);
+    while (menu->SelectedId != 3903) PressLong("Down");
+    PressLong("Return");
+    ASSERT_EQ(ScreenId, 49) << "the options";
+    PressLong("Escape");
+    ASSERT_EQ(ScreenId, 58) << "back from the options returns to the round-over menu";
+    if (host) {
+      PressLong("Up");
+      ASSERT_EQ(menu->SelectedId, 3902);
+      PressLong("Return");
+      EXPECT_EQ(ScreenId, 48) << "the set-up";
+    }
+  }
+}
+
 // The team row: in the game mode without teams (5) it is disabled and shows
 // the first team whatever the player's own; otherwise it shows his team.
 TEST_F(MPScreens, WithoutTeamsTheTeamRowIsDisabledAndShowsTheFirstTeam) {
