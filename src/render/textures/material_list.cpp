@@ -8,14 +8,9 @@
 #include "foundation/maths/float_compare.h"
 #include "foundation/text/hash.h"
 #include "foundation/system/message_box.h"
+#include "render/device/render_utils.h"
 
 namespace {
-
-bool SameValues(const float* a, const float* b, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!FloatsEqual(a[i], b[i])) return false;
-  return true;
-}
 
 D3DCOLORVALUE ColourValue(const float c[4]) { return {c[0], c[1], c[2], c[3]}; }
 
@@ -52,8 +47,8 @@ CMaterial* CMaterialList::FindOrAdd(const float diffuse[4], const float specular
                                     const float emissive[4]) {
   for (ListNode<CMaterial>* n = List.First(); n != nullptr; n = n->Next) {
     const CMaterial* m = n->Item;
-    if (SameValues(m->Diffuse, diffuse, 4) && SameValues(m->Specular, specular, 4) && FloatsEqual(m->Power, power) &&
-        SameValues(m->Emissive, emissive, 4))
+    if (Vector4NearlyEqual(m->Diffuse, diffuse) && Vector4NearlyEqual(m->Specular, specular) &&
+        FloatsEqual(m->Power, power) && Vector4NearlyEqual(m->Emissive, emissive))
       return n->Item;
   }
   auto* m = MEM_NEW(MEMCAT_GAME) CMaterial;
