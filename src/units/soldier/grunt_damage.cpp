@@ -295,8 +295,9 @@ void CHLOGrunt::AddWoundMark(const CVector3& worldPoint) {
   if (!IsDamageable() || Instance == nullptr) return;
   CAnimObject* anim = GetAnimObject();
   if (anim == nullptr) return;
+  // Into the instance's own space (no node): the space of the deformed skin.
   CVector3 local{};
-  Instance->WorldToLocal(0, worldPoint, &local);
+  Instance->WorldToLocal(-1, worldPoint, &local);
   anim->AddSkinMark(kWoundColour, local, kWoundSize);
 }
 

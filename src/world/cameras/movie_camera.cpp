@@ -168,9 +168,12 @@ void CMovieCamera::SetOverride(bool on, const CVector3& position) {
 }
 
 namespace {
+// Brings an angle into [0, 360).  A tiny negative angle plus 360 rounds to
+// 360 itself in floats, which is 0.
 float Wrap360(float a) {
   a = std::fmod(a, 360.0f);
-  return a < 0.0f ? a + 360.0f : a;
+  if (a < 0.0f) a += 360.0f;
+  return a >= 360.0f ? 0.0f : a;
 }
 }  // namespace
 

@@ -464,6 +464,29 @@ TEST_F(MovieCameras, ClearMotionFlagsClearsExactlyItsMask) {
   EXPECT_EQ(cameras_.GetCameraRecord(n)->FlagsA, 0xFFFFFFFFu) << "a camera in range is left alone";
 }
 
+// Turning adds the delta and keeps every angle in [0, 360): a tiny turn
+// below 0 comes out at 0 (360 - 1e-5 rounds to 360 in floats), not at 360.
+TEST_F(MovieCameras, TurnByWrapsEachAngleBelow360) {
+  const int n = FreeCamera("turning");
+  struct Case {
+    CVector3 start, delta, expected;
+  } cases[] = {
+      {{10, 350, 0}, {-20, 20, 725}, {350, 10, 5}},
+      {{0, 0, 0}, {-1e-5f, -1e-5f, -1e-5f}, {0, 0, 0}},
+      {{0, 0, 0}, {-360, 360, 720}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    cameras_.SetAngles(n, c.start);
+    cameras_.TurnBy(n, c.delta);
+    const CVector3 a = cameras_.GetCameraRecord(n)->Angles;
+    for (float angle : {a.x, a.y, a.z}) {
+      EXPECT_GE(angle, 0.0f);
+      EXPECT_LT(angle, 360.0f);
+    }
+    ExpectNear(a, c.expected, 0.001f);
+  }
+}
+
 TEST_F(MovieCameras, ZoneIsTheRootOfTheObjectGiven) {
   const int n = FreeCamera("zoned");
   EXPECT_EQ(cameras_.GetZone(n), nullptr);
