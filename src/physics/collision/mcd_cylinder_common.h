@@ -57,7 +57,9 @@ inline constexpr int kMaxCandidates = 80;
 // normal) that the keep rule accepts into contacts, stopping once the
 // result's capacity is reached, then reduces them to the pair's budget.
 // `normal` is in `frame`; the result's normal is written in world
-// coordinates.  Answers 1 when a contact remains.
+// coordinates.  Called only once the pair is known to touch, so it answers 1
+// even when the budget (no room in the result, or a request of 0) keeps no
+// contact.
 inline int Finish(McdModelPair* pair, McdIntersectResult* result, const MeReal* frame,
                   const MeReal* normal, const MeReal* points, const MeReal* depths, int n,
                   MeReal best, MeU16 dims, const McdIntersectRequest* fallback) {
@@ -77,7 +79,7 @@ inline int Finish(McdModelPair* pair, McdIntersectResult* result, const MeReal* 
   result->contactCount = McdContactSimplify(result->normal, candidates, kept, result->contacts,
                                             McdPairBudget(result, request),
                                             request->faceNormalsFirst);
-  return result->contactCount > 0;
+  return 1;
 }
 
 // Takes `count` points found in the other shape's frame back into this

@@ -20,17 +20,19 @@ inline constexpr McdIntersectRequest McdCylinderCylinderDefaultRequest = {4, 0};
 // 0 when the result has no room).
 int McdCylinderSphereIntersect(McdModelPair* pair, McdIntersectResult* result);
 // Side-line ends and cap-diameter crossings below the plane, reduced to the
-// budget; a single lowest point when none.  Answers 1 when a contact remains.
+// budget; a single lowest point when none.  Answers 1 when touching, also
+// when the budget leaves no room for contacts.
 int McdCylinderPlaneIntersect(McdModelPair* pair, McdIntersectResult* result);
 // Separating-direction search (box faces, cylinder axis, box edges across the
 // axis, the radial direction toward the box), then cylinder lines clipped by
 // the box and box edges clipped by the cylinder, reduced to the budget.
-// Answers 1 when a contact remains.
+// Answers 1 when touching, also when the budget leaves no room for contacts.
 int McdBoxCylinderIntersect(McdModelPair* pair, McdIntersectResult* result);
 // Separating-direction search over both axes, the common perpendicular, the
 // rim-to-side and the rim-to-rim directions (found numerically), then side
 // lines and rims of each cylinder clipped by the other, reduced to the
-// budget.  Answers 1 when a contact remains.
+// budget.  Answers 1 when touching, also when the budget leaves no room for
+// contacts.
 int McdCylinderCylinderIntersect(McdModelPair* pair, McdIntersectResult* result);
 
 // Linear sweeps with each cylinder replaced by a box of half-extents

@@ -96,6 +96,42 @@ TEST_F(ShapePairTest, CylinderPairsWithinTheMarginKeepContacts) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(result_.contacts[i].separation, 0.01f, 1e-4f);
 }
 
+// Touching is a property of the pair, not of the room left for contacts:
+// with no room in the result, or a request for none, each multi-contact
+// cylinder test still reports the touch (the bridge runs the pair's touch
+// callback on it) and writes no contact.
+TEST_F(ShapePairTest, CylinderMultiContactTestsTouchWithoutRoomForContacts) {
+  struct Case {
+    const char* label;
+    int capacity;
+    McdIntersectRequest request;
+  } budgets[] = {
+      {"no room in the result", 0, {4, 0}},
+      {"a request for no contacts", 16, {0, 0}},
+  };
+  for (const Case& budget : budgets) {
+    SCOPED_TRACE(budget.label);
+    McdModel* plane = AddPlane(MakeTransform({0, 0, 0}));
+    McdModel* onPlane = AddCylinder(1.0f, 2.0f, MakeTransform({0, 0, 0.95f}));
+    McdModel* box = AddBox({2, 2, 0.5f}, MakeTransform({10, 0, 0}));
+    McdModel* onBox = AddCylinder(0.5f, 2.0f, MakeTransform({10.3f, 0.2f, 1.45f}));
+    McdModel* lower = AddCylinder(0.5f, 2.0f, MakeTransform({20, 0, 0}));
+    McdModel* upper = AddCylinder(0.5f, 2.0f, MakeTransform({20, 0, 1.95f}));
+    McdModelPair* pairs[] = {Open(onPlane, plane), Open(onBox, box), Open(lower, upper)};
+    const char* names[] = {"cylinder-plane", "box-cylinder", "cylinder-cylinder"};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(names[i]);
+      McdIntersectRequest request = budget.request;
+      pairs[i]->request = &request;
+      EXPECT_EQ(Intersect(pairs[i], budget.capacity), 1);
+      EXPECT_EQ(result_.contactCount, 0);
+      pairs[i]->request = nullptr;
+      ASSERT_EQ(Intersect(pairs[i]), 1);
+      EXPECT_GT(result_.contactCount, 0) << "with room the same pose makes contacts";
+    }
+  }
+}
+
 // Distance of two rim points at (theta, phi).
 float RimDistance(const float* c1, const float* u1, const float* v1, float r1, const float* c2,
                   const float* u2, const float* v2, float r2, double t, double p) {
