@@ -183,7 +183,11 @@ class CSoundManager {
   // Where a loop is heard from: its place while it is placed, null for a
   // loop heard everywhere or a handle that names no loop in use.
   const CVector3* LoopPosition(std::uint32_t handle) const;
+  // How fast a loop's source moves (world units a second), which shifts its
+  // pitch as heard; nothing for a handle that names no loop in use.
   void SetLoopVelocity(std::uint32_t handle, const CVector3& velocity);
+  // That velocity; null for a handle that names no loop in use.
+  const CVector3* LoopVelocity(std::uint32_t handle) const;
   // The loop's pitch factor; values of 8.0 and above are ignored.
   void SetLoopPitch(std::uint32_t handle, float pitch);
 

@@ -210,6 +210,12 @@ void CSoundManager::SetLoopVelocity(std::uint32_t handle, const CVector3& veloci
   loops_[handle - 1].velocity = velocity;
 }
 
+const CVector3* CSoundManager::LoopVelocity(std::uint32_t handle) const {
+  if (handle < 1 || handle > kSoundLoopSlots) return nullptr;
+  const LoopSlot& l = loops_[handle - 1];
+  return l.inUse && !l.stopping ? &l.velocity : nullptr;
+}
+
 void CSoundManager::SetLoopPitch(std::uint32_t handle, float pitch) {
   if (handle < 1 || handle > kSoundLoopSlots || !(pitch < 8.0f)) return;
   loops_[handle - 1].pitch = pitch;

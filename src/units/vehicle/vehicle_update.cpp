@@ -51,6 +51,9 @@ constexpr float kHelicopterTargetTime = 4.0f;
 // takes the vehicle's fourth loop.
 constexpr int kSkidSound = 3;
 constexpr float kSkidRange = 400.0f;
+// How much faster than it flies an aeroplane's or a rocket's engine loops
+// are heard to move.
+constexpr float kJetLoopVelocityScale = 5.0f;
 
 VehicleMessageSink g_Sink = nullptr;
 
@@ -461,8 +464,23 @@ void CHLOVehicle::ThrottleSound(float oldValue, float newValue) {
 void CHLOVehicle::FollowWithLoops() {
   if (g_SoundManager == nullptr) return;
   const CVector3 at = VehiclePosition();
-  for (std::uint32_t sound : sounds)
-    if (sound != 0) g_SoundManager->SetLoopPosition(sound, &at);
+  // An aeroplane's or a rocket's loops also move with it, so that its engine
+  // rises in pitch as it closes on a listener and falls as it passes: the
+  // velocity is its direction of travel (the heading turned by the state's
+  // direction offset, as it flies) times its speed, times 5 to make the
+  // shift heard at the distances it passes at (world units a second).
+  const bool jet = propulsion == PROPULSION_AIRPLANE || propulsion == PROPULSION_SCUD;
+  CVector3 velocity{};
+  if (jet) {
+    const VehicleStateRow* row = VehicleStateTable(state);
+    const CVector3 f = Forward(Heading() + (row != nullptr ? row->Direction : 0.0f));
+    velocity = CVector3{f.x * speed * kJetLoopVelocityScale, 0.0f, f.z * speed * kJetLoopVelocityScale};
+  }
+  for (std::uint32_t sound : sounds) {
+    if (sound == 0) continue;
+    g_SoundManager->SetLoopPosition(sound, &at);
+    if (jet) g_SoundManager->SetLoopVelocity(sound, velocity);
+  }
 }
 
 void CHLOVehicle::EngineSound() {

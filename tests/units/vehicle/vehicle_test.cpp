@@ -1509,6 +1509,51 @@ TEST_F(VehicleTest, AnAeroplaneOrRocketOnItsWaypointsSetsOffWhateverItsHeading) 
   }
 }
 
+// An aeroplane's and a rocket's engine loops move with it, five times as
+// fast as it flies, along its way (so that a listener hears the pitch shift
+// as it passes); a car's loops stand still wherever it drives.
+TEST_F(VehicleTest, AnAeroplanesEngineLoopsMoveWithItFiveTimesItsSpeed) {
+  UseWaypoints({{6000, 0, 0}, {12000, 0, 0}}, false);
+  const struct {
+    int propulsion;
+    bool flying;
+    bool moving;
+  } cases[] = {
+      {PROPULSION_AIRPLANE, true, true},
+      {PROPULSION_SCUD, true, true},
+      {PROPULSION_WHEELS, false, false},
+  };
+  std::uint32_t t = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "propulsion " << c.propulsion);
+    SetTime(t);
+    // Facing its waypoint along +x, on its way there.
+    CHLOVehicle* v = MakeVehicle("UnitsJeep", 0, {0, 0, 0}, 90.0f, 0);
+    ASSERT_NE(v, nullptr);
+    ASSERT_GT(v->engineVolume, 0.0f);
+    // Its engine running (the level's banks hold a car's engine loops
+    // only), then made to fly by its propulsion.
+    v->soundBank = JeepBank();
+    ASSERT_NE(v->soundBank, nullptr);
+    v->SetThrottle(1.0f, true);
+    ASSERT_NE(v->sounds[0], 0u);
+    v->propulsion = c.propulsion;
+    v->flying = c.flying;
+    v->destination = CVector3{6000, 0, 0};
+    Drive(v, 0.5f, &t);
+    ASSERT_GT(v->speed, 0.0f);
+    for (std::uint32_t loop : v->sounds) {
+      if (loop == 0) continue;
+      const CVector3* heard = sound_->LoopVelocity(loop);
+      ASSERT_NE(heard, nullptr);
+      EXPECT_NEAR(heard->x, c.moving ? 5.0f * v->speed : 0.0f, 0.01f);
+      EXPECT_NEAR(heard->y, 0.0f, 0.01f);
+      EXPECT_NEAR(heard->z, 0.0f, 0.01f);
+    }
+    manager_->DeleteObject(v);
+  }
+}
+
 TEST_F(VehicleTest, AVehicleAtTheEndOfItsWaypointsStopsFollowingAndSaysSo) {
   UseWaypoints({{0, 0, 600}}, false);
   SetTime(1000);
