@@ -70,9 +70,11 @@ bool SetInUse(const AnimSet* set) {
   return playing;
 }
 
-// The state that ends a scripted animation (slot 412), or the stand.
+// The state the movement rules give a scripted animation's end (slot 412
+// may have changed it), or the stand when they give none.
 int ScriptedEndState() {
-  const std::int32_t s = g_ScriptState.scriptedEndState;
+  const std::int32_t* rule = ScriptedEndRule();
+  const std::int32_t s = rule != nullptr ? *rule : -1;
   return s >= 0 && s < MOVEMENT_STATE_COUNT ? s : MS_STAND;
 }
 
@@ -135,11 +137,11 @@ void GruntPlayScriptedAnimMode(int32_t id, ScriptAnimSet* anim, int32_t loop) {
   PlayScripted(id, anim, loop != 0 ? kScriptAnimLoop : kScriptAnimHold, MS_STAND_PLAYER);
 }
 
-// The state that ends a scripted animation; a state outside the movement
-// table is refused (0).
+// The state a soldier's scripted animation ends in, once it has played
+// out, for the rest of the level; a state outside the movement table is
+// refused (0).
 int32_t MovementRuleSetScripted(int32_t state) {
-  if (state < 0 || state >= MOVEMENT_STATE_COUNT) return 0;
-  g_ScriptState.scriptedEndState = state;
+  if (state < 0 || state >= MOVEMENT_STATE_COUNT || !SetScriptedEndRule(state)) return 0;
   return state;
 }
 
@@ -215,14 +217,16 @@ int32_t GruntPickUpAmmo(int32_t id, int32_t word1, int32_t word2) {
 
 void GruntDropItemById(int32_t id, int32_t itemId) { DropItemById(ScriptFindSoldier(id), itemId); }
 
-// Damage of twice the soldier's health, then the death state asked for
-// (a state outside the movement table: the death the damage chose stays).
+// Damage of twice the soldier's health, then the movement event that picks
+// his death animation (17 falls backwards), asked of the movement rules as
+// every request is; an event outside the table, or one the rules refuse in
+// his state, leaves the death the damage brings.
 void ObjectKillWithState(int32_t id, int32_t state) {
   CHLOGrunt* s = ScriptFindSoldier(id);
   if (s == nullptr || s->health <= 0.0f) return;
   s->TakeDamage(s->health * 2.0f, nullptr);
   s = ScriptFindSoldier(id);  // looked up again: a death may hand the soldier over
-  if (s != nullptr && state >= 0 && state < MOVEMENT_STATE_COUNT) s->SetMovementState(state);
+  if (s != nullptr && state >= 0 && state < MOVEMENT_EVENT_COUNT) s->RequestState(state);
 }
 
 // Dead at once and already out of play (its death dated 180001 ms back).

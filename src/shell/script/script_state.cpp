@@ -12,15 +12,28 @@
 #include "shell/script/script_world_effects.h"
 #include "shell/script/script_speech_queue.h"
 #include "shell/script/spawn_points.h"
+#include "units/base/state_rule_tables.h"
 #include "units/base/unit_world.h"
+#include "units/soldier/soldier_state_tables.h"
+#include "world/animation/rule_table.h"
 
 ScriptState g_ScriptState;
 
 namespace {
 
+// A scripted animation's end that slot 412 changed is the level's: the
+// next level's soldiers end theirs as the rules file says.
+void RestoreScriptedEndRule() {
+  if (!g_ScriptState.scriptedEndChanged) return;
+  if (std::int32_t* cell = ScriptedEndRule()) *cell = g_ScriptState.rulesScriptedEndState;
+  g_ScriptState.scriptedEndChanged = false;
+  g_ScriptState.rulesScriptedEndState = -1;
+}
+
 // The script object list, the spawn points and the speech queue are the
 // level's.
 void FreeLevelTables() {
+  RestoreScriptedEndRule();
   g_ScriptObjectList.Clear();
   g_SpawnPoints.Free();
   g_SpeechQueue.count = 0;
@@ -66,7 +79,6 @@ void ResetScriptState(int width, int height) {
   g_ScriptState.screenReturnId = -1;
   g_ScriptState.movieVersion = -1;
   for (std::int32_t& id : g_ScriptState.savedUnitIds) id = -1;
-  g_ScriptState.scriptedEndState = -1;
   g_ScriptState.letterbox = 0;
   for (std::int32_t& word : g_ScriptState.skyValueA) word = 0;
   for (std::int32_t& word : g_ScriptState.skyValueB) word = 0;
@@ -94,4 +106,23 @@ std::uint8_t* AllocateScriptDataRecord(std::uint32_t bytes) {
 
 void FreeScriptDataRecord(std::uint8_t* record) {
   if (record != nullptr) MemRelease(__FILE__, __LINE__, "FreeScriptDataRecord", MEM_ALLOC_DELETE_ARRAY, record);
+}
+
+std::int32_t* ScriptedEndRule() {
+  RuleTable* rules = g_MovementRules;
+  if (rules == nullptr || ME_ANIM_FINISHED >= rules->RuleCount || MS_SCRIPTED >= rules->StateCount) return nullptr;
+  const std::size_t i = static_cast<std::size_t>(ME_ANIM_FINISHED) * static_cast<std::size_t>(rules->StateCount) +
+                        static_cast<std::size_t>(MS_SCRIPTED);
+  return i < rules->Cells.size() ? &rules->Cells[i] : nullptr;
+}
+
+bool SetScriptedEndRule(std::int32_t state) {
+  std::int32_t* cell = ScriptedEndRule();
+  if (cell == nullptr) return false;
+  if (!g_ScriptState.scriptedEndChanged) {
+    g_ScriptState.rulesScriptedEndState = *cell;
+    g_ScriptState.scriptedEndChanged = true;
+  }
+  *cell = state;
+  return true;
 }

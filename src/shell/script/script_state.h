@@ -43,9 +43,10 @@ struct ScriptState {
   // again (slots 327 and 373, the cut-scene's end): an id, -1 for none.
   std::int32_t savedUnitIds[kScriptPlayerControlWords] = {-1, -1, -1, -1};
   std::int32_t squadSelection = 0;
-  // The state a soldier's scripted animation ends in (slot 412; -1: the
-  // soldier's stand).
-  std::int32_t scriptedEndState = -1;
+  // The movement rules' own end of a scripted animation, kept while slot
+  // 412 has put another state in its place (the level's end puts it back).
+  bool scriptedEndChanged = false;
+  std::int32_t rulesScriptedEndState = -1;
   // The cinema bars are up (slots 332 and 333).
   std::int32_t letterbox = 0;
   // The environment's sky and weather settings as the script gave them
@@ -66,9 +67,18 @@ extern ScriptState g_ScriptState;
 // sky and weather words 0, and the HUD's scale, mode and markers as new.
 void ResetScriptState(int width, int height);
 // Both also free the script object list, the spawn points and the speech
-// queue.  Level shut-down: the player control words and the squad selection
+// queue and put back the movement rules' own end of a scripted animation.
+// Level shut-down: the player control words and the squad selection
 // cleared, the data-file records freed.
 void FreeScriptState();
+// The movement rules' cell for a scripted animation's end (the state a
+// soldier in the scripted state enters when the animation has finished);
+// null while no movement rules are loaded.
+std::int32_t* ScriptedEndRule();
+// Slot 412: the scripted animation's end becomes `state` in the movement
+// rules until the level ends (the rules' own state is kept for then).
+// False while no movement rules are loaded.
+bool SetScriptedEndRule(std::int32_t state);
 // Frees a data-file record slot's record (the data-file slots hand records
 // to the state with this allocation).
 std::uint8_t* AllocateScriptDataRecord(std::uint32_t bytes);
