@@ -1242,7 +1242,8 @@ class CHLOGrunt : public CUnit {
   bool SendEventToHost(int code, CHLO* object, std::uint32_t value1, std::uint32_t value2);
   bool SendEventToClients(int code, CHLO* object, std::uint32_t value1, std::uint32_t value2);
   // A client's use of an item on a soldier (code 3: the target soldier and
-  // the item, a medi-kit), asked of the host.
+  // the item: a medi-kit, or a detonator used on the user himself), asked of
+  // the host; false when it could not be sent.
   bool SendItemUseToHost(CHLO* target, CHLO* item);
   // The pair message from the host naming this soldier and an item: with
   // flag B (the item leaves the soldier's inventory), or with flags C and D
