@@ -858,8 +858,8 @@ class CHLOGrunt : public CUnit {
   // ground, closer than 150 units; null when none.
   CWeapon* FindNearestArmedCharge();
   // Code 21 begins an interaction (defusing) with the partner, any other
-  // code ends it; from player control in a network game only the request
-  // goes out.
+  // code ends it; from player control or a death (fromPlayer 1) in a network
+  // game a client only asks the host, and the host also tells the clients.
   void SetInteraction(CHLO* partner, int code, int fromPlayer);
   // Whether the weapon in hand needs and can take a reload now (the
   // player's trigger on an emptied gun, or the automatic reload's time).

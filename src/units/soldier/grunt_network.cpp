@@ -434,12 +434,10 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       return;
     case GE_PLANT_CHARGE: {
       // The client's soldier has knelt long enough there: the host arms
-      // the charge in his hand here and tells every client (the planter's
-      // machine too) to arm theirs.  The clients hear of it first, while the
-      // charge is still in his hand on their machines.
+      // the charge in his hand here and, when it is armed, tells every
+      // client (the planter's machine too) to arm theirs.
       CWeapon* charge = HandWeapon();
       if (charge == nullptr || !IsC4(charge) || charge->fired != 0) return;
-      SendEventToClients(GE_PLANT_CHARGE, nullptr, 0, 0);
       PlantCharge(1);
       return;
     }
