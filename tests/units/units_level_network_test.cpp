@@ -1241,6 +1241,45 @@ TEST_F(UnitsLevelNetworkTest, ASoldierKilledWhileHeDefusesStopsOnTheHostAndOnIts
   EXPECT_EQ(g_ArmedChargeTable.Contains(charge), 1);
 }
 
+// A client's request to begin or end defusing names no charge: the host
+// begins it with the armed charge its own search finds beside the soldier,
+// ends it with the charge he works at, and tells the clients each time with
+// that charge.
+TEST_F(UnitsLevelNetworkTest, TheHostDefusesForAClientsRequestTheArmedChargeBesideHisSoldier) {
+  CHLOGrunt* engineer = nullptr;
+  CWeapon* charge = EngineersTimedCharge(Soldiers(), &engineer);
+  ASSERT_NE(charge, nullptr) << "the level's engineer carries a charge";
+  engineer->unitFlags &= ~UNITF_AI_ON;
+  const int chargeIndex = MPGetObjectIndex(charge, kWeaponReplicationList);
+  ASSERT_GE(chargeIndex, 0);
+  g_slotOneSoldier = engineer->Id;
+  EditNetServices(OwnSlotOneSoldier);
+  const int index = MPGetObjectIndex(engineer, kSoldierReplicationList);
+  ASSERT_GE(index, 0);
+  // The charge armed and laid where he stands.
+  engineer->SelectItem(charge, true);
+  ASSERT_EQ(charge->Arm(engineer), 1);
+  ASSERT_EQ(engineer->DropItem(charge, 1), 1);
+  ASSERT_EQ(engineer->FindNearestArmedCharge(), charge);
+  Take();
+  const struct {
+    std::uint32_t code;
+    bool running;
+  } steps[] = {{GE_INTERACTION_START, true}, {GE_INTERACTION_STOP, false}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.code);
+    ASSERT_TRUE(Request(index, step.code, 0, 0, 0, 1));
+    EXPECT_EQ((engineer->unitFlags & UNITF_INTERACTING) != 0, step.running);
+    EXPECT_EQ(engineer->interactionPartner, step.running ? static_cast<CHLO*>(charge) : nullptr);
+    const std::vector<GruntEventFields> words = TakeWords(step.code);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].sender, static_cast<std::uint32_t>(index));
+    EXPECT_EQ(words[0].objects[0], chargeIndex);
+    EXPECT_NE(words[0].values[0], kChargeDefusedWord);
+  }
+  EXPECT_EQ(charge->fired, 1) << "an ended defusing defuses nothing";
+}
+
 TEST_F(UnitsLevelNetworkTest, OnAClientTheLadderTopStatesShowTheItemInHandOnItsConnector) {
   MPSetTestRole(2);
   CHLOGrunt* s = Soldier(103);
