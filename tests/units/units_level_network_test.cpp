@@ -122,6 +122,23 @@ class UnitsLevelNetworkTest : public UnitsLevelTest {
     store = sent_;
     return Take();
   }
+  // The host's words to the clients of one event code among the messages
+  // queued since the last take (all of them taken); each one's raw message
+  // is kept in `raw` when given, to be delivered later.
+  std::vector<GruntEventFields> TakeWords(std::uint32_t code, std::vector<UnitSentMessage>* raw = nullptr) {
+    const std::vector<UnitSentMessage> queued = sent_;
+    std::vector<Sent> out = Take();
+    std::vector<GruntEventFields> words;
+    if (raw != nullptr) raw->clear();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      GruntEventMsg m(false);
+      if (out[i].type != static_cast<std::uint32_t>(GMT_GRUNT_EVENT) || !m.Read(out[i].stream) || m.f.code != code)
+        continue;
+      words.push_back(m.f);
+      if (raw != nullptr) raw->push_back(queued[i]);
+    }
+    return words;
+  }
   // Hands every queued message to the receiver as from `slot`.
   void Deliver(int slot) {
     std::vector<UnitSentMessage> batch;
@@ -1027,6 +1044,240 @@ TEST_F(UnitsLevelNetworkTest, AClientsCopyOfATimedChargeGoesOffOnceAndOnlyOnTheH
     EXPECT_EQ(charge->Flags & HLOF_ACTIVE, 0u);
   }
   SetUnitEventHandler(nullptr);
+}
+
+// The soldier the session's slot 1 owns in the charge tests below.
+int g_slotOneSoldier = -1;
+void OwnSlotOneSoldier(NetServices& n) {
+  n.Game.soldierExists = [](int slot) { return slot == 1; };
+  n.Game.soldierId = [](int slot) { return slot == 1 ? g_slotOneSoldier : -1; };
+}
+
+// The first soldier carrying a charge (the level's engineer), and the charge
+// set to its timer.
+CWeapon* EngineersTimedCharge(const std::vector<CHLOGrunt*>& soldiers, CHLOGrunt** holder) {
+  for (CHLOGrunt* s : soldiers)
+    if (CWeapon* c = s->FindWeaponOfClass(WEAPON_C4_CHARGE)) {
+      *holder = s;
+      return c->SetFireMode(FM_TIMED, false) ? c : nullptr;
+    }
+  return nullptr;
+}
+
+// Charges defused as a bound plug-in hears of them.
+int g_chargeDefusals = 0;
+void CountChargeDefusals(std::uint32_t code, std::uint32_t*, int) {
+  if (code == MEV_CHARGE_DEFUSED) ++g_chargeDefusals;
+}
+
+// The host arms a timed charge only while its table of armed charges has
+// room.  With the four entries taken, neither its own player's planting nor
+// a client's request arms the charge: it stays in the planter's hand, and
+// the clients are not told to arm theirs (event 9).  With an entry free the
+// client's request arms it, and the word goes out once.
+TEST_F(UnitsLevelNetworkTest, AChargeTheHostCannotArmForAFullTableIsNotAnnouncedToTheClients) {
+  CHLOGrunt* planter = nullptr;
+  CWeapon* charge = EngineersTimedCharge(Soldiers(), &planter);
+  ASSERT_NE(charge, nullptr) << "the level's engineer carries a charge";
+  planter->unitFlags &= ~UNITF_AI_ON;
+  g_slotOneSoldier = planter->Id;
+  EditNetServices(OwnSlotOneSoldier);
+  const int index = MPGetObjectIndex(planter, kSoldierReplicationList);
+  ASSERT_GE(index, 0);
+  // Four timed charges armed elsewhere take the table's entries.
+  const void* record = FindStats("C4", STATS_WEAPON);
+  ASSERT_NE(record, nullptr);
+  std::vector<CWeapon*> others;
+  for (int i = 0; i < ArmedChargeTable::kEntries; ++i) {
+    CWeapon* other = AsWeapon(SpawnWorldItem(record, planter->Side));
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->SetFireMode(FM_TIMED, false));
+    ASSERT_EQ(other->Arm(planter), 1);
+    others.push_back(other);
+  }
+  std::uint32_t clock = 90000;
+  const struct {
+    const char* what;
+    bool clientAsks;  // else the host's own player kneels
+    bool tableFull;
+  } cases[] = {
+      {"the host's own player, the table full", false, true},
+      {"a client's request, the table full", true, true},
+      {"a client's request, an entry free", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.tableFull) g_ArmedChargeTable.Remove(others.back());
+    planter->SelectItem(charge, true);
+    ASSERT_EQ(planter->HandWeapon(), charge);
+    Take();
+    if (c.clientAsks) {
+      SetClocks(clock += 10000);
+      ASSERT_TRUE(Request(index, GE_PLANT_CHARGE, 0, 0, 0, 1));
+    } else {
+      // Kneeling, and well past the planting time.
+      SetClocks(clock += 10000);
+      planter->PlantCharge(0);
+      SetClocks(clock += 10000);
+      planter->PlantCharge(0);
+    }
+    const std::vector<GruntEventFields> words = TakeWords(GE_PLANT_CHARGE);
+    EXPECT_EQ(planter->unitFlags & UNITF_PLANTING, 0u);
+    if (c.tableFull) {
+      EXPECT_EQ(charge->fired, 0);
+      EXPECT_EQ(charge->holder, planter) << "the charge stays in hand";
+      EXPECT_TRUE(words.empty()) << "the clients were told to arm a charge the host did not";
+    } else {
+      EXPECT_EQ(charge->fired, 1);
+      EXPECT_EQ(g_ArmedChargeTable.Contains(charge), 1);
+      EXPECT_EQ(charge->holder, nullptr) << "the charge is laid down";
+      ASSERT_EQ(words.size(), 1u);
+      EXPECT_EQ(words[0].sender, static_cast<std::uint32_t>(index));
+    }
+  }
+}
+
+// On a client, its own player's soldier defusing a timed charge: when his
+// defusing has run its 5000 ms there, it ends, but the charge stays armed.
+// The host times the same defusing (begun there earlier) and its word, event
+// 18 with the defused word, defuses the charge here, once.
+TEST_F(UnitsLevelNetworkTest, AClientsOwnDefusingEndsOnItsTimeButItsChargeIsDefusedOnTheHostsWord) {
+  CHLOGrunt* engineer = nullptr;
+  CWeapon* charge = EngineersTimedCharge(Soldiers(), &engineer);
+  ASSERT_NE(charge, nullptr) << "the level's engineer carries a charge";
+  CHLOGrunt* own = engineer;
+  own->unitFlags &= ~UNITF_AI_ON;
+  auto arm = [&] {
+    g_ArmedChargeTable.Remove(charge);
+    return charge->Arm(engineer) == 1 && g_ArmedChargeTable.Contains(charge) != 0;
+  };
+  // The host's word of the defusal, kept for the client.
+  ASSERT_TRUE(arm());
+  Take();
+  ASSERT_EQ(charge->Defuse(own, true), 1);
+  std::vector<UnitSentMessage> word;
+  ASSERT_EQ(TakeWords(GE_INTERACTION_STOP, &word).size(), 1u);
+  // At the client the charge lies armed where he laid it, and his player's
+  // soldier begins to defuse it (as the host's word of the interaction
+  // begins it there).
+  MPSetTestRole(2);
+  g_LocalPlayers.Add();
+  own->player = g_LocalPlayers.Get(0);
+  ASSERT_NE(own->Can(1), 0);
+  g_chargeDefusals = 0;
+  SetUnitEventHandler(CountChargeDefusals);
+  SetClocks(90000);
+  own->SelectItem(charge, true);
+  ASSERT_TRUE(arm());
+  ASSERT_EQ(own->DropItem(charge, 1), 1);
+  own->SetInteraction(charge, 21, 0);
+  ASSERT_NE(own->unitFlags & UNITF_INTERACTING, 0u);
+  // His 5000 ms run out here: the frame ends his defusing, not the charge.
+  SetClocks(95100);
+  g_HLOManager->UpdatePass();
+  EXPECT_EQ(own->unitFlags & UNITF_INTERACTING, 0u);
+  EXPECT_EQ(own->interactionPartner, nullptr);
+  EXPECT_EQ(charge->fired, 1);
+  EXPECT_EQ(g_ArmedChargeTable.Contains(charge), 1);
+  EXPECT_EQ(g_chargeDefusals, 0);
+  EXPECT_TRUE(TakeWords(GE_INTERACTION_STOP).empty());
+  // The host's word defuses it; said again, nothing more happens.
+  for (int time = 1; time <= 2; ++time) {
+    SCOPED_TRACE(time);
+    sent_ = word;
+    Deliver(0);
+    EXPECT_EQ(charge->fired, 0);
+    EXPECT_EQ(g_ArmedChargeTable.Contains(charge), 0);
+    EXPECT_EQ(g_chargeDefusals, 1);
+  }
+  SetUnitEventHandler(nullptr);
+}
+
+// A soldier killed while he defuses a timed charge: the host ends his
+// defusing and tells the clients (event 18 naming the charge, with the time,
+// not the defused word); a client's copy of him, still defusing, ends on
+// that word; the charge stays armed on every machine.
+TEST_F(UnitsLevelNetworkTest, ASoldierKilledWhileHeDefusesStopsOnTheHostAndOnItsWordOnTheClients) {
+  CHLOGrunt* engineer = nullptr;
+  CWeapon* charge = EngineersTimedCharge(Soldiers(), &engineer);
+  ASSERT_NE(charge, nullptr) << "the level's engineer carries a charge";
+  const int chargeIndex = MPGetObjectIndex(charge, kWeaponReplicationList);
+  ASSERT_GE(chargeIndex, 0);
+  CHLOGrunt* defuser = nullptr;
+  for (CHLOGrunt* s : Soldiers(engineer->Side))
+    if (s != engineer && defuser == nullptr) defuser = s;
+  ASSERT_NE(defuser, nullptr);
+  const int defuserIndex = MPGetObjectIndex(defuser, kSoldierReplicationList);
+  ASSERT_GE(defuserIndex, 0);
+  // The charge planted where the engineer stands, and the defuser at it.
+  engineer->SelectItem(charge, true);
+  ASSERT_EQ(charge->Arm(engineer), 1);
+  ASSERT_EQ(engineer->DropItem(charge, 1), 1);
+  defuser->SetInteraction(charge, 21, 0);
+  ASSERT_NE(defuser->unitFlags & UNITF_INTERACTING, 0u);
+  Take();
+  // At the host he is killed.
+  SetClocks(62000);
+  defuser->TakeDamage(2.0f * defuser->health + 10.0f, nullptr);
+  ASSERT_LE(defuser->health, 0.0f);
+  EXPECT_EQ(defuser->unitFlags & UNITF_INTERACTING, 0u);
+  EXPECT_EQ(defuser->interactionPartner, nullptr);
+  EXPECT_EQ(charge->fired, 1);
+  std::vector<UnitSentMessage> word;
+  const std::vector<GruntEventFields> words = TakeWords(GE_INTERACTION_STOP, &word);
+  ASSERT_EQ(words.size(), 1u) << "the clients were not told his defusing ended";
+  EXPECT_EQ(words[0].sender, static_cast<std::uint32_t>(defuserIndex));
+  EXPECT_EQ(words[0].objects[0], chargeIndex);
+  EXPECT_NE(words[0].values[0], kChargeDefusedWord) << "told as a defusal";
+  // At a client whose copy of him is still defusing.
+  MPSetTestRole(2);
+  defuser->SetInteraction(charge, 21, 0);
+  ASSERT_NE(defuser->unitFlags & UNITF_INTERACTING, 0u);
+  sent_ = word;
+  Deliver(0);
+  EXPECT_EQ(defuser->unitFlags & UNITF_INTERACTING, 0u);
+  EXPECT_EQ(defuser->interactionPartner, nullptr);
+  EXPECT_EQ(charge->fired, 1);
+  EXPECT_EQ(g_ArmedChargeTable.Contains(charge), 1);
+}
+
+// A client's request to begin or end defusing names no charge: the host
+// begins it with the armed charge its own search finds beside the soldier,
+// ends it with the charge he works at, and tells the clients each time with
+// that charge.
+TEST_F(UnitsLevelNetworkTest, TheHostDefusesForAClientsRequestTheArmedChargeBesideHisSoldier) {
+  CHLOGrunt* engineer = nullptr;
+  CWeapon* charge = EngineersTimedCharge(Soldiers(), &engineer);
+  ASSERT_NE(charge, nullptr) << "the level's engineer carries a charge";
+  engineer->unitFlags &= ~UNITF_AI_ON;
+  const int chargeIndex = MPGetObjectIndex(charge, kWeaponReplicationList);
+  ASSERT_GE(chargeIndex, 0);
+  g_slotOneSoldier = engineer->Id;
+  EditNetServices(OwnSlotOneSoldier);
+  const int index = MPGetObjectIndex(engineer, kSoldierReplicationList);
+  ASSERT_GE(index, 0);
+  // The charge armed and laid where he stands.
+  engineer->SelectItem(charge, true);
+  ASSERT_EQ(charge->Arm(engineer), 1);
+  ASSERT_EQ(engineer->DropItem(charge, 1), 1);
+  ASSERT_EQ(engineer->FindNearestArmedCharge(), charge);
+  Take();
+  const struct {
+    std::uint32_t code;
+    bool running;
+  } steps[] = {{GE_INTERACTION_START, true}, {GE_INTERACTION_STOP, false}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.code);
+    ASSERT_TRUE(Request(index, step.code, 0, 0, 0, 1));
+    EXPECT_EQ((engineer->unitFlags & UNITF_INTERACTING) != 0, step.running);
+    EXPECT_EQ(engineer->interactionPartner, step.running ? static_cast<CHLO*>(charge) : nullptr);
+    const std::vector<GruntEventFields> words = TakeWords(step.code);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].sender, static_cast<std::uint32_t>(index));
+    EXPECT_EQ(words[0].objects[0], chargeIndex);
+    EXPECT_NE(words[0].values[0], kChargeDefusedWord);
+  }
+  EXPECT_EQ(charge->fired, 1) << "an ended defusing defuses nothing";
 }
 
 TEST_F(UnitsLevelNetworkTest, OnAClientTheLadderTopStatesShowTheItemInHandOnItsConnector) {

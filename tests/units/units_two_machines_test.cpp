@@ -247,11 +247,12 @@ std::map<std::string, ChargeSeen> ReadCharges(const std::filesystem::path& path)
 
 // Charges in a network game, on two machines: the host's player plants
 // charge A and the client's player charge B; the host's player then defuses
-// B.  Each charge is armed on both machines; A goes off once on each, on the
-// client only after the host (whose word sets it off there); B is defused
-// on each and goes off nowhere.
+// B; the client's player plants charge C and sets it off with his detonator.
+// Each charge is armed on both machines; A and C go off once on each, on
+// the client only after the host (whose word sets them off there); B is
+// defused on each and goes off nowhere.
 TEST(UnitsTwoMachines, ChargesPlantedByEitherPlayerAreArmedEverywhereAndTheHostsPlayerDefuses) {
-  constexpr int kChargeFrames = 450;
+  constexpr int kChargeFrames = 500;
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() /
       ("units_two_machines_charges_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
@@ -263,7 +264,7 @@ TEST(UnitsTwoMachines, ChargesPlantedByEitherPlayerAreArmedEverywhereAndTheHosts
   const struct {
     const char* charge;
     int explosions, defusals;
-  } cases[] = {{"A", 1, 0}, {"B", 0, 1}};
+  } cases[] = {{"A", 1, 0}, {"B", 0, 1}, {"C", 1, 0}};
   for (const auto& c : cases)
     for (int m = 0; m < 2; ++m) {
       ASSERT_EQ(seen[m].count(c.charge), 1u) << machines[m] << " " << c.charge;
@@ -272,8 +273,8 @@ TEST(UnitsTwoMachines, ChargesPlantedByEitherPlayerAreArmedEverywhereAndTheHosts
       EXPECT_EQ(at.explosions, c.explosions) << c.charge << " on the " << machines[m];
       EXPECT_EQ(at.defusals, c.defusals) << c.charge << " on the " << machines[m];
     }
-  // The client sets A off on the host's word only: after the host did.
-  EXPECT_GT(seen[1]["A"].exploded, seen[0]["A"].exploded);
+  // The client sets A and C off on the host's word only: after the host did.
+  for (const char* charge : {"A", "C"}) EXPECT_GT(seen[1][charge].exploded, seen[0][charge].exploded) << charge;
   if (HasFailure())
     for (const char* role : machines)
       std::fprintf(stderr, "%s:\n%s", role, Tail(folder / (std::string(role) + ".log")).c_str());

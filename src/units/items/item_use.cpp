@@ -79,8 +79,12 @@ int CInventoryItem::UseItem(CUnit* user, CUnit* target, int positioned, int from
   if (type == STATS_C4_DETONATOR) {
     int count = 0;
     CWeapon* charge = OldestRemoteCharge(Side, &count);
+    // A client asks the host, which sets the charge off and tells every
+    // machine (this one too): the charge goes off here on the host's word.
+    const bool askHost = UnitIsClient() && fromNetwork == 0 && user != nullptr && user->Kind == HLO_GRUNT;
+    if (askHost) static_cast<CHLOGrunt*>(user)->SendItemUseToHost(user, this);
     if (charge != nullptr) {
-      charge->Explode(user, false);
+      if (!askHost) charge->Explode(user, false);
       if (user != nullptr && user->Kind == HLO_GRUNT) {
         auto* soldier = static_cast<CHLOGrunt*>(user);
         soldier->Speak(2005, 3955, 0, 1, 1, 0);

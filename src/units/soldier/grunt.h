@@ -858,8 +858,8 @@ class CHLOGrunt : public CUnit {
   // ground, closer than 150 units; null when none.
   CWeapon* FindNearestArmedCharge();
   // Code 21 begins an interaction (defusing) with the partner, any other
-  // code ends it; from player control in a network game only the request
-  // goes out.
+  // code ends it; from player control or a death (fromPlayer 1) in a network
+  // game a client only asks the host, and the host also tells the clients.
   void SetInteraction(CHLO* partner, int code, int fromPlayer);
   // Whether the weapon in hand needs and can take a reload now (the
   // player's trigger on an emptied gun, or the automatic reload's time).
@@ -1242,7 +1242,8 @@ class CHLOGrunt : public CUnit {
   bool SendEventToHost(int code, CHLO* object, std::uint32_t value1, std::uint32_t value2);
   bool SendEventToClients(int code, CHLO* object, std::uint32_t value1, std::uint32_t value2);
   // A client's use of an item on a soldier (code 3: the target soldier and
-  // the item, a medi-kit), asked of the host.
+  // the item: a medi-kit, or a detonator used on the user himself), asked of
+  // the host; false when it could not be sent.
   bool SendItemUseToHost(CHLO* target, CHLO* item);
   // The pair message from the host naming this soldier and an item: with
   // flag B (the item leaves the soldier's inventory), or with flags C and D

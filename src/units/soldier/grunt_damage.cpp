@@ -433,7 +433,10 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
     unitFlags &= ~static_cast<std::uint32_t>(UNITF_PLANTING);
   }
   lastDamageSource = source;
-  if (unitFlags & UNITF_INTERACTING) SetInteraction(interactionPartner, kInteractionEnd, 0);
+  // A running interaction ends as the player's own ending would: in a
+  // network game the host ends it and tells the clients, whose copies end
+  // theirs on its word (a client only tells the host).
+  if (unitFlags & UNITF_INTERACTING) SetInteraction(interactionPartner, kInteractionEnd, 1);
   if (upperBodyState == kUpperBodyThrow || upperBodyState == kUpperBodyThrowProne) {
     const CAnimObject* anim = GetAnimObject();
     const float frame = anim != nullptr ? anim->GetChannelFrame(1) : 0.0f;

@@ -434,12 +434,10 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       return;
     case GE_PLANT_CHARGE: {
       // The client's soldier has knelt long enough there: the host arms
-      // the charge in his hand here and tells every client (the planter's
-      // machine too) to arm theirs.  The clients hear of it first, while the
-      // charge is still in his hand on their machines.
+      // the charge in his hand here and, when it is armed, tells every
+      // client (the planter's machine too) to arm theirs.
       CWeapon* charge = HandWeapon();
       if (charge == nullptr || !IsC4(charge) || charge->fired != 0) return;
-      SendEventToClients(GE_PLANT_CHARGE, nullptr, 0, 0);
       PlantCharge(1);
       return;
     }
@@ -483,12 +481,18 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       if (IsOnLadder() != 0 && ladderIndex >= 0) ResumeState();
       return;
     case GE_INTERACTION_START:
-    case GE_INTERACTION_STOP:
-      if (IsC4(item)) {
-        SetInteraction(item, e.code == GE_INTERACTION_START ? 21 : 22, 0);
-        SendEventToClients(static_cast<int>(e.code), item, e.values[0], 0);
+    case GE_INTERACTION_STOP: {
+      // The client's request names no charge: a beginning takes the armed
+      // charge the host's own search finds beside the soldier (the search
+      // his player's control made there), an ending the charge he works at.
+      CInventoryItem* partner =
+          e.code == GE_INTERACTION_START ? FindNearestArmedCharge() : AsItem(interactionPartner);
+      if (IsC4(partner)) {
+        SetInteraction(partner, e.code == GE_INTERACTION_START ? 21 : 22, 0);
+        SendEventToClients(static_cast<int>(e.code), partner, UnitGameTime(), 0);
       }
       return;
+    }
     case GE_KNIFE_STAB:
       if (itemInHand != nullptr && itemInHand->WeaponClassOf() == WEAPON_COMBAT_KNIFE) MeleeStrike();
       return;

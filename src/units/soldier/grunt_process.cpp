@@ -154,7 +154,10 @@ void GruntProcess(CHLOGrunt* s) {
     s->UpdateAimJoint();
   }
   // 15. An interaction running 5000 ms is ended (a defusing defuses); one
-  // whose partner went away (deleted while he worked at it) ends now.
+  // whose partner went away (deleted while he worked at it) ends now.  On a
+  // client the charge waits for the host's word of its defusal: the host
+  // times the same defusing by its own clock, and there it may have ended
+  // otherwise (the defuser killed, the charge gone off first).
   if ((s->unitFlags & UNITF_INTERACTING) &&
       (s->interactionPartner == nullptr || now - s->interactionStart >= kInteractionLimit)) {
     GruntTraceStep("interaction timeout");
@@ -163,7 +166,7 @@ void GruntProcess(CHLOGrunt* s) {
     CInventoryItem* item = l.AsItem(s->interactionPartner);
     const bool charge =
         item != nullptr && l.ItemKind(item) == kItemKindWeapon && l.WeaponClass(item) == kWeaponClassC4Charge;
-    if (charge)
+    if (charge && !UnitIsClient())
       l.Defuse(item, s, 1);
     else
       s->interactionPartner = nullptr;

@@ -246,21 +246,19 @@ void CHLOGrunt::PlantCharge(int mode) {
   if (mode == 0) {
     // 3. Knelt long enough?
     if ((unitFlags & UNITF_PLANTING) == 0 || !IsPlantingDone()) return;
-    if (UnitNetworkGame()) {
-      // A client asks the host once, which arms its own copy and tells every
-      // client (this one too) to arm theirs (mode 1).
-      if (UnitIsClient()) {
-        unitFlags &= ~UNITF_PLANTING;
-        SendSoldierEvent(this, kSoldierEventPlant, true);
-        return;
-      }
-      // The host arms it here as well: the clients are told first, while
-      // the charge is still in the soldier's hand on their machines.
-      SendSoldierEvent(this, kSoldierEventPlant, false);
+    // A client asks the host once, which arms its own copy and tells every
+    // client (this one too) to arm theirs (mode 1).
+    if (UnitIsClient()) {
+      unitFlags &= ~UNITF_PLANTING;
+      SendSoldierEvent(this, kSoldierEventPlant, true);
+      return;
     }
   }
-  // 4. Arming.
+  // 4. Arming.  The host tells the clients only of a charge it armed (a
+  // timed one is refused while the armed-charge table is full), and before
+  // the charge leaves the soldier's hand here.
   if (charge->Arm(this) != 0) {
+    if (UnitIsHost()) SendSoldierEvent(this, kSoldierEventPlant, false);
     const CVector3 at = GetPosition();
     if (g_SoundManager != nullptr) g_SoundManager->PlayEvent(charge->soundBank, kChargeArmedSound, &at, kChargeRange, 0);
     Speak(kArmedLine, kArmedLineAlt, 1, 1, 0, 0);
@@ -295,9 +293,9 @@ CWeapon* CHLOGrunt::FindNearestArmedCharge() {
 }
 
 void CHLOGrunt::SetInteraction(CHLO* partner, int code, int fromPlayer) {
-  // 1. From player control in a network game: a client only asks the host,
-  // which starts or ends it and tells every client; the host's own player's
-  // goes to the clients and is made here too.
+  // 1. From player control (or the soldier's death) in a network game: a
+  // client only asks the host, which starts or ends it and tells every
+  // client; the host's own goes to the clients and is made here too.
   if (fromPlayer != 0 && UnitNetworkGame()) {
     SendSoldierEvent(this, code == kInteractionBegin ? kSoldierEventInteractionBegin : kSoldierEventInteractionEnd,
                      UnitIsClient(), partner, UnitGameTime());

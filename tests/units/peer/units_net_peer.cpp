@@ -5,7 +5,7 @@
 //   units_net_peer host|client PORT FRAMES DUMP_FILE STREAMS_FOLDER ACK_FILE [charges]
 //
 // With "charges" the two play the charges' run instead of the fight (see
-// ChargesHostScript): each machine dumps when each of the two charges was
+// ChargesHostScript): each machine dumps when each of the three charges was
 // armed, went off and was defused there.
 //
 // The host plays the level's fight (the squads patrol, and at fixed frames
@@ -105,19 +105,25 @@ std::map<int, std::pair<int, int>> g_deaths;
 
 // The charges' run.  The host's player's soldier plants charge A where he
 // stands; the client's player's soldier plants charge B; the host's player
-// then defuses B, and A goes off on its timer.  Both soldiers are given
-// their charge (on its timer) in hand on both machines before the objects
-// are numbered, so that the charges have the same index everywhere.
+// then defuses B, and A goes off on its timer.  Once A has gone off, the
+// client's player takes charge C (set off by a detonator) in hand, plants
+// it and sets it off with his detonator.  The soldiers are given their
+// charges (A and B on their timers, A and B in hand) and the client's
+// soldier his detonator on both machines before the objects are numbered,
+// so that they have the same index everywhere.
 constexpr int kHostPlayerSoldier = 101;
 constexpr int kPlantFrom = 10, kPlantUntil = 200;
 constexpr int kDefuseFrame = 150;
+constexpr int kRemotePlantFrom = 390, kRemotePlantUntil = 460;
+constexpr int kDetonateFrame = 470;
+CInventoryItem* g_detonator = nullptr;
 struct ChargeWatch {
   CWeapon* charge = nullptr;
   int armed = 0;          // the first frame it was armed here
   int explosions = 0, exploded = 0;  // how often it went off here, and the first frame
   int defusals = 0, defused = 0;     // how often it was defused here, and the first frame
 };
-ChargeWatch g_charges[2];  // A, B
+ChargeWatch g_charges[3];  // A, B, C
 bool g_chargesRun = false;
 
 void OnChargeEvent(std::uint32_t code, const std::uint32_t* block) {
@@ -125,7 +131,8 @@ void OnChargeEvent(std::uint32_t code, const std::uint32_t* block) {
     if (w.charge == nullptr) continue;
     if (code == MEV_CHARGE_DEFUSED && block[1] == static_cast<std::uint32_t>(w.charge->Id) && w.defusals++ == 0)
       w.defused = g_frame;
-    if (code == MEV_CHARGE_EXPLODED) {
+    // (A charge that went off is out of play; another lying where it lies is not.)
+    if (code == MEV_CHARGE_EXPLODED && (w.charge->Flags & HLOF_ACTIVE) == 0) {
       float at[3];
       std::memcpy(at, block, sizeof at);
       const CVector3 p = w.charge->GetPosition();
@@ -347,16 +354,19 @@ bool SetUpCharges() {
       s->unitFlags &= ~static_cast<std::uint32_t>(UNITF_AI_ON);
       s->unitFlags |= UNITF_INVULNERABLE;
     }
-  const int planters[2] = {kHostPlayerSoldier, kClientSoldier};
-  for (int i = 0; i < 2; ++i) {
+  const int planters[3] = {kHostPlayerSoldier, kClientSoldier, kClientSoldier};
+  const std::uint32_t modes[3] = {FM_TIMED, FM_TIMED, FM_REMOTE};
+  for (int i = 0; i < 3; ++i) {
     CHLOGrunt* s = SoldierById(planters[i]);
     if (s == nullptr) return false;
     CWeapon* c4 = AsWeapon(s->CreateInventoryItem(FindStats("C4", STATS_WEAPON), 1));
-    if (c4 == nullptr || !c4->SetFireMode(FM_TIMED, false)) return false;
-    s->SelectItem(c4, true);
+    if (c4 == nullptr || !c4->SetFireMode(modes[i], false)) return false;
+    if (modes[i] == FM_TIMED) s->SelectItem(c4, true);
     g_charges[i].charge = c4;
   }
-  return true;
+  CHLOGrunt* own = SoldierById(kClientSoldier);
+  g_detonator = own->CreateInventoryItem(FindStats("Detonator", STATS_C4_DETONATOR), 1);
+  return g_detonator != nullptr && g_detonator->holder == own;
 }
 
 // Each frame on both machines: a charge armed here for the first time.
@@ -367,9 +377,18 @@ void WatchCharges() {
 
 // The planting step of the soldier's action step, while he kneels with the
 // charge in hand (until the charge has left it).
-void Kneel(CHLOGrunt* s, const ChargeWatch& w, int frame) {
-  if (s != nullptr && w.charge != nullptr && frame >= kPlantFrom && frame < kPlantUntil && w.charge->holder == s)
+void Kneel(CHLOGrunt* s, const ChargeWatch& w, int frame, int from = kPlantFrom, int until = kPlantUntil) {
+  if (s != nullptr && w.charge != nullptr && frame >= from && frame < until && w.charge->holder == s &&
+      s->itemInHand == w.charge)
     s->PlantCharge(0);
+}
+
+// The client's player takes C in hand (on both machines, as his choice of
+// item reaches the host).
+void TakeRemoteCharge(int frame) {
+  CHLOGrunt* own = SoldierById(kClientSoldier);
+  if (own != nullptr && frame == kRemotePlantFrom && g_charges[2].charge->holder == own)
+    own->SelectItem(g_charges[2].charge, true);
 }
 
 // The host's player plants A, then starts to defuse B (as player control
@@ -378,14 +397,27 @@ void ChargesHostScript(int frame) {
   CHLOGrunt* own = SoldierById(kHostPlayerSoldier);
   Kneel(own, g_charges[0], frame);
   if (own != nullptr && frame == kDefuseFrame) own->SetInteraction(g_charges[1].charge, 21, 1);
+  TakeRemoteCharge(frame);
 }
 
-// The client's player plants B.
-void ChargesClientScript(int frame) { Kneel(SoldierById(kClientSoldier), g_charges[1], frame); }
+// The client's player plants B, then plants C and, from kDetonateFrame on,
+// once C is armed here, sets it off with his detonator (its use, as the end
+// of the detonator's animation makes it), once.
+bool g_detonated = false;
+void ChargesClientScript(int frame) {
+  CHLOGrunt* own = SoldierById(kClientSoldier);
+  Kneel(own, g_charges[1], frame);
+  TakeRemoteCharge(frame);
+  Kneel(own, g_charges[2], frame, kRemotePlantFrom, kRemotePlantUntil);
+  if (own != nullptr && !g_detonated && frame >= kDetonateFrame && g_charges[2].charge->fired != 0) {
+    g_detonated = true;
+    g_detonator->UseItem(own, own, 1, 0);
+  }
+}
 
 void DumpCharges(std::ofstream& out) {
-  const char* names[2] = {"A", "B"};
-  for (int i = 0; i < 2; ++i) {
+  const char* names[3] = {"A", "B", "C"};
+  for (int i = 0; i < 3; ++i) {
     const ChargeWatch& w = g_charges[i];
     out << "C " << names[i] << " " << w.armed << " " << w.explosions << " " << w.exploded << " " << w.defusals << " "
         << w.defused << "\n";
