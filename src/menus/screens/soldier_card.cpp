@@ -182,9 +182,11 @@ void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, 
 
   // The health bar.
   const int bx = x + Sx(4), by = y + Sy(48), bw = Sx(kHealthBarWidth), bh = Sy(4);
-  const HealthBarParts bar =
-      ComputeHealthBar(expired, dying && s->pendingDamage == 0.0f, sinceDeath, s->health, s->pendingDamage,
-                       s->GetMaxHealth());
+  // In a network round a soldier carrying the mark of his state messages
+  // (the mission's carrier, whose name tag is blue too) has a blue bar.
+  const bool marked = network && s->stateMessage.mark != 0;
+  const HealthBarParts bar = ComputeHealthBar(expired, marked, dying && s->pendingDamage == 0.0f, sinceDeath,
+                                              s->health, s->pendingDamage, s->GetMaxHealth());
   int barAlpha = contentAlpha;
   if (bar.blinking && blinkOff) barAlpha /= 2;
   if (bar.background) Quad(bx, by, bw, bh, 1, 1, 1, 127);
@@ -193,6 +195,7 @@ void DrawSoldierCard(std::uint16_t code, int x, int y, int, int, std::uint16_t, 
   if (bar.line) Quad(bx + Sx(bar.filled), by, 1, bh, 1, 1, 1, 127);
   Quad(bx + Sx(bar.redStart), by, Sx(bar.red), bh, 255, 0, 0, barAlpha);
   Quad(bx + Sx(bar.greyStart), by, Sx(bar.grey), bh, 1, 1, 1, barAlpha);
+  Quad(bx, by, Sx(bar.blue), bh, 0, 0, 255, barAlpha);
 
   // The name.
   CFont* font = screen->Menu->Font;

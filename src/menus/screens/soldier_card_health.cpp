@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-HealthBarParts ComputeHealthBar(bool expired, bool dyingNoPending, std::uint32_t sinceDeathMs, float health,
-                                float pending, float maximum) {
+HealthBarParts ComputeHealthBar(bool expired, bool networkMarked, bool dyingNoPending, std::uint32_t sinceDeathMs,
+                                float health, float pending, float maximum) {
   HealthBarParts bar;
   if (expired) {
     bar.grey = kHealthBarWidth;
+    return bar;
+  }
+  if (networkMarked) {
+    bar.blue = kHealthBarWidth;
     return bar;
   }
   if (dyingNoPending) {

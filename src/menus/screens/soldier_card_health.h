@@ -19,12 +19,16 @@ struct HealthBarParts {
   bool line = false;        // a one-pixel line at `filled`
   int redStart = 0, red = 0;
   int greyStart = 0, grey = 0;  // the near-black part (expired, or what a dying soldier has lost)
+  int blue = 0;                 // a marked soldier of a network round: one blue part from 0
   bool blinking = false;        // the whole bar blinks to half alpha
 };
 
 // expired: the dead soldier's record has expired (the bar is one grey part);
+// networkMarked: in a network round the soldier carries the mark his state
+// messages spread (the mission's carrier): one blue part over the whole bar;
 // dyingNoPending: recently dead with no pending damage (red shrinking with
 // `sinceDeathMs`, grey for the rest, blinking after 150000 ms).  Otherwise
-// the living bar; a maximum or a total of 0 gives an empty bar.
-HealthBarParts ComputeHealthBar(bool expired, bool dyingNoPending, std::uint32_t sinceDeathMs, float health,
-                                float pending, float maximum);
+// the living bar; a maximum or a total of 0 gives an empty bar.  The first
+// that holds of these decides.
+HealthBarParts ComputeHealthBar(bool expired, bool networkMarked, bool dyingNoPending, std::uint32_t sinceDeathMs,
+                                float health, float pending, float maximum);

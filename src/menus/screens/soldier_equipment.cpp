@@ -5,6 +5,7 @@
 
 #include "control/layout/hud_layout.h"
 #include "control/players/local_player.h"
+#include "menus/screens/planting_bar.h"
 #include "menus/screens/screen_size.h"
 #include "net/mp_layer.h"
 #include "render/2d/sprite_render.h"
@@ -98,6 +99,9 @@ void DrawSoldierEquipment(const CLocalPlayer* player, CHLOGrunt* s, CSpriteRende
     sprites->PopColour();
     return;
   }
+  // A charge being set: how much of the setting is still to come, at the
+  // foot of the player's view.
+  DrawPlantingBar(player, s);
   DrawCentred(sprites, GetItemIconCell(&reading), x, y);
   sprites->PopColour();
   if (reading.statsKind == kKindWeapon) DrawAmmoCount(reading, x - EquipmentSx(5), y + EquipmentSy(50), false, false);

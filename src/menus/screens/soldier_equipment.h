@@ -1,7 +1,8 @@
 // The equipment of the soldier a player controls, drawn beside that
 // player's HUD (not inside the soldier's card): aboard a vehicle the seat's
 // icon (and a gunner's rounds), on foot the icon of the item in hand with
-// its rounds or its count and the soldier's skill marks for it.  Main thread only.
+// its rounds or its count and the soldier's skill marks for it, and while he
+// sets a charge the setting bar at the foot of the view.  Main thread only.
 #pragma once
 
 #include "control/popups/vehicle_popup.h"

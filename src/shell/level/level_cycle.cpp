@@ -12,10 +12,12 @@
 #include "control/hud/player_hud.h"
 #include "control/input/input.h"
 #include "control/keymap/lock_table.h"
+#include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "shell/level/level_pool_sizes.h"
 #include "shell/level/level_pools.h"
 #include "shell/program/global_heap.h"
+#include "units/soldier/grunt.h"
 #include "units/soldier/squad_order.h"
 #include "units/soldier/squad_snapshot.h"
 #include "control/player_camera.h"
@@ -199,6 +201,22 @@ void SetStartViewZone() {
   else
     return;
   g_Environment->SetViewInstance(FindViewZone(*g_Environment, 0, eye));
+}
+
+// Local player 0's view opens from high over his soldier: the camera his
+// view shows starts 500 units straight above the soldier's position.
+// Nothing when he has no soldier (a menu level, a level without his squad).
+constexpr float kStartCameraHeight = 500.0f;
+
+void PlaceStartCameraOverSoldier() {
+  if (g_MovieCamera == nullptr || g_LocalPlayers.Count() == 0) return;
+  const CLocalPlayer* player = g_LocalPlayers.Get(0);
+  if (player == nullptr || player->Soldier == nullptr) return;
+  const int camera = g_MovieCamera->GetViewportCamera(0);
+  if (camera < 0) return;
+  CVector3 above = player->Soldier->GetPosition();
+  above.y += kStartCameraHeight;
+  g_MovieCamera->SetPosition(camera, above);
 }
 
 void MakePlayerCameras() {
@@ -549,8 +567,10 @@ int levelInitialise(const char* levelName) {
     g_SlideShow.Finish();
     FirstLoad = 0;
   }
-  // 24-25. The environment finished, the key table, the overlays.
+  // 24-25. The environment finished, the camera over the soldier, the key
+  // table, the overlays.
   g_GameClock->Reset();
+  PlaceStartCameraOverSoldier();
   // The level's key table: the lock table starts empty for each level.
   g_LockTable.Clear();
   for (CScreen2D* overlay : g_ViewScreens2D)

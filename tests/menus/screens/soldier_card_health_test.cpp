@@ -19,7 +19,7 @@ TEST(SoldierCardHealth, TheLivingBarSplitsHealthPendingDamageAndWhatIsLost) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.health << " " << c.pending << " " << c.maximum);
-    const HealthBarParts bar = ComputeHealthBar(false, false, 0, c.health, c.pending, c.maximum);
+    const HealthBarParts bar = ComputeHealthBar(false, false, false, 0, c.health, c.pending, c.maximum);
     EXPECT_TRUE(bar.background);
     EXPECT_TRUE(bar.line);
     EXPECT_EQ(bar.filled, c.filled);
@@ -33,12 +33,12 @@ TEST(SoldierCardHealth, TheLivingBarSplitsHealthPendingDamageAndWhatIsLost) {
 
 TEST(SoldierCardHealth, AMaximumOrATotalOfZeroDrawsAnEmptyBar) {
   for (float maximum : {0.0f, -5.0f}) {
-    const HealthBarParts bar = ComputeHealthBar(false, false, 0, 50.0f, 0.0f, maximum);
+    const HealthBarParts bar = ComputeHealthBar(false, false, false, 0, 50.0f, 0.0f, maximum);
     EXPECT_TRUE(bar.background);
     EXPECT_EQ(bar.filled + bar.yellow + bar.darkRed + bar.red + bar.grey, 0);
     EXPECT_FALSE(bar.line);
   }
-  const HealthBarParts none = ComputeHealthBar(false, false, 0, 0.0f, 0.0f, 100.0f);
+  const HealthBarParts none = ComputeHealthBar(false, false, false, 0, 0.0f, 0.0f, 100.0f);
   EXPECT_EQ(none.filled + none.yellow + none.red, 0);
 }
 
@@ -51,15 +51,42 @@ TEST(SoldierCardHealth, ADeadSoldiersRedShrinksOver180000MsAndBlinksAfter150000)
                {400000, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.since);
-    const HealthBarParts bar = ComputeHealthBar(false, true, c.since, 0.0f, 0.0f, 100.0f);
+    const HealthBarParts bar = ComputeHealthBar(false, false, true, c.since, 0.0f, 0.0f, 100.0f);
     EXPECT_EQ(bar.red, c.red);
     EXPECT_EQ(bar.greyStart, c.red);
     EXPECT_EQ(bar.grey, kHealthBarWidth - c.red);
     EXPECT_EQ(bar.blinking, c.blinking);
   }
-  const HealthBarParts expired = ComputeHealthBar(true, false, 0, 0.0f, 0.0f, 100.0f);
+  const HealthBarParts expired = ComputeHealthBar(true, false, false, 0, 0.0f, 0.0f, 100.0f);
   EXPECT_EQ(expired.grey, kHealthBarWidth);
   EXPECT_EQ(expired.red + expired.yellow, 0);
+}
+
+// A marked soldier of a network round (the mission's carrier) has one blue
+// part over the whole bar, whether he is whole, hurt or dying; once his
+// death has expired the bar is the expired one's grey.
+TEST(SoldierCardHealth, AMarkedSoldiersBarIsOneBluePartUntilHisDeathExpires) {
+  struct Case {
+    const char* what;
+    bool expired, dying;
+    float health, pending;
+    int blue, grey;
+  } cases[] = {
+      {"whole", false, false, 100, 0, kHealthBarWidth, 0},
+      {"hurt, more to come", false, false, 40, 20, kHealthBarWidth, 0},
+      {"dying", false, true, 0, 0, kHealthBarWidth, 0},
+      {"expired", true, false, 0, 0, 0, kHealthBarWidth},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HealthBarParts bar = ComputeHealthBar(c.expired, true, c.dying, 90000, c.health, c.pending, 100.0f);
+    EXPECT_EQ(bar.blue, c.blue);
+    EXPECT_EQ(bar.grey, c.grey);
+    EXPECT_EQ(bar.yellow + bar.darkRed + bar.red, 0);
+    EXPECT_FALSE(bar.background);
+    EXPECT_FALSE(bar.line);
+    EXPECT_FALSE(bar.blinking);
+  }
 }
 
 }  // namespace

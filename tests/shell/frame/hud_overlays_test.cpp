@@ -39,6 +39,7 @@
 #include "menus/screens/soldier_menu.h"
 #include "menus/widgets/menu_item.h"
 #include "menus/widgets/screen_menu.h"
+#include "net/mp_layer.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "render/device/render.h"
 #include "shell/frame/run_frame.h"
@@ -582,6 +583,58 @@ TEST_P(HudOverlays, ADeadMatesHealthBarBlinksOnlyAfter150Seconds) {
     EXPECT_EQ(dimmed(p, dead, livingMember, 160000), 0) << "a living mate's bar";
     dead->health = health;
   }
+  for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
+}
+
+// In a network round a mate who carries the mark of his state messages (the
+// mission's carrier) has a blue health bar on his card, the whole bar's
+// width; unmarked, or with the same mark outside a network round, the bar
+// shows his health in yellow.  Read in player 0's cards.
+TEST_P(HudOverlays, AMarkedMatesHealthBarIsBlueInANetworkRoundOnly) {
+  CSoldierMenu* cards = GetSoldierMenu();
+  CLocalPlayer* player = g_LocalPlayers.Get(0);
+  const std::vector<int> own = OwnMembers(player);
+  ASSERT_GE(own.size(), 2u);
+  const int member = own[1];
+  CHLOGrunt* mate = cards->GetSoldierAt(member);
+  ASSERT_NE(mate, nullptr);
+  std::vector<CHLOGrunt*> steered;
+  for (int p = 0; p < Views(); ++p) {
+    steered.push_back(g_LocalPlayers.Get(p)->Soldier);
+    g_LocalPlayers.Get(p)->Soldier = nullptr;  // no radar over the cards
+  }
+  const int bar = static_cast<int>(87.0f * InterfaceScaleX()) - 2;
+  const struct {
+    const char* what;
+    int role;  // 0 single player, 1 the host of a round in play
+    std::uint32_t mark;
+    bool blue;
+  } cases[] = {{"marked in a network round", 1, 1, true},
+               {"unmarked in a network round", 1, 0, false},
+               {"marked outside a network round", 0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MPSetTestRole(c.role);
+    mate->stateMessage.mark = c.mark;
+    RenderFrame(1);
+    MPSetTestRole(0);
+    const std::vector<Rgb> pixels = CardBarPixels(cards, player, member);
+    ASSERT_FALSE(pixels.empty()) << "the card's bar was found";
+    int blue = 0, yellow = 0;
+    for (const Rgb& px : pixels) {
+      blue += Near(px, 0, 0, 255);
+      yellow += Near(px, 255, 255, 0);
+    }
+    const int rows = static_cast<int>(pixels.size()) / bar;
+    if (c.blue) {
+      EXPECT_EQ(blue, static_cast<int>(pixels.size())) << "blue over the whole bar";
+      EXPECT_EQ(yellow, 0);
+    } else {
+      EXPECT_EQ(blue, 0);
+      EXPECT_GE(yellow, rows * (bar - 4)) << "his health in yellow";
+    }
+  }
+  mate->stateMessage.mark = 0;
   for (int p = 0; p < Views(); ++p) g_LocalPlayers.Get(p)->Soldier = steered[static_cast<std::size_t>(p)];
 }
 

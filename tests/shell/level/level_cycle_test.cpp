@@ -13,6 +13,7 @@
 
 #include "control/hud/player_hud.h"
 #include "control/keymap/lock_table.h"
+#include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
 #include "control/viewport_config.h"
 #include "foundation/byte_reader.h"
@@ -31,6 +32,8 @@
 #include "shell/program/shell_state.h"
 #include "shell/program/startup_trace.h"
 #include "units/base/anim_slot_ids.h"
+#include "units/soldier/grunt.h"
+#include "world/cameras/movie_camera.h"
 #include "world/engine.h"
 #include "world/effects/particle_emitters.h"
 #include "world/animation/anim_object.h"
@@ -515,6 +518,29 @@ TEST_F(CatalogBuildLevel, BothDefaultLoadingPicturesEnterTheGamesCatalog) {
   RunFrame();
   ASSERT_TRUE(LevelRunning());
   for (const char* picture : {"DefLoad.bmp", "DefLoad_US.bmp"}) EXPECT_TRUE(CatalogHolds(0, picture)) << picture;
+}
+
+// The units level in the game's own data, its squad led by local player 0.
+using LevelStartCamera = GameStart;
+
+// As the level starts, the camera of player 0's view is placed 500 units
+// straight above his soldier, before any frame of play has moved it.
+TEST_F(LevelStartCamera, PlayerZerosViewStartsFiveHundredUnitsAboveHisSoldier) {
+  ASSERT_EQ(Start("-d Units.loa"), 1);
+  RunFrame();  // the level change
+  ASSERT_TRUE(LevelRunning());
+  ASSERT_GT(g_LocalPlayers.Count(), 0);
+  const CHLOGrunt* soldier = g_LocalPlayers.Get(0)->Soldier;
+  ASSERT_NE(soldier, nullptr) << "player 0 leads the squad";
+  ASSERT_NE(g_MovieCamera, nullptr);
+  const int camera = g_MovieCamera->GetViewportCamera(0);
+  ASSERT_GE(camera, 0);
+  CVector3 eye{};
+  g_MovieCamera->GetPosition(camera, &eye);
+  const CVector3 at = soldier->GetPosition();
+  EXPECT_FLOAT_EQ(eye.x, at.x);
+  EXPECT_FLOAT_EQ(eye.y, at.y + 500.0f);
+  EXPECT_FLOAT_EQ(eye.z, at.z);
 }
 
 }  // namespace
