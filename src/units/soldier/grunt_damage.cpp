@@ -38,7 +38,6 @@ constexpr int kEventDieInVehicle = 8;
 constexpr float kHalf = 0.5f;
 constexpr std::uint32_t kWoundColour = 0xFF7F0000u;  // (0.5, 0, 0, 1)
 constexpr float kWoundSize = 15.000001f;
-constexpr std::uint32_t kInstanceFlagOnFoot = 0x8;
 constexpr std::uint32_t kObjectFlagKeepsOrders = 0x1000;
 constexpr std::uint32_t kCivilianKilledText = 0xF11507C8u;
 constexpr std::uint32_t kCivilianKilledMs = 3000;
@@ -370,7 +369,8 @@ void CHLOGrunt::AddHealth(float amount) {
   if (health <= 0.0f) return;
   if (health > 0.5f * GetMaxHealth())
     if (CAnimObject* anim = GetAnimObject()) anim->ClearSkinMarks();
-  if (vehicle == nullptr && Instance != nullptr) Instance->Flags |= kInstanceFlagOnFoot;
+  // Whether the body is shown stays as it was: the visual's hidden flag is
+  // the mission's (its hide and show functions) alone.
 }
 
 void CHLOGrunt::TrackLeader(CUnit* leaderUnit) { TrackLeader(leaderUnit, false); }
@@ -445,8 +445,7 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
       SelectItem(nullptr, true);
     }
   }
-  // 6.
-  if (Instance != nullptr) Instance->Flags &= ~kInstanceFlagOnFoot;
+  // 6. A body the mission hid stays hidden (its hidden flag is not touched).
   // 7. A friend of the local player.
   if (IsFriendly()) {
     FindNearbyListener();

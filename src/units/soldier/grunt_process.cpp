@@ -394,10 +394,10 @@ CHLO* CHLOGrunt::ReactToNearMiss() {
         AddToAwareness(owner, 0);
         if (currentTarget == nullptr) SetTarget(ChooseTarget());
       }
-      if (enemy && SideHostility(0, Side) != 0 && order != HUNT_ENEMY_PERSISTENTLY) {
-        order = HUNT_ENEMY;
-        orderTime = UnitGameTime();
-      }
+      // Through the order setter: a soldier whose mission holds its orders
+      // keeps them, one that cannot fight does not hunt, and the order left
+      // is remembered for when the hunt is over.
+      if (enemy && SideHostility(0, Side) != 0 && order != HUNT_ENEMY_PERSISTENTLY) SetOrder(HUNT_ENEMY);
     }
   }
   return owner;

@@ -506,6 +506,38 @@ TEST_F(GruntFrameTest, NearMissesAlertAnEnemyButASoldierALocalPlayerControlsIgno
   EXPECT_EQ(own->alertness, alertness);
 }
 
+TEST_F(GruntFrameTest, ANearMissTurnsAnEnemyToTheHuntOnlyThroughItsOrders) {
+  struct Case {
+    const char* what;
+    std::uint32_t objectFlags;
+    std::int32_t orderAfter;
+    std::int32_t previousAfter;
+  } cases[] = {
+      // The hunt remembers the order it interrupted.
+      {"a guard holding his post", 0u, HUNT_ENEMY, HOLD_POSITION},
+      // The mission holds this one's orders: alerted, he stays at his post.
+      {"a guard whose mission holds his orders", 0x1000u, HOLD_POSITION, FOLLOW_WAYPOINTS},
+  };
+  CHLOGrunt* shooter = Friend();
+  ASSERT_NE(shooter, nullptr);
+  g_nearMissOwner = shooter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHLOGrunt* enemy = Enemy();
+    ASSERT_NE(enemy, nullptr);
+    enemy->unitFlags |= UNITF_AI_ON;
+    enemy->alertness = SLEEPING;
+    enemy->SetOrder(HOLD_POSITION);
+    enemy->previousOrder = FOLLOW_WAYPOINTS;
+    enemy->Flags |= c.objectFlags;
+    EXPECT_EQ(enemy->ReactToNearMiss(), shooter);
+    EXPECT_EQ(enemy->alertness, ALERT);
+    EXPECT_EQ(enemy->awareness[0].Target, shooter);
+    EXPECT_EQ(enemy->order, c.orderAfter);
+    EXPECT_EQ(enemy->previousOrder, c.previousAfter);
+  }
+}
+
 TEST_F(GruntFrameTest, AnInteractionStillRunningAfterFiveSecondsEndsAndADefusingDefusesTheCharge) {
   FakeItem charge;
   charge.kind = kItemKindWeapon;
