@@ -44,6 +44,7 @@
 #include "units/vehicle/vehicle.h"
 #include "units/units_level_fixture.h"
 #include "world/animation/anim_object.h"
+#include "world/animation/anim_set.h"
 #include "world/cameras/movie_camera.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
@@ -571,6 +572,63 @@ TEST_F(UnitsLevelNetworkTest, EachEventCodeHasItsEffectOnTheHostAndOnAClient) {
   MPSetTestRole(1);
   ASSERT_TRUE(word(otherIndex, GE_DROP_ITEM, pistolIndex));
   EXPECT_EQ(pistol->holder, s);
+}
+
+// A client's soldier fires in the mode set on his machine: the host's word
+// to the other clients (event 1) carries that mode, not the one the host's
+// copy of the weapon held before.
+TEST_F(UnitsLevelNetworkTest, TheHostRelaysAClientsShotInTheFireModeItWasFiredIn) {
+  CHLOGrunt* s = Soldier(110);
+  CInventoryItem* rifle = Item(200);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(rifle, nullptr);
+  ASSERT_FALSE(rifle->IsGrenade());
+  const int sender = MPGetObjectIndex(s, kSoldierReplicationList);
+  const int rifleIndex = MPGetObjectIndex(rifle, rifle->Kind == HLO_WEAPON ? 6 : 5);
+  ASSERT_GE(rifleIndex, 0);
+  EditNetServices([](NetServices& n) {
+    n.Game.soldierExists = [](int slot) { return slot == 1; };
+    n.Game.soldierId = [](int slot) { return slot == 1 ? 110 : -1; };
+  });
+  Put(s, rifle->GetPosition());
+  const std::uint32_t wanted = rifle->fireMode == 1 ? 2u : 1u;
+  ASSERT_TRUE(Request(sender, GE_ITEM_IN_HAND, rifleIndex, wanted, 0, 1));
+  std::vector<Sent> told = Take();
+  ASSERT_FALSE(told.empty());
+  ASSERT_EQ(told[0].type, static_cast<std::uint32_t>(GMT_GRUNT_EVENT));
+  GruntEventMsg relayed(false);
+  ASSERT_TRUE(relayed.Read(told[0].stream));
+  EXPECT_EQ(relayed.f.code, static_cast<std::uint32_t>(GE_FIRE_ITEM));
+  EXPECT_EQ(relayed.f.objects[0], rifleIndex);
+  EXPECT_EQ(relayed.f.values[0], wanted);
+  EXPECT_EQ(rifle->fireMode, wanted);
+}
+
+// At a client, another machine's soldier firing (event 1) has his weapon up
+// at once: the arms' clip of the aim he takes stands at its last key.
+TEST_F(UnitsLevelNetworkTest, AtAClientAnotherSoldiersShotFindsHisArmsAtTheEndOfTheirClip) {
+  MPSetTestRole(2);
+  CHLOGrunt* other = Soldier(103);
+  CInventoryItem* rifle = Item(200);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(rifle, nullptr);
+  ASSERT_EQ(other->Can(1), 0);
+  CAnimObject* anim = other->GetAnimObject();
+  ASSERT_NE(anim, nullptr);
+  const int before = other->upperBodyState;
+  GruntEventMsg m(false);
+  m.f.sender = static_cast<std::uint32_t>(MPGetObjectIndex(other, kSoldierReplicationList));
+  m.f.code = GE_FIRE_ITEM;
+  m.f.objects[0] = MPGetObjectIndex(rifle, rifle->Kind == HLO_WEAPON ? 6 : 5);
+  ASSERT_TRUE(Receive(m));
+  // (A rifle of a kind he carries joins his own, which is then in hand.)
+  ASSERT_NE(other->itemInHand, nullptr);
+  ASSERT_NE(other->upperBodyState, before);
+  const AnimChannel& arms = anim->Channels[1];
+  ASSERT_NE(arms.Set, nullptr);
+  ASSERT_GT(arms.Set->KeyCount, 1);
+  const float last = static_cast<float>(arms.Set->KeyCount - 1);
+  EXPECT_EQ(arms.Blending ? arms.StartFrame : arms.CurrentFrame, last);
 }
 
 // A trigger pulled on a weapon with nothing to fire (event 20) is heard by

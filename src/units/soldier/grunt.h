@@ -210,6 +210,9 @@ class CHLOGrunt : public CUnit {
   // Puts the full-body clip `ms` milliseconds into its playback (at most at
   // its last key; while it blends in, where the blend ends).
   void PlaceFullBodyClip(float ms);
+  // Puts the arms' clip at its last key (while it blends in, where the
+  // blend ends): a remote soldier's weapon comes up at once for his shot.
+  void PlaceUpperBodyClipAtEnd();
   void SetAnimSpeedScale(float factor);
   void ResetAnimSpeed();
   std::int32_t GetMovementClass() const;

@@ -286,6 +286,19 @@ void CHLOGrunt::PlaceFullBodyClip(float ms) {
   }
 }
 
+void CHLOGrunt::PlaceUpperBodyClipAtEnd() {
+  CAnimObject* anim = GetAnimObject();
+  if (anim == nullptr || anim->Channels[1].Set == nullptr) return;
+  AnimChannel& channel = anim->Channels[1];
+  const float last = static_cast<float>(std::max<std::int32_t>(channel.Set->KeyCount - 1, 0));
+  if (channel.Blending) {
+    channel.StartFrame = last;
+    anim->InvalidatePose();
+  } else {
+    anim->SetChannelFrame(1, last);
+  }
+}
+
 void CHLOGrunt::SetAnimSpeedScale(float factor) {
   if (factor <= 0.0f) return;
   if (factor >= 1.0f) {

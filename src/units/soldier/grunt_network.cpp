@@ -404,6 +404,9 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       // Only an item that lies free within reach, or one already held.
       if (item == nullptr) return;
       if (item->holder != this && (item->holder != nullptr || !InItemReach(this, item))) return;
+      // The clients fire it in the mode the client's soldier fired it in:
+      // the host's copy takes that mode before the word goes out.
+      item->fireMode = e.values[0];
       SendEventToClients(GE_FIRE_ITEM, item, e.values[0], e.values[1]);
       CInventoryItem* held = TakeIntoHand(this, item);
       if (held == nullptr) return;
@@ -516,7 +519,9 @@ void CHLOGrunt::ApplyEventOnClient(const GruntEventFields& e) {
     case GE_FIRE_ITEM: {
       if (controlled || item == nullptr) return;
       CInventoryItem* held = TakeIntoHand(this, item);
-      RequestUpperBodyState(kUpperBodyAimEvent);
+      // The shot was fired aimed on the host: the arms take the aim with
+      // their clip at its end, not raising the weapon from the start.
+      if (RequestUpperBodyState(kUpperBodyAimEvent) != 0) PlaceUpperBodyClipAtEnd();
       CWeapon* weapon = AsWeapon(held);
       if (weapon == nullptr) return;
       if (held->IsGrenade() || held->WeaponClassOf() == WEAPON_GRENADE_LAUNCHER) Speak(2005, 3955, 0, 1, 1, 0);
