@@ -231,10 +231,19 @@ class Client final : public IDirectPlay8Client, public Endpoint {
     }
     GUID application{};
     void* context = nullptr;
+    enet_uint16 searchedPort = 0;
     {
       std::lock_guard<std::mutex> hold(enumMutex_);
       application = enumApplication_;
       context = enumContext_;
+      searchedPort = enumTarget_.port;
+    }
+    // A host answers from the port the query went to: an answer from another
+    // port is a late one to an earlier search (a host that search named), and
+    // this search lists only the hosts it asks.
+    if (from.port != searchedPort) {
+      DPlay8NoteDrop("enumeration answer from a port this search does not ask", HostText(from).c_str());
+      return true;
     }
     if (!(answer.application == application)) {
       DPlay8NoteDrop("enumeration answer for another application", HostText(from).c_str());

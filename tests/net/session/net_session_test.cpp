@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <cstring>
@@ -17,6 +23,7 @@
 #include "net/session/system_messages.h"
 #include "net_fixture.h"
 #include "platform/dplay8/com.h"
+#include "platform/dplay8/dplay8_wire.h"
 #include "platform/win32/clocks.h"
 
 namespace {
@@ -234,6 +241,64 @@ TEST_F(NetSessionTest, AHostThatStopsAnsweringExpiresAfterThreeRetryIntervals) {
   EXPECT_EQ(client->GetHostCount(), 0);
   EXPECT_EQ(removed, (std::vector<int>{0}));
   EXPECT_EQ(client->GetHostLatency(0), -1);
+}
+
+// An answer that comes in during a search from a port it does not ask (a
+// late answer to an earlier search) is not listed: a stand-in host on the
+// loopback address takes the first search's query and answers it only once
+// a second search, for the real host, runs.
+TEST_F(NetSessionTest, ALateAnswerToAnEarlierSearchIsNotListedByTheNextOne) {
+  // Retries far apart: a host listed stays listed for three of them, so the
+  // list is read long before anything in it could expire.
+  DPlay8SetDefaultEnumRetryInterval(2000);
+  CNetSession* host = NewHost();
+  CNetSession* client = NewSession();
+  const int stale = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(stale, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  socklen_t atSize = sizeof at;
+  ASSERT_EQ(getsockname(stale, reinterpret_cast<sockaddr*>(&at), &atSize), 0);
+
+  const std::string first = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  ASSERT_EQ(client->EnumHosts(first.c_str(), 4), 0);
+  std::uint8_t bytes[1024];
+  sockaddr_in from{};
+  socklen_t fromSize = sizeof from;
+  ssize_t got = -1;
+  for (int tries = 0; tries < 500 && got < 0; ++tries) {
+    PumpUntil({client}, [] { return true; });
+    pollfd wait{stale, POLLIN, 0};
+    if (poll(&wait, 1, 10) == 1) got = recvfrom(stale, bytes, sizeof bytes, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+  }
+  ASSERT_GT(got, 0);
+  ByteReader in(bytes, static_cast<std::size_t>(got));
+  dplay8_wire::EnumQuery query;
+  ASSERT_TRUE(query.Read(in));
+
+  const std::string second = "127.0.0.1:" + std::to_string(port_);
+  ASSERT_EQ(client->EnumHosts(second.c_str(), 4), 0);
+  dplay8_wire::EnumAnswer answer;
+  answer.application = query.application;
+  answer.echoedTime = query.sendTime;
+  answer.instance.Data1 = 0x5747A1E;
+  answer.maxPlayers = 8;
+  answer.currentPlayers = 1;
+  answer.sessionName = u"late";
+  ByteWriter out;
+  answer.Write(out);
+  ASSERT_EQ(sendto(stale, out.Data().data(), out.Data().size(), 0, reinterpret_cast<sockaddr*>(&from), fromSize),
+            static_cast<ssize_t>(out.Data().size()));
+  ASSERT_TRUE(PumpUntil({client, host}, [&] { return client->GetHostCount() > 0; }));
+  // The late answer was sent before the host could answer: give it time to land.
+  PumpUntil({client, host}, [] { return false; }, std::numeric_limits<int>::max(), 300);
+  close(stale);
+  ASSERT_EQ(client->GetHostCount(), 1);
+  DPN_APPLICATION_DESC desc{};
+  ASSERT_TRUE(client->GetClient()->GetWrapper()->GetHostDescription(0, &desc));
+  EXPECT_NE(desc.guidInstance.Data1, answer.instance.Data1);
 }
 
 // A port number no port can have is refused, not cut to 16 bits (which
