@@ -109,11 +109,7 @@ void FreeScriptDataRecord(std::uint8_t* record) {
 }
 
 std::int32_t* ScriptedEndRule() {
-  RuleTable* rules = g_MovementRules;
-  if (rules == nullptr || ME_ANIM_FINISHED >= rules->RuleCount || MS_SCRIPTED >= rules->StateCount) return nullptr;
-  const std::size_t i = static_cast<std::size_t>(ME_ANIM_FINISHED) * static_cast<std::size_t>(rules->StateCount) +
-                        static_cast<std::size_t>(MS_SCRIPTED);
-  return i < rules->Cells.size() ? &rules->Cells[i] : nullptr;
+  return g_MovementRules != nullptr ? g_MovementRules->Cell(ME_ANIM_FINISHED, MS_SCRIPTED) : nullptr;
 }
 
 bool SetScriptedEndRule(std::int32_t state) {

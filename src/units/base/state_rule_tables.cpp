@@ -66,7 +66,7 @@ bool CheckStateRuleTable(const RuleTable& table, const StateRuleNeeds& needs, st
   }
   for (int event = 0; event < table.RuleCount; ++event) {
     for (int state = 0; state < table.StateCount; ++state) {
-      const std::int32_t next = table.Cells[static_cast<std::size_t>(event) * table.StateCount + state];
+      const std::int32_t next = table.NextState(event, state);
       if (next == -1 || (next >= 0 && next < needs.States)) continue;
       *message = Format("%s: event %d (%s) in state %d (%s) leads to state %d; the program has states 0 to %d.",
                         needs.File, event, event < needs.Events ? needs.EventNames[event] : "not used",

@@ -192,7 +192,17 @@ int RuleTable::Parse(const char* text) {
 }
 
 int RuleTable::NextState(int rule, int state) const {
-  if (rule < 0 || rule >= RuleCount || state < 0 || state >= StateCount) return -1;
-  const std::size_t i = static_cast<std::size_t>(rule) * StateCount + state;
-  return i < Cells.size() ? Cells[i] : -1;
+  const std::int32_t* cell = Cell(rule, state);
+  return cell != nullptr ? *cell : -1;
+}
+
+const std::int32_t* RuleTable::Cell(int rule, int state) const {
+  if (rule < 0 || rule >= RuleCount || state < 0 || state >= StateCount) return nullptr;
+  const std::size_t i = static_cast<std::size_t>(rule) * static_cast<std::size_t>(StateCount) +
+                        static_cast<std::size_t>(state);
+  return i < Cells.size() ? &Cells[i] : nullptr;
+}
+
+std::int32_t* RuleTable::Cell(int rule, int state) {
+  return const_cast<std::int32_t*>(static_cast<const RuleTable*>(this)->Cell(rule, state));
 }

@@ -50,6 +50,10 @@ class RuleTable {
   // The next state for rule in state; -1 when the rule is refused there, and
   // for a rule or state outside the table.
   int NextState(int rule, int state) const;
+  // The cell of rule in state, to read or change; null for a rule or state
+  // outside the table or cells not yet read.
+  std::int32_t* Cell(int rule, int state);
+  const std::int32_t* Cell(int rule, int state) const;
 
   std::int32_t RuleCount = 0;
   std::int32_t StateCount = 0;
