@@ -6,10 +6,6 @@
 #include "control/players/local_player.h"
 #include "render/2d/draw_quad_2d.h"
 #include "render/device/render.h"
-#include "shell/stats/stats_names.h"
-#include "shell/stats/weapon_stats.h"
-#include "units/base/unit_types.h"
-#include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 
 namespace {
@@ -17,14 +13,6 @@ namespace {
 constexpr float kBarWidthShare = 0.25f;   // of the view's width
 constexpr float kBarHeightShare = 0.02f;  // of the view's height
 constexpr float kBarTopShare = 0.9f;      // of the view's height, from its top
-
-// A charge in hand whose trigger is held while the soldier kneels to set it.
-bool SettingACharge(CHLOGrunt* s) {
-  const CInventoryItem* item = s->GetCurrentItem();
-  const WeaponStats* w = item != nullptr ? item->WeaponRecord() : nullptr;
-  return w != nullptr && w->WeaponClass == WEAPON_C4_CHARGE && item->triggerPulled != 0 &&
-         (s->unitFlags & UNITF_PLANTING) != 0;
-}
 
 struct PlantingBarBox {
   int x = 0, y = 0, width = 0, height = 0;
@@ -45,7 +33,7 @@ PlantingBarBox PlacePlantingBar(int viewX, int viewY, int viewWidth, int viewHei
 }  // namespace
 
 void DrawPlantingBar(const CLocalPlayer* player, CHLOGrunt* s) {
-  if (player == nullptr || s == nullptr || g_Render == nullptr || !SettingACharge(s)) return;
+  if (player == nullptr || s == nullptr || g_Render == nullptr || !s->IsSettingCharge()) return;
   const D3DVIEWPORT8* view = g_Render->GetViewportRecord(static_cast<DWORD>(player->hudSlot));
   if (view == nullptr || view->Width == 0 || view->Height == 0) return;
   const PlantingBarBox bar = PlacePlantingBar(static_cast<int>(view->X), static_cast<int>(view->Y),

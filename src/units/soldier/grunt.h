@@ -562,6 +562,9 @@ class CHLOGrunt : public CUnit {
   bool MayFireNow();
   void SetFormationToHere();
   bool IsPlantingDone();
+  // A charge in hand whose trigger is held while he kneels to set it (unit
+  // flag 0x40): what a death interrupts and the view's setting bar shows.
+  bool IsSettingCharge() const;
   // (game time - plantStartTime) over the adjusted use time, at most 1.0;
   // 1.0 when that time is 0 or less (never a division by zero).
   float GetPlantingProgress();

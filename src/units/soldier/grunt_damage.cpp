@@ -427,8 +427,7 @@ void CHLOGrunt::TakeDamage(float amount, CHLO* source) {
   killedFlag = 1;
   if (order != FOLLOW_WAYPOINTS) SetStance(STANCE_KNEEL, 0);
   damageReserve = 0.0f;
-  if (itemInHand != nullptr && itemInHand->WeaponClassOf() == WEAPON_C4_CHARGE && itemInHand->triggerPulled != 0 &&
-      (unitFlags & UNITF_PLANTING) != 0) {
+  if (IsSettingCharge()) {
     itemInHand->ReleaseTrigger();
     unitFlags &= ~static_cast<std::uint32_t>(UNITF_PLANTING);
   }

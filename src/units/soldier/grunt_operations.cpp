@@ -9,10 +9,13 @@
 
 #include "foundation/maths/random_tables.h"
 #include "shell/stats/soldier_stats.h"
+#include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
 #include "units/base/side_hostility.h"
+#include "units/base/unit_types.h"
 #include "units/base/unit_stats.h"
 #include "units/base/unit_world.h"
+#include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
 #include "units/units_services.h"
 #include "world/environment/env_instance.h"
@@ -200,6 +203,11 @@ float AdjustedUseTime(CHLOGrunt* soldier) {
 
 bool CHLOGrunt::IsPlantingDone() {
   return static_cast<float>(plantStartTime) + AdjustedUseTime(this) < static_cast<float>(UnitGameTime());
+}
+
+bool CHLOGrunt::IsSettingCharge() const {
+  return itemInHand != nullptr && itemInHand->WeaponClassOf() == WEAPON_C4_CHARGE && itemInHand->triggerPulled != 0 &&
+         (unitFlags & UNITF_PLANTING) != 0;
 }
 
 float CHLOGrunt::GetPlantingProgress() {
