@@ -3,6 +3,7 @@
 // its animation with its end mode, the calm idle variations of friendly
 // soldiers, and the movement speed of the state.
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -41,6 +42,22 @@ constexpr std::pair<int, int> kKnifeSlots[4] = {{ANIM_STANDING_WALK_WITH_PISTOL,
 const char* const kWeaponAnimNames[6] = {"aim", "use", "reload", "prone aim", "prone use", "prone reload"};
 // The (record, animation) pairs reported missing since the level started.
 std::set<std::pair<const WeaponStats*, int>> g_ReportedWeaponAnims;
+
+// Puts a channel's clip `ms` milliseconds into its playback, at most at its
+// last key (no time: at the last key); while the clip blends in, where the
+// blend ends.  Nothing without a clip on the channel.
+void PlaceClip(CAnimObject* anim, int channel, std::optional<float> ms) {
+  if (anim == nullptr || anim->Channels[channel].Set == nullptr) return;
+  AnimChannel& c = anim->Channels[channel];
+  const float last = static_cast<float>(std::max<std::int32_t>(c.Set->KeyCount - 1, 0));
+  const float frame = ms.has_value() ? std::min(*ms * 0.001f * c.Set->FrameRate, last) : last;
+  if (c.Blending) {
+    c.StartFrame = frame;
+    anim->InvalidatePose();
+  } else {
+    anim->SetChannelFrame(channel, frame);
+  }
+}
 
 }  // namespace
 
@@ -272,32 +289,9 @@ void CHLOGrunt::PlayUpperBodyAnim() {
   if (repeat == 0) soldierFlags |= 0x1u;
 }
 
-void CHLOGrunt::PlaceFullBodyClip(float ms) {
-  CAnimObject* anim = GetAnimObject();
-  if (anim == nullptr || anim->Channels[0].Set == nullptr) return;
-  AnimChannel& channel = anim->Channels[0];
-  const float last = static_cast<float>(std::max<std::int32_t>(channel.Set->KeyCount - 1, 0));
-  const float frame = std::min(ms * 0.001f * channel.Set->FrameRate, last);
-  if (channel.Blending) {
-    channel.StartFrame = frame;
-    anim->InvalidatePose();
-  } else {
-    anim->SetChannelFrame(0, frame);
-  }
-}
+void CHLOGrunt::PlaceFullBodyClip(float ms) { PlaceClip(GetAnimObject(), 0, ms); }
 
-void CHLOGrunt::PlaceUpperBodyClipAtEnd() {
-  CAnimObject* anim = GetAnimObject();
-  if (anim == nullptr || anim->Channels[1].Set == nullptr) return;
-  AnimChannel& channel = anim->Channels[1];
-  const float last = static_cast<float>(std::max<std::int32_t>(channel.Set->KeyCount - 1, 0));
-  if (channel.Blending) {
-    channel.StartFrame = last;
-    anim->InvalidatePose();
-  } else {
-    anim->SetChannelFrame(1, last);
-  }
-}
+void CHLOGrunt::PlaceUpperBodyClipAtEnd() { PlaceClip(GetAnimObject(), 1, std::nullopt); }
 
 void CHLOGrunt::SetAnimSpeedScale(float factor) {
   if (factor <= 0.0f) return;
