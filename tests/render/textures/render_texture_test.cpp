@@ -1,7 +1,5 @@
 // Image kinds and sizes, synthetic DDS images, and textures made from image
 // data in memory: the format the flags choose, the scale, the booked bytes.
-#include <png.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "render/textures/image_info.h"
 #include "render/render_fixture.h"
 #include "test_support/bmp_headers.h"
+#include "test_support/image_files.h"
 
 namespace {
 
@@ -29,39 +28,6 @@ std::vector<std::uint8_t> MakeBmp(std::int32_t width, std::int32_t height) {
                       .PixelsPerMetre = 2835});
   for (std::uint32_t i = 0; i < stride * rows; ++i) w.U8(0x80);
   return w.Data();
-}
-
-// An uncompressed 24-bit TGA of width x height, all one colour.
-std::vector<std::uint8_t> MakeTga(std::uint16_t width, std::uint16_t height) {
-  ByteWriter w;
-  w.U8(0);  // no image id
-  w.U8(0);  // no colour map
-  w.U8(2);  // true colour, uncompressed
-  for (int i = 0; i < 5; ++i) w.U8(0);  // colour map record
-  w.U16(0);
-  w.U16(0);  // origin
-  w.U16(width);
-  w.U16(height);
-  w.U8(24);
-  w.U8(0);
-  for (std::uint32_t i = 0; i < 3u * width * height; ++i) w.U8(0x80);
-  return w.Data();
-}
-
-// An opaque RGB PNG of width x height, all one colour.
-std::vector<std::uint8_t> MakePng(std::uint32_t width, std::uint32_t height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGB;
-  const std::vector<png_byte> pixels(3u * width * height, 0x80);
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) return {};
-  std::vector<std::uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr)) return {};
-  bytes.resize(size);
-  return bytes;
 }
 
 std::vector<std::uint8_t> DdsImage(DWORD width, DWORD height, D3DFORMAT format) {
@@ -173,8 +139,9 @@ D3DSURFACE_DESC LevelDesc(IDirect3DTexture8* texture) {
 TEST_F(RenderTextures, FormatFollowsImageTypeAndFlags) {
   const auto bmp = MakeBmp(8, 8);
   const auto dds = DdsImage(4, 4, D3DFMT_A8R8G8B8);
-  const auto png = MakePng(8, 8);
-  const auto tga = MakeTga(8, 8);
+  const Texels grey(8 * 8, 0xFF808080u);  // opaque
+  const auto png = MakePng(8, 8, grey);
+  const auto tga = MakeTga(8, 8, grey, 24, false, false);
   ASSERT_FALSE(png.empty());
   struct Case {
     const std::vector<std::uint8_t>* data;
