@@ -12,5 +12,5 @@ foreach(reader bmp tga png jpeg dds)
 endforeach()
 halberd_fuzz_seed_writer(image_seeds
                          SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/seeds/image_seeds.cpp
-                                 ${PROJECT_SOURCE_DIR}/tests/platform/d3dx8/image_fixture.cpp
+                                 ${PROJECT_SOURCE_DIR}/tests/test_support/image_files.cpp
                          LIBS platform_d3dx8 platform_d3d8 platform_win32 PNG::PNG JPEG::JPEG GTest::gtest)

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx8/image_fixture.h"
+#include "platform/d3d8/d3d8_types.h"
+#include "test_support/image_files.h"
 #include "seed_writer.h"
 
 namespace {
