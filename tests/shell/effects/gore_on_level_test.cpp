@@ -31,9 +31,7 @@ int GoreFlightsNear(const CVector3& at) {
 }
 
 TEST_F(GoreOnLevel, ALethalBlowToAnEnemySoldierBurstsTheBodyIntoGore) {
-  ASSERT_EQ(Start("-d Units.loa"), 1);
-  for (int i = 0; i < 5; ++i) RunFrame();
-  ASSERT_TRUE(LevelRunning());
+  ASSERT_NO_FATAL_FAILURE(StartLevel("-d Units.loa", 5));
   CHLOGrunt* enemy = nullptr;
   for (CHLO* o = g_HLOManager->FirstActive(1, HLO_GRUNT); o != nullptr && enemy == nullptr; o = o->Next) {
     auto* s = static_cast<CHLOGrunt*>(o);

@@ -16,9 +16,7 @@ class HudScrollFrame : public GameStart {
  protected:
   void SetUp() override {
     GameStart::SetUp();
-    ASSERT_EQ(Start("-d Units.loa"), 1);
-    for (int i = 0; i < 5; ++i) RunFrame();
-    ASSERT_TRUE(LevelRunning());
+    ASSERT_NO_FATAL_FAILURE(StartLevel("-d Units.loa", 5));
     ASSERT_NE(g_Render, nullptr);
   }
   static float MenuY() {

@@ -28,9 +28,7 @@ class NearMissFrame : public GameStart {
  protected:
   void SetUp() override {
     GameStart::SetUp();
-    ASSERT_EQ(Start("-d Units.loa"), 1);
-    for (int i = 0; i < 5; ++i) RunFrame();
-    ASSERT_TRUE(LevelRunning());
+    ASSERT_NO_FATAL_FAILURE(StartLevel("-d Units.loa", 5));
     CLocalPlayer* player = g_LocalPlayers.Get(0);
     ASSERT_NE(player, nullptr);
     soldier_ = player->Soldier;

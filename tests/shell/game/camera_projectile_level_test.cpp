@@ -34,9 +34,7 @@ class CameraRoundLevel : public GameStart {
  protected:
   void SetUp() override {
     GameStart::SetUp();
-    ASSERT_EQ(Start("-d Units.loa"), 1);
-    for (int i = 0; i < 5; ++i) RunFrame();
-    ASSERT_TRUE(LevelRunning());
+    ASSERT_NO_FATAL_FAILURE(StartLevel("-d Units.loa", 5));
     player_ = g_LocalPlayers.Get(0);
     ASSERT_NE(player_, nullptr);
     ASSERT_NE(player_->camera, nullptr);

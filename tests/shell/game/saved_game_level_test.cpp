@@ -379,9 +379,7 @@ class SavedGameLevel : public GameStart {
  protected:
   void SetUp() override {
     GameStart::SetUp();
-    ASSERT_EQ(Start("-d Units.loa"), 1);
-    RunFrame();
-    ASSERT_TRUE(LevelRunning());
+    ASSERT_NO_FATAL_FAILURE(StartLevel("-d Units.loa", 1));
     ASSERT_NE(g_Game, nullptr);
     ASSERT_FALSE(Units().empty());
     for (int i = 0; i < 5; ++i) RunFrame();

@@ -526,9 +526,7 @@ using LevelStartCamera = GameStart;
 // As the level starts, the camera of player 0's view is placed 500 units
 // straight above his soldier, before any frame of play has moved it.
 TEST_F(LevelStartCamera, PlayerZerosViewStartsFiveHundredUnitsAboveHisSoldier) {
-  ASSERT_EQ(Start("-d Units.loa"), 1);
-  RunFrame();  // the level change
-  ASSERT_TRUE(LevelRunning());
+  ASSERT_NO_FATAL_FAILURE(StartLevel("-d Units.loa", 1));  // through the level change
   ASSERT_GT(g_LocalPlayers.Count(), 0);
   const CHLOGrunt* soldier = g_LocalPlayers.Get(0)->Soldier;
   ASSERT_NE(soldier, nullptr) << "player 0 leads the squad";

@@ -89,9 +89,7 @@ TEST_F(SwitchNotice, ALeverThatEndsAMoveTellsThePluginItsStateAndWhoWorkedIt) {
 
 // Without a plug-in the level still works its switches, and tells no one.
 TEST_F(SwitchNotice, ALevelWithoutAPluginWorksItsLeversQuietly) {
-  ASSERT_EQ(Start("-d Units.loa"), 1);
-  for (int i = 0; i < 5; ++i) RunFrame();
-  ASSERT_TRUE(LevelRunning());
+  ASSERT_NO_FATAL_FAILURE(StartLevel("-d Units.loa", 5));
   ASSERT_FALSE(MissionPluginBound());
   CSwitch* s = g_Switches != nullptr ? g_Switches->FindByHash(HashString("GateLever")) : nullptr;
   ASSERT_NE(s, nullptr);

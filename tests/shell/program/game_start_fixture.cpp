@@ -18,6 +18,7 @@
 #include "platform/win32/window.h"
 #include "shell/frame/run_frame.h"
 #include "shell/frame/unseen_frames.h"
+#include "shell/level/level_cycle.h"
 #include "shell/program/command_line.h"
 #include "shell/program/game_data_copy.h"
 #include "shell/program/game_device_callback.h"
@@ -106,6 +107,12 @@ int GameStart::Start(const char* commandLine) {
   const int started = GameInitialise();
   if (started == 1 && g_GameClock != nullptr && g_RealClock != nullptr) StepClocksByTestFrames();
   return started;
+}
+
+void GameStart::StartLevel(const char* commandLine, int frames) {
+  ASSERT_EQ(Start(commandLine), 1);
+  for (int i = 0; i < frames; ++i) RunFrame();
+  ASSERT_TRUE(LevelRunning());
 }
 
 void GameStart::StepClocksByTestFrames() {

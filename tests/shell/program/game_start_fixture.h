@@ -28,6 +28,10 @@ class GameStart : public RegistryFolderTest {
   // kTestFrameMs at each frame the test runs (StepClocksByTestFrames): a
   // test's count of frames covers the same game time on any machine.
   int Start(const char* commandLine = "-f -d");
+  // Starts on `commandLine` (a level named with -d) and runs `frames` frames
+  // into it; the level runs then (a fatal failure otherwise: call it inside
+  // ASSERT_NO_FATAL_FAILURE).
+  void StartLevel(const char* commandLine, int frames);
   // The game and real clocks step by kTestFrameMs at each frame, so that a
   // number of frames covers the same game time on any machine, however fast
   // it draws (Start does it; a test that made its clocks anew calls it).
