@@ -213,18 +213,26 @@ void CHLODoor::SetPortalsClosed(bool closed) {
 }
 
 void CHLODoor::Think() {
-  if (g_HLOManager != nullptr) {
+  // The player's side (side 0) works the automatic rules.  A shut door opens
+  // for any of its soldiers within reach of the closed position; an open one
+  // closes only when every one of them is beyond reach of its open area, so
+  // that a squad mate far away never shuts it on a soldier in the doorway.
+  if (g_HLOManager != nullptr && (doorFlags & DOORF_MOVING) == 0) {
+    const float reach2 = kDoorReach * kDoorReach;
+    bool anySoldier = false, nearClosed = false, nearOpenArea = false;
     for (CHLO* o = g_HLOManager->FirstActive(0, HLO_GRUNT); o != nullptr; o = o->Next) {
-      if (doorFlags & DOORF_MOVING) break;
+      anySoldier = true;
       const CVector3 p = o->GetPosition();
-      if ((doorFlags & (DOORF_CLOSED | DOORF_AUTO_OPEN)) == (DOORF_CLOSED | DOORF_AUTO_OPEN)) {
-        const float dx = p.x - closedPosition.x, dy = p.y - closedPosition.y, dz = p.z - closedPosition.z;
-        if (dx * dx + dy * dy + dz * dz <= kDoorReach * kDoorReach) SetState(0);
-      } else if ((doorFlags & (DOORF_CLOSED | DOORF_AUTO_CLOSE)) == DOORF_AUTO_CLOSE &&
-                 UnitGameTime() - startTime > kDoorAutoCloseDelay) {
-        const float dx = p.x - openAreaPoint.x, dy = p.y - openAreaPoint.y, dz = p.z - openAreaPoint.z;
-        if (dx * dx + dy * dy + dz * dz > kDoorReach * kDoorReach) SetState(1);
-      }
+      const float cx = p.x - closedPosition.x, cy = p.y - closedPosition.y, cz = p.z - closedPosition.z;
+      const float ox = p.x - openAreaPoint.x, oy = p.y - openAreaPoint.y, oz = p.z - openAreaPoint.z;
+      nearClosed |= cx * cx + cy * cy + cz * cz <= reach2;
+      nearOpenArea |= ox * ox + oy * oy + oz * oz <= reach2;
+    }
+    if ((doorFlags & (DOORF_CLOSED | DOORF_AUTO_OPEN)) == (DOORF_CLOSED | DOORF_AUTO_OPEN)) {
+      if (nearClosed) SetState(0);
+    } else if ((doorFlags & (DOORF_CLOSED | DOORF_AUTO_CLOSE)) == DOORF_AUTO_CLOSE &&
+               UnitGameTime() - startTime > kDoorAutoCloseDelay && anySoldier && !nearOpenArea) {
+      SetState(1);
     }
   }
   ApplyRouteLinks(IsOpen());

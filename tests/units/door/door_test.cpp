@@ -24,7 +24,11 @@
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
+#include "world/environment/env_instance.h"
+#include "world/environment/env_object.h"
+#include "world/environment/environment.h"
 #include "world/routes/route_marker.h"
+#include "world/routes/route_world_fixture.h"
 #include "world/routes/router.h"
 #include "world/space/portal.h"
 #include "world/space/zone_record.h"
@@ -252,6 +256,39 @@ TEST_F(DoorTest, AutoCloseTenSecondsAfterTheLastChangeWhenNobodyIsNear) {
   EXPECT_TRUE(far->IsMoving());
   EXPECT_EQ(Codes(far).back(), DOOR_CLOSING_STARTED);
   EXPECT_TRUE(near->IsOpen()) << "a soldier within 500 units keeps it open";
+}
+
+// A squad spreads out: one soldier far down the corridor must not shut the
+// door on another who still stands in its doorway.  Each soldier gets a
+// plain instance of a small grid world to stand for his body.
+TEST_F(DoorTest, AutoCloseWaitsUntilEveryPlayerSideSoldierIsAway) {
+  ASSERT_TRUE(LoadRules());
+  auto world = route_fixture::MakeGridWorld({"....", "....", "....", "...."});
+  auto* body = new CEnvObject;
+  body->TemplateKind = OTYPE_ENV;
+  world->env->AddObject(body);
+  const auto place = [&](CHLOGrunt* s, const CVector3& at) {
+    if (s != nullptr) s->Instance = world->env->CreateInstance("Soldier", body, at, {0, 0, 0}, nullptr, 0, 0);
+    return s;
+  };
+  CHLOGrunt* inDoorway = place(MakeSoldier("SquadRifleman", 0), {400, 0, 0});
+  ASSERT_NE(inDoorway, nullptr);
+  ASSERT_NE(place(MakeSoldier("SquadRifleman", 0), {3000, 0, 0}), nullptr);
+  CHLODoor* d = Make(DoorRecord(false, DOORF_CLOSED | DOORF_AUTO_CLOSE), {400, 0, 0});
+  SetTime(5000);
+  d->SetState(0);
+  At(6000, d);
+  ASSERT_TRUE(d->IsOpen());
+  SetTime(15001);
+  d->Think();
+  EXPECT_TRUE(d->IsOpen()) << "a soldier within 500 units of the doorway keeps it open";
+  // Once he too is away the door shuts.
+  inDoorway->Instance->SetPosition(CVector3{2500, 0, 0}, true);
+  d->Think();
+  EXPECT_TRUE(d->IsMoving());
+  EXPECT_EQ(Codes(d).back(), DOOR_CLOSING_STARTED);
+  // The soldiers stand in the grid world: they go before it does.
+  manager_->ClearAll();
 }
 
 TEST_F(DoorTest, AnEighthRouteLinkIsRefusedAndTheSameLinkIsHeldOnce) {
