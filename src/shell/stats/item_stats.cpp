@@ -82,8 +82,11 @@ bool loadInventoryStats(const char* text, std::uint32_t length) {
       return false;
     }
     s->NameHashNoCase = HashStringNoCase(name);
+    // Only the item kinds live in this table: a record of another kind (a
+    // weapon, a building ...) would be taken for that kind's larger record
+    // wherever an item is looked up by name.
     s->Kind = StatsKindFromName(type);
-    if (s->Kind == STATS_INVALID) {
+    if (!IsItemStatsKind(s->Kind)) {
       StatsError(r, "Invalid item type for record %s", name);
       return false;
     }

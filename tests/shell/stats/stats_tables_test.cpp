@@ -181,6 +181,11 @@ std::vector<TableCase> Cases() {
          return Append(f, "Inven.txt", Row("Inven.txt", "Thing", {{"type", "GADGET"}, {"model", "Thing01"}}));
        },
        false, {"Invalid item type for record Thing\nInven.txt, line 14"}, nullptr},
+      {"an item row naming a kind that is no item (a weapon's)", "Inven.txt",
+       [](const StatsFolder& f) {
+         return Append(f, "Inven.txt", Row("Inven.txt", "Rifle", {{"type", "WEAPON"}, {"model", "Rifle01"}}));
+       },
+       false, {"Invalid item type for record Rifle\nInven.txt, line 14"}, nullptr},
       {"300 rounds a pack", "Inven.txt",
        [](const StatsFolder& f) {
          return Append(f, "Inven.txt", Row("Inven.txt", "Box", {{"type", "AMMO"}, {"model", "Box01"},
