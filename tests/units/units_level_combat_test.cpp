@@ -28,6 +28,9 @@
 #include "units/soldier/grunt.h"
 #include "units/soldier/grunt_weapon_choice.h"
 #include "units/units_level_fixture.h"
+#include "shell/stats/stats_names.h"
+#include "foundation/maths/angles.h"
+#include "units/vehicle/vehicle.h"
 #include "foundation/time/timer.h"
 #include "world/effects/effect_pool.h"
 #include "world/effects/effects_hooks.h"
@@ -37,6 +40,7 @@
 #include "world/engine.h"
 #include "world/animation/anim_object.h"
 #include "world/environment/env_instance.h"
+#include "world/environment/environment.h"
 #include "world/objects/chlo_manager.h"
 
 namespace {
@@ -453,6 +457,89 @@ TEST_F(UnitsLevelCombatTest, AKnifeMissesAtOneHundredPointFiveHurtsFromTheFrontA
   EXPECT_EQ(victim->movementState, MS_HELD);
   EXPECT_EQ(striker->movementState, MS_KNIFE_TAKEDOWN);
   EXPECT_FLOAT_EQ(victim->health, hurt) << "a takedown is no blow of damage";
+}
+
+// A guard aims at a soldier near him (under 500) at the neck, and at a far
+// one at his aim joint, lowered by 100 x min(distance x 0.0002, 1); in a
+// level with fog he aims at the aim joint at any distance, never lowered.
+TEST_F(UnitsLevelCombatTest, InFogAGuardAimsAtTheAimJointAtAnyDistanceAndNeverLowersIt) {
+  struct Case {
+    const char* what;
+    float distance;
+    bool fog;
+    bool neck;
+    bool lowered;
+  };
+  const Case cases[] = {{"near, clear", 300.0f, false, true, false},
+                        {"far, clear", 1500.0f, false, false, true},
+                        {"near, fog", 300.0f, true, false, false},
+                        {"far, fog", 1500.0f, true, false, false}};
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_Environment, nullptr);
+  SetSidesHostile(0, 1, true);
+  SetSidesHostile(1, 0, true);
+  CHLOGrunt* target = Soldiers(0).at(0);
+  CHLOGrunt* guard = Soldiers(1).at(0);
+  float x = 5000.0f;
+  for (CHLOGrunt* o : Soldiers())
+    if (o != target && o != guard) Put(o, x += 500.0f, 5000.0f, 0);
+  ASSERT_NE(Give(guard, "Rifle", 3), nullptr);
+  const std::uint32_t flags = g_Environment->Flags;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Environment->Flags = c.fog ? (flags | 8u) : (flags & ~8u);
+    Put(guard, 0.0f, 0.0f, 0.0f);
+    Put(target, 0.0f, c.distance, 180.0f);
+    target->speed = 0.0f;
+    guard->targetJoint = JOINT_R_HAND;
+    guard->currentTarget = target;
+    guard->UpdateAim();
+    CVector3 eye{}, point{};
+    ASSERT_EQ(guard->GetJointPoint(4, &eye), 1);
+    ASSERT_EQ(target->GetJointPoint(c.neck ? 18 : guard->targetJoint, &point), 1);
+    const CVector3 at = target->GetPosition();
+    const float d = std::sqrt((at.x - eye.x) * (at.x - eye.x) + (at.y - eye.y) * (at.y - eye.y) +
+                              (at.z - eye.z) * (at.z - eye.z));
+    if (c.lowered) point.y -= 100.0f * std::min(d * 0.0002f, 1.0f);
+    const float pitch = std::atan2(point.y - eye.y, std::hypot(point.x - eye.x, point.z - eye.z)) * 57.29578f;
+    EXPECT_NEAR(guard->aimPitch, pitch, 0.05f);
+  }
+  g_Environment->Flags = flags;
+}
+
+// A soldier aims at a vehicle 100 units above its position, but at a
+// helicopter (the level's, on its pad) at the centre of its hull (its box).
+TEST_F(UnitsLevelCombatTest, ASoldierAimsAtTheCentreOfAHelicoptersHull) {
+  ASSERT_TRUE(loaded_);
+  CHLOVehicle* heli = AsVehicle(Object(136));
+  ASSERT_NE(heli, nullptr);
+  ASSERT_EQ(heli->Propulsion(), PROPULSION_APACHE);
+  ASSERT_NE(heli->Instance, nullptr);
+  ASSERT_GT(heli->health, 0.0f);
+  SetSidesHostile(0, 1, true);
+  CHLOGrunt* s = Soldiers(0).at(0);
+  ASSERT_NE(Give(s, "Rifle", 3), nullptr);
+  // The level's helicopter is stretched upwards, so that its hull's centre
+  // stands well above the point 100 units over its position.
+  heli->Instance->SetScale(CVector3{1.0f, 3.0f, 1.0f});
+  const CVector3 at = heli->GetPosition();
+  Put(s, at.x - 600.0f, at.z - 1200.0f, 0.0f);
+  s->currentTarget = heli;
+  s->UpdateAim();
+  CVector3 low{}, high{};
+  heli->Instance->ComputeWorldBox(&low, &high);
+  const CVector3 centre{(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
+  CVector3 eye{};
+  ASSERT_EQ(s->GetJointPoint(4, &eye), 1);
+  const float flat = std::hypot(centre.x - eye.x, centre.z - eye.z);
+  const float pitch = std::atan2(centre.y - eye.y, flat) * 57.29578f;
+  const float above = std::atan2(at.y + 100.0f - eye.y, std::hypot(at.x - eye.x, at.z - eye.z)) * 57.29578f;
+  ASSERT_GT(std::fabs(pitch - above), 0.5f) << "the hull's centre is not 100 above the position";
+  EXPECT_NEAR(s->aimPitch, pitch, 0.05f);
+  CVector3 rotation{};
+  s->GetRotation(rotation);
+  const float yaw = std::atan2(centre.x - eye.x, centre.z - eye.z) * 57.29578f;
+  EXPECT_NEAR(s->aimYaw, AngleDifference(rotation.y, yaw), 0.05f);
 }
 
 // Taken from behind, the victim spurts ten drops of blood from its neck

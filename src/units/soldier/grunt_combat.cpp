@@ -300,7 +300,8 @@ void CHLOGrunt::UpdateAim() {
   if (target == nullptr || !ShouldAimAt(target)) return;
   const CVector3 eye = JointOr(this, vehicle != nullptr ? 19 : 4);
   const float distance = PointDistance(eye, target->GetPosition());
-  const bool fog = false;  // the environment keeps no fog flag: clear
+  // In fog the aim joint is taken at any distance and never lowered.
+  const bool fog = LevelFogFlag();
   const bool lobbing = HandWeaponClass() == WEAPON_GRENADE_LAUNCHER;
   if (target->Kind == HLO_GRUNT) {
     CHLOGrunt* t = static_cast<CHLOGrunt*>(target);
@@ -319,6 +320,13 @@ void CHLOGrunt::UpdateAim() {
     target->Instance->ComputeWorldBox(&low, &high);
     aim = target->GetPosition();
     aim.y = (low.y + high.y) * 0.5f;
+  } else if (const CHLOVehicle* v = AsVehicle(target);
+             v != nullptr && target->Instance != nullptr &&
+             (v->Propulsion() == PROPULSION_CHINOOK || v->Propulsion() == PROPULSION_APACHE)) {
+    // A helicopter is aimed at the centre of its hull: its box's centre.
+    CVector3 low{}, high{};
+    target->Instance->ComputeWorldBox(&low, &high);
+    aim = CVector3{(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
   } else {
     aim = target->GetPosition();
     aim.y += 100.0f;
@@ -494,8 +502,8 @@ void CHLOGrunt::WarnTarget(CHLO* target) {
       Speak(kShoutUnderFire, kShoutUnderFire, 0, 0, 0, 0);
       if (g_SoundManager != nullptr) g_SoundManager->MusicIntensity().AddEvent(1);
       CombatAlertAround(this, kAlertMs, kAlertRadius);
-      if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) == 0 && GetHuntTarget() == nullptr && currentTarget != nullptr &&
-          !IsHuntingTarget(currentTarget)) {
+      if ((unitFlags & UNITF_IGNORE_DISTRACTIONS) == 0 && AIHoldSwitch() == 0 && GetHuntTarget() == nullptr &&
+          currentTarget != nullptr && !IsHuntingTarget(currentTarget)) {
         CombatTakeIntoAwareness(this, currentTarget);
         SetHuntTarget(currentTarget);
         SetOrder(HUNT_ENEMY);

@@ -4,6 +4,11 @@
 
 #include <cmath>
 
+#include "shell/stats/stats_kind.h"
+#include "shell/stats/stats_tables.h"
+#include "units/base/side_hostility.h"
+#include "units/damage/damage.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
 
@@ -61,6 +66,35 @@ TEST_F(GruntCombatTest, PendingHealingHealsOnlyWhatIsPendingAndOnlyWhileSomethin
   s->ApplyPendingHealing();
   EXPECT_NEAR(s->health, max * 0.5f + 20.0f, 0.01f);
   EXPECT_FLOAT_EQ(s->pendingHealing, 0.0f);
+}
+
+// A guard opening fire on a squad soldier for the first time hunts him, but
+// not while the game-wide switch holds the soldiers back from answering.
+TEST_F(GruntCombatTest, AGuardOpeningFireHuntsItsTargetUnlessTheAIIsHeldBack) {
+  SetSidesHostile(0, 1, true);
+  SetSidesHostile(1, 0, true);
+  SetTime(10000);
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "held back" : "not held back");
+    SetAIHoldSwitch(hold ? 1 : 0);
+    CHLOGrunt* guard = MakeSoldier("EnemyGuard", 1, CVector3{0.0f, 0.0f, 0.0f});
+    CHLOGrunt* target = MakeSoldier("SquadRifleman", 0, CVector3{0.0f, 0.0f, 800.0f});
+    ASSERT_NE(guard, nullptr);
+    ASSERT_NE(target, nullptr);
+    CWeapon* rifle = AsWeapon(guard->CreateInventoryItem(FindStats("Rifle", STATS_WEAPON), 3));
+    ASSERT_NE(rifle, nullptr);
+    guard->SelectItem(rifle, true);
+    guard->unitFlags |= UNITF_AI_ON;
+    guard->AddToAwareness(target, 1);
+    for (UnitAwareness& a : guard->awareness)
+      if (a.Target == target) a.Level = 2.0f;
+    guard->currentTarget = target;
+    ASSERT_NE(guard->order, HUNT_ENEMY);
+    guard->ShootDecision(rifle);
+    EXPECT_EQ(target->shotAt, 1u) << "the target is marked as shot at either way";
+    EXPECT_EQ(guard->order == HUNT_ENEMY, !hold);
+  }
+  SetAIHoldSwitch(0);
 }
 
 TEST_F(GruntCombatTest, TheAimPointChangesNoFasterThanTheExperienceLevelAllows) {
