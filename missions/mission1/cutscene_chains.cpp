@@ -65,9 +65,10 @@ ScriptAnimSet* g_Animations[kAnimationCount] = {};
 ScriptSampleHandle g_CutsceneSamples[2] = {};
 ScriptDataRecord* g_Skies[2] = {};
 CutscenePair g_Pairs[kPairCount] = {};
-// Whether each sequence's last stage has started (a skip runs it once).
-bool g_IntroLastStageStarted = false;
-bool g_OpeningLastStageStarted = false;
+// Whether a skip has run each sequence's last stage (the game answers a
+// skip once a sequence; a second answer changes nothing).
+bool g_IntroSkipped = false;
+bool g_OpeningSkipped = false;
 
 constexpr StagePost kCutsceneStage1[] = {
     PostHandle(0, TimedSample, Arg::Sample, 0),
@@ -285,20 +286,14 @@ void CutsceneStage2() { PostStage(kCutsceneStage2); }
 void CutsceneStage3() { PostStage(kCutsceneStage3.data(), kCutsceneStage3.size()); }
 void CutsceneStage4() { PostStage(kCutsceneStage4); }
 void CutsceneStage5() { PostStage(kCutsceneStage5); }
-void CutsceneStage6() {
-  g_IntroLastStageStarted = true;
-  PostStage(kCutsceneStage6);
-}
+void CutsceneStage6() { PostStage(kCutsceneStage6); }
 void OpeningStage1() { PostStage(kOpeningStage1); }
 void OpeningStage2() { SpeechStage(0); }
 void OpeningStage3() { SpeechStage(1); }
 void OpeningStage4() { SpeechStage(2); }
 void OpeningStage5() { SpeechStage(3); }
 void OpeningStage6() { SpeechStage(4); }
-void OpeningStage7() {
-  g_OpeningLastStageStarted = true;
-  PostStage(kOpeningStage7);
-}
+void OpeningStage7() { PostStage(kOpeningStage7); }
 
 void RunChainStage(intptr_t stage) {
   static void (*const kStages[kChainStageCount])() = {
@@ -310,15 +305,19 @@ void RunChainStage(intptr_t stage) {
 
 // The sequence's pending calls go first: the firefight alone holds 194 of
 // the game's 200 timed calls, and the last stage's own calls must not be
-// the ones a full queue overwrites.
+// the ones a full queue overwrites.  The last stage is posted even when the
+// sequence had already reached it: the skip has dropped its pending calls,
+// its finish among them, and without a new one the sequence would never end.
 void SkipCutscene() {
-  if (g_IntroLastStageStarted) return;
+  if (g_IntroSkipped) return;
+  g_IntroSkipped = true;
   g_Script->TimerClearCallbacks();
   CutsceneStage6();
 }
 
 void SkipOpening() {
-  if (g_OpeningLastStageStarted) return;
+  if (g_OpeningSkipped) return;
+  g_OpeningSkipped = true;
   g_Script->TimerClearCallbacks();
   OpeningStage7();
 }
@@ -360,8 +359,8 @@ void ResetCutsceneChains() {
   for (ScriptSampleHandle& h : g_CutsceneSamples) h = 0;
   for (ScriptDataRecord*& r : g_Skies) r = nullptr;
   for (CutscenePair& p : g_Pairs) p = {};
-  g_IntroLastStageStarted = false;
-  g_OpeningLastStageStarted = false;
+  g_IntroSkipped = false;
+  g_OpeningSkipped = false;
 }
 
 }  // namespace mission1

@@ -35,7 +35,8 @@ void OpeningStage6();
 void OpeningStage7();
 
 // A skip of the running sequence: its pending calls cleared and its last
-// stage run at once, unless that stage has already started.
+// stage run at once (again, when the sequence had reached it), once per
+// sequence.
 void SkipCutscene();
 void SkipOpening();
 

@@ -153,6 +153,52 @@ TEST_F(CutsceneTest, SkipAtTheStartOfTheFirefightLosesNoCall) {
   EXPECT_EQ(world.briefingsShown, 1);
 }
 
+// A skip pressed after a sequence reached its last stage on its own, while
+// that stage's calls are still pending: the game's answer drops them, so the
+// mission posts the last stage again and the sequence still ends (the intro
+// with the briefing, the opening with play).
+TEST_F(CutsceneTest, SkipDuringTheLastStageStillEndsTheSequence) {
+  struct Case {
+    const char* what;
+    bool opening;
+    std::uint64_t lastStageAt;  // real time from the sequence's start
+    std::uint64_t into;         // ms into the last stage when skip is pressed
+    std::uint64_t finish;       // the last stage's finish call
+  };
+  const Case cases[] = {
+      {"intro, stage 6 just posted", false, 62082, 0, 509},
+      {"intro, before the letterbox goes", false, 62082, 300, 509},
+      {"intro, after the letterbox went", false, 62082, 505, 509},
+      {"opening, stage 7", true, 49496, 50, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(SetUpMission(), nullptr);
+    world.realTime = 0;
+    world.briefingsShown = 0;
+    world.cutsceneEnds = 0;
+    world.Frames(1);
+    if (c.opening) {
+      world.AdvanceReal(70000);
+      ASSERT_EQ(world.briefingsShown, 1);
+      world.Raise(MEV_BRIEFING_DONE);
+    }
+    world.AdvanceReal(c.lastStageAt + c.into);
+    ASSERT_EQ(world.cutsceneEnds, c.opening ? 1 : 0) << "the sequence is still running";
+    world.cutsceneSkip = 1;
+    world.Frames(1);
+    world.cutsceneSkip = 0;
+    world.AdvanceReal(c.finish);
+    EXPECT_EQ(world.cutsceneEnds, c.opening ? 2 : 1) << "the finish posted again by the skip";
+    if (c.opening)
+      EXPECT_TRUE(InPlay());
+    else
+      EXPECT_EQ(world.briefingsShown, 1);
+    world.AdvanceReal(60000);
+    EXPECT_EQ(world.cutsceneEnds, c.opening ? 2 : 1) << "once";
+  }
+}
+
 // Version 5 and later route with the usable flag, 6 and later play the
 // pair's loop word; older versions route to the waypoint alone and loop.
 TEST_F(CutsceneTest, CallbacksFollowTheMovieVersion) {

@@ -77,7 +77,17 @@ FakeWorld::FakeWorld(RecordingScriptTable* table) : table_(table) {
   t.SetHandler("ObjectHasWaypoint", [this](const ScriptCall& c) { return Int(withWaypoint.count(c.Int(0))); });
   t.SetHandler("PlayersGetCount", [this](const ScriptCall&) { return Int(players); });
   t.SetHandler("PlayerGetUnitId", [this](const ScriptCall& c) { return Int(c.Int(0) < players ? c.Int(0) : -1); });
-  t.SetHandler("CutsceneCheckSkip", [this](const ScriptCall&) { return Int(cutsceneSkip); });
+  t.SetHandler("CutsceneCheckSkip", [this](const ScriptCall&) {
+    if (cutsceneSkip == 0 || !cutsceneRunning || cutsceneSkipped) return Int(0);
+    cutsceneSkipped = true;
+    timers.clear();
+    return Int(1);
+  });
+  t.SetHandler("CutsceneStart", [this](const ScriptCall&) {
+    cutsceneRunning = true;
+    cutsceneSkipped = false;
+    return ScriptAnswer::None();
+  });
   t.SetHandler("GameGetResumeFlag", [this](const ScriptCall&) { return Int(resumeFlag); });
   t.SetHandler("MissionIsResumed", [this](const ScriptCall&) { return Int(missionResumed); });
   t.SetHandler("SideIsOutOfPlay", [this](const ScriptCall&) { return Int(sideOutOfPlay); });
@@ -220,6 +230,7 @@ FakeWorld::FakeWorld(RecordingScriptTable* table) : table_(table) {
   // The game ends the sequence and raises "cut-scene ended" at once.
   t.SetHandler("CutsceneEnd", [this](const ScriptCall&) {
     ++cutsceneEnds;
+    cutsceneRunning = false;
     if (callbacks != nullptr) callbacks->HandleEvent(MEV_CUTSCENE_ENDED, nullptr);
     return ScriptAnswer::None();
   });
@@ -261,6 +272,7 @@ const MissionCallbackTable* Mission1Test::SetUpMission() {
   world.objectives.clear();
   world.spawnPoints.clear();
   world.timers.clear();
+  world.cutsceneRunning = world.cutsceneSkipped = false;
   world.callbacks = library.LevelSetup(table.Table());
   return world.callbacks;
 }

@@ -60,7 +60,12 @@ class FakeWorld {
   std::map<int, int> holding;                  // soldier -> item in hand
   std::set<int> withWaypoint;                  // ObjectHasWaypoint
   int players = 1;
+  // The skip control, held while non-zero.  As the game does, a running
+  // cut-scene answers the skip once, and that answer drops every pending
+  // timed call the mission posted during it.
   int cutsceneSkip = 0;
+  bool cutsceneRunning = false;
+  bool cutsceneSkipped = false;
   int resumeFlag = 0;
   int missionResumed = 0;
   int sideOutOfPlay = 0;

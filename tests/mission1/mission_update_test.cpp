@@ -370,5 +370,42 @@ TEST_F(Mission1Test, DelayedAlarmRaisesTheAlarmOnceAfterTenSeconds) {
   EXPECT_EQ(table.Count("ScreenShowMessage"), 1u);
 }
 
+// The squad's way closes spawn points behind it for good, and the final
+// extra spawn (prisoner freed, dump down, region 16) wakes points 3-5 with
+// one more soldier each, once.
+TEST_F(Mission1Test, SpawnPointsCloseBehindTheSquadAndTheFinalSpawnAddsOneEach) {
+  struct Case {
+    const char* what;
+    std::set<int> regions;
+    StateBlock block;
+    std::array<std::uint32_t, 9> states;  // 0 off, 1 on, 2 closed for good
+    std::array<std::uint32_t, 9> counts;
+  };
+  const std::array<std::uint32_t, 9> kCounts = {1, 1, 3, 3, 3, 3, 1, 0, 2};
+  const Case cases[] = {
+      {"region 3", {3}, Block({}), {2, 2, 0, 0, 0, 0, 0, 0, 0}, kCounts},
+      {"region 4", {4}, Block({}), {0, 0, 2, 2, 2, 2, 0, 0, 0}, kCounts},
+      {"region 6 before the alarm", {6}, Block({}), {0, 0, 0, 0, 0, 0, 0, 0, 0}, kCounts},
+      {"region 6 after the alarm", {6}, Block({{8, 1}}), {0, 0, 0, 0, 0, 0, 0, 0, 2}, kCounts},
+      {"region 16, prisoner held", {16}, Block({{7, 1}}), {0, 0, 0, 0, 0, 0, 0, 0, 0}, kCounts},
+      {"region 16, prisoner freed and dump down", {16}, Block({{7, 1}, {12, 1}}),
+       {0, 0, 0, 1, 1, 1, 0, 0, 0}, {1, 1, 3, 4, 4, 4, 1, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartPlay(c.block);
+    world.alive = {0, 31, 47};
+    world.sideInRegion = c.regions;
+    table.ClearCalls();
+    world.Frames(10, 100);
+    ASSERT_EQ(world.spawnPoints.size(), 9u);
+    for (int n = 0; n < 9; ++n) {
+      EXPECT_EQ(world.spawnPoints[n].state, c.states[n]) << "spawn point " << n;
+      EXPECT_EQ(world.spawnPoints[n].usesLeft, c.counts[n]) << "spawn point " << n;
+    }
+    EXPECT_EQ(table.Count("DebugPrintf"), c.counts[3] == 4 ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace mission1_test
