@@ -8,6 +8,7 @@
 #include "render/2d/world_to_screen.h"
 #include "render/geometry/camera.h"
 #include "world/cameras/movie_camera.h"
+#include "world/cameras/movie_camera_record.h"
 
 namespace {
 

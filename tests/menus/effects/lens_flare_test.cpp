@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/time/timer.h"
 #include "menus/screen_2d.h"
