@@ -9,7 +9,9 @@
 #include "foundation/time/timer.h"
 #include "render/2d/draw_quad_2d.h"
 #include "menus/screens/screen_size.h"
+#include "render/geometry/camera.h"
 #include "render/textures/texture_manager.h"
+#include "world/cameras/movie_camera.h"
 #include "world/engine.h"
 #include "world/environment/environment.h"
 #include "world/sky/sky.h"
@@ -57,6 +59,7 @@ void CScreen2D::Reset() {
   toggle_->On = 0;
   secondMessageOn_ = false;
   Flare.Reset();
+  Particles.Reset();
 }
 
 void CScreen2D::ToggleTransition() {
@@ -129,6 +132,11 @@ float CScreen2D::FrameSeconds() const {
 }
 
 void CScreen2D::UpdateFlare() { Flare.Update(FrameSeconds()); }
+
+void CScreen2D::UpdateParticles() {
+  if (const CCamera* camera = CCamera::GetCurrentCamera())
+    Particles.Update(FrameSeconds(), CParticleRing::ActiveCameraHides(g_MovieCamera), *camera);
+}
 
 void CScreen2D::FadeFromColour(std::uint32_t ms, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   fade_ = ScreenColourFade{true, 1, Now(), ms, red, green, blue};
@@ -218,6 +226,7 @@ void CScreen2D::Draw(const ScreenViewRect* view) {
     DrawQuad2D(v.x, v.y, v.width, v.height, 0, 0, 0, static_cast<std::uint8_t>(std::min(level_, 1.0f) * 255.0f), 1, 0);
   if (tint_) DrawQuad2D(v.x, v.y, v.width, v.height, 96, 96, 0, 255, 1, 1);
   Flare.Draw(v.x, v.y, v.width, v.height);
+  Particles.Draw(toggle_->On != 0);
   DrawFlash(v);
   DrawColourFade(v);
   DrawSecondFade(v);

@@ -15,6 +15,7 @@
 #include "menus/effects/hud_message.h"
 #include "world/views/hud_toggle.h"
 #include "menus/effects/lens_flare.h"
+#include "menus/effects/particle_ring.h"
 #include "menus/effects/screen_flash.h"
 
 class CTexture;
@@ -73,6 +74,10 @@ class CScreen2D {
   // this view's world is drawn, while the view's camera is current: the sun
   // is looked for from that camera alone.
   void UpdateFlare();
+  // The mote ring's step of one frame time, run with the flare's (this
+  // view's camera current): they fade while the active movie camera hides
+  // them, drift about the camera and are placed on the screen.
+  void UpdateParticles();
   // Draws this object's effects over `view` (the whole screen when null).
   void Draw(const ScreenViewRect* view = nullptr);
 
@@ -82,6 +87,11 @@ class CScreen2D {
   // The sun's lens flare (enabled for the players' views); updated by
   // UpdateFlare with the view's camera current, drawn first over the world.
   CLensFlare Flare;
+  // The dust motes drifting about the view's camera, stepped by
+  // UpdateParticles; drawn with the flare (in the night-vision green while
+  // the view's goggles are on) once they are given a sprite, which the
+  // game does not give them: by default they are stepped but not shown.
+  CParticleRing Particles;
   // From the colour (the colour fades away) over `ms`.
   void FadeFromColour(std::uint32_t ms, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
   // To the colour over `ms`; (0, 255, 255) fades to black.

@@ -30,6 +30,11 @@ std::uint8_t Channel(std::uint32_t colour, int shift, float scale) {
   return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
 }
 
+// The line test to the sun: flag 0x100 leaves the window panes out (the sun
+// shines through glass) and has the BSP test pass over the surfaces whose
+// flag 0x2 is set (its filter bit 2).
+constexpr std::uint32_t kSunLineFlags = 0x100;
+
 }  // namespace
 
 void CLensFlare::SetEnabled(int on) {
@@ -76,7 +81,7 @@ void CLensFlare::Update(float seconds) {
           sunX_ = x;
           sunY_ = y;
           sunSeen_ = g_Environment == nullptr ||
-                     g_Environment->LineOfSight(nullptr, eye, sun, nullptr, nullptr, 0, nullptr) != 0;
+                     g_Environment->LineOfSight(nullptr, eye, sun, nullptr, nullptr, kSunLineFlags, nullptr) != 0;
         }
       }
     }

@@ -357,13 +357,15 @@ void RenderFrame(int renderOn) {
       if (nightVision) ResetMeshLightColourOverride();
       SetViewNightVision(false);
       if (player != nullptr) PrepareHudView(player);
-      // The view's lens flare looks for the sun from this view's camera;
-      // the overlay's other effects took their step in the frame already.
+      // The view's lens flare looks for the sun from this view's camera,
+      // and its dust motes are placed on the screen from it; the overlay's
+      // other effects took their step in the frame already.
       // Looking into the sun (it was not seen the frame before) shakes the
       // view's player's controller.
       if (CScreen2D* overlay = g_ViewScreens2D[v]) {
         const bool sunSeenBefore = overlay->Flare.SunSeen();
         overlay->UpdateFlare();
+        overlay->UpdateParticles();
         if (!sunSeenBefore && overlay->Flare.SunSeen() && player != nullptr)
           player->StartRumble(kSunGlareRumble, 1.0f);
       }
