@@ -24,6 +24,7 @@ constexpr float kAdvanceLineDistance = 150.0f;
 constexpr std::int32_t kAdvanceTolerance = 50;
 constexpr int kAdvanceLine = 3557, kAdvanceLineAlt = 3986;
 constexpr int kAdvanceAnswer = 2841, kAdvanceAnswerAlt = 1970;
+constexpr int kAllDownLine = 4004, kAllDownLineHoldingFire = 1538;
 
 bool OrderPressed(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_PRESSED) != 0; }
 bool OrderDown(const CLocalPlayer& p, int action) { return (p.actionStates[action] & ACTION_STATE_DOWN) != 0; }
@@ -55,13 +56,26 @@ void CLocalPlayer::OrderAllHold() {
 
 void CLocalPlayer::OrderAllProne() {
   // The squad toggles between lying and up: any member up and all lie down;
-  // all lying and all get up.
+  // all lying and all get up.  The stance each member keeps while holding
+  // his place becomes the ordered one too: a mate who holds goes back to that
+  // stance on his own, and would get up again (or lie down again) at once.
   bool anyUp = false;
+  int living = 0;
   const std::vector<CHLOGrunt*> squad = SquadSoldiers();
-  for (CHLOGrunt* s : squad)
-    if (s->health > 0.0f && s->stance != STANCE_CRAWL) anyUp = true;
-  for (CHLOGrunt* s : squad)
-    if (s->health > 0.0f) s->SetStance(anyUp ? STANCE_CRAWL : STANCE_WALK, 0);
+  for (CHLOGrunt* s : squad) {
+    if (s->health <= 0.0f) continue;
+    ++living;
+    if (s->stance != STANCE_CRAWL) anyUp = true;
+  }
+  const int stance = anyUp ? STANCE_CRAWL : STANCE_WALK;
+  for (CHLOGrunt* s : squad) {
+    if (s->health <= 0.0f) continue;
+    s->SetStance(stance, 0);
+    s->baseStance = stance;
+  }
+  // Sending a squad down is called out (the held-fire line while the
+  // soldier holds his fire).
+  if (anyUp && living >= 2 && Soldier != nullptr) Soldier->Speak(kAllDownLine, kAllDownLineHoldingFire, 0, 1, 0, 0);
 }
 
 void CLocalPlayer::OrderAdvanceTo(CHLOGrunt* unit) {

@@ -19,6 +19,7 @@
 #include "shell/level/mission_plugin.h"
 #include "shell/program/units_level_keys_fixture.h"
 #include "shell/stats/stats_record.h"
+#include "sound/sound_manager.h"
 #include "units/base/unit_types.h"
 #include "units/items/inventory_item.h"
 #include "units/soldier/grunt.h"
@@ -203,6 +204,55 @@ TEST_F(SquadKeys, TheSquadWideOrdersActOnEveryMateBehindTheirBits) {
   order(255, ORDER_ALL_FOLLOW);
   EXPECT_EQ(mates[2]->leader, nullptr);
   EXPECT_EQ(following(), 2);
+}
+
+// Mates who hold their place keep the stance the all-prone order gave them
+// (their own stance rule brings them back to the stance they hold at), and
+// sending the squad down is called out by the player's soldier.
+TEST_F(SquadKeys, TheSquadStaysWhereTheAllProneOrderPutItAndGoingDownIsCalledOut) {
+  const AnswerSetter setAnswerAt = BindTestPlugin();
+  ASSERT_NE(setAnswerAt, nullptr);
+  ASSERT_NE(g_SoundManager, nullptr);
+  MakePeace();
+  CHLOGrunt* s = player_->Soldier;
+  std::vector<CHLOGrunt*> mates;
+  for (std::int32_t id : kGoMateIds) {
+    mates.push_back(GoTestSoldier(id));
+    ASSERT_NE(mates.back(), nullptr);
+    s->DismissFollower(mates.back(), 0);
+  }
+  auto allProne = [&] {
+    setAnswerAt(kEventOrderPermissions, 1, 128);
+    player_->ResetActionStates();
+    player_->actionStates[ORDER] = ACTION_STATE_DOWN;
+    player_->actionStates[ORDER_ALL_PRONE] = ACTION_STATE_PRESSED | ACTION_STATE_DOWN;
+    player_->OrderCommands();
+    player_->ResetActionStates();
+    player_->OrderCommands();
+  };
+  auto matesIn = [&](int stance) {
+    int n = 0;
+    for (CHLOGrunt* m : mates) n += m->stance == stance;
+    return n;
+  };
+  auto called = [&] {
+    for (const SoundPlayRecord& r : g_SoundManager->PlayLog())
+      if (r.tag == s->SoundEmitterId && (r.event == 4004 || r.event == 1538)) return true;
+    return false;
+  };
+  for (CHLOGrunt* m : mates) ASSERT_NE(m->stance, STANCE_CRAWL);
+  g_SoundManager->StopAllSounds();
+  g_SoundManager->SetPlayLog(true);
+  allProne();
+  EXPECT_TRUE(called()) << "the order down is called out";
+  for (int frame = 0; frame < 15; ++frame) RunFrame();
+  EXPECT_EQ(matesIn(STANCE_CRAWL), 3) << "half a second later the holding mates still lie";
+  g_SoundManager->StopAllSounds();
+  g_SoundManager->SetPlayLog(true);
+  allProne();
+  EXPECT_FALSE(called()) << "getting up is not called out";
+  for (int frame = 0; frame < 15; ++frame) RunFrame();
+  EXPECT_EQ(matesIn(STANCE_WALK), 3) << "and up they stay";
 }
 
 // The player's commands with no soldier, with a dead soldier, with the item
