@@ -163,6 +163,45 @@ TEST_F(PlayerWalkTest, EachMovementKeyTakesHimItsWayRoundHisHeading) {
   }
 }
 
+// While the order pop-up is up its rows take the forward and backward keys,
+// but the strafe keys still side-step him; the inventory pop-up holds every
+// key.  A second of each from a stand, facing north on open ground.
+TEST_F(PlayerWalkTest, WithTheOrderPopUpUpHeStillSideStepsButDoesNotWalk) {
+  struct Case {
+    const char* what;
+    bool orders, inventory;
+    float forward, strafe;
+    float dx;  // -1 left, 1 right, 0 he stays
+  };
+  const Case cases[] = {
+      {"order pop-up, strafe left", true, false, 0.0f, -1.0f, -1.0f},
+      {"order pop-up, strafe right", true, false, 0.0f, 1.0f, 1.0f},
+      {"order pop-up, forward", true, false, -1.0f, 0.0f, 0.0f},
+      {"order pop-up, back", true, false, 1.0f, 0.0f, 0.0f},
+      {"inventory pop-up, strafe left", false, true, 0.0f, -1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(me_, 300.0f, -600.0f, 0.0f);
+    player_->OrderPopup = player_->InventoryPopup = 0;
+    RunFrames(2);  // standing again before the key goes down
+    player_->OrderPopup = c.orders ? 1 : 0;
+    player_->InventoryPopup = c.inventory ? 1 : 0;
+    const CVector3 start = me_->GetPosition();
+    const std::vector<CVector3> path = Walk(30, 0.0f, c.forward, c.strafe);
+    const float x = path.back().x - start.x;
+    const float z = path.back().z - start.z;
+    if (c.dx == 0.0f) {
+      EXPECT_LT(std::hypot(x, z), 5.0f) << "went (" << x << ", " << z << ")";
+    } else {
+      EXPECT_GT(x * c.dx, 40.0f) << "went (" << x << ", " << z << ")";
+      EXPECT_LT(std::fabs(z), 0.25f * std::fabs(x)) << "went (" << x << ", " << z << ")";
+    }
+    Walk(3, 0.0f, 0.0f, 0.0f);  // let go
+  }
+  player_->OrderPopup = player_->InventoryPopup = 0;
+}
+
 // Each soldier walks at his own pace: the squad's kinds by their role
 // (rifleman 1.025, heavy weapons 0.95, combat engineer 1.1 of the walk's
 // speed), measured over a second of a steady walk on open ground.

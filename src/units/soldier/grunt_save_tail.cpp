@@ -1,5 +1,6 @@
 #include "units/soldier/grunt_save_tail.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/byte_reader.h"
@@ -19,6 +20,20 @@ namespace {
 constexpr int kSkillWords = 3;
 constexpr std::uint32_t kFireEnabledBit = 1;
 constexpr std::uint32_t kGrenadesAllowedBit = 2;
+// The look pattern's place shares the switches' word: the pair of the cycle
+// in bits 2-3 and the time still to wait for the next turn (ms from the
+// save) in bits 4-31.  A record written before they were kept has zeros
+// there: the cycle starts over and turns at once, as a fresh soldier does.
+constexpr int kLookIndexShift = 2;
+constexpr std::uint32_t kLookIndexMask = 0x3;
+constexpr int kLookWaitShift = 4;
+constexpr std::uint32_t kLookWaitMost = 0x0FFFFFFFu;
+
+std::uint32_t LookWord(const CHLOGrunt* s) {
+  const std::uint32_t now = UnitGameTime();
+  const std::uint32_t wait = s->nextLookTime > now ? std::min(s->nextLookTime - now, kLookWaitMost) : 0u;
+  return (s->lookIndex & kLookIndexMask) << kLookIndexShift | wait << kLookWaitShift;
+}
 
 std::int32_t IdOf(const CHLO* object) { return object != nullptr ? object->Id : -1; }
 
@@ -199,7 +214,8 @@ void WriteSoldierSaveTail(CHLO* object, ByteWriter& out, int words) {
     out.U32(word);
   }
   out.U32(s->soldierFlags);
-  out.U32((s->fireEnabled != 0 ? kFireEnabledBit : 0u) | (s->grenadesAllowed != 0 ? kGrenadesAllowedBit : 0u));
+  out.U32((s->fireEnabled != 0 ? kFireEnabledBit : 0u) | (s->grenadesAllowed != 0 ? kGrenadesAllowedBit : 0u) |
+          LookWord(s));
   out.U32(s->deathTime);
   out.U32(s->deathCount);
   out.U32(s->killedFlag);
@@ -238,6 +254,11 @@ bool ReadSoldierSaveTail(CHLO* object, ByteReader& in, int words) {
   s->soldierFlags = t.soldierFlags;
   s->fireEnabled = (t.switches & kFireEnabledBit) != 0 ? 1u : 0u;
   s->grenadesAllowed = (t.switches & kGrenadesAllowedBit) != 0 ? 1u : 0u;
+  // The look pattern goes on where it was: the same pair, the next turn as
+  // long after the restored game time as it was due after the save's.
+  s->lookIndex = (t.switches >> kLookIndexShift) & kLookIndexMask;
+  const std::uint32_t lookWait = t.switches >> kLookWaitShift;
+  s->nextLookTime = lookWait != 0 ? UnitGameTime() + lookWait : 0u;
   s->deathTime = t.deathTime;
   s->deathCount = t.deathCount;
   s->killedFlag = t.killedFlag;

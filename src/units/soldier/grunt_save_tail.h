@@ -10,7 +10,9 @@
 //   39-43  the experience (level, pending and total points, medals)
 //   44     the rank                         45     the skill mask
 //   46-48  the 11 skill levels, four bytes a word
-//   49     the soldier flags                50     fire enabled (bit 0), grenades allowed (bit 1)
+//   49     the soldier flags                50     fire enabled (bit 0), grenades allowed (bit 1),
+//                                                  the look pattern's pair (bits 2-3) and the
+//                                                  ms until its next turn (bits 4-31)
 //   51     the time of death                52     deaths
 //   53     the killed flag                  54     medical units
 //   55     healing still to come (float)    56     the combat stance

@@ -126,17 +126,25 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
   // player steers walks by the key bits its player's input message brought
   // (the forward and backward keys, the strafe keys; the first-person bit
   // holds it on a ladder).
-  bool inputRead = false, capability1 = false, inputFree = false, remote = false;
+  // The strafe events read the input past the order pop-up: that pop-up
+  // takes the forward and backward keys to move through its rows, and the
+  // player may still side-step while he gives an order.
+  bool inputRead = false, capability1 = false, inputFree = false, strafeFree = false, remote = false;
   auto readInput = [&] {
     if (inputRead) return;
     inputRead = true;
     capability1 = Can(1) != 0;
     inputFree = !IsPlayerInputBlocked(0);
+    strafeFree = inputFree || !IsPlayerInputBlocked(1);
     remote = !inputFree && DrivenByRemoteInput();
   };
   auto steered = [&] {
     readInput();
     return inputFree && capability1;
+  };
+  auto strafing = [&] {
+    readInput();
+    return strafeFree && capability1;
   };
   auto key = [&](std::uint32_t bit) {
     readInput();
@@ -204,12 +212,12 @@ bool CHLOGrunt::MovementTrigger(int event, int nextState, bool c4Armed, CVector3
       return !forcedCrouch && ((steered() && ForwardControl() < 0.0f) || key(INPUT_FORWARD));
     case ME_FORWARD_STOP:
       return forcedCrouch || (steered() && ForwardControl() >= 0.0f) || noKey(INPUT_FORWARD);
-    case ME_STRAFE_LEFT_START: return (steered() && SidewaysControl() < 0.0f) || key(INPUT_STRAFE_LEFT);
+    case ME_STRAFE_LEFT_START: return (strafing() && SidewaysControl() < 0.0f) || key(INPUT_STRAFE_LEFT);
     case ME_STRAFE_LEFT_STOP:
-      return (steered() && SidewaysControl() >= 0.0f) || noKey(INPUT_STRAFE_LEFT);
-    case ME_STRAFE_RIGHT_START: return (steered() && SidewaysControl() > 0.0f) || key(INPUT_STRAFE_RIGHT);
+      return (strafing() && SidewaysControl() >= 0.0f) || noKey(INPUT_STRAFE_LEFT);
+    case ME_STRAFE_RIGHT_START: return (strafing() && SidewaysControl() > 0.0f) || key(INPUT_STRAFE_RIGHT);
     case ME_STRAFE_RIGHT_STOP:
-      return (steered() && SidewaysControl() <= 0.0f) || noKey(INPUT_STRAFE_RIGHT);
+      return (strafing() && SidewaysControl() <= 0.0f) || noKey(INPUT_STRAFE_RIGHT);
     case ME_BACKWARD_START:
       return !forcedCrouch && ((steered() && ForwardControl() > 0.0f) || key(INPUT_BACKWARD));
     case ME_BACKWARD_STOP:

@@ -934,6 +934,35 @@ TEST_F(SavedGameLevel, PendingHealingGoesOnAtItsRateAfterALoad) {
   }
 }
 
+// A posted guard's look cycle goes on after a load where it was at the
+// save: the same pair of headings, and its next turn no sooner than it was
+// due (its pattern is off meanwhile, so that nothing but the load moves it).
+TEST_F(SavedGameLevel, AGuardsLookCycleGoesOnFromItsPlaceAfterALoad) {
+  CHLOGrunt* s = nullptr;
+  for (CHLOGrunt* g : Soldiers())
+    if (s == nullptr && g->Side != 0 && g->health > 0.0f && (g->Flags & HLOF_ACTIVE) != 0) s = g;
+  ASSERT_NE(s, nullptr);
+  s->unitFlags &= ~static_cast<std::uint32_t>(UNITF_LOOK_PATTERN);
+  s->lookMode = 3;
+  s->lookIndex = 2;
+  const std::uint32_t savedAt = UnitGameTime();
+  s->nextLookTime = savedAt + 3000;
+  const std::int32_t id = s->Id;
+  ASSERT_TRUE(g_Game->Save("lookcycle", false));
+  s->lookIndex = 0;
+  s->nextLookTime = 0;
+
+  ASSERT_TRUE(g_Game->Load("lookcycle.sav"));
+  ChangeLevelTo("Units.loa");
+  ASSERT_TRUE(LevelRunning());
+  CHLO* o = g_HLOManager->GetObjectById(id);
+  ASSERT_TRUE(o != nullptr && o->Kind == HLO_GRUNT);
+  s = static_cast<CHLOGrunt*>(o);
+  EXPECT_EQ(s->lookIndex, 2u);
+  EXPECT_GE(s->nextLookTime, savedAt + 3000) << "its next turn is not brought forward";
+  EXPECT_LE(s->nextLookTime, UnitGameTime() + 3000) << "nor put off beyond its hold";
+}
+
 TEST_F(SavedGameLevel, ARecordWhoseObjectIsGoneIsSkippedByItsFullSize) {
   ChangeUnits();
   const std::vector<ObjectDump> saved = DumpWorld();
