@@ -215,7 +215,7 @@ TEST_F(ShotLineTest, EveryFourthRoundShowsATracerAndEveryRoundUnderTheLevelsRule
     for (int i = 1; i <= rounds; ++i) {
       CEffectInstance* e = rifle_->TraceShot(shooter_, nullptr, false);
       EXPECT_NE(e, nullptr) << "round " << i;
-      if (e != nullptr && (e->Flags & EFF_TRAIL) != 0 && e->Trail != nullptr) shown.push_back(i);
+      if (e != nullptr && e->Trail != nullptr) shown.push_back(i);
     }
     return shown;
   };

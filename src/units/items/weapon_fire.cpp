@@ -94,6 +94,7 @@ constexpr float kSmokeSoundRange = 1000.0f;
 constexpr std::uint32_t kRoundsPerTracer = 4;
 constexpr float kTracerColour[4] = {1.0f, 0.694f, 0.208f, 0.5f};
 constexpr float kTracerWidth = 25.0f;
+constexpr std::uint32_t kTracerPoints = 8;
 
 bool IsSoldier(const CUnit* user) { return user != nullptr && user->Kind == HLO_GRUNT; }
 
@@ -505,10 +506,6 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
     tracerCount = 0;
     tracer = !launched && (desc.Flags & EFF_TRAIL) == 0;
   }
-  if (tracer) {
-    desc.Flags |= EFF_TRAIL;
-    for (int k = 0; k < 4; ++k) desc.TrailColour[k] = kTracerColour[k];
-  }
   if (g_shotTrace != nullptr) {
     ++g_shotTrace->Rounds;
     g_shotTrace->Start = desc.Start;
@@ -516,11 +513,17 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
     g_shotTrace->Pitch = pitch;
   }
   CEffectInstance* round = g_EffectPool->Spawn(desc);
-  if (tracer && round != nullptr && round->Trail != nullptr) {
-    round->Trail->Width = kTracerWidth;
-    round->Trail->Flags = TRAILF_ADDITIVE | TRAILF_FAR_PLANE;
-    round->Trail->RingLength = std::max<std::uint32_t>(1, round->Trail->RingLength / 5);
-    if (round->Trail->Count > round->Trail->RingLength) round->Trail->Count = round->Trail->RingLength;
+  // The streak is the round's own trail, of a fixed short length (the
+  // effects' smoke trails draw theirs from the random tables: a tracer
+  // leaves the rounds' spread as it was).
+  if (tracer && round != nullptr && round->Trail == nullptr) {
+    round->Trail = TrailsAdd(TRAILF_ADDITIVE | TRAILF_FAR_PLANE, kTracerColour[0], kTracerColour[1], kTracerColour[2],
+                             kTracerColour[3], &desc.Start);
+    if (round->Trail != nullptr) {
+      round->Trail->Width = kTracerWidth;
+      round->Trail->RingLength = kTracerPoints;
+      if (round->Trail->Count > round->Trail->RingLength) round->Trail->Count = round->Trail->RingLength;
+    }
   }
   return round;
 }
