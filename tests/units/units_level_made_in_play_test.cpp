@@ -13,7 +13,6 @@
 #include <functional>
 #include <vector>
 
-#include "foundation/maths/random_tables.h"
 #include "render/device/render.h"
 #include "render/geometry/camera.h"
 #include "shell/frame/frame_screenshot.h"
@@ -212,9 +211,6 @@ TEST_F(MadeInPlayTest, ARoundFiredAtASoldierSpawnedInPlayStrikesHim) {
   ASSERT_NE(rifle, nullptr);
   const float health = target->health;
   g_shotRoundEnd = ShotRoundEnd{};
-  // The round's spread is drawn from the random tables: seeded, so that the
-  // tests run before this one do not decide where it goes.
-  SeedRandomTables(7);
   CEffectInstance* round = rifle->TraceShot(rifleman_, nullptr, false);
   ASSERT_NE(round, nullptr);
   g_shotRoundImpact = round->OnFinish;

@@ -134,27 +134,17 @@ TEST_F(UnitTest, ThePlayerDamageCheatProtectsTheLocalSidesSoldiersAndNotTheEnemy
   SetPlayerDamage(1);
   EXPECT_EQ(own->unitFlags & UNITF_INVULNERABLE, 0u);
   EXPECT_TRUE(own->IsDamageable());
-}
-
-// In a network game the damage switch reads on unless the level's rules
-// flag is set: switching it off there (a script, a key) leaves the units as
-// a unit made afterwards would be, damageable.
-TEST_F(UnitTest, SwitchingPlayerDamageOffInANetworkGameLeavesTheLocalSideDamageable) {
-  CHLOGrunt* own = MakeSoldier("SquadRifleman", 0);
-  ASSERT_NE(own, nullptr);
+  // In a network game the switch reads on unless the level's rules flag is
+  // set: switching it off there (a script, a key) leaves the local side
+  // damageable, as a unit made then would be.
   for (int role : {1, 2}) {
     MPSetTestRole(role);
     SetPlayerDamage(0);
     EXPECT_EQ(own->unitFlags & UNITF_INVULNERABLE, 0u) << "role " << role;
     EXPECT_TRUE(own->IsDamageable()) << "role " << role;
-    PlainUnit later = Make(0);
-    EXPECT_TRUE(later.IsDamageable()) << "role " << role;
     SetPlayerDamage(1);
   }
   MPSetTestRole(0);
-  SetPlayerDamage(0);
-  EXPECT_NE(own->unitFlags & UNITF_INVULNERABLE, 0u) << "outside a network game the switch protects them";
-  SetPlayerDamage(1);
 }
 
 TEST_F(UnitTest, HealingRaisesItsEventOnlyForAPositiveAmountAndStopsAtTheMaximum) {

@@ -10,7 +10,6 @@
 
 #include "control/players/local_player.h"
 #include "control/players/local_player_table.h"
-#include "foundation/maths/random_tables.h"
 #include "foundation/time/timer.h"
 #include "menus/screens/screen_manager_state.h"
 #include "shell/frame/run_frame.h"
@@ -149,9 +148,6 @@ TEST_F(GruntHudSoundsTest, ARoundPassingThePlayersHeadWhizzesFromTheInterfaceBan
   guard->headRotationOffset =
       CVector3{std::atan2(hand.y - past.y, std::hypot(past.x - hand.x, past.z - hand.z)) * 57.29578f, 0.0f, 0.0f};
   sound_.SetPlayLog(true);
-  // The round's spread is drawn from the random tables: seeded, so that the
-  // tests run before this one do not decide whether it passes the head.
-  SeedRandomTables(7);
   ASSERT_NE(rifle->TraceShot(guard, nullptr, false), nullptr);
   for (int f = 0; f < 30 && Requests(3418).empty(); ++f) {
     g_RealClock->Update();
