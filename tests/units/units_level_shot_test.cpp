@@ -205,6 +205,28 @@ TEST_F(ShotLineTest, ASoldiersRoundsSpreadLessLyingOrKneelingStillThanStandingAn
   SetShotTrace(nullptr);
 }
 
+// A gun's rounds show a tracer every fourth round, and every round while
+// the level's rules flag is set; the other rounds fly unseen.
+TEST_F(ShotLineTest, EveryFourthRoundShowsATracerAndEveryRoundUnderTheLevelsRules) {
+  Put(shooter_, 300.0f, -900.0f, 0.0f);
+  RunFrames(1);
+  auto tracers = [&](int rounds) {
+    std::vector<int> shown;
+    for (int i = 1; i <= rounds; ++i) {
+      CEffectInstance* e = rifle_->TraceShot(shooter_, nullptr, false);
+      EXPECT_NE(e, nullptr) << "round " << i;
+      if (e != nullptr && e->Trail != nullptr) shown.push_back(i);
+    }
+    return shown;
+  };
+  rifle_->tracerCount = 0;
+  EXPECT_EQ(tracers(8), (std::vector<int>{4, 8}));
+  g_Environment->Flags |= 1u;
+  EXPECT_EQ(tracers(3), (std::vector<int>{1, 2, 3}));
+  g_Environment->Flags &= ~1u;
+  EXPECT_EQ(tracers(4), (std::vector<int>{4})) << "counted from the last tracer shown";
+}
+
 // A guard ordered to fire into the air (and free to fire, so that he holds
 // his rifle up), with nobody to engage, fires 50 to 70 degrees up (the
 // spread of a standing soldier's shot aside).

@@ -2,6 +2,7 @@
 
 #include "net/mp_layer.h"
 #include "units/base/unit.h"
+#include "units/base/unit_world.h"
 #include "world/effects/explosions.h"
 #include "world/objects/chlo.h"
 #include "world/objects/chlo_manager.h"
@@ -53,7 +54,9 @@ void SetPlayerDamage(std::uint32_t value) {
         const bool hostile = object->Side < kSides && g_HLOLocalSide < kSides &&
                              g_SideHostility[object->Side][g_HLOLocalSide] != 0;
         if (!object->IsFriendly() && hostile) return 0;
-        gNoDamage(object, PlayerDamage == 0);
+        // The switch as the units read it: a network game keeps damage on
+        // unless the level's rules say otherwise.
+        gNoDamage(object, PlayerDamageSwitch() == 0);
         return 0;
       },
       1);

@@ -1,5 +1,6 @@
 // The weapon's trigger step, one shot, the projectile it launches, what the
 // projectile does where it lands, and the grenade throw.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -34,6 +35,7 @@
 #include "world/effects/effects_math.h"
 #include "world/effects/sphere_events.h"
 #include "world/effects/surface_impact.h"
+#include "world/effects/trails.h"
 #include "world/effects/explosions.h"
 #include "world/engine.h"
 #include "world/environment/env_instance.h"
@@ -88,6 +90,11 @@ constexpr float kSmokeSize = 700.0f;
 constexpr float kSmokeAboveGround = 10.0f;
 constexpr float kSmokeGroundReach = 100000.0f;
 constexpr float kSmokeSoundRange = 1000.0f;
+// Tracers: one round in this many, and the streak's colour and width.
+constexpr std::uint32_t kRoundsPerTracer = 4;
+constexpr float kTracerColour[4] = {1.0f, 0.694f, 0.208f, 0.5f};
+constexpr float kTracerWidth = 25.0f;
+constexpr std::uint32_t kTracerPoints = 8;
 
 bool IsSoldier(const CUnit* user) { return user != nullptr && user->Kind == HLO_GRUNT; }
 
@@ -491,14 +498,34 @@ CEffectInstance* CWeapon::TraceShot(CUnit* user, CHLO* target, bool scoped) {
   }
   desc.Heading = heading;
   desc.Pitch = pitch;
-  tracerCount = (tracerCount + 1) & 3;
+  // Every fourth round is a tracer (every round under the level's rules):
+  // a thin glowing streak behind the round.  A rocket keeps its smoke trail
+  // and a launched or thrown round shows none.
+  bool tracer = false;
+  if (++tracerCount >= kRoundsPerTracer || LevelRulesFlag()) {
+    tracerCount = 0;
+    tracer = !launched && (desc.Flags & EFF_TRAIL) == 0;
+  }
   if (g_shotTrace != nullptr) {
     ++g_shotTrace->Rounds;
     g_shotTrace->Start = desc.Start;
     g_shotTrace->Heading = heading;
     g_shotTrace->Pitch = pitch;
   }
-  return g_EffectPool->Spawn(desc);
+  CEffectInstance* round = g_EffectPool->Spawn(desc);
+  // The streak is the round's own trail, of a fixed short length (the
+  // effects' smoke trails draw theirs from the random tables: a tracer
+  // leaves the rounds' spread as it was).
+  if (tracer && round != nullptr && round->Trail == nullptr) {
+    round->Trail = TrailsAdd(TRAILF_ADDITIVE | TRAILF_FAR_PLANE, kTracerColour[0], kTracerColour[1], kTracerColour[2],
+                             kTracerColour[3], &desc.Start);
+    if (round->Trail != nullptr) {
+      round->Trail->Width = kTracerWidth;
+      round->Trail->RingLength = kTracerPoints;
+      if (round->Trail->Count > round->Trail->RingLength) round->Trail->Count = round->Trail->RingLength;
+    }
+  }
+  return round;
 }
 
 void SetShotTrace(ShotTrace* trace) { g_shotTrace = trace; }

@@ -134,6 +134,17 @@ TEST_F(UnitTest, ThePlayerDamageCheatProtectsTheLocalSidesSoldiersAndNotTheEnemy
   SetPlayerDamage(1);
   EXPECT_EQ(own->unitFlags & UNITF_INVULNERABLE, 0u);
   EXPECT_TRUE(own->IsDamageable());
+  // In a network game the switch reads on unless the level's rules flag is
+  // set: switching it off there (a script, a key) leaves the local side
+  // damageable, as a unit made then would be.
+  for (int role : {1, 2}) {
+    MPSetTestRole(role);
+    SetPlayerDamage(0);
+    EXPECT_EQ(own->unitFlags & UNITF_INVULNERABLE, 0u) << "role " << role;
+    EXPECT_TRUE(own->IsDamageable()) << "role " << role;
+    SetPlayerDamage(1);
+  }
+  MPSetTestRole(0);
 }
 
 TEST_F(UnitTest, HealingRaisesItsEventOnlyForAPositiveAmountAndStopsAtTheMaximum) {
