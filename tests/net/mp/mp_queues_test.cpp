@@ -204,6 +204,43 @@ TEST_F(MPQueues, TheStateBlockRoundTripsToAJoiningPlayer) {
   EXPECT_TRUE(MPQueueOnRespawn(3, 1, 4));
 }
 
+// A player who joins late learns which items wait to come back: on his
+// machine too they are out of the world, marked with their family, and a
+// waiting weapon comes back with its respawn quantity.
+TEST_F(MPQueues, ItemsWaitingInTheHostsQueueAreOutOfTheWorldOfAPlayerWhoAsksForTheWorldState) {
+  MPTestSession t;
+  InstallItemOps();
+  ASSERT_TRUE(t.StartHost());
+  CMultiplayer* client = t.NewClient();
+  ASSERT_EQ(t.Join(client), 0);
+  ASSERT_TRUE(t.ReachRound());
+  {
+    CMultiplayer::Scope scope(&t.host);
+    auto& items = g_items[&t.host];
+    items[6].weapon = true;
+    ASSERT_TRUE(MPInterfaceQueue(2)->PushObject(&items[6]));
+    ASSERT_TRUE(MPInterfaceQueue(2)->PushObject(&items[8]));
+  }
+  auto& mine = g_items[client];
+  mine[6].weapon = true;
+  ASSERT_TRUE(mine[6].active && mine[8].active);
+  {
+    CMultiplayer::Scope scope(client);
+    client->SendWorldRequest(client->localSlot_);
+  }
+  ASSERT_TRUE(t.RunUntil([&] {
+    CMultiplayer::Scope scope(client);
+    return MPInterfaceQueue(2)->count_ == 2;
+  }));
+  for (int i : {6, 8}) {
+    EXPECT_FALSE(mine[i].active) << i;
+    EXPECT_EQ(mine[i].ref, 2) << i;
+  }
+  EXPECT_EQ(mine[6].quantity, 3);
+  EXPECT_EQ(mine[8].quantity, 0);
+  EXPECT_TRUE(mine[7].active);
+}
+
 TEST_F(MPQueues, ReleasingASoldiersItemsPushesThemAndAsksTheMissionForFamilyTwo) {
   CMultiplayer m;
   InstallItemOps();
