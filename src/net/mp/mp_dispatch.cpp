@@ -191,6 +191,9 @@ int CMultiplayer::DispatchSession(CGameMessage& m, int sender, bool atHost) {
       if (!atHost && static_cast<int>(m.slot) == localSlot_) return 0;
       const std::string name = NameOf(players_[m.slot]);
       EmptySlot(static_cast<int>(m.slot));
+      // What the soldier carried from the respawn queues goes back to them
+      // before the soldier leaves the world.
+      MPReleasePlayerItems(static_cast<int>(m.slot));
       hooks.removeSoldier(static_cast<int>(m.slot));
       if (state_ == MPS_PLAYING_STATE) ShowText(kTextPlayerLeft, name.c_str());
       return 0;

@@ -107,10 +107,14 @@ bool CMPInterfaceQueue::PushObject(void* item) {
   // A full ring refuses: overwriting would lose a waiting item for good.
   if (count_ >= kRingSize) return false;
   Append(item);
+  TakeOutOfWorld(item);
+  return true;
+}
+
+void CMPInterfaceQueue::TakeOutOfWorld(void* item) {
   g_ops.deactivate(item);
   g_ops.setQueueRef(item, static_cast<int>(id_));
   if (g_ops.isWeapon(item)) g_ops.setInitialQuantity(item, 3);
-  return true;
 }
 
 void* CMPInterfaceQueue::PopObject() {
@@ -210,7 +214,11 @@ void CMPInterfaceQueue::ReadState(const std::uint8_t block[kBlockSize]) {
     const std::uint16_t entry = GetU16(block + 6 + 2 * i);
     if (entry == 0) continue;
     void* item = lists.ObjectAt(entry - 1, 5);
-    if (item != nullptr) Append(item);
+    if (item == nullptr) continue;
+    // Waiting at the host means out of the world here too: the level this
+    // machine loaded still shows the item where it stood.
+    Append(item);
+    TakeOutOfWorld(item);
   }
   for (std::uint32_t i = 0; i < pointCount_; ++i) {
     const std::uint16_t entry = GetU16(block + 46 + 2 * i);

@@ -85,6 +85,9 @@ class CMPInterfaceQueue {
 
  private:
   void Append(void* item);
+  // A waiting item: deactivated, marked with the queue's id, and a weapon
+  // set to come back with its respawn quantity.
+  void TakeOutOfWorld(void* item);
   void Place(int point, void* item);
 };
 

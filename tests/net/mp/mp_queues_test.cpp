@@ -2,6 +2,7 @@
 // full ring, the state block of a joining player, and hostile indices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -204,6 +205,43 @@ TEST_F(MPQueues, TheStateBlockRoundTripsToAJoiningPlayer) {
   EXPECT_TRUE(MPQueueOnRespawn(3, 1, 4));
 }
 
+// A player who joins late learns which items wait to come back: on his
+// machine too they are out of the world, marked with their family, and a
+// waiting weapon comes back with its respawn quantity.
+TEST_F(MPQueues, ItemsWaitingInTheHostsQueueAreOutOfTheWorldOfAPlayerWhoAsksForTheWorldState) {
+  MPTestSession t;
+  InstallItemOps();
+  ASSERT_TRUE(t.StartHost());
+  CMultiplayer* client = t.NewClient();
+  ASSERT_EQ(t.Join(client), 0);
+  ASSERT_TRUE(t.ReachRound());
+  {
+    CMultiplayer::Scope scope(&t.host);
+    auto& items = g_items[&t.host];
+    items[6].weapon = true;
+    ASSERT_TRUE(MPInterfaceQueue(2)->PushObject(&items[6]));
+    ASSERT_TRUE(MPInterfaceQueue(2)->PushObject(&items[8]));
+  }
+  auto& mine = g_items[client];
+  mine[6].weapon = true;
+  ASSERT_TRUE(mine[6].active && mine[8].active);
+  {
+    CMultiplayer::Scope scope(client);
+    client->SendWorldRequest(client->localSlot_);
+  }
+  ASSERT_TRUE(t.RunUntil([&] {
+    CMultiplayer::Scope scope(client);
+    return MPInterfaceQueue(2)->count_ == 2;
+  }));
+  for (int i : {6, 8}) {
+    EXPECT_FALSE(mine[i].active) << i;
+    EXPECT_EQ(mine[i].ref, 2) << i;
+  }
+  EXPECT_EQ(mine[6].quantity, 3);
+  EXPECT_EQ(mine[8].quantity, 0);
+  EXPECT_TRUE(mine[7].active);
+}
+
 TEST_F(MPQueues, ReleasingASoldiersItemsPushesThemAndAsksTheMissionForFamilyTwo) {
   CMultiplayer m;
   InstallItemOps();
@@ -244,6 +282,45 @@ TEST_F(MPQueues, ReleasingASoldiersItemsPushesThemAndAsksTheMissionForFamilyTwo)
   EXPECT_EQ(m.queues_[0].count_, 1u);  // not twice
   EXPECT_EQ(m.queues_[1].count_, 1u);
   MPResetHooks();
+}
+
+// A player who leaves gives up what his soldier carried from the queues on
+// every machine that hears of it: at the host when his connection goes, at
+// the other players when the host's news of it arrives.
+TEST_F(MPQueues, TheItemsOfAPlayerWhoLeavesAreReleasedAtTheHostAndAtTheOtherPlayers) {
+  MPTestSession t;
+  InstallItemOps();
+  static std::vector<std::pair<CMultiplayer*, int>> drops;
+  static std::map<CMultiplayer*, FakeItem> carried;
+  drops.clear();
+  carried.clear();
+  EditNetServices([](NetServices& s) {
+    s.Items.soldierItems = [](int, void* items[25]) {
+      for (int i = 0; i < 25; ++i) items[i] = nullptr;
+      FakeItem& item = carried[MPCurrent()];
+      item.ref = 1;
+      items[0] = &item;
+    };
+    s.Items.dropItem = [](int slot, void*) { drops.push_back({MPCurrent(), slot}); };
+  });
+  ASSERT_TRUE(t.StartHost());
+  CMultiplayer* staying = t.NewClient();
+  ASSERT_EQ(t.Join(staying), 0);
+  CMultiplayer* leaving = t.NewClient();
+  ASSERT_EQ(t.Join(leaving), 0);
+  ASSERT_TRUE(t.ReachRound());
+  const int slot = leaving->localSlot_;
+  drops.clear();
+  {
+    CMultiplayer::Scope scope(leaving);
+    leaving->Leave();
+  }
+  ASSERT_TRUE(t.RunUntil([&] { return staying->players_[slot].state == 0; }));
+  auto dropped = [&](CMultiplayer* machine) {
+    return std::count(drops.begin(), drops.end(), std::pair<CMultiplayer*, int>{machine, slot});
+  };
+  EXPECT_EQ(dropped(&t.host), 1);
+  EXPECT_EQ(dropped(staying), 1);
 }
 
 }  // namespace
