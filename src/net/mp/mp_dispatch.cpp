@@ -141,8 +141,10 @@ int CMultiplayer::DispatchSession(CGameMessage& m, int sender, bool atHost) {
     case GSK_SETTINGS:
       if (atHost) return 0;
       settings_.ApplyReceived(m.settings);
+      // The settings' requested-state word stays the host's (the lobby reads
+      // it: 2 while the host sets up, 7 while a round runs); the state
+      // machine follows only the host's state messages (requested_).
       hostRequestedState_ = m.settings.requestedState;
-      settings_.requestedState = requested_;
       random_.Seed(settings_.seed & 0xFF);
       return 0;
     case GSK_STATE:

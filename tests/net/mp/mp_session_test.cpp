@@ -573,3 +573,37 @@ TEST(MPSession, AHostThatStopsAnsweringLeavesTheHostList) {
 }
 
 }  // namespace
+
+// A client's own settings carry the host's requested-state word as the
+// host's settings said it (the lobby reads it: 2 means the host is still
+// setting up, so a ready player waits instead of loading; 7 means a round
+// runs, so a ready player loads the level at once).  The client's own
+// requested state, which its state machine follows, moves only with the
+// host's state messages.
+TEST(MPSession, AClientsSettingsCarryTheHostsRequestedState) {
+  MPTestSession t;
+  ASSERT_TRUE(t.StartHost());
+  CMultiplayer* client = t.NewClient();
+  ASSERT_EQ(t.Join(client), 0);
+  ASSERT_TRUE(t.RunUntil([&] { return client->welcomed_ && client->hostRequestedState_ == MPS_CONNECTED; }));
+  const std::uint32_t ownRequested = client->GetRequestedState();
+  for (int i = 0; i < 10; ++i) t.Frame();
+  const MPSettings* local = nullptr;
+  {
+    CMultiplayer::Scope scope(client);
+    local = client->GetPlayerSettings(-1);
+  }
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->requestedState, static_cast<std::uint32_t>(MPS_CONNECTED));
+
+  // The host's round runs when it sends its settings again (a player came or left).
+  {
+    CMultiplayer::Scope scope(&t.host);
+    t.host.SetRequestedState(MPS_PLAYING_STATE);
+    t.host.SendPlayerSettings();
+  }
+  ASSERT_TRUE(t.RunUntil([&] { return client->hostRequestedState_ == MPS_PLAYING_STATE; }));
+  EXPECT_EQ(local->requestedState, static_cast<std::uint32_t>(MPS_PLAYING_STATE));
+  EXPECT_EQ(client->GetRequestedState(), ownRequested);
+  EXPECT_EQ(client->GetSessionState(), static_cast<std::uint32_t>(MPS_CONNECTED));
+}
