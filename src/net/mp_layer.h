@@ -73,7 +73,8 @@ void* MPGetObjectByIndex(int index, int list);
 int MPRandom();
 float MPRandomRange(float low, float high);
 
-// The measured latency to the host (a client) in ms; 0 without one.
+// The measured latency in ms: the largest of the players' at the host, to the host at a
+// client; -1 without a session (a test role answers 0).
 int MPGetLatency();
 // Whether a test role (MPSetTestRole) plays.
 bool MPIsTestRole();
