@@ -840,11 +840,23 @@ bool CGame::Restore() {
       RecordsOnTheirSides(ByteReader(buffer_.data() + layout.objects, layout.objectsSize), h.counts);
   if (layout.pluginSize != 0) {
     if (MissionPluginBound() && MissionCallbacks->Load != nullptr) {
-      const std::uint8_t* start = buffer_.data() + layout.plugin;
-      const std::uint8_t* end = MissionCallbacks->Load(start);
-      if (end != start + layout.pluginSize) {
-        DebugTrace("saved game: the plug-in read %td bytes of its %zu\n", end - start, layout.pluginSize);
+      // A block of another size than the state the plug-in declares (a
+      // damaged file, or one another plug-in wrote) is not its state: the
+      // plug-in would read on into the script block.  It is not handed over
+      // and the plug-in keeps the state its set-up made.
+      const bool declares = MissionCallbacks->GetStateSize != nullptr;
+      const std::size_t declared = declares ? MissionCallbacks->GetStateSize() : 0;
+      if (declares && declared != layout.pluginSize) {
+        DebugTrace("saved game: the plug-in's block holds %zu bytes, its state %zu: not read\n", layout.pluginSize,
+                   declared);
         ok = false;
+      } else {
+        const std::uint8_t* start = buffer_.data() + layout.plugin;
+        const std::uint8_t* end = MissionCallbacks->Load(start);
+        if (end != start + layout.pluginSize) {
+          DebugTrace("saved game: the plug-in read %td bytes of its %zu\n", end - start, layout.pluginSize);
+          ok = false;
+        }
       }
     } else {
       DebugTrace("saved game: no plug-in to take its state\n");
