@@ -450,6 +450,9 @@ AnimSet* CAnimSetManager::GetAnimSet(const char* name) {
     return nullptr;
   }
   set->NameHash = hash;
+  // A set first asked for after the level started (a scripted animation)
+  // calls the same event step as the ones loaded with the level.
+  if (EventCallback != nullptr) set->SetEventCallback(EventCallback);
   (last != nullptr ? last->Next : First) = set;
   TotalBytes += set->BytesUsed;
   ++g_AnimStatistics.SetsLoaded;
@@ -473,6 +476,7 @@ void CAnimSetManager::FreeAll() {
     First = next;
   }
   TotalBytes = 0;
+  EventCallback = nullptr;
   g_AnimStatistics = AnimStatistics{};
 }
 
@@ -491,6 +495,7 @@ AnimSet* CAnimSetManager::GetByIndex(int n) const {
 }
 
 void CAnimSetManager::SetEventCallback(AnimEventCallback callback) {
+  EventCallback = callback;
   for (AnimSet* s = First; s != nullptr; s = s->Next) s->SetEventCallback(callback);
 }
 

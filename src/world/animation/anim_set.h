@@ -171,19 +171,22 @@ class CAnimSetManager {
   AnimSet* GetAnimSet(const char* name);
   // Unlinks and frees the set.
   void Remove(AnimSet* set);
-  // Frees every set and zeroes the counters and the total.
+  // Frees every set and zeroes the counters and the total; the event
+  // callback is forgotten with the sets.
   void FreeAll();
   // Loads each name of a null-terminated list; 0 at the first failure, else 1.
   int LoadList(const char* const* names);
   // The n-th set, or null.
   AnimSet* GetByIndex(int n) const;
-  // Sets the callback of every event of every loaded set.
+  // Sets the callback of every event of every loaded set, and of every set
+  // loaded after (until the sets are freed).
   void SetEventCallback(AnimEventCallback callback);
   // Prints "Animations : %dk\n" with the total in kilobytes.
   void ReportMemory() const;
 
   std::int32_t TotalBytes = 0;
   AnimSet* First = nullptr;
+  AnimEventCallback EventCallback = nullptr;
 };
 extern CAnimSetManager g_AnimSetManager;
 

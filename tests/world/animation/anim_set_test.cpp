@@ -317,4 +317,34 @@ TEST_F(AnimSetFiles, ManagerLoadsOnceByFileNameAndKeepsItsTotal) {
   EXPECT_EQ(manager.TotalBytes, 0);
 }
 
+void CountEvent(AnimEvent*, CAnimObject*) {}
+
+// The event callback is given once, when the level starts; a set first asked
+// for later (a mission's scripted animation) still calls it.
+TEST_F(AnimSetFiles, SetsLoadedAfterTheCallbackWasGivenCallItToo) {
+  Start("q");
+  Write("a/early.prs", FixtureText(1, 2, 30, 0));
+  Write("a/early.aed", "1\r\n1\r\n1\r\n0 0.5 \r\n");
+  Write("a/late.prs", FixtureText(1, 2, 30, 0));
+  Write("a/late.aed", "1\r\n1\r\n2\r\n0 0.25 \r\n1 0.75 1 2 3 \r\n");
+  CAnimSetManager manager;
+  AnimSet* early = manager.GetAnimSet("a\\early.prs");
+  ASSERT_NE(early, nullptr);
+  manager.SetEventCallback(&CountEvent);
+  ASSERT_EQ(early->EventCount(), 1);
+  EXPECT_EQ(early->Events[0].Callback, &CountEvent);
+
+  AnimSet* late = manager.GetAnimSet("a\\late.prs");
+  ASSERT_NE(late, nullptr);
+  ASSERT_EQ(late->EventCount(), 2);
+  for (const AnimEvent& e : late->Events) EXPECT_EQ(e.Callback, &CountEvent);
+
+  // Emptied, the manager forgets it with its sets.
+  manager.FreeAll();
+  AnimSet* again = manager.GetAnimSet("a\\late.prs");
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->EventCount(), 2);
+  EXPECT_EQ(again->Events[0].Callback, nullptr);
+}
+
 }  // namespace
