@@ -30,5 +30,6 @@ constexpr float kBreakBlastHeight = 75.0f;
 InstanceDamage* GetInstanceDamage(CEnvInstance* instance);
 // Makes the instance breakable with the given record.
 void SetInstanceDamage(CEnvInstance* instance, const InstanceDamage& damage);
-// Frees the records of every instance made breakable (at level end).
+// Frees the records of every instance made breakable (the environment does
+// so as it frees its instances, at a level change and at shut-down).
 void FreeInstanceDamageRecords();

@@ -110,8 +110,8 @@ void DestroyEffectModules() {
 }
 
 bool CreateEffectPools(CLinearBuffer* level) {
-  // The last level's instances are gone by now: so can their damage records.
-  FreeInstanceDamageRecords();
+  // The level's breakable instances, loaded before its pools are made, keep
+  // their damage records: those go with the environment's instances.
   bool ok = true;
   if (g_SphereEvents != nullptr) ok = g_SphereEvents->CreatePools(level) && ok;
   if (g_Explosions != nullptr) ok = g_Explosions->CreatePools(level) && ok;

@@ -24,8 +24,8 @@ bool CreateEffectModules(CTimer* gameClock, CTimer* realClock);
 void DestroyEffectModules();
 
 // The level's pools from the level's linear buffer; false when it has no room
-// for one of them (those taken stay taken).  The last level's damage records
-// of breakable instances are freed here.
+// for one of them (those taken stay taken).  Made after the level file was
+// read: the damage records of its breakable instances are left alone.
 bool CreateEffectPools(CLinearBuffer* level);
 // Level shut-down: every module reset and its pool forgotten.  Also run when
 // a level's pools are made, after its file was read: the emitter list, which

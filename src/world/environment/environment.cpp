@@ -11,6 +11,7 @@
 #include "render/device/render.h"
 #include "render/geometry/camera.h"
 #include "scene/light_table.h"
+#include "world/effects/breakable_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/evo_file.h"
 #include "world/environment/pool_size_file.h"
@@ -94,6 +95,8 @@ CEnvironment::~CEnvironment() {
     i = next;
   }
   InstanceList = nullptr;
+  // The damage records of the level's breakable instances go with them.
+  FreeInstanceDamageRecords();
   for (CEnvObject* t = TemplateList; t != nullptr;) {
     CEnvObject* next = t->NextTemplate;
     FreeEnvObjectTemplate(t);

@@ -4,6 +4,7 @@
 
 #include "effects_fixture.h"
 #include "world/effects/effect_pool.h"
+#include "world/effects/effects_world.h"
 #include "world/effects/explosions.h"
 #include "world/effects/impact_debris.h"
 #include "world/effects/particle_pool.h"
@@ -151,6 +152,27 @@ TEST_F(BreakableTest, ChildrenFollowTheirParent) {
   EXPECT_EQ(lid->Parent, nullptr);
   EXPECT_EQ(stack->FirstChild, nullptr);
   EXPECT_EQ(onLid->Parent, lid);  // the subtree stays together
+}
+
+TEST_F(BreakableTest, TheLevelsPoolsMadeAfterItsLoadKeepItsBreakables) {
+  // The level start makes its effect pools after the level file has made its
+  // breakable scenery: the crates must come through with their own records.
+  CEnvInstance* crate = Crate("crate", {0, 0, 0});
+  InstanceDamage d;
+  d.Health = 5.0f;
+  d.DebrisCount = 3;
+  SetInstanceDamage(crate, d);
+  ASSERT_TRUE(CreateEffectPools(buffer_.get()));
+  CEnvInstance* later = Crate("later", {500, 0, 0});
+  EXPECT_FLOAT_EQ(crate->GetHealth(), 5.0f);
+  EXPECT_FLOAT_EQ(later->GetHealth(), 10.0f);
+  EXPECT_FALSE(crate->Damage(5.0f));
+  EXPECT_FLOAT_EQ(later->GetHealth(), 10.0f);
+  ASSERT_TRUE(crate->Damage(1.0f));
+  EXPECT_EQ(pieces_.GetInUse(), 3);
+  EXPECT_EQ(later->Flags & INSTF_DISABLED, 0u);
+  EXPECT_FALSE(later->Damage(10.0f));
+  EXPECT_TRUE(later->Damage(1.0f));
 }
 
 }  // namespace
