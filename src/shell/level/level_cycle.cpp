@@ -675,6 +675,9 @@ void LevelShutdown() {
   g_LocalPlayers.RemoveAll();
   UnitsLevelShutdown();
   if (g_HLOManager != nullptr) g_HLOManager->ClearAll();
+  // The route quadtree, markers and router are the level's; the next level
+  // loads or builds its own.
+  FreeRouteData();
   AnimSlotClearAll();
   if (g_SoundManager != nullptr) g_SoundManager->ReleaseLevel();
   ForgetEffectLevelState();

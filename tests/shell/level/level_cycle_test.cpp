@@ -31,6 +31,7 @@
 #include "shell/program/game_objects.h"
 #include "shell/program/shell_state.h"
 #include "shell/program/startup_trace.h"
+#include "shell/script/script_function_table.h"
 #include "units/base/anim_slot_ids.h"
 #include "units/soldier/grunt.h"
 #include "world/cameras/movie_camera.h"
@@ -39,7 +40,10 @@
 #include "world/animation/anim_object.h"
 #include "world/environment/environment.h"
 #include "world/environment/env_object.h"
+#include "world/routes/quad_tree.h"
 #include "world/routes/repulsion.h"
+#include "world/routes/route_marker.h"
+#include "world/routes/router.h"
 #include "world/sky/sky.h"
 #include "render/geometry/camera.h"
 #include "shell/frame/level_view.h"
@@ -208,6 +212,23 @@ TEST_F(LevelCycle, LevelShutDownEmptiesTheLadderTableAndTheRepulsionPool) {
   EXPECT_EQ(g_RepulsionPool->Add(CVector3{1.0f, 2.0f, 3.0f}, 4.0f), 1u);
   EXPECT_FLOAT_EQ(g_RepulsionPool->Entries[0].Radius, 6.0f);
   g_RepulsionPool->Reset();
+}
+
+// The route quadtree, the marker list and the router are the level's: the
+// shut-down frees them, so that nothing between levels (the plug-in's marker
+// slots, the frame's marker step) reaches the markers of a level that is gone.
+TEST_F(LevelCycle, LevelShutDownFreesTheRouteData) {
+  ASSERT_TRUE(StartLevel("Demo.loa"));
+  ASSERT_NE(g_QuadTree, nullptr);
+  ASSERT_NE(g_RouteMarkerList, nullptr);
+  ASSERT_NE(g_Router, nullptr);
+  ASSERT_GT(g_RouteMarkerList->Count, 0u);
+  ASSERT_NE(g_ScriptFunctionTable.RouteMarkerGet(0), nullptr);
+  LevelShutdown();
+  EXPECT_EQ(g_QuadTree, nullptr);
+  EXPECT_EQ(g_RouteMarkerList, nullptr);
+  EXPECT_EQ(g_Router, nullptr);
+  EXPECT_EQ(g_ScriptFunctionTable.RouteMarkerGet(0), nullptr);
 }
 
 // The draws of the level change's first two frames (one for each buffer).
