@@ -26,7 +26,7 @@
 #include "shell/game/save_header.h"
 #include "shell/level/level_cycle.h"
 #include "shell/level/mission_plugin.h"
-#include "shell/program/game_start_fixture.h"
+#include "shell/game/level_save_fixture.h"
 #include "shell/program/shell_state.h"
 #include "shell/program/startup_trace.h"
 #include "shell/script/spawn_points.h"
@@ -40,16 +40,6 @@ namespace {
 constexpr std::uint32_t kDemoStateBytes = 20;
 constexpr int kArrivedWord = 1;
 constexpr int kReinforcementWord = 2;
-
-std::vector<std::uint8_t> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::uint32_t Word(const std::vector<std::uint8_t>& state, int i) {
   std::uint32_t w = 0;
@@ -83,26 +73,8 @@ std::vector<std::uint8_t> WithPluginBlock(const std::vector<std::uint8_t>& good,
   return bytes;
 }
 
-class PluginStateSave : public GameStart {
+class PluginStateSave : public LevelSaveTest {
  protected:
-  void TearDown() override {
-    Win32AddLibraryFolder(nullptr);
-    GameStart::TearDown();
-  }
-  bool Begin(const char* commandLine) {
-    Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
-    if (Start(commandLine) != 1) return false;
-    for (int i = 0; i < 5; ++i) RunFrame();
-    return LevelRunning();
-  }
-  // Loads the save as the load screen does and runs the level change it asks for.
-  static bool LoadAndChangeLevel(const char* file) {
-    if (!LoadGameFromFile(file) || MissionRecordLevelName() == nullptr) return false;
-    std::snprintf(LevelName, kLevelNameSize, "%s", MissionRecordLevelName());
-    FrameMode = FRAME_LEVEL_CHANGE;
-    RunFrame();
-    return LevelRunning() && g_Game->RestorePending == 0;
-  }
   static bool Traced(const std::string& step) {
     const std::vector<std::string>& steps = TracedSteps();
     return std::find(steps.begin(), steps.end(), step) != steps.end();

@@ -44,7 +44,7 @@
 #include "shell/game/save_file.h"
 #include "shell/level/level_cycle.h"
 #include "shell/mission/mission.h"
-#include "shell/program/game_start_fixture.h"
+#include "shell/game/level_save_fixture.h"
 #include "shell/program/shell_state.h"
 #include "shell/script/script_function_table.h"
 #include "shell/stats/item_stats.h"
@@ -319,16 +319,6 @@ std::string ChangeSoldiersAndItems() {
     done += " corpse";
   dead->SetActive(0);
   return done;
-}
-
-std::vector<std::uint8_t> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Where the record of the object with the id begins in a saved game's

@@ -14,7 +14,7 @@
 #include "shell/frame/run_frame.h"
 #include "shell/game/game.h"
 #include "shell/level/level_cycle.h"
-#include "shell/program/game_start_fixture.h"
+#include "shell/game/level_save_fixture.h"
 #include "shell/mission/mission.h"
 #include "shell/program/mission_ends_fixture.h"
 #include "shell/program/shell_state.h"
@@ -30,26 +30,11 @@
 
 namespace {
 
-class ScriptBlockSave : public GameStart {
+class ScriptBlockSave : public LevelSaveTest {
  protected:
   void TearDown() override {
-    Win32AddLibraryFolder(nullptr);
     g_ScriptGameWords = ScriptGameWords{};
-    GameStart::TearDown();
-  }
-  bool Begin(const char* commandLine) {
-    Win32AddLibraryFolder(HALBERD_PROGRAM_DIR);
-    if (Start(commandLine) != 1) return false;
-    for (int i = 0; i < 5; ++i) RunFrame();
-    return LevelRunning();
-  }
-  // Loads the save as the load screen does and runs the level change it asks for.
-  static bool LoadAndChangeLevel(const char* file) {
-    if (!LoadGameFromFile(file) || MissionRecordLevelName() == nullptr) return false;
-    std::snprintf(LevelName, kLevelNameSize, "%s", MissionRecordLevelName());
-    FrameMode = FRAME_LEVEL_CHANGE;
-    RunFrame();
-    return LevelRunning() && g_Game->RestorePending == 0;
+    LevelSaveTest::TearDown();
   }
 };
 
