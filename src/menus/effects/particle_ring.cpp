@@ -9,6 +9,7 @@
 #include "render/geometry/camera.h"
 #include "world/cameras/movie_camera.h"
 #include "world/cameras/movie_camera_record.h"
+#include "world/text/text_colour.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ float Wrap(float v, float centre, float half) {
   float offset = std::fmod(v - centre + half, width);
   if (offset < 0.0f) offset += width;
   return centre - half + offset;
-}
-
-std::uint32_t Scaled(std::uint32_t argb, float k) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const float channel = static_cast<float>((argb >> shift) & 0xFF) * k;
-    out |= static_cast<std::uint32_t>(std::clamp(channel, 0.0f, 255.0f)) << shift;
-  }
-  return out;
 }
 
 }  // namespace
@@ -116,7 +108,7 @@ bool CParticleRing::ScreenPoint(int i, float* x, float* y, int* diameter) const 
 void CParticleRing::Draw(bool nightVision) const {
   if (!(intensity_ > 0.0f) || !placed_ || sprites_ == nullptr || cell_ < 0 || cell_ >= sprites_->GetSpriteCount())
     return;
-  sprites_->SetColour(Scaled(nightVision ? kNightVisionColour : kColour, intensity_), 1);
+  sprites_->SetColour(ScaleTextColour(nightVision ? kNightVisionColour : kColour, intensity_), 1);
   for (const Seen& s : seen_) {
     if (!s.visible) continue;
     const int x = static_cast<int>(s.x), y = static_cast<int>(s.y), half = s.diameter / 2;
