@@ -145,10 +145,19 @@ int CVertexShaderList::LoadStandard() {
       "vsDot3_pss.vso", "vsDot3_psp.vso", "vsDot3_ppp.vso", "vsDot3_s.vso",   "vsDot3_sd.vso",  "vsDot3_ss.vso",
       "vsDot3_sp.vso",  "vsDot3_sdd.vso", "vsDot3_sds.vso", "vsDot3_sdp.vso", "vsDot3_sss.vso", "vsDot3_ssp.vso",
       "vsDot3_spp.vso"};
+  m_Dot3Base = -1;
+  m_Dot3Count = 0;
   for (int i = 0; i < 31; ++i) {
     const int index = Add(kVariants[i], kDot3Declaration);
     if (index < 0) break;
-    if (i == 0) g_Dot3VariantBase = index;
+    if (i == 0) m_Dot3Base = index;
+    ++m_Dot3Count;
   }
+  g_Dot3VariantBase = m_Dot3Base;
   return 1;
+}
+
+CVertexShader* CVertexShaderList::GetDot3Variant(int offset) const {
+  if (m_Dot3Base < 0 || offset < 0 || offset >= m_Dot3Count) return nullptr;
+  return GetShader(m_Dot3Base + offset);
 }

@@ -58,12 +58,18 @@ class CVertexShaderList {
   // Adds the seven standard shaders (0 at the first failure), then the 31 dot-3
   // light variants (stopping at the first failure); 1 once the standard seven are in.
   int LoadStandard();
+  // The dot-3 light variant `offset` places after the first (0..30, in the
+  // order LoadStandard adds them); null when that variant was not loaded, so
+  // that a draw never takes another shader for it.
+  CVertexShader* GetDot3Variant(int offset) const;
 
  private:
   int AddLoaded(const char* name, const DWORD* declaration, bool source);
 
   CRender* m_Render;
   ShaderSlots<CVertexShader> m_Slots;
+  int m_Dot3Base = -1;   // list index of the first dot-3 variant
+  int m_Dot3Count = 0;   // how many variants loaded, from the first on
 };
 
 extern CVertexShaderList* g_VertexShaders;

@@ -246,8 +246,8 @@ bool CVertexBuffer::DrawBumped(CTexture* textureOverride, const MeshDrawParams* 
                         Dot3LetterRank(CLightTable::Lights[lights[1]].Light.Type))
     std::swap(lights[1], lights[2]);
   const int vertexTypes[2] = {count > 1 ? typeOf(lights[1]) : 0, count > 2 ? typeOf(lights[2]) : 0};
-  const int base = g_Dot3VariantBase >= 0 ? g_Dot3VariantBase : 0;
-  CVertexShader* vs = g_VertexShaders->GetShader(BumpShaderIndex(base, typeOf(lights[0]), vertexTypes));
+  // A variant that did not load leaves the part to the fixed-function draw.
+  CVertexShader* vs = g_VertexShaders->GetDot3Variant(BumpShaderIndex(0, typeOf(lights[0]), vertexTypes));
   CPixelShader* ps = g_PixelShaders->GetShader(0);
   if (vs == nullptr || ps == nullptr) return false;
 

@@ -129,7 +129,9 @@ class CSkin {
   // alpha, 3 the texture's times the vertices' (a fading body).
   void Draw(CTexture* textureOverride, int blendMode = 1);
   // The per-pixel path (shader form, hardware switch and shader versions).
-  void DrawShaded(CTexture* textureOverride, const SkinLightSet& lights);
+  // Answers false, drawing nothing, when the light variant the lights call
+  // for was not loaded (the caller then draws the fixed-function way).
+  bool DrawShaded(CTexture* textureOverride, const SkinLightSet& lights);
   // Builds the tangent frames and their two buffers from the current vertex
   // buffer: only with vertex shaders 1.0 (12 constants) and pixel shaders 1.0
   // and when the form does not exist yet.  Answers 1 when built.

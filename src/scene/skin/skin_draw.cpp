@@ -153,10 +153,8 @@ void CSkin::Draw(CTexture* textureOverride, int blendMode) {
   CRender* render = SkinRender();
   if (render == nullptr || Data.VertexCount == 0 || !render->IsDeviceCreated()) return;
   if (ShaderForm != 0 && GetSkinHardwareSwitch() && DeviceHasPerPixel(render) && g_VertexShaders != nullptr &&
-      g_Dot3VariantBase >= 0) {
-    DrawShaded(textureOverride, g_LightSet);
+      DrawShaded(textureOverride, g_LightSet))
     return;
-  }
   const DWORD triangles = StripFlag == 1 ? (Data.StripIndexCount >= 3 ? static_cast<DWORD>(Data.StripIndexCount - 2) : 0)
                                          : static_cast<DWORD>(Data.ListIndexCount / 3);
   if (triangles == 0) return;
@@ -189,15 +187,16 @@ void CSkin::Draw(CTexture* textureOverride, int blendMode) {
 // The per-pixel path's constants are the dot-3 shaders' (dot3_constants.h):
 // the main light in slot 0 with its dominance as its colour's w, the other
 // lights in the slots the light table's row gives them.
-void CSkin::DrawShaded(CTexture* textureOverride, const SkinLightSet& set) {
+bool CSkin::DrawShaded(CTexture* textureOverride, const SkinLightSet& set) {
   CRender* render = SkinRender();
-  if (render == nullptr || !m_Device || Data.VertexCount == 0 || g_VertexShaders == nullptr) return;
+  if (render == nullptr || !m_Device || Data.VertexCount == 0) return true;
+  if (g_VertexShaders == nullptr) return false;
   const D3DLIGHT8* lights[256] = {};
   const int lightCount = CLightTable::Lights != nullptr ? std::min(CLightTable::Count, 256) : 0;
   for (int i = 0; i < lightCount; ++i) lights[i] = &CLightTable::Lights[i].Light;
   const SkinShaderChoice choice = ChooseSkinShader(set, lights, lightCount);
-  CVertexShader* shader = g_VertexShaders->GetShader(g_Dot3VariantBase + choice.ShaderOffset);
-  if (shader == nullptr) return;
+  CVertexShader* shader = g_VertexShaders->GetDot3Variant(choice.ShaderOffset);
+  if (shader == nullptr) return false;
 
   render->SetAlphaTest(0, 16);
   render->SetBlendMode(1);
@@ -243,4 +242,5 @@ void CSkin::DrawShaded(CTexture* textureOverride, const SkinLightSet& set) {
   render->ClearTexture(1);
   render->ClearTexture(2);
   render->SetSpecular(0);
+  return true;
 }

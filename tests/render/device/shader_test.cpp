@@ -122,6 +122,10 @@ TEST_F(Shaders, MissingDot3VariantEndsOnlyTheVariants) {
   CVertexShaderList list(s_Render, 128);
   EXPECT_EQ(list.LoadStandard(), 1);
   EXPECT_EQ(list.GetCount(), 7 + 3);
+  // The variants that loaded are found; the missing one and those after it are none.
+  EXPECT_EQ(list.GetDot3Variant(0), list.GetShader(7));
+  EXPECT_EQ(list.GetDot3Variant(2), list.GetShader(9));
+  for (int offset : {3, 4, 30, 31, -1}) EXPECT_EQ(list.GetDot3Variant(offset), nullptr) << offset;
 }
 
 TEST_F(Shaders, EmptyListAndFullListAreSafe) {

@@ -282,6 +282,42 @@ TEST_F(ShaderMeshDraw, BumpPathBindsTwoStreamsTheTableShaderAndPixelShader) {
   part_.Free();
 }
 
+// A variant file missing from the install ends the variant load there: a
+// part whose lights call for a later variant is drawn the fixed-function way
+// rather than with whichever shader sits at that index of a shorter list.
+TEST_F(ShaderMeshDraw, BumpPathWithItsVariantMissingDrawsTheFixedWay) {
+  const auto bump = Texture(0xFF8080FF, false);
+  ASSERT_TRUE(part_.PrepareBump(bump.get()));
+  fs::remove(folder_ / "vsDot3_pd.vso");  // the point light per pixel, the sun per vertex
+  auto shorter = std::make_unique<CVertexShaderList>(s_Render, 128);
+  ASSERT_EQ(shorter->LoadStandard(), 1);
+  ASSERT_EQ(shorter->GetCount(), 7 + 12);
+  g_VertexShaders = shorter.get();
+  PixelLightSelection selection;
+  selection.Lights[0] = static_cast<std::uint8_t>(lamp_);
+  selection.Lights[1] = static_cast<std::uint8_t>(sun_);
+  g_PixelLightSelection = &selection;
+  Record();
+  part_.DrawDirect(nullptr, nullptr);
+  EXPECT_TRUE(Calls("SetPixelShader").empty()) << "no per-pixel draw without its variant";
+  for (int i = 0; i < shorter->GetCount(); ++i)
+    EXPECT_FALSE(ShaderSelected(shorter->GetShader(i)->GetHandle())) << "shader " << i;
+  const auto formats = Calls("SetVertexShader");
+  ASSERT_FALSE(formats.empty());
+  EXPECT_EQ(formats.back().args[0], static_cast<std::uint64_t>(kMeshVertexFormat));
+  EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 1u);
+
+  // A variant that did load still takes the per-pixel path: the sun alone.
+  selection.Lights[0] = static_cast<std::uint8_t>(sun_);
+  selection.Lights[1] = 255;
+  Record();
+  part_.DrawDirect(nullptr, nullptr);
+  EXPECT_TRUE(ShaderSelected(shorter->GetShader(g_Dot3VariantBase + 1)->GetHandle()));  // vsDot3_d
+  g_VertexShaders = vertexShaders_.get();
+  shorter.reset();
+  part_.Free();
+}
+
 TEST_F(ShaderMeshDraw, PerVertexLightsTakeTheSlotsTheVariantsLettersName) {
   const auto bump = Texture(0xFF8080FF, false);
   ASSERT_TRUE(part_.PrepareBump(bump.get()));

@@ -156,4 +156,33 @@ TEST_F(SkinShaderPixels, TheBumpMappedSkinIsLitAsTheNormalMapsNDotLSays) {
       << std::hex << shadedLeft << " " << shadedRight;
 }
 
+
+// An install missing the light variant the skin's lights call for (here the
+// one directional light's, "vsDot3_d") draws the skin the fixed-function way,
+// not with whichever shader sits at that index of the shorter list.
+TEST_F(SkinShaderPixels, AMissingLightVariantDrawsTheFixedFunctionPicture) {
+  CSkin skin;
+  ASSERT_TRUE(skin.Build(SquareSkin(100.0f, 200.0f)));
+  CMatrix identity;
+  identity.SetIdentity();
+  skin.Deform(&identity, 1);
+  auto bump = Texture(0xFF000000u | NormalByte(0.6f) << 16 | NormalByte(0.0f) << 8 | NormalByte(0.8f), false);
+  ASSERT_EQ(skin.BuildTangentSpace(bump.get()), 1);
+  auto surface = Texture(0xFFC0A080, false);
+  ASSERT_GE(Sun({0, 50, 0}, CColour{0.9f, 0.8f, 0.7f, 1}, CColour{0.1f, 0.15f, 0.2f, 1}, nullptr), 0);
+  SetSkinHardwareSwitch(false);
+  const D3DCOLOR fixed = Draw(skin, surface.get());
+  SetSkinHardwareSwitch(true);
+  ASSERT_NE(fixed & 0x00FFFFFFu, 0u);
+
+  fs::remove("vsDot3_d.vso");
+  CVertexShaderList shorter(s_Render, 128);
+  ASSERT_EQ(shorter.LoadStandard(), 1);
+  ASSERT_EQ(shorter.GetCount(), 7 + 1);
+  g_VertexShaders = &shorter;
+  const D3DCOLOR got = Draw(skin, surface.get());
+  g_VertexShaders = shaders_.VertexShaders();
+  EXPECT_EQ(got, fixed) << std::hex << got << " " << fixed;
+}
+
 }  // namespace
