@@ -51,8 +51,11 @@ int SmoothStuck() { return g_SmoothStuckSwitch; }
 
 // The router's last result as the unit's path, cut short wherever the
 // quadtree sees past the next points (the straightened path keeps the
-// ground plane; the end keeps the destination's own height).
+// ground plane; the end keeps the destination's own height).  The unit takes
+// the route over: its markers cost more for the next searches, so units
+// sent the same way in a short time spread over the other ways.
 static void BuildRoutePath(CUnit* u, const CVector3& from, const CVector3& to) {
+  ChargeRouteResultMarkers();
   u->routePath.BuildStraightened(from, to, 0);
   if (u->routePath.Count == 0) u->routePath.Begin(to);
   u->routePath.Points[u->routePath.Count - 1] = to;

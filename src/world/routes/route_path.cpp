@@ -13,7 +13,6 @@ std::uint32_t g_RouteMarkersExamined = 0;
 
 namespace {
 
-constexpr float kCostPerUse = 0.25f;
 constexpr float kLeafOffsetFraction = 0.9f;
 constexpr float kVisibleRangeSq = 2.25e6f;
 constexpr std::uint32_t kLineTestsPerFrame = 3;
@@ -33,6 +32,11 @@ std::vector<std::uint32_t> ResultMarkers() {
 bool MarkerExists(std::uint32_t m) { return g_RouteMarkerList && m < g_RouteMarkerList->Count; }
 
 }  // namespace
+
+void ChargeRouteResultMarkers() {
+  for (std::uint32_t m : ResultMarkers())
+    if (MarkerExists(m)) g_RouteMarkerList->GetMarker(m)->AddCost(kRouteUseCost);
+}
 
 CRoutePath::CRoutePath() {
   for (std::int32_t& m : PointMarkers) m = -1;
@@ -76,7 +80,7 @@ void CRoutePath::BuildFromRoute(const CVector3& start, const CVector3& target, s
       continue;
     }
     CRouteMarker* marker = g_RouteMarkerList->GetMarker(m);
-    if ((flags & RPF_NO_COST) == 0) marker->AddCost(kCostPerUse);
+    if ((flags & RPF_NO_COST) == 0) marker->AddCost(kRouteUseCost);
     CVector3 p = marker->Position;
     lastMarker = p;
     if (marker->IsLeafMarker() && g_QuadTree) {

@@ -35,6 +35,15 @@ struct RouteEndSearch {
   CEnvInstance* Ground = nullptr;
 };
 
+// What a route path adds to the weight of each marker it takes over.
+inline constexpr float kRouteUseCost = 0.25f;
+
+// Raises the weight of every marker of the router's last result by
+// kRouteUseCost, as a unit takes the route over: the next searches find it
+// dearer (units spread over other ways) until the markers' update has let
+// the weights fall back.  Nothing without a router or a result.
+void ChargeRouteResultMarkers();
+
 // Markers examined by every end search so far.
 extern std::uint32_t g_RouteMarkersExamined;
 

@@ -406,6 +406,50 @@ TEST_F(OrdersTest, AScanThatFindsTheWayFollowsIt) {
   EXPECT_LT(Dist(s->routePath.Points[s->routePath.Count - 1], Cell(6, 6)), 1.0f);
 }
 
+// A route a soldier takes over makes its markers dearer for the next
+// searches (0.25 each), whether the router answered at once or after a
+// scan; markers off the route keep their weight.
+TEST_F(OrdersTest, ATakenRouteRaisesTheWeightsOfItsMarkers) {
+  // (1, 1) is a wall cell of its own: a soldier standing there has no
+  // marker and scans; from (0, 0) the wall hides (3, 3) and the router
+  // answers at once.
+  World({"........", ".#......", "..####..", "..#.....", "..#.....", "........", "........", "........"});
+  struct Case {
+    const char* what;
+    int fromX, fromZ, toX, toZ;
+    bool scans;
+  };
+  const Case cases[] = {{"routed at once", 0, 0, 3, 3, false}, {"routed after a scan", 1, 1, 6, 6, true}};
+  std::uint32_t frame = 5000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::uint32_t m = 0; m < g_RouteMarkerList->Count; ++m) g_RouteMarkerList->GetMarker(m)->Weight = 1.0f;
+    SetFrame(frame += 33);
+    CHLOGrunt* s = Friend(Cell(c.fromX, c.fromZ));
+    ASSERT_NE(s, nullptr);
+    s->SetOrder(FOLLOW_ROUTE);
+    ASSERT_EQ(s->RouteTo(Cell(c.toX, c.toZ), 0), 1);
+    EXPECT_EQ(s->action == ACTION_ROUTE_SCANNING, c.scans);
+    for (int k = 0; k < 50 && s->action == ACTION_ROUTE_SCANNING; ++k) {
+      SetFrame(frame += 33);
+      g_RouteMarkerList->Update();
+      s->RouteScanStep();
+    }
+    ASSERT_EQ(s->action, ACTION_FOLLOW_ROUTE);
+    ASSERT_GT(s->routePath.Count, 1u);
+    std::vector<bool> onRoute(g_RouteMarkerList->Count, false);
+    int taken = 0;
+    for (const RouteSearchNode* n = g_Router->GetResult(); n != nullptr; n = n->Parent) {
+      ASSERT_LT(n->Marker, g_RouteMarkerList->Count);
+      onRoute[n->Marker] = true;
+      ++taken;
+    }
+    ASSERT_GT(taken, 1);
+    for (std::uint32_t m = 0; m < g_RouteMarkerList->Count; ++m)
+      EXPECT_FLOAT_EQ(g_RouteMarkerList->GetMarker(m)->Weight, onRoute[m] ? 1.25f : 1.0f) << "marker " << m;
+  }
+}
+
 TEST_F(OrdersTest, TheStuckMeterGrowsOnlyWhenBlocked) {
   CHLOGrunt* s = Friend();
   s->action = ACTION_FOLLOW_ROUTE;
