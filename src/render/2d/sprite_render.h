@@ -68,7 +68,8 @@ class CSpriteRender {
   int Reset();
   // Reads the sprite file and asks the texture library for its pages (flags |
   // TEXF_2D; with TEXF_ALPHA also the creation size).  0 after a message box
-  // when the file cannot be opened or is damaged; the set is then empty.
+  // when the file cannot be opened or is damaged; the set then keeps what it
+  // held (a new set stays empty).
   int Load(const char* name, std::uint32_t flags, std::uint32_t width, std::uint32_t height, std::uint32_t format);
   // Recomputes the UV rectangles for the first page's real size (when not 256 x 256).
   void RecomputeUVs();

@@ -223,7 +223,8 @@ class CRender {
   // Passes the material to the device (not cached).
   void SetMaterial(const D3DMATERIAL8* material);
   void ApplyDefaultMaterial();
-  void ResetPalettes() { m_PaletteCount = 0; }
+  // The next palette AddPalette gives out is number next (0: every number is free again).
+  void ResetPalettes(DWORD next = 0) { m_PaletteCount = next; }
   // Makes the 256 entries opaque, sends them and answers their palette number.
   DWORD AddPalette(PALETTEENTRY* entries);
   void SetTexturePalette(DWORD n);

@@ -1,5 +1,6 @@
 #include "render/textures/texture_manager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ std::uint32_t BytesLeft(BufferedFile* file) {
   return size - file->readPosition;
 }
 
+// The libraries alive (main thread only).  Never freed, so that a library
+// that outlives the others at exit still finds it.
+std::vector<const CTextureManager*>& LiveLibraries() {
+  static auto* live = new std::vector<const CTextureManager*>;
+  return *live;
+}
+
 bool AtEnd(BufferedFile* file) { return file == nullptr || !file->open || BytesLeft(file) == 0; }
 
 }  // namespace
@@ -75,11 +83,32 @@ bool NamesEqual(const char* a, const char* b) {
   return StemsEqual(StemOf(a), StemOf(b));
 }
 
-CTextureManager::CTextureManager() { AddDefault(); }
+CTextureManager::CTextureManager() {
+  LiveLibraries().push_back(this);
+  AddDefault();
+}
 
 CTextureManager::~CTextureManager() {
+  std::vector<const CTextureManager*>& live = LiveLibraries();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  FreeRecords();
+}
+
+void CTextureManager::FreeRecords() {
   List.DeleteAll();
-  if (g_Render != nullptr) g_Render->ResetPalettes();
+  if (g_Render == nullptr) return;
+  // The device's palettes are numbered in one run for all libraries.  The
+  // numbers this library gave out are free again, but a palette that another
+  // library's picture still draws with must not be handed out anew (the
+  // level's library goes at every level change while the program's stays):
+  // numbering restarts just above the highest number still in use.
+  std::int32_t next = 0;
+  for (const CTextureManager* other : LiveLibraries()) {
+    if (other == this) continue;
+    for (ListNode<CTexture>* n = other->List.First(); n != nullptr; n = n->Next)
+      if (n->Item->Palette >= next) next = n->Item->Palette + 1;
+  }
+  g_Render->ResetPalettes(static_cast<DWORD>(next));
 }
 
 void CTextureManager::AddDefault() {
@@ -90,8 +119,7 @@ void CTextureManager::AddDefault() {
 }
 
 void CTextureManager::Clear() {
-  List.DeleteAll();
-  if (g_Render != nullptr) g_Render->ResetPalettes();
+  FreeRecords();
   AddDefault();
   Changed = 0;
 }

@@ -25,12 +25,14 @@ class CTextureManager {
  public:
   // An empty library holding the "Default" record.
   CTextureManager();
-  // Frees every record and restarts the device's palette numbering.
+  // Frees every record; the device's palette numbering restarts just above
+  // the palettes that the other libraries still draw with.
   ~CTextureManager();
   CTextureManager(const CTextureManager&) = delete;
   CTextureManager& operator=(const CTextureManager&) = delete;
 
-  // Frees every record, then holds a fresh "Default" record only.
+  // Frees every record (palette numbering restarts as on destruction), then
+  // holds a fresh "Default" record only.
   void Clear();
   // The record for the name (extension ignored, any case), made when new with
   // the flags; counts a reference.  Never null.  Makes no device texture.
@@ -81,6 +83,8 @@ class CTextureManager {
 
  private:
   void AddDefault();
+  // Frees every record and restarts the device's palette numbering.
+  void FreeRecords();
   int ReadTexlRecords(ByteReader& reader, std::int32_t count);
 };
 

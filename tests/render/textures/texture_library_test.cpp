@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "render/asset_fixture.h"
+#include "test_support/image_files.h"
 #include "foundation/byte_reader.h"
 #include "foundation/files/catalog.h"
 #include "platform/win32/message_box.h"
@@ -264,6 +265,43 @@ TEST_F(TextureFiles, LoadPassCreatesDeviceTexturesAndReportsProgress) {
   calls = 0;
   library.LoadTextures(nullptr);  // nothing pending: no work
   EXPECT_EQ(calls, 0);
+}
+
+// The level's library goes and comes back at every level change while the
+// program's own library stays: a palette the program's pictures draw with
+// must not be handed to the next level's pictures.
+TEST_F(TextureFiles, PalettesOfALibraryOutliveAnotherLibrary) {
+  // Every pixel is entry 1 of a full palette of 256 entries.
+  const std::vector<std::uint8_t> index1(16, 1);
+  auto palette = [](std::uint32_t entry1) {
+    Texels entries(256, 0xFF000000);
+    entries[1] = entry1;
+    return entries;
+  };
+  Write("red8.bmp", MakeBmp8(4, 4, index1, palette(0xFFFF0000)));
+  Write("blue8.bmp", MakeBmp8(4, 4, index1, palette(0xFF0000FF)));
+  Write("green8.bmp", MakeBmp8(4, 4, index1, palette(0xFF00FF00)));
+  CTextureManager program;
+  CTexture* red = program.GetTexture("red8", 0);
+  ASSERT_EQ(red->Load(), 1);
+  ASSERT_GE(red->Palette, 0);
+  {
+    CTextureManager level;
+    ASSERT_EQ(level.GetTexture("blue8", 0)->Load(), 1);
+  }
+  CTextureManager nextLevel;
+  CTexture* green = nextLevel.GetTexture("green8", 0);
+  ASSERT_EQ(green->Load(), 1);
+  EXPECT_NE(green->Palette, red->Palette);
+  nextLevel.Clear();
+  CTexture* again = nextLevel.GetTexture("green8", 0);
+  ASSERT_EQ(again->Load(), 1);
+  EXPECT_NE(again->Palette, red->Palette);
+
+  Begin2DFrame(0xFF000000);
+  red->DrawScreenRect(0, 0, 4, 4, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFF, 0);
+  EXPECT_EQ(D3D8TestReadPixel(g_Device, 1, 1), 0xFFFF0000u);
+  End2DFrame();
 }
 
 TEST_F(TextureFiles, AlphaOnlyBmpTakesAlphaFromColour) {
