@@ -576,8 +576,8 @@ TEST_F(UnitsLevelNetworkTest, EachEventCodeHasItsEffectOnTheHostAndOnAClient) {
 
 // A client's pick-up is asked of the host, which runs his soldier: the host
 // takes the item into that soldier's inventory too (so it lies free there no
-// more) and tells the clients; an item out of his reach, or one another
-// soldier took first, is refused and nobody is told.
+// more) and tells the clients; an item out of his reach, out of play, or one
+// another soldier took first, is refused and nobody is told.
 TEST_F(UnitsLevelNetworkTest, TheHostTakesAClientsPickUpForHisSoldierOnlyWhenTheItemLiesFreeInReach) {
   CHLOGrunt* s = Soldier(110);
   CInventoryItem* rifle = Item(200);
@@ -618,8 +618,13 @@ TEST_F(UnitsLevelNetworkTest, TheHostTakesAClientsPickUpForHisSoldierOnlyWhenThe
   Put(s, other->GetPosition());
   EXPECT_TRUE(ask(rifle).empty());
   EXPECT_EQ(rifle->holder, other);
-  // Free within reach: his on the host, and the clients told.
+  // Within reach but out of play (used up by an earlier take): refused.
   Put(s, lies);
+  pistol->SetActive(0);
+  EXPECT_TRUE(ask(pistol).empty());
+  EXPECT_EQ(pistol->holder, nullptr);
+  pistol->SetActive(1);
+  // Free within reach: his on the host, and the clients told.
   const std::vector<GruntEventFields> words = ask(pistol);
   EXPECT_EQ(pistol->holder, s);
   ASSERT_EQ(words.size(), 1u);

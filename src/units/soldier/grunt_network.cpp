@@ -438,9 +438,13 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       // The host runs the client's soldier: he takes the item here too (else
       // it would still lie free on the host for anyone to take again, and
       // the soldier could not use what he picked up).  Only an item that lies
-      // free within reach; one he holds already is told again.
+      // free in play within reach (not one used up by an earlier take, such
+      // as ammunition emptied into a weapon); one he holds already is told
+      // again.
       if (item == nullptr) return;
-      if (item->holder != this && (item->holder != nullptr || !InItemReach(this, item))) return;
+      if (item->holder != this &&
+          (item->holder != nullptr || (item->Flags & HLOF_ACTIVE) == 0 || !InItemReach(this, item)))
+        return;
       SendEventToClients(GE_PICK_UP_ITEM, item, 0, 0);
       if (item->holder != this) PickUpItem(item);
       return;
