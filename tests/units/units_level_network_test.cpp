@@ -574,6 +574,64 @@ TEST_F(UnitsLevelNetworkTest, EachEventCodeHasItsEffectOnTheHostAndOnAClient) {
   EXPECT_EQ(pistol->holder, s);
 }
 
+// A client's pick-up is asked of the host, which runs his soldier: the host
+// takes the item into that soldier's inventory too (so it lies free there no
+// more) and tells the clients; an item out of his reach, out of play, or one
+// another soldier took first, is refused and nobody is told.
+TEST_F(UnitsLevelNetworkTest, TheHostTakesAClientsPickUpForHisSoldierOnlyWhenTheItemLiesFreeInReach) {
+  CHLOGrunt* s = Soldier(110);
+  CInventoryItem* rifle = Item(200);
+  CInventoryItem* pistol = Item(201);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(rifle, nullptr);
+  ASSERT_NE(pistol, nullptr);
+  ASSERT_NE(AsWeapon(rifle), nullptr);
+  // Another soldier who carries no rifle of its kind (a second one would
+  // only give him its rounds).
+  CHLOGrunt* other = nullptr;
+  for (CHLOGrunt* g : Soldiers())
+    if (g != s && other == nullptr && g->FindSameWeapon(AsWeapon(rifle)) == nullptr) other = g;
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(pistol->holder, nullptr);
+  const int sender = MPGetObjectIndex(s, kSoldierReplicationList);
+  auto indexOf = [](CInventoryItem* item) { return MPGetObjectIndex(item, item->Kind == HLO_WEAPON ? 6 : 5); };
+  ASSERT_GE(sender, 0);
+  ASSERT_GE(indexOf(pistol), 0);
+  ASSERT_GE(indexOf(rifle), 0);
+  EditNetServices([](NetServices& n) {
+    n.Game.soldierExists = [](int slot) { return slot == 1; };
+    n.Game.soldierId = [](int slot) { return slot == 1 ? 110 : -1; };
+  });
+  auto ask = [&](CInventoryItem* item) {
+    Take();
+    EXPECT_TRUE(Request(sender, GE_PICK_UP_ITEM, indexOf(item), 0, 0, 1));
+    return TakeWords(GE_PICK_UP_ITEM);
+  };
+  const CVector3 lies = pistol->GetPosition();
+  // Out of his reach: refused.
+  Put(s, CVector3{lies.x + 400.0f, lies.y, lies.z});
+  EXPECT_TRUE(ask(pistol).empty());
+  EXPECT_EQ(pistol->holder, nullptr);
+  // Another soldier took the rifle first: refused, the rifle stays his.
+  ASSERT_NE(other->AddItem(rifle, 0, 1), nullptr);
+  ASSERT_EQ(rifle->holder, other);
+  Put(s, other->GetPosition());
+  EXPECT_TRUE(ask(rifle).empty());
+  EXPECT_EQ(rifle->holder, other);
+  // Within reach but out of play (used up by an earlier take): refused.
+  Put(s, lies);
+  pistol->SetActive(0);
+  EXPECT_TRUE(ask(pistol).empty());
+  EXPECT_EQ(pistol->holder, nullptr);
+  pistol->SetActive(1);
+  // Free within reach: his on the host, and the clients told.
+  const std::vector<GruntEventFields> words = ask(pistol);
+  EXPECT_EQ(pistol->holder, s);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].sender, static_cast<std::uint32_t>(sender));
+  EXPECT_EQ(words[0].objects[0], indexOf(pistol));
+}
+
 // A client's soldier fires in the mode set on his machine: the host's word
 // to the other clients (event 1) carries that mode, not the one the host's
 // copy of the weapon held before.

@@ -432,8 +432,21 @@ void CHLOGrunt::ApplyEventOnHost(const GruntEventFields& e) {
       return;
     }
     case GE_DROP_ITEM:
-    case GE_PICK_UP_ITEM:
       if (item != nullptr) SendEventToClients(static_cast<int>(e.code), item, 0, 0);
+      return;
+    case GE_PICK_UP_ITEM:
+      // The host runs the client's soldier: he takes the item here too (else
+      // it would still lie free on the host for anyone to take again, and
+      // the soldier could not use what he picked up).  Only an item that lies
+      // free in play within reach (not one used up by an earlier take, such
+      // as ammunition emptied into a weapon); one he holds already is told
+      // again.
+      if (item == nullptr) return;
+      if (item->holder != this &&
+          (item->holder != nullptr || (item->Flags & HLOF_ACTIVE) == 0 || !InItemReach(this, item)))
+        return;
+      SendEventToClients(GE_PICK_UP_ITEM, item, 0, 0);
+      if (item->holder != this) PickUpItem(item);
       return;
     case GE_PLANT_CHARGE: {
       // The client's soldier has knelt long enough there: the host arms
