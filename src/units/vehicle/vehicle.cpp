@@ -721,7 +721,12 @@ void CHLOVehicle::SetActive(int flag) {
   const bool was = (Flags & HLOF_ACTIVE) != 0;
   if (was != (flag != 0)) {
     CUnit::SetActive(flag);
-    if (!wrecked) EnablePhysics(flag != 0);
+    if (!wrecked)
+      EnablePhysics(flag != 0);
+    else if (dynamicsInWorld != nullptr && DynamicsStepped())
+      // A wreck's running gear stays hidden: only its body's dynamics go
+      // with its activity (out of play, nothing bumps into it).
+      dynamicsInWorld->SetEnabled(flag != 0 ? 1 : 0);
     // A client's vehicle that the host places keeps its dynamics off.
     if (flag != 0 && placedByHost && UnitIsClient() && dynamicsInWorld != nullptr) dynamicsInWorld->SetEnabled(0);
   }

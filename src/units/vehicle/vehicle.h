@@ -286,6 +286,9 @@ class CHLOVehicle : public CUnit {
   // Wheels, extra instances and the dynamics object on or off with the
   // vehicle's activity.
   void EnablePhysics(bool on);
+  // Whether the physics world steps the vehicle's dynamics object (a flying
+  // wreck's leaves it at the final explosion).
+  bool DynamicsStepped() const;
   // The body becomes the wreck (the wreck template swapped in, the running
   // gear stopped) without a blast, a sound or an event: a saved wreck loaded.
   void BecomeWreckQuietly();

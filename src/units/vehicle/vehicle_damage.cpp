@@ -320,6 +320,13 @@ void CHLOVehicle::Reset() {
   engineVolume = GetBaseStats() != nullptr ? GetBaseStats()->Distances21To27[6] : 0.0f;
   if (Instance != nullptr) Instance->SetCollidable(true, false);
   SetActive(1);
+  // The physics on again, whether or not the vehicle was out of play: a
+  // flying body's dynamics left the physics world at its final explosion
+  // and join it again; a client's vehicle that the host places keeps them off.
+  if (dynamicsInWorld != nullptr && g_DynamicsWorld != nullptr && !DynamicsStepped())
+    g_DynamicsWorld->AddObject(dynamicsInWorld);
+  EnablePhysics(true);
+  if (placedByHost && UnitIsClient() && dynamicsInWorld != nullptr) dynamicsInWorld->SetEnabled(0);
   EnterState(state);
 }
 

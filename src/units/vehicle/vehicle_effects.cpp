@@ -219,6 +219,13 @@ void CHLOVehicle::FreeEffects() {
   emitterIds[0] = emitterIds[1] = -1;
 }
 
+bool CHLOVehicle::DynamicsStepped() const {
+  if (dynamicsInWorld == nullptr || g_DynamicsWorld == nullptr) return false;
+  for (int i = 0; i < g_DynamicsWorld->GetCount(); ++i)
+    if (g_DynamicsWorld->GetObject(i) == dynamicsInWorld) return true;
+  return false;
+}
+
 void CHLOVehicle::EnablePhysics(bool on) {
   for (int i = 0; i < wheelCount; ++i)
     if (wheels[i] != nullptr) {

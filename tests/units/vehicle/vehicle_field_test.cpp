@@ -933,4 +933,40 @@ TEST_F(VehicleFieldTest, ADestroyedHelicoptersDynamicsLeaveThePhysicsWorld) {
   EXPECT_EQ(pieces, 8);
 }
 
+
+// The script's re-spawn of the destroyed helicopter puts it back in play
+// under its physics: its drive joins the physics world again, switched on,
+// and the world's steps move it as they did before it was destroyed.
+TEST_F(VehicleFieldTest, AHelicopterResetAfterItWasDestroyedIsUnderItsDynamicsAgain) {
+  ASSERT_TRUE(loaded_);
+  constexpr int kHeliId = 136;
+  CHLOVehicle* heli = AsVehicle(Object(kHeliId));
+  ASSERT_NE(heli, nullptr);
+  Wake({kHeliId});
+  RunFrames(5);
+  ASSERT_NE(heli->drive, nullptr);
+  auto inWorld = [&] {
+    for (int i = 0; i < g_DynamicsWorld->GetCount(); ++i)
+      if (g_DynamicsWorld->GetObject(i) == heli->drive) return true;
+    return false;
+  };
+  heli->ApplyDamage(heli->health + 1.0f, nullptr, true, 1.0f, false);
+  for (int frame = 0; frame < 100 && heli->IsDying(); ++frame) RunFrames(1);
+  ASSERT_TRUE(heli->destroyed);
+  ASSERT_FALSE(inWorld());
+  heli->Reset();
+  EXPECT_GT(heli->health, 0.0f);
+  EXPECT_NE(heli->Flags & HLOF_ACTIVE, 0u);
+  EXPECT_TRUE(inWorld()) << "the re-spawned helicopter is stepped by the physics again";
+  EXPECT_NE(heli->drive->On, 0) << "its drive is switched on";
+  // Placed 6 m up and left to itself, the stepped drive moves it.
+  const CVector3 up{4000.0f, 600.0f, 4000.0f};
+  heli->drive->SetPosition(up);
+  heli->SetPlacement(up, 0.0f);
+  RunFrames(30);
+  const CVector3 now = heli->VehiclePosition();
+  EXPECT_GT(std::fabs(now.x - up.x) + std::fabs(now.y - up.y) + std::fabs(now.z - up.z), 1.0f)
+      << "the helicopter hangs where it was put: nothing steps its drive";
+}
+
 }  // namespace vehicle_field_test

@@ -575,6 +575,30 @@ TEST_F(VehicleLevelTest, ADestroyedJeepBecomesABurningWreckAndAResetBringsTheJee
   EXPECT_EQ(column->Flags & (PEF_RUNNING | PEF_TAKEN), 0u);
 }
 
+// A script taking the jeep's wreck out of play takes its body out of the
+// physics too (nothing bumps into a wreck that is not there); put back in
+// play, the wreck's body is stepped again, its wheels still gone.
+TEST_F(VehicleLevelTest, AWreckTakenOutOfPlayLeavesThePhysicsAndComesBackWithoutItsWheels) {
+  ASSERT_TRUE(loaded_);
+  RunFrames(1);
+  CHLOVehicle* jeep = Jeep();
+  ASSERT_NE(jeep->car, nullptr);
+  jeep->ApplyDamage(jeep->health + 1.0f, nullptr, true, 1.0f, false);
+  RunFrames(15);
+  ASSERT_TRUE(jeep->wrecked);
+  ASSERT_EQ(jeep->car->Enabled, 1) << "the wreck in play rolls under its dynamics";
+  jeep->SetActive(0);
+  EXPECT_EQ(jeep->car->Enabled, 0) << "the wreck out of play is still in the physics";
+  EXPECT_FALSE(MdtBodyIsEnabled(jeep->car->Chassis));
+  jeep->SetActive(1);
+  EXPECT_EQ(jeep->car->Enabled, 1);
+  EXPECT_TRUE(MdtBodyIsEnabled(jeep->car->Chassis));
+  for (int i = 0; i < jeep->wheelCount; ++i) {
+    ASSERT_NE(jeep->wheels[i], nullptr);
+    EXPECT_NE(jeep->wheels[i]->Flags & INSTF_DISABLED, 0u) << "wheel " << i << " is back on the wreck";
+  }
+}
+
 // A vehicle that starts to die is thrown upwards by three times the drive
 // force of its body: the jeep's wheels and the tank's tracks alike.
 TEST_F(VehicleLevelTest, AWheeledOrTrackedBodyIsPushedUpwardsAsItStartsToDie) {
