@@ -22,6 +22,7 @@
 #include "shell/stats/stats_tables.h"
 #include "shell/stats/stats_names.h"
 #include "shell/stats/weapon_stats.h"
+#include "foundation/maths/random_tables.h"
 #include "units/damage/body_hits.h"
 #include "units/items/inventory_item.h"
 #include "units/items/weapon.h"
@@ -211,6 +212,9 @@ TEST_F(MadeInPlayTest, ARoundFiredAtASoldierSpawnedInPlayStrikesHim) {
   ASSERT_NE(rifle, nullptr);
   const float health = target->health;
   g_shotRoundEnd = ShotRoundEnd{};
+  // The round's spread is drawn from the shared random table: start it at its
+  // head so the shot does not depend on what ran before in this process.
+  ResetRandomFloatIndex();
   CEffectInstance* round = rifle->TraceShot(rifleman_, nullptr, false);
   ASSERT_NE(round, nullptr);
   g_shotRoundImpact = round->OnFinish;
