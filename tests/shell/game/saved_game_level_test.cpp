@@ -248,12 +248,13 @@ std::vector<CHLOGrunt*> Soldiers() {
   return soldiers;
 }
 
-// A carried item the soldier may hand over or drop (not a grenade or
-// medi-kit, which stay), or null.
+// A carried item the soldier may hand over or drop (not his bare hands, a
+// grenade or a medi-kit, which stay), or null.
 CInventoryItem* MovableItem(CHLOGrunt* s) {
   for (int i = 0; i < 25; ++i) {
     CInventoryItem* item = s->inventory[i];
-    if (item != nullptr && !item->IsGrenade() && !item->IsMediKit()) return item;
+    if (item != nullptr && !item->IsGrenade() && !item->IsMediKit() && item->WeaponClassOf() != WEAPON_FIST)
+      return item;
   }
   return nullptr;
 }

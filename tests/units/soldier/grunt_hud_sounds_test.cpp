@@ -124,8 +124,11 @@ TEST_F(GruntHudSoundsTest, ARoundPassingThePlayersHeadWhizzesFromTheInterfaceBan
   CHLOGrunt* guard = Soldier(122);
   ASSERT_NE(own, nullptr);
   ASSERT_NE(guard, nullptr);
+  // Close enough that the rifle's spread (a few degrees either way, drawn
+  // from the random tables) keeps the round 60 beside the head within the
+  // near-miss sphere whatever the tables hold at the shot.
   Put(own, 0.0f, -1300.0f, 0.0f);
-  Put(guard, 0.0f, -2300.0f, 0.0f);
+  Put(guard, 0.0f, -1600.0f, 0.0f);
   for (CHLOGrunt* s : {own, guard}) s->unitFlags &= ~(UNITF_AI_ON | UNITF_TARGET_SEARCH);
   own->health = own->GetMaxHealth() * 1000.0f;
   Control(own);
