@@ -519,7 +519,8 @@ void CUnit::RunOrder() {
       if (action == ACTION_HOLD_POSITION) {
         CVector3 r{};
         GetRotation(r);
-        if (AngleDifference(r.y, baseRotation.y) <= 2.0f) return;
+        // Turned off its base either way by more than 2 degrees.
+        if (std::fabs(AngleDifference(r.y, baseRotation.y)) <= 2.0f) return;
       }
       SetAction(ACTION_TURN_ON_SPOT_TO_BASE_ROTATION);
       return;
