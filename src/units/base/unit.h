@@ -346,6 +346,10 @@ class CUnit : public CHLO {
   // The order step the scheduler runs for each thinking unit.
   void RunOrder();
   void HuntStep();
+  // For a unit without a current target: makes the first living awareness
+  // target of another side the hunted object; answers it (null when there
+  // is none, the unit has a current target or may not hunt).
+  CHLO* TakeKnownHuntTarget();
   void PersistentHuntStep();
   void ReturnStep();
   // The flee check of a hurt unit (the soldier's flee request is its own

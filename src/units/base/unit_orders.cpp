@@ -519,7 +519,8 @@ void CUnit::RunOrder() {
       if (action == ACTION_HOLD_POSITION) {
         CVector3 r{};
         GetRotation(r);
-        if (AngleDifference(r.y, baseRotation.y) <= 2.0f) return;
+        // Turned off its base either way by more than 2 degrees.
+        if (std::fabs(AngleDifference(r.y, baseRotation.y)) <= 2.0f) return;
       }
       SetAction(ACTION_TURN_ON_SPOT_TO_BASE_ROTATION);
       return;
@@ -562,8 +563,25 @@ void CUnit::RunOrder() {
   }
 }
 
+CHLO* CUnit::TakeKnownHuntTarget() {
+  // The order was given against what the unit has come to know of without
+  // seeing it yet (a shooter taken into its awareness): the first living
+  // target it is aware of.  A unit that has a current target takes its hunt
+  // from the combat code, which names the target it fights.
+  if (currentTarget != nullptr) return nullptr;
+  CHLO* known = nullptr;
+  for (const UnitAwareness& a : awareness)
+    if (known == nullptr && a.Target != nullptr && IsAlive(a.Target) && a.Target->Side != Side) known = a.Target;
+  if (known == nullptr) return nullptr;
+  SetHuntTarget(known);
+  return GetHuntTarget();
+}
+
 void CUnit::HuntStep() {
   CHLO* target = GetHuntTarget();
+  // A hunt ordered without a hunted object hunts what the unit knows of;
+  // it ends only when there is nothing.
+  if (target == nullptr) target = TakeKnownHuntTarget();
   if (target == nullptr) {
     EndHunt();
     return;

@@ -132,3 +132,49 @@ TEST_F(NearMissFrame, ANoiseWhoseMakerIsGoneLeadsNobodyToHim) {
     for (CHLO* o = g_HLOManager->FirstActive(side, HLO_GRUNT); o != nullptr; o = o->Next)
       EXPECT_NE(static_cast<CHLOGrunt*>(o)->currentTarget, static_cast<CHLO*>(enemy));
 }
+
+// A round of the player's soldier that passes by an enemy's head alerts him
+// and sends him after the shooter: he takes the shooter into his awareness,
+// and his hunt goes on through the thinks that follow against the shooter
+// (or the target he took since): it does not end at his first think for
+// want of a hunted object, sending him back to his waypoints.
+TEST_F(NearMissFrame, AnEnemyARoundPassesByGoesOnHuntingWhomHeKnowsOf) {
+  CHLOGrunt* enemy = SoldierOf(false);
+  ASSERT_NE(enemy, nullptr);
+  // He stands with his back to the player's soldier, far off: he cannot see him.
+  CVector3 at = soldier_->GetPosition();
+  at.x += 3000.0f;
+  enemy->Instance->SetPosition(at, true);
+  enemy->moveController.Position = at;
+  enemy->CHLO::SetRotation(CVector3{0.0f, 90.0f, 0.0f});
+  enemy->GetAnimObject()->InvalidatePose();
+  enemy->GetAnimObject()->EvaluatePose();
+  enemy->unitFlags |= UNITF_AI_ON;
+  enemy->ClearAwareness();
+  enemy->SetTarget(nullptr);
+  enemy->alertness = SLEEPING;
+  enemy->baseAlertness = SLEEPING;
+  ASSERT_NE(enemy->order, HUNT_ENEMY);
+  CVector3 head{};
+  ASSERT_NE(enemy->GetJointPoint(JOINT_HEAD, &head), 0);
+  EffectDesc d;
+  d.Kind = EFFECT_TO_TARGET;
+  d.Start = CVector3{head.x, head.y + 60.0f, head.z - 600.0f};
+  d.Target = CVector3{head.x, head.y + 60.0f, head.z + 600.0f};
+  d.Speed = 3000.0f;
+  d.Owner = soldier_;
+  ASSERT_NE(g_EffectPool->Spawn(d), nullptr);
+  for (int i = 0; i < 30 && enemy->order != HUNT_ENEMY; ++i) RunFrame();
+  ASSERT_EQ(enemy->order, HUNT_ENEMY);
+  EXPECT_GE(enemy->alertness, ALERT);
+  EXPECT_TRUE(enemy->IsAwareOf(soldier_));
+  // Two seconds of thinks on, he still hunts the shooter.
+  for (int i = 0; i < 60; ++i) RunFrame();
+  // (Once he has turned he may see the shooter's squad mates too, and hunt
+  // the one he took as his target.)
+  EXPECT_EQ(enemy->order, HUNT_ENEMY);
+  CHLO* hunted = enemy->GetHuntTarget();
+  ASSERT_NE(hunted, nullptr);
+  EXPECT_EQ(hunted->Side, soldier_->Side);
+  EXPECT_TRUE(hunted == enemy->currentTarget || enemy->IsAwareOf(hunted));
+}

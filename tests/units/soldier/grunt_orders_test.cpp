@@ -121,6 +121,25 @@ TEST_F(OrdersTest, OrdersAndAlertnessFollowTheirRules) {
        [](CHLOGrunt* e, CHLOGrunt*) {
          return e->GetHuntTarget() == nullptr && e->facingWord == 0 && NotBuiltYetNames() == 0;
        }},
+      {"a holder turned 30 degrees either way from his base turns back to it; one within 2 stays",
+       [](CHLOGrunt* e, CHLOGrunt* own) {
+         for (CHLOGrunt* u : {e, own}) {
+           u->SetOrder(TURN_ON_SPOT_TO_BASE_ROTATION);
+           u->baseRotation = CVector3{0.0f, 100.0f, 0.0f};
+           u->action = ACTION_HOLD_POSITION;
+         }
+         e->CHLO::SetRotation(CVector3{0.0f, 130.0f, 0.0f});
+         own->CHLO::SetRotation(CVector3{0.0f, 70.0f, 0.0f});
+         e->RunOrder();
+         own->RunOrder();
+         const bool both = e->action == ACTION_TURN_ON_SPOT_TO_BASE_ROTATION &&
+                           own->action == ACTION_TURN_ON_SPOT_TO_BASE_ROTATION;
+         e->action = ACTION_HOLD_POSITION;
+         e->CHLO::SetRotation(CVector3{0.0f, 101.5f, 0.0f});
+         e->RunOrder();
+         if (!both) e->action = ACTION_DO_NOTHING;
+       },
+       [](CHLOGrunt* e, CHLOGrunt*) { return e->action == ACTION_HOLD_POSITION; }},
       {"the order value after the named ones holds position",
        [](CHLOGrunt* e, CHLOGrunt*) {
          e->order = GRUNT_ORDER_COUNT;
