@@ -731,8 +731,9 @@ void CEnvInstance::Draw(const CFrustum* frustum) {
   if (render != nullptr) render->SetWorldMatrix(WorldMatrix);
   if (PreDrawHook != nullptr) PreDrawHook(this, HookData);
 
-  // Lights: the instance's own list in place of the last draw's, unless it
-  // is lit by the shared set already enabled.
+  // Lights: the instance's own list in place of the last draw's; an
+  // instance without a list of its own (a switch's model) is lit by every
+  // switched-on light of the table that reaches its sphere, up to eight.
   bool anyLight = false;
   if (!(Flags & INSTF_LIT_ALL) || g_EnvInstanceGlobals.UnlitMode) {
     CLightTable::ClearActive();
@@ -741,6 +742,10 @@ void CEnvInstance::Draw(const CFrustum* frustum) {
     if (Flags & INSTF_QUEUED_SHADOW) RecordShadowLight();
     if (g_EnvInstanceGlobals.ViewLight >= 0) anyLight |= CLightTable::AddActive(g_EnvInstanceGlobals.ViewLight);
   } else {
+    if (CLightTable* lights = CLightTable::Current()) {
+      CLightTable::ClearActive();
+      lights->SelectLightsForSphere(WorldSphere.Centre, WorldSphere.Radius);
+    }
     anyLight = CLightTable::ActiveCount > 0;
   }
   if (render != nullptr) render->SetLighting(anyLight && g_EnvInstanceGlobals.LightsAllowed ? TRUE : FALSE);

@@ -834,6 +834,34 @@ TEST(EnvInstanceDraw, EachDrawEnablesItsOwnLightsInPlaceOfTheLast) {
   CLightTable::Count = 0;
 }
 
+// A switch's model carries no light list of its own: it is lit by the
+// switched-on lights of the table that reach its sphere, in place of those a
+// draw before it left on.
+TEST(EnvInstanceDraw, AnInstanceLitByAllTakesTheLightsThatReachItsSphere) {
+  CLightTable table(8);
+  CColour white, black;
+  white.r = white.g = white.b = white.a = 1.0f;
+  black.a = 1.0f;
+  table.CreatePointLight({50.0f, 0, 0}, white, black, 100.0f, "near", 0);
+  table.CreatePointLight({5000.0f, 0, 0}, white, black, 100.0f, "far", 1);
+  table.CreatePointLight({0, 20.0f, 0}, white, black, 100.0f, "off", 2);
+  table.SetSwitchedOn(2, false);
+  CEnvObject t;
+  MakeBox(&t);
+  Placed lever(&t, {10.0f, 0, 0});
+  lever.Flags |= INSTF_LIT_ALL;
+  lever.AddActiveLight(2);  // a list it may hold is not its light
+  CLightTable::AddActive(1);  // left on by the draw before
+  g_EnvInstanceGlobals.FrameNumber = 71;
+  lever.Draw(nullptr);
+  ASSERT_EQ(CLightTable::ActiveCount, 1);
+  EXPECT_EQ(CLightTable::Active[0], 0);
+  EXPECT_TRUE(table.GetLight(0)->Flags & kLightEnabledNow);
+  EXPECT_FALSE(table.GetLight(1)->Flags & kLightEnabledNow);
+  EXPECT_EQ(lever.LastDrawnFrame, 71u);
+  CLightTable::ClearActive();
+}
+
 namespace {
 
 struct Submitted {
