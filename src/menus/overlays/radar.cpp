@@ -153,7 +153,9 @@ void MarkZero(CHLO* o) {
 bool RadarDotOffset(const CVector3& delta, float headingDegrees, float range, float radius, float* dx, float* dy) {
   if (!(range > 0.0f)) return false;
   const float squared = delta.x * delta.x + delta.y * delta.y + delta.z * delta.z;
-  if (squared >= range * range) return false;
+  // Beyond the range, or at a position that is not a number (a unit whose
+  // physics failed), no dot is drawn: the offset later becomes pixels.
+  if (!(squared < range * range)) return false;
   const float r = std::sin(squared / (range * range) * kPi / 2.0f) * radius;
   float x = delta.x, z = delta.z;
   const float flat = std::sqrt(x * x + z * z);
@@ -163,6 +165,7 @@ bool RadarDotOffset(const CVector3& delta, float headingDegrees, float range, fl
   }
   float ox = 0.0f, oz = 0.0f;
   TurnByHeading(x * r, z * r, ReducedHeading(headingDegrees), &ox, &oz);
+  if (!std::isfinite(ox) || !std::isfinite(oz)) return false;
   *dx = ox;
   *dy = -oz;
   return true;

@@ -358,14 +358,43 @@ void MdtMakeBoxInertiaTensor(MeReal mass, MeReal x, MeReal y, MeReal z, MeReal* 
   m[8] = k * (x * x + y * y);
 }
 
+namespace {
+
+// A bound on the inverse inertia's largest eigenvalue, the fastest a torque
+// turns the body about any axis: the largest row sum of its magnitudes.
+MeReal largestInverseInertia(const keaBody& s) {
+  MeReal largest = 0;
+  for (int r = 0; r < 3; ++r) {
+    const MeReal sum = std::fabs(s.invI[4 * r]) + std::fabs(s.invI[4 * r + 1]) + std::fabs(s.invI[4 * r + 2]);
+    if (sum > largest) largest = sum;
+  }
+  return largest;
+}
+
+// The damping coefficient used over a step of h: d, but at most the one
+// that stops the body within the step (h d / m = 1).
+MeReal stepDamping(MeReal d, MeReal inverseMass, MeReal h) {
+  const MeReal rate = h * inverseMass;
+  if (rate > 0 && d * rate > 1) return 1 / rate;
+  return d;
+}
+
+}  // namespace
+
 void MdtBodyPreStep(MdtBodyID b, MeReal h) {
   keaBody& s = b->state;
   if (b->constraints) s.flags |= keaBodyFlagHasConstraints;
   else s.flags &= ~keaBodyFlagHasConstraints;
   const MeReal* g = b->world->gravity;
+  // The dampers push against the velocity, but over one step no more than
+  // brings it to rest: the step applies them explicitly, and a strong damper
+  // on a light body (a braked wheel: h d / I near 5) would otherwise throw
+  // the velocity past zero to a larger one of the other sign every step.
+  const MeReal linearDamping = stepDamping(b->linearDamping, s.invMass, h);
+  const MeReal angularDamping = stepDamping(b->angularDamping, largestInverseInertia(s), h);
   for (int k = 0; k < 3; ++k) {
-    s.torque[k] -= s.velrot[k] * b->angularDamping;
-    s.force[k] += b->mass * g[k] - s.vel[k] * b->linearDamping;
+    s.torque[k] -= s.velrot[k] * angularDamping;
+    s.force[k] += b->mass * g[k] - s.vel[k] * linearDamping;
   }
   if (b->enabledSteps != kAllOnes) b->enabledSteps += 1;
   if (b->impulsePending) {

@@ -36,6 +36,25 @@ TEST(RadarDot, TheRadiusFollowsTheSquaredShareOfTheRange) {
   EXPECT_EQ(dy, 0.0f);
 }
 
+TEST(RadarDot, AUnitAtAPositionThatIsNotANumberGetsNoDot) {
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  struct Case {
+    CVector3 delta;
+    float heading;
+  };
+  for (const Case& c : {Case{At(nan, 0.0f, 10.0f), 0.0f}, Case{At(10.0f, nan, 10.0f), 0.0f},
+                        Case{At(10.0f, 0.0f, nan), 0.0f}, Case{At(inf, 0.0f, 10.0f), 0.0f},
+                        Case{At(-inf, 0.0f, -inf), 0.0f}, Case{At(10.0f, 0.0f, 10.0f), nan},
+                        Case{At(10.0f, 0.0f, 10.0f), inf}}) {
+    SCOPED_TRACE(testing::Message() << c.delta.x << "," << c.delta.y << "," << c.delta.z << " h " << c.heading);
+    float dx = 7.0f, dy = 7.0f;
+    EXPECT_FALSE(RadarDotOffset(c.delta, c.heading, 1000.0f, 40.0f, &dx, &dy));
+    EXPECT_EQ(dx, 7.0f);
+    EXPECT_EQ(dy, 7.0f);
+  }
+}
+
 TEST(RadarDot, WhatLiesAheadOfTheSoldierIsAlwaysUp) {
   // The soldier faces along (sin h, cos h); a unit 500 ahead shows straight
   // up whatever the heading, one to the soldier's right to the right.

@@ -2,6 +2,7 @@
 // impulses, enabling, degenerate inputs and destruction with attachments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../util/message_recorder.h"
@@ -313,4 +314,56 @@ TEST(MdtBody, DampingAndGravityEnterTheForceInThePreStep) {
   EXPECT_FLOAT_EQ(f[1], -30.0f);
   EXPECT_FLOAT_EQ(t[2], -1.0f);
   EXPECT_EQ(MdtBodyGetEnabledSteps(b), 1u);
+}
+
+// A braked wheel (light, its spin damped hard) stepped through the world: the
+// dampers slow each body towards rest and never throw its velocity past zero
+// to a larger one, whatever the step.
+TEST(MdtBody, AStrongDamperOnALightBodyNeverReversesItsVelocityPastRest) {
+  struct Case {
+    const char* name;
+    MeReal linearDamping, angularDamping;
+    MeReal v[3], w[3];
+  };
+  // The wheel: mass 0.5, radius 0.35 (I = m r^2), angular damping 3 at a step
+  // of 0.1 s (h d / I near 5); a body with h d / m = 6 on its linear motion.
+  const Case cases[] = {
+      {"braked wheel spin", 0.2f, 3.0f, {4.4f, 0.7f, -0.35f}, {11.2f, -1.0f, 189.6f}},
+      {"strong linear damper", 30.0f, 0.0f, {20.0f, -5.0f, 3.0f}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorldPtr w(MdtWorldCreate(2, 2));
+    MdtWorldSetGravity(w.get(), 0, 0, 0);
+    MdtBody* b = MdtBodyCreate(w.get());
+    MdtBodySetMass(b, 0.5f);
+    const MeReal ir = 0.5f * 0.35f * 0.35f;
+    const MeReal inertia[9] = {ir, 0, 0, 0, ir, 0, 0, 0, ir};
+    MdtBodySetInertiaTensor(b, inertia);
+    MdtBodySetLinearVelocityDamping(b, c.linearDamping);
+    MdtBodySetAngularVelocityDamping(b, c.angularDamping);
+    MdtBodySetLinearVelocity(b, c.v[0], c.v[1], c.v[2]);
+    MdtBodySetAngularVelocity(b, c.w[0], c.w[1], c.w[2]);
+    MdtBodyEnable(b);
+    MeReal v0[3], w0[3];
+    MdtBodyGetLinearVelocity(b, v0);
+    MdtBodyGetAngularVelocity(b, w0);
+    for (int step = 0; step < 10; ++step) {
+      SCOPED_TRACE(step);
+      MdtWorldStep(w.get(), 0.1f);
+      MeReal v[3], wr[3];
+      MdtBodyGetLinearVelocity(b, v);
+      MdtBodyGetAngularVelocity(b, wr);
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(std::isfinite(v[k]) && std::isfinite(wr[k]));
+        // Towards rest along every axis: same sign (or zero), no larger.
+        EXPECT_GE(v[k] * v0[k], 0.0f);
+        EXPECT_LE(std::fabs(v[k]), std::fabs(v0[k]) + 1e-4f);
+        EXPECT_GE(wr[k] * w0[k], 0.0f);
+        EXPECT_LE(std::fabs(wr[k]), std::fabs(w0[k]) + 1e-4f);
+      }
+      std::copy(v, v + 3, v0);
+      std::copy(wr, wr + 3, w0);
+    }
+  }
 }
