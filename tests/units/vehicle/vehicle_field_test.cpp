@@ -889,6 +889,13 @@ TEST_F(VehicleFieldTest, TheLevelsHelicopterStirsUpTheDustOnItsPadOnceAwake) {
   }
 }
 
+// Whether the physics world steps this dynamics object.
+bool InDynamicsWorld(const void* dynamics) {
+  for (int i = 0; i < g_DynamicsWorld->GetCount(); ++i)
+    if (g_DynamicsWorld->GetObject(i) == dynamics) return true;
+  return false;
+}
+
 // The helicopter destroyed: at its final explosion its drive dynamics are
 // switched off and leave the physics world (the wreck is stepped no more),
 // and no debris cloud rises from a flying body, though pieces fly off it.
@@ -901,11 +908,7 @@ TEST_F(VehicleFieldTest, ADestroyedHelicoptersDynamicsLeaveThePhysicsWorld) {
   RunFrames(5);
   ASSERT_NE(heli->drive, nullptr);
   ASSERT_NE(heli->drive->On, 0) << "awake, its drive is on";
-  auto inWorld = [&] {
-    for (int i = 0; i < g_DynamicsWorld->GetCount(); ++i)
-      if (g_DynamicsWorld->GetObject(i) == heli->drive) return true;
-    return false;
-  };
+  auto inWorld = [&] { return InDynamicsWorld(heli->drive); };
   ASSERT_TRUE(inWorld());
   const CEnvObject* intact = heli->Instance->Template;
   heli->ApplyDamage(heli->health + 1.0f, nullptr, true, 1.0f, false);
@@ -945,11 +948,7 @@ TEST_F(VehicleFieldTest, AHelicopterResetAfterItWasDestroyedIsUnderItsDynamicsAg
   Wake({kHeliId});
   RunFrames(5);
   ASSERT_NE(heli->drive, nullptr);
-  auto inWorld = [&] {
-    for (int i = 0; i < g_DynamicsWorld->GetCount(); ++i)
-      if (g_DynamicsWorld->GetObject(i) == heli->drive) return true;
-    return false;
-  };
+  auto inWorld = [&] { return InDynamicsWorld(heli->drive); };
   heli->ApplyDamage(heli->health + 1.0f, nullptr, true, 1.0f, false);
   for (int frame = 0; frame < 100 && heli->IsDying(); ++frame) RunFrames(1);
   ASSERT_TRUE(heli->destroyed);

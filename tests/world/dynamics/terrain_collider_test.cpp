@@ -9,7 +9,6 @@
 
 #include "physics/collision/mcd_model_pair.h"
 #include "physics/dynamics/mdt_body.h"
-#include "render/bsp/bsp_compiler.h"
 #include "render/geometry/geometry_ops.h"
 #include "render/textures/surfaces.h"
 #include "world/dynamics/dynamic_records.h"
@@ -18,6 +17,7 @@
 #include "world/environment/env_instance.h"
 #include "world/environment/env_object.h"
 #include "world/environment/environment.h"
+#include "world/routes/route_world_fixture.h"
 #include "world/space/zone_record.h"
 
 namespace terrain_collider_test {
@@ -46,22 +46,7 @@ struct Ground {
     env->AddObject(marker);
     land = env->CreateInstance("Land", marker, {0, 0, 0}, {0, 0, 0}, nullptr, 0, 0);
     land->Zone = new ZoneRecord;
-    auto* t = new CEnvObject;
-    t->TemplateKind = OTYPE_ENV;
-    BspSource source;
-    CVector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-    for (const Poly& p : polys) {
-      source.push_back({p, surface});
-      for (const CVector3& v : p) {
-        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
-      }
-    }
-    t->Bounds.Min = lo;
-    t->Bounds.Max = hi;
-    t->Bsp = CompileBspTree(source).release();
-    t->CollisionBsp = t->Bsp;
-    env->AddObject(t);
+    CEnvObject* t = route_fixture::MakeTemplate(*env, polys, OTYPE_ENV, surface);
     ground = env->CreateInstance(nullptr, t, at, {0, 0, 0}, nullptr, 0, 0);
     land->AttachChild(ground);
     env->ComputeWorldBounds();

@@ -14,17 +14,15 @@
 using geom::operator-;
 
 namespace route_fixture {
-namespace {
 
-using Poly = std::vector<CVector3>;
-
-CEnvObject* MakeTemplate(CEnvironment& env, const std::vector<Poly>& polys, std::int32_t kind) {
+CEnvObject* MakeTemplate(CEnvironment& env, const std::vector<std::vector<CVector3>>& polys, std::int32_t kind,
+                         std::uint16_t surface) {
   auto* t = new CEnvObject;
   t->TemplateKind = kind;
   BspSource source;
   CVector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-  for (const Poly& p : polys) {
-    source.push_back({p, 0});
+  for (const auto& p : polys) {
+    source.push_back({p, surface});
     for (const CVector3& v : p) {
       lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
       hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
@@ -37,6 +35,10 @@ CEnvObject* MakeTemplate(CEnvironment& env, const std::vector<Poly>& polys, std:
   env.AddObject(t);
   return t;
 }
+
+namespace {
+
+using Poly = std::vector<CVector3>;
 
 // The six outward faces of a box of half sizes h centred at the origin.
 std::vector<Poly> Box(CVector3 h) {

@@ -13,6 +13,7 @@
 #include "render/geometry/vector3.h"
 
 class CEnvironment;
+class CEnvObject;
 class CEnvInstance;
 
 namespace route_fixture {
@@ -43,6 +44,11 @@ struct Maze {
 std::unique_ptr<Maze> MakeMaze(const MazeOptions& options);
 // A world from an explicit grid ('#' wall, anything else open), rows by z.
 std::unique_ptr<Maze> MakeGridWorld(const std::vector<const char*>& rows);
+
+// A template of the given polygons (local frame), all of one surface, with
+// its bounds and its compiled tree, added to the environment.
+CEnvObject* MakeTemplate(CEnvironment& env, const std::vector<std::vector<CVector3>>& polys, std::int32_t kind,
+                         std::uint16_t surface = 0);
 
 // Sets the timer's game time (ms) and frame time (s).
 void SetClock(CTimer* timer, std::uint32_t gameTimeMs, float frameTime);
