@@ -569,12 +569,12 @@ CHLO* CUnit::TakeKnownHuntTarget() {
   // target it is aware of.  A unit that has a current target takes its hunt
   // from the combat code, which names the target it fights.
   if (currentTarget != nullptr) return nullptr;
-  CHLO* known = nullptr;
   for (const UnitAwareness& a : awareness)
-    if (known == nullptr && a.Target != nullptr && IsAlive(a.Target) && a.Target->Side != Side) known = a.Target;
-  if (known == nullptr) return nullptr;
-  SetHuntTarget(known);
-  return GetHuntTarget();
+    if (a.Target != nullptr && IsAlive(a.Target) && a.Target->Side != Side) {
+      SetHuntTarget(a.Target);
+      return GetHuntTarget();
+    }
+  return nullptr;
 }
 
 void CUnit::HuntStep() {

@@ -220,10 +220,7 @@ void CHLOVehicle::FreeEffects() {
 }
 
 bool CHLOVehicle::DynamicsStepped() const {
-  if (dynamicsInWorld == nullptr || g_DynamicsWorld == nullptr) return false;
-  for (int i = 0; i < g_DynamicsWorld->GetCount(); ++i)
-    if (g_DynamicsWorld->GetObject(i) == dynamicsInWorld) return true;
-  return false;
+  return g_DynamicsWorld != nullptr && g_DynamicsWorld->Contains(dynamicsInWorld);
 }
 
 void CHLOVehicle::EnablePhysics(bool on) {

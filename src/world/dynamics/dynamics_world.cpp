@@ -175,6 +175,13 @@ CDynamicsObject* CDynamicsWorld::GetObject(int slot) const {
   return slot >= 0 && slot < count_ ? objects_[static_cast<size_t>(slot)] : nullptr;
 }
 
+bool CDynamicsWorld::Contains(const CDynamicsObject* object) const {
+  if (object == nullptr) return false;
+  for (int i = 0; i < count_; ++i)
+    if (objects_[static_cast<size_t>(i)] == object) return true;
+  return false;
+}
+
 void CDynamicsWorld::SetSurfaces(const CSurfaces* surfaces) {
   SetTerrainSurfaces(surfaces);
   SetImpactSurfaces(surfaces);

@@ -57,6 +57,8 @@ class CDynamicsWorld {
   // Slots used so far (the highest used slot + 1).
   int GetCount() const { return count_; }
   CDynamicsObject* GetObject(int slot) const;
+  // Whether a slot holds the object (it is stepped).
+  bool Contains(const CDynamicsObject* object) const;
   // Length of the last step, seconds (0 before the first).
   float GetLastStepLength() const { return lastDt_; }
   bool HasStepped() const { return stepped_; }

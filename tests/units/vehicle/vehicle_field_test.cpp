@@ -889,13 +889,6 @@ TEST_F(VehicleFieldTest, TheLevelsHelicopterStirsUpTheDustOnItsPadOnceAwake) {
   }
 }
 
-// Whether the physics world steps this dynamics object.
-bool InDynamicsWorld(const void* dynamics) {
-  for (int i = 0; i < g_DynamicsWorld->GetCount(); ++i)
-    if (g_DynamicsWorld->GetObject(i) == dynamics) return true;
-  return false;
-}
-
 // The helicopter destroyed: at its final explosion its drive dynamics are
 // switched off and leave the physics world (the wreck is stepped no more),
 // and no debris cloud rises from a flying body, though pieces fly off it.
@@ -908,7 +901,7 @@ TEST_F(VehicleFieldTest, ADestroyedHelicoptersDynamicsLeaveThePhysicsWorld) {
   RunFrames(5);
   ASSERT_NE(heli->drive, nullptr);
   ASSERT_NE(heli->drive->On, 0) << "awake, its drive is on";
-  auto inWorld = [&] { return InDynamicsWorld(heli->drive); };
+  auto inWorld = [&] { return g_DynamicsWorld->Contains(heli->drive); };
   ASSERT_TRUE(inWorld());
   const CEnvObject* intact = heli->Instance->Template;
   heli->ApplyDamage(heli->health + 1.0f, nullptr, true, 1.0f, false);
@@ -948,7 +941,7 @@ TEST_F(VehicleFieldTest, AHelicopterResetAfterItWasDestroyedIsUnderItsDynamicsAg
   Wake({kHeliId});
   RunFrames(5);
   ASSERT_NE(heli->drive, nullptr);
-  auto inWorld = [&] { return InDynamicsWorld(heli->drive); };
+  auto inWorld = [&] { return g_DynamicsWorld->Contains(heli->drive); };
   heli->ApplyDamage(heli->health + 1.0f, nullptr, true, 1.0f, false);
   for (int frame = 0; frame < 100 && heli->IsDying(); ++frame) RunFrames(1);
   ASSERT_TRUE(heli->destroyed);
