@@ -348,7 +348,8 @@ TEST_F(CorpseLevelTest, ABumpMappedBodyIsLitPerPixelByTheLightsOfItsList) {
   SetSearchFolders(levelSearch);
   ASSERT_EQ(pixelShaders, 1);
   ASSERT_EQ(vertexShaders, 1);
-  ASSERT_GE(g_Dot3VariantBase, 0);
+  ASSERT_NE(g_VertexShaders, nullptr);
+  ASSERT_GE(g_VertexShaders->Dot3Base(), 0);
   // A flat bump map (every normal straight out of the surface) on the body's skins.
   IDirect3DTexture8* flat = nullptr;
   ASSERT_EQ(g_Render->GetDevice()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &flat), D3D_OK);

@@ -10,7 +10,6 @@
 #include "render/device/shader_file.h"
 
 CVertexShaderList* g_VertexShaders = nullptr;
-int g_Dot3VariantBase = -1;
 
 const DWORD kSkyDeclaration[] = {
     D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(5, D3DVSDT_D3DCOLOR), D3DVSD_REG(7, D3DVSDT_FLOAT2),
@@ -153,7 +152,6 @@ int CVertexShaderList::LoadStandard() {
     if (i == 0) m_Dot3Base = index;
     ++m_Dot3Count;
   }
-  g_Dot3VariantBase = m_Dot3Base;
   return 1;
 }
 

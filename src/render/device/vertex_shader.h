@@ -62,6 +62,8 @@ class CVertexShaderList {
   // order LoadStandard adds them); null when that variant was not loaded, so
   // that a draw never takes another shader for it.
   CVertexShader* GetDot3Variant(int offset) const;
+  // List index of the first dot-3 light variant; -1 until one loaded.
+  int Dot3Base() const { return m_Dot3Base; }
 
  private:
   int AddLoaded(const char* name, const DWORD* declaration, bool source);
@@ -73,5 +75,3 @@ class CVertexShaderList {
 };
 
 extern CVertexShaderList* g_VertexShaders;
-// Index of the first dot-3 light variant in the vertex shader list; -1 until loaded.
-extern int g_Dot3VariantBase;

@@ -89,7 +89,7 @@ TEST_F(Shaders, StandardVertexShadersKeepStableIndicesWithoutShaderSupport) {
   Record();
   EXPECT_EQ(list.LoadStandard(), 1);
   EXPECT_EQ(list.GetCount(), 38);
-  EXPECT_EQ(g_Dot3VariantBase, 7);
+  EXPECT_EQ(list.Dot3Base(), 7);
   EXPECT_TRUE(Calls("CreateVertexShader").empty()) << "no vertex shaders on this device";
   for (int i = 0; i < list.GetCount(); ++i) EXPECT_EQ(list.GetShader(i)->GetHandle(), 0u);
   EXPECT_EQ(list.GetShader(40), list.GetShader(2));  // 40 modulo 38

@@ -247,7 +247,7 @@ TEST_F(ShaderMeshDraw, BumpPathBindsTwoStreamsTheTableShaderAndPixelShader) {
   g_PixelLightSelection = &selection;
   Record();
   part_.DrawDirect(nullptr, nullptr);
-  const int wantShader = g_Dot3VariantBase + 12;
+  const int wantShader = g_VertexShaders->Dot3Base() + 12;
   EXPECT_TRUE(ShaderSelected(Handle(wantShader)));
   const auto pixel = Calls("SetPixelShader");
   ASSERT_EQ(pixel.size(), 2u);
@@ -312,7 +312,7 @@ TEST_F(ShaderMeshDraw, BumpPathWithItsVariantMissingDrawsTheFixedWay) {
   selection.Lights[1] = 255;
   Record();
   part_.DrawDirect(nullptr, nullptr);
-  EXPECT_TRUE(ShaderSelected(shorter->GetShader(g_Dot3VariantBase + 1)->GetHandle()));  // vsDot3_d
+  EXPECT_TRUE(ShaderSelected(shorter->GetShader(shorter->Dot3Base() + 1)->GetHandle()));  // vsDot3_d
   g_VertexShaders = vertexShaders_.get();
   shorter.reset();
   part_.Free();
@@ -333,7 +333,7 @@ TEST_F(ShaderMeshDraw, PerVertexLightsTakeTheSlotsTheVariantsLettersName) {
   g_PixelLightSelection = &selection;
   Record();
   part_.DrawDirect(nullptr, nullptr);
-  EXPECT_TRUE(ShaderSelected(Handle(g_Dot3VariantBase + 16)));
+  EXPECT_TRUE(ShaderSelected(Handle(g_VertexShaders->Dot3Base() + 16)));
   // The w of each slot's first register: 0 for a direction, 1 for a position.
   std::map<std::uint64_t, std::vector<float>> data;
   for (const D3D8Call& c : Calls("SetVertexShaderConstant")) {
