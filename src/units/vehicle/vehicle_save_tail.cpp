@@ -14,6 +14,8 @@
 //   51     the weapon of the pending shot (255 none)
 #include "units/vehicle/vehicle_save_tail.h"
 
+#include <cmath>
+
 #include "foundation/byte_reader.h"
 #include "shell/game/object_records.h"
 #include "units/soldier/grunt.h"
@@ -25,6 +27,12 @@
 namespace {
 
 constexpr std::uint8_t kSavedVehicleFlags = VEHF_FULL_TRAVERSE | VEHF_CLIMB_FIRST;
+
+// The mission's scripts give a convoy vehicle a top throttle above full (4.0
+// and 5.0 in the first mission) so that it can catch up with its leader; a
+// saved game keeps any such value.  Past this a damaged save's word is taken
+// as full throttle.
+constexpr float kMostSavedThrottle = 100.0f;
 
 std::int32_t IdOf(const CHLO* object) { return object != nullptr ? object->Id : -1; }
 
@@ -105,7 +113,8 @@ bool ReadVehicleSaveTail(CHLO* object, ByteReader& in, int words) {
   // Out-of-range words are taken as the nearest sound value, never used to index.
   v->followingWaypoints = following >= 0 && following <= 2 ? following : 0;
   if (state != v->state && VehicleStateTable(state) != nullptr) v->EnterState(state);
-  v->SetMaxThrottle(maxThrottle >= 0.0f && maxThrottle <= 1.0f ? maxThrottle : 1.0f);
+  v->SetMaxThrottle(std::isfinite(maxThrottle) && maxThrottle >= 0.0f && maxThrottle <= kMostSavedThrottle ? maxThrottle
+                                                                                                        : 1.0f);
   v->throttle = throttle >= -1.0f && throttle <= v->maxThrottle ? throttle : 0.0f;
   for (int i = 0; i < 3; ++i) {
     const std::uint32_t level = (levels >> (8 * i)) & 0xFF;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "control/players/local_player.h"
@@ -732,6 +734,38 @@ TEST_F(VehicleLevelTest, TheJeepsSavedRecordBringsBackItsCrewStateAndDamage) {
   EXPECT_EQ(jeep->GetState(), state);
   EXPECT_EQ(jeep->damageLevels[0], 4);
   EXPECT_EQ(jeep->damageLevels[1], 4);
+}
+
+// A convoy vehicle the mission sends on at a top throttle above full (so that
+// it catches up with its leader) keeps that top and the throttle it had
+// reached through a saved game; a damaged save's top is taken as full.
+TEST_F(VehicleLevelTest, ATopThrottleAboveFullSurvivesASavedGame) {
+  ASSERT_TRUE(loaded_);
+  InstallVehicleSaveTail();
+  RunFrames(1);
+  CHLOVehicle* jeep = Jeep();
+  jeep->SetMaxThrottle(4.0f);
+  jeep->throttle = 2.5f;
+  ByteWriter out;
+  SaveObject(jeep, out);
+  jeep->SetMaxThrottle(1.0f);
+  ByteReader in(out.Data().data(), out.Data().size());
+  ASSERT_TRUE(LoadObject(jeep, in));
+  EXPECT_FLOAT_EQ(jeep->maxThrottle, 4.0f);
+  EXPECT_FLOAT_EQ(jeep->throttle, 2.5f);
+
+  const std::size_t topWord = (kObjectBlockWords + kUnitBlockWords + 46) * 4;
+  for (const float bad : {-1.0f, std::nanf(""), std::numeric_limits<float>::infinity(), 1e30f}) {
+    std::vector<std::uint8_t> damaged = out.Data();
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &bad, 4);
+    for (int b = 0; b < 4; ++b) damaged[topWord + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+    jeep->SetMaxThrottle(0.25f);
+    ByteReader damagedIn(damaged.data(), damaged.size());
+    ASSERT_TRUE(LoadObject(jeep, damagedIn));
+    EXPECT_FLOAT_EQ(jeep->maxThrottle, 1.0f) << "saved top " << bad;
+    EXPECT_LE(jeep->throttle, 1.0f) << "saved top " << bad;
+  }
 }
 
 // A loaded game's jeep stands where it was saved and drives on from there:
