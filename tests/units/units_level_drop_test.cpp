@@ -120,6 +120,43 @@ TEST_F(DropFlightTest, AThrownItemFliesOnAtHalfSpeedFromEachStrikeWhileFasterTha
   EXPECT_LT(std::hypot(rest.x - from.x, rest.z - from.z), 600.0f) << "a little way off";
 }
 
+// A thrown item that strikes the open ground bounces on the way it was
+// going, up off the surface (the strike's reflection), and so comes to rest
+// beyond the point it first struck, not back toward the thrower.
+TEST_F(DropFlightTest, AThrownItemBouncesOnFromTheGroundAwayFromTheThrower) {
+  CWeapon* pistol = dropper_->FindWeaponOfClass(WEAPON_PISTOL);
+  ASSERT_NE(pistol, nullptr);
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE(testing::Message() << "throw " << n);
+    Put(dropper_, 1100.0f, -1300.0f, 0.0f);
+    RunFrames(1);
+    if (pistol->holder == nullptr) {
+      ASSERT_EQ(dropper_->AddItem(pistol, 0, 1), pistol);
+    }
+    ASSERT_EQ(dropper_->DropItem(pistol, 0), 1);
+    CEffectInstance* e = FlightOf(pistol);
+    ASSERT_NE(e, nullptr);
+    const float heading = e->Heading;
+    const std::uint32_t launched = e->RelaunchTime;
+    for (int frame = 0; frame < 100 && e->RelaunchTime == launched; ++frame) RunFrames(1);
+    ASSERT_NE(e->RelaunchTime, launched) << "struck the ground";
+    const CVector3 struck = e->Start;
+    ASSERT_LT(std::fabs(struck.y - dropper_->GetPosition().y), 10.0f) << "the ground, not something standing";
+    float turn = std::fmod(std::fabs(e->Heading - heading), 360.0f);
+    turn = std::min(turn, 360.0f - turn);
+    EXPECT_LT(turn, 1.0f) << "thrown at " << heading << ", on at " << e->Heading;
+    EXPECT_GT(e->Pitch, 0.0f);
+    EXPECT_LT(e->Pitch, 90.0f) << "up off the ground";
+    for (int frame = 0; frame < 300 && FlightOf(pistol) != nullptr; ++frame) RunFrames(1);
+    ASSERT_EQ(FlightOf(pistol), nullptr);
+    // How far along the throw's heading each point lies from the thrower.
+    const CVector3 from = dropper_->GetPosition();
+    const float sx = std::sin(heading * 0.017453292f), sz = std::cos(heading * 0.017453292f);
+    const auto along = [&](const CVector3& p) { return (p.x - from.x) * sx + (p.z - from.z) * sz; };
+    EXPECT_GT(along(pistol->GetPosition()), along(struck)) << "came to rest beyond its first strike";
+  }
+}
+
 // Thrown again and again from two places (each throw with a new random
 // heading, the item taken back between throws), or put down from the hand
 // (no push: a fall from the hand, no bounce), the item comes to rest 5 units

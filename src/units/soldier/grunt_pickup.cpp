@@ -307,7 +307,10 @@ void CHLOGrunt::DroppedItemStopped(CEffectInstance* effect, const WorldHit* hit)
     CHLO* struckObject = g_HLOManager->FindByInstance(hit->Instance);
     if ((effect->Flags & EFF_BOUNCES) != 0 &&
         (effect->Speed > 60.000004f || (struckObject != nullptr && struckObject->IsUnit()))) {
-      effect->Relaunch(struck, effect->Heading + 180.0f, effect->Pitch, 0.5f);
+      // On at half speed along the flight's direction reflected in the
+      // struck surface: off the ground it carries on forward and up, off a
+      // wall it comes back.
+      effect->Reflect(struck, CEffectInstance::GetHitNormal(*hit), 0.5f);
       return;
     }
     rest = struck;
