@@ -10,6 +10,7 @@
 #include "units/soldier/grunt.h"
 #include "units/units_level_fixture.h"
 #include "world/routes/route_marker.h"
+#include "world/routes/router.h"
 
 namespace {
 
@@ -86,6 +87,44 @@ TEST_F(UnitsLevelRerouteTest, ASoldierOnARouteTakesAnotherWayWhenTheScriptCutsTh
                                          << s->HasPendingRoute() << " points " << s->routePath.Count;
   EXPECT_FALSE(PathPasses(s, m)) << "the new path does not pass marker " << m;
   EXPECT_EQ(g_RouteMarkerList->Changed, 0u);
+}
+
+// A soldier sent across the level while the router has no search left this
+// frame waits for it; when the request, made again, is refused (no way
+// between the two places any more, or the mission's script holding him
+// still), he gives the route up as a failed scan does rather than wait and
+// ask the router every frame for ever.
+TEST_F(UnitsLevelRerouteTest, ASoldierWhoseWaitingRequestIsRefusedGivesTheRouteUp) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(g_RouteMarkerList, nullptr);
+  ASSERT_NE(g_Router, nullptr);
+  CHLOGrunt* s = Soldier(121);
+  ASSERT_NE(s, nullptr);
+  s->unitFlags &= ~UNITF_AI_ON;
+  enum Refusal { kHeldStill, kNoWay };
+  // The script's hold is let go after its case; the cut ways stay cut.
+  for (const Refusal refusal : {kHeldStill, kNoWay}) {
+    SCOPED_TRACE(refusal == kNoWay ? "no way" : "held still");
+    s->SetFlag100(0);
+    s->order = FOLLOW_ROUTE;
+    s->SetAction(ACTION_HOLD_POSITION);
+    const CVector3 from = s->GetPosition();
+    const CVector3 far{from.x + 4000.0f, from.y, from.z + 3000.0f};
+    // Every search of this frame already made.
+    g_Router->CanSearch();
+    g_Router->SearchesThisFrame = g_Router->SearchLimit;
+    ASSERT_EQ(s->RouteTo(far, 0), 1);
+    ASSERT_EQ(s->action, ACTION_WAITING_FOR_ROUTER);
+    if (refusal == kNoWay) {
+      for (std::uint32_t i = 0; i < g_RouteMarkerList->Count; ++i) g_RouteMarkerList->GetMarker(i)->ClearLinks();
+    } else {
+      s->SetFlag100(1);
+    }
+    for (int f = 0; f < 100 && s->action == ACTION_WAITING_FOR_ROUTER; ++f) RunFrames(1);
+    EXPECT_EQ(s->action, ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+    EXPECT_EQ(s->order, HOLD_POSITION_AND_LOOK_FOR_TARGETS);
+    EXPECT_EQ(s->routePath.Count, 0u);
+  }
 }
 
 }  // namespace

@@ -364,6 +364,11 @@ class CUnit : public CHLO {
   int RouteToObject(CHLO* object);
   void RouteStraightTo(const CVector3& point);
   void RouteScanStep();
+  // The step of a unit waiting for the router: once the router takes a
+  // request this frame, the waiting request is made again; refused, it ends
+  // as a failed route scan does (the unit turns on the spot, and one sent
+  // along a route holds and looks round).
+  void RetryRouteRequest();
   void UpdateStuckMeter(int moveResult, float speedFraction);
   bool IsStuck();
   bool IsRouteStillGood();

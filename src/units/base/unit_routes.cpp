@@ -62,6 +62,17 @@ static void BuildRoutePath(CUnit* u, const CVector3& from, const CVector3& to) {
   u->routePath.Destination = to;
 }
 
+// A route that cannot be made: the path goes, the soldier says so, and the
+// unit turns to what it can see; one sent along a route holds and looks
+// round.
+static void EndFailedRoute(CUnit* u) {
+  u->routePath.Reset();
+  u->routeScanPhase = 0;
+  u->SayRouteResult(0);
+  u->SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
+  if (u->order == FOLLOW_ROUTE) u->SetOrder(HOLD_POSITION_AND_LOOK_FOR_TARGETS);
+}
+
 // Starts walking the route path just made (the action is set even when it
 // already was FOLLOW_ROUTE, so that the destination follows the new path).
 static void FollowNewPath(CUnit* u) {
@@ -237,12 +248,16 @@ void CUnit::RouteScanStep() {
     SayRouteResult(1);
     return;
   }
-  routePath.Reset();
-  routeScanPhase = 0;
-  SayRouteResult(0);
-  SetAction(ACTION_TURN_ON_SPOT_TO_FACE_TARGET);
-  // A unit sent along a route that cannot be made holds and looks round.
-  if (order == FOLLOW_ROUTE) SetOrder(HOLD_POSITION_AND_LOOK_FOR_TARGETS);
+  EndFailedRoute(this);
+}
+
+void CUnit::RetryRouteRequest() {
+  if (g_Router == nullptr || !g_Router->CanSearch()) return;
+  // The request as it was made.  A refusal (no way to the destination, or
+  // the unit may not move any more) changes no action, so the unit would
+  // wait on and ask the router every frame for ever: it ends as a route
+  // that cannot be made.
+  if (RouteTo(routePath.Destination, routeTolerance) == 0) EndFailedRoute(this);
 }
 
 void CUnit::UpdateStuckMeter(int moveResult, float speedFraction) {

@@ -11,7 +11,6 @@
 #include "world/animation/rule_table.h"
 #include "world/engine_routines.h"
 #include "world/routes/quad_tree.h"
-#include "world/routes/router.h"
 
 namespace {
 
@@ -124,7 +123,7 @@ void GruntActionStep(CHLOGrunt* s, CVector3* position, CVector3* rotation, CVect
     case ACTION_WAITING_FOR_ROUTER:
       // The request is made again once the router takes one this frame.
       s->AskMovementEvent(kEventStop);
-      if (g_Router != nullptr && g_Router->CanSearch()) s->RouteTo(s->routePath.Destination, s->routeTolerance);
+      s->RetryRouteRequest();
       return;
     case ACTION_TURN_ON_SPOT_TO_LEADERS_ORIENTATION:
       if (!s->HasMovedOutOfRange()) s->AskMovementEvent(kEventStop);
