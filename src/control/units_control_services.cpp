@@ -70,7 +70,9 @@ void CamerasWatch(CHLO* object) {
   }
 }
 
-bool DoorInLockTable(std::int32_t door) { return g_LockTable.IsLocked(door); }
+// A door its key has unlocked answers to its switches again, although its
+// entry stays in the table.
+bool DoorInLockTable(std::int32_t door) { return g_LockTable.IsDoorLocked(door); }
 
 void UnlockInLockTable(std::int32_t key, std::int32_t object) { g_LockTable.Unlock(key, object); }
 

@@ -60,6 +60,12 @@ bool CLockTable::IsLocked(std::int32_t object) const {
   return false;
 }
 
+bool CLockTable::IsDoorLocked(std::int32_t door) const {
+  if (!IsLocked(door)) return false;
+  const CHLO* found = FindDoor(door);
+  return found == nullptr || (found->Flags & kDoorUnlockedFlag) == 0;
+}
+
 std::int32_t CLockTable::GetKeyFor(std::int32_t object) const {
   for (int i = 0; i < count_; ++i)
     if (Matches(entries_[i], object)) return entries_[i].key;

@@ -29,6 +29,10 @@ class CLockTable {
   bool IsKeyFor(std::int32_t key, std::int32_t object) const;
   // An entry has the object as A or B.
   bool IsLocked(std::int32_t object) const;
+  // The door stays shut to everything but its key: an entry names it and no
+  // key has unlocked it yet (its object flag 8, set by Unlock).  An object
+  // that is no door of the four sides answers as IsLocked.
+  bool IsDoorLocked(std::int32_t door) const;
   // The key of the first entry with the object as A or B, or -1.
   std::int32_t GetKeyFor(std::int32_t object) const;
   // Every entry with that key and the object becomes {-1, -1, -1}.

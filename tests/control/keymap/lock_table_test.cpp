@@ -58,8 +58,16 @@ TEST(LockTable, UnlockOpensBothDoorsOfTheKey) {
   CLockTable t;
   t.Add(70, 37, 38);
   t.Add(72, 39, -1);
+  EXPECT_TRUE(t.IsDoorLocked(37));
+  EXPECT_FALSE(t.IsDoorLocked(40)) << "a door the table does not name";
   ClearNotBuiltYet();
   t.Unlock(70, 38);
+  // Unlocked doors keep their entry but are no longer held shut; an object
+  // that is not a door keeps its lock until its entry goes.
+  EXPECT_TRUE(t.IsLocked(37));
+  EXPECT_FALSE(t.IsDoorLocked(37));
+  EXPECT_FALSE(t.IsDoorLocked(38));
+  EXPECT_TRUE(t.IsDoorLocked(39));
   EXPECT_NE(a->Flags & kDoorUnlockedFlag, 0u);
   EXPECT_NE(b->Flags & kDoorUnlockedFlag, 0u);
   EXPECT_TRUE(WasReportedNotBuiltYet("door state update"));

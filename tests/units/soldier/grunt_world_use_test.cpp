@@ -141,6 +141,23 @@ TEST_F(GruntWorldUseTest, ALockedGateStaysShutWhenItsLeverIsPulled) {
   EXPECT_TRUE(gate->IsClosed());
 }
 
+TEST_F(GruntWorldUseTest, AGateUnlockedWithItsKeyOpensWithItsLeverAgain) {
+  ASSERT_TRUE(loaded_);
+  CHLODoor* gate = FindDoorById(kGateId);
+  ASSERT_NE(gate, nullptr);
+  ASSERT_TRUE(g_LockTable.Add(202, kGateId, -1));
+  // The key has turned in the gate's lock (what the end of a soldier's
+  // unlock movement asks); the entry stays in the table.
+  g_LockTable.Unlock(202, kGateId);
+  ASSERT_NE(gate->Flags & kDoorUnlockedFlag, 0u);
+  ASSERT_TRUE(g_LockTable.IsLocked(kGateId));
+  EXPECT_TRUE(gate->IsClosed());
+  bool pressed = false;
+  ASSERT_TRUE(Pull(AtTheLever(), &pressed));
+  RunFrames(75);
+  EXPECT_TRUE(gate->IsOpen()) << "an unlocked gate follows its lever";
+}
+
 // The tower's ladder: from its two connectors, its foot 1.5 m south of the
 // tower's middle, climbed facing north; its top end (raised above the top
 // connector) is the platform's floor, 4.2 m up.
