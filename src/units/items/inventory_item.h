@@ -32,6 +32,10 @@ enum ItemFireMode : std::uint32_t {
   FM_LEVEL_PLACED = 1024,
 };
 inline constexpr std::uint32_t kGunModes = FM_SINGLE | FM_BURST | FM_AUTOMATIC | FM_GUN_FOURTH;
+// A charge's timer has two settings (the fire-mode key steps from the first
+// to the second); on either the armed charge goes off by its timer and may
+// be defused.
+inline constexpr bool IsTimedFireMode(std::uint32_t mode) { return mode == FM_TIMED || mode == FM_TIMED_SECOND; }
 
 // Object flag of an item; instance flags the items set.
 inline constexpr std::uint32_t kItemObjectFlag = 0x800;

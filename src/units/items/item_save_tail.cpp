@@ -60,7 +60,7 @@ void LetGo(CUnit* unit, CInventoryItem* item) {
 }
 
 bool IsArmedTimedCharge(const CWeapon* w) {
-  return w->fired != 0 && w->WeaponClassOf() == WEAPON_C4_CHARGE && w->fireMode == FM_TIMED;
+  return w->fired != 0 && w->WeaponClassOf() == WEAPON_C4_CHARGE && IsTimedFireMode(w->fireMode);
 }
 
 }  // namespace

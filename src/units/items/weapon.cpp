@@ -340,7 +340,7 @@ int CWeapon::Arm(CUnit* by) {
   if (WeaponClassOf() != WEAPON_C4_CHARGE || fireMode == FM_UNARMABLE) return 0;
   // A timed charge takes an entry of the armed-charge table (refused when
   // all four are taken); its timer is its update check (see Update).
-  if (fireMode == FM_TIMED && g_ArmedChargeTable.Add(this, by) == 0) return 0;
+  if (IsTimedFireMode(fireMode) && g_ArmedChargeTable.Add(this, by) == 0) return 0;
   fired = 1;
   lastUseTime = UnitGameTime();
   if (by != nullptr) planter = by;
@@ -348,7 +348,7 @@ int CWeapon::Arm(CUnit* by) {
 }
 
 int CWeapon::Defuse(CUnit* by, bool notify) {
-  if (WeaponClassOf() != WEAPON_C4_CHARGE || fireMode != FM_TIMED) return 0;
+  if (WeaponClassOf() != WEAPON_C4_CHARGE || !IsTimedFireMode(fireMode)) return 0;
   fired = 0;
   g_ArmedChargeTable.Remove(this);
   std::uint32_t block[2] = {by != nullptr ? static_cast<std::uint32_t>(by->Id) : 0xFFFFFFFFu,
@@ -395,7 +395,7 @@ void CWeapon::Update() {
   // A client's copy of a charge goes off on the host's word only (its own
   // timer would set it off a second time, or where the host defused it).
   if (UnitIsClient()) return;
-  if (fireMode == FM_TIMED && fired != 0 && UnitGameTime() > lastUseTime + static_cast<std::uint32_t>(altQuantity))
+  if (IsTimedFireMode(fireMode) && fired != 0 && UnitGameTime() > lastUseTime + static_cast<std::uint32_t>(altQuantity))
     Explode(planter, false);
 }
 

@@ -42,7 +42,7 @@ bool BelowTheWorld(const CVector3& at) {
 // timed charge lies on it), and told to the clients by the host.
 void LayDroppedItem(CInventoryItem* item, CVector3 rest) {
   const CWeapon* w = AsWeapon(item);
-  const bool armedTimed = w != nullptr && w->fireMode == FM_TIMED && w->fired != 0;
+  const bool armedTimed = w != nullptr && IsTimedFireMode(w->fireMode) && w->fired != 0;
   if (!armedTimed) rest.y += 5.0f;
   if (item->Instance != nullptr) item->Instance->SetPosition(rest, false);
   if (UnitIsHost()) {

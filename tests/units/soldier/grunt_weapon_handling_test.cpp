@@ -411,6 +411,56 @@ TEST_F(GruntWeaponHandlingTest, PlantingArmsTheChargeOnTheFirstStepAfterItsTwoSe
   EXPECT_EQ(c4->holder, nullptr);
 }
 
+// The charge's timer has two settings, and the player's fire-mode key steps
+// from its remote mode to the first and on to the second.  Planted on either
+// it goes off by its timer, or is defused (five seconds of an engineer's
+// work) and then never goes off.
+TEST_F(GruntWeaponHandlingTest, AChargePlantedOnEitherTimerSettingGoesOffByItsTimerOrIsDefused) {
+  const struct {
+    const char* what;
+    int cycles;  // presses of the fire-mode key from the remote mode
+    std::uint32_t mode;
+    bool defused;
+  } cases[] = {{"first setting", 1, FM_TIMED, false},
+               {"second setting", 2, FM_TIMED_SECOND, false},
+               {"second setting, defused", 2, FM_TIMED_SECOND, true}};
+  float x = 0.0f;
+  std::uint32_t t = 0;
+  for (const auto& c : cases) {
+    x += 5000.0f;
+    t += 100000;
+    CHLOGrunt* s = MakeSoldier("SquadEngineer", 0, {x, 0, 100});
+    ASSERT_NE(s, nullptr) << c.what;
+    CWeapon* c4 = GiveWeapon(s, "C4", 1);
+    ASSERT_NE(c4, nullptr) << c.what;
+    ASSERT_EQ(c4->fireMode, FM_REMOTE) << c.what;
+    for (int i = 0; i < c.cycles; ++i) EXPECT_TRUE(c4->CycleFireMode(true)) << c.what;
+    ASSERT_EQ(c4->fireMode, c.mode) << c.what;
+    RecordEvents();
+    events_.clear();
+    SetTime(t);
+    s->PlantCharge(0);
+    SetTime(t + 2001);
+    s->PlantCharge(0);
+    ASSERT_EQ(c4->fired, 1) << c.what << ": armed";
+    EXPECT_EQ(g_ArmedChargeTable.Contains(c4), 1) << c.what << ": in the table of timed charges";
+    if (c.defused) {
+      CHLOGrunt* engineer = MakeSoldier("SquadEngineer", 0, {x, 0, 300});
+      ASSERT_NE(engineer, nullptr);
+      engineer->SetInteraction(c4, 21, 1);
+      SetTime(t + 7001);
+      GruntProcess(engineer);
+      EXPECT_EQ(Raised(66), 1) << c.what;
+      EXPECT_EQ(c4->fired, 0) << c.what;
+    }
+    // Its timer (ten seconds) runs out; the next update after it sets it off.
+    SetTime(t + 12002);
+    c4->Update();
+    EXPECT_EQ(Raised(MEV_CHARGE_EXPLODED), c.defused ? 0 : 1) << c.what;
+    EXPECT_EQ(g_ArmedChargeTable.Contains(c4), 0) << c.what;
+  }
+}
+
 // While he plants it the charge in his hand is no weapon he may use (the
 // player's aim and fire paths ask this); an empty charge or a finished
 // planting leave it usable again.
