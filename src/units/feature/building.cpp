@@ -123,6 +123,9 @@ void CHLOBuilding::Destroy(float amount, CHLO* attacker, int silent) {
   if (g_Environment != nullptr && Instance != nullptr) QuadTreeReleaseObstacle(*g_Environment, Instance);
   if (g_LadderTable != nullptr && Instance != nullptr) g_LadderTable->DisableForInstance(Instance);
   NotifyWorldChanged();
+  // Its ground is free to walk: every route in progress is asked again (not
+  // for a restored state).
+  if (silent == 0) CHLOGrunt::RequestRerouteAll();
 }
 
 void CHLOBuilding::Think() {

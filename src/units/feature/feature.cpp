@@ -194,6 +194,9 @@ void CHLOFeature::ApplyDamage(float amount, CHLO* attacker, int exploded, int si
   // A silent destruction restores a saved state: the plug-in heard of it
   // when it happened (a silent building raises nothing either).
   if (silent != 0) return;
+  // The ways through the level changed with it: every route in progress is
+  // asked again (a restored state changes no way that was walked).
+  CHLOGrunt::RequestRerouteAll();
   std::uint32_t block[2] = {static_cast<std::uint32_t>(Id),
                             static_cast<std::uint32_t>(attacker != nullptr ? attacker->Id : -1)};
   RaiseUnitEvent(kFeatureDestroyedEvent, block, 2);

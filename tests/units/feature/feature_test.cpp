@@ -203,6 +203,50 @@ TEST_F(FeatureTest, TheFriendlySoldierWhoBringsAFeatureOrABuildingDownGainsItsEx
   EXPECT_GT(own->experiencePoints, 0);
 }
 
+// A fallen feature or building changes the ways through the level: every
+// soldier walking a route asks for it again, over the world as it now is.
+TEST_F(FeatureTest, ASoldierOnARouteAsksForItAgainWhenAFeatureOrABuildingFalls) {
+  ASSERT_TRUE(LoadStats());
+  CHLOGrunt* walking = MakeSoldier("SquadRifleman", 0);
+  CHLOGrunt* guard = MakeSoldier("SquadRifleman", 1);
+  CHLOGrunt* holding = MakeSoldier("SquadRifleman", 0);
+  ASSERT_TRUE(walking != nullptr && guard != nullptr && holding != nullptr);
+  walking->action = guard->action = ACTION_FOLLOW_ROUTE;
+  holding->action = ACTION_HOLD_POSITION;
+  walking->routeDestination = CVector3{500.0f, 0.0f, 700.0f};
+  walking->routeTolerance = 40;
+  for (const bool building : {false, true}) {
+    SCOPED_TRACE(building ? "building" : "feature");
+    for (CHLOGrunt* s : {walking, guard, holding}) s->pendingRoute = 0;
+    if (building) {
+      CHLOBuilding* b = MakeBuilding();
+      SetTime(10000);
+      b->Hit(CVector3{0, 0, 1}, 500.0f, nullptr);
+      ASSERT_TRUE(b->IsCollapsing());
+      EXPECT_EQ(walking->pendingRoute, 0u) << "still standing while it collapses";
+      SetTime(b->finalTime);
+      b->Think();
+      ASSERT_FALSE(b->IsCollapsing());
+    } else {
+      CHLOFeature* f = MakeFeature();
+      f->Hit(CVector3{0, 0, 1}, 60.0f, nullptr);
+      EXPECT_EQ(walking->pendingRoute, 0u) << "a hurt feature changes nothing";
+      f->Hit(CVector3{0, 0, 1}, 500.0f, nullptr);
+      ASSERT_TRUE(f->IsDestroyed());
+    }
+    EXPECT_EQ(walking->pendingRoute, 1u);
+    EXPECT_EQ(guard->pendingRoute, 1u) << "of another side too";
+    EXPECT_EQ(holding->pendingRoute, 0u) << "a soldier on no route keeps still";
+    EXPECT_FLOAT_EQ(walking->pendingRouteDestination.z, 700.0f) << "the same destination, asked again";
+    EXPECT_EQ(walking->pendingRouteTolerance, 40);
+  }
+  // A saved game's fallen scenery is put back as it was: no route is asked again.
+  walking->pendingRoute = 0;
+  MakeFeature()->ApplyDamage(500.0f, nullptr, 0, 1);
+  MakeBuilding()->Destroy(500.0f, nullptr, 1);
+  EXPECT_EQ(walking->pendingRoute, 0u);
+}
+
 TEST_F(FeatureTest, TheHostSendsTheDestroyedFeaturesIndexInFifteenBits) {
   std::vector<CHLOFeature*> features;
   for (int i = 0; i < 6; ++i) features.push_back(MakeFeature());
