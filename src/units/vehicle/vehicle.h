@@ -522,6 +522,9 @@ class CHLOVehicle : public CUnit {
   void WaypointStep();
   void GunnerEngagementCheck();
   void EngineSound();
+  // The main cannon's loading: its loop while half a second or more of it is
+  // left, then the clunk of the gun made ready.
+  void CannonSound();
   // Every loop the vehicle plays (engine, idle, turret) is heard from where
   // the vehicle is.
   void FollowWithLoops();
