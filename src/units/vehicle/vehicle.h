@@ -442,9 +442,14 @@ class CHLOVehicle : public CUnit {
   bool helicopterHasGround = false;
   float helicopterGround = 0.0f;
   float helicopterHeight = 0.0f;
-  float bailOutRadius = 1.0f;
-  float bailOutAngle = 3.14159265f;
-  float bailOutStep = 3.14159265f / 3.0f;
+  // The bail-out spiral of a dying vehicle: each death starts it behind the
+  // body (angle pi), turning by pi/3 at 300 away.
+  static constexpr float kBailOutStartRadius = 1.0f;
+  static constexpr float kBailOutStartAngle = 3.14159265f;
+  static constexpr float kBailOutStartStep = 3.14159265f / 3.0f;
+  float bailOutRadius = kBailOutStartRadius;
+  float bailOutAngle = kBailOutStartAngle;
+  float bailOutStep = kBailOutStartStep;
   std::uint8_t vehicleFlags = 0;
   void* smokeEmitter = nullptr;
   // The wreck's smoke column (the second emitter) and the exhaust puffs made.
@@ -517,6 +522,9 @@ class CHLOVehicle : public CUnit {
   void WaypointStep();
   void GunnerEngagementCheck();
   void EngineSound();
+  // The main cannon's loading: its loop while half a second or more of it is
+  // left, then the clunk of the gun made ready.
+  void CannonSound();
   // Every loop the vehicle plays (engine, idle, turret) is heard from where
   // the vehicle is.
   void FollowWithLoops();

@@ -190,11 +190,10 @@ void CHLOVehicle::ApplyDamage(float damage, CHLO* attacker, bool killCrew, float
   // 7. The attacker's voice line and count.
   if (attacker != nullptr && attacker->Kind == HLO_GRUNT && !UnitNetworkGame()) {
     auto* soldier = static_cast<CHLOGrunt*>(attacker);
-    if (g_SoundManager != nullptr) {
-      const CVector3 at = soldier->GetPosition();
-      g_SoundManager->PlayEvent(static_cast<const CSoundBank*>(soldier->soundBank), KillLine(propulsion), &at, 0.0f,
-                                soldier->SoundEmitterId);
-    }
+    // Said as the soldier says any line: not over a line he is still
+    // saying, heard where and as far as his speech is, and shown as talk.
+    const int line = KillLine(propulsion);
+    soldier->Speak(line, line, 0, 0, 0, 0);
     if (propulsion != PROPULSION_NONE) ++soldier->vehiclesDestroyed;
   }
   // 8. The convoy breaks.
@@ -229,6 +228,11 @@ void CHLOVehicle::ApplyDamage(float damage, CHLO* attacker, bool killCrew, float
   }
   smallBlastTimer = RandomFloatRange(0.1f, 0.3f);
   blastCount = 1;
+  // The crew's way out starts again where it started at the first death,
+  // not where the last spiral (before a reset) ended.
+  bailOutRadius = kBailOutStartRadius;
+  bailOutAngle = kBailOutStartAngle;
+  bailOutStep = kBailOutStartStep;
   if (killCrew) DamageCrew(attacker);
 }
 

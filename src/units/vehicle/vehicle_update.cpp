@@ -3,6 +3,7 @@
 // sounds, the dying phase; and the step of a vehicle on a network client.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "foundation/maths/random_tables.h"
 #include "foundation/system/debug_output.h"
@@ -14,6 +15,7 @@
 #include "units/base/unit_network.h"
 #include "units/base/unit_world.h"
 #include "units/damage/damage.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/vehicle/vehicle.h"
 #include "units/vehicle/vehicle_drive.h"
@@ -50,6 +52,12 @@ constexpr float kHelicopterTargetTime = 4.0f;
 // The loop a braking car's tyres skid with, and how far it is heard; it
 // takes the vehicle's fourth loop.
 constexpr int kSkidSound = 3;
+// The main cannon's loading loop takes the same (fourth) loop: only a
+// tracked vehicle has a main cannon, and only a car skids.
+constexpr int kCannonSound = 3;
+// The loading loop plays while at least this much of the cannon's fire
+// interval (ms) is left.
+constexpr std::uint32_t kCannonLoadingAudible = 500;
 constexpr float kSkidRange = 400.0f;
 // How much faster than it flies an aeroplane's or a rocket's engine loops
 // are heard to move.
@@ -488,7 +496,7 @@ void CHLOVehicle::EngineSound() {
   if (g_SoundManager == nullptr) return;
   // Without its running engine a car skids no more.
   if (sounds[0] == 0) {
-    if (sounds[kSkidSound] != 0) g_SoundManager->StopLoop(&sounds[kSkidSound]);
+    if (propulsion == PROPULSION_WHEELS && sounds[kSkidSound] != 0) g_SoundManager->StopLoop(&sounds[kSkidSound]);
     return;
   }
   if (propulsion == PROPULSION_WHEELS) {
@@ -507,6 +515,23 @@ void CHLOVehicle::EngineSound() {
     }
   } else if (propulsion == PROPULSION_TRACKS) {
     g_SoundManager->SetLoopPitch(sounds[0], throttle + 1.0f);
+  }
+}
+
+void CHLOVehicle::CannonSound() {
+  if (mainCannon == nullptr || soundBankOf() == nullptr || g_SoundManager == nullptr) return;
+  std::uint32_t& loop = sounds[kCannonSound];
+  const std::uint32_t left = mainCannon->GetTimeUntilReady(this);
+  const CVector3 at = VehiclePosition();
+  // Both heard at half the engine's volume.
+  const float volume = 0.5f * engineVolume;
+  if (left >= kCannonLoadingAudible) {
+    if (loop == 0) loop = g_SoundManager->PlayLoopEvent(soundBankOf(), VSND_TURRET_LOOP, &at, volume);
+    DebugTrace("waiting for cannon to stop this=%p sound=%p ticksleft=%d\n", static_cast<void*>(this),
+               reinterpret_cast<void*>(static_cast<std::uintptr_t>(loop)), static_cast<int>(left));
+  } else if (loop != 0) {
+    g_SoundManager->StopLoop(&loop);
+    g_SoundManager->PlayEvent(soundBankOf(), VSND_TURRET_STOP, &at, volume, SoundEmitterId);
   }
 }
 
@@ -607,6 +632,7 @@ void CHLOVehicle::LocalStep() {
       averagedSpeed = sum / 8.0f;
       lastPosition = now;
       EngineSound();
+      CannonSound();
       if (flying) FlyingWeaponStep();
     }
   }

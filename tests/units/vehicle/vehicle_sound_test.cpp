@@ -12,6 +12,7 @@
 
 #include "shell/stats/stats_names.h"
 #include "sound/sound_manager.h"
+#include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/units_level_sound_fixture.h"
 #include "units/vehicle/units_level_vehicle_ids.h"
@@ -96,6 +97,53 @@ TEST_F(VehicleSoundTest, ATankWokenWithADriverAboardIdles) {
     driver->vehicle = nullptr;
     g_HLOManager->DeleteObject(tank);
   }
+}
+
+// A tank that has fired its cannon is heard loading it: the loading loop
+// at half the engine's volume while half a second or more of the cannon's
+// fire interval is left, then, once, the clunk of the gun made ready.
+TEST_F(VehicleSoundTest, ATanksCannonIsHeardLoadingUntilItIsReady) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_TRUE(cacheLoaded_);
+  CHLOVehicle* tank = Make("UnitsTank", "Tank01", kBodyHasPhysics);
+  ASSERT_NE(tank, nullptr);
+  ASSERT_NE(tank->soundBank, nullptr);
+  // The level's tank gun flies its rounds direct, so the tank finds no main
+  // cannon of its own (a sweeping anti-tank gun): its gun is taken as one.
+  ASSERT_NE(tank->weapons[0], nullptr);
+  tank->mainCannon = tank->weapons[0];
+  WakeObject(tank);
+  RunFrames(2);
+  sound_.SetPlayLog(true);
+  RunFrames(2);
+  int before = 0;
+  for (const SoundPlayRecord& r : sound_.PlayLog())
+    if (r.event == VSND_TURRET_LOOP || r.event == VSND_TURRET_STOP) ++before;
+  EXPECT_EQ(before, 0) << "a gun never fired is not loading";
+  tank->FireAt(0, nullptr);
+  ASSERT_GE(tank->mainCannon->GetTimeUntilReady(tank), 1000u);
+  RunFrames(1);
+  EXPECT_NE(tank->sounds[3], 0u) << "loading";
+  int silentWhileLoading = 0;
+  for (int frame = 0; frame < 400 && tank->mainCannon->GetTimeUntilReady(tank) >= 500; ++frame) {
+    if (tank->sounds[3] == 0u) ++silentWhileLoading;
+    RunFrames(1);
+  }
+  EXPECT_EQ(silentWhileLoading, 0);
+  RunFrames(3);
+  EXPECT_EQ(tank->sounds[3], 0u) << "loaded";
+  int loops = 0, clunks = 0;
+  for (const SoundPlayRecord& r : sound_.PlayLog()) {
+    if (r.event != VSND_TURRET_LOOP && r.event != VSND_TURRET_STOP) continue;
+    EXPECT_EQ(r.bank, tank->soundBank);
+    EXPECT_FLOAT_EQ(r.range, 0.5f * tank->engineVolume);
+    if (r.event == VSND_TURRET_LOOP && r.kind == SPK_LOOP) ++loops;
+    if (r.event == VSND_TURRET_STOP && r.kind == SPK_EVENT) ++clunks;
+  }
+  sound_.SetPlayLog(false);
+  EXPECT_EQ(loops, 1);
+  EXPECT_EQ(clunks, 1);
+  g_HLOManager->DeleteObject(tank);
 }
 
 }  // namespace vehicle_sound_test

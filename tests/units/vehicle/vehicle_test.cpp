@@ -1034,6 +1034,44 @@ TEST_F(VehicleTest, ADestroyedVehicleDiesThenExplodesAndItsConvoyBreaks) {
   EXPECT_FALSE(middle->destroyed);
 }
 
+// The soldier who destroys a vehicle says his line as he says any line: at
+// his speech's reach, placed at him only when he is the local side's enemy,
+// and shown as talk.
+TEST_F(VehicleTest, TheSoldierWhoDestroysAVehicleSaysItAsSpeech) {
+  const struct {
+    int shooterSide;
+    int vehicleSide;
+    bool placed;
+  } cases[] = {{0, 1, false}, {1, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("shooter of side " + std::to_string(c.shooterSide));
+    SetTime(20000);
+    CHLOVehicle* jeep = MakeVehicle("UnitsJeep", c.vehicleSide);
+    CHLOGrunt* shooter = MakeSoldier("SquadRifleman", c.shooterSide);
+    ASSERT_EQ(shooter->GetTalkBlinkAlpha(), 0);
+    sound_->SetPlayLog(true);
+    jeep->ApplyDamage(5000.0f, shooter, true, 1.0f, false);
+    ASSERT_TRUE(jeep->IsDying());
+    int lines = 0;
+    for (const SoundPlayRecord& r : sound_->PlayLog()) {
+      if (r.event != 3573) continue;
+      ++lines;
+      EXPECT_EQ(r.kind, SPK_EVENT);
+      EXPECT_EQ(r.bank, static_cast<const CSoundBank*>(shooter->soundBank));
+      // The alternative (the same line) is said softly while holding fire.
+      EXPECT_FLOAT_EQ(r.range, shooter->IsHoldingFire() ? 200.0f : 500.0f);
+      EXPECT_EQ(r.positional, c.placed);
+      if (c.placed) {
+        EXPECT_FLOAT_EQ(r.position.x, shooter->GetPosition().x);
+        EXPECT_FLOAT_EQ(r.position.z, shooter->GetPosition().z);
+      }
+    }
+    sound_->SetPlayLog(false);
+    EXPECT_EQ(lines, 1);
+    EXPECT_GT(shooter->GetTalkBlinkAlpha(), 0) << "the squad display shows him talking";
+  }
+}
+
 TEST_F(VehicleTest, FriendlyCrewOfADestroyedVehicleTakeFiftyAndEnemiesDie) {
   CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
   CHLOGrunt* friendDriver = Seat(jeep, 0);
@@ -1076,6 +1114,40 @@ TEST_F(VehicleTest, TheBailOutSpiralTurnsByAShrinkingStepAndGrows) {
     radius *= 1.06f;
   }
   EXPECT_NE(jeep->GetDriver(), nullptr);
+}
+
+// A vehicle brought back after a death in which its crew could not get
+// out starts the next death's bail-out where the first one started: behind
+// it, 300 away, not out where the last spiral ended.
+TEST_F(VehicleTest, EachDeathStartsTheBailOutSpiralAfresh) {
+  SetTime(10000);
+  CHLOVehicle* jeep = MakeVehicle("UnitsJeep");
+  static std::vector<CVector3> tried;
+  tried.clear();
+  SetExitPointCheck([](const CVector3& p, float probe, CVector3*) {
+    if (probe == 500.0f) tried.push_back(p);
+    return false;
+  });
+  const CVector3 centre = jeep->VehiclePosition();
+  for (int death = 0; death < 2; ++death) {
+    Seat(jeep, 0)->health = 1000.0f;
+    Seat(jeep, 2)->health = 1000.0f;
+    tried.clear();
+    jeep->ApplyDamage(5000.0f, nullptr, true, 1.0f, false);
+    ASSERT_TRUE(jeep->IsDying());
+    const std::uint32_t start = UnitGameTime();
+    for (std::uint32_t t = 50; t <= 450 && jeep->IsDying(); t += 50) {
+      SetTime(start + t);
+      jeep->Update();
+    }
+    ASSERT_FALSE(jeep->IsDying()) << "death " << death;
+    ASSERT_GE(tried.size(), 4u) << "death " << death;
+    EXPECT_NEAR(tried[0].x - centre.x, 0.0f, 0.05f) << "death " << death;
+    EXPECT_NEAR(tried[0].z - centre.z, -300.0f, 0.05f) << "death " << death;
+    jeep->Reset();
+    ASSERT_FLOAT_EQ(jeep->health, 1000.0f);
+  }
+  SetExitPointCheck(nullptr);
 }
 
 TEST_F(VehicleTest, GunnersOnASharedConnectorTakeTurns) {
