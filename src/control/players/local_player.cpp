@@ -2,6 +2,7 @@
 // the fixed order of its frame's control.
 #include "control/players/local_player.h"
 
+#include "control/aim/aim_line.h"
 #include "control/bindings/control_mapper.h"
 #include "control/cheat_mode.h"
 #include "control/current_screen.h"
@@ -64,6 +65,27 @@ void CLocalPlayer::Reset() {
   scopeLoopSound = 0;
   designatorCheckTime = 0;
   peekState = 0;
+  // The first-person view and the aim of the last level: a point of its
+  // world (the squad's advance target, where the view would turn on
+  // entering it), the view's angles and heading, and the designator's lock,
+  // timed on the last level's clock (the clock starts again at 0 with the
+  // level, so an old lock would read as held for long and confirm at once).
+  orderTargetPoint = CVector3{};
+  firstPersonAngles = CVector3{};
+  firstPersonInSeat = 0;
+  cameraHeadingOffset = 0.0f;
+  yawRate = 0.0f;
+  lookTargetId = -1;
+  lookTargetTime = 0;
+  savedCollisionState = 0;
+  ownBodyHidden = 0;
+  aimHitPoint = CVector3{};
+  aimDistance = kNoAimDistance;
+  aimedObjectId = -1;
+  closeAim = 0;
+  lockStartTime = 0;
+  lockConfirmed = 0;
+  lastLockBeep = 0;
   weaponSway = CVector3{};
   hitMarkerExpiry = 0;
   hitMarkerSource = CVector3{};

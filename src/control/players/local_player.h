@@ -54,7 +54,9 @@ class CLocalPlayer : public SoldierControls {
   CLocalPlayer& operator=(const CLocalPlayer&) = delete;
 
   // Clears the control state (run by the table's Add): axes, toggles and
-  // pop-up words 0, no soldier, input enabled, steering; keyboard and mouse
+  // pop-up words 0, the first-person view, the aim line, the squad's advance
+  // target and the designator's lock cleared, no soldier, input enabled,
+  // steering; keyboard and mouse
   // bindings live (and the world's mouse-control flag set), joystick
   // bindings too when a joystick exists.
   void Reset();

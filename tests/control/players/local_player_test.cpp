@@ -302,4 +302,49 @@ TEST_F(LocalPlayers, AFifthPlayerIsRefusedAndRowsFollowTheIndex) {
   EXPECT_EQ(g_LocalPlayers.Get(0), nullptr);
 }
 
+// A level change empties the table and adds the players again (on a game
+// clock started again at 0): nothing of the last level's first-person view,
+// aim line, advance target or designator lock is carried into the new one.
+TEST_F(LocalPlayers, ANewLevelsPlayerKeepsNothingOfTheLastLevelsViewAimAndLock) {
+  CLocalPlayer* p = g_LocalPlayers.Add();
+  ASSERT_NE(p, nullptr);
+  p->orderTargetPoint = CVector3{1200.0f, 40.0f, -800.0f};
+  p->firstPersonAngles = CVector3{12.0f, -35.0f, 0.0f};
+  p->firstPersonInSeat = 1;
+  p->cameraHeadingOffset = 90.0f;
+  p->yawRate = 2.5f;
+  p->lookTargetId = 7;
+  p->lookTargetTime = 88000;
+  p->aimHitPoint = CVector3{300.0f, 0.0f, 300.0f};
+  p->aimDistance = 1500.0f;
+  p->aimedObjectId = 42;
+  p->closeAim = 1;
+  p->lockStartTime = 90000;
+  p->lockConfirmed = 1;
+  p->lastLockBeep = 94000;
+
+  g_LocalPlayers.RemoveAll();
+  CLocalPlayer* next = g_LocalPlayers.Add();
+  ASSERT_EQ(next, p);
+  const CVector3 zero{};
+  for (const CVector3* v : {&next->orderTargetPoint, &next->firstPersonAngles, &next->aimHitPoint}) {
+    EXPECT_EQ(v->x, zero.x);
+    EXPECT_EQ(v->y, zero.y);
+    EXPECT_EQ(v->z, zero.z);
+  }
+  EXPECT_EQ(next->firstPersonInSeat, 0);
+  EXPECT_EQ(next->cameraHeadingOffset, 0.0f);
+  EXPECT_EQ(next->yawRate, 0.0f);
+  EXPECT_EQ(next->lookTargetId, -1);
+  EXPECT_EQ(next->lookTargetTime, 0u);
+  EXPECT_EQ(next->aimDistance, 99900.0f);
+  EXPECT_EQ(next->aimedObjectId, -1);
+  EXPECT_EQ(next->closeAim, 0);
+  // A lock from the last level's clock would read as held for ages on the
+  // new one and skip the designator's five-second lock-on.
+  EXPECT_EQ(next->lockStartTime, 0u);
+  EXPECT_EQ(next->lockConfirmed, 0);
+  EXPECT_EQ(next->lastLockBeep, 0u);
+}
+
 }  // namespace
