@@ -44,7 +44,12 @@ void DrawNameEditorRow(std::uint16_t id, int x, int y, int, int, std::uint16_t, 
   auto* item = static_cast<CMenuEditItem*>(menu->FindItem(id));
   if (item == nullptr) return;
   const bool selected = item == menu->SelectedItem();
-  const bool lit = selected && (ScreenId == 11 || ScreenId == 12);
+  // Lit: the selected name, or on the second column the name on the row
+  // selected there.
+  const CScreenMenu* seconds = SquadNameMenu(1);
+  const bool sameRow = seconds != nullptr && seconds->Selection >= 0 && seconds->Selection < menu->Count &&
+                       menu->Items[seconds->Selection] == item;
+  const bool lit = (ScreenId == 11 && selected) || (ScreenId == 12 && sameRow);
   const std::uint32_t colour = g_InterfaceSprites->Colour, drawColour = g_InterfaceSprites->DrawColour;
   g_InterfaceSprites->SetAlpha(lit ? 178 : 127);
   g_InterfaceSprites->Draw(kRowCell, x, y);

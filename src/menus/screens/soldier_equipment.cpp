@@ -55,6 +55,9 @@ ItemReading ReadInventoryItem(const CInventoryItem* item) {
       r.clipSize = weapon->MagazineSize();
       r.totalRounds = weapon->quantity;
       r.spareRounds = weapon->looseRounds;
+      // Its magazine fired empty: no rounds are loaded until the reload,
+      // however many the spare magazines hold.
+      r.reloading = weapon->IsMagazineEmpty();
     }
   } else if (const InventoryStats* i = item->ItemRecord()) {
     r.iconCell = i->InterfaceId;

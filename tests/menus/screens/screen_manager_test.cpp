@@ -355,4 +355,34 @@ TEST_F(ScreenManagerTest, TheSquadNameEditorTabsBetweenColumnsAndAcceptReturnsTo
   RemoveKeyPlayer();
 }
 
+TEST_F(ScreenManagerTest, OnTheSecondColumnTheNameRowOfItsSelectionIsLit) {
+  ASSERT_EQ(CreateScreens(), 1);
+  PopulateGameScreens();
+  char names[4][16] = {"ALPHA", "BRAVO", "CHARLIE", "DELTA"};
+  char seconds[4][9] = {"A", "B", "C", "D"};
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(AddSquadNameRow(names[i], seconds[i], static_cast<std::uint32_t>(i)));
+  CScreenMenu* column = SquadNameMenu(0);
+  // A pixel just inside the top left of a row's backing cell (each row is
+  // drawn over the one before, so its top is its own).
+  auto rowPixel = [&](int row) { return At(column->X + 2, column->Y + row * column->PitchY + 2) & 0xFFFFFFu; };
+  // On the names column its selected row is lit and the others are not.
+  column->SelectIndex(2);
+  ScreenId = 11;
+  ResetScreenTransitions();
+  Draw(20);
+  const std::uint32_t lit = rowPixel(2), unlit = rowPixel(0);
+  ASSERT_NE(lit, unlit);
+  // On the second column the lit name row follows that column's selection,
+  // not the row the names column was left on.
+  column->SelectIndex(0);
+  SquadNameMenu(1)->SelectIndex(2);
+  ScreenId = 12;
+  ResetScreenTransitions();
+  Draw(20);
+  EXPECT_EQ(rowPixel(2), lit);
+  EXPECT_EQ(rowPixel(0), unlit);
+  DestroyScreens();
+  SetScreenObject(2, &a_);
+}
+
 }  // namespace
