@@ -813,14 +813,9 @@ TEST_F(UnitsLevelCombatTest, AGuardHoldingItsFireTakesUpNoGrenadeAndOneThatFires
   ASSERT_EQ(thrower->unitFlags & UNITF_FIRE_AT_WILL, 0u);
   ASSERT_EQ(thrower->unitFlags & UNITF_HOLDING_FIRE, 0u) << "not holding until its think says so";
   int grenadeFrames = 0, roundFrames = 0;
-  // The guard stands in the player's view: drawn every frame, as the game
-  // draws it (this world draws nothing, and an enemy unseen for a minute
-  // sleeps and does not think).
-  ASSERT_NE(thrower->Instance, nullptr);
   for (int f = 0; f < 90; ++f) {
     thrower->currentTarget = target;
     target->currentTarget = nullptr;  // it takes no target either
-    thrower->Instance->LastDrawnTime = UnitGameTime();
     RunFrames(1);
     grenadeFrames += thrower->HandWeapon() == grenade ? 1 : 0;
     for (int i = 0; i < g_EffectPool->GetCapacity(); ++i)
@@ -840,7 +835,6 @@ TEST_F(UnitsLevelCombatTest, AGuardHoldingItsFireTakesUpNoGrenadeAndOneThatFires
   const std::uint32_t start = UnitGameTime();
   while (UnitGameTime() - start < 5000u) {
     thrower->currentTarget = target;
-    thrower->Instance->LastDrawnTime = UnitGameTime();
     RunFrames(1);
     if (thrower->HandWeapon() == grenade) picked = true;
     else if (picked) putAway = true;
