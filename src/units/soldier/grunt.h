@@ -158,10 +158,6 @@ class CHLOGrunt : public CUnit {
   // frame; the stance think runs here already).
   void EveryFrameStep() override;
   void PreThink() override;
-  // A sleeping soldier (IsDormant) outside network games neither moves nor
-  // thinks: the scheduler runs its pre-think (where it may wake) and passes
-  // over the rest of its turn without counting it.
-  bool SkipsThinking() override;
 
   // --- Movement and upper-body state steps ----------------------------------------
   // The upper-body table's cell (event, upperBodyState): -1 refuses (0, and

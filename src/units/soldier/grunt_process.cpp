@@ -201,10 +201,6 @@ bool CHLOGrunt::IsDormant() const {
   return dormant != 0;
 }
 
-// In a network game a sleeper still moves (its step above goes on), so it
-// thinks as well.
-bool CHLOGrunt::SkipsThinking() { return !UnitNetworkGame() && IsDormant(); }
-
 int CHLOGrunt::UpdateDormancy() {
   dormant = 0;
   if (Flags & kObjectFlagNoDormancy) return 0;

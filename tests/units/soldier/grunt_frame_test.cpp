@@ -17,7 +17,6 @@
 #include "menus/screens/screen_manager.h"
 #include "net/mp_layer.h"
 #include "sound/sound_manager.h"
-#include "units/base/hlo_scheduler.h"
 #include "units/base/unit_events.h"
 #include "units/base/unit_world.h"
 #include "units/soldier/grunt.h"
@@ -444,54 +443,6 @@ TEST_F(GruntFrameTest, DormancyFollowsTheSidesOrdersAndTheWakeTime) {
   Trace();
   enemy->Update();
   EXPECT_EQ(trace_, (Steps{"unit base step", "dormant"}));
-}
-
-// The scheduler's turn of a sleeping soldier: its pre-think runs (that is
-// where it wakes), but no order step, target search or senses, and it is
-// not counted, so the awake soldier behind it thinks in the same frame.
-TEST_F(GruntFrameTest, ASleepingSoldierIsPassedOverByTheSchedulersThinking) {
-  struct Case {
-    const char* what;
-    std::uint32_t objectFlags;  // of the first soldier under the cursor
-    std::uint32_t unitFlags;
-    bool network;
-    bool firstThinks;  // else the second, in the same frame
-  } cases[] = {
-      {"never drawn: asleep", 0, 0, false, false},
-      {"kept awake by its object flag", 0x8, 0, false, true},
-      {"frozen", 0x8, UNITF_FROZEN, false, false},
-      {"a network game moves and thinks its sleepers", 0, 0, true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CHLOGrunt* second = Enemy();
-    CHLOGrunt* first = Enemy();
-    ASSERT_NE(second, nullptr);
-    ASSERT_NE(first, nullptr);
-    second->Flags |= 0x8;
-    first->Flags |= c.objectFlags;
-    first->unitFlags |= c.unitFlags;
-    HLOScheduler s;
-    s.SetEnemyAI(1);
-    s.SetFriendlyAI(1);
-    s.nextAdaptTime = 0xFFFFFFFFu;  // one soldier a frame
-    s.cursor[CURSOR_SOLDIER] = first;
-    s.cursorSide[CURSOR_SOLDIER] = static_cast<std::uint32_t>(first->Side);
-    ASSERT_EQ(first->Next, second);
-    SetFrame(std::max(first->ActivationTime, second->ActivationTime) + 2000, 1.0f / 30.0f);
-    if (c.network) MPSetTestRole(1);
-    Trace();
-    s.Update();
-    MPSetTestRole(0);
-    EXPECT_EQ(first->sensedThisFrame, c.firstThinks ? 1u : 0u);
-    EXPECT_EQ(second->sensedThisFrame, c.firstThinks ? 0u : 1u);
-    EXPECT_EQ(std::count(trace_.begin(), trace_.end(), std::string("dormancy")), c.firstThinks ? 1 : 2)
-        << "a sleeper's pre-think runs (it may wake there)";
-    for (CHLOGrunt* g : {first, second}) {
-      g->KillQuietly();
-      g->SetActive(0);
-    }
-  }
 }
 
 TEST_F(GruntFrameTest, ADeadEnemyIsHandedToTheCorpseListAtTenHundredAndOneMillisecondsNotAtOneThousand) {
