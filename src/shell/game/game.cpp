@@ -32,6 +32,7 @@
 #include "shell/script/spawn_points.h"
 #include "world/environment/environment_sound_section.h"
 #include "sound/sound_manager.h"
+#include "units/base/hlo_scheduler.h"
 #include "units/items/inventory_item.h"
 #include "units/items/strike_list.h"
 #include "units/soldier/grunt.h"
@@ -149,8 +150,11 @@ SaveHeader HeaderOfRunningGame() {
   }
   h.playerNation = PlayerNation;
   h.difficulty = g_Difficulty.GetLevel();
+  // The enemy-AI bit is the level's scheduler switch (a scene's script may
+  // have turned it off); without a level, the word the next level starts from.
+  const bool enemyAI = g_HLOScheduler != nullptr ? g_HLOScheduler->enemyAI != 0 : GetEnemyAI() != 0;
   h.cheatFlags = (GetPlayerDamage() != 0 ? SAVE_CHEAT_PLAYER_DAMAGE : 0u) |
-                 (GetCheatWordA() != 0 ? SAVE_CHEAT_WORD_A : 0u) | (GetEnemyAI() != 0 ? SAVE_CHEAT_ENEMY_AI : 0u) |
+                 (GetCheatWordA() != 0 ? SAVE_CHEAT_WORD_A : 0u) | (enemyAI ? SAVE_CHEAT_ENEMY_AI : 0u) |
                  (GetEnemySkillZero() != 0 ? SAVE_CHEAT_ENEMY_SKILL_ZERO : 0u);
   h.playerSkillBonus = GetPlayerSkillBonus();
   if (g_SoundManager != nullptr) {
@@ -882,6 +886,9 @@ bool CGame::Restore() {
   ByteReader instances(buffer_.data() + layout.instances, static_cast<std::size_t>(h.savedInstances) * 8);
   ReadInstanceStates(instances, h.savedInstances);
   PutPlayersOnSavedSoldiers(h);
+  // The scheduler's enemy switch as saved (level start switched it on); the
+  // units' own AI bits came back with their records.
+  if (g_HLOScheduler != nullptr) g_HLOScheduler->enemyAI = (h.cheatFlags & SAVE_CHEAT_ENEMY_AI) != 0 ? 1u : 0u;
   if (g_SoundManager != nullptr)
     for (int i = 0; i < g_SoundManager->EnvironmentSoundCount() && i < kSaveSoundEntries; ++i)
       g_SoundManager->SetEnvironmentSoundEnabled(i, SoundMaskEntry(h.soundMasks, i) ? 1 : 0);

@@ -30,6 +30,8 @@ constexpr float kRaiseAbove = 1.3f;
 
 CUnit* AsUnit(CHLO* object) { return object != nullptr && object->IsUnit() ? static_cast<CUnit*>(object) : nullptr; }
 
+bool IsActive(const CHLO* object) { return object != nullptr && (object->Flags & HLOF_ACTIVE) != 0; }
+
 }  // namespace
 
 int SchedulerCursorKind(int cursor) { return cursor >= 0 && cursor < SCHEDULER_CURSOR_COUNT ? kCursorKinds[cursor] : -1; }
@@ -170,7 +172,9 @@ void HLOScheduler::SoldierBatch() {
     CHLO* now = cursor[CURSOR_SOLDIER];
     if (count >= soldiersPerFrame) break;
     if (now == nullptr) {
-      cursor[CURSOR_SOLDIER] = first;
+      // Back on the batch's first soldier, unless it left play in its own
+      // turn (the next batch then starts from whoever is active).
+      cursor[CURSOR_SOLDIER] = IsActive(first) ? first : nullptr;
       break;
     }
     if (now == first || now == o) break;
@@ -253,9 +257,10 @@ void HLOScheduler::ThinkBatch(int k) {
     Advance(k);
     // A cursor that became null (its object is alone) is put back on the
     // batch's first object, as for soldiers: a level's only door must not
-    // think once and then never again.
+    // think once and then never again.  One that left play in its own turn
+    // is not: an inactive object is never thought for.
     if (cursor[k] == nullptr) {
-      cursor[k] = first;
+      cursor[k] = IsActive(first) ? first : nullptr;
       break;
     }
     if (cursor[k] == first || cursor[k] == o) break;

@@ -45,6 +45,8 @@
 #include "shell/level/level_cycle.h"
 #include "shell/mission/mission.h"
 #include "shell/game/level_save_fixture.h"
+#include "shell/script/script_function_table.h"
+#include "units/base/hlo_scheduler.h"
 #include "shell/program/shell_state.h"
 #include "shell/script/script_function_table.h"
 #include "shell/stats/item_stats.h"
@@ -1351,6 +1353,39 @@ TEST_F(SavedGameLevel, UnlimitedAmmunitionSwitchedOnByItsKeyComesBackWithTheSave
   EXPECT_EQ(gun->quantity, gun->MagazineSize());
   ResetCheatSettings();
   fs::remove("Unlimited.sav");
+}
+
+// The enemy AI the mission's script switched off is off again after a load:
+// the save keeps the scheduler's switch (not the level-start cheat word), and
+// an enemy that takes its flags after the load (as one made then does) gets
+// no AI.
+TEST_F(SavedGameLevel, TheEnemyAIASceneSwitchedOffStaysOffThroughALoad) {
+  ASSERT_NE(g_HLOScheduler, nullptr);
+  ASSERT_EQ(g_HLOScheduler->enemyAI, 1u);
+  ASSERT_NE(GetEnemyAI(), 0u);
+  g_ScriptFunctionTable.SchedulerRestart();
+  ASSERT_TRUE(SaveGameToFile("AIOff.sav", 0));
+  g_ScriptFunctionTable.AIEnable();
+  ASSERT_TRUE(LoadGameFromFile("AIOff.sav"));
+  EXPECT_EQ(g_Game->Header().cheatFlags & SAVE_CHEAT_ENEMY_AI, 0u) << "the header keeps the scheduler's switch";
+  ChangeLevelTo(MissionRecordLevelName());
+  ASSERT_TRUE(LevelRunning());
+  ASSERT_NE(g_HLOScheduler, nullptr);
+  EXPECT_EQ(g_HLOScheduler->enemyAI, 0u);
+  EXPECT_EQ(g_HLOScheduler->friendlyAI, 1u) << "the header has no room for the friendly switch";
+  int enemies = 0;
+  for (CUnit* u : Units()) {
+    if (!u->IsEnemy()) continue;
+    ++enemies;
+    EXPECT_EQ(u->unitFlags & UNITF_AI_ON, 0u) << "its own record";
+    u->unitFlags |= UNITF_AI_ON;
+    u->InitialiseUnitFlags();
+    EXPECT_EQ(u->unitFlags & UNITF_AI_ON, 0u) << "the switch it is given";
+  }
+  EXPECT_GT(enemies, 0);
+  g_ScriptFunctionTable.AIEnable();
+  ResetCheatSettings();
+  fs::remove("AIOff.sav");
 }
 
 TEST_F(SavedGameLevel, ACheckpointKeepsTheStateInMemoryAndWritesNoFile) {

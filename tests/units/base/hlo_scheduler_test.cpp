@@ -30,7 +30,10 @@ class LoggingUnit : public CUnit {
     health = 100.0f;
   }
   void EveryFrameStep() override { Note('E'); }
-  void PreThink() override { Note('P'); }
+  void PreThink() override {
+    Note('P');
+    if (leaves) SetActive(0);  // out of play in its own turn (a removal)
+  }
   bool SkipsThinking() override { return skips; }
   void OrderStep() override { Note('O'); }
   bool TargetSearchDue() override { return searchDue; }
@@ -41,7 +44,7 @@ class LoggingUnit : public CUnit {
   bool IsAirVehicle() override { return air; }
   void VehicleAIStep() override { Note('V'); }
 
-  bool skips = false, searchDue = false, busy = false, air = false;
+  bool skips = false, searchDue = false, busy = false, air = false, leaves = false;
 
  private:
   void Note(char step) { log_->push_back(name_ + step); }
@@ -53,7 +56,15 @@ class LoggingUnit : public CUnit {
 class LoggingObject : public CHLO {
  public:
   LoggingObject(const HLOSpawnRecord& r, const std::string& name, Log* log) : CHLO(r, nullptr), name_(name), log_(log) {}
-  void Think() override { log_->push_back(name_ + 'T'); }
+  void Think() override {
+    log_->push_back(name_ + 'T');
+    if (leaves) {
+      // As the kinds that leave play themselves do: the scheduler first.
+      if (g_HLOScheduler != nullptr) g_HLOScheduler->OnActivation(this);
+      CHLO::SetActive(0);
+    }
+  }
+  bool leaves = false;
 
  private:
   std::string name_;
@@ -252,6 +263,28 @@ TEST_F(SchedulerTest, EachPlainKindThinksItsCountAFrame) {
   EXPECT_EQ(Frame(s), (Log{"f1T", "w1T", "w2T", "d1T"}));
   EXPECT_EQ(Frame(s), (Log{"f2T", "w3T", "w1T", "d1T"})) << "a lone door thinks every frame";
   EXPECT_EQ(Frame(s), (Log{"f1T", "w2T", "w3T", "d1T"}));
+}
+
+// An object that leaves play in its own turn, as the last of its kind in
+// the batch, is not put back under the cursor: nothing of its kind is left to
+// think, and a soldier made active later is taken up again.
+TEST_F(SchedulerTest, TheLastObjectToLeavePlayInItsOwnTurnThinksNoMore) {
+  LoggingUnit* a = Unit("a", 1);
+  LoggingObject* d = Object("d", HLO_DOOR, 2);
+  HLOScheduler s;
+  g_HLOScheduler = &s;
+  SwitchOn(s);
+  s.nextAdaptTime = 0xFFFFFFFFu;
+  s.soldiersPerFrame = 2;  // the batch is not full when the lone soldier's turn ends
+  a->leaves = true;
+  d->leaves = true;
+  EXPECT_EQ(Frame(s), (Log{"aP", "aO", "aA", "dT"}));
+  for (int frame = 0; frame < 2; ++frame) EXPECT_EQ(Frame(s), Log{}) << "frame " << frame;
+  EXPECT_EQ(s.cursor[CURSOR_SOLDIER], nullptr);
+  EXPECT_EQ(s.cursor[CURSOR_DOOR], nullptr);
+  a->leaves = false;
+  a->SetActive(1);
+  EXPECT_EQ(Frame(s), (Log{"aP", "aO", "aA"}));
 }
 
 TEST_F(SchedulerTest, CursorsFollowObjectsIntoAndOutOfTheActiveLists) {
