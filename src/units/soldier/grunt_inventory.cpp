@@ -431,18 +431,26 @@ CInventoryItem* CHLOGrunt::CreateInventoryItem(const void* stats, int count) {
 }
 
 void CHLOGrunt::GiveStartingItems() {
+  // The bare hands come first (slot 0): putting the weapon away, and a
+  // blow with no weapon, take the fist.
+  if (FindWeaponOfClass(WEAPON_FIST) == nullptr)
+    if (const WeaponStats* fist = GetFistStats()) CreateInventoryItem(fist, 0);
   if (const HumanStats* kind = GetHumanStats()) {
     for (int i = 0; i < kStatsItemSlots; ++i)
       if (kind->Items[i] != nullptr) CreateInventoryItem(kind->Items[i], kind->ItemCounts[i]);
   }
   GiveLevelItems();
   if (itemInHand != nullptr) return;
-  // The weapon in hand: the first gun, else any weapon.
+  // The weapon in hand: the first gun, else any weapon but a grenade and
+  // the fist; the bare hands when he carries no other.
   CInventoryItem* choice = nullptr;
   for (int i = 0; i < kStatsItemSlots && choice == nullptr; ++i)
     if (inventory[i] != nullptr && inventory[i]->IsGun()) choice = inventory[i];
   for (int i = 0; i < kStatsItemSlots && choice == nullptr; ++i)
-    if (inventory[i] != nullptr && inventory[i]->IsWeapon() && !inventory[i]->IsGrenade()) choice = inventory[i];
+    if (inventory[i] != nullptr && inventory[i]->IsWeapon() && !inventory[i]->IsGrenade() &&
+        inventory[i]->WeaponClassOf() != WEAPON_FIST)
+      choice = inventory[i];
+  if (choice == nullptr) choice = inventory[0];
   if (choice != nullptr) SelectItem(choice, true);
 }
 

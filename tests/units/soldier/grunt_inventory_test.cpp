@@ -41,8 +41,13 @@ class GruntInventoryTest : public UnitsTestWorld {
 TEST_F(GruntInventoryTest, ASoldierIsMadeWithItsKindsItemsAndItsGunInHand) {
   CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
   ASSERT_NE(s, nullptr);
-  // Rifle, Pistol, Grenade x2, C4 x2, Detonator, Medikit: six items.
-  EXPECT_EQ(s->InventoryCount(), 6);
+  // The bare hands first, then Rifle, Pistol, Grenade x2, C4 x2, Detonator,
+  // Medikit: seven items.
+  EXPECT_EQ(s->InventoryCount(), 7);
+  ASSERT_NE(s->inventory[0], nullptr);
+  EXPECT_EQ(s->inventory[0]->WeaponClassOf(), WEAPON_FIST);
+  EXPECT_EQ(s->FindWeaponOfClass(WEAPON_FIST), s->inventory[0]);
+  EXPECT_EQ(s->inventory[0]->holder, s);
   CWeapon* rifle = s->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
   ASSERT_NE(rifle, nullptr);
   EXPECT_EQ(s->itemInHand, rifle);
@@ -117,19 +122,19 @@ TEST_F(GruntInventoryTest, TheLevelRecordsOwnItemsAreCarriedAndTheFirstNamedIsTa
     const char* said;       // a message naming this (null: none)
   };
   const Case cases[] = {
-      {"a bare kind takes the level's rifle in hand", "Prisoner", {{"Sniper", STATS_WEAPON, 1}}, false, 1, "Sniper",
+      {"a bare kind takes the level's rifle in hand", "Prisoner", {{"Sniper", STATS_WEAPON, 1}}, false, 2, "Sniper",
        nullptr},
       {"over the kind's own items, the first named link is in hand", "SquadRifleman",
-       {{"Sniper", STATS_WEAPON, 1}, {"CellKey", STATS_KEY, 1}}, false, 8, "Sniper", nullptr},
+       {{"Sniper", STATS_WEAPON, 1}, {"CellKey", STATS_KEY, 1}}, false, 9, "Sniper", nullptr},
       {"an empty first name leaves the hand to the kind's gun", "SquadRifleman",
-       {{"", 0, 0}, {"Sniper", STATS_WEAPON, 1}}, false, 7, "Rifle", nullptr},
+       {{"", 0, 0}, {"Sniper", STATS_WEAPON, 1}}, false, 8, "Rifle", nullptr},
       {"a name no table holds is left out, the next in hand", "Prisoner",
-       {{"NoSuchThing", STATS_WEAPON, 1}, {"Knife", STATS_WEAPON, 1}}, false, 1, "Knife", "NoSuchThing"},
-      {"a name under the wrong stats kind finds nothing", "Prisoner", {{"Sniper", STATS_KEY, 1}}, false, 0, nullptr,
+       {{"NoSuchThing", STATS_WEAPON, 1}, {"Knife", STATS_WEAPON, 1}}, false, 2, "Knife", "NoSuchThing"},
+      {"a name under the wrong stats kind finds nothing", "Prisoner", {{"Sniper", STATS_KEY, 1}}, false, 1, "Fist",
        "Sniper"},
-      {"a kind outside the tables finds nothing", "Prisoner", {{"Sniper", 99, 1}, {"Medikit", -3, 1}}, false, 0,
-       nullptr, "Medikit"},
-      {"while a level loads the items wait with the kind's", "SquadRifleman", {{"Sniper", STATS_WEAPON, 1}}, true, 7,
+      {"a kind outside the tables finds nothing", "Prisoner", {{"Sniper", 99, 1}, {"Medikit", -3, 1}}, false, 1,
+       "Fist", "Medikit"},
+      {"while a level loads the items wait with the kind's", "SquadRifleman", {{"Sniper", STATS_WEAPON, 1}}, true, 8,
        "Sniper", nullptr},
   };
   for (const Case& c : cases) {
@@ -251,7 +256,7 @@ TEST_F(GruntInventoryTest, StartingMediKitsHoldTheirCountOfPacks) {
     }
     auto* s = static_cast<CHLOGrunt*>(manager_->CreateObject(r));
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->InventoryCount(), 1);
+    EXPECT_EQ(s->InventoryCount(), 2) << "the bare hands and one kit";
     ASSERT_NE(s->GetMediKit(), nullptr);
     EXPECT_EQ(static_cast<int>(s->medicalUnits), c.units);
     EXPECT_EQ(s->GetMediKit()->GetQuantity(), c.units);
@@ -332,12 +337,12 @@ TEST_F(GruntInventoryTest, TheMissionMayRefuseADropAndIsToldOfOne) {
 TEST_F(GruntInventoryTest, ASoldierFreedAfterTheItemsItCarriesDoesNotTouchThem) {
   CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->InventoryCount(), 6);
+  ASSERT_EQ(s->InventoryCount(), 7);
   CInventoryItem* rifle = s->itemInHand;
   ASSERT_NE(rifle, nullptr);
   manager_->ChangeSide(s, 3);
   manager_->DeleteObject(rifle);
   EXPECT_EQ(s->itemInHand, nullptr);
-  EXPECT_EQ(s->InventoryCount(), 5);
+  EXPECT_EQ(s->InventoryCount(), 6);
   manager_->ClearAll();  // side 0's items, then the soldier on side 3
 }
