@@ -441,15 +441,15 @@ void CHLOGrunt::GiveStartingItems() {
   }
   GiveLevelItems();
   if (itemInHand != nullptr) return;
-  // The weapon in hand: the first gun, else any weapon but a grenade and
-  // the fist; the bare hands when he carries no other.
+  // In hand: the first item carried that is not the bare hands, an empty
+  // medi-kit or a spent grenade; the bare hands when he carries no other.
   CInventoryItem* choice = nullptr;
-  for (int i = 0; i < kStatsItemSlots && choice == nullptr; ++i)
-    if (inventory[i] != nullptr && inventory[i]->IsGun()) choice = inventory[i];
-  for (int i = 0; i < kStatsItemSlots && choice == nullptr; ++i)
-    if (inventory[i] != nullptr && inventory[i]->IsWeapon() && !inventory[i]->IsGrenade() &&
-        inventory[i]->WeaponClassOf() != WEAPON_FIST)
-      choice = inventory[i];
+  for (int i = 0; i < kStatsItemSlots && choice == nullptr; ++i) {
+    CInventoryItem* it = inventory[i];
+    if (it == nullptr || it->WeaponClassOf() == WEAPON_FIST) continue;
+    if ((it->IsMediKit() || it->IsGrenade()) && it->GetQuantity() <= 0) continue;
+    choice = it;
+  }
   if (choice == nullptr) choice = inventory[0];
   if (choice != nullptr) SelectItem(choice, true);
 }

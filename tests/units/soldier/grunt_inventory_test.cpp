@@ -173,6 +173,46 @@ TEST_F(GruntInventoryTest, TheLevelRecordsOwnItemsAreCarriedAndTheFirstNamedIsTa
   }
 }
 
+// With nothing taken in hand by the level's record, the soldier holds the
+// first item he carries, whatever its kind, passing over his bare hands, an
+// empty medi-kit and a spent grenade.
+TEST_F(GruntInventoryTest, WithNothingNamedTheFirstUsableItemCarriedIsTakenInHand) {
+  struct Link {
+    const char* name;
+    int kind;
+    int count;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Link> links;  // after an empty first name, so none is named for the hand
+    const char* inHand;
+  };
+  const Case cases[] = {
+      {"a knife ahead of a rifle", {{"Knife", STATS_WEAPON, 1}, {"Sniper", STATS_WEAPON, 1}}, "Knife"},
+      {"a kit with packs ahead of a rifle", {{"Medikit", STATS_MEDI_KIT, 1}, {"Sniper", STATS_WEAPON, 1}}, "Medikit"},
+      {"an empty kit is passed over", {{"Medikit", STATS_MEDI_KIT, 0}, {"Sniper", STATS_WEAPON, 1}}, "Sniper"},
+      {"grenades ahead of a rifle", {{"Grenade", STATS_WEAPON, 2}, {"Sniper", STATS_WEAPON, 1}}, "Grenade"},
+      {"nothing but the bare hands", {}, "Fist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HLOSpawnRecord r = SoldierRecord("Prisoner", 0);
+    r.statsLinks.push_back(HLOStatsLink{});
+    for (const Link& l : c.links) {
+      HLOStatsLink link{};
+      std::snprintf(link.name, sizeof link.name, "%s", l.name);
+      link.values[0] = l.kind;
+      link.values[1] = l.count;
+      r.statsLinks.push_back(link);
+    }
+    auto* s = static_cast<CHLOGrunt*>(manager_->CreateObject(r));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->itemInHand, nullptr);
+    EXPECT_STREQ(s->itemInHand->StatsName(), c.inHand);
+    EXPECT_EQ(s->itemInHand->holder, s);
+  }
+}
+
 TEST_F(GruntInventoryTest, AddingMergesPoolsRefusesAndFillsAsTheRulesSay) {
   CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
   ASSERT_NE(s, nullptr);
