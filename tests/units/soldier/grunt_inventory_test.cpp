@@ -18,6 +18,8 @@
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
+#include "shell/mission/mission.h"
+#include "shell/program/shell_state.h"
 
 namespace {
 
@@ -211,6 +213,42 @@ TEST_F(GruntInventoryTest, WithNothingNamedTheFirstUsableItemCarriedIsTakenInHan
     EXPECT_STREQ(s->itemInHand->StatsName(), c.inHand);
     EXPECT_EQ(s->itemInHand->holder, s);
   }
+}
+
+// In the missions whose squad comes from their own level the squad's
+// soldiers are made empty-handed (the mission gives them what they carry);
+// started by name they have their kit but still no bare hands.  Other
+// sides and other missions are made as always.
+TEST_F(GruntInventoryTest, TheSquadOfAMissionThatBringsItsOwnIsMadeWithoutItsKit) {
+  struct Case {
+    const char* what;
+    int mission, side;
+    bool byName;
+    int items;  // carried: 7 the bare hands and the kit, 6 the kit alone
+    bool fist;
+  };
+  const Case cases[] = {
+      {"mission 12's squad", 12, 0, false, 0, false},
+      {"mission 5's squad", 5, 0, false, 0, false},
+      {"mission 14's squad started by name", 14, 0, true, 6, false},
+      {"mission 12's guards", 12, 1, false, 7, true},
+      {"mission 1's squad", 1, 0, false, 7, true},
+  };
+  const std::uint32_t byNameBefore = DirectStart;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Mission->MissionId = c.mission;
+    DirectStart = c.byName ? 1 : 0;
+    HLOSpawnRecord r = SoldierRecord("SquadRifleman", c.side);
+    auto* s = static_cast<CHLOGrunt*>(manager_->CreateObject(r));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->InventoryCount(), c.items);
+    EXPECT_EQ(s->FindWeaponOfClass(WEAPON_FIST) != nullptr, c.fist);
+    if (c.items == 0) EXPECT_EQ(s->itemInHand, nullptr);
+    else EXPECT_NE(s->itemInHand, nullptr);
+  }
+  DirectStart = byNameBefore;
+  g_Mission->MissionId = -1;
 }
 
 TEST_F(GruntInventoryTest, AddingMergesPoolsRefusesAndFillsAsTheRulesSay) {
