@@ -763,14 +763,16 @@ TEST_F(UnitsLevelNetworkTest, NothingInHandMeansTheFistOnTheHostAndOnItsClients)
   CInventoryItem* gun = s->itemInHand;
   ASSERT_NE(gun, nullptr);
   ASSERT_NE(gun->WeaponClassOf(), WEAPON_FIST);
-  ASSERT_EQ(bare->FindWeaponOfClass(WEAPON_FIST), nullptr);
-  CInventoryItem* bareHolds = bare->itemInHand;
-  const void* fistStats = FindStats("Fist", STATS_WEAPON);
-  ASSERT_NE(fistStats, nullptr);
-  CInventoryItem* fist = s->CreateInventoryItem(fistStats, 0);
+  // Every soldier is made with his bare hands; one that lost them keeps
+  // what he holds.
+  CInventoryItem* fist = s->FindWeaponOfClass(WEAPON_FIST);
   ASSERT_NE(fist, nullptr);
   ASSERT_EQ(fist->holder, s);
-  ASSERT_EQ(s->itemInHand, gun) << "a starting item is not put in the hand";
+  CInventoryItem* bareFist = bare->FindWeaponOfClass(WEAPON_FIST);
+  ASSERT_NE(bareFist, nullptr);
+  ASSERT_EQ(bare->RemoveItem(bareFist, false, true), 1);
+  ASSERT_EQ(bare->FindWeaponOfClass(WEAPON_FIST), nullptr);
+  CInventoryItem* bareHolds = bare->itemInHand;
   MPCurrent()->lists_.Clear();
   BuildUnitReplicationLists(MPCurrent()->lists_);
   const int fistIndex = MPGetObjectIndex(fist, 6);

@@ -27,6 +27,8 @@ std::uint32_t g_LoadingSavedGame = 0;
 
 CMission* g_Mission = nullptr;
 
+bool IsSquadFromLevel(std::int32_t id) { return id == 5 || id == 12 || id == 14; }
+
 namespace {
 
 constexpr int kFailedScreen = 17;
@@ -41,10 +43,6 @@ bool EndTestWaitsOn(int screen) {
   return screen == 9 || screen == 10 || (screen >= 16 && screen <= 19) || (screen >= 21 && screen <= 28) ||
          screen == 59 || screen == 60 || screen == 62;
 }
-
-// Missions whose squad comes from their own level (the squad is not given
-// its health back, and units without a slot leave).
-bool IsSquadFromLevel(std::int32_t id) { return id == 5 || id == 12 || id == 14; }
 
 std::uint32_t GameTime() { return g_GameClock != nullptr ? g_GameClock->GetGameTime() : 0; }
 

@@ -178,3 +178,6 @@ extern CMission* g_Mission;
 std::int32_t CurrentMissionResult();
 // The mission id, -1 without a record.
 std::int32_t CurrentMissionId();
+// Missions whose squad comes from their own level: 5, 12 and 14 (the squad
+// is not given its health back, and units without a slot leave).
+bool IsSquadFromLevel(std::int32_t id);

@@ -97,7 +97,8 @@ void CWeapon::SetActive(int flag) {
 int CWeapon::MagazineSize() const {
   const WeaponStats* w = WeaponRecord();
   if (w == nullptr) return 1;
-  if (w->WeaponClass == WEAPON_GRENADE_LAUNCHER) return 1;
+  // The launcher fires one at a time; the bare hands have no magazine.
+  if (w->WeaponClass == WEAPON_GRENADE_LAUNCHER || w->WeaponClass == WEAPON_FIST) return 1;
   if (w->RoundsPerMag == 0) {
     if (g_reportedMagazines.insert(w).second)
       WarningBox("Weapon %s has no rounds per magazine: one is used.", w->Name != nullptr ? w->Name : "?");

@@ -8,6 +8,8 @@
 #include "foundation/system/message_box.h"
 #include "foundation/system/not_built_yet.h"
 #include "foundation/text/hash.h"
+#include "shell/mission/mission.h"
+#include "shell/program/shell_state.h"
 #include "shell/stats/item_stats.h"
 #include "shell/stats/soldier_stats.h"
 #include "shell/stats/stats_kind.h"
@@ -431,18 +433,35 @@ CInventoryItem* CHLOGrunt::CreateInventoryItem(const void* stats, int count) {
 }
 
 void CHLOGrunt::GiveStartingItems() {
-  if (const HumanStats* kind = GetHumanStats()) {
-    for (int i = 0; i < kStatsItemSlots; ++i)
-      if (kind->Items[i] != nullptr) CreateInventoryItem(kind->Items[i], kind->ItemCounts[i]);
+  // In a mission whose squad comes from its own level the squad's soldiers
+  // are given what they carry by the mission (the fist among it); started
+  // by name there is no squad to take it from, and they have their kit.
+  const bool squadKit = Side == g_HLOLocalSide && IsSquadFromLevel(CurrentMissionId()) &&
+                        (Instance == nullptr || (Instance->Flags & kInstanceCopy) == 0);
+  // The bare hands come first (slot 0): putting the weapon away, and a
+  // blow with no weapon, take the fist.
+  if (!squadKit && FindWeaponOfClass(WEAPON_FIST) == nullptr)
+    if (const WeaponStats* fist = GetFistStats()) CreateInventoryItem(fist, 0);
+  if (squadKit && DirectStart == 0) {
+    levelItems.clear();
+  } else {
+    if (const HumanStats* kind = GetHumanStats()) {
+      for (int i = 0; i < kStatsItemSlots; ++i)
+        if (kind->Items[i] != nullptr) CreateInventoryItem(kind->Items[i], kind->ItemCounts[i]);
+    }
+    GiveLevelItems();
   }
-  GiveLevelItems();
   if (itemInHand != nullptr) return;
-  // The weapon in hand: the first gun, else any weapon.
+  // In hand: the first item carried that is not the bare hands, an empty
+  // medi-kit or a spent grenade; the bare hands when he carries no other.
   CInventoryItem* choice = nullptr;
-  for (int i = 0; i < kStatsItemSlots && choice == nullptr; ++i)
-    if (inventory[i] != nullptr && inventory[i]->IsGun()) choice = inventory[i];
-  for (int i = 0; i < kStatsItemSlots && choice == nullptr; ++i)
-    if (inventory[i] != nullptr && inventory[i]->IsWeapon() && !inventory[i]->IsGrenade()) choice = inventory[i];
+  for (int i = 0; i < kStatsItemSlots && choice == nullptr; ++i) {
+    CInventoryItem* it = inventory[i];
+    if (it == nullptr || it->WeaponClassOf() == WEAPON_FIST) continue;
+    if ((it->IsMediKit() || it->IsGrenade()) && it->GetQuantity() <= 0) continue;
+    choice = it;
+  }
+  if (choice == nullptr) choice = inventory[0];
   if (choice != nullptr) SelectItem(choice, true);
 }
 

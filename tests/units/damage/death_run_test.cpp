@@ -123,8 +123,9 @@ TEST_F(DeathRunTest, AGuardShotByASquadRifleDiesOnItsRoundAndBecomesAFrozenCorps
   EXPECT_EQ(g_killed[0][0], static_cast<std::uint32_t>(guard->Id));
   EXPECT_EQ(g_killed[0][1], static_cast<std::uint32_t>(shooter->Id));
   EXPECT_EQ(g_killed[0][2], guard->deathTime);
-  // What it carried lies in the world.
-  EXPECT_EQ(guard->InventoryCount(), 0);
+  // What it carried lies in the world; only the bare hands stay with him.
+  EXPECT_EQ(guard->InventoryCount(), 1);
+  EXPECT_NE(guard->FindWeaponOfClass(WEAPON_FIST), nullptr);
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->holder, nullptr);
 

@@ -16,6 +16,7 @@
 #include "units/damage/damage.h"
 #include "world/effects/sphere_events.h"
 #include "units/items/inventory_item.h"
+#include "shell/stats/stats_names.h"
 #include "units/items/weapon.h"
 #include "units/soldier/grunt.h"
 #include "units/units_test_world.h"
@@ -135,7 +136,9 @@ TEST_F(GruntDamageTest, ADeathIsToldOnceWithKillerAndTimeAndTheItemsDrop) {
   EXPECT_EQ(killed[0].words[1], static_cast<std::uint32_t>(squad->Id));
   EXPECT_EQ(killed[0].words[2], 61000u);
   EXPECT_EQ(guard->deathTime, 61000u);
-  EXPECT_EQ(guard->InventoryCount(), 0);
+  // Only his bare hands stay with him.
+  EXPECT_EQ(guard->InventoryCount(), 1);
+  EXPECT_NE(guard->FindWeaponOfClass(WEAPON_FIST), nullptr);
   EXPECT_EQ(guard->lastDamageSource, squad);
 }
 

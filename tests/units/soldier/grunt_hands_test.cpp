@@ -86,6 +86,38 @@ TEST_F(GruntHandsTest, EverySoldiersWeaponHangsOnItsRightHandAndFollowsIt) {
   EXPECT_EQ(anim->GetConnectorAttachment(hand), ModelOf(leader->itemInHand));
 }
 
+// Every soldier of the level is made with his bare hands in his first slot,
+// ahead of his kit, and takes a gun in hand, not the fist;
+// the fist is carried out of the world.
+TEST_F(GruntHandsTest, EverySoldierCarriesHisBareHandsFirstAndHoldsHisGun) {
+  ASSERT_TRUE(loaded_);
+  int armed = 0;
+  for (CHLOGrunt* s : Soldiers()) {
+    SCOPED_TRACE(testing::Message() << "soldier " << s->Id);
+    ASSERT_NE(s->inventory, nullptr);
+    CInventoryItem* fist = s->inventory[0];
+    ASSERT_NE(fist, nullptr);
+    EXPECT_EQ(fist->WeaponClassOf(), WEAPON_FIST);
+    EXPECT_EQ(fist->WeaponRecord(), GetFistStats());
+    EXPECT_EQ(fist->holder, s);
+    EXPECT_FALSE(fist->Flags & HLOF_ACTIVE) << "carried out of the world";
+    int fists = 0;
+    CInventoryItem* firstGun = nullptr;
+    for (int i = 0; i < kStatsItemSlots; ++i) {
+      CInventoryItem* it = s->inventory[i];
+      if (it == nullptr) continue;
+      fists += it->WeaponClassOf() == WEAPON_FIST ? 1 : 0;
+      if (firstGun == nullptr && it->IsGun()) firstGun = it;
+    }
+    EXPECT_EQ(fists, 1);
+    if (firstGun == nullptr) continue;
+    ASSERT_NE(s->itemInHand, nullptr);
+    EXPECT_TRUE(s->itemInHand->IsGun()) << s->itemInHand->StatsName() << " in hand, not the gun";
+    ++armed;
+  }
+  EXPECT_GE(armed, 10) << "the squad and the guards start armed";
+}
+
 TEST_F(GruntHandsTest, TheHandIsEmptiedAndFilledAsTheSoldierChangesWhatItHolds) {
   ASSERT_TRUE(loaded_);
   CHLOGrunt* s = Soldiers(0).front();

@@ -18,6 +18,8 @@
 #include "units/units_test_world.h"
 #include "world/objects/chlo_manager.h"
 #include "world/objects/hlo_spawn_record.h"
+#include "shell/mission/mission.h"
+#include "shell/program/shell_state.h"
 
 namespace {
 
@@ -41,8 +43,13 @@ class GruntInventoryTest : public UnitsTestWorld {
 TEST_F(GruntInventoryTest, ASoldierIsMadeWithItsKindsItemsAndItsGunInHand) {
   CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
   ASSERT_NE(s, nullptr);
-  // Rifle, Pistol, Grenade x2, C4 x2, Detonator, Medikit: six items.
-  EXPECT_EQ(s->InventoryCount(), 6);
+  // The bare hands first, then Rifle, Pistol, Grenade x2, C4 x2, Detonator,
+  // Medikit: seven items.
+  EXPECT_EQ(s->InventoryCount(), 7);
+  ASSERT_NE(s->inventory[0], nullptr);
+  EXPECT_EQ(s->inventory[0]->WeaponClassOf(), WEAPON_FIST);
+  EXPECT_EQ(s->FindWeaponOfClass(WEAPON_FIST), s->inventory[0]);
+  EXPECT_EQ(s->inventory[0]->holder, s);
   CWeapon* rifle = s->FindWeaponOfClass(WEAPON_ASSAULT_RIFLE);
   ASSERT_NE(rifle, nullptr);
   EXPECT_EQ(s->itemInHand, rifle);
@@ -117,19 +124,19 @@ TEST_F(GruntInventoryTest, TheLevelRecordsOwnItemsAreCarriedAndTheFirstNamedIsTa
     const char* said;       // a message naming this (null: none)
   };
   const Case cases[] = {
-      {"a bare kind takes the level's rifle in hand", "Prisoner", {{"Sniper", STATS_WEAPON, 1}}, false, 1, "Sniper",
+      {"a bare kind takes the level's rifle in hand", "Prisoner", {{"Sniper", STATS_WEAPON, 1}}, false, 2, "Sniper",
        nullptr},
       {"over the kind's own items, the first named link is in hand", "SquadRifleman",
-       {{"Sniper", STATS_WEAPON, 1}, {"CellKey", STATS_KEY, 1}}, false, 8, "Sniper", nullptr},
+       {{"Sniper", STATS_WEAPON, 1}, {"CellKey", STATS_KEY, 1}}, false, 9, "Sniper", nullptr},
       {"an empty first name leaves the hand to the kind's gun", "SquadRifleman",
-       {{"", 0, 0}, {"Sniper", STATS_WEAPON, 1}}, false, 7, "Rifle", nullptr},
+       {{"", 0, 0}, {"Sniper", STATS_WEAPON, 1}}, false, 8, "Rifle", nullptr},
       {"a name no table holds is left out, the next in hand", "Prisoner",
-       {{"NoSuchThing", STATS_WEAPON, 1}, {"Knife", STATS_WEAPON, 1}}, false, 1, "Knife", "NoSuchThing"},
-      {"a name under the wrong stats kind finds nothing", "Prisoner", {{"Sniper", STATS_KEY, 1}}, false, 0, nullptr,
+       {{"NoSuchThing", STATS_WEAPON, 1}, {"Knife", STATS_WEAPON, 1}}, false, 2, "Knife", "NoSuchThing"},
+      {"a name under the wrong stats kind finds nothing", "Prisoner", {{"Sniper", STATS_KEY, 1}}, false, 1, "Fist",
        "Sniper"},
-      {"a kind outside the tables finds nothing", "Prisoner", {{"Sniper", 99, 1}, {"Medikit", -3, 1}}, false, 0,
-       nullptr, "Medikit"},
-      {"while a level loads the items wait with the kind's", "SquadRifleman", {{"Sniper", STATS_WEAPON, 1}}, true, 7,
+      {"a kind outside the tables finds nothing", "Prisoner", {{"Sniper", 99, 1}, {"Medikit", -3, 1}}, false, 1,
+       "Fist", "Medikit"},
+      {"while a level loads the items wait with the kind's", "SquadRifleman", {{"Sniper", STATS_WEAPON, 1}}, true, 8,
        "Sniper", nullptr},
   };
   for (const Case& c : cases) {
@@ -166,6 +173,82 @@ TEST_F(GruntInventoryTest, TheLevelRecordsOwnItemsAreCarriedAndTheFirstNamedIsTa
     GiveOwedStartingItems();  // nothing more is owed: the links were given once
     EXPECT_EQ(s->InventoryCount(), c.items);
   }
+}
+
+// With nothing taken in hand by the level's record, the soldier holds the
+// first item he carries, whatever its kind, passing over his bare hands, an
+// empty medi-kit and a spent grenade.
+TEST_F(GruntInventoryTest, WithNothingNamedTheFirstUsableItemCarriedIsTakenInHand) {
+  struct Link {
+    const char* name;
+    int kind;
+    int count;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Link> links;  // after an empty first name, so none is named for the hand
+    const char* inHand;
+  };
+  const Case cases[] = {
+      {"a knife ahead of a rifle", {{"Knife", STATS_WEAPON, 1}, {"Sniper", STATS_WEAPON, 1}}, "Knife"},
+      {"a kit with packs ahead of a rifle", {{"Medikit", STATS_MEDI_KIT, 1}, {"Sniper", STATS_WEAPON, 1}}, "Medikit"},
+      {"an empty kit is passed over", {{"Medikit", STATS_MEDI_KIT, 0}, {"Sniper", STATS_WEAPON, 1}}, "Sniper"},
+      {"grenades ahead of a rifle", {{"Grenade", STATS_WEAPON, 2}, {"Sniper", STATS_WEAPON, 1}}, "Grenade"},
+      {"nothing but the bare hands", {}, "Fist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HLOSpawnRecord r = SoldierRecord("Prisoner", 0);
+    r.statsLinks.push_back(HLOStatsLink{});
+    for (const Link& l : c.links) {
+      HLOStatsLink link{};
+      std::snprintf(link.name, sizeof link.name, "%s", l.name);
+      link.values[0] = l.kind;
+      link.values[1] = l.count;
+      r.statsLinks.push_back(link);
+    }
+    auto* s = static_cast<CHLOGrunt*>(manager_->CreateObject(r));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->itemInHand, nullptr);
+    EXPECT_STREQ(s->itemInHand->StatsName(), c.inHand);
+    EXPECT_EQ(s->itemInHand->holder, s);
+  }
+}
+
+// In the missions whose squad comes from their own level the squad's
+// soldiers are made empty-handed (the mission gives them what they carry);
+// started by name they have their kit but still no bare hands.  Other
+// sides and other missions are made as always.
+TEST_F(GruntInventoryTest, TheSquadOfAMissionThatBringsItsOwnIsMadeWithoutItsKit) {
+  struct Case {
+    const char* what;
+    int mission, side;
+    bool byName;
+    int items;  // carried: 7 the bare hands and the kit, 6 the kit alone
+    bool fist;
+  };
+  const Case cases[] = {
+      {"mission 12's squad", 12, 0, false, 0, false},
+      {"mission 5's squad", 5, 0, false, 0, false},
+      {"mission 14's squad started by name", 14, 0, true, 6, false},
+      {"mission 12's guards", 12, 1, false, 7, true},
+      {"mission 1's squad", 1, 0, false, 7, true},
+  };
+  const std::uint32_t byNameBefore = DirectStart;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Mission->MissionId = c.mission;
+    DirectStart = c.byName ? 1 : 0;
+    HLOSpawnRecord r = SoldierRecord("SquadRifleman", c.side);
+    auto* s = static_cast<CHLOGrunt*>(manager_->CreateObject(r));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->InventoryCount(), c.items);
+    EXPECT_EQ(s->FindWeaponOfClass(WEAPON_FIST) != nullptr, c.fist);
+    if (c.items == 0) EXPECT_EQ(s->itemInHand, nullptr);
+    else EXPECT_NE(s->itemInHand, nullptr);
+  }
+  DirectStart = byNameBefore;
+  g_Mission->MissionId = -1;
 }
 
 TEST_F(GruntInventoryTest, AddingMergesPoolsRefusesAndFillsAsTheRulesSay) {
@@ -251,7 +334,7 @@ TEST_F(GruntInventoryTest, StartingMediKitsHoldTheirCountOfPacks) {
     }
     auto* s = static_cast<CHLOGrunt*>(manager_->CreateObject(r));
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->InventoryCount(), 1);
+    EXPECT_EQ(s->InventoryCount(), 2) << "the bare hands and one kit";
     ASSERT_NE(s->GetMediKit(), nullptr);
     EXPECT_EQ(static_cast<int>(s->medicalUnits), c.units);
     EXPECT_EQ(s->GetMediKit()->GetQuantity(), c.units);
@@ -332,12 +415,12 @@ TEST_F(GruntInventoryTest, TheMissionMayRefuseADropAndIsToldOfOne) {
 TEST_F(GruntInventoryTest, ASoldierFreedAfterTheItemsItCarriesDoesNotTouchThem) {
   CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->InventoryCount(), 6);
+  ASSERT_EQ(s->InventoryCount(), 7);
   CInventoryItem* rifle = s->itemInHand;
   ASSERT_NE(rifle, nullptr);
   manager_->ChangeSide(s, 3);
   manager_->DeleteObject(rifle);
   EXPECT_EQ(s->itemInHand, nullptr);
-  EXPECT_EQ(s->InventoryCount(), 5);
+  EXPECT_EQ(s->InventoryCount(), 6);
   manager_->ClearAll();  // side 0's items, then the soldier on side 3
 }
