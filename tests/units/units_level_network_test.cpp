@@ -43,6 +43,7 @@
 #include "units/soldier/soldier_state_tables.h"
 #include "units/vehicle/vehicle.h"
 #include "units/units_level_fixture.h"
+#include "units/units_level_houses.h"
 #include "world/animation/anim_object.h"
 #include "world/animation/anim_set.h"
 #include "world/cameras/movie_camera.h"
@@ -2095,6 +2096,32 @@ TEST_F(ClientStepTest, APulledSoldierTakesTheGroundUnderHimAndFindsTheItemLyingO
   EXPECT_EQ(soldier_->moveController.GroundInstance, under);
   EXPECT_EQ(soldier_->GroundInstance, under);
   EXPECT_EQ(soldier_->FindNearestPickup(), item);
+}
+
+// On a client the view probe measures the head's room from where the
+// soldier stands: inside the east house, 25 from its west wall, and inside
+// the west house, 25 from its east wall (two walls that face opposite ways,
+// so that no single stale point could face both), the nearest wall is found
+// and its push-out points from the wall into the room.
+TEST_F(ClientStepTest, TheViewProbeFindsTheWallBesideTheHeadWhereverTheSoldierStands) {
+  struct Case {
+    const char* what;
+    float x, z;
+    float pushX;  // the push-out's sign across the wall
+  } cases[] = {
+      {"east house, by its west wall", kEastHouse.x - 290.0f + 10.0f + 25.0f, kEastHouse.z, 1.0f},
+      {"west house, by its east wall", kWestHouse.x + 290.0f - 10.0f - 25.0f, kWestHouse.z, -1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(soldier_, CVector3{c.x, kEastHouse.y, c.z});
+    soldier_->SetRotation(CVector3{0.0f, 0.0f, 0.0f});
+    soldier_->referencePosition = soldier_->GetPosition();
+    soldier_->ClientMoveStep();
+    ASSERT_EQ(soldier_->clientStepResult, 1);
+    EXPECT_LT(soldier_->lookAtLimit, 30.000002f);
+    EXPECT_GT(soldier_->viewProbe.pushOut.x * c.pushX, 0.9f);
+  }
 }
 
 TEST_F(ClientStepTest, OnAClientNoSoldierThinks) {

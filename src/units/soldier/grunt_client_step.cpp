@@ -227,8 +227,13 @@ void CHLOGrunt::ClientMoveStep() {
   if (g_Environment != nullptr && Instance != nullptr) {
     const bool collidable = (Instance->Flags & INSTF_NOT_COLLIDABLE) == 0;
     Instance->SetCollidable(false, false);
-    CVector3 head = GetPosition();
-    head.y += 160.0f;
+    // Only walls facing the point 100 above the feet count, taken where the
+    // soldier stands now: the think step that places it on the host never
+    // runs here, and a point left where it was (or at the world's origin)
+    // would pass over the walls beside the head that face away from it.
+    const CVector3 at = GetPosition();
+    viewProbe.origin = CVector3{at.x, at.y + 100.0f, at.z};
+    CVector3 head{at.x, at.y + 160.0f, at.z};
     GetJointPoint(JOINT_HEAD, &head);
     CSphere sphere;
     sphere.Set(head, kProbeRadius);
