@@ -37,7 +37,10 @@ bool CMPOptionsMenu::Create() {
 }
 
 void CMPOptionsMenu::OnEnter() {
-  ReturnToRoundOver = PreviousScreenId == 58 ? 1 : 0;
+  // Opened from the set-up, the options go back to it and leave the set-up's
+  // way back (to the round-over menu or out of the session) as it was.
+  fromRoundOver_ = PreviousScreenId == 58;
+  if (fromRoundOver_) ReturnToRoundOver = 1;
   Populate();
 }
 
@@ -86,7 +89,8 @@ int CMPOptionsMenu::Update() {
     return 0;
   }
   if (BackPressed(0) != 0) {
-    if (ReturnToRoundOver != 0) {
+    if (fromRoundOver_) {
+      fromRoundOver_ = false;
       ReturnToRoundOver = 0;
       SetScreen(58);
     } else {

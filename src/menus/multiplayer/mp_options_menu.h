@@ -17,6 +17,10 @@ class CMPOptionsMenu : public CMenuScreen {
   void OnEnter() override;
   std::uint32_t GetLeftHintTextId() override;
   void DrawItemText(CMenuItem* item, const ScreenRect& rect, CFont* font, int highlighted) override;
+
+ private:
+  // Entered from the round-over menu (58): back returns there.
+  bool fromRoundOver_ = false;
 };
 
 // The time option's text: "%d minutes" for (value + 1) x 5, the no-limit

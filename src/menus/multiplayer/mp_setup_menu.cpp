@@ -58,7 +58,13 @@ bool CMPSetupMenu::Create() {
 }
 
 void CMPSetupMenu::OnEnter() {
-  ReturnToRoundOver = PreviousScreenId == 58 ? 1 : 0;
+  // Coming back from the options keeps where the set-up was opened from:
+  // between rounds, a look at the options must not turn back into leaving
+  // the session alone.
+  if (PreviousScreenId == 58)
+    ReturnToRoundOver = 1;
+  else if (PreviousScreenId != 49)
+    ReturnToRoundOver = 0;
   Populate();
 }
 

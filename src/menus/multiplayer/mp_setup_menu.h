@@ -7,7 +7,8 @@
 
 #include "menus/screens/menu_screen.h"
 
-// Set on entering 48 or 49 from the round-over menu (58).
+// Set on entering 48 or 49 from the round-over menu (58), kept while the
+// set-up visits the options, cleared on entering 48 from anywhere else.
 extern int ReturnToRoundOver;
 
 class CMPSetupMenu : public CMenuScreen {

@@ -755,6 +755,47 @@ TEST_F(MPScreens, TheRoundOverMenusNextRoundAndSetUpRowsAreTheHosts) {
   }
 }
 
+// Between rounds the host's set-up keeps its way back through a visit to
+// the options: the options return to the set-up, and back there ends the
+// session for everyone (the session's state takes the screens on) instead of
+// leaving it alone for the connection screen.  Outside a round's end the
+// set-up's back still leaves for the connection screen.
+TEST_F(MPScreens, BetweenRoundsTheSetUpKeepsItsWayBackThroughTheOptions) {
+  g_LocalPlayers.Get(0)->inputEnabled = 1;
+  MPSetTestRole(1);
+  auto select = [this](std::uint16_t id) {
+    for (int i = 0; i < 8 && Current()->Menu->SelectedId != id; ++i) PressLong("Down");
+    ASSERT_EQ(Current()->Menu->SelectedId, id);
+  };
+  struct Case {
+    int from;        // the screen the set-up is opened from
+    int backOn48;    // where back on the set-up leaves the screens
+  };
+  for (const Case c : {Case{58, 48}, Case{50, 46}}) {
+    SCOPED_TRACE(c.from);
+    OpenLong(14);
+    if (c.from == 58) {
+      OpenLong(54);
+      PressLong("Escape");
+      ASSERT_EQ(ScreenId, 58);
+      CMenu* menu = MPMenus().roundOver;
+      while (menu->SelectedId != 3902) PressLong("Down");
+      PressLong("Return");
+    } else {
+      OpenLong(c.from);
+      OpenLong(48);
+    }
+    ASSERT_EQ(ScreenId, 48);
+    ASSERT_NO_FATAL_FAILURE(select(3504));
+    PressLong("Return");
+    ASSERT_EQ(ScreenId, 49);
+    PressLong("Escape");
+    ASSERT_EQ(ScreenId, 48) << "the options opened from the set-up return to it";
+    PressLong("Escape");
+    EXPECT_EQ(ScreenId, c.backOn48);
+  }
+}
+
 // The team row: in the game mode without teams (5) it is disabled and shows
 // the first team whatever the player's own; otherwise it shows his team.
 TEST_F(MPScreens, WithoutTeamsTheTeamRowIsDisabledAndShowsTheFirstTeam) {
