@@ -184,10 +184,10 @@ void CHLOGrunt::UpdateLookAroundOffset() {
   }
   const std::uint32_t now = UnitGameTime();
   if (now <= nextLookAroundTime) return;
-  // The look-around fades with the time since he last stood within his range
-  // (the stuck meter's step stamps it): a follower halted with his squad looks
-  // about him, one that has kept on the move for a while looks where he goes.
-  std::uint32_t elapsed = now - lastInRangeTime;
+  // The look-around fades with the time since he was last on the move (out
+  // of his range of his place: the stuck meter's step stamps it), so that a
+  // follower settles once he has stood still for a while.
+  std::uint32_t elapsed = now - lastOutOfRangeTime;
   if (elapsed > kLookAroundFade) elapsed = kLookAroundFade;
   const float a = 1.0f - static_cast<float>(elapsed) * (1.0f / static_cast<float>(kLookAroundFade));
   lookAroundOffset = a > 0.1f ? RandomFloatRange(-90.0f * a, 90.0f * a) : 0.0f;

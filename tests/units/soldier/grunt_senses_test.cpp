@@ -124,7 +124,7 @@ TEST_F(GruntSensesTest, LookModeOneHoldsTheFirstHeadingAndNoPatternRunsForABusyS
   }
 }
 
-TEST_F(GruntSensesTest, AFollowerLooksAroundLessTheLongerItHasBeenOnTheMove) {
+TEST_F(GruntSensesTest, AFollowerLooksAroundLessTheLongerItHasStoodStill) {
   CHLOGrunt* s = MakeSoldier("SquadRifleman", 0);
   // Not following, or not free to fire: always 0.
   s->lookAroundOffset = 33.0f;
@@ -139,7 +139,7 @@ TEST_F(GruntSensesTest, AFollowerLooksAroundLessTheLongerItHasBeenOnTheMove) {
 
   s->order = FOLLOW_LEADER;
   struct Case {
-    std::uint32_t outOfRange;  // ms since it last stood within its range
+    std::uint32_t outOfRange;  // ms since it was last on the move
     float most;                // the largest offset
   };
   const Case cases[] = {{0, 90.0f}, {15000, 45.0f}, {27000, 0.0f}, {60000, 0.0f}};
@@ -147,15 +147,15 @@ TEST_F(GruntSensesTest, AFollowerLooksAroundLessTheLongerItHasBeenOnTheMove) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outOfRange);
     for (int i = 0; i < 20; ++i) {
-      // Standing on his place until outOfRange ms ago, on the move (moved in
-      // an update pass) since: the movement steps stamp both.
+      // On the move (moved in an update pass) until outOfRange ms ago, then
+      // standing on his place: the movement steps stamp both.
       SetTime(now - c.outOfRange);
-      s->TakeReferencePosition();
-      s->UpdateStuckMeter(0, 1.0f);
-      SetTime(now);
       s->Flags |= HLOF_MOVED;
       s->UpdateStuckMeter(0, 1.0f);
       s->Flags &= ~HLOF_MOVED;
+      s->TakeReferencePosition();
+      SetTime(now);
+      s->UpdateStuckMeter(0, 1.0f);
       s->UpdateLookAroundOffset();
       EXPECT_LE(std::abs(s->lookAroundOffset), c.most + 1e-3f);
       const std::uint32_t wait = s->nextLookAroundTime - now;
