@@ -16,6 +16,7 @@
 #include "units/base/unit_world.h"
 #include "world/objects/chlo.h"
 #include "world/sky/difficulty.h"
+#include "world/views/hud_toggle.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ constexpr int kAntiTankWeaponClass = 5;
 std::uint16_t g_awarenessMultiplier = 1;
 int g_retarget = 1;
 float g_globalViewFactor = 1.0f;
-int g_overlayMode = 0;
 std::vector<CUnit*> g_units;
 std::uint64_t g_lineCasts = 0;
 
@@ -64,8 +64,11 @@ void SetRetargetSwitch(int on) { g_retarget = on; }
 int RetargetSwitch() { return g_retarget; }
 void SetGlobalViewFactor(float factor) { g_globalViewFactor = factor; }
 float GlobalViewFactor() { return g_globalViewFactor; }
-void SetScreenOverlayMode(int mode) { g_overlayMode = mode; }
-int ScreenOverlayMode() { return g_overlayMode; }
+bool LocalNightVisionOn() {
+  for (const CHudToggle& view : g_HudToggles)
+    if (view.GetOn() == 1) return true;
+  return false;
+}
 std::uint64_t SightLineCasts() { return g_lineCasts; }
 void CountSightLineCast() { ++g_lineCasts; }
 

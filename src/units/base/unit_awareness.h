@@ -37,10 +37,10 @@ int RetargetSwitch();
 // The global view factor (1.0) that scales calm units' range in clear weather.
 void SetGlobalViewFactor(float factor);
 float GlobalViewFactor();
-// The mode of the 2D screen overlay the HUD shows (1: night vision): while
-// 1, units friendly to the local side see in the dark.
-void SetScreenOverlayMode(int mode);
-int ScreenOverlayMode();
+// Whether a local player looks through night-vision goggles: any local
+// view's night-vision word at 1 (the look the goggles give).  While so,
+// units friendly to the local side see in the dark.
+bool LocalNightVisionOn();
 
 // Whether the looker's side and the other's are enemies: in a network game
 // every other side, else the side hostility table.

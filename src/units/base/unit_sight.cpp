@@ -179,7 +179,7 @@ float CUnit::GetViewRange() {
         break;
     }
     const bool calm = alertness == SLEEPING || alertness == PASSIVE;
-    const bool seesInDark = (FriendlyToLocalSide(Side) && ScreenOverlayMode() == 1) || (unitFlags & UNITF_NIGHT_VISION) != 0;
+    const bool seesInDark = (FriendlyToLocalSide(Side) && LocalNightVisionOn()) || (unitFlags & UNITF_NIGHT_VISION) != 0;
     if (calm && !seesInDark && currentTarget == nullptr && UnitGameTime() - lastAwarenessTime >= 5000)
       range = TimeOfDayScale(range, 0.75f, 4.0f);
   }

@@ -4,6 +4,7 @@
 // attacker, and objects deleted while others know of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "world/objects/chlo_manager.h"
 #include "world/effects/explosions.h"
 #include "world/sky/difficulty.h"
+#include "world/views/hud_toggle.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -349,6 +352,43 @@ TEST_F(AwarenessTest, ViewRangeFollowsAlertnessAndTheWeather) {
   SetGlobalViewFactor(0.5f);
   EXPECT_FLOAT_EQ(guard->GetViewRange(), std::min(field * 0.75f, kMaxViewRange) * 0.5f);
   SetGlobalViewFactor(1.0f);
+}
+
+// At night a calm unit sees less far, unless it sees in the dark: while a
+// local player looks through night-vision goggles (the view's night-vision
+// word at 1) the whole side friendly to him does, his enemies do not.
+TEST_F(AwarenessTest, NightVisionOnALocalViewLetsTheLocalSidesFriendsSeeInTheDark) {
+  static float hour;
+  hour = 0.0f;
+  const WorldServices before = GetWorldServices();
+  EditWorldServices([](WorldServices& s) { s.TimeOfDay = [] { return hour; }; });
+  CHLOGrunt* mate = Friend();
+  CHLOGrunt* guard = Enemy();
+  mate->alertness = guard->alertness = PASSIVE;
+  ASSERT_EQ(mate->unitFlags & UNITF_NIGHT_VISION, 0u);
+  ASSERT_EQ(guard->unitFlags & UNITF_NIGHT_VISION, 0u);
+  SetTime(60000);  // the last awareness long past
+  const auto calm = [](CHLOGrunt* s) { return std::min(s->visionValues[2] * 0.75f, kMaxViewRange); };
+  struct Case {
+    const char* what;
+    int view;
+    std::uint32_t on;
+    float mateShare;
+  };
+  const Case cases[] = {
+      {"no goggles on", 0, 0, 0.75f},
+      {"the first view's goggles", 0, 1, 1.0f},
+      {"a second player's goggles", 1, 1, 1.0f},
+      {"another look than night vision", 0, 2, 0.75f},
+  };
+  for (const Case& c : cases) {
+    for (CHudToggle& t : g_HudToggles) t.On = 0;
+    g_HudToggles[c.view].On = c.on;
+    EXPECT_FLOAT_EQ(mate->GetViewRange(), calm(mate) * c.mateShare) << c.what;
+    EXPECT_FLOAT_EQ(guard->GetViewRange(), calm(guard) * 0.75f) << c.what << ": the enemy stays night-blind";
+  }
+  for (CHudToggle& t : g_HudToggles) t.On = 0;
+  InstallWorldServices(before);
 }
 
 TEST_F(AwarenessTest, AnAttackerIsTakenAndLockedOnlyByTheRules) {
