@@ -108,12 +108,15 @@ TEST_F(GruntInventoryTest, TheHandsAnimationSetFollowsTheClassOfTheWeaponTakenIn
   EXPECT_EQ(s->animSet, ANIMSET_PISTOL) << "an item that is not a weapon";
 }
 
+// An item the level's record links to its soldier: the stats record's name,
+// its kind and how many.
+struct Link {
+  const char* name;
+  int kind;
+  int count;
+};
+
 TEST_F(GruntInventoryTest, TheLevelRecordsOwnItemsAreCarriedAndTheFirstNamedIsTakenInHand) {
-  struct Link {
-    const char* name;
-    int kind;
-    int count;
-  };
   struct Case {
     const char* what;
     const char* soldier;
@@ -179,11 +182,6 @@ TEST_F(GruntInventoryTest, TheLevelRecordsOwnItemsAreCarriedAndTheFirstNamedIsTa
 // first item he carries, whatever its kind, passing over his bare hands, an
 // empty medi-kit and a spent grenade.
 TEST_F(GruntInventoryTest, WithNothingNamedTheFirstUsableItemCarriedIsTakenInHand) {
-  struct Link {
-    const char* name;
-    int kind;
-    int count;
-  };
   struct Case {
     const char* what;
     std::vector<Link> links;  // after an empty first name, so none is named for the hand
