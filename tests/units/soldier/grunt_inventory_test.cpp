@@ -116,6 +116,16 @@ struct Link {
   int count;
 };
 
+void AddLinks(HLOSpawnRecord& r, const std::vector<Link>& links) {
+  for (const Link& l : links) {
+    HLOStatsLink link{};
+    std::snprintf(link.name, sizeof link.name, "%s", l.name);
+    link.values[0] = l.kind;
+    link.values[1] = l.count;
+    r.statsLinks.push_back(link);
+  }
+}
+
 TEST_F(GruntInventoryTest, TheLevelRecordsOwnItemsAreCarriedAndTheFirstNamedIsTakenInHand) {
   struct Case {
     const char* what;
@@ -146,13 +156,7 @@ TEST_F(GruntInventoryTest, TheLevelRecordsOwnItemsAreCarriedAndTheFirstNamedIsTa
     SCOPED_TRACE(c.what);
     boxes_.clear();
     HLOSpawnRecord r = SoldierRecord(c.soldier, 0);
-    for (const Link& l : c.links) {
-      HLOStatsLink link{};
-      std::snprintf(link.name, sizeof link.name, "%s", l.name);
-      link.values[0] = l.kind;
-      link.values[1] = l.count;
-      r.statsLinks.push_back(link);
-    }
+    AddLinks(r, c.links);
     SetStartingItemsDeferred(c.deferred);
     auto* s = static_cast<CHLOGrunt*>(manager_->CreateObject(r));
     ASSERT_NE(s, nullptr);
@@ -198,13 +202,7 @@ TEST_F(GruntInventoryTest, WithNothingNamedTheFirstUsableItemCarriedIsTakenInHan
     SCOPED_TRACE(c.what);
     HLOSpawnRecord r = SoldierRecord("Prisoner", 0);
     r.statsLinks.push_back(HLOStatsLink{});
-    for (const Link& l : c.links) {
-      HLOStatsLink link{};
-      std::snprintf(link.name, sizeof link.name, "%s", l.name);
-      link.values[0] = l.kind;
-      link.values[1] = l.count;
-      r.statsLinks.push_back(link);
-    }
+    AddLinks(r, c.links);
     auto* s = static_cast<CHLOGrunt*>(manager_->CreateObject(r));
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->itemInHand, nullptr);

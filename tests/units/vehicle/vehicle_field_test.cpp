@@ -104,6 +104,24 @@ class VehicleFieldTest : public UnitsLevelTest {
     if (heli != nullptr) g_HLOManager->ActivateObject(heli);
     return heli;
   }
+  // The level's helicopter (136), woken and run five frames (null when the
+  // level has none).
+  CHLOVehicle* WokenLevelHelicopter() {
+    CHLOVehicle* heli = AsVehicle(Object(136));
+    if (heli == nullptr) return nullptr;
+    Wake({136});
+    RunFrames(5);
+    return heli;
+  }
+  // Particles alive of one type.
+  static int AliveParticles(std::uint32_t type) {
+    int count = 0;
+    for (int i = 0; i < g_ParticlePool->GetCapacity(); ++i) {
+      const CParticle* p = g_ParticlePool->GetParticle(i);
+      if (p->State == PARTICLE_ALIVE && p->Type == type) ++count;
+    }
+    return count;
+  }
 };
 
 TEST_F(VehicleFieldTest, TheFieldsVehiclesAndTheirCrewsWaitInactive) {
@@ -894,11 +912,8 @@ TEST_F(VehicleFieldTest, TheLevelsHelicopterStirsUpTheDustOnItsPadOnceAwake) {
 // and no debris cloud rises from a flying body, though pieces fly off it.
 TEST_F(VehicleFieldTest, ADestroyedHelicoptersDynamicsLeaveThePhysicsWorld) {
   ASSERT_TRUE(loaded_);
-  constexpr int kHeliId = 136;
-  CHLOVehicle* heli = AsVehicle(Object(kHeliId));
+  CHLOVehicle* heli = WokenLevelHelicopter();
   ASSERT_NE(heli, nullptr);
-  Wake({kHeliId});
-  RunFrames(5);
   ASSERT_NE(heli->drive, nullptr);
   ASSERT_NE(heli->drive->On, 0) << "awake, its drive is on";
   auto inWorld = [&] { return g_DynamicsWorld->Contains(heli->drive); };
@@ -908,11 +923,7 @@ TEST_F(VehicleFieldTest, ADestroyedHelicoptersDynamicsLeaveThePhysicsWorld) {
   ASSERT_TRUE(heli->IsDying());
   int cloudBefore = 0;
   for (int frame = 0; frame < 100 && heli->IsDying(); ++frame) {
-    cloudBefore = 0;
-    for (int i = 0; i < g_ParticlePool->GetCapacity(); ++i) {
-      const CParticle* p = g_ParticlePool->GetParticle(i);
-      if (p->State == PARTICLE_ALIVE && p->Type == 11) ++cloudBefore;
-    }
+    cloudBefore = AliveParticles(11);
     RunFrames(1);
   }
   ASSERT_FALSE(heli->IsDying());
@@ -935,11 +946,8 @@ TEST_F(VehicleFieldTest, ADestroyedHelicoptersDynamicsLeaveThePhysicsWorld) {
 // and the world's steps move it as they did before it was destroyed.
 TEST_F(VehicleFieldTest, AHelicopterResetAfterItWasDestroyedIsUnderItsDynamicsAgain) {
   ASSERT_TRUE(loaded_);
-  constexpr int kHeliId = 136;
-  CHLOVehicle* heli = AsVehicle(Object(kHeliId));
+  CHLOVehicle* heli = WokenLevelHelicopter();
   ASSERT_NE(heli, nullptr);
-  Wake({kHeliId});
-  RunFrames(5);
   ASSERT_NE(heli->drive, nullptr);
   auto inWorld = [&] { return g_DynamicsWorld->Contains(heli->drive); };
   heli->ApplyDamage(heli->health + 1.0f, nullptr, true, 1.0f, false);
